@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program with a demo company against the simulated host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh
+export KYX_COMMON_APPDATA="${KYX_COMMON_APPDATA:-$HOME/.local/share/XOQKYX-demo}"
+mkdir -p "$KYX_COMMON_APPDATA"
+hostsim=build/bin/hostsim
+if [ -x "$hostsim" ]; then
+  "$hostsim" --port 0 --port-file "$KYX_COMMON_APPDATA/hostsim.port" --demo &
+  sim=$!
+  trap 'kill $sim 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do [ -s "$KYX_COMMON_APPDATA/hostsim.port" ] && break; sleep 0.1; done
+  export KYX_HOST_PORT="$(cat "$KYX_COMMON_APPDATA/hostsim.port" 2>/dev/null || true)"
+fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a build/bin/XOQKYX --demo "$@"
+fi
+build/bin/XOQKYX --demo "$@"

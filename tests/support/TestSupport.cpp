@@ -1,0 +1,33 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kyxtest {
+
+ScratchDir::ScratchDir() : m_dir(QDir::tempPath() + QStringLiteral("/kyxtest-XXXXXX")) {}
+
+QString ScratchDir::write(const QString& name, const QByteArray& bytes) const
+{
+    const QString full = file(name);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile f(full);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+    return full;
+}
+
+QByteArray ScratchDir::read(const QString& name) const
+{
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString programDir()
+{
+    const QByteArray fromEnv = qgetenv("KYX_TEST_BIN");
+    return fromEnv.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(fromEnv);
+}
+
+} // namespace kyxtest

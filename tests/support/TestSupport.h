@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers shared by the suites: scratch folders and files.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kyxtest {
+
+// A scratch folder removed at the end of the test.
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // Writes bytes to a file under the folder (creating subfolders) and returns its full path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Folder holding the program and the files that ship beside it (the build's bin folder).
+QString programDir();
+
+} // namespace kyxtest
