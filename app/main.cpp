@@ -1,7 +1,13 @@
+// XOQKYX: the program. Everything it does at start and at the end is the program block's order.
+#include "ProgramBlock.h"
+#include "platform/ui/DialogService.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
+    TProgramBlock block(TProgramOptions::FromArguments(QCoreApplication::arguments()));
+    return block.Run();
 }

@@ -28,7 +28,7 @@ function(kyx_tests label)
     target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} kyx_test_main GTest::gtest GTest::gmock)
     set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     gtest_discover_tests(${_exe} PROPERTIES LABELS ${label}
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KYX_TEST_BIN=${KYX_RUNTIME_DIR}"
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KYX_TEST_BIN=set:${KYX_RUNTIME_DIR}"
                          DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

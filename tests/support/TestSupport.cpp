@@ -27,7 +27,7 @@ QByteArray ScratchDir::read(const QString& name) const
 QString programDir()
 {
     const QByteArray fromEnv = qgetenv("KYX_TEST_BIN");
-    return fromEnv.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(fromEnv);
+    return fromEnv.isEmpty() ? QStringLiteral(KYX_TEST_BIN_DIR) : QString::fromLocal8Bit(fromEnv);
 }
 
 } // namespace kyxtest

@@ -1,5 +1,7 @@
 // Test main shared by every suite: a Qt application object on the offscreen platform unless the caller
 // chose a display, so that the build (which lists tests by running them) works without one.
+#include "platform/ui/DialogService.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("XOQKYX-tests"));
     ::testing::InitGoogleTest(&argc, argv);
+    // A message box that no test answered fails that test at once instead of waiting for a click.
+    TDialogService::Instance().SetUnansweredHandler([](const QString& description) {
+        ADD_FAILURE() << "unanswered dialog: " << description.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

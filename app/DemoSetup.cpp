@@ -1,0 +1,61 @@
+#include "DemoSetup.h"
+
+#include "framework/CFileUtl.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+
+#include <exception>
+
+namespace
+{
+
+const QString kDemoCompanyCode = QStringLiteral("DEMO0001");
+const QString kDemoDmvCode = QStringLiteral("D00000001");
+
+// The demo company's row, when the company table is there to take it; its id, or 0.
+int AddDemoCompanyRow(TCustomKYXApplication& app)
+{
+    using kyx::db::Session;
+    Session* session = Session::Default();
+    if (session == nullptr || !session->IsOpen(Session::dbData) ||
+        !session->TableExists(Session::dbData, QStringLiteral("Company.db")))
+        return 0;
+    TCompany* company = app.GetCompany();
+    // The id is taken and its row written in one transaction, so another workstation cannot take it too.
+    kyx::db::Transaction tx(*session, QStringLiteral("Demo company"));
+    const int id = company->GetNextFreeCompanyId();
+    session->ExecSQL(QStringLiteral("insert into \"Company.db\" (\"%1\", \"Name1\", \"XOQCode\", \"DMVCode\", "
+                                    "\"CompType\", \"State\") values (?, ?, ?, ?, ?, ?)")
+                         .arg(company->idColName()),
+                     {id, kDemoCompanyName, kDemoCompanyCode, kDemoDmvCode, QStringLiteral("D"), app.StateCode()},
+                     Session::dbData);
+    tx.Commit();
+    return company->SetId(id) ? id : 0;
+}
+
+} // namespace
+
+void SetUpDemoCompany(TCustomKYXApplication& app)
+{
+    int id = 0;
+    try {
+        id = AddDemoCompanyRow(app);
+    } catch (const std::exception& e) {
+        app.LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("SetUpDemoCompany"));
+    }
+    if (id == 0) {
+        // No company table yet: the demo company is the workstation's company id and its folder.
+        id = 1;
+        if (!MakePath(app.DataPath() + QStringLiteral("Company ") + QString::number(id)))
+            return;
+        app.SetActiveCompanyId(id);
+    }
+    app.SetUserId(kDemoUserId);
+    app.Log(ltOthers, mtInformation,
+            QStringLiteral("Demo company \"%1\" (id %2) and user %3 set up (--demo).")
+                .arg(kDemoCompanyName)
+                .arg(id)
+                .arg(kDemoUserId));
+}

@@ -1,0 +1,270 @@
+#include "ProgramBlock.h"
+
+#include "DemoSetup.h"
+#include "StartupTrace.h"
+#include "datamodules/StandardDataModules.h"
+#include "datamodules/TdmReports.h"
+#include "framework/CPrevn32.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cIniFiles.h"
+#include "framework/cIniValueText.h"
+#include "framework/cServices.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <exception>
+
+namespace
+{
+
+const QString kLoc = QStringLiteral("Program start");
+
+void Report(const QString& text)
+{
+    qCritical().noquote() << text;
+    if (CustomKYXApplication != nullptr && CustomKYXApplication->Started())
+        CustomKYXApplication->LogError(text, kLoc);
+}
+
+} // namespace
+
+TProgramOptions TProgramOptions::FromArguments(const QStringList& arguments)
+{
+    TProgramOptions options;
+    options.arguments = arguments;
+    options.demo = arguments.contains(kDemoSwitch);
+    return options;
+}
+
+TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
+    : m_options(std::move(options)), m_hooks(std::move(hooks))
+{
+    if (!m_hooks.createDataModule) {
+        const bool demo = m_options.demo;
+        m_hooks.createDataModule = [demo](const QString& name) { return CreateStandardDataModule(name, demo); };
+    }
+    if (!m_hooks.runEventLoop)
+        m_hooks.runEventLoop = [] { return QApplication::exec(); };
+    if (!m_hooks.now)
+        m_hooks.now = [] { return QDateTime::currentDateTime(); };
+}
+
+TProgramBlock::~TProgramBlock()
+{
+    Shutdown();
+}
+
+int TProgramBlock::Run()
+{
+    StartupTrace().clear();
+    m_exitCode = kExitOk;
+    try {
+        if (InitializeUnits() && CreateDataModules() && CreateMainWindow()) {
+            TraceStep(QStringLiteral("event loop"));
+            m_exitCode = m_hooks.runEventLoop();
+        }
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("The program stopped: ") + QString::fromLocal8Bit(e.what());
+        Report(text);
+        MessageDlg(text, mtError, mbOK);
+        m_exitCode = kExitStartFailed;
+    }
+    Shutdown();
+    return m_exitCode;
+}
+
+// ---- units ------------------------------------------------------------------------------------------------
+// The program's own initialisation steps, in the order they must run after the Qt application exists.
+// Web-service interfaces need no registration here: the web-service layer builds its requests itself.
+
+std::vector<TProgramBlock::TUnit> TProgramBlock::Units()
+{
+    return {
+        {QStringLiteral("cIniFiles"),
+         [] {
+             ReleaseConfigINI();
+             return true;
+         },
+         [] { ReleaseConfigINI(); }},
+        {QStringLiteral("cCustomKyxAppl"),
+         [] {
+             SetFileVersion();
+             IntializeCopyLists();
+             return true;
+         },
+         [] { FreeCopyLists(); }},
+        {QStringLiteral("uCustomParentForm"), [this] { return StartApplicationObject(); },
+         [this] { FinalizeApplicationObject(); }},
+        {QStringLiteral("udmReports"),
+         [] {
+             InitializeReportSourceNames();
+             return true;
+         },
+         [] { ClearReportSourceNames(); }},
+    };
+}
+
+bool TProgramBlock::InitializeUnits()
+{
+    for (TUnit& unit : Units()) {
+        TraceStep(QStringLiteral("init ") + unit.name);
+        // A unit that stops the start is finalised too: it may have got half-way.
+        m_initialized.push_back(unit);
+        if (!unit.init())
+            return false;
+    }
+    return true;
+}
+
+// The application object, the single-instance check (before anything is written), the stored user id
+// written back, and the splash screen.
+bool TProgramBlock::StartApplicationObject()
+{
+    auto* app = new TCustomKYXApplication;
+    TCustomKYXApplication::TStartOptions start;
+    start.otherInstanceRunning = m_hooks.otherInstanceRunning;
+    switch (app->Start(start)) {
+    case TCustomKYXApplication::TStartResult::OtherInstance:
+        TraceStep(QStringLiteral("other instance"));
+        m_exitCode = kExitOk;
+        return false;
+    case TCustomKYXApplication::TStartResult::Failed:
+        TraceStep(QStringLiteral("start failed"));
+        m_exitCode = kExitStartFailed;
+        return false;
+    case TCustomKYXApplication::TStartResult::Started:
+        break;
+    }
+    app->SetUserId(app->GetUserId());
+    if (SplashWanted(m_options.arguments, app->GetLoadWithWindows())) {
+        m_splash = std::make_unique<TSplashDialog>(app->GetProductLongName(), app->Version());
+        m_splash->show();
+        m_splashShown = true;
+        TraceStep(QStringLiteral("splash"));
+    }
+    return true;
+}
+
+void TProgramBlock::FinalizeApplicationObject()
+{
+    m_splash.reset();
+    delete CustomKYXApplication; // merges the logs
+    ReleaseInstanceChannel();
+}
+
+// ---- data modules and the main window ----------------------------------------------------------------------
+
+bool TProgramBlock::CreateDataModules()
+{
+    m_title = QStringLiteral("XOQ ") + CustomKYXApplication->StateName() + QStringLiteral(" KYX");
+    QGuiApplication::setApplicationDisplayName(m_title);
+    for (const QString& name : DataModuleOrder()) {
+        TraceStep(QStringLiteral("create ") + name);
+        std::unique_ptr<TDataModule> module = m_hooks.createDataModule(name);
+        if (!module) {
+            Report(QStringLiteral("The data module %1 could not be created.").arg(name));
+            m_exitCode = kExitStartFailed;
+            return false;
+        }
+        m_modules.push_back(std::move(module));
+    }
+    return true;
+}
+
+bool TProgramBlock::CreateMainWindow()
+{
+    TraceStep(QStringLiteral("create frmParent"));
+    m_main = std::make_unique<TfrmParent>(m_title);
+    if (TInstanceChannel* channel = TInstanceChannel::Current()) {
+        QObject::connect(channel, &TInstanceChannel::activationRequested, m_main.get(), [this] {
+            m_main->showNormal();
+            m_main->raise();
+            m_main->activateWindow();
+        });
+    }
+    if (!LogIn()) {
+        Report(QStringLiteral("The log-on at start was refused or cancelled; the program ends."));
+        // The report module goes first, as the log-on screen left it.
+        ReleaseModule(QStringLiteral("dmReports"));
+        m_exitCode = kExitLoginRefused;
+        return false;
+    }
+    if (!DailyRunIfDue()) {
+        m_exitCode = kExitDailyRunFailed;
+        return false;
+    }
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (SerialFromDateTime(app->GetLDP()) < 100)
+        app->SetLDP(QDateTime(m_hooks.now().date(), QTime(0, 0)));
+    m_main->show();
+    if (m_splash)
+        m_splash->CloseWhenShowing(m_main.get());
+    return true;
+}
+
+bool TProgramBlock::LogIn()
+{
+    ISessionAdmin* admin = sessionAdmin();
+    const bool ok = admin != nullptr && admin->login(false);
+    TraceStep(ok ? QStringLiteral("login") : QStringLiteral("login refused"));
+    TCustomKYXApplication* app = CustomKYXApplication;
+    m_main->SetStatusPanel(0, app->GetStationName());
+    m_main->SetStatusPanel(2, app->GetUserId());
+    m_main->SetStatusPanel(3, app->HasCompany() ? app->GetCompany()->Name() + QStringLiteral(" (") +
+                                                      app->GetCompany()->DMVCode() + QLatin1Char(')')
+                                                : QString());
+    if (admin == nullptr)
+        Report(QStringLiteral("No log-on service is registered."));
+    return ok;
+}
+
+// A daily pass that came due while the program was not running runs before the first view; the main window
+// then waits for the session message to bind the action hub again.
+bool TProgramBlock::DailyRunIfDue()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (!(app->GetDPT() < m_hooks.now()))
+        return true;
+    TraceStep(QStringLiteral("daily run"));
+    ISessionAdmin* admin = sessionAdmin();
+    if (admin != nullptr && !admin->overnight()) {
+        Report(QStringLiteral("Failure in overnight processing"));
+        return false;
+    }
+    m_main->SetOnMakeCall({}, nullptr);
+    PostWindowMessage(m_main.get(), WM_SESSIONCHANGED);
+    return true;
+}
+
+// ---- teardown ----------------------------------------------------------------------------------------------
+
+void TProgramBlock::ReleaseModule(const QString& name)
+{
+    for (auto it = m_modules.begin(); it != m_modules.end(); ++it)
+        if ((*it)->Name() == name) {
+            TraceStep(QStringLiteral("release ") + name);
+            m_modules.erase(it);
+            return;
+        }
+}
+
+void TProgramBlock::Shutdown()
+{
+    if (m_main) {
+        TraceStep(QStringLiteral("close frmParent"));
+        m_main->close();
+        m_main.reset();
+    }
+    while (!m_modules.empty()) {
+        TraceStep(QStringLiteral("release ") + m_modules.back()->Name());
+        m_modules.pop_back();
+    }
+    while (!m_initialized.empty()) {
+        TraceStep(QStringLiteral("final ") + m_initialized.back().name);
+        m_initialized.back().final();
+        m_initialized.pop_back();
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The program's start-up and shutdown, in one explicit order.
+//
+// Run() first initialises the program's units in their fixed order (the INI singletons, the copy maps, the
+// application object with the single-instance check and the splash, the report-source names), then creates
+// the ten data modules in their fixed order and the main window, logs on, runs a pending daily pass, and
+// runs the event loop. Every way out, the normal end as well as a refused log-on, a second instance or a
+// failed start, goes through the same teardown: the main window, the data modules in reverse order, then the
+// units in reverse order (the application object last but for the INI singletons, merging the logs).
+//
+// The parts that reach outside (the instance check, the data modules, the event loop, the clock) are hooks,
+// so that tests run the whole sequence headless with fakes and read the recorded order in StartupTrace().
+#include "MainWindow.h"
+#include "Splash.h"
+#include "framework/cDataModule.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct TProgramOptions {
+    QStringList arguments; // as QCoreApplication::arguments(): the program first
+    bool demo = false;     // --demo: set up a demo company when there is none
+
+    static TProgramOptions FromArguments(const QStringList& arguments);
+};
+
+struct TProgramHooks {
+    // Another instance runs under this title (it has been asked to come forward). Default: DoIExist.
+    std::function<bool(const QString& title)> otherInstanceRunning;
+    // Creates the data module of that name. Default: the program's own modules.
+    std::function<std::unique_ptr<TDataModule>(const QString& name)> createDataModule;
+    // Runs the event loop until the main window closes. Default: QApplication::exec().
+    std::function<int()> runEventLoop;
+    // The clock of the daily-run check. Default: the system clock.
+    std::function<QDateTime()> now;
+};
+
+class TProgramBlock
+{
+public:
+    enum ExitCode {
+        kExitOk = 0,            // normal end, and a second start that handed over to the running one
+        kExitLoginRefused = 2,  // the log-on at start failed or was cancelled
+        kExitStartFailed = 3,   // the data root cannot be used, or start-up failed
+        kExitDailyRunFailed = 4 // the daily pass at start failed; the next start repeats it
+    };
+
+    explicit TProgramBlock(TProgramOptions options, TProgramHooks hooks = {});
+    ~TProgramBlock();
+    TProgramBlock(const TProgramBlock&) = delete;
+    TProgramBlock& operator=(const TProgramBlock&) = delete;
+
+    int Run();
+
+    // The application title: "XOQ " + state name + " KYX".
+    QString Title() const { return m_title; }
+    bool SplashShown() const { return m_splashShown; }
+    TfrmParent* MainWindow() const { return m_main.get(); }
+
+private:
+    struct TUnit {
+        QString name;
+        std::function<bool()> init;
+        std::function<void()> final;
+    };
+
+    std::vector<TUnit> Units();
+    bool InitializeUnits();
+    bool StartApplicationObject();
+    void FinalizeApplicationObject();
+    bool CreateDataModules();
+    bool CreateMainWindow();
+    bool LogIn();
+    bool DailyRunIfDue();
+    void ReleaseModule(const QString& name);
+    void Shutdown();
+
+    TProgramOptions m_options;
+    TProgramHooks m_hooks;
+    std::vector<TUnit> m_initialized;
+    std::vector<std::unique_ptr<TDataModule>> m_modules;
+    std::unique_ptr<TSplashDialog> m_splash;
+    std::unique_ptr<TfrmParent> m_main;
+    QString m_title;
+    bool m_splashShown = false;
+    int m_exitCode = kExitOk;
+};

@@ -1,0 +1,49 @@
+#include "datamodules/StandardDataModules.h"
+
+#include "datamodules/TdmDDV.h"
+#include "datamodules/TdmDataDictionary.h"
+#include "datamodules/TdmHost.h"
+#include "datamodules/TdmProcess.h"
+#include "datamodules/TdmReports.h"
+#include "datamodules/TdmdAI.h"
+#include "datamodules/TdmdHub.h"
+#include "datamodules/TdmdImport.h"
+#include "datamodules/TdmdPIM.h"
+#include "datamodules/TdmdParent.h"
+
+const QStringList& DataModuleOrder()
+{
+    static const QStringList order = {
+        QStringLiteral("dmDataDictionary"), QStringLiteral("dmDDV"),
+        QStringLiteral("dmdParent"),        QStringLiteral("dmdPIM"),
+        QStringLiteral("dmProcess"),        QStringLiteral("dmHost"),
+        QStringLiteral("dmdHub"),           QStringLiteral("dmReports"),
+        QStringLiteral("dmdImport"),        QStringLiteral("dmdAI"),
+    };
+    return order;
+}
+
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo)
+{
+    if (name == QLatin1String("dmDataDictionary"))
+        return std::make_unique<TdmDataDictionary>();
+    if (name == QLatin1String("dmDDV"))
+        return std::make_unique<TdmDDV>();
+    if (name == QLatin1String("dmdParent"))
+        return std::make_unique<TdmdParent>(demo);
+    if (name == QLatin1String("dmdPIM"))
+        return std::make_unique<TdmdPIM>();
+    if (name == QLatin1String("dmProcess"))
+        return std::make_unique<TdmProcess>();
+    if (name == QLatin1String("dmHost"))
+        return std::make_unique<TdmHost>();
+    if (name == QLatin1String("dmdHub"))
+        return std::make_unique<TdmdHub>();
+    if (name == QLatin1String("dmReports"))
+        return std::make_unique<TdmReports>();
+    if (name == QLatin1String("dmdImport"))
+        return std::make_unique<TdmdImport>();
+    if (name == QLatin1String("dmdAI"))
+        return std::make_unique<TdmdAI>();
+    return nullptr;
+}

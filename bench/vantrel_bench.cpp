@@ -1,0 +1,75 @@
+// links: platform_vantrel Qt6::Network
+// One registration record through the simulated host on loopback: send, host answer, receive.
+#include "platform/vantrel/Vantrel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+using namespace kyx;
+
+namespace
+{
+
+// A preliminary registration record of the demo company's vehicle on record.
+const char Record[] = "PA01$DEMO01$$CLERK1$$PRLM^$JOHN$$PUBLIC$I^^^$$10000001$$$$$$$$$$$$500000$$$$$2000000^"
+                      "$$$$1HGCM82633A004352^$20260531$$$$$$$$$$$$PC^^~~~~A;O1|||~%";
+
+quint16 g_port = 0;
+
+void BM_LoopbackRoundTrip(benchmark::State& state)
+{
+    VantrelConfig config;
+    config.port = g_port;
+    Vantrel library(config);
+    if (library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), QStringLiteral("1.0"),
+                                       QStringLiteral("DEMO01")) != vtSuccess) {
+        state.SkipWithError("no session with hostsim");
+        return;
+    }
+    const QByteArray record(Record);
+    for (auto _ : state) {
+        TVantrelRec buffer;
+        std::copy(record.begin(), record.end(), buffer.begin());
+        quint16 length = static_cast<quint16>(record.size());
+        if (library.VantrelXoqHostSendRcv(buffer, length, QStringLiteral("DEMO01"), QStringLiteral("T01")) !=
+            vtGoodPacket) {
+            state.SkipWithError("exchange failed");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer);
+    }
+    library.VantrelXoqHostClose();
+}
+BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString portFile = dir.filePath(QStringLiteral("port"));
+    QProcess host;
+    host.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/hostsim"),
+               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), portFile,
+                QStringLiteral("--demo"), QStringLiteral("--quiet")});
+    if (!host.waitForStarted(5000))
+        return 1;
+    for (int i = 0; i < 500 && g_port == 0; ++i) {
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            g_port = static_cast<quint16>(f.readAll().trimmed().toUInt());
+        if (g_port == 0)
+            QThread::msleep(10);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    host.kill();
+    host.waitForFinished(5000);
+    return 0;
+}

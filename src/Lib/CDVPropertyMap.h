@@ -1,0 +1,49 @@
+#pragma once
+// Profiles name control properties and write edit masks the way the original control library
+// did ("Visible", "TabStop", "Width"; "99999\-9999;0; "). This unit is the one place where those
+// names and that mask syntax are turned into Qt's: the property table and the mask table are
+// both in CDVPropertyMap.cpp. The controls library uses the same translation for the edit masks
+// that the dataset fields carry.
+#include <QChar>
+#include <QString>
+
+class QObject;
+
+// ---- properties (actSetControl, and the engine's own flags through actSetFlag)
+
+enum class CDVSetProperty {
+    Set,            // the property took the value
+    Unchanged,      // a text or other kind of property: profiles do not set those
+    NoSuchProperty, // the object has no property of that name
+    BadValue        // the value does not fit the property (error says why)
+};
+
+// Sets a property named the original library's way on a Qt object:
+//  - integer properties take the value as an integer (0 when it is not a number);
+//  - Boolean and enumerated properties take True for "TRUE" and False for "FALSE" (any case),
+//    otherwise the ordinal number given (for a Qt enumeration: the n-th key's value);
+//  - text properties (Caption, Text, Hint, ...) and properties of other kinds are left unchanged.
+// Names the table does not list are looked up among the object's Qt properties, letter case
+// ignored, and set by their type the same way.
+CDVSetProperty CDVSetControlProperty(QObject* object, const QString& name, const QString& value, QString* error);
+
+// The Boolean or ordinal a profile value gives: "TRUE"/"FALSE" in any case, else a number.
+// False (with a message) when it is neither.
+bool CDVOrdinalValue(const QString& value, int* ordinal, QString* error);
+
+// ---- edit masks
+
+// An edit mask in Qt's form.
+struct CDVQtInputMask {
+    QString InputMask;        // for QLineEdit::setInputMask, with ";" and the blank character
+    bool SaveLiterals = true; // false: the value is stored without the mask's literal characters
+    QChar Blank = u'_';       // shown in empty positions
+};
+
+// Translates an edit mask of the original syntax, "mask[;save literals[;blank]]", into Qt's.
+// An empty mask gives an empty input mask (no mask).
+CDVQtInputMask CDVTranslateEditMask(const QString& mask);
+
+// The text as it is stored for a mask that does not save literals: the characters typed into the
+// mask's input positions, without its literal characters and blanks.
+QString CDVStripMaskLiterals(const QString& mask, const QString& text);

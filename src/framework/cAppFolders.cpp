@@ -1,0 +1,90 @@
+#include "framework/cAppFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace
+{
+
+QString& commonFolderSetting()
+{
+    static QString folder;
+    return folder;
+}
+
+QString& programFileSetting()
+{
+    static QString filePath;
+    return filePath;
+}
+
+QString runningExecutable()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString CommonAppDataFolder()
+{
+    QString folder = qEnvironmentVariable("KYX_COMMON_APPDATA");
+    if (folder.isEmpty())
+        folder = commonFolderSetting();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty())
+        throw AppFolderError(QStringLiteral("The common application-data folder is not known "
+                                            "(set KYX_COMMON_APPDATA or HOME)."));
+    if (QDir::isRelativePath(folder))
+        throw AppFolderError(
+            QStringLiteral("The common application-data folder \"%1\" is not an absolute path.").arg(folder));
+    return withoutTrailingSlash(QDir::cleanPath(folder));
+}
+
+void SetCommonAppDataFolder(const QString& folder)
+{
+    commonFolderSetting() = folder;
+}
+
+QString ProgramFilePath()
+{
+    const QString& set = programFileSetting();
+    return set.isEmpty() ? runningExecutable() : set;
+}
+
+void SetProgramFilePath(const QString& filePath)
+{
+    programFileSetting() = filePath;
+}
+
+QString ProgramBaseName()
+{
+    QString name = QFileInfo(ProgramFilePath()).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+QString ProgramFolder()
+{
+    QString folder = QFileInfo(ProgramFilePath()).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString ProgramPrefix()
+{
+    return QFileInfo(ProgramFilePath()).fileName().left(2).toUpper();
+}

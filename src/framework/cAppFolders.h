@@ -1,0 +1,34 @@
+#pragma once
+// Where the program is and where its machine-wide data lives.
+//
+// The common application-data folder holds the data root (<folder>/<program base name>/) and the workstation
+// INI. It is a setting: the environment variable KYX_COMMON_APPDATA when set, else the folder given to
+// SetCommonAppDataFolder(), else the per-user generic data folder of QStandardPaths (~/.local/share).
+// Tests point it at a scratch folder.
+#include <QString>
+#include <stdexcept>
+
+// The common application-data folder cannot be determined (empty or not an absolute path). Data never goes
+// to a folder relative to wherever the program happens to run.
+class AppFolderError : public std::runtime_error
+{
+public:
+    explicit AppFolderError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The common application-data folder, absolute, without a trailing "/". Throws AppFolderError when empty or
+// relative.
+QString CommonAppDataFolder();
+// Sets the folder used when KYX_COMMON_APPDATA is not set; an empty text returns to the default.
+void SetCommonAppDataFolder(const QString& folder);
+
+// The program file's full path (the running executable unless SetProgramFilePath() overrides it).
+QString ProgramFilePath();
+// Poses as another program file (tests pose as ".../XOQKYX"); an empty text returns to the running executable.
+void SetProgramFilePath(const QString& filePath);
+// The program's file name without a ".exe" ending (case-insensitive): "XOQKYX".
+QString ProgramBaseName();
+// The folder of the program file, ending with "/".
+QString ProgramFolder();
+// The first two characters of the program's file name, upper case: the prefix of the program's INI names ("XO").
+QString ProgramPrefix();

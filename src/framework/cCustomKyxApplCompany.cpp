@@ -1,0 +1,99 @@
+// The current company of the application object and the database it is read from.
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cIniFiles.h"
+#include "platform/db/Session.h"
+
+#include <exception>
+
+namespace
+{
+
+// What the company record asks of the application.
+class TApplCompanyHost : public ICompanyHost
+{
+public:
+    explicit TApplCompanyHost(TCustomKYXApplication& app) : m_app(app) {}
+    QString DataPath() const override { return m_app.DataPath(); }
+    QString StateCode() const override { return m_app.StateCode(); }
+    int ActiveCompanyId() const override { return m_app.GetActiveCompanyId(); }
+    void SetActiveCompanyId(int id) override { m_app.SetActiveCompanyId(id); }
+    void ForgetNextDailyProcessingTime() override { ConfigINI().ClearValue(QStringLiteral("NextDailyProcessingTime")); }
+    bool PrintDealData() const override { return m_app.GetPrintDealData(); }
+    void SetPrintDealData(bool value) override { m_app.SetPrintDealData(value); }
+    bool UseOneControlNo() const override { return m_app.UseOneControlNo; }
+
+private:
+    TCustomKYXApplication& m_app;
+};
+
+} // namespace
+
+TCompany* TCustomKYXApplication::GetCompany()
+{
+    if (!FCompany) {
+        if (!FCompanyHost)
+            FCompanyHost = std::make_unique<TApplCompanyHost>(*this);
+        FCompany = std::make_unique<TCompany>(*FCompanyHost);
+    }
+    return FCompany.get();
+}
+
+bool TCustomKYXApplication::HasCompany() const
+{
+    return FCompany && FCompany->HasCompany();
+}
+
+int TCustomKYXApplication::CurrentCompanyId() const
+{
+    return HasCompany() ? FCompany->Id() : TKyxSettings::CurrentCompanyId();
+}
+
+QString TCustomKYXApplication::CurrentCompanyFolder() const
+{
+    return HasCompany() ? FCompany->CompanyPath() : QString();
+}
+
+// The data folder's database, where the company table lies. The program's session is installed here unless
+// another one was installed before (a test's, or the shared data module's).
+void TCustomKYXApplication::OpenDataDatabase()
+{
+    using kyx::db::Session;
+    try {
+        if (Session::Default() == nullptr) {
+            FSession = std::make_unique<Session>();
+            Session::SetDefault(FSession.get());
+        }
+        if (!Session::Default()->IsOpen(Session::dbData))
+            SetPdxDatabasePath(Session::Default(), Session::dbData, FDataPath);
+    } catch (const std::exception& e) {
+        LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TCustomKYXApplication.Create"));
+    }
+}
+
+// The company the workstation names. Until the data dictionary has made the company table there is none to
+// load, and the stored company id is kept for when there is.
+void TCustomKYXApplication::LoadCurrentCompany()
+{
+    using kyx::db::Session;
+    Session* session = Session::Default();
+    try {
+        if (session == nullptr || !session->IsOpen(Session::dbData) ||
+            !session->TableExists(Session::dbData, QStringLiteral("Company.db")))
+            return;
+        GetCompany()->LoadActiveCompany();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("The current company cannot be loaded: ") + QString::fromLocal8Bit(e.what()),
+                 QStringLiteral("TCustomKYXApplication.Create"));
+    }
+}
+
+void TCustomKYXApplication::ReleaseDatabases()
+{
+    FCompany.reset();
+    if (FSession) {
+        if (kyx::db::Session::Default() == FSession.get())
+            kyx::db::Session::SetDefault(nullptr);
+        FSession.reset();
+    }
+}

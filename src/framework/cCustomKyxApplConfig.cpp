@@ -1,0 +1,167 @@
+// The product INI: the "Project" section read into the application object, and the field-copy maps.
+#include "framework/cAppFolders.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/text/CaseInsensitivePath.h"
+#include "platform/ui/DialogService.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+
+const QString kProject = QStringLiteral("Project");
+
+// The sixteen web addresses of the product, in the order they enter the URL list.
+const char* const kUrlKeys[] = {
+    "SupportURL",        "RemoteSupportURL", "ContactURL",   "HelpURL",     "ManualFeeLinkURL", "PlateInquiryLinkURL",
+    "RepeatOffenderURL", "OfacURL",          "MakeViewURL",  "LienURL",     "FeeCalcURL",       "DMVLinkURL",
+    "ZipcodeURL",        "InsuranceURL",     "StateLinkURL", "PL8SPlateURL"};
+
+QStringList CommaList(const QString& text)
+{
+    QStringList items;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty())
+            items.append(item.trimmed());
+    return items;
+}
+
+// Why the product INI cannot be used, or empty when it can (or is simply missing).
+QString ReadProblem(const QString& fileName)
+{
+    const QString onDisk = kyx::findPathIgnoringCase(fileName);
+    if (onDisk.isEmpty())
+        return {};
+    QFile file(onDisk);
+    if (QFileInfo(onDisk).isDir() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Unable to read the product settings file %1. The program starts with the "
+                              "product defaults.")
+            .arg(onDisk);
+    return {};
+}
+
+} // namespace
+
+void TCustomKYXApplication::DoConfigure()
+{
+    const QString fileName = ProductIniFileName();
+    FProductIniProblem = ReadProblem(fileName);
+    if (!FProductIniProblem.isEmpty()) {
+        qWarning().noquote() << FProductIniProblem;
+        MessageDlg(FProductIniProblem, mtWarning, mbOK);
+    } else if (kyx::findPathIgnoringCase(fileName).isEmpty()) {
+        FProductIniProblem = QStringLiteral("The product settings file %1 is missing; the product defaults are "
+                                            "used.")
+                                 .arg(fileName);
+    }
+    const kyx::IniFile ini(fileName);
+    Configure(ini);
+}
+
+void TCustomKYXApplication::Configure(const kyx::IniFile& ini)
+{
+    const auto str = [&](const char* key, const QString& def) {
+        return ini.readString(kProject, QString::fromLatin1(key), def);
+    };
+    const auto boolean = [&](const char* key, bool def) {
+        return ini.readBool(kProject, QString::fromLatin1(key), def);
+    };
+    const auto integer = [&](const char* key, int def) {
+        return ini.readInteger(kProject, QString::fromLatin1(key), def);
+    };
+
+    ConditionalTabooChars = StringToCharset(str("ConditionalTabooChars", kDefaultConditionalTabooChars));
+    FNameKeys = str("NameKeys", QStringLiteral("KYX"));
+    FProductName = str("ProductName", QStringLiteral("KYX"));
+    FProdTitle = str("ProductTitle", QStringLiteral("KYX"));
+    FDirKeys = str("DirKeys", QStringLiteral("\\"));
+    FInsKeys = str("InsKeys", QStringLiteral("-"));
+    FStateCode = str("StateCode", FStateCode);
+    FStateName = str("StateName", FStateName);
+    UnconditionalTabooChars = StringToCharset(str("UnconditionalTabooChars", kDefaultUnconditionalTabooChars));
+    for (const char* key : kUrlKeys)
+        SetURL(QString::fromLatin1(key), str(key, QString()));
+    FInquiryBatchMode = boolean("InquiryBatchMode", false);
+    FRegtBatchMode = boolean("RegtBatchMode", false);
+    FRegtSteps = integer("RegtSteps", 1);
+    FUseSystemTray = boolean("UseSystemTray", false);
+    FRetainLogs = integer("RetainLogs", 1000);
+    FStateTaxRate = integer("StateTaxRate", 0);
+    FShowImportedRecords = boolean("ShowImportedRecords", true);
+    FManualImportDMS = CommaList(str("ManualImportDMS", QStringLiteral("ARG")));
+    FTransSpec = CommaList(str("TransactionSpec", QString()));
+    FAlwaysShowUpdateBar = boolean("AlwaysShowUpdateBar", FKyxMessage->GetShowAlways());
+    FKyxMessage->SetShowAlways(FAlwaysShowUpdateBar);
+    FRecoverInquiry = boolean("RecoverInquiry", false);
+    FAlwaysUseAutoControl = boolean("AlwaysUseAutoControl", false);
+    FShortDateFormat = str("ShortDateFormat", QStringLiteral("mm/dd/yyyy"));
+
+    FTitle = QStringLiteral("XOQ %1 %2").arg(FStateName, FProductName);
+    FRunRegistration = ini.sectionExists(u"Registration") || ini.sectionExists(u"Deals");
+    FRunInquiry = ini.sectionExists(u"Inquiry");
+    FEmptyImportBuffer = boolean("EmptyImportBuffer", false);
+    FConfidContractName = str("ConfidContractName", QString());
+    FConfidContractVersion = str("ConfidContractVersion", QString());
+}
+
+QString TCustomKYXApplication::GetProductLongName() const
+{
+    return FStateName + QLatin1Char(' ') + FProductName;
+}
+
+QString TCustomKYXApplication::GetProductShortName() const
+{
+    return FStateCode + QLatin1Char(' ') + FProductName;
+}
+
+QString ProductDateFormatToQt(const QString& format)
+{
+    QString qt;
+    qt.reserve(format.size());
+    for (QChar c : format) {
+        const QChar lower = c.toLower();
+        if (lower == QLatin1Char('m'))
+            qt += QLatin1Char('M');
+        else if (lower == QLatin1Char('d') || lower == QLatin1Char('y'))
+            qt += lower;
+        else
+            qt += c;
+    }
+    return qt;
+}
+
+// ---- field-copy maps ------------------------------------------------------------------------------------
+
+namespace
+{
+
+struct CopyMap {
+    const char* section;
+    QStringList* list;
+};
+
+const CopyMap kCopyMaps[] = {
+    {"OWNER TO OWNER", &slOwnerToOwner},   {"OWNER TO OWNER2", &slOwnerToOwner2},
+    {"OWNER TO LESSEE", &slOwnerToLessee}, {"OWNER TO LESSEE2", &slOwnerToLessee2},
+    {"OWNER TO Lessor", &slOwnerToLessor}, {"LIEN TO LIEN1", &slLienToLien1},
+    {"LIEN TO LIEN2", &slLienToLien2},     {"INS TO INS", &slInsToIns},
+};
+
+} // namespace
+
+void IntializeCopyLists()
+{
+    const kyx::IniFile ini(AppIniFileName());
+    for (const CopyMap& map : kCopyMaps)
+        *map.list = ini.readSectionValues(QString::fromLatin1(map.section));
+}
+
+void FreeCopyLists()
+{
+    for (const CopyMap& map : kCopyMaps)
+        map.list->clear();
+}

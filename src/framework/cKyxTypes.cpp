@@ -1,0 +1,75 @@
+#include "framework/cKyxTypes.h"
+
+const std::array<QString, kStationTypeCount> StationTypeTable = {
+    QStringLiteral("Single Station"),     QStringLiteral("F & I Station"),   QStringLiteral("Title Clerk"),
+    QStringLiteral("Remote Title Clerk"), QStringLiteral("Service Station"), QStringLiteral("DLDV Station"),
+    QStringLiteral("Support Station"),    QStringLiteral("Salvage"),         QStringLiteral("Online Auction"),
+};
+
+TReportSourceName RegistrationReportSourceName;
+TReportSourceName InquiryReportSourceName;
+
+namespace
+{
+
+std::array<QString, kReportTypeCount> MakeDefaultFileNames()
+{
+    std::array<QString, kReportTypeCount> names;
+    names.fill(QStringLiteral("Default.rpt"));
+    names[rtpComplete] = QStringLiteral("Complete.rpt");
+    names[rtpSummary] = QStringLiteral("Summary.rpt");
+    names[rtpDebitSummary] = QStringLiteral("DebitSummary.rpt");
+    names[rtpReconciliation] = QStringLiteral("Reconciliation.rpt");
+    names[rtpTransCount] = QStringLiteral("TransCount.rpt");
+    names[rtpDailyComplete] = QStringLiteral("DailyComplete.rpt");
+    return names;
+}
+
+std::array<int, kReportTypeCount> MakeDefaultPrinters()
+{
+    std::array<int, kReportTypeCount> kinds;
+    kinds.fill(1);
+    for (TReportType certificate :
+         {rtpCertificate, rtpITCertificate, rtpAmendedCertificate, rtpVoidCertificate, rtpDuplicate, rtpITDuplicate})
+        kinds[certificate] = 2;
+    return kinds;
+}
+
+TCharset MakeDefyPlates()
+{
+    TCharset set;
+    for (char c : {'G', 'H', 'J', 'K', 'Y'})
+        set.set(static_cast<unsigned char>(c));
+    return set;
+}
+
+} // namespace
+
+const std::array<QString, kReportTypeCount> DefaultFileName = MakeDefaultFileNames();
+const std::array<int, kReportTypeCount> DefaultPinter = MakeDefaultPrinters();
+
+TCharset ConditionalTabooChars;
+TCharset UnconditionalTabooChars;
+
+QString BoolToTF(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+const TCharset DEFYPlateI = MakeDefyPlates();
+
+QString DLDV = QStringLiteral("O");
+QString DLDVStatus;
+QString DLDVException;
+QString Section9_New_Data;
+QString POAfor;
+QString TransFlag;
+QString IsDPlate;
+QString sCMFforDirImpConfig;
+
+QString RegtControlFldName, InqControlFldName, RegtStatusFldName, InqStatusFldName, RegtStatusDescFldName,
+    InqStatusDescFldName, RegtTransFldName, InqTransFldName, RegtTransStatFldName, InqTransStatFldName,
+    PlateTagCodeFldName, RegtTransTypeDescFN, RegtControlFN, RegtStatusDescFN, InqControlFN, InqSTatusDescFN;
+
+QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
+    slLienToLien2, slInsToIns;

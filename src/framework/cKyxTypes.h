@@ -1,0 +1,155 @@
+#pragma once
+// Enumerations, records and constants shared by every subsystem: station, company, deal and report kinds,
+// the state texts kept between the registration screens and processing, and the field-name globals.
+#include "framework/cCustomKyxApplHelpers.h" // TCharset
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// ---- company and station ---------------------------------------------------------------------------------
+
+enum TCompanyType {
+    ctUnknown,
+    ctDealer,
+    ctRental,
+    ctFleet,
+    ctTitleService,
+    ctSalvage,
+    ctRecreationalVehicle,
+    ctMotorCycle,
+    ctMultiDealer,
+    ctOutOfState,
+    ctConsDlr,
+    ctTagAgent,
+    ctDLDV,
+    ctDLDVOOS,
+    ctSupport,
+    ctRegService,
+};
+inline constexpr int kCompanyTypeCount = ctRegService + 1;
+// The stored letter of company type n is character n (counted from 1) of this text.
+inline const QString CompanyTypeChar = QStringLiteral("DRFLSVMBNCEAOP");
+
+enum TStationType { stSingle, stFnI, stTitleClerk, stRemoteTC, stService, stDLDV, stSupport, stSalvage, stOLA };
+inline constexpr int kStationTypeCount = stOLA + 1;
+// The station names, by station type.
+extern const std::array<QString, kStationTypeCount> StationTypeTable;
+
+enum TProcType { ptOneStep, ptTwoStep, ptBoth };
+enum TInquiryRpt { irNone, irShow, irPrint };
+// Bits of a tag's value in the product INI's "TransactionSpec" list.
+enum TTransSpec { tsNone = 0, tsInvAlloc = 1, tsBackout = 2 };
+enum TDealType { ttTitleReg, ttTitleRegOneStep, ttTitleRegTwoStep, ttTitleOnly, ttRegi, ttInTransit };
+enum TBackoutInventory { biReturn, biRetain, biDamaged, biNone, biManual };
+
+// ---- reports ---------------------------------------------------------------------------------------------
+
+enum TReportOrient { roLandscape, roPortrait, roDefault };
+enum TReportDestination { rdsNone, rdsWindow, rdsPrinter, rdsFile, rdsFromFile, rdsPDF, rdsXLS };
+enum TReportSource { rscCurrent, rscArchive, rscComm, rscTest };
+inline constexpr int kReportSourceCount = rscTest + 1;
+using TReportSourceName = std::array<QString, kReportSourceCount>;
+// Table file names behind each report source; the report module fills them at start.
+extern TReportSourceName RegistrationReportSourceName;
+extern TReportSourceName InquiryReportSourceName;
+
+enum TReportType {
+    rtpNone,
+    rtpComplete,
+    rtpSummary,
+    rtpDebitSummary,
+    rtpReconciliation,
+    rtpTransCount,
+    rtpDailyComplete,
+    rtpInquiry,
+    rtpCertificate,
+    rtpCertificateWID,
+    rtpITCertificate,
+    rtpITCertificateWID,
+    rtpAmendedCertificate,
+    rtpAmendedCertificateWID,
+    rtpVoidCertificate,
+    rtpDuplicate,
+    rtpITDuplicate,
+    rtpDuplicateAmendedCert,
+    rtpDupCert,
+    rtpITDupCert,
+    rptMV_1005,
+    rtpFullReport,
+    rtpPullTicket,
+    rtpListReport,
+    rtpTransDetail,
+    rtpConfidentailAgreement,
+    rtpConfidAgreementDetail,
+    rtpDone,
+    rtpNMVTISAgreementDetail,
+    rtpDLDV,
+};
+inline constexpr int kReportTypeCount = rtpDLDV + 1;
+// The report file of each kind.
+extern const std::array<QString, kReportTypeCount> DefaultFileName;
+// The printer kind of each report: 2 for the certificate printer, 1 for the report printer.
+extern const std::array<int, kReportTypeCount> DefaultPinter;
+
+enum TReportStatus { rstSuccess, rstFailure, rstNoneToPrint };
+enum TReportReturnStatus { rsNone, rsEOF, rsSuccessful, rsFailed };
+
+struct TDealerInfo {
+    QString Name, Address, City, State, Zip, Phone, DealerNo, TaxLocNo, TaxLocName, IBTNo, CMF, UserName, DMVCode;
+};
+
+// ---- keyboard --------------------------------------------------------------------------------------------
+
+// Characters child screens and the main window swallow, and those every window swallows (product INI).
+extern TCharset ConditionalTabooChars;
+extern TCharset UnconditionalTabooChars;
+inline const QString kDefaultConditionalTabooChars = QStringLiteral("!\"$&'*+.:=?_,");
+inline const QString kDefaultUnconditionalTabooChars = QStringLiteral("%();<>@[]^`{|}~");
+
+// "False" or "True".
+QString BoolToTF(bool value);
+
+// ---- texts shared by the registration screens, the DLDV and POA windows and processing -------------------
+
+inline const QString TEXT_TRUE = QStringLiteral("Y");
+inline const QString TEXT_ODTF_ONLY = QStringLiteral("1");
+inline const QString TEXT_VTF_ONLY = QStringLiteral("2");
+inline const QString TEXT_ODTF_AND_VTF = QStringLiteral("3");
+// Control number of the host communication test transaction.
+inline const QString TESTCONTROL = QStringLiteral("TEST");
+inline const QString DUMMY_DATE = QStringLiteral("12/30/1899");
+inline const QString RecoveryBY = QStringLiteral("0");
+inline const QString DLDV_Validation = QStringLiteral("0000");
+inline const QString Verified_DLDV = QStringLiteral("0000");
+inline const QString Section9Delim = QStringLiteral("~~~~A");
+// An empty power-of-attorney record: eighteen separators.
+inline const QString POADelim = QString(18, QLatin1Char('|'));
+// Plate letters of the D series.
+extern const TCharset DEFYPlateI;
+
+// "O" owner, "L" lessee.
+extern QString DLDV;
+extern QString DLDVStatus;
+extern QString DLDVException;
+extern QString Section9_New_Data;
+extern QString POAfor;
+extern QString TransFlag;
+extern QString IsDPlate;
+extern QString sCMFforDirImpConfig;
+
+// ---- field names (the transaction data module assigns them when it is created) ----------------------------
+
+extern QString RegtControlFldName, InqControlFldName, RegtStatusFldName, InqStatusFldName, RegtStatusDescFldName,
+    InqStatusDescFldName, RegtTransFldName, InqTransFldName, RegtTransStatFldName, InqTransStatFldName,
+    PlateTagCodeFldName, RegtTransTypeDescFN, RegtControlFN, RegtStatusDescFN, InqControlFN, InqSTatusDescFN;
+
+// ---- field-copy maps (read from the product INI at start: lines "pick-list column=registration column") ----
+
+extern QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
+    slLienToLien2, slInsToIns;
+
+// ---- host library token ------------------------------------------------------------------------------------
+
+inline constexpr int VANTREL_TOKEN_TIMEOUT_DEFAULT = 1800;
+inline const QString VANTREL_TOKEN_TIMEOUT_PROPERTY = QStringLiteral("VantrelTokenTimeout");

@@ -1,0 +1,33 @@
+#pragma once
+// The daily line and size purge of the log folder. It merges and trims a log exactly as the log objects do
+// (LogFileOps), so a log purged here and a log trimmed by its object look the same.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TGeneralLogPurge
+{
+public:
+    // Purges the "*.log" files of logDir: when purgeDays > 0, removes from every log but "Verbose_error.log"
+    // the lines dated on or before now - purgeDays and the lines that do not begin with a date; then, when the
+    // folder's logs together exceed maxMB megabytes, trims every log to its newest percentMax percent (cut at
+    // a line start, after merging its side file). False when any step failed.
+    bool LogPurge(const QString& logDir, qint64 maxMB, int purgeDays, int percentMax = 90);
+
+    // Removes the lines dated on or before cutoff and the lines without a date.
+    static bool PurgeLog(const QString& logPath, const QDateTime& cutoff);
+    // Merges the side file, then keeps the newest percent percent of the log, cut at a line start.
+    static bool TrimLog(const QString& logPath, int percent);
+    static bool FlushTempRecords(const QString& logPath);
+
+    // Lists the folder's logs; their total size in bytes, -1 when the folder cannot be read.
+    qint64 ReadLogDir();
+    const QStringList& LogFileList() const { return m_logFiles; }
+
+private:
+    QString m_logDir;
+    QStringList m_logFiles;
+};
+
+// The purge as the daily pass calls it.
+bool logPurge(const QString& logDir, qint64 maxLogSizeMB, int purgeDays, int percentMax = 90);

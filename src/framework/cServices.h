@@ -1,0 +1,138 @@
+#pragma once
+// The services the framework, the dictionary and processing need from the screens, the reports, the
+// workstation administration and the dealer integration. Those higher subsystems register their
+// implementation at start; a lower one asks the registry and copes with nullptr (a unit test, a screen that
+// is closed, a module released after a failed login).
+#include "framework/LogFile.h"
+#include "framework/cKyxTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QObject;
+class QWidget;
+
+// The action hub: opens every screen and dialog by action name.
+class IActionHub
+{
+public:
+    virtual ~IActionHub() = default;
+    // Runs the action of that name; a name the hub does not hold does nothing.
+    virtual void makeCall(const QString& actionName) = 0;
+    // A child screen was activated (the form), deactivated (its navigation panel) or closed (nullptr).
+    virtual void callback(QObject* formOrPanelOrNull) = 0;
+    // The session changed: bind the hub to the main window again (which opens the start view once bound).
+    virtual void onSessionChanged() = 0;
+    // After a company change: re-fix the transaction data module.
+    virtual void fixDataModules() = 0;
+};
+
+// What processing asks of the open registration entry screen (nullptr while the screen is closed).
+class IRegtEntryHooks
+{
+public:
+    virtual ~IRegtEntryHooks() = default;
+    virtual void updateDuplicateTitleUI(bool value, bool dealCompleted, bool clearTempFields) = 0;
+    // The deal lock: the deal's tab pages enabled or not.
+    virtual void setDealPagesEnabled(bool enabled) = 0;
+    // Power-of-attorney box idx (1 owner 1, 2 owner 2, 3 lessee 1, 4 lessee 2).
+    virtual void setPoaBox(int idx, bool checked, bool enabled) = 0;
+    virtual void enableOwnPoaInfo() = 0;
+    virtual void enableLesseePoaInfo() = 0;
+    // The open deal's working copy of its DLDV flag string.
+    virtual QString& dldvStatus() = 0;
+};
+
+using ReportSource = TReportSource;
+using ReportType = TReportType;
+using ReportDestination = TReportDestination;
+using ReportReturnStatus = TReportReturnStatus;
+using DealerInfo = TDealerInfo;
+
+// The report dispatcher (the report data module, created eighth).
+class IReportService
+{
+public:
+    virtual ~IReportService() = default;
+    // The rows the following reports read: current, archive, communication or test tables.
+    virtual void setReportSource(TReportSource source) = 0;
+    // Runs a report kind for the rows whose key is in keys, sorted by orderBy (nullptr: the default order).
+    virtual TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList* orderBy,
+                                              TReportDestination destination, int copies = 1, int pageIdx = 1,
+                                              int pageMax = 1, QWidget* parent = nullptr) = 0;
+    // The current company as the reports print it.
+    virtual TDealerInfo dealerInfo() const = 0;
+};
+
+// Log-on, stations and the daily processing pass (the administration data module, created third).
+class ISessionAdmin
+{
+public:
+    virtual ~ISessionAdmin() = default;
+    // Logs on (the welcome dialog first when no company is on file); on success makes the chosen company
+    // current and posts WM_SESSIONCHANGED to every form. False when the log-on failed or was cancelled.
+    virtual bool login(bool allowCancel) = 0;
+    // Points the company database at the current company's folder.
+    virtual void resetCompanyDbPath() = 0;
+    // The daily processing pass. False when it failed: the program must then end (through its orderly
+    // shutdown), so that the next start repeats the pass.
+    virtual bool overnight() = 0;
+    virtual bool isDoingOvernight() const = 0;
+    // Closes every form except the main window and except; true when all of them closed.
+    virtual bool killAll(QWidget* except = nullptr) = 0;
+    // The options dialog; true when closed with OK.
+    virtual bool showOptions() = 0;
+    // The workstation's inventory terminal id; nullopt when it cannot be read (the inventory action fails).
+    virtual std::optional<QString> terminalId() = 0;
+    // The log viewer.
+    virtual void displayTextFile(TLogType logType, bool allowClear) = 0;
+};
+
+// The per-user calendar (created fourth): follows the signed-on user.
+class ICalendar
+{
+public:
+    virtual ~ICalendar() = default;
+    virtual void onSessionChanged() = 0;
+};
+
+// The dealer integration (the accounting interface module, created tenth).
+class IDealerIntegration
+{
+public:
+    virtual ~IDealerIntegration() = default;
+    // An accounting interface is chosen, its table exists and it is enabled.
+    virtual bool accountingEnabled() const = 0;
+};
+
+// ---- the registry ------------------------------------------------------------------------------------------
+// Set registers an implementation (nullptr clears); Release clears only when impl is still the registered
+// one, so a module going away never unregisters its successor.
+
+IActionHub* actionHub();
+void setActionHub(IActionHub* impl);
+void releaseActionHub(IActionHub* impl);
+
+IRegtEntryHooks* regtEntry();
+void setRegtEntry(IRegtEntryHooks* impl);
+void releaseRegtEntry(IRegtEntryHooks* impl);
+
+IReportService* reportService();
+void setReportService(IReportService* impl);
+void releaseReportService(IReportService* impl);
+
+ISessionAdmin* sessionAdmin();
+void setSessionAdmin(ISessionAdmin* impl);
+void releaseSessionAdmin(ISessionAdmin* impl);
+
+ICalendar* calendar();
+void setCalendar(ICalendar* impl);
+void releaseCalendar(ICalendar* impl);
+
+IDealerIntegration* dealerIntegration();
+void setDealerIntegration(IDealerIntegration* impl);
+void releaseDealerIntegration(IDealerIntegration* impl);
+
+// Clears every registration (tests).
+void clearServices();

@@ -1,0 +1,312 @@
+#pragma once
+// The dataset: a cursor over the rows of a table or a query, with the behaviour the system's code relies on.
+//
+//   states       dsInactive, dsBrowse, dsEdit, dsInsert (dsCalcFields and dsFilter while those events run)
+//   navigation   First, Next, Prior, Last, MoveBy, Eof, Bof, RecNo, RecordCount, bookmarks, Locate
+//   editing      Edit, Insert, Append, Post, Cancel, Delete, CheckBrowseMode; Edit re-reads the record, Post
+//                writes only the fields changed and refuses when another cursor changed them meanwhile
+//   events       before/after open, close, scroll, insert, edit, post, cancel, delete; OnNewRecord,
+//                OnCalcFields, OnFilterRecord; the same order as the original engine (see each operation)
+//   filters      a filter expression (FilterExpression.h) and OnFilterRecord, both active while Filtered
+//   controls     DisableControls/EnableControls counter; data sources are told nothing while disabled
+//   fields       in declared order; declared (persistent) fields survive Close, the others are made at Open
+//
+// Subclasses (Table, Query) provide the rows; this class keeps the cursor, the record buffers and the events.
+// Subclasses that extend behaviour override the protected Do... hooks and call the base.
+#include "platform/db/Field.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/RowBlob.h"
+
+#include <QFlags>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kyx::db
+{
+
+class DataSource;
+class Session;
+
+enum DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
+
+enum LocateOption : unsigned { loCaseInsensitive = 1u << 0, loPartialKey = 1u << 1 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+
+// A position that survives moves and refreshes: the identity of one record.
+struct Bookmark {
+    qint64 id = -1;
+    bool IsValid() const { return id >= 0; }
+    bool operator==(const Bookmark&) const = default;
+};
+
+class Dataset
+{
+public:
+    using NotifyEvent = std::function<void(Dataset& dataset)>;
+    using FilterRecordEvent = std::function<void(Dataset& dataset, bool& accept)>;
+
+    // Uses Session::Default() when no session is given.
+    explicit Dataset(Session* session = nullptr);
+    virtual ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    Session& GetSession() const;
+    // Names the dataset in messages (defaults to the table name or "Query").
+    QString Name() const;
+    void SetName(const QString& name) { m_name = name; }
+    // "dbTbls", "dbData", "dbCompany" (any case) or a folder path.
+    QString DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString& name);
+    // The registered database name while open.
+    QString BoundDatabase() const { return m_boundDatabase; }
+
+    // --- open and close ---
+    // BeforeOpen, (rows read), AfterOpen, AfterScroll when not empty.
+    void Open();
+    // BeforeClose, (edits discarded), AfterClose.
+    void Close();
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    DataSetState State() const { return m_state; }
+    // Re-reads the rows (posting a pending edit first) and stays on the same record when it still exists.
+    void Refresh();
+
+    // --- navigation --- (each posts a pending edit first; BeforeScroll, move, AfterScroll)
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const;
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    int RecordCount() const;
+    Bookmark GetBookmark() const;
+    // Throws RecordDeletedError when the record is no longer in the dataset.
+    void GotoBookmark(const Bookmark& bookmark);
+    bool BookmarkValid(const Bookmark& bookmark) const;
+    // The first record (in the dataset's order, among visible records) whose fields equal the values. keyFields:
+    // names joined by ";"; keyValues: one value or a QVariantList. BeforeScroll; AfterScroll only when found.
+    bool Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options = {});
+
+    // --- editing ---
+    // BeforeEdit, (record re-read), AfterEdit. On an empty dataset it inserts instead.
+    void Edit();
+    // BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert, AfterScroll. Fields set by OnNewRecord do not make
+    // the record modified.
+    void Insert();
+    void Append();
+    // (controls write back), BeforePost, required fields checked, row written (durable), AfterPost. On failure
+    // the dataset stays in edit or insert state and the data is unchanged.
+    void Post();
+    // BeforeCancel, (changes dropped), AfterCancel.
+    void Cancel();
+    // BeforeDelete, BeforeScroll, row deleted, AfterDelete, AfterScroll. In insert state it cancels.
+    void Delete();
+    // Posts a modified edit or insert and cancels an unmodified one.
+    void CheckBrowseMode();
+    bool Modified() const { return m_modified; }
+    virtual bool CanModify() const { return !m_readOnly; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // --- fields ---
+    int FieldCount() const { return int(m_fields.size()); }
+    Field* Fields(int index) const { return m_fields.at(index); }
+    const QList<Field*>& FieldList() const { return m_fields; }
+    // Throws MissingFieldError naming the dataset and the field.
+    Field* FieldByName(const QString& name) const;
+    Field* FindField(const QString& name) const;
+    QStringList GetFieldNames() const;
+    // Declares a data field before Open (type and size come from the table when left out). When any data field
+    // is declared, the dataset has exactly the declared data fields, in declared order.
+    Field* AddField(const QString& name, FieldType type = ftUnknown, int size = 0);
+    // Declares a calculated field, filled by OnCalcFields (and settable while editing).
+    Field* AddCalcField(const QString& name, FieldType type, int size = 0);
+    bool AutoCalcFields = true;
+
+    // --- filter ---
+    QString Filter() const { return m_filterText; }
+    // Throws FilterSyntaxError for a malformed expression.
+    void SetFilter(const QString& expression);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool filtered);
+    FilterOptions GetFilterOptions() const { return m_filterOptions; }
+    void SetFilterOptions(FilterOptions options);
+
+    // --- bound controls ---
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // --- events ---
+    NotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    NotifyEvent BeforeScroll, AfterScroll;
+    NotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    NotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    NotifyEvent OnNewRecord, OnCalcFields;
+    FilterRecordEvent OnFilterRecord;
+
+protected:
+    using RowId = qint64;
+
+    // --- what a subclass provides ---
+    // Opens the source and gives its columns in order.
+    virtual void InternalOpen(QList<FieldDef>& columns) = 0;
+    virtual void InternalClose() = 0;
+    // The ids of the rows in order. When SourceFilters(), filter (if any) must be applied by the source.
+    virtual std::vector<RowId> InternalRows(const FilterExpression* filter) = 0;
+    virtual bool SourceFilters() const { return false; }
+    // The stored values of a row; an empty blob when the row no longer exists. A source may leave out columns
+    // nobody read yet (RowBlob::IsAbsent); reading one calls WantColumn and fetches the row again.
+    virtual RowBlob InternalFetch(RowId id) = 0;
+    virtual void WantColumn(int column);
+    // The values to start an edit from (the table re-reads the row). Throws RecordDeletedError.
+    virtual QList<QVariant> InternalEditValues(RowId id);
+    // Writes a new row (values may be completed, e.g. an auto-increment) and returns its id.
+    virtual RowId InternalInsert(QList<QVariant>& values) = 0;
+    virtual void InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
+                                const QList<bool>& changed) = 0;
+    virtual void InternalDelete(RowId id, const QList<QVariant>& oldValues) = 0;
+    // Where a posted row belongs among rows (the insert position by default).
+    virtual int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition);
+    // Whether changing these columns can move the row (the table's order columns).
+    virtual bool MovesRow(const QList<bool>& changed) const;
+    // Candidate rows for a Locate, in any order, or nothing when the source cannot search itself.
+    virtual std::optional<std::vector<RowId>> InternalLocate(const QList<int>& columns, const QList<QVariant>& values,
+                                                             LocateOptions options);
+    // Re-reads the source before Refresh rebuilds the rows (a query runs its statement again).
+    virtual void InternalRefresh() {}
+    // Initial values of a new record (all null by default).
+    virtual QList<QVariant> NewRecordValues();
+
+    // --- hooks around the events (call the base) ---
+    virtual void OpenCursor();
+    virtual void DoBeforeOpen();
+    virtual void DoAfterOpen();
+    virtual void DoBeforeClose();
+    virtual void DoAfterClose();
+    virtual void DoBeforeScroll();
+    virtual void DoAfterScroll();
+    virtual void DoBeforeInsert();
+    virtual void DoAfterInsert();
+    virtual void DoBeforeEdit();
+    virtual void DoAfterEdit();
+    virtual void DoBeforePost();
+    virtual void DoAfterPost();
+    virtual void DoBeforeCancel();
+    virtual void DoAfterCancel();
+    virtual void DoBeforeDelete();
+    virtual void DoAfterDelete();
+    virtual void DoOnNewRecord();
+
+    void CheckActive() const;
+    void CheckInactive() const;
+    // Rebuilds the row list (filter change, master change), keeping the cursor on its record when possible.
+    void Resync(bool keepPosition);
+    const QList<FieldDef>& Columns() const { return m_columns; }
+    int ColumnIndex(const QString& name) const;
+    // The stored value of a column in the current record (or the record being edited).
+    QVariant CurrentValue(int column) const;
+    Session* SessionPtr() const { return m_session; }
+    void SetBoundDatabase(const QString& name) { m_boundDatabase = name; }
+    // A subclass destructor calls this: it closes without events while the subclass still exists.
+    void CloseForDestruction();
+    QString DefaultName() const { return m_defaultName; }
+    void SetDefaultName(const QString& name) { m_defaultName = name; }
+    [[noreturn]] void Fail(const QString& message) const;
+
+private:
+    friend class Field;
+    friend class Session;
+    friend class DataSource;
+
+    enum class Source { Record, Buffer, Candidate };
+
+    void CreateFields();
+    void DestroyDynamicFields();
+    std::vector<RowId> BuildRows();
+    bool AcceptsCandidate(RowId id);
+    void SetPosition(int position, bool bof, bool eof);
+    void RecordChanged();
+    void CalculateFields();
+    bool HasCalcFields() const;
+    void LoadRecord() const;
+    Source ReadSource() const;
+    QVariant ReadStored(const Field& field) const;
+    QVariant ReadOldStored(const Field& field) const;
+    void WriteStored(Field& field, const QVariant& stored);
+    void BeginInsert(bool append);
+    void CheckRequiredFields() const;
+    void PostInsert();
+    void PostEdit();
+    int FindRow(RowId id) const;
+    bool Matches(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options, RowId id);
+    std::optional<int> LocatePosition(const QString& keyFields, const QVariant& keyValues, LocateOptions options);
+
+    enum Notice { kDataChange = 1, kStateChange = 2 };
+    void Notify(int notices);
+    void NotifyField(Field* field);
+    void NotifyUpdateData();
+    void AddDataSource(DataSource* source);
+    void RemoveDataSource(DataSource* source);
+
+    // called by the session
+    void DetachSession();
+    void AfterRollback();
+
+    Session* m_session = nullptr;
+    QString m_name;
+    QString m_defaultName;
+    QString m_databaseName;
+    QString m_boundDatabase;
+    DataSetState m_state = dsInactive;
+    bool m_readOnly = false;
+
+    QList<FieldDef> m_columns;
+    std::vector<std::unique_ptr<Field>> m_declared; // survive Close
+    std::vector<std::unique_ptr<Field>> m_dynamic;  // made at Open
+    QList<Field*> m_fields;
+    QHash<QString, Field*> m_fieldIndex; // lower-cased name -> field
+    int m_calcCount = 0;
+
+    std::vector<RowId> m_rows;
+    int m_pos = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    mutable RowBlob m_record;
+    mutable bool m_recordLoaded = false;
+    RowBlob m_candidate;
+    RowId m_candidateId = -1;
+    Source m_calcSource = Source::Record;
+    DataSetState m_calcOuterState = dsInactive;
+
+    QList<QVariant> m_buffer;
+    QList<QVariant> m_oldValues;
+    QList<bool> m_changed;
+    QList<QVariant> m_calc;
+    bool m_modified = false;
+    int m_insertPos = 0;
+    bool m_needsRefresh = false;
+
+    QString m_filterText;
+    std::shared_ptr<const FilterExpression> m_filter;
+    bool m_filtered = false;
+    FilterOptions m_filterOptions;
+
+    int m_disableCount = 0;
+    int m_pendingNotices = 0;
+    QList<DataSource*> m_sources;
+};
+
+} // namespace kyx::db

@@ -1,0 +1,211 @@
+// Dataset: edit, insert, post, cancel and delete.
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+namespace kyx::db
+{
+
+void Dataset::Edit()
+{
+    CheckActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
+    if (m_rows.empty()) {
+        Insert();
+        return;
+    }
+    if (!CanModify())
+        Fail(QStringLiteral("Cannot modify a read-only dataset"));
+    DoBeforeEdit();
+    QList<QVariant> values = InternalEditValues(m_rows[m_pos]);
+    values.resize(m_columns.size());
+    m_record = RowBlob::FromValues(values);
+    m_recordLoaded = true;
+    m_buffer = values;
+    m_oldValues = values;
+    m_changed = QList<bool>(values.size(), false);
+    m_modified = false;
+    m_state = dsEdit;
+    CalculateFields();
+    Notify(kStateChange | kDataChange);
+    DoAfterEdit();
+}
+
+void Dataset::Insert()
+{
+    BeginInsert(false);
+}
+
+void Dataset::Append()
+{
+    BeginInsert(true);
+}
+
+void Dataset::BeginInsert(bool append)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (!CanModify())
+        Fail(QStringLiteral("Cannot modify a read-only dataset"));
+    DoBeforeInsert();
+    DoBeforeScroll();
+    m_insertPos = append ? int(m_rows.size()) : std::max(m_pos, 0);
+    m_buffer = NewRecordValues();
+    m_buffer.resize(m_columns.size());
+    m_oldValues = QList<QVariant>(m_columns.size());
+    m_changed = QList<bool>(m_columns.size(), false);
+    m_state = dsInsert;
+    m_bof = m_eof = false;
+    try {
+        CalculateFields();
+        DoOnNewRecord();
+    } catch (...) {
+        m_state = dsBrowse;
+        m_buffer.clear();
+        m_bof = m_eof = m_rows.empty();
+        RecordChanged();
+        throw;
+    }
+    m_modified = false;
+    Notify(kStateChange | kDataChange);
+    DoAfterInsert();
+    DoAfterScroll();
+}
+
+void Dataset::CheckRequiredFields() const
+{
+    for (const Field* field : m_fields) {
+        if (field->Calculated() || !field->Required() || field->DataType() == ftAutoInc)
+            continue;
+        if (m_buffer.value(field->m_slot).isNull())
+            throw RequiredFieldError(QStringLiteral("%1: Field '%2' must have a value").arg(Name(), field->FieldName()),
+                                     Name(), field->FieldName());
+    }
+}
+
+void Dataset::Post()
+{
+    CheckActive();
+    NotifyUpdateData();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    DoBeforePost();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    CheckRequiredFields();
+    if (m_state == dsInsert)
+        PostInsert();
+    else
+        PostEdit();
+    m_state = dsBrowse;
+    m_modified = false;
+    m_buffer.clear();
+    m_oldValues.clear();
+    m_changed.clear();
+    RecordChanged();
+    Notify(kStateChange | kDataChange);
+    DoAfterPost();
+    if (m_needsRefresh) {
+        m_needsRefresh = false;
+        InternalRefresh();
+        Resync(true);
+    }
+}
+
+void Dataset::PostInsert()
+{
+    QList<QVariant> values = m_buffer;
+    const RowId id = InternalInsert(values);
+    const int position = PositionOf(id, m_rows, m_insertPos);
+    m_rows.insert(m_rows.begin() + position, id);
+    SetPosition(position, false, false);
+}
+
+void Dataset::PostEdit()
+{
+    if (!m_changed.contains(true))
+        return;
+    const RowId id = m_rows[m_pos];
+    InternalUpdate(id, m_oldValues, m_buffer, m_changed);
+    if (MovesRow(m_changed)) {
+        m_rows.erase(m_rows.begin() + m_pos);
+        const int position = PositionOf(id, m_rows, m_pos);
+        m_rows.insert(m_rows.begin() + position, id);
+        SetPosition(position, false, false);
+    }
+}
+
+void Dataset::Cancel()
+{
+    CheckActive();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    DoBeforeCancel();
+    const bool wasInsert = m_state == dsInsert;
+    m_state = dsBrowse;
+    m_modified = false;
+    m_buffer.clear();
+    m_oldValues.clear();
+    m_changed.clear();
+    if (wasInsert)
+        SetPosition(m_rows.empty() ? -1 : std::clamp(m_pos, 0, int(m_rows.size()) - 1), m_rows.empty(), m_rows.empty());
+    RecordChanged();
+    Notify(kStateChange | kDataChange);
+    DoAfterCancel();
+    if (m_needsRefresh) {
+        m_needsRefresh = false;
+        InternalRefresh();
+        Resync(true);
+    }
+}
+
+void Dataset::Delete()
+{
+    CheckActive();
+    if (m_state == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_rows.empty())
+        Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!CanModify())
+        Fail(QStringLiteral("Cannot modify a read-only dataset"));
+    DoBeforeDelete();
+    DoBeforeScroll();
+    const RowId id = m_rows[m_pos];
+    QList<QVariant> old;
+    if (m_state == dsEdit) {
+        old = m_oldValues;
+    } else {
+        LoadRecord();
+        old = m_record.Values();
+        old.resize(m_columns.size());
+    }
+    InternalDelete(id, old);
+    m_rows.erase(m_rows.begin() + m_pos);
+    m_state = dsBrowse;
+    m_modified = false;
+    m_buffer.clear();
+    m_oldValues.clear();
+    m_changed.clear();
+    const int count = int(m_rows.size());
+    SetPosition(count == 0 ? -1 : std::min(m_pos, count - 1), count == 0, count == 0);
+    RecordChanged();
+    Notify(kStateChange | kDataChange);
+    DoAfterDelete();
+    DoAfterScroll();
+}
+
+void Dataset::CheckBrowseMode()
+{
+    CheckActive();
+    NotifyUpdateData();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    if (m_modified)
+        Post();
+    else
+        Cancel();
+}
+
+} // namespace kyx::db

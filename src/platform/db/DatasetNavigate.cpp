@@ -1,0 +1,350 @@
+// Dataset: moving the cursor, bookmarks, Locate, filters and the row list.
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FieldValue.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace kyx::db
+{
+namespace
+{
+
+// Whether a stored value equals a searched value of the same field (text compares per the options).
+bool StoredMatches(FieldType type, const QVariant& stored, const QVariant& wanted, LocateOptions options)
+{
+    if (wanted.isNull())
+        return stored.isNull();
+    if (stored.isNull())
+        return false;
+    if (IsTextType(type)) {
+        const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const QString text = stored.toString();
+        const QString key = wanted.toString();
+        return (options & loPartialKey) ? text.startsWith(key, cs) : text.compare(key, cs) == 0;
+    }
+    switch (StorageOf(type)) {
+    case StorageClass::Integer:
+    case StorageClass::Boolean:
+    case StorageClass::Money:
+        if (stored.typeId() == QMetaType::Double || wanted.typeId() == QMetaType::Double)
+            return stored.toDouble() == wanted.toDouble();
+        return stored.toLongLong() == wanted.toLongLong();
+    case StorageClass::Real:
+        return stored.toDouble() == wanted.toDouble();
+    case StorageClass::Blob:
+        return stored.toByteArray() == wanted.toByteArray();
+    default:
+        return stored.toString() == wanted.toString();
+    }
+}
+
+} // namespace
+
+void Dataset::SetPosition(int position, bool bof, bool eof)
+{
+    m_pos = position;
+    m_bof = bof;
+    m_eof = eof;
+}
+
+bool Dataset::IsEmpty() const
+{
+    return m_rows.empty() && m_state != dsInsert;
+}
+
+int Dataset::RecNo() const
+{
+    if (m_state == dsInsert)
+        return m_insertPos + 1;
+    return m_pos + 1;
+}
+
+int Dataset::RecordCount() const
+{
+    CheckActive();
+    return int(m_rows.size());
+}
+
+void Dataset::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const bool empty = m_rows.empty();
+    SetPosition(empty ? -1 : 0, true, empty);
+    RecordChanged();
+    Notify(kDataChange);
+    DoAfterScroll();
+}
+
+void Dataset::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const bool empty = m_rows.empty();
+    SetPosition(int(m_rows.size()) - 1, empty, true);
+    RecordChanged();
+    Notify(kDataChange);
+    DoAfterScroll();
+}
+
+int Dataset::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    if (!((distance > 0 && !m_eof) || (distance < 0 && !m_bof)))
+        return 0;
+    const int count = int(m_rows.size());
+    int target = m_pos + distance;
+    bool bof = false;
+    bool eof = false;
+    if (target >= count) {
+        target = count - 1;
+        eof = true;
+    }
+    if (target < 0) {
+        target = count > 0 ? 0 : -1;
+        bof = true;
+    }
+    if (count == 0)
+        bof = eof = true;
+    const int moved = target - m_pos;
+    SetPosition(target, bof, eof);
+    if (moved != 0)
+        RecordChanged();
+    Notify(kDataChange);
+    DoAfterScroll();
+    return moved;
+}
+
+void Dataset::SetRecNo(int recNo)
+{
+    CheckActive();
+    if (recNo >= 1 && recNo <= int(m_rows.size()) && recNo != RecNo())
+        MoveBy(recNo - RecNo());
+}
+
+Bookmark Dataset::GetBookmark() const
+{
+    if (m_pos < 0 || m_pos >= int(m_rows.size()))
+        return {};
+    return {m_rows[m_pos]};
+}
+
+int Dataset::FindRow(RowId id) const
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), id);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+bool Dataset::BookmarkValid(const Bookmark& bookmark) const
+{
+    return bookmark.IsValid() && FindRow(bookmark.id) >= 0;
+}
+
+void Dataset::GotoBookmark(const Bookmark& bookmark)
+{
+    CheckActive();
+    CheckBrowseMode();
+    const int position = bookmark.IsValid() ? FindRow(bookmark.id) : -1;
+    if (position < 0)
+        throw RecordDeletedError(Name() + QStringLiteral(": Record not found"), Name());
+    DoBeforeScroll();
+    SetPosition(position, false, false);
+    RecordChanged();
+    Notify(kDataChange);
+    DoAfterScroll();
+}
+
+bool Dataset::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
+{
+    CheckActive();
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const std::optional<int> position = LocatePosition(keyFields, keyValues, options);
+    if (!position)
+        return false;
+    SetPosition(*position, false, false);
+    RecordChanged();
+    Notify(kDataChange);
+    DoAfterScroll();
+    return true;
+}
+
+std::optional<int> Dataset::LocatePosition(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
+{
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QList<QVariant> wanted =
+        keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QList<QVariant>{keyValues};
+    if (names.isEmpty() || names.size() != wanted.size())
+        Fail(QStringLiteral("Locate needs one value for each key field"));
+    QList<int> columns;
+    QList<QVariant> values;
+    for (int i = 0; i < names.size(); ++i) {
+        const Field* field = FieldByName(names[i].trimmed());
+        if (field->Calculated())
+            Fail(QStringLiteral("Locate cannot search the calculated field '%1'").arg(field->FieldName()));
+        columns << field->m_slot;
+        const bool partialText = (options & loPartialKey) && IsTextType(field->DataType());
+        values << (partialText && wanted[i].typeId() == QMetaType::QString
+                       ? (wanted[i].toString().isEmpty() ? QVariant() : wanted[i])
+                       : ValueToStored(field->DataType(), 0, wanted[i], field->FieldName()));
+    }
+    if (const auto candidates = InternalLocate(columns, values, options)) {
+        if (candidates->size() <= 8) {
+            int best = -1;
+            for (RowId id : *candidates) {
+                const int p = FindRow(id);
+                if (p >= 0 && (best < 0 || p < best))
+                    best = p;
+            }
+            return best < 0 ? std::nullopt : std::optional<int>(best);
+        }
+        const std::unordered_set<RowId> set(candidates->begin(), candidates->end());
+        for (int p = 0; p < int(m_rows.size()); ++p) {
+            if (set.count(m_rows[p]))
+                return p;
+        }
+        return std::nullopt;
+    }
+    for (int p = 0; p < int(m_rows.size()); ++p) {
+        if (Matches(columns, values, options, m_rows[p]))
+            return p;
+    }
+    return std::nullopt;
+}
+
+bool Dataset::Matches(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options, RowId id)
+{
+    for (int column : columns)
+        WantColumn(column);
+    const RowBlob row = InternalFetch(id);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!StoredMatches(m_columns[columns[i]].DataType, row.Value(columns[i]), values[i], options))
+            return false;
+    }
+    return true;
+}
+
+// --- filters ---
+
+void Dataset::SetFilter(const QString& expression)
+{
+    auto parsed = FilterExpression::Parse(expression);
+    if (Active() && m_filtered)
+        CheckBrowseMode();
+    auto previous = std::exchange(m_filter, std::move(parsed));
+    const QString previousText = std::exchange(m_filterText, expression);
+    if (!(Active() && m_filtered))
+        return;
+    try {
+        m_rows = BuildRows();
+    } catch (...) {
+        // An expression that names a missing field or an unfit value leaves the previous filter in force.
+        m_filter = std::move(previous);
+        m_filterText = previousText;
+        m_rows = BuildRows();
+        throw;
+    }
+    First();
+}
+
+void Dataset::SetFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    if (Active())
+        CheckBrowseMode();
+    m_filtered = filtered;
+    if (Active()) {
+        m_rows = BuildRows();
+        First();
+    }
+}
+
+void Dataset::SetFilterOptions(FilterOptions options)
+{
+    if (options == m_filterOptions)
+        return;
+    if (Active())
+        CheckBrowseMode();
+    m_filterOptions = options;
+    if (Active() && m_filtered) {
+        m_rows = BuildRows();
+        First();
+    }
+}
+
+std::vector<Dataset::RowId> Dataset::BuildRows()
+{
+    const FilterExpression* expression = (m_filtered && m_filter) ? m_filter.get() : nullptr;
+    std::vector<RowId> rows = InternalRows(SourceFilters() ? expression : nullptr);
+    const bool inMemory = expression && !SourceFilters();
+    const bool callback = m_filtered && OnFilterRecord;
+    if (!inMemory && !callback)
+        return rows;
+    std::vector<RowId> kept;
+    kept.reserve(rows.size());
+    for (RowId id : rows) {
+        if (AcceptsCandidate(id))
+            kept.push_back(id);
+    }
+    return kept;
+}
+
+bool Dataset::AcceptsCandidate(RowId id)
+{
+    m_candidateId = id;
+    m_candidate = InternalFetch(id);
+    const DataSetState outer = m_state;
+    m_state = dsFilter;
+    bool accept = true;
+    try {
+        if (m_filtered && m_filter && !SourceFilters()) {
+            const auto fields = [this](const QString& name) {
+                const Field* field = FieldByName(name);
+                return FilterExpression::FieldInfo{QString(), field->DataType(), field->Size()};
+            };
+            const auto values = [this](const QString& name) { return FieldByName(name)->StoredValue(); };
+            accept = m_filter->Evaluate(fields, values, m_filterOptions);
+        }
+        if (accept && m_filtered && OnFilterRecord) {
+            CalculateFields();
+            OnFilterRecord(*this, accept);
+        }
+    } catch (...) {
+        m_state = outer;
+        throw;
+    }
+    m_state = outer;
+    return accept;
+}
+
+void Dataset::Resync(bool keepPosition)
+{
+    const Bookmark bookmark = GetBookmark();
+    const int old = m_pos;
+    m_rows = BuildRows();
+    const int count = int(m_rows.size());
+    int position = (keepPosition && bookmark.IsValid()) ? FindRow(bookmark.id) : -1;
+    if (position < 0 && count > 0)
+        position = keepPosition ? std::clamp(old, 0, count - 1) : 0;
+    SetPosition(count == 0 ? -1 : position, count == 0 || !keepPosition, count == 0);
+    RecordChanged();
+    Notify(kDataChange);
+}
+
+void Dataset::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    InternalRefresh();
+    Resync(true);
+}
+
+} // namespace kyx::db

@@ -1,0 +1,494 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/FieldValue.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace kyx::db
+{
+namespace
+{
+
+QStringList ParameterNames(const QString& sql)
+{
+    SqlContext lenient;
+    lenient.SchemaForMacro = [](const QString&) { return QStringLiteral("main"); };
+    lenient.SchemaForFolder = [](const QString&) { return QStringLiteral("main"); };
+    return TranslateSql(sql, lenient).ParamNames;
+}
+
+QString Utf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// How many table reads the statement's plan has: a result is updatable row by row only when it has one.
+int TablesRead(Session& session, const QString& sql)
+{
+    Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    int reads = 0;
+    while (plan.Step()) {
+        const QString detail = plan.Column(3).toString();
+        if ((detail.startsWith(QLatin1String("SCAN")) || detail.startsWith(QLatin1String("SEARCH"))) &&
+            !detail.contains(QLatin1String("CONSTANT ROW")))
+            ++reads;
+    }
+    return reads;
+}
+
+FieldType TypeOfValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return ftInteger;
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftString;
+    }
+}
+
+} // namespace
+
+// --- Param ---
+
+void Param::SetValue(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) {
+        m_value = QVariant();
+    } else if (value.metaType() == QMetaType::fromType<kyx::Currency>()) {
+        m_value = QVariant(qlonglong(value.value<kyx::Currency>().raw()));
+    } else if (value.typeId() == QMetaType::QDate) {
+        m_value = DateToStored(value.toDate());
+    } else if (value.typeId() == QMetaType::QDateTime) {
+        m_value = DateTimeToStored(value.toDateTime());
+    } else if (value.typeId() == QMetaType::QTime) {
+        m_value = TimeToStored(value.toTime());
+    } else if (value.typeId() == QMetaType::Bool) {
+        m_value = QVariant(qlonglong(value.toBool() ? 1 : 0));
+    } else if (value.typeId() == QMetaType::QString) {
+        SetAsString(value.toString());
+    } else {
+        m_value = value;
+    }
+}
+
+void Param::SetAsString(const QString& value)
+{
+    m_value = m_type == ftUnknown ? QVariant(value) : TextToStored(m_type, 0, value, m_name);
+}
+
+void Param::SetAsDate(const QDate& value)
+{
+    m_value = value.isValid() ? QVariant(DateToStored(value)) : QVariant();
+}
+
+void Param::SetAsDateTime(const QDateTime& value)
+{
+    m_value = value.isValid() ? QVariant(DateTimeToStored(value)) : QVariant();
+}
+
+// --- Query ---
+
+Query::Query(Session* session) : Dataset(session)
+{
+    SetDefaultName(QStringLiteral("Query"));
+}
+
+Query::Query(Session* session, const QString& databaseName, const QString& sql) : Query(session)
+{
+    SetDatabaseName(databaseName);
+    SetSQL(sql);
+}
+
+Query::~Query()
+{
+    CloseForDestruction();
+}
+
+void Query::SetSQL(const QString& sql)
+{
+    Close();
+    const QStringList names = ParameterNames(sql);
+    std::vector<std::unique_ptr<Param>> params;
+    for (const QString& name : names) {
+        Param* old = name.isEmpty() ? nullptr : FindParam(name);
+        params.push_back(std::make_unique<Param>(name));
+        if (old) {
+            params.back()->SetDataType(old->DataType());
+            params.back()->SetValue(old->Value());
+        }
+    }
+    m_params = std::move(params);
+    m_sql = sql;
+}
+
+Param* Query::FindParam(const QString& name) const
+{
+    for (const auto& p : m_params) {
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    }
+    return nullptr;
+}
+
+Param* Query::ParamByName(const QString& name) const
+{
+    if (Param* p = FindParam(name))
+        return p;
+    throw DbError(DbError::Kind::InvalidOperation, QStringLiteral("%1: Parameter '%2' not found").arg(Name(), name),
+                  Name());
+}
+
+void Query::BindParams(Statement& statement, const QStringList& names) const
+{
+    if (names.size() != qsizetype(m_params.size()))
+        Fail(QStringLiteral("the parameters do not match the SQL text"));
+    for (int i = 0; i < names.size(); ++i)
+        statement.Bind(i + 1, m_params[i]->Value());
+}
+
+void Query::ExecSQL()
+{
+    Session& session = GetSession();
+    const QString database = DatabaseName().isEmpty() ? QString() : session.ResolveDatabase(DatabaseName());
+    const TranslatedSql t = session.Translate(m_sql, database);
+    Statement statement(session, t.Sql, Name());
+    BindParams(statement, t.ParamNames);
+    m_rowsAffected = statement.Exec();
+}
+
+void Query::SetCachedUpdates(bool cached)
+{
+    if (UpdatesPending())
+        Fail(QStringLiteral("Apply or cancel the cached updates first"));
+    m_cachedUpdates = cached;
+}
+
+bool Query::CanModify() const
+{
+    return !ReadOnly() && (m_cachedUpdates || m_requestLive);
+}
+
+// --- reading ---
+
+void Query::InternalOpen(QList<FieldDef>& columns)
+{
+    Session& session = GetSession();
+    SetBoundDatabase(DatabaseName().isEmpty() ? QString() : session.ResolveDatabase(DatabaseName()));
+    const TranslatedSql t = session.Translate(m_sql, BoundDatabase());
+    Statement statement(session, t.Sql, Name());
+    const int count = statement.ColumnCount();
+    if (count == 0)
+        Fail(QStringLiteral("the SQL statement returns no rows; use ExecSQL"));
+    BindParams(statement, t.ParamNames);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name = statement.ColumnName(i);
+        for (int n = 1; names.contains(name, Qt::CaseInsensitive); ++n)
+            name = statement.ColumnName(i) + QLatin1Char('_') + QString::number(n);
+        names << name;
+        const QString declared = Utf8(sqlite3_column_decltype(statement.Handle(), i));
+        columns << (declared.isEmpty() ? FieldDef{name, ftUnknown, 0, false}
+                                       : FieldDefFromDeclaration(name, declared, false));
+    }
+    ReadOrigin(statement);
+    m_store.clear();
+    while (statement.Step())
+        m_store.push_back(RowBlob::FromStatement(statement.Handle(), 0, count));
+    for (int i = 0; i < count; ++i) {
+        if (columns[i].DataType != ftUnknown)
+            continue;
+        columns[i].DataType = ftString;
+        for (const RowBlob& row : m_store) {
+            if (!row.IsNull(i)) {
+                columns[i].DataType = TypeOfValue(row.Value(i));
+                break;
+            }
+        }
+    }
+    m_all.clear();
+    for (RowId id = 0; id < RowId(m_store.size()); ++id)
+        m_all.push_back(id);
+    m_log.clear();
+}
+
+void Query::ReadOrigin(Statement& statement)
+{
+    m_originDatabase.clear();
+    m_originTable.clear();
+    m_originColumns.clear();
+    m_keyColumns.clear();
+    sqlite3_stmt* handle = statement.Handle();
+    QString schema;
+    QString table;
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        const QString columnTable = Utf8(sqlite3_column_table_name(handle, i));
+        const QString columnSchema = Utf8(sqlite3_column_database_name(handle, i));
+        m_originColumns << Utf8(sqlite3_column_origin_name(handle, i));
+        if (columnTable.isEmpty())
+            continue;
+        if (!table.isEmpty() && (columnTable != table || columnSchema != schema))
+            return; // columns of several tables: not updatable without an update object
+        table = columnTable;
+        schema = columnSchema;
+    }
+    if (table.isEmpty() || TablesRead(GetSession(), QString::fromUtf8(sqlite3_sql(handle))) != 1)
+        return; // nothing from a table, or the same table read twice (a self-join or a union)
+    m_originDatabase = schema;
+    m_originTable = table;
+    Statement keys(GetSession(),
+                   QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
+    keys.Bind(1, table);
+    keys.Bind(2, schema);
+    while (keys.Step()) {
+        const qsizetype column = m_originColumns.indexOf(keys.Column(0).toString());
+        if (column < 0) {
+            m_keyColumns.clear();
+            break;
+        }
+        m_keyColumns << int(column);
+    }
+    if (m_keyColumns.isEmpty()) {
+        for (int i = 0; i < m_originColumns.size(); ++i) {
+            if (!m_originColumns[i].isEmpty())
+                m_keyColumns << i;
+        }
+    }
+}
+
+void Query::InternalClose()
+{
+    m_store.clear();
+    m_all.clear();
+    m_log.clear();
+}
+
+void Query::InternalRefresh()
+{
+    if (UpdatesPending())
+        Fail(QStringLiteral("Apply or cancel the cached updates before refreshing"));
+    const QList<FieldDef> before = Columns();
+    QList<FieldDef> columns;
+    InternalOpen(columns);
+    if (columns.size() != before.size())
+        Fail(QStringLiteral("the result changed its columns"));
+}
+
+std::vector<Dataset::RowId> Query::InternalRows(const FilterExpression*)
+{
+    return m_all;
+}
+
+RowBlob Query::InternalFetch(RowId id)
+{
+    return (id >= 0 && id < RowId(m_store.size())) ? m_store[id] : RowBlob();
+}
+
+int Query::PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition)
+{
+    const int position = std::clamp(insertPosition, 0, int(rows.size()));
+    if (std::find(m_all.begin(), m_all.end(), id) == m_all.end()) {
+        auto at = m_all.end();
+        if (position < int(rows.size()))
+            at = std::find(m_all.begin(), m_all.end(), rows[position]);
+        else if (!rows.empty())
+            at = std::next(std::find(m_all.begin(), m_all.end(), rows.back()));
+        m_all.insert(at, id);
+    }
+    return position;
+}
+
+// --- writing ---
+
+Query::CachedUpdate* Query::LogEntry(RowId id)
+{
+    for (CachedUpdate& entry : m_log) {
+        if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+Dataset::RowId Query::InternalInsert(QList<QVariant>& values)
+{
+    if (!m_cachedUpdates)
+        ApplyNow(Kind::Insert, values, {});
+    const RowId id = RowId(m_store.size());
+    m_store.push_back(RowBlob::FromValues(values));
+    if (m_cachedUpdates)
+        m_log.push_back({Kind::Insert, id, {}, -1});
+    return id;
+}
+
+void Query::InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
+                           const QList<bool>&)
+{
+    if (!m_cachedUpdates)
+        ApplyNow(Kind::Modify, newValues, oldValues);
+    else if (!LogEntry(id))
+        m_log.push_back({Kind::Modify, id, oldValues, -1});
+    m_store[id] = RowBlob::FromValues(newValues);
+}
+
+void Query::InternalDelete(RowId id, const QList<QVariant>& oldValues)
+{
+    const auto at = std::find(m_all.begin(), m_all.end(), id);
+    const int position = int(at - m_all.begin());
+    if (!m_cachedUpdates) {
+        ApplyNow(Kind::Delete, {}, oldValues);
+    } else if (CachedUpdate* entry = LogEntry(id)) {
+        if (entry->kind == Kind::Insert) {
+            m_log.erase(m_log.begin() + (entry - m_log.data()));
+        } else {
+            entry->kind = Kind::Delete;
+            entry->position = position;
+        }
+    } else {
+        m_log.push_back({Kind::Delete, id, oldValues, position});
+    }
+    if (at != m_all.end())
+        m_all.erase(at);
+}
+
+void Query::ApplyNow(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues)
+{
+    Session& session = GetSession();
+    Transaction tx(session, Name());
+    Apply(kind, newValues, oldValues);
+    tx.Commit();
+    session.NoteWrite(this);
+}
+
+void Query::Apply(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues)
+{
+    if (m_updateObject)
+        ApplyWithUpdateObject(kind, newValues, oldValues);
+    else
+        ApplyGenerated(kind, newValues, oldValues);
+}
+
+void Query::ApplyWithUpdateObject(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues)
+{
+    const QString sql = kind == Kind::Modify   ? m_updateObject->ModifySQL
+                        : kind == Kind::Insert ? m_updateObject->InsertSQL
+                                               : m_updateObject->DeleteSQL;
+    if (sql.trimmed().isEmpty())
+        Fail(QStringLiteral("the update object has no statement for this change"));
+    Session& session = GetSession();
+    const TranslatedSql t = session.Translate(sql, BoundDatabase());
+    Statement statement(session, t.Sql, Name());
+    for (int i = 0; i < t.ParamNames.size(); ++i) {
+        const QString& name = t.ParamNames[i];
+        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+        const QString field = old ? name.mid(4) : name;
+        const int column = ColumnIndex(field);
+        if (column < 0)
+            throw MissingFieldError(
+                QStringLiteral("%1: the update statement names the field '%2', which the query does not have")
+                    .arg(Name(), field),
+                Name(), field);
+        statement.Bind(i + 1, old ? oldValues.value(column) : newValues.value(column));
+    }
+    const int changed = statement.Exec();
+    if (changed != 1)
+        throw UpdateFailedError(QStringLiteral("%1: Update failed (%2 rows changed)").arg(Name()).arg(changed), Name());
+}
+
+void Query::ApplyGenerated(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues)
+{
+    if (m_originTable.isEmpty())
+        Fail(QStringLiteral("the result cannot be updated: its columns do not come from one table"));
+    const QString table = QuoteIdent(m_originDatabase) + QLatin1Char('.') + QuoteIdent(m_originTable);
+    QList<QVariant> binds;
+    QStringList keys;
+    for (int column : m_keyColumns) {
+        binds << oldValues.value(column);
+        keys << QStringLiteral("%1 IS ?%2").arg(QuoteIdent(m_originColumns[column])).arg(binds.size());
+    }
+    QString sql;
+    if (kind == Kind::Delete) {
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keys.join(QStringLiteral(" AND ")));
+    } else {
+        QStringList names;
+        QStringList marks;
+        QList<QVariant> values;
+        for (int i = 0; i < m_originColumns.size(); ++i) {
+            if (m_originColumns[i].isEmpty())
+                continue;
+            values << newValues.value(i);
+            names << QuoteIdent(m_originColumns[i]);
+            marks << QLatin1Char('?') +
+                         QString::number(kind == Kind::Insert ? values.size() : binds.size() + values.size());
+        }
+        if (kind == Kind::Insert) {
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            binds = values;
+        } else {
+            QStringList sets;
+            for (int i = 0; i < names.size(); ++i)
+                sets << names[i] + QStringLiteral(" = ") + marks[i];
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                      .arg(table, sets.join(QStringLiteral(", ")), keys.join(QStringLiteral(" AND ")));
+            binds << values;
+        }
+    }
+    Statement statement(GetSession(), sql, Name());
+    statement.BindAll(binds);
+    const int changed = statement.Exec();
+    if (changed != 1)
+        throw UpdateFailedError(QStringLiteral("%1: Update failed (%2 rows changed)").arg(Name()).arg(changed), Name());
+}
+
+void Query::ApplyUpdates()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (m_log.empty())
+        return;
+    Session& session = GetSession();
+    Transaction tx(session, Name());
+    for (const CachedUpdate& entry : m_log) {
+        QList<QVariant> current = entry.kind == Kind::Delete ? QList<QVariant>() : m_store[entry.id].Values();
+        current.resize(Columns().size());
+        Apply(entry.kind, current, entry.oldValues);
+    }
+    tx.Commit();
+    m_log.clear();
+    session.NoteWrite(this);
+}
+
+void Query::CancelUpdates()
+{
+    if (!Active()) {
+        m_log.clear();
+        return;
+    }
+    Cancel();
+    for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
+        switch (it->kind) {
+        case Kind::Insert:
+            m_all.erase(std::remove(m_all.begin(), m_all.end(), it->id), m_all.end());
+            break;
+        case Kind::Modify:
+            m_store[it->id] = RowBlob::FromValues(it->oldValues);
+            break;
+        case Kind::Delete:
+            m_store[it->id] = RowBlob::FromValues(it->oldValues);
+            m_all.insert(m_all.begin() + std::clamp(it->position, 0, int(m_all.size())), it->id);
+            break;
+        }
+    }
+    m_log.clear();
+    Resync(true);
+}
+
+} // namespace kyx::db

@@ -1,0 +1,146 @@
+#pragma once
+// A dataset over the result of an SQL statement (the system's SQL: path macros, ".db" table names and named
+// parameters are translated, see SqlTranslator.h). Every parameter is a bound value; nothing a parameter
+// carries can change what the statement does.
+//
+// The result is read whole when the query opens. It can be edited:
+//   - CachedUpdates: edits, inserts and deletes are kept in the dataset and written by ApplyUpdates, all in one
+//     transaction that either completes or leaves the tables as they were (the cache is kept on failure);
+//   - RequestLive without cached updates: each post and delete is written at once.
+// The writing statements come from the UpdateObject (ModifySQL, InsertSQL, DeleteSQL, where ":Name" is the
+// field's new value and ":OLD_Name" its value before the change), or, without one, are generated for a result
+// whose columns all come from one table (keyed by its primary key, else by all its columns). Each statement
+// must change exactly one row, else UpdateFailedError.
+#include "platform/db/Dataset.h"
+#include "platform/text/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace kyx::db
+{
+
+class Param
+{
+public:
+    explicit Param(const QString& name) : m_name(name) {}
+
+    QString Name() const { return m_name; }
+    // When set, text values are read as this type (SetAsString("12.50") on ftCurrency binds 125000).
+    FieldType DataType() const { return m_type; }
+    void SetDataType(FieldType type) { m_type = type; }
+
+    // The value bound (stored form: money as ten-thousandths, dates as ISO text).
+    QVariant Value() const { return m_value; }
+    // Typed values are converted to the stored form (kyx::Currency, QDate, QTime, QDateTime, bool).
+    void SetValue(const QVariant& value);
+    void SetAsString(const QString& value);
+    void SetAsInteger(qint64 value) { m_value = QVariant(qlonglong(value)); }
+    void SetAsFloat(double value) { m_value = QVariant(value); }
+    void SetAsCurrency(kyx::Currency value) { m_value = QVariant(qlonglong(value.raw())); }
+    void SetAsBoolean(bool value) { m_value = QVariant(qlonglong(value ? 1 : 0)); }
+    void SetAsDate(const QDate& value);
+    void SetAsDateTime(const QDateTime& value);
+    void Clear() { m_value = QVariant(); }
+    bool IsNull() const { return m_value.isNull(); }
+    QString AsString() const { return m_value.toString(); }
+    qint64 AsInteger() const { return m_value.toLongLong(); }
+
+private:
+    QString m_name;
+    FieldType m_type = ftUnknown;
+    QVariant m_value;
+};
+
+// The statements that write a cached or live query's changes.
+struct UpdateSql {
+    QString ModifySQL;
+    QString InsertSQL;
+    QString DeleteSQL;
+};
+
+class Query : public Dataset
+{
+public:
+    explicit Query(Session* session = nullptr);
+    Query(Session* session, const QString& databaseName, const QString& sql = {});
+    ~Query() override;
+
+    QString SQL() const { return m_sql; }
+    // Closes the query; parameters of the same name keep their values. Throws DbError for unterminated quotes.
+    void SetSQL(const QString& sql);
+
+    int ParamCount() const { return int(m_params.size()); }
+    Param* Params(int index) const { return m_params.at(index).get(); }
+    Param* FindParam(const QString& name) const;
+    // Throws DbError naming the query and the parameter.
+    Param* ParamByName(const QString& name) const;
+
+    // Runs a statement that returns no rows (or whose rows are not wanted).
+    void ExecSQL();
+    int RowsAffected() const { return m_rowsAffected; }
+
+    bool RequestLive() const { return m_requestLive; }
+    void SetRequestLive(bool live) { m_requestLive = live; }
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    void SetCachedUpdates(bool cached);
+    UpdateSql* UpdateObject() const { return m_updateObject; }
+    void SetUpdateObject(UpdateSql* update) { m_updateObject = update; }
+
+    bool UpdatesPending() const { return !m_log.empty(); }
+    // Writes the cached changes in one transaction and clears the cache; on failure nothing is written and the
+    // cache stays.
+    void ApplyUpdates();
+    // Drops the cached changes and shows the rows as they were read.
+    void CancelUpdates();
+
+    bool CanModify() const override;
+
+protected:
+    void InternalOpen(QList<FieldDef>& columns) override;
+    void InternalClose() override;
+    std::vector<RowId> InternalRows(const FilterExpression* filter) override;
+    RowBlob InternalFetch(RowId id) override;
+    RowId InternalInsert(QList<QVariant>& values) override;
+    void InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
+                        const QList<bool>& changed) override;
+    void InternalDelete(RowId id, const QList<QVariant>& oldValues) override;
+    int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition) override;
+    void InternalRefresh() override;
+
+private:
+    enum class Kind { Modify, Insert, Delete };
+    struct CachedUpdate {
+        Kind kind;
+        RowId id;
+        QList<QVariant> oldValues;
+        int position; // where a deleted row stood, to put it back on cancel
+    };
+
+    void Execute();
+    void BindParams(class Statement& statement, const QStringList& names) const;
+    void ReadOrigin(class Statement& statement);
+    void Apply(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
+    void ApplyWithUpdateObject(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
+    void ApplyGenerated(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
+    void ApplyNow(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
+    CachedUpdate* LogEntry(RowId id);
+
+    QString m_sql;
+    std::vector<std::unique_ptr<Param>> m_params;
+    int m_rowsAffected = 0;
+    bool m_requestLive = false;
+    bool m_cachedUpdates = false;
+    UpdateSql* m_updateObject = nullptr;
+
+    // while open
+    std::vector<RowBlob> m_store;
+    std::vector<RowId> m_all; // rows in result order, without deleted ones
+    std::vector<CachedUpdate> m_log;
+    QString m_originDatabase;
+    QString m_originTable;
+    QStringList m_originColumns; // per result column: the table column it comes from, empty when none
+    QList<int> m_keyColumns;     // result columns that identify a row of the origin table
+};
+
+} // namespace kyx::db

@@ -1,0 +1,40 @@
+#pragma once
+// One record's stored values packed into a single byte array: a table of offsets, then for each column a type
+// byte and its bytes. Copying a record out of a statement costs one allocation however many columns it has, and
+// a value is decoded only when it is read, so walking a wide table stays cheap.
+#include <QByteArray>
+#include <QList>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace kyx::db
+{
+
+class RowBlob
+{
+public:
+    RowBlob() = default;
+
+    // The columns firstColumn .. firstColumn+count-1 of the statement's current row.
+    static RowBlob FromStatement(sqlite3_stmt* statement, int firstColumn, int count);
+    // A record of columnOf.size() columns: column i is the statement's column columnOf[i], or absent when that
+    // is -1 (a column the reader did not ask for; see IsAbsent).
+    static RowBlob FromStatement(sqlite3_stmt* statement, const std::vector<int>& columnOf);
+    // Stored values (null, integers, doubles, text, bytes); other types are kept as their text.
+    static RowBlob FromValues(const QList<QVariant>& values);
+
+    bool IsEmpty() const { return m_data.isEmpty(); }
+    int Count() const;
+    // The stored value of a column: null, qlonglong, double, QString or QByteArray. Null past the last column.
+    QVariant Value(int column) const;
+    bool IsNull(int column) const; // also true for an absent column
+    bool IsAbsent(int column) const;
+    QList<QVariant> Values() const;
+
+private:
+    QByteArray m_data;
+};
+
+} // namespace kyx::db

@@ -1,0 +1,310 @@
+#include "platform/db/Schema.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QSet>
+
+namespace kyx::db
+{
+namespace
+{
+
+struct Where {
+    QString database; // registered name
+    QString schema;
+    QString table; // as stored in the database (or as written when it does not exist)
+};
+
+Where Locate(Session& session, const QString& database, const QString& table)
+{
+    Where w;
+    w.database = session.ResolveDatabase(database);
+    w.schema = session.Schema(w.database);
+    w.table = ParseTableName(table).Name;
+    Statement probe(
+        session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+                     .arg(QuoteIdent(w.schema)));
+    probe.Bind(1, w.table);
+    if (probe.Step())
+        w.table = probe.Column(0).toString();
+    return w;
+}
+
+bool Exists(Session& session, const Where& w)
+{
+    Statement probe(
+        session,
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(QuoteIdent(w.schema)));
+    probe.Bind(1, w.table);
+    return probe.Step();
+}
+
+[[noreturn]] void Missing(const Where& w)
+{
+    throw MissingTableError(QStringLiteral("Table %1 does not exist in %2").arg(w.table, w.database), w.table);
+}
+
+QString Qualified(const Where& w)
+{
+    return QuoteIdent(w.schema) + QLatin1Char('.') + QuoteIdent(w.table);
+}
+
+QString IndexPrefix(const QString& table)
+{
+    return table + QLatin1Char('$');
+}
+
+// "a" COLLATE NOCASE DESC, ...
+QString IndexColumns(const IndexDef& index, const QString& table)
+{
+    QStringList parts;
+    for (const QString& field : index.FieldList()) {
+        QString part = QuoteIdent(field);
+        if (index.Options & ixCaseInsensitive)
+            part += QStringLiteral(" COLLATE NOCASE");
+        if (index.Options & ixDescending)
+            part += QStringLiteral(" DESC");
+        parts << part;
+    }
+    if (parts.isEmpty())
+        throw DbError(DbError::Kind::InvalidOperation,
+                      QStringLiteral("%1: index %2 has no fields").arg(table, index.Name), table);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString CreateIndexSql(const QString& schema, const QString& table, const IndexDef& index)
+{
+    const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
+    return QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+        .arg((index.Options & ixUnique) ? QStringLiteral("UNIQUE ") : QString(), QuoteIdent(schema),
+             QuoteIdent(IndexPrefix(table) + name), QuoteIdent(table), IndexColumns(index, table));
+}
+
+void CheckDefinitions(const QString& table, const FieldDefList& fields, const IndexDefList& indexes)
+{
+    auto fail = [&](const QString& message) {
+        throw DbError(DbError::Kind::InvalidOperation, table + QStringLiteral(": ") + message, table);
+    };
+    if (fields.isEmpty())
+        fail(QStringLiteral("a table needs at least one field"));
+    QSet<QString> names;
+    for (const FieldDef& f : fields) {
+        if (f.Name.trimmed().isEmpty())
+            fail(QStringLiteral("a field has no name"));
+        if (f.DataType == ftUnknown)
+            fail(QStringLiteral("field '%1' has no known type").arg(f.Name));
+        if (names.contains(f.Name.toLower()))
+            fail(QStringLiteral("field '%1' is defined twice").arg(f.Name));
+        names.insert(f.Name.toLower());
+    }
+    int primaries = 0;
+    for (const IndexDef& index : indexes) {
+        primaries += (index.Options & ixPrimary) ? 1 : 0;
+        for (const QString& field : index.FieldList()) {
+            if (!names.contains(field.toLower()))
+                fail(QStringLiteral("index '%1' names the field '%2', which the table does not have")
+                         .arg(index.Name, field));
+        }
+    }
+    if (primaries > 1)
+        fail(QStringLiteral("a table can have only one primary index"));
+}
+
+IndexDef PrimaryFromColumns(Session& session, const Where& w)
+{
+    Statement columns(session, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
+    columns.Bind(1, w.table);
+    columns.Bind(2, w.schema);
+    QStringList names;
+    while (columns.Step())
+        names << columns.Column(0).toString();
+    return IndexDef{QString(), names.join(QLatin1Char(';')),
+                    names.isEmpty() ? IndexOptions() : IndexOptions(ixPrimary | ixUnique)};
+}
+
+IndexDef ReadIndex(Session& session, const Where& w, const QString& name, bool unique, const QString& origin)
+{
+    Statement columns(session, QStringLiteral("SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1, ?2) "
+                                              "WHERE key = 1 ORDER BY seqno"));
+    columns.Bind(1, name);
+    columns.Bind(2, w.schema);
+    IndexDef index;
+    QStringList fields;
+    while (columns.Step()) {
+        fields << columns.Column(0).toString();
+        if (columns.ColumnInt64(1) != 0)
+            index.Options |= ixDescending;
+        if (columns.Column(2).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0)
+            index.Options |= ixCaseInsensitive;
+    }
+    index.Fields = fields.join(QLatin1Char(';'));
+    if (unique)
+        index.Options |= ixUnique;
+    if (origin == QLatin1String("pk")) {
+        index.Options |= ixPrimary;
+    } else {
+        const QString prefix = IndexPrefix(w.table);
+        index.Name = name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : name;
+    }
+    return index;
+}
+
+} // namespace
+
+QStringList TableNames(Session& session, const QString& database)
+{
+    const QString schema = session.Schema(session.ResolveDatabase(database));
+    Statement list(session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                           "'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+                                .arg(QuoteIdent(schema)));
+    QStringList names;
+    while (list.Step())
+        names << list.Column(0).toString();
+    return names;
+}
+
+FieldDefList TableColumns(Session& session, const QString& database, const QString& table)
+{
+    const Where w = Locate(session, database, table);
+    if (!Exists(session, w))
+        Missing(w);
+    Statement columns(session, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_xinfo(?1, ?2) "
+                                              "WHERE hidden = 0 ORDER BY cid"));
+    columns.Bind(1, w.table);
+    columns.Bind(2, w.schema);
+    FieldDefList defs;
+    while (columns.Step())
+        defs << FieldDefFromDeclaration(columns.Column(0).toString(), columns.Column(1).toString(),
+                                        columns.ColumnInt64(2) != 0);
+    return defs;
+}
+
+IndexDefList TableIndexes(Session& session, const QString& database, const QString& table)
+{
+    const Where w = Locate(session, database, table);
+    if (!Exists(session, w))
+        Missing(w);
+    struct Entry {
+        QString name;
+        bool unique;
+        QString origin;
+    };
+    QList<Entry> entries;
+    {
+        Statement list(session, QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2) "
+                                               "ORDER BY seq DESC"));
+        list.Bind(1, w.table);
+        list.Bind(2, w.schema);
+        while (list.Step())
+            entries << Entry{list.Column(0).toString(), list.ColumnInt64(1) != 0, list.Column(2).toString()};
+    }
+    IndexDefList indexes;
+    bool hasPrimary = false;
+    for (const Entry& e : entries) {
+        IndexDef index = ReadIndex(session, w, e.name, e.unique, e.origin);
+        hasPrimary = hasPrimary || (index.Options & ixPrimary);
+        if (index.Options & ixPrimary)
+            indexes.prepend(index);
+        else
+            indexes << index;
+    }
+    if (!hasPrimary) {
+        const IndexDef primary = PrimaryFromColumns(session, w);
+        if (!primary.Fields.isEmpty())
+            indexes.prepend(primary);
+    }
+    return indexes;
+}
+
+QStringList CreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
+                                  const IndexDefList& indexes)
+{
+    CheckDefinitions(table, fields, indexes);
+    QStringList columns;
+    for (const FieldDef& f : fields)
+        columns << QuoteIdent(f.Name) + QLatin1Char(' ') + ColumnDeclaration(f) +
+                       (f.Required ? QStringLiteral(" NOT NULL") : QString());
+    QStringList statements;
+    for (const IndexDef& index : indexes) {
+        if (index.Options & ixPrimary)
+            columns << QStringLiteral("PRIMARY KEY (%1)").arg(IndexColumns(index, table));
+    }
+    statements << QStringLiteral("CREATE TABLE %1.%2 (%3)")
+                      .arg(QuoteIdent(schema), QuoteIdent(table), columns.join(QStringLiteral(", ")));
+    for (const IndexDef& index : indexes) {
+        if (!(index.Options & ixPrimary))
+            statements << CreateIndexSql(schema, table, index);
+    }
+    return statements;
+}
+
+void CreateTable(Session& session, const QString& database, const QString& table, const FieldDefList& fields,
+                 const IndexDefList& indexes)
+{
+    const Where w = Locate(session, database, table);
+    const QStringList statements = CreateTableStatements(w.schema, ParseTableName(table).Name, fields, indexes);
+    Transaction tx(session, w.table);
+    Statement(session, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Qualified(w)), w.table).Exec();
+    for (const QString& sql : statements)
+        Statement(session, sql, w.table).Exec();
+    tx.Commit();
+}
+
+void DropTable(Session& session, const QString& database, const QString& table)
+{
+    const Where w = Locate(session, database, table);
+    if (!Exists(session, w))
+        Missing(w);
+    Statement(session, QStringLiteral("DROP TABLE %1").arg(Qualified(w)), w.table).Exec();
+}
+
+void RenameTable(Session& session, const QString& database, const QString& from, const QString& to)
+{
+    const Where w = Locate(session, database, from);
+    if (!Exists(session, w))
+        Missing(w);
+    const Where target = Locate(session, database, to);
+    if (Exists(session, target) && target.table.compare(w.table, Qt::CaseInsensitive) != 0)
+        throw DbError(DbError::Kind::InvalidOperation,
+                      QStringLiteral("Cannot rename %1 to %2: a table of that name exists").arg(w.table, target.table),
+                      w.table);
+    const QString newName = ParseTableName(to).Name;
+    IndexDefList secondary;
+    for (const IndexDef& index : TableIndexes(session, database, from)) {
+        if (!(index.Options & ixPrimary))
+            secondary << index;
+    }
+    Transaction tx(session, w.table);
+    for (const IndexDef& index : secondary) {
+        const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
+        Statement(session,
+                  QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                      .arg(QuoteIdent(w.schema), QuoteIdent(IndexPrefix(w.table) + name)),
+                  w.table)
+            .Exec();
+        Statement(session, QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(QuoteIdent(w.schema), QuoteIdent(name)),
+                  w.table)
+            .Exec();
+    }
+    Statement(session, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Qualified(w), QuoteIdent(newName)), w.table)
+        .Exec();
+    for (const IndexDef& index : secondary)
+        Statement(session, CreateIndexSql(w.schema, newName, index), newName).Exec();
+    tx.Commit();
+}
+
+void EmptyTable(Session& session, const QString& database, const QString& table)
+{
+    const Where w = Locate(session, database, table);
+    if (!Exists(session, w))
+        Missing(w);
+    Transaction tx(session, w.table);
+    Statement(session, QStringLiteral("DELETE FROM %1").arg(Qualified(w)), w.table).Exec();
+    tx.Commit();
+}
+
+} // namespace kyx::db

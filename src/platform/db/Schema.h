@@ -1,0 +1,37 @@
+#pragma once
+// Table structure on a database of a session: create a table from field and index definitions, rename, drop
+// and empty it, and read its columns and indexes back (the audit of the data dictionary compares them with its
+// rows). Table names may be written the Paradox way ("Regt.db"); identifiers are always quoted, never spliced
+// as raw text.
+//
+// An index named N of table T is the SQLite index "T$N" (SQLite index names are per database, the original
+// engine's per table); the primary index has no name and is the table's PRIMARY KEY. Renaming a table renames
+// its indexes with it.
+#include "platform/db/FieldType.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kyx::db
+{
+
+class Session;
+
+QStringList TableNames(Session& session, const QString& database);
+// Throws MissingTableError naming the table and the database when it does not exist.
+FieldDefList TableColumns(Session& session, const QString& database, const QString& table);
+IndexDefList TableIndexes(Session& session, const QString& database, const QString& table);
+
+// The statements that create the table: CREATE TABLE first, then one CREATE INDEX per secondary index.
+// Throws DbError for an empty or duplicate field, an index over a field the table lacks, or two primary indexes.
+QStringList CreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
+                                  const IndexDefList& indexes);
+// Creates the table, replacing one of the same name, in one transaction.
+void CreateTable(Session& session, const QString& database, const QString& table, const FieldDefList& fields,
+                 const IndexDefList& indexes);
+void DropTable(Session& session, const QString& database, const QString& table);
+// Throws DbError when the new name is taken.
+void RenameTable(Session& session, const QString& database, const QString& from, const QString& to);
+void EmptyTable(Session& session, const QString& database, const QString& table);
+
+} // namespace kyx::db

@@ -1,0 +1,376 @@
+#include "platform/db/SqlTranslator.h"
+
+#include "platform/db/DbError.h"
+
+#include <vector>
+
+namespace kyx::db
+{
+namespace
+{
+
+bool IsIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool IsIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+bool IsOneOf(const QString& upper, std::initializer_list<const char*> words)
+{
+    for (const char* w : words) {
+        if (upper == QLatin1String(w))
+            return true;
+    }
+    return false;
+}
+
+bool HasFolder(const QString& text)
+{
+    return text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\'));
+}
+
+// One pass over the statement, copying it to the output with the rewrites of the header.
+class Translator
+{
+public:
+    Translator(const QString& sql, const SqlContext& context) : m_in(sql), m_ctx(context) {}
+
+    TranslatedSql Run()
+    {
+        while (m_pos < m_in.size())
+            Step();
+        return {m_out, m_params};
+    }
+
+private:
+    QChar At(qsizetype offset = 0) const
+    {
+        const qsizetype p = m_pos + offset;
+        return p < m_in.size() ? m_in[p] : QChar();
+    }
+
+    void Step()
+    {
+        const QChar c = At();
+        if (c.isSpace()) {
+            m_out += c;
+            ++m_pos;
+        } else if (c == QLatin1Char('\'')) {
+            CopyQuoted(QLatin1Char('\''));
+            Significant();
+        } else if (c == QLatin1Char('-') && At(1) == QLatin1Char('-')) {
+            CopyUntil(QStringLiteral("\n"));
+        } else if (c == QLatin1Char('/') && At(1) == QLatin1Char('*')) {
+            CopyUntil(QStringLiteral("*/"));
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            QuotedIdentifier();
+        } else if (c == QLatin1Char(':')) {
+            Colon();
+        } else if (c == QLatin1Char('?')) {
+            ++m_pos;
+            while (At().isDigit())
+                ++m_pos;
+            EmitParam(QString());
+        } else if (c.isDigit()) {
+            while (IsIdentPart(At()) || At() == QLatin1Char('.'))
+                m_out += m_in[m_pos++];
+            Significant();
+        } else if (IsIdentStart(c)) {
+            Word();
+        } else {
+            Punctuation(c);
+        }
+    }
+
+    void Punctuation(QChar c)
+    {
+        m_out += c;
+        ++m_pos;
+        if (c == QLatin1Char('(')) {
+            m_fromList.push_back(false);
+            m_expectTable = false;
+        } else if (c == QLatin1Char(')')) {
+            if (m_fromList.size() > 1)
+                m_fromList.pop_back();
+            m_expectTable = false;
+        } else if (c == QLatin1Char(',')) {
+            m_expectTable = m_fromList.back();
+        } else if (c == QLatin1Char(';')) {
+            m_fromList.assign(1, false);
+            m_expectTable = false;
+        } else {
+            m_expectTable = false;
+        }
+    }
+
+    void Significant() { m_expectTable = false; }
+
+    void CopyQuoted(QChar quote) { m_out += ReadQuoted(quote, quote); }
+
+    // Reads a quoted token starting at m_pos and returns it with its quotes (doubling kept as written).
+    QString ReadQuoted(QChar open, QChar close)
+    {
+        const qsizetype start = m_pos++;
+        while (m_pos < m_in.size()) {
+            if (m_in[m_pos] == close) {
+                if (close != QLatin1Char(']') && At(1) == close) {
+                    m_pos += 2;
+                    continue;
+                }
+                ++m_pos;
+                return m_in.mid(start, m_pos - start);
+            }
+            ++m_pos;
+        }
+        ThrowInvalidOperation(QStringLiteral("Unterminated %1 in SQL: %2").arg(open).arg(m_in));
+    }
+
+    static QString Unquote(const QString& quoted)
+    {
+        const QChar close = quoted.back();
+        QString inner = quoted.mid(1, quoted.size() - 2);
+        if (close != QLatin1Char(']'))
+            inner.replace(QString(2, close), QString(close));
+        return inner;
+    }
+
+    void CopyUntil(const QString& end)
+    {
+        const qsizetype stop = m_in.indexOf(end, m_pos + 2);
+        const qsizetype next = stop < 0 ? m_in.size() : stop + end.size();
+        m_out += m_in.mid(m_pos, next - m_pos);
+        m_pos = next;
+    }
+
+    QString ReadWord()
+    {
+        const qsizetype start = m_pos;
+        while (IsIdentPart(At()))
+            ++m_pos;
+        return m_in.mid(start, m_pos - start);
+    }
+
+    // After a table name: a ".db" extension (any case) that is not followed by more of an identifier.
+    bool SkipExtension()
+    {
+        if (At() != QLatin1Char('.') || At(1).toLower() != QLatin1Char('d') || At(2).toLower() != QLatin1Char('b') ||
+            IsIdentPart(At(3)) || At(3) == QLatin1Char('.'))
+            return false;
+        m_pos += 3;
+        return true;
+    }
+
+    void Word()
+    {
+        const QString word = ReadWord();
+        const QString upper = word.toUpper();
+        if (IsOneOf(upper, {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})) {
+            m_out += word;
+            m_expectTable = true;
+            if (upper == QLatin1String("FROM"))
+                m_fromList.back() = true;
+            return;
+        }
+        if (IsOneOf(upper, {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "ON", "USING",
+                            "SET", "VALUES", "SELECT", "WINDOW", "RETURNING"})) {
+            m_out += word;
+            m_fromList.back() = false;
+            m_expectTable = false;
+            return;
+        }
+        if (m_expectTable &&
+            IsOneOf(upper, {"IF", "NOT", "EXISTS", "OR", "REPLACE", "ROLLBACK", "ABORT", "FAIL", "IGNORE", "LEFT",
+                            "RIGHT", "FULL", "INNER", "OUTER", "CROSS", "NATURAL"})) {
+            m_out += word;
+            return;
+        }
+        const bool extension = SkipExtension();
+        TableReference(word, extension);
+    }
+
+    // A name that may be a table: qualified when it stands where a table stands.
+    void TableReference(const QString& name, bool forceQuote)
+    {
+        const bool tablePosition = m_expectTable;
+        m_expectTable = false;
+        if (At() == QLatin1Char('.') || At() == QLatin1Char('(')) {
+            m_out += forceQuote ? QuoteIdent(name) : name; // already qualified, or a function
+            return;
+        }
+        const QString schema = (tablePosition && m_ctx.QualifierFor) ? m_ctx.QualifierFor(name) : QString();
+        if (!schema.isEmpty())
+            m_out += QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+        else
+            m_out += forceQuote ? QuoteIdent(name) : name;
+    }
+
+    void QuotedIdentifier()
+    {
+        const QChar open = At();
+        const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+        const QString quoted = ReadQuoted(open, close);
+        const QString inner = Unquote(quoted);
+        const TableName table = ParseTableName(inner);
+        if (!table.Macro.isEmpty()) {
+            EmitQualified(MacroSchema(table.Macro), table.Name);
+        } else if (!table.Folder.isEmpty()) {
+            EmitQualified(FolderSchema(table.Folder), table.Name);
+        } else {
+            const bool extension = table.Name != inner;
+            if (extension || m_expectTable)
+                TableReference(table.Name, true);
+            else
+                m_out += quoted;
+        }
+        m_expectTable = false;
+    }
+
+    void EmitQualified(const QString& schema, const QString& name)
+    {
+        m_out += QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+        m_expectTable = false;
+    }
+
+    QString MacroSchema(const QString& macro) const
+    {
+        const QString schema = m_ctx.SchemaForMacro ? m_ctx.SchemaForMacro(macro.toUpper()) : QString();
+        if (schema.isEmpty())
+            throw MissingTableError(QStringLiteral("No database is open for the path macro :%1:").arg(macro.toUpper()));
+        return schema;
+    }
+
+    QString FolderSchema(const QString& folder) const
+    {
+        const QString schema = m_ctx.SchemaForFolder ? m_ctx.SchemaForFolder(folder) : QString();
+        if (schema.isEmpty())
+            throw MissingTableError(QStringLiteral("No database is open for the folder %1").arg(folder));
+        return schema;
+    }
+
+    void Colon()
+    {
+        // ":NAME:" followed by a table name is a path macro; ":Name" and ":"Name"" are parameters.
+        if (IsIdentStart(At(1))) {
+            ++m_pos;
+            const QString word = ReadWord();
+            if (At() == QLatin1Char(':') && (IsIdentStart(At(1)) || At(1) == QLatin1Char('"'))) {
+                if (!IsPathMacro(word))
+                    ThrowInvalidOperation(QStringLiteral("Unknown path macro :%1: in SQL: %2").arg(word, m_in));
+                ++m_pos;
+                MacroTable(word);
+                return;
+            }
+            EmitParam(word);
+            return;
+        }
+        if (At(1) == QLatin1Char('"')) {
+            ++m_pos;
+            EmitParam(Unquote(ReadQuoted(QLatin1Char('"'), QLatin1Char('"'))));
+            return;
+        }
+        Punctuation(At());
+    }
+
+    void MacroTable(const QString& macro)
+    {
+        const QString schema = MacroSchema(macro);
+        QString name;
+        if (At() == QLatin1Char('"')) {
+            name = StripTableExtension(Unquote(ReadQuoted(QLatin1Char('"'), QLatin1Char('"'))));
+        } else {
+            name = ReadWord();
+            SkipExtension();
+        }
+        EmitQualified(schema, name);
+    }
+
+    void EmitParam(const QString& name)
+    {
+        qsizetype index = -1;
+        if (!name.isEmpty()) {
+            for (qsizetype i = 0; i < m_params.size(); ++i) {
+                if (m_params[i].compare(name, Qt::CaseInsensitive) == 0) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        if (index < 0) {
+            m_params << name;
+            index = m_params.size() - 1;
+        }
+        m_out += QLatin1Char('?') + QString::number(index + 1);
+        m_expectTable = false;
+    }
+
+    const QString& m_in;
+    const SqlContext& m_ctx;
+    qsizetype m_pos = 0;
+    QString m_out;
+    QStringList m_params;
+    bool m_expectTable = false;
+    std::vector<bool> m_fromList{false}; // per parenthesis depth: inside a FROM list
+};
+
+} // namespace
+
+TranslatedSql TranslateSql(const QString& sql, const SqlContext& context)
+{
+    return Translator(sql, context).Run();
+}
+
+bool IsPathMacro(const QString& name)
+{
+    const QString upper = name.toUpper();
+    return upper == QLatin1String("TBLS") || upper == QLatin1String("DATA") || upper == QLatin1String("COMPANY");
+}
+
+QString QuoteIdent(const QString& identifier)
+{
+    QString inner = identifier;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString QuoteLiteral(const QString& text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString StripTableExtension(const QString& name)
+{
+    if (name.size() > 3 && name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        return name.left(name.size() - 3);
+    return name;
+}
+
+TableName ParseTableName(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.size() >= 2 && ((t.front() == QLatin1Char('"') && t.back() == QLatin1Char('"')) ||
+                          (t.front() == QLatin1Char('[') && t.back() == QLatin1Char(']'))))
+        t = t.mid(1, t.size() - 2);
+    TableName result;
+    if (t.startsWith(QLatin1Char(':'))) {
+        const qsizetype end = t.indexOf(QLatin1Char(':'), 1);
+        if (end > 1 && IsPathMacro(t.mid(1, end - 1))) {
+            result.Macro = t.mid(1, end - 1).toUpper();
+            t = t.mid(end + 1);
+        }
+    }
+    if (result.Macro.isEmpty() && HasFolder(t)) {
+        const qsizetype sep = std::max(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('\\')));
+        result.Folder = t.left(sep);
+        t = t.mid(sep + 1);
+    }
+    result.Name = StripTableExtension(t);
+    return result;
+}
+
+} // namespace kyx::db

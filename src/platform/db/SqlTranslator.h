@@ -1,0 +1,56 @@
+#pragma once
+// Turns the SQL the system writes (local SQL of the original engine, over Paradox-style table names) into
+// SQLite statements:
+//   - the path macros ":TBLS:", ":DATA:" and ":COMPANY:" (any case) before a table name become the schema of
+//     that database: ":COMPANY:regt.db" and "\":COMPANY:regt.db\"" both become "company"."regt";
+//   - a ".db" extension on a table name, quoted or not, is dropped: "Regt.db", Inquiry.DB -> "Regt", "Inquiry";
+//   - a quoted table name that carries a folder path is mapped to the database open on that folder;
+//   - a bare table name after FROM, JOIN, INTO, UPDATE or TABLE (and in a FROM list) is qualified with the schema
+//     the context names for it, so that a statement runs against its own database's file;
+//   - named parameters (":Name", ":\"Name\"", "?") become numbered placeholders; a name used twice is one
+//     parameter. Names compare case-insensitively.
+// Text in single quotes and comments is never changed.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kyx::db
+{
+
+struct SqlContext {
+    // Schema of a macro name ("TBLS", "DATA", "COMPANY"); empty for a macro without a database.
+    std::function<QString(const QString& macro)> SchemaForMacro;
+    // Schema of the database open on a folder; empty when there is none.
+    std::function<QString(const QString& folder)> SchemaForFolder;
+    // Schema to qualify a bare table name with; empty leaves the name as written.
+    std::function<QString(const QString& table)> QualifierFor;
+};
+
+struct TranslatedSql {
+    QString Sql;            // with placeholders ?1, ?2, ...
+    QStringList ParamNames; // ParamNames[n - 1] is the name of placeholder ?n ("" for a bare "?")
+};
+
+// Throws DbError (InvalidOperation) for an unknown path macro or an unterminated quote.
+TranslatedSql TranslateSql(const QString& sql, const SqlContext& context);
+
+// The three path macros, without colons.
+bool IsPathMacro(const QString& name);
+
+// An identifier in double quotes ("Field Idea" -> "\"Field Idea\""), inner quotes doubled.
+QString QuoteIdent(const QString& identifier);
+// A text literal in single quotes, inner quotes doubled. Only for values that cannot be bound parameters.
+QString QuoteLiteral(const QString& text);
+
+// A Paradox-style table reference split into its parts: ":COMPANY:Regt.db" -> {COMPANY, "", Regt};
+// "\"Inquiry.DB\"" -> {"", "", Inquiry}; "/data/Company 1/regt.db" -> {"", "/data/Company 1", regt}.
+struct TableName {
+    QString Macro;
+    QString Folder;
+    QString Name;
+};
+TableName ParseTableName(const QString& text);
+// The name without a ".db" extension (any case).
+QString StripTableExtension(const QString& name);
+
+} // namespace kyx::db

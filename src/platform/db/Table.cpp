@@ -1,0 +1,556 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace kyx::db
+{
+namespace
+{
+
+QString Placeholders(int first, int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QLatin1Char('?') + QString::number(first + i);
+    return marks.join(QStringLiteral(", "));
+}
+
+QString EscapeLike(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+Table::Table(Session* session) : Dataset(session)
+{
+    SetDefaultName(QStringLiteral("Table"));
+}
+
+Table::Table(Session* session, const QString& databaseName, const QString& tableName) : Table(session)
+{
+    SetDatabaseName(databaseName);
+    SetTableName(tableName);
+}
+
+Table::~Table()
+{
+    QObject::disconnect(m_masterConnection);
+    CloseForDestruction();
+}
+
+void Table::SetTableName(const QString& name)
+{
+    CheckInactive();
+    m_tableName = name;
+    SetDefaultName(ParseTableName(name).Name);
+}
+
+void Table::SetIndexFieldNames(const QString& names)
+{
+    CheckInactive();
+    m_indexFieldNames = names;
+    m_indexName.clear();
+}
+
+void Table::SetIndexName(const QString& name)
+{
+    CheckInactive();
+    m_indexName = name;
+    m_indexFieldNames.clear();
+}
+
+void Table::SetMasterSource(DataSource* source)
+{
+    QObject::disconnect(m_masterConnection);
+    m_masterSource = source;
+    if (source)
+        m_masterConnection = QObject::connect(source, &DataSource::dataChanged, source, [this] { MasterChanged(); });
+    if (Active())
+        MasterChanged();
+}
+
+void Table::SetMasterFields(const QString& names)
+{
+    m_masterFields = names;
+    if (Active())
+        MasterChanged();
+}
+
+QString Table::ResolveDatabase()
+{
+    Session& session = GetSession();
+    const kyx::db::TableName name = ParseTableName(m_tableName);
+    if (name.Name.isEmpty())
+        Fail(QStringLiteral("No table name"));
+    if (!name.Macro.isEmpty()) {
+        return session.ResolveDatabase(name.Macro == QLatin1String("TBLS")   ? Session::dbTbls
+                                       : name.Macro == QLatin1String("DATA") ? Session::dbData
+                                                                             : Session::dbCompany);
+    }
+    if (!name.Folder.isEmpty())
+        return session.ResolveDatabase(name.Folder);
+    if (DatabaseName().isEmpty())
+        Fail(QStringLiteral("No database name"));
+    return session.ResolveDatabase(DatabaseName());
+}
+
+QString Table::Qualified() const
+{
+    return QuoteIdent(m_schema) + QLatin1Char('.') + QuoteIdent(m_table);
+}
+
+QString Table::ColumnList() const
+{
+    QStringList names;
+    for (const FieldDef& column : Columns())
+        names << QuoteIdent(column.Name);
+    return names.join(QStringLiteral(", "));
+}
+
+QString Table::OrderBy() const
+{
+    QStringList parts;
+    for (const OrderColumn& o : m_order) {
+        parts << QuoteIdent(Columns()[o.column].Name) +
+                     (o.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString()) +
+                     (o.descending ? QStringLiteral(" DESC") : QString());
+    }
+    parts << QStringLiteral("rowid");
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+// --- open ---
+
+void Table::InternalOpen(QList<FieldDef>& columns)
+{
+    Session& session = GetSession();
+    const QString database = ResolveDatabase();
+    SetBoundDatabase(database);
+    m_schema = session.Schema(database);
+    m_table = ParseTableName(m_tableName).Name;
+    columns = TableColumns(session, database, m_table);
+    m_autoInc = -1;
+    for (int i = 0; i < columns.size() && m_autoInc < 0; ++i) {
+        if (columns[i].DataType == ftAutoInc)
+            m_autoInc = i;
+    }
+    m_wanted.assign(std::size_t(columns.size()), false);
+    m_fetchSql.clear();
+    ChooseOrder();
+}
+
+void Table::ChooseOrder()
+{
+    m_order.clear();
+    auto column = [this](const QString& name) {
+        const int i = ColumnIndex(name.trimmed());
+        if (i < 0)
+            throw MissingFieldError(QStringLiteral("%1: Field '%2' not found").arg(Name(), name.trimmed()), Name(),
+                                    name.trimmed());
+        return i;
+    };
+    if (!m_indexFieldNames.isEmpty()) {
+        for (const QString& name : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            m_order << OrderColumn{column(name), false, false};
+        return;
+    }
+    const IndexDefList indexes = TableIndexes(GetSession(), BoundDatabase(), m_table);
+    const IndexDef* chosen = nullptr;
+    for (const IndexDef& index : indexes) {
+        const bool wanted = m_indexName.isEmpty() ? bool(index.Options & ixPrimary)
+                                                  : index.Name.compare(m_indexName, Qt::CaseInsensitive) == 0;
+        if (wanted) {
+            chosen = &index;
+            break;
+        }
+    }
+    if (!chosen && !m_indexName.isEmpty())
+        Fail(QStringLiteral("Index '%1' not found").arg(m_indexName));
+    if (!chosen)
+        return;
+    for (const QString& name : chosen->FieldList())
+        m_order << OrderColumn{column(name), bool(chosen->Options & ixDescending),
+                               bool(chosen->Options & ixCaseInsensitive)};
+}
+
+void Table::InternalClose()
+{
+    m_order.clear();
+    m_autoInc = -1;
+}
+
+// --- rows ---
+
+QList<int> Table::DetailColumns() const
+{
+    QList<int> columns;
+    if (!m_masterSource || m_masterFields.isEmpty())
+        return columns;
+    const QStringList master = m_masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (int i = 0; i < master.size(); ++i) {
+        const int column = i < m_order.size() ? m_order[i].column : ColumnIndex(master[i].trimmed());
+        if (column < 0)
+            throw MissingFieldError(QStringLiteral("%1: Field '%2' not found").arg(Name(), master[i].trimmed()), Name(),
+                                    master[i].trimmed());
+        columns << column;
+    }
+    return columns;
+}
+
+QList<QVariant> Table::MasterValues() const
+{
+    QList<QVariant> values;
+    const QStringList master = m_masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    Dataset* ds = m_masterSource ? m_masterSource->DataSet() : nullptr;
+    for (const QString& name : master)
+        values << ((ds && ds->Active() && !ds->IsEmpty()) ? ds->FieldByName(name.trimmed())->StoredValue()
+                                                          : QVariant());
+    return values;
+}
+
+std::vector<Dataset::RowId> Table::InternalRows(const FilterExpression* filter)
+{
+    QList<QVariant> binds;
+    QStringList conditions;
+    const QList<int> detail = DetailColumns();
+    if (!detail.isEmpty()) {
+        const QList<QVariant> values = MasterValues();
+        for (int i = 0; i < detail.size(); ++i) {
+            binds << values.value(i);
+            conditions << QStringLiteral("%1 IS ?%2").arg(QuoteIdent(Columns()[detail[i]].Name)).arg(binds.size());
+        }
+    }
+    if (filter) {
+        const auto resolve = [this](const QString& name) {
+            const int i = ColumnIndex(name);
+            if (i < 0)
+                throw MissingFieldError(QStringLiteral("%1: Field '%2' not found").arg(Name(), name), Name(), name);
+            return FilterExpression::FieldInfo{QuoteIdent(Columns()[i].Name), Columns()[i].DataType, Columns()[i].Size};
+        };
+        conditions << filter->ToSql(resolve, GetFilterOptions(), binds);
+    }
+    QString sql = QStringLiteral("SELECT rowid FROM ") + Qualified();
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += OrderBy();
+    Statement statement(GetSession(), sql, Name());
+    statement.BindAll(binds);
+    std::vector<RowId> rows;
+    while (statement.Step())
+        rows.push_back(statement.ColumnInt64(0));
+    return rows;
+}
+
+void Table::WantColumn(int column)
+{
+    if (column >= 0 && std::size_t(column) < m_wanted.size() && !m_wanted[std::size_t(column)]) {
+        m_wanted[std::size_t(column)] = true;
+        m_fetchSql.clear();
+    }
+}
+
+void Table::PrepareFetch()
+{
+    m_fetchMap.assign(m_wanted.size(), -1);
+    QStringList names;
+    for (std::size_t i = 0; i < m_wanted.size(); ++i) {
+        if (m_wanted[i]) {
+            m_fetchMap[i] = int(names.size());
+            names << QuoteIdent(Columns()[int(i)].Name);
+        }
+    }
+    if (names.size() == Columns().size()) {
+        names = QStringList{QStringLiteral("*")}; // the table's own order, and a short statement text
+    } else if (names.isEmpty()) {
+        names << QStringLiteral("1");
+    }
+    m_fetchSql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(names.join(QStringLiteral(", ")), Qualified());
+}
+
+RowBlob Table::InternalFetch(RowId id)
+{
+    if (m_fetchSql.isEmpty())
+        PrepareFetch();
+    Statement statement(GetSession(), m_fetchSql, Name());
+    statement.Bind(1, id);
+    if (!statement.Step())
+        return {};
+    return RowBlob::FromStatement(statement.Handle(), m_fetchMap);
+}
+
+RowBlob Table::FetchAll(RowId id)
+{
+    Statement statement(GetSession(), QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(Qualified()), Name());
+    statement.Bind(1, id);
+    if (!statement.Step())
+        return {};
+    return RowBlob::FromStatement(statement.Handle(), 0, int(Columns().size()));
+}
+
+QList<QVariant> Table::InternalEditValues(RowId id)
+{
+    const RowBlob row = FetchAll(id);
+    if (row.IsEmpty())
+        throw RecordDeletedError(Name() + QStringLiteral(": Record/Key deleted"), Name());
+    return row.Values();
+}
+
+// --- writes ---
+
+void Table::Written()
+{
+    GetSession().NoteWrite(this);
+}
+
+Dataset::RowId Table::InternalInsert(QList<QVariant>& values)
+{
+    Session& session = GetSession();
+    Transaction tx(session, Name());
+    if (m_autoInc >= 0 && values[m_autoInc].isNull()) {
+        Statement next(session,
+                       QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2")
+                           .arg(QuoteIdent(Columns()[m_autoInc].Name), Qualified()),
+                       Name());
+        next.Step();
+        values[m_autoInc] = next.ColumnInt64(0);
+    }
+    Statement insert(session,
+                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(Qualified(), ColumnList(), Placeholders(1, int(Columns().size()))),
+                     Name());
+    insert.BindAll(values);
+    insert.Exec();
+    const RowId id = sqlite3_last_insert_rowid(session.Handle());
+    tx.Commit();
+    Written();
+    return id;
+}
+
+void Table::InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
+                           const QList<bool>& changed)
+{
+    QStringList sets;
+    QStringList checks;
+    QList<QVariant> binds;
+    for (int i = 0; i < changed.size(); ++i) {
+        if (!changed[i])
+            continue;
+        binds << newValues[i];
+        sets << QStringLiteral("%1 = ?%2").arg(QuoteIdent(Columns()[i].Name)).arg(binds.size());
+    }
+    for (int i = 0; i < changed.size(); ++i) {
+        if (!changed[i])
+            continue;
+        binds << oldValues[i];
+        checks << QStringLiteral(" AND %1 IS ?%2").arg(QuoteIdent(Columns()[i].Name)).arg(binds.size());
+    }
+    binds << id;
+    Session& session = GetSession();
+    Transaction tx(session, Name());
+    Statement update(session,
+                     QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3%4")
+                         .arg(Qualified(), sets.join(QStringLiteral(", ")))
+                         .arg(binds.size())
+                         .arg(checks.join(QString())),
+                     Name());
+    update.BindAll(binds);
+    if (update.Exec() == 0) {
+        if (FetchAll(id).IsEmpty())
+            throw RecordDeletedError(Name() + QStringLiteral(": Record/Key deleted"), Name());
+        throw RecordChangedError(Name() + QStringLiteral(": Couldn't perform the edit because another user changed "
+                                                         "the record"),
+                                 Name());
+    }
+    tx.Commit();
+    Written();
+}
+
+void Table::InternalDelete(RowId id, const QList<QVariant>&)
+{
+    Session& session = GetSession();
+    Transaction tx(session, Name());
+    Statement remove(session, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Qualified()), Name());
+    remove.Bind(1, id);
+    if (remove.Exec() == 0)
+        throw RecordDeletedError(Name() + QStringLiteral(": Record/Key deleted"), Name());
+    tx.Commit();
+    Written();
+}
+
+// --- order ---
+
+bool Table::IsBefore(RowId a, RowId b)
+{
+    if (m_order.isEmpty())
+        return a < b;
+    QStringList terms;
+    QStringList equalSoFar;
+    for (const OrderColumn& o : m_order) {
+        const QString name = QuoteIdent(Columns()[o.column].Name);
+        const QString collate = o.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString();
+        const QString x = QStringLiteral("x.") + name;
+        const QString y = QStringLiteral("y.") + name;
+        const QString less = o.descending
+                                 ? QStringLiteral("((%1 IS NOT NULL AND %2 IS NULL) OR %1 > %2%3)").arg(x, y, collate)
+                                 : QStringLiteral("((%1 IS NULL AND %2 IS NOT NULL) OR %1 < %2%3)").arg(x, y, collate);
+        terms << (equalSoFar.isEmpty()
+                      ? less
+                      : QStringLiteral("(%1 AND %2)").arg(equalSoFar.join(QStringLiteral(" AND ")), less));
+        equalSoFar << QStringLiteral("%1 IS %2%3").arg(x, y, collate);
+    }
+    terms << QStringLiteral("(%1 AND x.rowid < y.rowid)").arg(equalSoFar.join(QStringLiteral(" AND ")));
+    Statement compare(GetSession(),
+                      QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM %2 x, %2 y WHERE x.rowid = ?1 AND "
+                                     "y.rowid = ?2")
+                          .arg(terms.join(QStringLiteral(" OR ")), Qualified()),
+                      Name());
+    compare.Bind(1, a);
+    compare.Bind(2, b);
+    return !compare.Step() || compare.ColumnInt64(0) != 0;
+}
+
+int Table::PositionOf(RowId id, const std::vector<RowId>& rows, int)
+{
+    std::size_t low = 0;
+    std::size_t high = rows.size();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (IsBefore(rows[mid], id))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return int(low);
+}
+
+bool Table::MovesRow(const QList<bool>& changed) const
+{
+    return std::any_of(m_order.begin(), m_order.end(), [&](const OrderColumn& o) { return changed.value(o.column); });
+}
+
+// --- locate and master-detail ---
+
+std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int>& columns,
+                                                                 const QList<QVariant>& values, LocateOptions options)
+{
+    QStringList conditions;
+    QList<QVariant> binds;
+    for (int i = 0; i < columns.size(); ++i) {
+        const FieldDef& column = Columns()[columns[i]];
+        const QString name = QuoteIdent(column.Name);
+        if (values[i].isNull()) {
+            conditions << name + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const bool text = IsTextType(column.DataType);
+        const bool partial = text && (options & loPartialKey);
+        const bool caseless = text && (options & loCaseInsensitive);
+        if (partial && caseless) {
+            binds << EscapeLike(values[i].toString()) + QLatin1Char('%');
+            conditions << QStringLiteral("%1 LIKE ?%2 ESCAPE '\\'").arg(name).arg(binds.size());
+        } else if (partial) {
+            binds << values[i];
+            conditions << QStringLiteral("substr(%1, 1, %2) = ?%3")
+                              .arg(name)
+                              .arg(values[i].toString().size())
+                              .arg(binds.size());
+        } else {
+            binds << values[i];
+            conditions << QStringLiteral("%1 = ?%2%3")
+                              .arg(name)
+                              .arg(binds.size())
+                              .arg(caseless ? QStringLiteral(" COLLATE NOCASE") : QString());
+        }
+    }
+    Statement statement(
+        GetSession(),
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(Qualified(), conditions.join(QStringLiteral(" AND "))),
+        Name());
+    statement.BindAll(binds);
+    std::vector<RowId> ids;
+    while (statement.Step())
+        ids.push_back(statement.ColumnInt64(0));
+    return ids;
+}
+
+QList<QVariant> Table::NewRecordValues()
+{
+    QList<QVariant> values(Columns().size());
+    const QList<int> detail = DetailColumns();
+    const QList<QVariant> master = detail.isEmpty() ? QList<QVariant>() : MasterValues();
+    for (int i = 0; i < detail.size(); ++i)
+        values[detail[i]] = master.value(i);
+    return values;
+}
+
+void Table::MasterChanged()
+{
+    if (!Active() || State() == dsCalcFields || State() == dsFilter)
+        return;
+    CheckBrowseMode();
+    DoBeforeScroll();
+    Resync(false);
+    DoAfterScroll();
+}
+
+// --- structure ---
+
+void Table::UpdateDefs()
+{
+    const QString database = ResolveDatabase();
+    m_fieldDefs = TableColumns(GetSession(), database, m_tableName);
+    m_indexDefs = TableIndexes(GetSession(), database, m_tableName);
+}
+
+void Table::CreateTable()
+{
+    CheckInactive();
+    kyx::db::CreateTable(GetSession(), ResolveDatabase(), m_tableName, m_fieldDefs, m_indexDefs);
+}
+
+void Table::DeleteTable()
+{
+    CheckInactive();
+    DropTable(GetSession(), ResolveDatabase(), m_tableName);
+}
+
+void Table::RenameTable(const QString& newName)
+{
+    CheckInactive();
+    kyx::db::RenameTable(GetSession(), ResolveDatabase(), m_tableName, newName);
+    const kyx::db::TableName old = ParseTableName(m_tableName);
+    SetTableName(old.Macro.isEmpty() ? newName : QLatin1Char(':') + old.Macro + QLatin1Char(':') + newName);
+}
+
+void Table::EmptyTable()
+{
+    if (Active())
+        CheckBrowseMode();
+    kyx::db::EmptyTable(GetSession(), ResolveDatabase(), m_tableName);
+    if (Active())
+        Resync(false);
+}
+
+bool Table::Exists()
+{
+    return GetSession().TableExists(ResolveDatabase(), m_tableName);
+}
+
+} // namespace kyx::db

@@ -1,0 +1,117 @@
+#pragma once
+// A dataset over one table, in the order of an index: the primary key by default, IndexFieldNames or a named
+// index when set, else the order rows were added. Rows are read when the cursor reaches them, so opening and
+// walking a wide table costs little more than the rows visited; each post is written in its own transaction
+// (or in the caller's Transaction) and is on disk when Post returns.
+//
+// Edit re-reads the record; Post writes only the fields changed and refuses with RecordChangedError when
+// another cursor or workstation changed one of those fields since, or RecordDeletedError when the row is gone.
+// Rows added by other cursors appear after Refresh.
+//
+// An ftAutoInc field left empty gets the table's highest value + 1 inside the write transaction, so two
+// workstations never get the same number.
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace kyx::db
+{
+
+class Table : public Dataset
+{
+public:
+    explicit Table(Session* session = nullptr);
+    Table(Session* session, const QString& databaseName, const QString& tableName);
+    ~Table() override;
+
+    // The table as the system writes it: "Regt.DB", "\"Company.db\"", ":COMPANY:Regt.db" (a macro or a folder
+    // in the name chooses the database).
+    QString TableName() const { return m_tableName; }
+    void SetTableName(const QString& name);
+    // Order by these fields (names joined by ";").
+    QString IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString& names);
+    // Order by the named index of the table.
+    QString IndexName() const { return m_indexName; }
+    void SetIndexName(const QString& name);
+
+    // Master-detail: the table shows the rows whose first index fields equal the master's MasterFields and
+    // follows the master's record (MasterFields: names joined by ";"). A new detail row gets the link values.
+    DataSource* MasterSource() const { return m_masterSource.data(); }
+    void SetMasterSource(DataSource* source);
+    QString MasterFields() const { return m_masterFields; }
+    void SetMasterFields(const QString& names);
+
+    // --- structure ---
+    FieldDefList& FieldDefs() { return m_fieldDefs; }
+    IndexDefList& IndexDefs() { return m_indexDefs; }
+    // Reads FieldDefs and IndexDefs from the table.
+    void UpdateDefs();
+    // Creates the table from FieldDefs and IndexDefs, replacing one of the same name.
+    void CreateTable();
+    void DeleteTable();
+    void RenameTable(const QString& newName);
+    void EmptyTable();
+    bool Exists();
+
+protected:
+    void InternalOpen(QList<FieldDef>& columns) override;
+    void InternalClose() override;
+    std::vector<RowId> InternalRows(const FilterExpression* filter) override;
+    bool SourceFilters() const override { return true; }
+    RowBlob InternalFetch(RowId id) override;
+    void WantColumn(int column) override;
+    QList<QVariant> InternalEditValues(RowId id) override;
+    RowId InternalInsert(QList<QVariant>& values) override;
+    void InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
+                        const QList<bool>& changed) override;
+    void InternalDelete(RowId id, const QList<QVariant>& oldValues) override;
+    int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition) override;
+    bool MovesRow(const QList<bool>& changed) const override;
+    std::optional<std::vector<RowId>> InternalLocate(const QList<int>& columns, const QList<QVariant>& values,
+                                                     LocateOptions options) override;
+    QList<QVariant> NewRecordValues() override;
+
+private:
+    struct OrderColumn {
+        int column;
+        bool descending;
+        bool caseInsensitive;
+    };
+
+    QString ResolveDatabase();
+    QString Qualified() const;
+    QString ColumnList() const;
+    QString OrderBy() const;
+    void ChooseOrder();
+    bool IsBefore(RowId a, RowId b);
+    void MasterChanged();
+    QList<int> DetailColumns() const;
+    QList<QVariant> MasterValues() const;
+    void Written();
+
+    QString m_tableName;
+    QString m_indexFieldNames;
+    QString m_indexName;
+    QString m_masterFields;
+    QPointer<DataSource> m_masterSource;
+    QMetaObject::Connection m_masterConnection;
+    FieldDefList m_fieldDefs;
+    IndexDefList m_indexDefs;
+
+    // while open
+    QString m_schema;
+    QString m_table;
+    QList<OrderColumn> m_order;
+    int m_autoInc = -1;
+    // Rows are read with the columns that have been read so far (all of them once a screen shows them all).
+    std::vector<bool> m_wanted;
+    std::vector<int> m_fetchMap;
+    QString m_fetchSql;
+    void PrepareFetch();
+    RowBlob FetchAll(RowId id);
+};
+
+} // namespace kyx::db

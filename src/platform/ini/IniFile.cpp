@@ -1,0 +1,202 @@
+#include "platform/ini/IniFile.h"
+
+#include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kyx
+{
+namespace
+{
+
+bool hasLineBreak(QStringView text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+void checkSectionName(QStringView section)
+{
+    if (section.trimmed().isEmpty() || hasLineBreak(section) || section.contains(QLatin1Char(']')))
+        throw IniError(QStringLiteral("Invalid INI section name \"%1\"").arg(section));
+}
+
+void checkKeyName(QStringView key)
+{
+    const QStringView trimmed = key.trimmed();
+    if (trimmed.isEmpty() || hasLineBreak(key) || key.contains(QLatin1Char('=')) ||
+        trimmed.startsWith(QLatin1Char('[')) || trimmed.startsWith(QLatin1Char(';')))
+        throw IniError(QStringLiteral("Invalid INI key name \"%1\"").arg(key));
+}
+
+// 0-9, a-f, A-F; -1 for anything else.
+int digitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+QString oneLine(QString value)
+{
+    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+} // namespace
+
+std::optional<int> parseIniInteger(QStringView text)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.mid(1);
+    }
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    if (hex)
+        text = text.mid(2);
+    if (text.isEmpty())
+        return std::nullopt;
+    const int base = hex ? 16 : 10;
+    qint64 value = 0;
+    for (QChar c : text) {
+        const int d = digitValue(c);
+        if (d < 0 || d >= base)
+            return std::nullopt;
+        value = value * base + d;
+        if (value > (hex ? 0xFFFFFFFFLL : 0x80000000LL))
+            return std::nullopt;
+    }
+    if (hex)
+        value = static_cast<qint32>(static_cast<quint32>(value)); // hexadecimal covers the 32 bits
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)) {}
+
+QString IniFile::pathOnDisk() const
+{
+    return resolvePathIgnoringCase(m_fileName);
+}
+
+IniDocument IniFile::load() const
+{
+    const QString path = findPathIgnoringCase(m_fileName);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return IniDocument::parse(fromCp1252(file.readAll()));
+}
+
+void IniFile::save(const IniDocument& doc) const
+{
+    const QString path = pathOnDisk();
+    const QString folder = QFileInfo(path).path();
+    QSaveFile file(path);
+    const QByteArray bytes = toCp1252(doc.toText());
+    const bool ok =
+        QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok)
+        throw IniError(QStringLiteral("Unable to write to ") + m_fileName);
+}
+
+std::optional<QString> IniFile::readValue(QStringView section, QStringView key) const
+{
+    bool found = false;
+    QString value = load().value(section, key, &found);
+    if (!found)
+        return std::nullopt;
+    return value;
+}
+
+QString IniFile::readString(QStringView section, QStringView key, const QString& defaultValue) const
+{
+    return readValue(section, key).value_or(defaultValue);
+}
+
+int IniFile::readInteger(QStringView section, QStringView key, int defaultValue) const
+{
+    return parseIniInteger(readString(section, key)).value_or(defaultValue);
+}
+
+bool IniFile::readBool(QStringView section, QStringView key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(QStringView section, QStringView key, const QString& value)
+{
+    checkSectionName(section);
+    checkKeyName(key);
+    IniDocument doc = load();
+    if (doc.setValue(section.trimmed(), key.trimmed(), oneLine(value)))
+        save(doc);
+}
+
+void IniFile::writeInteger(QStringView section, QStringView key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(QStringView section, QStringView key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::sectionExists(QStringView section) const
+{
+    return load().hasSection(section);
+}
+
+bool IniFile::valueExists(QStringView section, QStringView key) const
+{
+    return load().hasKey(section, key);
+}
+
+void IniFile::deleteKey(QStringView section, QStringView key)
+{
+    IniDocument doc = load();
+    if (doc.removeKey(section, key))
+        save(doc);
+}
+
+void IniFile::eraseSection(QStringView section)
+{
+    IniDocument doc = load();
+    if (doc.removeSection(section))
+        save(doc);
+}
+
+QStringList IniFile::readSection(QStringView section) const
+{
+    return load().keys(section);
+}
+
+QStringList IniFile::readSectionValues(QStringView section) const
+{
+    return load().keyValueLines(section);
+}
+
+QStringList IniFile::readSections() const
+{
+    return load().sections();
+}
+
+} // namespace kyx

@@ -1,0 +1,18 @@
+#pragma once
+// Windows names are case-insensitive, Linux names are not. The program creates files with the exact names it
+// uses and finds existing files and folders whatever their case.
+#include <QString>
+
+namespace kyx
+{
+
+// The existing file or folder whose path equals `path` ignoring case, segment by segment ("/" separates
+// segments); an entry whose name matches exactly is preferred over one that matches only ignoring case.
+// Returns an empty string when no such entry exists.
+QString findPathIgnoringCase(const QString& path);
+
+// `path` with every leading segment that exists (ignoring case) spelt as on disk and the remaining segments
+// kept as given: the name to create a new file under when an existing folder differs in case.
+QString resolvePathIgnoringCase(const QString& path);
+
+} // namespace kyx

@@ -1,0 +1,173 @@
+#include "platform/text/Currency.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kyx
+{
+namespace
+{
+
+[[noreturn]] void overflow()
+{
+    throw std::overflow_error("Currency value out of range");
+}
+
+std::int64_t checkedMul(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        overflow();
+    return r;
+}
+
+std::int64_t checkedAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        overflow();
+    return r;
+}
+
+// value / divisor rounded half away from zero (divisor > 0).
+std::int64_t roundDiv(std::int64_t value, std::int64_t divisor)
+{
+    const std::int64_t q = value / divisor;
+    const std::int64_t r = value % divisor;
+    if (r * 2 >= divisor)
+        return q + 1;
+    if (r * 2 <= -divisor)
+        return q - 1;
+    return q;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+std::int64_t pow10(int n)
+{
+    std::int64_t p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// Digits of the magnitude as text; `value` may be the most negative number.
+QString magnitudeText(std::int64_t value)
+{
+    const auto magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    return QString::number(magnitude);
+}
+
+QString format(std::int64_t scaled, int decimals)
+{
+    QString digits = magnitudeText(scaled);
+    if (digits.size() <= decimals)
+        digits = QString(decimals + 1 - digits.size(), QLatin1Char('0')) + digits;
+    if (decimals > 0)
+        digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return scaled < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace
+
+Currency Currency::fromCents(std::int64_t cents)
+{
+    return Currency(checkedMul(cents, 100));
+}
+
+Currency Currency::fromWhole(std::int64_t units)
+{
+    return Currency(checkedMul(units, kScale));
+}
+
+std::optional<Currency> Currency::fromString(QStringView text)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.mid(1);
+    }
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    const QStringView whole = dot < 0 ? text : text.left(dot);
+    const QStringView fraction = dot < 0 ? QStringView() : text.mid(dot + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    try {
+        std::int64_t value = 0;
+        for (QChar c : whole) {
+            if (!isAsciiDigit(c))
+                return std::nullopt;
+            value = checkedAdd(checkedMul(value, 10), c.unicode() - '0');
+        }
+        value = checkedMul(value, kScale);
+        std::int64_t frac = 0;
+        int used = 0;
+        bool roundUp = false;
+        for (QChar c : fraction) {
+            if (!isAsciiDigit(c))
+                return std::nullopt;
+            if (used < 4) {
+                frac = frac * 10 + (c.unicode() - '0');
+                ++used;
+            } else if (used == 4) {
+                roundUp = c.unicode() >= '5';
+                ++used;
+            }
+        }
+        value = checkedAdd(value, frac * pow10(4 - std::min(used, 4)) + (roundUp ? 1 : 0));
+        return Currency(negative ? -value : value);
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+}
+
+std::int64_t Currency::toCents() const
+{
+    return roundDiv(m_value, 100);
+}
+
+QString Currency::toString() const
+{
+    int decimals = 4;
+    std::int64_t scaled = m_value;
+    while (decimals > 0 && scaled % 10 == 0) {
+        scaled /= 10;
+        --decimals;
+    }
+    return format(scaled, decimals);
+}
+
+QString Currency::toString(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 4);
+    return format(roundDiv(m_value, pow10(4 - decimals)), decimals);
+}
+
+Currency Currency::operator-() const
+{
+    return Currency(checkedMul(m_value, -1));
+}
+
+Currency Currency::operator+(Currency other) const
+{
+    return Currency(checkedAdd(m_value, other.m_value));
+}
+
+Currency Currency::operator-(Currency other) const
+{
+    std::int64_t r = 0;
+    if (__builtin_sub_overflow(m_value, other.m_value, &r))
+        overflow();
+    return Currency(r);
+}
+
+Currency Currency::operator*(std::int64_t factor) const
+{
+    return Currency(checkedMul(m_value, factor));
+}
+
+} // namespace kyx

@@ -1,0 +1,97 @@
+#pragma once
+// The one way the program shows message boxes and runs modal dialogs.
+//
+// Interactive mode (the program) shows real boxes and dialogs. Scripted mode (the default, so every test is
+// scripted without asking) shows nothing: each box or dialog takes the next queued answer. A box or dialog
+// with no queued answer is a test fault: it is recorded, then either the unanswered handler is called and a
+// safe default returned (Cancel, No, Abort or OK, whichever the box offers first in that order), or, when no
+// handler is set, TUnansweredDialog is thrown, so the test fails instead of hanging.
+#include "platform/ui/MsgDlgTypes.h"
+
+#include <QList>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+class QDialog;
+class QWidget;
+
+struct TMessageBoxRequest {
+    QString caption; // empty: the usual caption of the box type ("Warning", "Error", ...)
+    QString text;
+    TMsgDlgType type = mtInformation;
+    TMsgDlgButtons buttons = mbOK;
+    QWidget* parent = nullptr;
+};
+
+// What was shown (or would have been), for tests to look at.
+struct TDialogRecord {
+    enum Kind { MessageBox, ModalDialog };
+    Kind kind = MessageBox;
+    QString caption;
+    QString text; // box text, or the dialog's object name
+    TMsgDlgType type = mtInformation;
+    TMsgDlgButtons buttons;
+    int result = mrNone;
+    bool answered = false;
+};
+
+class TUnansweredDialog : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TDialogService
+{
+public:
+    enum class Mode { Interactive, Scripted };
+    using DialogAction = std::function<int(QDialog&)>;
+    using UnansweredHandler = std::function<void(const QString& description)>;
+
+    static TDialogService& Instance();
+
+    Mode GetMode() const { return m_mode; }
+    void SetMode(Mode mode) { m_mode = mode; }
+
+    // Scripted answers, taken in order. expectText, when given, must occur in the box text (or equal the
+    // dialog's object name); a mismatch is reported like an unanswered box.
+    void QueueAnswer(int modalResult, const QString& expectText = {});
+    // For a modal dialog: the action may fill the dialog's controls; its return value is the modal result.
+    void QueueDialog(DialogAction action, const QString& expectObjectName = {});
+    int PendingAnswers() const { return static_cast<int>(m_queue.size()); }
+    void SetUnansweredHandler(UnansweredHandler handler) { m_unanswered = std::move(handler); }
+    // Forgets queued answers and the record of shown boxes.
+    void Reset();
+    const QList<TDialogRecord>& Shown() const { return m_shown; }
+
+    int MessageBox(const TMessageBoxRequest& request);
+    int ExecModal(QDialog& dialog);
+
+    // The caption a box of this type carries when none is given.
+    static QString DefaultCaption(TMsgDlgType type);
+
+private:
+    struct Answer {
+        int result = mrNone;
+        QString expect;
+        DialogAction action;
+    };
+
+    int Interactive(const TMessageBoxRequest& request) const;
+    int Unanswered(TDialogRecord& record, const QString& why, int fallback);
+
+    Mode m_mode = Mode::Scripted;
+    std::deque<Answer> m_queue;
+    QList<TDialogRecord> m_shown;
+    UnansweredHandler m_unanswered;
+};
+
+// The familiar forms.
+int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
+int MessageDlg(const QString& caption, const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons);
+// A plain information box with an OK button, captioned with the application's name.
+void ShowMessage(const QString& msg);
+// Runs a dialog modally through the service and returns its modal result.
+int ExecModal(QDialog& dialog);

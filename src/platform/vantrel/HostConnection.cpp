@@ -1,0 +1,134 @@
+#include "platform/vantrel/HostConnection.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+namespace kyx
+{
+
+HostConnection::HostConnection(VantrelConfig config) : m_config(std::move(config)) {}
+
+HostConnection::~HostConnection()
+{
+    disconnect();
+}
+
+void HostConnection::setConfig(const VantrelConfig& config)
+{
+    disconnect();
+    m_config = config;
+}
+
+bool HostConnection::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+HostConnection::Status HostConnection::connect(int timeoutMs)
+{
+    if (isConnected())
+        return Status::Ok;
+    disconnect();
+    if (m_config.port == 0)
+        return fail(Status::NotConfigured, QStringLiteral("No host address is configured."));
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(m_config.host, m_config.port);
+    if (!m_socket->waitForConnected(timeoutMs)) {
+        const QString reason = m_socket->errorString();
+        disconnect();
+        return fail(Status::ConnectFailed, QStringLiteral("The host at %1:%2 cannot be reached (%3).")
+                                               .arg(m_config.host)
+                                               .arg(m_config.port)
+                                               .arg(reason));
+    }
+    m_lastError.clear();
+    return Status::Ok;
+}
+
+void HostConnection::disconnect()
+{
+    if (!m_socket)
+        return;
+    m_socket->abort();
+    m_socket.reset();
+}
+
+HostConnection::Status HostConnection::fail(Status status, const QString& text)
+{
+    m_lastError = text;
+    if (status != Status::NotConfigured && status != Status::ConnectFailed)
+        disconnect();
+    return status;
+}
+
+HostConnection::Status HostConnection::exchange(const HostMessage& request, HostMessage& reply, int timeoutMs)
+{
+    if (!isConnected())
+        return fail(Status::SendFailed, QStringLiteral("The connection to the host is not open."));
+    const QByteArray frame = request.frame();
+    if (m_socket->write(frame) != frame.size())
+        return fail(Status::SendFailed, QStringLiteral("The request could not be sent to the host."));
+    QElapsedTimer clock;
+    clock.start();
+    while (m_socket->bytesToWrite() > 0) {
+        const int left = timeoutMs - static_cast<int>(clock.elapsed());
+        if (left <= 0 || !m_socket->waitForBytesWritten(left))
+            return fail(Status::SendFailed, QStringLiteral("The request could not be sent to the host."));
+    }
+    QByteArray payload;
+    const Status status = readFrame(payload, timeoutMs - static_cast<int>(clock.elapsed()));
+    if (status != Status::Ok)
+        return status;
+    auto parsed = HostMessage::fromPayload(payload);
+    if (!parsed || parsed->kind() != QLatin1String("REPLY"))
+        return fail(Status::Garbled, QStringLiteral("The host's answer is garbled."));
+    reply = *parsed;
+    m_lastError.clear();
+    return Status::Ok;
+}
+
+bool HostConnection::waitForBytes(qsizetype count, int deadlineMs, Status& status)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_socket->bytesAvailable() < count) {
+        const int left = deadlineMs - static_cast<int>(clock.elapsed());
+        if (left <= 0) {
+            status = fail(Status::Timeout, QStringLiteral("The host did not answer in time."));
+            return false;
+        }
+        if (!m_socket->waitForReadyRead(left)) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() < count) {
+                status = fail(Status::Dropped, QStringLiteral("The host closed the connection."));
+                return false;
+            }
+            if (m_socket->error() != QAbstractSocket::SocketTimeoutError &&
+                m_socket->error() != QAbstractSocket::UnknownSocketError) {
+                status = fail(Status::Dropped,
+                              QStringLiteral("The connection to the host was lost (%1).").arg(m_socket->errorString()));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+HostConnection::Status HostConnection::readFrame(QByteArray& payload, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Status status = Status::Ok;
+    if (!waitForBytes(hostframe::HeaderSize, timeoutMs, status))
+        return status;
+    const QByteArray head = m_socket->read(hostframe::HeaderSize);
+    const quint32 length = hostframe::announcedLength(head);
+    if (length > static_cast<quint32>(m_config.maxFrameBytes))
+        return fail(Status::TooLong,
+                    QStringLiteral("The host's answer is longer than %1 bytes.").arg(m_config.maxFrameBytes));
+    if (!waitForBytes(length, timeoutMs - static_cast<int>(clock.elapsed()), status))
+        return status;
+    payload = m_socket->read(length);
+    return Status::Ok;
+}
+
+} // namespace kyx

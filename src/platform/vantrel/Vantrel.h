@@ -1,0 +1,139 @@
+#pragma once
+// The host-communication library: every call the program makes to the state host and to the maker's credential
+// services. It speaks to a host at a configured address (by default a host on this machine: the simulated state
+// host in tools/hostsim) with the framed messages of HostMessage.h, one request and one reply at a time, and
+// blocks the caller until the reply is in or a time-out has passed; it never runs the event loop.
+//
+// Every call that reports success, an answer or a value has asked the host for it; with no host, every such
+// call fails (vtFailure, False or an empty text). The session (open, exchanges, close) keeps one connection;
+// every other call (credentials, inventory, messages) makes a connection of its own, so that it can never
+// disturb a session that is open while a dialog runs. The original library limited each text parameter to 255
+// single-byte characters; here text parameters are not limited. A record exchanged with the host is limited to
+// VantrelMaxRecord characters, the size of the exchange buffer the host session relies on.
+//
+// Messages of the host protocol (request kind: fields -> reply fields):
+//   OPEN      Mode, User, Version, Company           -> Result
+//   SENDRCV   Company, Terminal; body: record text   -> Result (1 record / 2 error text); body: the answer
+//   CLOSE                                            -> Result
+//   PREAUTH   CMF, User, Password, Version, AppRootKey -> Result (0 accepted / 4 refused), CMF, Jurisdiction,
+//                                                       Region, Code3, UserName, Role, Location
+//   TOKEN     CMF, Version, User                     -> Result, Token
+//   TICKET    Service, CMF, User                     -> Result, Ticket
+//   INVENTORY Company, Location, Type, Status        -> Result; body: the serial numbers, each ended by ":"
+//   MESSAGES  Company                                -> Result, Pending ("1" while a host message waits)
+// Every reply may carry "Message": the host's reason for a result other than success.
+//
+// Failures and their results: no host configured, or none reachable within the connect time-out: vtFailure
+// (an exchange without an open session too). A request that cannot be written: vtTransmitError; a record longer
+// than VantrelMaxRecord is refused with vtTransmitError before anything is sent. No answer within the time-out,
+// a connection the host dropped, an answer that is no well-formed envelope or carries no valid result, a frame
+// longer than maxFrameBytes, and a record answer longer than VantrelMaxRecord: vtReceiveError. Except for the two
+// length refusals, a failed exchange closes the session (the conversation can no longer be trusted): open it
+// again. lastError() then describes the failure for the clerk and the log.
+#include "platform/vantrel/HostConnection.h"
+#include "platform/vantrel/VantrelTypes.h"
+
+#include <QString>
+
+namespace kyx
+{
+
+class Vantrel
+{
+public:
+    explicit Vantrel(VantrelConfig config = {});
+    ~Vantrel();
+    Vantrel(const Vantrel&) = delete;
+    Vantrel& operator=(const Vantrel&) = delete;
+
+    // The host address and time-outs (from the workstation settings). Changing them ends an open session.
+    void configure(const VantrelConfig& config);
+    const VantrelConfig& config() const;
+
+    // Remembers the terminal's company and the product version; the host is first asked at the next open.
+    // The result carries no success: it is always 0 (the program ignores it).
+    int VantrelInitTerminal2(const QString& companyCode, const QString& productVersion, const QString& = {},
+                             const QString& = {}, const QString& = {}, const QString& = {});
+
+    // Opens a session for the company last named (by VantrelCompXoqHostOpen or VantrelInitTerminal2).
+    TVantrelReturn VantrelXoqHostOpen(TSessionMode mode, const QString& userId, const QString& productVersion);
+    // Opens a session for companyCode, which becomes the company named by later plain opens.
+    TVantrelReturn VantrelCompXoqHostOpen(TSessionMode mode, const QString& userId, const QString& productVersion,
+                                          const QString& companyCode);
+    // Sends the first `length` characters of buffer and puts the answer into buffer, followed by a NUL, with
+    // its length in `length`. vtGoodPacket: a record; vtErrorPacket: the host's error text; anything else: no
+    // answer (length 0, buffer unchanged). A length above VantrelMaxRecord is refused (vtTransmitError) and an
+    // answer longer than that is refused (vtReceiveError).
+    TVantrelReturn VantrelXoqHostSendRcv(TVantrelRec& buffer, quint16& length, const QString& companyCode,
+                                         const QString& terminal);
+    // Ends the session (also when the host cannot be told).
+    void VantrelXoqHostClose();
+    bool sessionOpen() const { return m_sessionOpen; }
+
+    // True when the host accepts the user. On success the host's account values (CMF, jurisdiction, region,
+    // user name, third code, role, location) and the password are held for the getters below.
+    bool VantrelPreAuthenticate(const QString& cmf, const QString& userId, const QString& password,
+                                const QString& productVersion, const QString& appRootKey, const QString& = {},
+                                const QString& = {}, const QString& = {});
+    // The session token of the user; empty when there is none (or the host cannot be asked).
+    QString VantrelGetToken(const QString& cmf, const QString& productVersion, const QString& userId);
+    void VantrelClearToken();
+    // The ticket of a web service ("POLK", "NMVTIS") for the authenticated user; empty when none.
+    QString VantrelGetTicket(const QString& serviceName);
+
+    // Values of the user the host last accepted (empty before any accepted pre-authentication).
+    QString VantrelGetCMF() const { return m_account.cmf; }
+    QString VantrelGetJurisdiction() const { return m_account.jurisdiction; }
+    QString VantrelGetLastPassword() const { return m_account.password; }
+    QString VantrelGetRegion() const { return m_account.region; }
+    QString VantrelGetCode3() const { return m_account.code3; }
+    QString VantrelGetUserName() const { return m_account.userName; }
+    QString VantrelGetRole() const { return m_account.role; }
+    QString VantrelGetLocation() const { return m_account.location; }
+
+    // Proxy settings of the communication set-up. This library connects directly: no proxy is used.
+    bool VantrelGetUseProxyServer() const { return false; }
+    QString VantrelGetProxyServer() const { return {}; }
+    int VantrelGetProxyPort() const { return 0; }
+    QString VantrelGetProxyUser() const { return {}; }
+    QString VantrelGetProxyPassword() const { return {}; }
+
+    // Asks the host for the serial numbers of one inventory type and status at a location of the current
+    // company and writes them to filePath, each followed by ":". True when the file was written.
+    bool VantrelGetInventoryToFile(const QString& location, const QString& inventoryType, const QString& status,
+                                   const QString& filePath);
+    // True while the host holds a message for the current company.
+    bool VantrelMessagePending();
+
+    // The company the library names to the host (the last one opened or given to VantrelInitTerminal2).
+    const QString& companyCode() const { return m_companyCode; }
+    // Description of the last failure, for the clerk and the error log.
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    struct Account {
+        QString cmf, jurisdiction, password, region, code3, userName, role, location;
+    };
+
+    TVantrelReturn open(TSessionMode mode, const QString& userId, const QString& productVersion);
+    // One request/reply on the session's connection (opening it when needed); a failure ends the session.
+    bool askSession(const HostMessage& request, HostMessage& reply, TVantrelReturn& failure);
+    // One request/reply on a connection of its own: queries never disturb an open session.
+    bool ask(const HostMessage& request, HostMessage& reply, int timeoutMs);
+    TVantrelReturn replyResult(const HostMessage& reply, bool onSession);
+    void endSession();
+
+    HostConnection m_connection;
+    bool m_sessionOpen = false;
+    QString m_companyCode;
+    QString m_productVersion;
+    QString m_userId;
+    Account m_account;
+    QString m_token;
+    QString m_lastError;
+};
+
+// The process-wide library, configured from the workstation settings at start.
+Vantrel& vantrel();
+
+} // namespace kyx

@@ -1,0 +1,614 @@
+#include "processing/CParse.h"
+
+namespace kyx
+{
+namespace
+{
+
+const QLatin1Char Dollar('$');
+const QLatin1Char Caret('^');
+const QLatin1Char Percent('%');
+constexpr qsizetype VantrelRecordReserve = 4096; // a full registration record fits
+
+// Removes every trailing occurrence of c.
+void stripTrailing(QString& text, QChar c)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == c)
+        --n;
+    text.truncate(n);
+}
+
+// The platform's trim: blanks and control characters at both ends.
+QString trimControl(const QString& text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].unicode() <= ' ')
+        ++first;
+    while (last > first && text[last - 1].unicode() <= ' ')
+        --last;
+    if (first == 0 && last == text.size())
+        return text;
+    return text.mid(first, last - first);
+}
+
+// Appends value in decimal digits, at least width of them.
+void appendNumber(QString& out, int value, int width)
+{
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 12);
+    while (n < width && n < 12)
+        digits[n++] = u'0';
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
+// A date in a short date format made of M, MM, d, dd, yy, yyyy and separators (Qt notation).
+QString formatShortDate(const QDate& date, const QString& format)
+{
+    QString out;
+    out.reserve(format.size());
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        qsizetype n = 1;
+        while (i + n < format.size() && format[i + n] == c)
+            ++n;
+        if (c == QLatin1Char('M') && n <= 2)
+            appendNumber(out, date.month(), int(n));
+        else if (c == QLatin1Char('d') && n <= 2)
+            appendNumber(out, date.day(), int(n));
+        else if (c == QLatin1Char('y') && n == 2)
+            appendNumber(out, date.year() % 100, 2);
+        else if (c == QLatin1Char('y') && n == 4 && date.year() > 0)
+            appendNumber(out, date.year(), 4);
+        else if (c.isLetter())
+            return date.toString(format); // a format beyond the short forms
+        else
+            out += QString(n, c);
+        i += n;
+    }
+    return out;
+}
+
+QList<QString> namesOf(std::span<const TRec> table)
+{
+    QList<QString> names;
+    names.reserve(table.size());
+    for (const TRec& e : table)
+        names.append(QString::fromLatin1(e.FName));
+    return names;
+}
+
+// The entry names of the four layouts as texts, made once; nullptr for any other table.
+const QString* layoutNames(std::span<const TRec> table)
+{
+    static const QList<QString> title = namesOf({TitleRec, TitleRecCount});
+    static const QList<QString> inquiry = namesOf({InquiryRec, InquiryRecCount});
+    static const QList<QString> recovery = namesOf({RecoveryRec, RecoveryRecCount});
+    static const QList<QString> inva = namesOf({INVARec, INVARecCount});
+    if (table.data() == TitleRec && table.size() == TitleRecCount)
+        return title.constData();
+    if (table.data() == InquiryRec && table.size() == InquiryRecCount)
+        return inquiry.constData();
+    if (table.data() == RecoveryRec && table.size() == RecoveryRecCount)
+        return recovery.constData();
+    if (table.data() == INVARec && table.size() == INVARecCount)
+        return inva.constData();
+    return nullptr;
+}
+
+QString nameOf(const QString* names, std::span<const TRec> table, size_t i)
+{
+    return names ? names[i] : QString::fromLatin1(table[i].FName);
+}
+
+QStringList entryNames(const QString& entryName)
+{
+    if (!entryName.contains(QLatin1Char(',')))
+        return {entryName};
+    QStringList names = entryName.split(QLatin1Char(','));
+    for (QString& n : names)
+        n = n.trimmed();
+    return names;
+}
+
+// A comma-separated value list; double quotes group.
+QStringList splitCommaValues(const QString& text)
+{
+    QStringList values;
+    QString current;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(',') && !quoted) {
+            values.append(current);
+            current.clear();
+        } else
+            current += c;
+    }
+    values.append(current);
+    return values;
+}
+
+} // namespace
+
+TParse::TParse() = default;
+
+std::span<const TRec> TParse::layout(TRecordType recType)
+{
+    switch (recType) {
+    case rtTitle:
+        return {TitleRec, TitleRecCount};
+    case rtInquiry:
+        return {InquiryRec, InquiryRecCount};
+    case rtRecovery:
+        return {RecoveryRec, RecoveryRecCount};
+    case rtINVA:
+        return {INVARec, INVARecCount};
+    }
+    return {};
+}
+
+void TParse::notify(const QString& message)
+{
+    m_messages.append(message);
+    if (m_notifier)
+        m_notifier(message);
+}
+
+bool TParse::isMemoSection(const IRecordFields& fields, std::span<const TRec> table, int section)
+{
+    for (const TRec& e : table) {
+        if (e.SNum == section) {
+            const QString name = QString::fromLatin1(e.FName);
+            if (fields.isList())
+                return name.compare(QLatin1String("Section9"), Qt::CaseInsensitive) == 0;
+            return fields.hasField(name) && fields.kind(name) == TFieldKind::Memo;
+        }
+    }
+    return false;
+}
+
+// ---- building ----
+
+bool TParse::VantrelBuildOutgoing(const IRecordFields& source, QString& text, TRecordType recType)
+{
+    const auto table = layout(recType);
+    if (table.empty())
+        return true; // not a record type: the text stays as it was
+    return BuildOutgoing(source, text, table);
+}
+
+bool TParse::checkDelimiters(const QString& name, const QString& value, bool memoSection)
+{
+    QChar found;
+    for (qsizetype i = 0; i < value.size() && found.isNull(); ++i) {
+        const QChar c = value[i];
+        if (c == Caret || c == Percent || (c == Dollar && (!memoSection || i == value.size() - 1)))
+            found = c;
+    }
+    if (found.isNull())
+        return true;
+    m_refusedField = name;
+    m_lastError = QStringLiteral("The value of field %1 holds the character \"%2\", which separates the "
+                                 "fields of a host record. The record was not sent.")
+                      .arg(name, found);
+    return false;
+}
+
+bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span<const TRec> table)
+{
+    FConcatList.clear();
+    m_messages.clear();
+    m_refusedField.clear();
+    m_lastError.clear();
+    text.clear();
+    text.reserve(VantrelRecordReserve);
+    int section = 1;
+    bool memo = isMemoSection(source, table, section);
+    const QString* names = layoutNames(table);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const TRec& e = table[i];
+        if (e.SNum != section) {
+            stripTrailing(text, Dollar);
+            while (section < e.SNum) {
+                text += Caret;
+                ++section;
+            }
+            memo = isMemoSection(source, table, section);
+        }
+        const QString name = nameOf(names, table, i);
+        const QString value = ConvertOutgoing(source, name, e.FType, e.FLen);
+        if (!checkDelimiters(name, value, memo)) {
+            text.clear();
+            return false;
+        }
+        text += value;
+        text += Dollar;
+    }
+    stripTrailing(text, Dollar);
+    stripTrailing(text, Caret);
+    text += Percent;
+    return true;
+}
+
+QString TParse::ConvertOutgoing(const IRecordFields& source, const QString& entryName, TConvertType conversion,
+                                int pieceLength)
+{
+    if (entryName.isEmpty())
+        return {};
+    if (conversion == ctMemo) {
+        if (!source.isList() && !source.hasField(entryName)) {
+            notify(QStringLiteral("Field <%1> is not found").arg(entryName));
+            return {};
+        }
+        return source.text(entryName);
+    }
+    if (!entryName.contains(QLatin1Char(','))) {
+        // One name: its converted value (the blank after it would be trimmed away).
+        if (!source.isList() && !source.hasField(entryName)) {
+            notify(QStringLiteral("Field <%1> is not found").arg(entryName));
+            return {};
+        }
+        const Piece piece = convertOne(source, entryName, conversion, pieceLength);
+        if (piece.failed) {
+            notify(QStringLiteral("FieldName:%1; FieldText:\r%2").arg(entryName, piece.failure));
+            return {};
+        }
+        return trimControl(piece.text);
+    }
+    QString gathered;
+    for (const QString& name : entryNames(entryName)) {
+        if (!source.isList() && !source.hasField(name)) {
+            notify(QStringLiteral("Field <%1> is not found").arg(name));
+            continue;
+        }
+        const Piece piece = convertOne(source, name, conversion, pieceLength);
+        if (piece.failed) {
+            notify(QStringLiteral("FieldName:%1; FieldText:%2\r%3").arg(entryName, gathered, piece.failure));
+            continue;
+        }
+        if (source.isList() && piece.text.isEmpty())
+            continue;
+        gathered += piece.text;
+        if (!(conversion == ctENC && !source.isList()))
+            gathered += QLatin1Char(' ');
+    }
+    return trimControl(gathered);
+}
+
+TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& name, TConvertType conversion,
+                                 int pieceLength)
+{
+    const bool list = source.isList();
+    const TFieldKind kind = list ? TFieldKind::Text : source.kind(name);
+    const QString value = (conversion == ctENC || conversion == ctEncDate) ? source.editText(name) : source.text(name);
+    switch (conversion) {
+    case ctNone:
+    case ctMsg:
+    case ctMemo:
+    case ctENC:
+        return Piece::ok(value);
+    case ctBoolean:
+        if (list)
+            return Piece::ok(value);
+        return Piece::ok(FormatOutBool(value == QLatin1String("1") ||
+                                       value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0));
+    case ctDate: {
+        if (value.isEmpty())
+            return Piece::ok({});
+        const auto date = kind == TFieldKind::Date
+                              ? std::optional<QDate>(QDate::fromString(value.left(10), Qt::ISODate))
+                              : readDisplayDate(value);
+        if (!date || !date->isValid())
+            return Piece::bad(QStringLiteral("'%1' is not a valid date").arg(value));
+        return Piece::ok(FormatOutDate(*date));
+    }
+    case ctInt: {
+        if (value.isEmpty())
+            return Piece::ok({});
+        bool ok = false;
+        const qint64 n = value.trimmed().toLongLong(&ok);
+        if (!ok)
+            return Piece::bad(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        return Piece::ok(FormatOutInt(n));
+    }
+    case ctCWT:
+    case ctCNT: {
+        if (value.isEmpty())
+            return Piece::ok({});
+        const auto amount = readAmount(value);
+        if (!amount)
+            return Piece::bad(QStringLiteral("'%1' is not a valid floating point value").arg(value));
+        return Piece::ok(conversion == ctCWT ? FormatOutCWT(*amount) : FormatOutCNT(*amount));
+    }
+    case ctEncDate: {
+        const auto text = FormatOutEncryptedDate(value);
+        if (!text)
+            return Piece::bad(QStringLiteral("'%1' is not a valid date").arg(value));
+        return Piece::ok(*text);
+    }
+    case ctConcat:
+        return Piece::ok(concatPiece(source, name, pieceLength));
+    }
+    return Piece::ok(value);
+}
+
+qsizetype TParse::concatIndex(const QString& name) const
+{
+    for (qsizetype i = 0; i < FConcatList.size(); ++i) {
+        if (FConcatList[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// A long value spread over the entries of one name, FLen characters each. In the dataset form a used-up rest is
+// marked "*" and later entries write nothing; in the list form it is dropped, so a later entry starts over.
+QString TParse::concatPiece(const IRecordFields& source, const QString& name, int pieceLength)
+{
+    const qsizetype i = concatIndex(name);
+    QString rest;
+    if (i < 0) {
+        rest = source.text(name);
+        rest.replace(QLatin1Char(' '), QLatin1Char('_'));
+    } else {
+        rest = FConcatList[i].second;
+        if (rest == QLatin1String("*"))
+            return {};
+    }
+    const QString piece = rest.left(pieceLength);
+    rest = rest.mid(pieceLength);
+    const bool usedUp = rest.isEmpty();
+    if (usedUp && source.isList()) {
+        if (i >= 0)
+            FConcatList.removeAt(i);
+    } else {
+        const QString kept = usedUp ? QStringLiteral("*") : rest;
+        if (i >= 0)
+            FConcatList[i].second = kept;
+        else
+            FConcatList.append({name, kept});
+    }
+    return piece;
+}
+
+std::optional<QDate> TParse::readDisplayDate(const QString& text) const
+{
+    // Three runs of digits between separators; their order of month, day and year follows the short date format.
+    int order[3] = {-1, -1, -1}; // index of month, day, year among the runs
+    int seen = 0;
+    for (qsizetype i = 0; i < m_shortDateFormat.size() && seen < 3; ++i) {
+        const QChar c = m_shortDateFormat[i].toLower();
+        const int kind = c == QLatin1Char('m') ? 0 : c == QLatin1Char('d') ? 1 : c == QLatin1Char('y') ? 2 : -1;
+        if (kind >= 0 && order[kind] < 0)
+            order[kind] = seen++;
+    }
+    if (seen != 3)
+        return std::nullopt;
+    int values[3] = {0, 0, 0}, widths[3] = {0, 0, 0};
+    int run = 0;
+    const QString trimmed = text.trimmed();
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (run > 2 || widths[run] >= 4)
+                return std::nullopt;
+            values[run] = values[run] * 10 + (c - u'0');
+            ++widths[run];
+        } else if (widths[run] > 0 && run < 2) {
+            ++run; // a separator ends a run
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (run != 2 || widths[2] == 0)
+        return std::nullopt;
+    int year = values[order[2]];
+    if (widths[order[2]] <= 2) {
+        // Two-digit years: this century unless that lies more than five years ahead (as FormatInDate).
+        year += 2000;
+        if (year > QDate::currentDate().year() + 5)
+            year -= 100;
+    }
+    const QDate date(year, values[order[0]], values[order[1]]);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<Currency> TParse::readAmount(const QString& text) const
+{
+    QString normal = text.trimmed();
+    if (m_decimalSeparator != QLatin1Char('.'))
+        normal.replace(m_decimalSeparator, QLatin1Char('.'));
+    return Currency::fromString(normal);
+}
+
+QString TParse::amountText(Currency amount) const
+{
+    QString text = amount.toString(2);
+    if (m_decimalSeparator != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), m_decimalSeparator);
+    return text;
+}
+
+// ---- parsing ----
+
+void TParse::VantrelParseIncoming(IRecordFields& target, const QString& text, TRecordType recType)
+{
+    const auto table = layout(recType);
+    if (!table.empty())
+        ParseIncoming(target, text, table);
+}
+
+void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span<const TRec> table)
+{
+    FConcatList.clear();
+    m_messages.clear();
+    const QString* names = layoutNames(table);
+    const qsizetype last = text.size() - 1; // the last character (normally "%") is never read
+    qsizetype pos = 0;
+    int section = 1, field = 1;
+    size_t cursor = 0;
+    bool memo = false;
+    while (true) {
+        qsizetype start = pos;
+        bool pending = false;
+        for (; pos < last; ++pos) {
+            const QChar c = text[pos];
+            if (c == Percent)
+                break;
+            if (c == Caret) {
+                if (pending)
+                    break;
+                ++section;
+                field = 1;
+                start = pos + 1;
+                memo = isMemoSection(target, table, section);
+            } else if (c == Dollar && !memo) {
+                if (pending)
+                    break;
+                ++field;
+                start = pos + 1;
+                pending = true;
+            } else {
+                pending = true;
+            }
+        }
+        if (!pending)
+            break;
+        while (cursor + 1 < table.size() && table[cursor].SNum < section)
+            ++cursor;
+        while (cursor + 1 < table.size() && table[cursor].SNum == section && table[cursor].FNum < field)
+            ++cursor;
+        const TRec& e = table[cursor];
+        if (e.SNum == section && e.FNum == field)
+            ConvertIncoming(target, nameOf(names, table, cursor), text.mid(start, pos - start), e.FType);
+    }
+    writeBackConcat(target);
+}
+
+void TParse::writeBackConcat(IRecordFields& target)
+{
+    for (const auto& [name, accumulated] : FConcatList) {
+        QString value = accumulated;
+        value.replace(QLatin1Char('_'), QLatin1Char(' '));
+        if (target.text(name) != value)
+            target.setText(name, value);
+    }
+}
+
+void TParse::ConvertIncoming(IRecordFields& target, const QString& entryName, const QString& fieldText,
+                             TConvertType conversion)
+{
+    if (entryName.isEmpty())
+        return;
+    if (!target.isList()) {
+        if (!target.hasField(entryName))
+            return;
+        if (fieldText.isEmpty())
+            target.setText(entryName, QString());
+        else
+            storeTyped(target, entryName, fieldText, conversion);
+        return;
+    }
+    if (conversion == ctMemo) {
+        target.setText(entryName, fieldText);
+        return;
+    }
+    if (!entryName.contains(QLatin1Char(','))) {
+        storeListValue(target, entryName, fieldText, conversion);
+        return;
+    }
+    const QStringList names = entryNames(entryName);
+    const QStringList values = splitCommaValues(fieldText);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        storeListValue(target, names[i], values.value(i), conversion);
+}
+
+// Dataset form: a non-empty text into a field, in the field's canonical text.
+void TParse::storeTyped(IRecordFields& target, const QString& name, const QString& value, TConvertType conversion)
+{
+    const TFieldKind kind = target.kind(name);
+    switch (conversion) {
+    case ctDate: {
+        // The host's zero date is stored as no date.
+        const QDate date = FormatInDate(value);
+        if (!date.isValid())
+            target.setText(name, QString());
+        else
+            target.setText(name, kind == TFieldKind::Date ? date.toString(Qt::ISODate)
+                                                          : formatShortDate(date, m_shortDateFormat));
+        return;
+    }
+    case ctInt:
+        target.setText(name, QString::number(FormatInInt(value)));
+        return;
+    case ctCWT:
+        target.setText(name, FormatInCWT(value).toString());
+        return;
+    case ctCNT:
+        target.setText(name, FormatInCNT(value).toString());
+        return;
+    case ctENC:
+        if (target.editText(name) != value)
+            target.setEditText(name, value);
+        return;
+    case ctEncDate: {
+        const QString date = FormatInEncryptedDate(value);
+        if (target.editText(name) != date)
+            target.setEditText(name, date);
+        return;
+    }
+    default:
+        target.setText(name, value);
+    }
+}
+
+// List form: one name's value; an empty result removes the name.
+void TParse::storeListValue(IRecordFields& target, const QString& name, QString value, TConvertType conversion)
+{
+    if (conversion == ctMsg)
+        value = ConvertSpecialChars(value);
+    switch (conversion) {
+    case ctDate: {
+        // The host's zero date is stored as no value.
+        const QDate date = FormatInDate(value);
+        value = date.isValid() ? formatShortDate(date, m_shortDateFormat) : QString();
+        break;
+    }
+    case ctInt:
+        value = QString::number(FormatInInt(value));
+        break;
+    case ctCWT:
+        value = amountText(FormatInCWT(value));
+        break;
+    case ctCNT:
+        value = amountText(FormatInCNT(value));
+        break;
+    case ctEncDate:
+        value = FormatInEncryptedDate(value);
+        break;
+    case ctConcat: {
+        if (!value.isEmpty()) {
+            const qsizetype i = concatIndex(name);
+            if (i >= 0)
+                FConcatList[i].second += value;
+            else
+                FConcatList.append({name, value});
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    target.setText(name, value);
+}
+
+} // namespace kyx

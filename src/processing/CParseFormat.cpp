@@ -1,0 +1,212 @@
+// The host's text forms of dates, integers, amounts and flags, and the decoding of escaped characters.
+#include "platform/text/Cp1252.h"
+#include "processing/CParse.h"
+
+#include <stdexcept>
+
+namespace kyx
+{
+namespace
+{
+
+// Digits only (no sign, no blanks); nullopt otherwise or on overflow.
+std::optional<qint64> digitsValue(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : text) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c.unicode() - '0', &value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+// An integer as the platform reads one: leading blanks, an optional sign, digits.
+std::optional<qint64> integerValue(const QString& text)
+{
+    QStringView v(text);
+    while (!v.isEmpty() && v.front() == QLatin1Char(' '))
+        v = v.mid(1);
+    bool negative = false;
+    if (!v.isEmpty() && (v.front() == QLatin1Char('-') || v.front() == QLatin1Char('+'))) {
+        negative = v.front() == QLatin1Char('-');
+        v = v.mid(1);
+    }
+    const auto value = digitsValue(v);
+    if (!value)
+        return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+// value / divisor rounded to the nearest integer, ties to even (value > 0, divisor > 0).
+qint64 roundHalfEven(qint64 value, qint64 divisor)
+{
+    const qint64 q = value / divisor;
+    const qint64 r = value % divisor;
+    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0))
+        return q + 1;
+    return q;
+}
+
+// Two-digit years: the year in this century unless that lies more than five years ahead.
+int widenYear(int twoDigits)
+{
+    int year = 2000 + twoDigits;
+    if (year > QDate::currentDate().year() + 5)
+        year -= 100;
+    return year;
+}
+
+// A digit 0-9 or an upper-case letter A-Z (10-35) of an "=" escape; -1 otherwise.
+int escapeDigit(QChar c)
+{
+    if (c.unicode() >= '0' && c.unicode() <= '9')
+        return c.unicode() - '0';
+    if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+bool isZeroDate(const QDate& date)
+{
+    return !date.isValid() || date == QDate(1899, 12, 30);
+}
+
+} // namespace
+
+QString TParse::FormatOutDate(const QDate& date)
+{
+    if (isZeroDate(date) || date.year() < 0 || date.year() > 9999)
+        return {};
+    char16_t digits[8];
+    const auto put = [&](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            digits[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    put(4, date.month(), 2);
+    put(6, date.day(), 2);
+    return QString(reinterpret_cast<const QChar*>(digits), 8);
+}
+
+QDate TParse::FormatInDate(const QString& text)
+{
+    const auto all = digitsValue(text);
+    if (!all || *all == 0)
+        return {};
+    if (text.size() == 6) {
+        return QDate(widenYear(text.left(2).toInt()), text.mid(2, 2).toInt(), text.mid(4, 2).toInt());
+    }
+    if (text.size() == 8)
+        return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+    return {};
+}
+
+QString TParse::FormatOutInt(qint64 value)
+{
+    return value > 0 ? QString::number(value) : QString();
+}
+
+qint64 TParse::FormatInInt(const QString& text)
+{
+    return integerValue(text).value_or(0);
+}
+
+QString TParse::FormatOutCWT(Currency amount)
+{
+    if (amount.raw() <= 0)
+        return {};
+    return QString::number(roundHalfEven(amount.raw(), Currency::kScale / 100));
+}
+
+Currency TParse::FormatInCWT(const QString& text)
+{
+    const auto cents = integerValue(text);
+    if (!cents)
+        return {};
+    try {
+        return Currency::fromCents(*cents);
+    } catch (const std::overflow_error&) {
+        return {};
+    }
+}
+
+QString TParse::FormatOutCNT(Currency amount)
+{
+    if (amount.raw() <= 0)
+        return {};
+    return QString::number(roundHalfEven(amount.raw(), Currency::kScale));
+}
+
+Currency TParse::FormatInCNT(const QString& text)
+{
+    const auto units = integerValue(text);
+    if (!units)
+        return {};
+    try {
+        return Currency::fromWhole(*units);
+    } catch (const std::overflow_error&) {
+        return {};
+    }
+}
+
+QString TParse::FormatOutBool(bool value)
+{
+    return value ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+std::optional<QString> TParse::FormatOutEncryptedDate(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    QStringView month, day, year;
+    if (text.size() == 10) {
+        month = QStringView(text).mid(0, 2);
+        day = QStringView(text).mid(3, 2);
+        year = QStringView(text).mid(6, 4);
+    } else {
+        month = QStringView(text).mid(4, 2);
+        day = QStringView(text).mid(6, 2);
+        year = QStringView(text).left(4);
+    }
+    const auto m = digitsValue(month), d = digitsValue(day), y = digitsValue(year);
+    if (!m || !d || !y)
+        return std::nullopt;
+    const QDate date(static_cast<int>(*y), static_cast<int>(*m), static_cast<int>(*d));
+    if (!date.isValid())
+        return std::nullopt;
+    return FormatOutDate(date);
+}
+
+QString TParse::FormatInEncryptedDate(const QString& text)
+{
+    if (text.size() != 8)
+        return {};
+    return text.mid(4, 2) + QLatin1Char('/') + text.mid(6, 2) + QLatin1Char('/') + text.left(4);
+}
+
+QString TParse::ConvertSpecialChars(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('=') && i + 2 < text.size()) {
+            const int hi = escapeDigit(text[i + 1]);
+            const int lo = escapeDigit(text[i + 2]);
+            const int code = hi * 16 + lo;
+            // Only a code that names a single-byte character is decoded; anything else stays as it came.
+            if (hi >= 0 && lo >= 0 && code > 0 && code <= 255) {
+                out += fromCp1252(QByteArray(1, static_cast<char>(code)));
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace kyx

@@ -1,0 +1,347 @@
+#include "ProgramBlock.h"
+#include "StartupTrace.h"
+#include "datamodules/StandardDataModules.h"
+#include "datamodules/TdmdHub.h"
+#include "framework/cAppFolders.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cIniFiles.h"
+#include "framework/cServices.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A data module that records its own construction and destruction.
+class RecordingModule : public TDataModule
+{
+public:
+    explicit RecordingModule(const QString& name) : TDataModule(name) { TraceStep(QStringLiteral("ctor ") + name); }
+    ~RecordingModule() override { TraceStep(QStringLiteral("dtor ") + Name()); }
+};
+
+// The action hub as the program has it, recording its lifetime.
+class RecordingHub : public TdmdHub
+{
+public:
+    RecordingHub() { TraceStep(QStringLiteral("ctor dmdHub")); }
+    ~RecordingHub() override { TraceStep(QStringLiteral("dtor dmdHub")); }
+};
+
+// The log-on and daily-pass module with scripted answers.
+class FakeSessionAdmin : public TDataModule, public ISessionAdmin
+{
+public:
+    FakeSessionAdmin(bool loginOk, bool overnightOk)
+        : TDataModule(QStringLiteral("dmdParent")), m_loginOk(loginOk), m_overnightOk(overnightOk)
+    {
+        TraceStep(QStringLiteral("ctor dmdParent"));
+        setSessionAdmin(this);
+    }
+    ~FakeSessionAdmin() override
+    {
+        releaseSessionAdmin(this);
+        TraceStep(QStringLiteral("dtor dmdParent"));
+    }
+    bool login(bool allowCancel) override
+    {
+        EXPECT_FALSE(allowCancel);
+        CustomKYXApplication->LogError(QStringLiteral("log-on line"), QStringLiteral("FakeSessionAdmin"));
+        if (m_loginOk)
+            PostToEveryForm(WM_SESSIONCHANGED);
+        return m_loginOk;
+    }
+    void resetCompanyDbPath() override {}
+    bool overnight() override
+    {
+        TraceStep(QStringLiteral("overnight"));
+        return m_overnightOk;
+    }
+    bool isDoingOvernight() const override { return false; }
+    bool killAll(QWidget*) override { return true; }
+    bool showOptions() override { return false; }
+    std::optional<QString> terminalId() override { return std::nullopt; }
+    void displayTextFile(TLogType, bool) override {}
+
+private:
+    bool m_loginOk, m_overnightOk;
+};
+
+class ProgramBlockTest : public ::testing::Test
+{
+protected:
+    kyxtest::ScratchDir scratch;
+    QString common;
+    QStringList unanswered;
+    bool loginOk = true;
+    bool overnightOk = true;
+    QDateTime now = QDateTime::currentDateTime();
+    QStringList args = {QStringLiteral("XOQKYX")};
+    std::function<int()> loop;
+
+    void SetUp() override
+    {
+        common = scratch.file(QStringLiteral("common"));
+        QDir().mkpath(common);
+        qputenv("KYX_COMMON_APPDATA", common.toLocal8Bit());
+        SetProgramFilePath(scratch.file(QStringLiteral("prog/XOQKYX")));
+        scratch.write(QStringLiteral("prog/XOQKYX.ini"),
+                      "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\nProductName=ABC\r\n");
+        scratch.write(QStringLiteral("prog/PAABCSR.ini"), "[Strings]\r\n19002=ABC 1.0a\r\n19007=0001\r\n");
+        TDialogService::Instance().Reset();
+        TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
+        TDialogService::Instance().SetUnansweredHandler([this](const QString& s) { unanswered.append(s); });
+        loop = [] {
+            // What the event loop does first: deliver what was posted while the window was made.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return 0;
+        };
+    }
+    void TearDown() override
+    {
+        SetProgramFilePath(QString());
+        qunsetenv("KYX_COMMON_APPDATA");
+        TDialogService::Instance().SetUnansweredHandler({});
+        TDialogService::Instance().Reset();
+        clearServices();
+    }
+
+    TProgramHooks Hooks(bool otherInstance = false)
+    {
+        TProgramHooks hooks;
+        hooks.otherInstanceRunning = [otherInstance](const QString&) { return otherInstance; };
+        hooks.createDataModule = [this](const QString& name) -> std::unique_ptr<TDataModule> {
+            if (name == QLatin1String("dmdParent"))
+                return std::make_unique<FakeSessionAdmin>(loginOk, overnightOk);
+            if (name == QLatin1String("dmdHub"))
+                return std::make_unique<RecordingHub>();
+            return std::make_unique<RecordingModule>(name);
+        };
+        hooks.runEventLoop = [this] { return loop(); };
+        hooks.now = [this] { return now; };
+        return hooks;
+    }
+
+    int RunBlock(bool otherInstance = false)
+    {
+        TProgramBlock block(TProgramOptions::FromArguments(args), Hooks(otherInstance));
+        return block.Run();
+    }
+
+    static QStringList Only(const QString& prefix)
+    {
+        QStringList steps;
+        for (const QString& step : StartupTrace())
+            if (step.startsWith(prefix))
+                steps.append(step.mid(prefix.size()));
+        return steps;
+    }
+    static qsizetype At(const QString& step) { return StartupTrace().indexOf(step); }
+    QByteArray Log(const char* name) const { return scratch.read(QStringLiteral("common/XOQKYX/LOGS/") + name); }
+};
+
+QStringList Reversed(QStringList list)
+{
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+TEST_F(ProgramBlockTest, StartAndEndInTheFixedOrder)
+{
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    const QStringList units = {"cIniFiles", "cCustomKyxAppl", "uCustomParentForm", "udmReports"};
+    EXPECT_EQ(Only("init "), units);
+    EXPECT_EQ(Only("final "), Reversed(units));
+    EXPECT_EQ(Only("ctor "), DataModuleOrder());
+    EXPECT_EQ(Only("dtor "), Reversed(DataModuleOrder()));
+    // Units, then the modules, then the main window; the window goes first at the end, the units last.
+    EXPECT_LT(At("init udmReports"), At("ctor dmDataDictionary"));
+    EXPECT_LT(At("ctor dmdAI"), At("create frmParent"));
+    EXPECT_LT(At("create frmParent"), At("login"));
+    EXPECT_LT(At("login"), At("event loop"));
+    EXPECT_LT(At("event loop"), At("first view")); // bound only once the loop delivers the session message
+    EXPECT_LT(At("first view"), At("close frmParent"));
+    EXPECT_LT(At("close frmParent"), At("dtor dmdAI"));
+    EXPECT_LT(At("dtor dmDataDictionary"), At("final udmReports"));
+    EXPECT_EQ(StartupTrace().count("first view"), 1); // the session message reached several forms: one view
+    EXPECT_EQ(At("daily run"), -1);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_EQ(CustomKYXApplication, nullptr);
+}
+
+TEST_F(ProgramBlockTest, SplashRule)
+{
+    struct {
+        QStringList arguments;
+        bool loadWithWindows;
+        bool splash;
+    } const cases[] = {
+        {{"XOQKYX"}, false, true},
+        {{"XOQKYX", "AUTO"}, false, false},
+        {{"XOQKYX", "AUTO"}, true, true},
+        {{"XOQKYX", "auto"}, false, true},
+        {{"XOQKYX", "--demo"}, false, true},
+        {{"XOQKYX", "AUTO", "--demo"}, false, false},
+        {{"XOQKYX", "--demo", "AUTO"}, false, true},
+        {{"XOQKYX", " AUTO"}, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplashWanted(c.arguments, c.loadWithWindows), c.splash) << c.arguments.join(' ').toStdString();
+}
+
+TEST_F(ProgramBlockTest, NoSplashWhenStartedWithAutoAndNotLoadingWithTheSession)
+{
+    args = {"XOQKYX", "AUTO"};
+    bool splash = true;
+    loop = [&] {
+        splash = StartupTrace().contains("splash");
+        return 0;
+    };
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    EXPECT_FALSE(splash);
+
+    args = {"XOQKYX"};
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    EXPECT_TRUE(splash);
+    EXPECT_LT(At("init uCustomParentForm"), At("splash"));
+    EXPECT_LT(At("splash"), At("init udmReports"));
+}
+
+TEST_F(ProgramBlockTest, TitleNamesTheStateAndKyx)
+{
+    QString windowTitle, displayName, applTitle;
+    loop = [&] {
+        windowTitle = frmParent->windowTitle();
+        displayName = QGuiApplication::applicationDisplayName();
+        applTitle = CustomKYXApplication->Title();
+        return 0;
+    };
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    EXPECT_EQ(windowTitle, "XOQ Pennsylvania KYX");
+    EXPECT_EQ(displayName, "XOQ Pennsylvania KYX");
+    EXPECT_EQ(applTitle, "XOQ Pennsylvania ABC"); // the product INI's own title, overridden by the block
+}
+
+TEST_F(ProgramBlockTest, RefusedLoginEndsInOrderWithTheLogsMerged)
+{
+    loginOk = false;
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitLoginRefused);
+    EXPECT_EQ(At("event loop"), -1);
+    EXPECT_EQ(At("first view"), -1);
+    EXPECT_LT(At("login refused"), At("dtor dmReports"));
+    EXPECT_LT(At("dtor dmReports"), At("close frmParent")); // the report module goes first
+    QStringList rest = Reversed(DataModuleOrder());
+    rest.removeAll("dmReports");
+    EXPECT_EQ(Only("dtor ").mid(1), rest);
+    EXPECT_EQ(Only("final ").last(), "cIniFiles");
+    EXPECT_TRUE(Log("Error.log").contains("\"log-on line\" in FakeSessionAdmin"));
+    EXPECT_FALSE(QFileInfo::exists(common + "/XOQKYX/LOGS/Error.log~"));
+}
+
+TEST_F(ProgramBlockTest, DueDailyRunComesBeforeTheFirstView)
+{
+    now = QDateTime(QDate(2099, 6, 1), QTime(9, 0)); // long after any stored next run
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    EXPECT_LT(At("login"), At("daily run"));
+    EXPECT_LT(At("daily run"), At("overnight"));
+    EXPECT_LT(At("overnight"), At("event loop"));
+    EXPECT_LT(At("event loop"), At("first view"));
+    // A never-set last processing date becomes today's.
+    EXPECT_TRUE(scratch.read("common/XOQKYX/XOCONFIG.INI").contains("LastDateProcessed=06/01/2099"));
+}
+
+TEST_F(ProgramBlockTest, FailedDailyRunEndsInOrder)
+{
+    now = QDateTime(QDate(2099, 6, 1), QTime(9, 0));
+    overnightOk = false;
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitDailyRunFailed);
+    EXPECT_EQ(At("event loop"), -1);
+    EXPECT_EQ(Only("dtor "), Reversed(DataModuleOrder()));
+    EXPECT_TRUE(Log("Error.log").contains("Failure in overnight processing"));
+}
+
+TEST_F(ProgramBlockTest, SecondStartEndsBeforeAnyModuleAndWritesNothing)
+{
+    ASSERT_EQ(RunBlock(true), TProgramBlock::kExitOk);
+    EXPECT_TRUE(StartupTrace().contains("other instance"));
+    EXPECT_TRUE(Only("ctor ").isEmpty());
+    EXPECT_EQ(At("splash"), -1);
+    EXPECT_EQ(Only("final "), (QStringList{"uCustomParentForm", "cCustomKyxAppl", "cIniFiles"}));
+    EXPECT_TRUE(QDir(common).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(ProgramBlockTest, UnusableDataFolderStopsTheStartWithAMessage)
+{
+    scratch.write("common/XOQKYX", "a file where the data root belongs");
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Unable to create directory"));
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitStartFailed);
+    EXPECT_TRUE(StartupTrace().contains("start failed"));
+    EXPECT_TRUE(Only("ctor ").isEmpty());
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+TEST_F(ProgramBlockTest, UnwritableSettingsStopTheStartWithAMessage)
+{
+    // A folder where the workstation INI belongs: no write can replace it, whatever the user's rights.
+    QDir().mkpath(common + "/XOQKYX/XOCONFIG.INI");
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Unable to write to"));
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitStartFailed);
+    EXPECT_TRUE(Only("ctor ").isEmpty());
+    EXPECT_EQ(Only("final "), (QStringList{"uCustomParentForm", "cCustomKyxAppl", "cIniFiles"}));
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_TRUE(Log("Error.log").contains("Unable to write to"));
+}
+
+TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
+{
+    args = {"XOQKYX", "--demo"};
+    TProgramHooks hooks = Hooks();
+    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+    bool viewShown = false;
+    QString user;
+    hooks.runEventLoop = [&] {
+        QCoreApplication::sendPostedEvents();
+        viewShown = frmParent->StartViewShown();
+        user = frmParent->StatusPanel(2);
+        EXPECT_NE(sessionAdmin(), nullptr);
+        EXPECT_NE(actionHub(), nullptr);
+        EXPECT_NE(reportService(), nullptr);
+        EXPECT_NE(calendar(), nullptr);
+        EXPECT_FALSE(dealerIntegration()->accountingEnabled());
+        EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsSuccessful);
+        EXPECT_EQ(RegistrationReportSourceName[rscArchive], "regtpg.db");
+        EXPECT_EQ(RegistrationReportSourceName[rscComm], "regt.db");
+        EXPECT_EQ(RegistrationReportSourceName[rscTest], "");
+        EXPECT_EQ(InquiryReportSourceName[rscComm], "inquiryArch.db");
+        return 0;
+    };
+    TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+    ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
+    EXPECT_TRUE(viewShown);
+    EXPECT_EQ(user, "DEMO");
+    EXPECT_EQ(actionHub(), nullptr); // every stand-in unregistered itself
+    EXPECT_EQ(sessionAdmin(), nullptr);
+    EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
+    EXPECT_TRUE(Log("Others.log").contains("Demo company"));
+}
+
+TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
+{
+    TProgramHooks hooks = Hooks();
+    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, false); };
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("--demo"));
+    TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+    EXPECT_EQ(block.Run(), TProgramBlock::kExitLoginRefused);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_TRUE(Log("Error.log").contains("No company is set up"));
+}

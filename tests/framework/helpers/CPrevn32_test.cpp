@@ -1,0 +1,151 @@
+#include "framework/CPrevn32.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Waits for the end of a probe (which may have ended already, seen while a signal spy ran the event loop).
+bool finished(QProcess& p)
+{
+    return p.state() == QProcess::NotRunning || p.waitForFinished(10000);
+}
+
+QString probePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_single_instance_probe");
+}
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (QProcess* p : running) {
+            p->kill();
+            p->waitForFinished(5000);
+            delete p;
+        }
+        ReleaseInstanceChannel();
+    }
+
+    // Starts a probe that stays; returns it once it has said whether it is the first.
+    QProcess* start(const QString& title, bool stay = false)
+    {
+        auto* p = new QProcess;
+        running << p;
+        QStringList args{dir.path(), title, QStringLiteral("20000")};
+        if (stay)
+            args << QStringLiteral("stay");
+        p->start(probePath(), args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        while (!p->canReadLine() && p->state() == QProcess::Running)
+            p->waitForReadyRead(5000);
+        return p;
+    }
+
+    // Runs a probe to its end; returns its exit code and puts its output into out.
+    int runToEnd(const QString& title, QByteArray& out)
+    {
+        QProcess p;
+        p.start(probePath(), {dir.path(), title, QStringLiteral("200")});
+        EXPECT_TRUE(p.waitForFinished(15000));
+        out = p.readAllStandardOutput();
+        return p.exitCode();
+    }
+
+    QStringList folderState() const
+    {
+        QStringList state;
+        for (const QFileInfo& f :
+             QDir(dir.path())
+                 .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+            state << f.fileName() + QLatin1Char(' ') + QString::number(f.size()) + QLatin1Char(' ') +
+                         f.lastModified().toString(Qt::ISODateWithMs);
+        return state;
+    }
+
+    kyxtest::ScratchDir dir;
+    QList<QProcess*> running;
+};
+
+TEST_F(SingleInstanceTest, ASecondStartIsRefusedAndBringsTheFirstForward)
+{
+    ASSERT_TRUE(QFileInfo::exists(probePath())) << probePath().toStdString();
+    QProcess* first = start(QStringLiteral("XOQ Pennsylvania KYX"), true);
+    ASSERT_EQ(first->readLine(), QByteArray("FIRST\n"));
+    const QStringList before = folderState();
+    ASSERT_FALSE(before.isEmpty());
+
+    QByteArray out;
+    EXPECT_EQ(runToEnd(QStringLiteral("XOQ Pennsylvania KYX"), out), 3);
+    EXPECT_EQ(out, QByteArray("SECOND\n"));
+    while (!first->canReadLine() && first->waitForReadyRead(10000)) {
+    }
+    EXPECT_EQ(first->readLine(), QByteArray("ACTIVATED XOQ Pennsylvania KYX\n"));
+    EXPECT_EQ(folderState(), before) << "the second start wrote a file";
+
+    first->terminate();
+    ASSERT_TRUE(finished(*first));
+
+    EXPECT_EQ(runToEnd(QStringLiteral("XOQ Pennsylvania KYX"), out), 4) << "the first has ended";
+    EXPECT_EQ(out, QByteArray("FIRST\n"));
+}
+
+TEST_F(SingleInstanceTest, AnotherTitleIsAnotherProgram)
+{
+    QProcess* first = start(QStringLiteral("XOQ Pennsylvania KYX"));
+    ASSERT_EQ(first->readLine(), QByteArray("FIRST\n"));
+    QByteArray out;
+    EXPECT_EQ(runToEnd(QStringLiteral("XOQ Ohio KYX"), out), 4);
+    EXPECT_EQ(out, QByteArray("FIRST\n"));
+}
+
+TEST_F(SingleInstanceTest, WhatACrashedInstanceLeftDoesNotBlockANewStart)
+{
+    QProcess* crashed = start(QStringLiteral("XOQ Crash KYX"));
+    ASSERT_EQ(crashed->readLine(), QByteArray("FIRST\n"));
+    crashed->kill(); // SIGKILL: no clean-up of the lock or the socket
+    ASSERT_TRUE(finished(*crashed));
+    ASSERT_GE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 1);
+
+    QByteArray out;
+    EXPECT_EQ(runToEnd(QStringLiteral("XOQ Crash KYX"), out), 4);
+    EXPECT_EQ(out, QByteArray("FIRST\n"));
+}
+
+TEST_F(SingleInstanceTest, ThisProcessAsTheFirstHearsTheRequest)
+{
+    ASSERT_FALSE(DoIExistIn(dir.path(), QStringLiteral("XOQ Test KYX"), QStringLiteral("XOQ Test KYX")));
+    ASSERT_NE(TInstanceChannel::Current(), nullptr);
+    QSignalSpy spy(TInstanceChannel::Current(), &TInstanceChannel::activationRequested);
+    QProcess second;
+    second.start(probePath(), {dir.path(), QStringLiteral("XOQ Test KYX")});
+    ASSERT_TRUE(spy.wait(10000));
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("XOQ Test KYX"));
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second.exitCode(), 3);
+
+    ReleaseInstanceChannel();
+    EXPECT_EQ(TInstanceChannel::Current(), nullptr);
+    QByteArray out;
+    EXPECT_EQ(runToEnd(QStringLiteral("XOQ Test KYX"), out), 4) << "the name is free again";
+}
+
+TEST_F(SingleInstanceTest, ThisProcessAsTheSecondIsToldToEnd)
+{
+    QProcess* first = start(QStringLiteral("XOQ Other KYX"));
+    ASSERT_EQ(first->readLine(), QByteArray("FIRST\n"));
+    EXPECT_TRUE(DoIExistIn(dir.path(), QStringLiteral("XOQ Other KYX"), QStringLiteral("XOQ Other KYX")));
+    EXPECT_EQ(TInstanceChannel::Current(), nullptr);
+    ASSERT_TRUE(finished(*first));
+    EXPECT_EQ(first->readAll(), QByteArray("ACTIVATED XOQ Other KYX\n"));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// Starts the simulated state host (build/bin/hostsim) on a free loopback port for one test and stops it after.
+#include "platform/vantrel/HostConnection.h"
+#include "platform/vantrel/Vantrel.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace kyxtest
+{
+
+class HostSimProcess
+{
+public:
+    explicit HostSimProcess(QStringList extraArgs = {})
+    {
+        const QString program = programDir() + QStringLiteral("/hostsim");
+        const QString portFile = m_dir.file(QStringLiteral("port"));
+        QStringList args = {QStringLiteral("--port"), QStringLiteral("0"),      QStringLiteral("--port-file"), portFile,
+                            QStringLiteral("--demo"), QStringLiteral("--quiet")};
+        args += extraArgs;
+        m_process.setProgram(program);
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(5000)) {
+            ADD_FAILURE() << "hostsim did not start: " << program.toStdString();
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && m_port == 0) {
+            QFile file(portFile);
+            if (file.open(QIODevice::ReadOnly))
+                m_port = static_cast<quint16>(file.readAll().trimmed().toUInt());
+            if (m_port == 0)
+                QThread::msleep(10);
+        }
+        if (m_port == 0)
+            ADD_FAILURE() << "hostsim wrote no port file";
+    }
+
+    ~HostSimProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    quint16 port() const { return m_port; }
+    QString scratch(const QString& name) const { return m_dir.file(name); }
+
+    // Library settings for this host, with short time-outs.
+    kyx::VantrelConfig config(int replyTimeoutMs = 2000) const
+    {
+        kyx::VantrelConfig c;
+        c.port = m_port;
+        c.connectTimeoutMs = 1000;
+        c.replyTimeoutMs = replyTimeoutMs;
+        c.pollTimeoutMs = 1000;
+        return c;
+    }
+
+    // Tells the host to misbehave for the next `count` requests of kind `on`.
+    void fault(const QString& mode, int count = 1, const QString& on = QStringLiteral("SENDRCV"), int delayMs = 0)
+    {
+        kyx::HostConnection control(config());
+        ASSERT_EQ(control.connect(1000), kyx::HostConnection::Status::Ok);
+        kyx::HostMessage request(QStringLiteral("FAULT"));
+        request.setField(QStringLiteral("Mode"), mode);
+        request.setField(QStringLiteral("Count"), QString::number(count));
+        request.setField(QStringLiteral("On"), on);
+        if (delayMs > 0)
+            request.setField(QStringLiteral("DelayMs"), QString::number(delayMs));
+        kyx::HostMessage reply;
+        ASSERT_EQ(control.exchange(request, reply, 2000), kyx::HostConnection::Status::Ok);
+        ASSERT_EQ(reply.field(QStringLiteral("Result")), QStringLiteral("0"));
+    }
+
+    // A loopback port on which nothing listens.
+    static quint16 deadPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+
+private:
+    ScratchDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace kyxtest

@@ -1,0 +1,353 @@
+// The simulated host's answers to each record type. Requests are written by hand from the record layouts; the
+// answers are read with the program's record codec, so the simulator's own reading of the layouts and the
+// codec's check each other.
+#include "HostSimProcess.h"
+#include "RecordText.h"
+#include "platform/text/Cp1252.h"
+#include "processing/CParse.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyx;
+using kyxtest::HostSimProcess;
+using kyxtest::record;
+using kyxtest::section;
+
+namespace
+{
+
+const QString Version = QStringLiteral("1.0.0.1");
+
+// One registration request; the section 2 owner, section 5 deal and section 6 vehicle can be changed.
+struct Deal {
+    QString type = QStringLiteral("PRLM");
+    QString control = QStringLiteral("10000001");
+    QString vin = QStringLiteral("1HGCM82633A004352");
+    QString first = QStringLiteral("JOHN"), last = QStringLiteral("PUBLIC");
+    QString titleNum;
+    QString plate, weightClass;
+    QString certificate;
+
+    QString text() const
+    {
+        return record({section({{1, "PA01"}, {2, "DEMO01"}, {4, "CLERK1"}, {6, type}, {9, titleNum}}),
+                       section({{2, first}, {4, last}, {5, "I"}}),
+                       {},
+                       {},
+                       section({{3, control}, {6, weightClass}, {15, "500000"}, {20, "2000000"}, {26, certificate}}),
+                       section({{5, vin}}),
+                       section({{2, "20260531"}, {5, plate}, {14, "PC"}}),
+                       {},
+                       QStringLiteral("~~~~A;O1|||~")});
+    }
+};
+
+class HostSimRulesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        library.configure(host.config());
+        ASSERT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version,
+                                                 QStringLiteral("DEMO01")),
+                  vtSuccess);
+    }
+
+    // Sends a record and reads the answer with the layout of recType into a name=value list.
+    QStringList exchange(const QString& text, TRecordType recType, TVantrelReturn expected = vtGoodPacket)
+    {
+        TVantrelRec buffer{};
+        const QByteArray bytes = toCp1252(text);
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
+        quint16 length = static_cast<quint16>(bytes.size());
+        const TVantrelReturn result =
+            library.VantrelXoqHostSendRcv(buffer, length, QStringLiteral("DEMO01"), QStringLiteral("T01"));
+        lastAnswer = fromCp1252(QByteArray(buffer.data(), length));
+        EXPECT_EQ(result, expected) << lastAnswer.toStdString();
+        QStringList values;
+        TNameValueFields fields(values);
+        TParse().VantrelParseIncoming(fields, lastAnswer, recType);
+        return values;
+    }
+
+    static QString value(const QStringList& list, const char* name)
+    {
+        QStringList copy = list;
+        return TNameValueFields(copy).text(QString::fromLatin1(name));
+    }
+
+    HostSimProcess host{{QStringLiteral("--page-size"), QStringLiteral("2")}};
+    Vantrel library;
+    QString lastAnswer;
+};
+
+} // namespace
+
+TEST_F(HostSimRulesTest, APreliminaryRecordReservesInventoryAndAnswersFeesAndNmvtis)
+{
+    const QStringList a = exchange(Deal().text(), rtTitle);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("0"));
+    EXPECT_EQ(value(a, "Plate"), QStringLiteral("KYX1000"));
+    EXPECT_EQ(value(a, "Fee1"), QStringLiteral("39.00"));
+    EXPECT_EQ(value(a, "Fee2"), QStringLiteral("58.00"));
+    EXPECT_EQ(value(a, "RegFee"), QStringLiteral("5.00"));
+    EXPECT_EQ(value(a, "LocalTax"), QStringLiteral("900.00")); // 6 % of 20,000.00 less the 5,000.00 trade
+    EXPECT_EQ(value(a, "EFTAmount"), QStringLiteral("1002.00"));
+    const QString packed = value(a, "Section9");
+    EXPECT_EQ(packed.section(QLatin1Char('/'), 5, 5), QStringLiteral("PRLM"));
+    EXPECT_TRUE(packed.contains(QStringLiteral("NO BRANDS REPORTED")));
+    EXPECT_TRUE(packed.endsWith(QStringLiteral("~A;O1|||~"))); // the power-of-attorney group is kept
+    // Asking again for the same control gives the same plate; another control gets the next one.
+    EXPECT_EQ(value(exchange(Deal().text(), rtTitle), "Plate"), QStringLiteral("KYX1000"));
+    Deal other;
+    other.control = QStringLiteral("10000002");
+    other.weightClass = QStringLiteral("5");
+    const QStringList b = exchange(other.text(), rtTitle);
+    EXPECT_EQ(value(b, "Plate"), QStringLiteral("KYX1001"));
+    EXPECT_EQ(value(b, "Unsticker"), QStringLiteral("WS5000"));
+}
+
+TEST_F(HostSimRulesTest, RefusedRegistrationsCarryTheirCodeAndMessages)
+{
+    const struct {
+        const char* what;
+        Deal deal;
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"title beginning 99",
+         [] {
+             Deal d;
+             d.titleNum = "99123456";
+             return d;
+         }(),
+         "1", "TITLE NUMBER 99123456 IS NOT ON FILE"},
+        {"bad VIN",
+         [] {
+             Deal d;
+             d.vin = "1HGCM82633A00435O";
+             return d;
+         }(),
+         "1", "VIN 1HGCM82633A00435O IS NOT VALID"},
+        {"no owner",
+         [] {
+             Deal d;
+             d.last.clear();
+             return d;
+         }(),
+         "1", "OWNER NAME IS REQUIRED"},
+        {"DEFY hold",
+         [] {
+             Deal d;
+             d.vin = "3VWFE21C04M000001";
+             d.last = "DEFOE";
+             return d;
+         }(),
+         "1", "8617 REGISTRATION SUSPENDED - DEFY HOLD ON 3VWFE21C04M000001"},
+        {"dropped WID",
+         [] {
+             Deal d;
+             d.vin = "5YJSA1E26HF000002";
+             d.last = "DROPP";
+             return d;
+         }(),
+         "R", "TRANSACTION HELD - dropped WID FOR 5YJSA1E26HF000002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList a = exchange(c.deal.text(), rtTitle);
+        EXPECT_EQ(value(a, "TransStat"), QString::fromLatin1(c.code));
+        EXPECT_EQ(value(a, "Msg1"), QString::fromLatin1(c.message));
+        EXPECT_TRUE(value(a, "Plate").isEmpty());
+    }
+}
+
+TEST_F(HostSimRulesTest, AnOwnerWhoIsNotTheOwnerOnRecordGetsTheStatesNames)
+{
+    Deal d;
+    d.vin = QStringLiteral("1FTFW1ET5DFC10312");
+    d.first = QStringLiteral("MARIE");
+    d.last = QStringLiteral("SMYTHE");
+    const QStringList a = exchange(d.text(), rtTitle);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("4"));
+    EXPECT_EQ(value(a, "Own1FirstName"), QStringLiteral("MARY"));
+    EXPECT_EQ(value(a, "OwnA1MiddleName"), QStringLiteral("ANN"));
+    EXPECT_EQ(value(a, "Own1LastName"), QStringLiteral("SMITH"));
+    EXPECT_EQ(value(a, "Own2FirstName"), QStringLiteral("ROBERT"));
+    EXPECT_TRUE(value(a, "Section9").contains(QStringLiteral("BRAND REPORTED: SALVAGE")));
+}
+
+TEST_F(HostSimRulesTest, PendingThenCompleteThenRecoveredAndBackedOut)
+{
+    exchange(Deal().text(), rtTitle); // reserves KYX1000
+    Deal pend;
+    pend.type = QStringLiteral("PEND");
+    pend.plate = QStringLiteral("KYX1000");
+    EXPECT_EQ(value(exchange(pend.text(), rtTitle), "TransStat"), QStringLiteral("0"));
+    QStringList a = exchange(
+        record({section({{1, "PA01"}, {2, "DEMO01"}, {6, "RCVR"}}), {}, {}, {}, section({{3, "10000001"}})}), rtTitle);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("0P"));
+    EXPECT_EQ(value(a, "Plate"), QStringLiteral("KYX1000"));
+    EXPECT_EQ(value(a, "Own1LastName"), QStringLiteral("PUBLIC"));
+    Deal regt = pend;
+    regt.type = QStringLiteral("REGT");
+    regt.certificate = QStringLiteral("W1234567");
+    EXPECT_EQ(value(exchange(regt.text(), rtTitle), "TransStat"), QStringLiteral("0"));
+    EXPECT_EQ(value(exchange(regt.text(), rtTitle), "Msg1"), QStringLiteral("CONTROL 10000001 IS ALREADY COMPLETE"));
+    // Recovery by WID finds the completed deal.
+    a = exchange(record({section({{1, "PA01"}, {2, "DEMO01"}, {6, "RCVR"}}), {}, {}, {}, section({{26, "W1234567"}})}),
+                 rtTitle);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("0"));
+    EXPECT_EQ(value(a, "Control"), QStringLiteral("10000001"));
+    // Another deal cannot take the issued plate.
+    Deal thief = pend;
+    thief.control = QStringLiteral("10000009");
+    EXPECT_EQ(value(exchange(thief.text(), rtTitle), "Msg1"),
+              QStringLiteral("PLATE KYX1000 IS HELD FOR CONTROL 10000001"));
+    // A back-out on the same day is accepted and puts the plate back into the inventory.
+    Deal back = regt;
+    back.type = QStringLiteral("BACK");
+    EXPECT_EQ(value(exchange(back.text(), rtTitle), "TransStat"), QStringLiteral("0"));
+    EXPECT_EQ(value(exchange(back.text(), rtTitle), "TransStat"), QStringLiteral("1"));
+    EXPECT_TRUE(library.VantrelGetInventoryToFile(QStringLiteral("T01"), QStringLiteral("PC"), QStringLiteral("V"),
+                                                  host.scratch(QStringLiteral("inv"))));
+    QFile inv(host.scratch(QStringLiteral("inv")));
+    ASSERT_TRUE(inv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(inv.readAll().startsWith("KYX1000:"));
+}
+
+TEST_F(HostSimRulesTest, AnAmendmentChangesTheHostsCopy)
+{
+    Deal regt;
+    regt.type = QStringLiteral("REGT");
+    exchange(regt.text(), rtTitle);
+    const QString updt = record({section({{1, "PA01"}, {2, "DEMO01"}, {6, "UPDT"}, {14, "4500"}}),
+                                 {},
+                                 {},
+                                 {},
+                                 section({{3, "10000001"}, {26, "W7654321"}}),
+                                 section({{5, "2HGCM82633A004352"}})});
+    QStringList a = exchange(updt, rtTitle);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("0"));
+    EXPECT_EQ(value(a, "VehVIN"), QStringLiteral("2HGCM82633A004352"));
+    EXPECT_EQ(value(a, "EFTAmount"), QStringLiteral("45.00"));
+    EXPECT_EQ(value(a, "Own1LastName"), QStringLiteral("PUBLIC"));
+    QString other = updt;
+    other.replace(QStringLiteral("10000001"), QStringLiteral("10000077"));
+    EXPECT_EQ(value(exchange(other, rtTitle), "Msg1"),
+              QStringLiteral("CONTROL 10000077 IS NOT ELIGIBLE FOR AMENDMENT"));
+}
+
+TEST_F(HostSimRulesTest, ATitleInquiryAnswersVehicleOwnerAndLienData)
+{
+    const QString tinq = record({section({{1, "PA02"}, {2, "DEMO01"}, {6, "TINQ"}}),
+                                 section({{5, "1FTFW1ET5DFC10312"}}), section({{1, "55550001"}})});
+    const QStringList a = exchange(tinq, rtInquiry);
+    EXPECT_EQ(value(a, "Status"), QStringLiteral("0"));
+    EXPECT_EQ(value(a, "Title"), QStringLiteral("54321002"));
+    EXPECT_EQ(value(a, "ModelYear"), QStringLiteral("2013"));
+    const QString makeBody = value(a, "MakeBody");
+    EXPECT_EQ(makeBody.mid(0, 5).trimmed(), QStringLiteral("FORD"));
+    EXPECT_EQ(makeBody.mid(8, 5), QStringLiteral("PK"));
+    const QString weight = value(a, "Weight");
+    EXPECT_EQ(weight.mid(0, 5).toInt(), 4500);
+    EXPECT_EQ(weight.mid(10, 9).toInt(), 4500);
+    EXPECT_EQ(value(a, "VehInsCode").mid(6, 8).trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(value(a, "Color").mid(9, 1), QStringLiteral("N"));
+    const QStringList owners = (value(a, "OwnLine6") + value(a, "Lien2Status")).split(QLatin1Char('|'));
+    EXPECT_EQ(owners, (QStringList{"I", "MARY", "ANN", "SMITH", "I", "ROBERT", "", "SMITH"}));
+    EXPECT_EQ(value(a, "Lien1Line3"), QStringLiteral("PITTSBURGH PA 15222"));
+    EXPECT_EQ(value(a, "Lien1Date"), QStringLiteral("03/10/2021"));
+    EXPECT_TRUE(value(a, "Cond1").isEmpty());
+    // The host keeps the answer: an inquiry recovery returns it, and a registration recovery of that number says
+    // it is an inquiry.
+    const QStringList copy = exchange(
+        record({section({{1, "PA02"}, {2, "DEMO01"}, {6, "ICVR"}}), {}, section({{1, "55550001"}})}), rtInquiry);
+    EXPECT_EQ(value(copy, "TranType"), QStringLiteral("ICVR"));
+    EXPECT_EQ(value(copy, "Title"), QStringLiteral("54321002"));
+    const QStringList rcvr = exchange(
+        record({section({{1, "PA01"}, {2, "DEMO01"}, {6, "RCVR"}}), {}, {}, {}, section({{3, "55550001"}})}), rtTitle);
+    EXPECT_EQ(value(rcvr, "Section9").section(QLatin1Char('/'), 5, 5), QStringLiteral("TINQ"));
+}
+
+TEST_F(HostSimRulesTest, InquiriesThatFindNothingOrAStop)
+{
+    const auto tinq = [](std::map<int, QString> request) {
+        return record(
+            {section({{1, "PA02"}, {2, "DEMO01"}, {6, "TINQ"}}), section(request), section({{1, "55550002"}})});
+    };
+    EXPECT_EQ(value(exchange(tinq({{3, "99000001"}}), rtInquiry), "Msg1"),
+              QStringLiteral("TITLE 99000001 IS NOT ON FILE"));
+    EXPECT_EQ(value(exchange(tinq({{2, "NOPLATE"}}), rtInquiry), "Msg1"), QStringLiteral("NO RECORD FOUND"));
+    const QStringList stop = exchange(tinq({{2, "HBT2020"}}), rtInquiry);
+    EXPECT_EQ(value(stop, "Status"), QStringLiteral("0"));
+    EXPECT_EQ(value(stop, "Cond1"), QStringLiteral("STOP - VEHICLE HAS A STOP ON RECORD"));
+}
+
+TEST_F(HostSimRulesTest, LicenceVerificationMarksHelpTextWithG)
+{
+    const auto dldv = [](const QString& number, const QString& expires) {
+        return record({section({{1, "PA02"}, {2, "DEMO01"}, {6, "DLDV"}}),
+                       section({{2, expires}, {4, number}, {5, "JOHN"}, {6, "PUBLIC"}, {7, "19800102"}, {8, "PA"}}),
+                       section({{1, "55550003"}})});
+    };
+    EXPECT_EQ(value(exchange(dldv("12345678", "20991231"), rtInquiry), "Status"), QStringLiteral("0"));
+    const QStringList expired = exchange(dldv("12345678", "20000101"), rtInquiry);
+    EXPECT_EQ(value(expired, "Status"), QStringLiteral("1"));
+    EXPECT_EQ(value(expired, "Msg1"), QStringLiteral("0103EDRIVER LICENSE IS EXPIRED"));
+    EXPECT_EQ(value(expired, "Msg2").indexOf(QLatin1Char('G')), 4);
+    EXPECT_EQ(value(exchange(dldv("99000000", "20991231"), rtInquiry), "Status"), QStringLiteral("1F"));
+    EXPECT_EQ(value(exchange(dldv("", "20991231"), rtInquiry), "Msg1"), QStringLiteral("0101EDL NUMBER IS REQUIRED"));
+}
+
+TEST_F(HostSimRulesTest, RecoverListPagesThroughTheControlNumbers)
+{
+    for (const char* control : {"10000001", "10000002", "10000003"}) {
+        Deal d;
+        d.type = QStringLiteral("PEND");
+        d.control = QString::fromLatin1(control);
+        exchange(d.text(), rtTitle);
+    }
+    const auto rlst = [](const QString& type, const QString& next) {
+        return record({section({{1, "PA04"}, {2, "DEMO01"}, {6, "RLST"}, {16, next}}), section({{1, type}})});
+    };
+    QStringList page = exchange(rlst(QStringLiteral("P"), QString()), rtRecovery);
+    EXPECT_EQ(value(page, "TransStat"), QStringLiteral("4"));
+    EXPECT_EQ(value(page, "ControlBlob"), QStringLiteral("1000000110000002*"));
+    EXPECT_EQ(value(page, "RegCertFee"), QStringLiteral("2"));
+    page = exchange(rlst(QStringLiteral("P"), QStringLiteral("2")), rtRecovery);
+    EXPECT_EQ(value(page, "TransStat"), QStringLiteral("0"));
+    EXPECT_EQ(value(page, "ControlBlob"), QStringLiteral("10000003*"));
+    page = exchange(rlst(QStringLiteral("R"), QString()), rtRecovery);
+    EXPECT_EQ(value(page, "TransStat"), QStringLiteral("3"));
+    EXPECT_EQ(value(page, "Msg1"), QStringLiteral("NO RECORDS AVAILABLE"));
+    EXPECT_EQ(value(exchange(rlst(QStringLiteral("Z"), QString()), rtRecovery), "TransStat"), QStringLiteral("1"));
+}
+
+TEST_F(HostSimRulesTest, InventoryActionsReturnItemsAllOrNothing)
+{
+    exchange(Deal().text(), rtTitle); // reserves KYX1000 for 10000001
+    const auto inva = [](std::vector<QString> items) {
+        std::vector<QString> sections = {section({{1, "PA07"}, {2, "DEMO01"}, {6, "INVA"}}),
+                                         section({{1, "10000001"}, {3, "T01"}})};
+        sections.insert(sections.end(), items.begin(), items.end());
+        return record(sections);
+    };
+    QStringList a = exchange(inva({QStringLiteral("SA$PC$KYX1000"), QStringLiteral("SA$PC$NOSUCH")}), rtINVA);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("1"));
+    EXPECT_EQ(value(a, "Msg1"), QStringLiteral("SERIAL NOSUCH TYPE PC IS NOT IN INVENTORY"));
+    a = exchange(inva({QStringLiteral("SA$PC$KYX1000")}), rtINVA);
+    EXPECT_EQ(value(a, "TransStat"), QStringLiteral("0"));
+    // The returned plate is the next one a deal gets.
+    Deal other;
+    other.control = QStringLiteral("10000002");
+    EXPECT_EQ(value(exchange(other.text(), rtTitle), "Plate"), QStringLiteral("KYX1000"));
+    EXPECT_EQ(value(exchange(inva({}), rtINVA), "Msg1"), QStringLiteral("NO INVENTORY ACTION GIVEN"));
+}
+
+TEST_F(HostSimRulesTest, TheOtherControlFaultAnswersForAnotherDeal)
+{
+    host.fault(QStringLiteral("othercontrol"));
+    EXPECT_EQ(value(exchange(Deal().text(), rtTitle), "Control"), QStringLiteral("99999999"));
+    EXPECT_EQ(value(exchange(Deal().text(), rtTitle), "Control"), QStringLiteral("10000001"));
+}

@@ -1,0 +1,253 @@
+// The host-communication library against the simulated host: sessions, record exchange, credentials and every
+// way the exchange can fail.
+#include "HostSimProcess.h"
+#include "RecordText.h"
+#include "platform/text/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyx;
+using kyxtest::HostSimProcess;
+using kyxtest::record;
+using kyxtest::section;
+
+namespace
+{
+
+const QString Demo = QStringLiteral("DEMO01");
+const QString Version = QStringLiteral("1.0.0.1");
+
+struct Exchange {
+    TVantrelReturn result;
+    QString answer;
+    quint16 length;
+};
+
+Exchange send(Vantrel& library, const QString& text)
+{
+    TVantrelRec buffer{};
+    const QByteArray bytes = toCp1252(text);
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
+    quint16 length = static_cast<quint16>(bytes.size());
+    const TVantrelReturn result = library.VantrelXoqHostSendRcv(buffer, length, Demo, QStringLiteral("T01"));
+    if (result == vtGoodPacket || result == vtErrorPacket) {
+        EXPECT_EQ(buffer[length], '\0');
+    }
+    return {result, fromCp1252(QByteArray(buffer.data(), length)), length};
+}
+
+// A complete preliminary record for the demo company's vehicle on record (JOHN PUBLIC's Honda).
+QString preliminary(const QString& control = QStringLiteral("10000001"))
+{
+    return record({section({{1, "PA01"}, {2, "DEMO01"}, {4, "CLERK1"}, {6, "PRLM"}}),
+                   section({{2, "JOHN"}, {4, "PUBLIC"}, {5, "I"}}),
+                   {},
+                   {},
+                   section({{3, control}}),
+                   section({{5, "1HGCM82633A004352"}}),
+                   section({{2, "20260531"}, {14, "PC"}}),
+                   {},
+                   QStringLiteral("~~~~A;O1|||~")});
+}
+
+class VantrelTest : public ::testing::Test
+{
+protected:
+    void open(Vantrel& library)
+    {
+        ASSERT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
+                  vtSuccess)
+            << library.lastError().toStdString();
+    }
+    HostSimProcess host;
+};
+
+} // namespace
+
+TEST_F(VantrelTest, ASessionOpensForAKnownCompanyAndCloses)
+{
+    Vantrel library(host.config());
+    open(library);
+    EXPECT_TRUE(library.sessionOpen());
+    EXPECT_EQ(library.companyCode(), Demo);
+    library.VantrelXoqHostClose();
+    EXPECT_FALSE(library.sessionOpen());
+    // A plain open names the company of the last open again.
+    EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateUnattended, QStringLiteral("CLERK1"), Version), vtSuccess);
+    library.VantrelXoqHostClose();
+    // Exchanging after the close is refused without asking the host.
+    EXPECT_EQ(send(library, preliminary()).result, vtFailure);
+}
+
+TEST_F(VantrelTest, TheHostRefusesUnknownCompaniesAndModes)
+{
+    Vantrel library(host.config());
+    library.VantrelInitTerminal2(QStringLiteral("NOPE"), Version);
+    EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version), vtFailure);
+    EXPECT_EQ(library.lastError(), QStringLiteral("COMPANY NOPE IS NOT ON FILE"));
+    EXPECT_EQ(
+        library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, QStringLiteral("OTHER")),
+        vtFailure);
+    EXPECT_EQ(library.companyCode(), QStringLiteral("NOPE")); // a failed open names no new company
+    EXPECT_EQ(library.VantrelCompXoqHostOpen(smListen, QStringLiteral("CLERK1"), Version, Demo), vtFailure);
+    EXPECT_FALSE(library.sessionOpen());
+}
+
+TEST_F(VantrelTest, AGoodPacketComesBackInTheBuffer)
+{
+    Vantrel library(host.config());
+    open(library);
+    const Exchange e = send(library, preliminary());
+    ASSERT_EQ(e.result, vtGoodPacket) << e.answer.toStdString();
+    EXPECT_TRUE(e.answer.startsWith(QStringLiteral("PA01$DEMO01$$CLERK1$$PRLM$0$")));
+    EXPECT_TRUE(e.answer.endsWith(QLatin1Char('%')));
+    EXPECT_EQ(e.length, e.answer.size());
+}
+
+TEST_F(VantrelTest, AnErrorPacketCarriesTheHostsText)
+{
+    Vantrel library(host.config());
+    open(library);
+    const struct {
+        QString text;
+        const char* error;
+    } cases[] = {
+        {QStringLiteral("XX01$DEMO01%"), "RECORD STATE CODE XX01 IS NOT FOR THIS HOST"},
+        {QStringLiteral("PA01$DEMO01$$$$ZZZZ%"), "UNKNOWN TRANSACTION TYPE ZZZZ"},
+        {QStringLiteral("PA09$DEMO01$$$$RLST%"), "UNKNOWN RECORD KIND 09"},
+        {QStringLiteral("PA01$NOBODY$$$$PRLM%"), "COMPANY NOBODY IS NOT ON FILE"},
+    };
+    for (const auto& c : cases) {
+        const Exchange e = send(library, c.text);
+        EXPECT_EQ(e.result, vtErrorPacket);
+        EXPECT_EQ(e.answer, QString::fromLatin1(c.error));
+    }
+    EXPECT_TRUE(library.sessionOpen());
+}
+
+TEST_F(VantrelTest, EveryFailedExchangeGivesItsResultAndNoAnswer)
+{
+    const struct {
+        const char* mode;
+        TVantrelReturn result;
+        const char* error;
+    } cases[] = {
+        {"drop", vtReceiveError, "The host closed the connection."},
+        {"garbage", vtReceiveError, "The host's answer is garbled."},
+        {"badresult", vtReceiveError, "The host's answer is garbled."},
+        {"noise", vtReceiveError, "The host's answer is longer than 65536 bytes."},
+        {"bigframe", vtReceiveError, "The host's answer is longer than 65536 bytes."},
+        {"late", vtReceiveError, "The host did not answer in time."},
+        {"oversize", vtReceiveError, "The host's answer is longer than 4095 characters."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Vantrel library(host.config(300));
+        open(library);
+        host.fault(QString::fromLatin1(c.mode), 1, QStringLiteral("SENDRCV"), 1500);
+        const Exchange e = send(library, preliminary());
+        EXPECT_EQ(e.result, c.result);
+        EXPECT_EQ(e.length, 0);
+        EXPECT_EQ(library.lastError(), QString::fromLatin1(c.error));
+        // The session can be opened again and works.
+        if (!library.sessionOpen())
+            open(library);
+        EXPECT_EQ(send(library, preliminary()).result, vtGoodPacket);
+    }
+}
+
+TEST_F(VantrelTest, AFailedOpenIsReportedAsItsResult)
+{
+    Vantrel library(host.config(300));
+    host.fault(QStringLiteral("drop"), 1, QStringLiteral("OPEN"));
+    EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
+              vtReceiveError);
+    EXPECT_FALSE(library.sessionOpen());
+    host.fault(QStringLiteral("late"), 1, QStringLiteral("OPEN"), 1500);
+    EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
+              vtReceiveError);
+    EXPECT_FALSE(library.sessionOpen());
+}
+
+TEST_F(VantrelTest, ARecordLongerThanTheBufferIsNotSent)
+{
+    Vantrel library(host.config());
+    open(library);
+    TVantrelRec buffer{};
+    quint16 length = VantrelRecSize;
+    EXPECT_EQ(library.VantrelXoqHostSendRcv(buffer, length, Demo, QStringLiteral("T01")), vtTransmitError);
+    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(library.sessionOpen());
+    EXPECT_EQ(send(library, preliminary()).result, vtGoodPacket);
+}
+
+TEST(VantrelNoHost, AHostThatIsDownOrNotConfiguredAnswersNothing)
+{
+    for (quint16 port : {HostSimProcess::deadPort(), quint16(0)}) {
+        SCOPED_TRACE(port);
+        VantrelConfig config;
+        config.port = port;
+        config.connectTimeoutMs = 1000;
+        Vantrel library(config);
+        EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
+                  vtFailure);
+        EXPECT_FALSE(library.lastError().isEmpty());
+        EXPECT_FALSE(
+            library.VantrelPreAuthenticate(Demo, QStringLiteral("CLERK1"), QStringLiteral("demo"), Version, QString()));
+        EXPECT_TRUE(library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1")).isEmpty());
+        EXPECT_TRUE(library.VantrelGetTicket(QStringLiteral("POLK")).isEmpty());
+        EXPECT_FALSE(library.VantrelMessagePending());
+        kyxtest::ScratchDir dir;
+        EXPECT_FALSE(library.VantrelGetInventoryToFile(QStringLiteral("T01"), QStringLiteral("PC"), QStringLiteral("V"),
+                                                       dir.file(QStringLiteral("inv"))));
+        EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("inv"))));
+    }
+}
+
+TEST_F(VantrelTest, PreAuthenticationChecksThePasswordAndFillsTheAccount)
+{
+    Vantrel library(host.config());
+    EXPECT_FALSE(
+        library.VantrelPreAuthenticate(Demo, QStringLiteral("CLERK1"), QStringLiteral("wrong"), Version, QString()));
+    EXPECT_TRUE(library.VantrelGetCMF().isEmpty());
+    EXPECT_TRUE(library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1")).isEmpty());
+    ASSERT_TRUE(
+        library.VantrelPreAuthenticate(Demo, QStringLiteral("CLERK1"), QStringLiteral("demo"), Version, QString()));
+    EXPECT_EQ(library.VantrelGetCMF(), Demo);
+    EXPECT_EQ(library.VantrelGetJurisdiction(), QStringLiteral("PA"));
+    EXPECT_EQ(library.VantrelGetRegion(), QStringLiteral("TEST"));
+    EXPECT_EQ(library.VantrelGetUserName(), QStringLiteral("DEMO CLERK"));
+    EXPECT_EQ(library.VantrelGetLastPassword(), QStringLiteral("demo"));
+    const QString token = library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1"));
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_EQ(library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1")), token);
+    EXPECT_TRUE(library.VantrelGetTicket(QStringLiteral("NMVTIS")).startsWith(QStringLiteral("NMVTIS-")));
+    EXPECT_TRUE(library.VantrelGetTicket(QStringLiteral("OTHER")).isEmpty());
+}
+
+TEST_F(VantrelTest, InventoryIsWrittenToAFileOfColonEndedSerials)
+{
+    Vantrel library(host.config());
+    library.VantrelInitTerminal2(QStringLiteral("DEMO02"), Version);
+    const QString file = host.scratch(QStringLiteral("TEMP/~temp.temp"));
+    ASSERT_TRUE(
+        library.VantrelGetInventoryToFile(QStringLiteral("T01"), QStringLiteral("PC"), QStringLiteral("V"), file));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray content = in.readAll();
+    EXPECT_TRUE(content.startsWith("LMN3000:LMN3001:"));
+    EXPECT_EQ(content.count(':'), 20);
+    EXPECT_TRUE(content.endsWith(':'));
+    EXPECT_FALSE(library.VantrelMessagePending());
+}
+
+TEST_F(VantrelTest, AFailedQueryLeavesAnOpenSessionAlone)
+{
+    Vantrel library(host.config(300));
+    open(library);
+    host.fault(QStringLiteral("late"), 1, QStringLiteral("MESSAGES"), 1500);
+    EXPECT_FALSE(library.VantrelMessagePending());
+    EXPECT_EQ(library.lastError(), QStringLiteral("The host did not answer in time."));
+    EXPECT_TRUE(library.sessionOpen());
+    EXPECT_EQ(send(library, preliminary()).result, vtGoodPacket);
+}

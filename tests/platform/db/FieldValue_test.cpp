@@ -1,0 +1,112 @@
+#include "platform/db/DbError.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/FieldValue.h"
+#include "platform/text/Currency.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyx::db;
+
+namespace
+{
+
+struct TextCase {
+    FieldType type;
+    int size;
+    const char* text;
+    QVariant stored;
+    const char* asString; // AsString of the stored value
+};
+
+TEST(FieldValue, TextIsStoredSoThatSqlSortsAndComparesCorrectly)
+{
+    const TextCase cases[] = {
+        {ftString, 5, "ABCDEFG", QStringLiteral("ABCDE"), "ABCDE"},
+        {ftString, 5, "", QVariant(), ""},
+        {ftMemo, 0, "long text", QStringLiteral("long text"), "long text"},
+        {ftInteger, 0, " 42 ", QVariant(qlonglong(42)), "42"},
+        {ftSmallint, 0, "-32768", QVariant(qlonglong(-32768)), "-32768"},
+        {ftBoolean, 0, "t", QVariant(qlonglong(1)), "True"},
+        {ftBoolean, 0, "FALSE", QVariant(qlonglong(0)), "False"},
+        {ftCurrency, 0, "12.5", QVariant(qlonglong(125000)), "12.5"},
+        {ftCurrency, 0, "-0.0001", QVariant(qlonglong(-1)), "-0.0001"},
+        {ftFloat, 0, "1.25", QVariant(1.25), "1.25"},
+        {ftDate, 0, "01/15/2024", QStringLiteral("2024-01-15"), "01/15/2024"},
+        {ftDate, 0, "2024-1-5", QStringLiteral("2024-01-05"), "01/05/2024"},
+        {ftTime, 0, "1:05 PM", QStringLiteral("13:05:00"), "1:05:00 PM"},
+        {ftDateTime, 0, "12/31/2023 23:59:58", QStringLiteral("2023-12-31T23:59:58"), "12/31/2023 11:59:58 PM"},
+        {ftDate, 0, "", QVariant(), ""},
+    };
+    for (const TextCase& c : cases) {
+        const QVariant stored = TextToStored(c.type, c.size, QString::fromUtf8(c.text));
+        EXPECT_EQ(stored, c.stored) << FieldTypeName(c.type).toStdString() << " " << c.text;
+        EXPECT_EQ(StoredToText(c.type, stored), QString::fromUtf8(c.asString)) << c.text;
+    }
+}
+
+TEST(FieldValue, RefusesTextThatDoesNotFitTheType)
+{
+    const struct {
+        FieldType type;
+        const char* text;
+    } cases[] = {{ftInteger, "12a"},    {ftSmallint, "40000"}, {ftWord, "-1"},         {ftBoolean, "Y"},
+                 {ftCurrency, "1.2.3"}, {ftCurrency, "$5"},    {ftDate, "13/45/2024"}, {ftFloat, "x"}};
+    for (const auto& c : cases)
+        EXPECT_THROW(TextToStored(c.type, 0, QString::fromUtf8(c.text), QStringLiteral("F")), InvalidValueError)
+            << c.text;
+}
+
+TEST(FieldValue, MoneyStaysExactAndShowsInCurrencyFormat)
+{
+    const QVariant stored = ValueToStored(ftCurrency, 0, QVariant::fromValue(kyx::Currency::fromCents(123456789)));
+    EXPECT_EQ(stored, QVariant(qlonglong(12345678900)));
+    EXPECT_EQ(StoredToDisplayText(ftCurrency, stored), QStringLiteral("$1,234,567.89"));
+    EXPECT_EQ(StoredToEditText(ftCurrency, stored), QStringLiteral("1234567.89"));
+    EXPECT_EQ(StoredToDisplayText(ftCurrency, QVariant(qlonglong(-50000))), QStringLiteral("($5.00)"));
+    EXPECT_EQ(ValueToStored(ftCurrency, 0, QVariant(0.1 + 0.2)), QVariant(qlonglong(3000)));
+    const QVariant typed = StoredToValue(ftCurrency, stored);
+    EXPECT_EQ(typed.value<kyx::Currency>(), kyx::Currency::fromCents(123456789));
+}
+
+TEST(FieldValue, MemosAndBlobsShowTheirClassText)
+{
+    EXPECT_EQ(StoredToDisplayText(ftMemo, QStringLiteral("x")), QStringLiteral("(MEMO)"));
+    EXPECT_EQ(StoredToDisplayText(ftMemo, QVariant()), QStringLiteral("(memo)"));
+    EXPECT_EQ(StoredToDisplayText(ftBlob, QByteArray("x")), QStringLiteral("(BLOB)"));
+}
+
+TEST(FieldType, DeclarationsKeepTypeAndSize)
+{
+    for (int t = ftString; t <= kLastFieldType; ++t) {
+        const FieldType type = static_cast<FieldType>(t);
+        const FieldDef def{QStringLiteral("F"), type,
+                           (type == ftString || IsMemoType(type) || IsBlobType(type) || type == ftBCD) ? 30 : 0, false};
+        EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("F"), ColumnDeclaration(def), false), def)
+            << FieldTypeName(type).toStdString();
+    }
+    EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("x"), QStringLiteral("int"), false).DataType, ftInteger);
+    EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("x"), QStringLiteral("varchar(7)"), true),
+              (FieldDef{QStringLiteral("x"), ftString, 7, true}));
+}
+
+TEST(FieldType, ParadoxLettersAndDictionaryCodes)
+{
+    const struct {
+        char letter;
+        FieldType type;
+    } letters[] = {{'A', ftString},   {'N', ftFloat},     {'$', ftCurrency}, {'D', ftDate},    {'T', ftTime},
+                   {'@', ftDateTime}, {'I', ftInteger},   {'S', ftSmallint}, {'L', ftBoolean}, {'M', ftMemo},
+                   {'F', ftFmtMemo},  {'B', ftBlob},      {'G', ftGraphic},  {'+', ftAutoInc}, {'#', ftBCD},
+                   {'Y', ftBytes},    {'O', ftParadoxOle}};
+    for (const auto& l : letters) {
+        EXPECT_EQ(FieldTypeFromParadoxLetter(QLatin1Char(l.letter)), l.type) << l.letter;
+        EXPECT_EQ(ParadoxLetter(l.type), QLatin1Char(l.letter));
+    }
+    EXPECT_EQ(FieldTypeFromParadoxLetter(QLatin1Char('Q')), ftUnknown);
+    EXPECT_EQ(FieldTypeFromCode(QStringLiteral("3")), ftInteger);
+    EXPECT_EQ(FieldTypeFromCode(QStringLiteral("22")), ftUnknown);
+    EXPECT_EQ(IndexOptionsFromLetters(QStringLiteral("PUN")), IndexOptions(ixPrimary | ixUnique));
+    EXPECT_EQ(IndexOptionLetters(ixDescending | ixCaseInsensitive), QStringLiteral("DC"));
+}
+
+} // namespace

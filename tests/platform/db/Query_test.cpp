@@ -1,0 +1,210 @@
+#include "DbTestFixture.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+using namespace kyx::db;
+
+namespace
+{
+
+class QueryTest : public kyxtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreatePeople(*session);
+        AddPerson(*session, 1, QStringLiteral("Ann"), QStringLiteral("York"), 100000);
+        AddPerson(*session, 2, QStringLiteral("Bob"), QStringLiteral("Erie"), 25000);
+    }
+
+    QString Names()
+    {
+        return session
+            ->SelectValue(QStringLiteral("select group_concat(Id || ':' || coalesce(Name, ''), ' ') from "
+                                         "(select * from People order by Id)"))
+            .toString();
+    }
+
+    static UpdateSql PeopleUpdates()
+    {
+        return {QStringLiteral("update People.db set Id = :Id, Name = :Name, City = :City where Id = :OLD_Id"),
+                QStringLiteral("insert into People.db (Id, Name, City) values (:Id, :Name, :City)"),
+                QStringLiteral("delete from People.db where Id = :OLD_Id")};
+    }
+};
+
+TEST_F(QueryTest, HostileTextInParametersIsOnlyEverAValue)
+{
+    const QStringList hostile{QStringLiteral("'; DROP TABLE People; --"), QStringLiteral("x' OR '1'='1"),
+                              QStringLiteral("Robert\"); DELETE FROM People;--"), QStringLiteral(":Name ?1 \\")};
+    Query insert(session.get(), Session::dbData,
+                 QStringLiteral("insert into People.db (Id, Name) values (:Id, :Name)"));
+    for (int i = 0; i < hostile.size(); ++i) {
+        insert.ParamByName(QStringLiteral("Id"))->SetAsInteger(10 + i);
+        insert.ParamByName(QStringLiteral("name"))->SetAsString(hostile[i]);
+        insert.ExecSQL();
+        EXPECT_EQ(insert.RowsAffected(), 1);
+    }
+    Query find(session.get(), Session::dbData, QStringLiteral("select * from \"People.db\" where Name = :Name"));
+    for (const QString& text : hostile) {
+        find.ParamByName(QStringLiteral("Name"))->SetAsString(text);
+        find.Open();
+        EXPECT_EQ(find.RecordCount(), 1) << text.toStdString();
+        EXPECT_EQ(find.FieldByName(QStringLiteral("Name"))->AsString(), text);
+        find.Close();
+    }
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), 2 + hostile.size());
+}
+
+TEST_F(QueryTest, ANamedParameterUsedTwiceIsOneParameter)
+{
+    CreatePeople(*session, Session::dbCompany);
+    session->ExecSQL(QStringLiteral("insert into :COMPANY:People.db (Id, Name) values (7, 'Ann')"));
+    Query q(session.get(), Session::dbData,
+            QStringLiteral("select Id from People where Name = :Name union select Id from :COMPANY:People.db where "
+                           "Name = :Name order by 1"));
+    ASSERT_EQ(q.ParamCount(), 1);
+    q.ParamByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Ann"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), 7);
+    EXPECT_THROW(q.ParamByName(QStringLiteral("Other")), DbError);
+}
+
+TEST_F(QueryTest, CachedUpdatesWaitForApplyUpdatesAndUseTheOldValues)
+{
+    UpdateSql updates = PeopleUpdates();
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db order by Id"));
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&updates);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("Id"))->SetAsInteger(10); // the key itself changes: found by :OLD_Id
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Anne"));
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("Id"))->SetAsInteger(20);
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Dee"));
+    q.Post();
+    q.Locate(QStringLiteral("Id"), 2);
+    q.Delete();
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(Names(), QStringLiteral("1:Ann 2:Bob"));
+    q.ApplyUpdates();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(Names(), QStringLiteral("10:Anne 20:Dee"));
+}
+
+TEST_F(QueryTest, ApplyUpdatesIsAllOrNothingAndKeepsTheCacheOnFailure)
+{
+    UpdateSql updates = PeopleUpdates();
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People order by Id"));
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&updates);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Changed"));
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("Id"))->SetAsInteger(2); // taken: the insert fails
+    q.Post();
+    EXPECT_THROW(q.ApplyUpdates(), KeyViolationError);
+    EXPECT_EQ(Names(), QStringLiteral("1:Ann 2:Bob"));
+    EXPECT_TRUE(q.UpdatesPending());
+    q.Edit();
+    q.FieldByName(QStringLiteral("Id"))->SetAsInteger(3);
+    q.Post();
+    q.ApplyUpdates();
+    EXPECT_EQ(Names(), QStringLiteral("1:Changed 2:Bob 3:"));
+}
+
+TEST_F(QueryTest, CancelUpdatesShowsTheRowsAsRead)
+{
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People order by Id"));
+    q.SetCachedUpdates(true);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Changed"));
+    q.Post();
+    q.Next();
+    q.Delete();
+    q.Append();
+    q.FieldByName(QStringLiteral("Id"))->SetAsInteger(9);
+    q.Post();
+    q.CancelUpdates();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Ann"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Bob"));
+}
+
+TEST_F(QueryTest, ALiveResultOfOneTableWritesEachPostAtOnce)
+{
+    Query q(session.get(), Session::dbData, QStringLiteral("select Id, Name from People where Id > :Low"));
+    q.ParamByName(QStringLiteral("Low"))->SetAsInteger(0);
+    q.SetRequestLive(true);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Live"));
+    q.Post();
+    EXPECT_EQ(Names(), QStringLiteral("1:Live 2:Bob"));
+    q.Append();
+    q.FieldByName(QStringLiteral("Id"))->SetAsInteger(3);
+    q.Post();
+    q.Locate(QStringLiteral("Id"), 2);
+    q.Delete();
+    EXPECT_EQ(Names(), QStringLiteral("1:Live 3:"));
+    session->ExecSQL(QStringLiteral("delete from People where Id = 3")); // another cursor deletes the row
+    q.Locate(QStringLiteral("Id"), 3);
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Gone"));
+    EXPECT_THROW(q.Post(), UpdateFailedError);
+    EXPECT_EQ(q.State(), dsEdit);
+    q.Cancel();
+
+    Query joined(session.get(), Session::dbData,
+                 QStringLiteral("select p.Id, q.Name from People p join People q on q.Id = p.Id"));
+    joined.SetRequestLive(true);
+    joined.Open();
+    joined.Edit();
+    joined.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("x"));
+    EXPECT_THROW(joined.Post(), DbError);
+    Query readOnly(session.get(), Session::dbData, QStringLiteral("select * from People"));
+    readOnly.Open();
+    EXPECT_THROW(readOnly.Edit(), DbError);
+}
+
+TEST_F(QueryTest, ResultFieldsTakeTheColumnTypesOrTheDeclaredOnes)
+{
+    Query q(session.get(), Session::dbData,
+            QStringLiteral("select Name, Amount, sum(Amount) over () as Total, Name as Name from People order by Id"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Amount"))->DataType(), ftCurrency);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Amount"))->AsCurrency(), kyx::Currency::fromWhole(10));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Total"))->DataType(), ftInteger);
+    EXPECT_EQ(q.GetFieldNames(), (QStringList{QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Total"),
+                                              QStringLiteral("Name_1")}));
+    Query declared(session.get(), Session::dbData, QStringLiteral("select sum(Amount) as Total from People"));
+    declared.AddField(QStringLiteral("Total"), ftCurrency);
+    declared.Open();
+    EXPECT_EQ(declared.FieldByName(QStringLiteral("Total"))->AsCurrency(), kyx::Currency::fromCents(1250));
+
+    Query count(session.get(), Session::dbData, QStringLiteral("select count(*) from People where Amount >= :Min"));
+    count.ParamByName(QStringLiteral("Min"))->SetAsCurrency(kyx::Currency::fromCents(250));
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 2);
+    count.SetSQL(QStringLiteral("select count(*) from People where Amount > :Min")); // the value is kept
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 1);
+    Query update(session.get(), Session::dbData, QStringLiteral("update People set City = null"));
+    EXPECT_THROW(update.Open(), DbError);
+    update.ExecSQL();
+    EXPECT_EQ(update.RowsAffected(), 2);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "DbTestFixture.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+
+using namespace kyx::db;
+
+namespace
+{
+
+class TableTest : public kyxtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreatePeople(*session);
+        AddPerson(*session, 3, QStringLiteral("Cy"), QStringLiteral("Erie"));
+        AddPerson(*session, 1, QStringLiteral("bea"), QStringLiteral("York"));
+        AddPerson(*session, 2, QStringLiteral("Al"), QStringLiteral("Erie"));
+        AddPerson(*session, 5, QStringLiteral("Dee"), QStringLiteral("York"));
+        AddPerson(*session, 4, QStringLiteral("Abe"), QString());
+    }
+
+    std::unique_ptr<Table> People(Session& s)
+    {
+        auto t = std::make_unique<Table>(&s, Session::dbData, QStringLiteral("People.db"));
+        t->Open();
+        return t;
+    }
+
+    static QList<int> Ids(Dataset& ds)
+    {
+        QList<int> ids;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            ids << ds.FieldByName(QStringLiteral("Id"))->AsInteger();
+        return ids;
+    }
+};
+
+TEST_F(TableTest, WalksInKeyOrderWithEofBofAndRecordNumbers)
+{
+    auto t = People(*session);
+    EXPECT_TRUE(t->Bof());
+    EXPECT_EQ(t->RecordCount(), 5);
+    EXPECT_EQ(Ids(*t), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->RecNo(), 5); // Next at the end sets Eof without moving
+    t->Prior();
+    EXPECT_FALSE(t->Eof());
+    EXPECT_EQ(t->RecNo(), 4);
+    t->Last();
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->MoveBy(-10), -4);
+    EXPECT_TRUE(t->Bof());
+    t->SetRecNo(3);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Cy"));
+}
+
+TEST_F(TableTest, IndexFieldNamesAndNamedIndexesChooseTheOrder)
+{
+    Table byCity(session.get(), Session::dbData, QStringLiteral("People"));
+    byCity.SetIndexFieldNames(QStringLiteral("City;Name"));
+    byCity.Open();
+    EXPECT_EQ(Ids(byCity), (QList<int>{4, 2, 3, 5, 1})); // NULL first; "Dee" < "bea" in binary order
+    Table byName(session.get(), Session::dbData, QStringLiteral("People"));
+    byName.SetIndexName(QStringLiteral("ByName"));
+    byName.Open();
+    EXPECT_EQ(Ids(byName), (QList<int>{4, 2, 1, 3, 5})); // case-insensitive: Abe, Al, bea, Cy, Dee
+    byName.Append();
+    byName.FieldByName(QStringLiteral("Id"))->SetAsInteger(9);
+    byName.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Bo"));
+    byName.Post();
+    EXPECT_EQ(byName.RecNo(), 4); // a posted row takes its place in the index order
+    byName.Edit();
+    byName.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Zed"));
+    byName.Post();
+    EXPECT_EQ(byName.RecNo(), 6);
+    EXPECT_EQ(Ids(byName), (QList<int>{4, 2, 1, 3, 5, 9}));
+}
+
+TEST_F(TableTest, PostIsWrittenAndOtherCursorsSeeItAfterRefresh)
+{
+    auto a = People(*session);
+    auto b = People(*session);
+    a->Locate(QStringLiteral("Id"), 2);
+    a->Edit();
+    a->FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Reading"));
+    a->FieldByName(QStringLiteral("Amount"))->SetAsCurrency(kyx::Currency::fromCents(1999));
+    a->Post();
+    b->Locate(QStringLiteral("Id"), 2);
+    b->Refresh();
+    EXPECT_EQ(b->FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("Reading"));
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Amount from People where Id = 2")).toLongLong(), 199900);
+    b->Append();
+    b->FieldByName(QStringLiteral("Id"))->SetAsInteger(0);
+    b->Post();
+    EXPECT_EQ(b->RecNo(), 1);
+    EXPECT_EQ(a->RecordCount(), 5);
+    a->Refresh();
+    EXPECT_EQ(a->RecordCount(), 6);
+    EXPECT_EQ(a->FieldByName(QStringLiteral("Id"))->AsInteger(), 2); // Refresh stays on the record
+}
+
+TEST_F(TableTest, TwoCursorsMergeDifferentFieldsAndRefuseAConflictingOne)
+{
+    auto a = People(*session);
+    auto b = People(*session);
+    a->Edit();
+    b->Edit();
+    a->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Bea A"));
+    b->FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("Chester"));
+    a->Post();
+    b->Post(); // another field: both changes stay
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Name || '/' || City from People where Id = 1")).toString(),
+              QStringLiteral("Bea A/Chester"));
+    a->Edit();
+    b->Edit(); // Edit re-reads: b starts from a's saved values
+    a->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("First"));
+    b->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Second"));
+    a->Post();
+    EXPECT_THROW(b->Post(), RecordChangedError);
+    EXPECT_EQ(b->State(), dsEdit);
+    b->Cancel();
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Name from People where Id = 1")).toString(),
+              QStringLiteral("First"));
+    a->Delete();
+    EXPECT_THROW(b->Edit(), RecordDeletedError);
+}
+
+TEST_F(TableTest, LocateFindsTheFirstMatchInOrderWithItsOptions)
+{
+    auto t = People(*session);
+    const struct {
+        const char* fields;
+        QVariant values;
+        LocateOptions options;
+        int id; // 0: not found
+    } cases[] = {
+        {"Name", QStringLiteral("Cy"), {}, 3},
+        {"Name", QStringLiteral("cy"), {}, 0},
+        {"Name", QStringLiteral("cy"), loCaseInsensitive, 3},
+        {"Name", QStringLiteral("A"), loPartialKey, 2},
+        {"name", QStringLiteral("b"), loPartialKey | loCaseInsensitive, 1},
+        {"City;Name", QVariantList{QStringLiteral("York"), QStringLiteral("Dee")}, {}, 5},
+        {"City", QVariant(), {}, 4},
+        {"City", QString(), {}, 4},
+        {"Id", QStringLiteral("4"), {}, 4},
+        {"Name", QStringLiteral("'; DROP TABLE People; --"), {}, 0},
+        {"Name", QStringLiteral("%"), loPartialKey | loCaseInsensitive, 0},
+    };
+    for (const auto& c : cases) {
+        t->Locate(QStringLiteral("Id"), 5);
+        EXPECT_EQ(t->Locate(QString::fromUtf8(c.fields), c.values, c.options), c.id != 0) << c.fields;
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Id"))->AsInteger(), c.id != 0 ? c.id : 5) << c.fields;
+    }
+    t->SetFilter(QStringLiteral("City = 'Erie'"));
+    t->SetFiltered(true);
+    EXPECT_FALSE(t->Locate(QStringLiteral("Id"), 1)); // not among the visible rows
+    EXPECT_TRUE(t->Locate(QStringLiteral("Id"), 3));
+    EXPECT_TRUE(session->TableExists(Session::dbData, QStringLiteral("People")));
+}
+
+TEST_F(TableTest, BookmarksSurviveMovesAndRefreshes)
+{
+    auto t = People(*session);
+    t->Locate(QStringLiteral("Id"), 4);
+    const Bookmark mark = t->GetBookmark();
+    t->First();
+    t->Refresh();
+    t->GotoBookmark(mark);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Id"))->AsInteger(), 4);
+    t->Delete();
+    EXPECT_FALSE(t->BookmarkValid(mark));
+    EXPECT_THROW(t->GotoBookmark(mark), RecordDeletedError);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Id"))->AsInteger(), 5); // Delete moves to the next record
+}
+
+TEST_F(TableTest, AFailedPostLeavesTheDataAsItWasAndTheRecordToFix)
+{
+    auto t = People(*session);
+    t->Append();
+    t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("No id"));
+    EXPECT_THROW(t->Post(), RequiredFieldError);
+    t->FieldByName(QStringLiteral("Id"))->SetAsInteger(3);
+    try {
+        t->Post();
+        FAIL() << "a duplicate key was posted";
+    } catch (const KeyViolationError& e) {
+        EXPECT_EQ(e.table(), QStringLiteral("People"));
+    }
+    EXPECT_EQ(t->State(), dsInsert);
+    t->FieldByName(QStringLiteral("Id"))->SetAsInteger(6);
+    t->Post();
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), 6);
+}
+
+TEST_F(TableTest, MissingTablesAndFieldsAreNamed)
+{
+    Table missing(session.get(), Session::dbData, QStringLiteral("Nowhere.db"));
+    EXPECT_THROW(missing.Open(), MissingTableError);
+    EXPECT_FALSE(missing.Active());
+    auto t = People(*session);
+    try {
+        t->FieldByName(QStringLiteral("Nope"));
+        FAIL();
+    } catch (const MissingFieldError& e) {
+        EXPECT_EQ(e.table(), QStringLiteral("People"));
+        EXPECT_EQ(e.field(), QStringLiteral("Nope"));
+    }
+    EXPECT_THROW(t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("x")), NotEditingError);
+}
+
+TEST_F(TableTest, DetailFollowsItsMaster)
+{
+    CreateTable(*session, Session::dbTbls, QStringLiteral("Tabs"), {{QStringLiteral("TableName"), ftString, 40, false}},
+                {{QString(), QStringLiteral("TableName"), ixPrimary}});
+    CreateTable(*session, Session::dbTbls, QStringLiteral("Cols"),
+                {{QStringLiteral("TableName"), ftString, 40, false}, {QStringLiteral("Field"), ftString, 40, false}},
+                {{QString(), QStringLiteral("TableName;Field"), ixPrimary}});
+    session->ExecSQL(QStringLiteral("insert into :TBLS:Tabs values ('Owner'), ('Regt')"));
+    session->ExecSQL(QStringLiteral("insert into :TBLS:Cols values ('Owner','Id'), ('Owner','Name'), ('Regt','Id')"));
+    Table tabs(session.get(), Session::dbTbls, QStringLiteral("Tabs"));
+    DataSource dsTabs(&tabs);
+    Table cols(session.get(), Session::dbTbls, QStringLiteral("Cols"));
+    cols.SetMasterSource(&dsTabs);
+    cols.SetMasterFields(QStringLiteral("TableName"));
+    tabs.Open();
+    cols.Open();
+    EXPECT_EQ(cols.RecordCount(), 2);
+    tabs.Next();
+    EXPECT_EQ(cols.RecordCount(), 1);
+    cols.Append();
+    EXPECT_EQ(cols.FieldByName(QStringLiteral("TableName"))->AsString(), QStringLiteral("Regt"));
+    cols.FieldByName(QStringLiteral("Field"))->SetAsString(QStringLiteral("Control"));
+    cols.Post();
+    tabs.First();
+    EXPECT_EQ(cols.RecordCount(), 2);
+    tabs.Last();
+    EXPECT_EQ(cols.RecordCount(), 2);
+}
+
+TEST_F(TableTest, AutoIncrementNumbersAreDrawnInsideTheWrite)
+{
+    CreateTable(*session, Session::dbData, QStringLiteral("Log"),
+                {{QStringLiteral("Id"), ftAutoInc, 0, false}, {QStringLiteral("Text"), ftString, 10, false}},
+                {{QString(), QStringLiteral("Id"), ixPrimary}});
+    auto other = OpenWorkstation();
+    Table mine(session.get(), Session::dbData, QStringLiteral("Log"));
+    Table theirs(other.get(), Session::dbData, QStringLiteral("Log"));
+    mine.Open();
+    theirs.Open(); // opened before either posted: both see an empty table
+    for (Table* t : {&mine, &theirs, &mine}) {
+        t->Append();
+        t->FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("x"));
+        t->Post();
+    }
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select group_concat(Id) from Log")).toString(),
+              QStringLiteral("1,2,3"));
+}
+
+TEST_F(TableTest, EditOnAnEmptyTableInsertsAndCheckBrowseModeDropsUntouchedRecords)
+{
+    CreateTable(*session, Session::dbData, QStringLiteral("Empty"), {{QStringLiteral("A"), ftString, 5, false}}, {});
+    Table t(session.get(), Session::dbData, QStringLiteral("Empty"));
+    t.Open();
+    EXPECT_TRUE(t.IsEmpty());
+    t.Edit();
+    EXPECT_EQ(t.State(), dsInsert);
+    t.CheckBrowseMode();
+    EXPECT_EQ(t.RecordCount(), 0);
+    t.Insert();
+    t.FieldByName(QStringLiteral("A"))->SetAsString(QStringLiteral("kept"));
+    t.CheckBrowseMode();
+    EXPECT_EQ(t.RecordCount(), 1);
+}
+
+} // namespace

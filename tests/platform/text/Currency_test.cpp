@@ -1,0 +1,89 @@
+#include "platform/text/Currency.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+
+using kyx::Currency;
+
+TEST(Currency, ParsesDecimalText)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> raw;
+    };
+    const Case cases[] = {
+        {"12.34", 123400},     {"-12.34", -123400},  {"+1", 10000},         {" 7.5 ", 75000},
+        {"0.0001", 1},         {".5", 5000},         {"5.", 50000},         {"0.00005", 1},
+        {"-0.00005", -1},      {"0.00004", 0},       {"1.99995", 20000},    {"922337203685477.5807", INT64_MAX},
+        {"", std::nullopt},    {".", std::nullopt},  {"1,5", std::nullopt}, {"12.3.4", std::nullopt},
+        {"1e3", std::nullopt}, {"$5", std::nullopt}, {"--1", std::nullopt}, {"922337203685478", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto value = Currency::fromString(QString::fromUtf8(c.text));
+        ASSERT_EQ(value.has_value(), c.raw.has_value()) << c.text;
+        if (c.raw) {
+            EXPECT_EQ(value->raw(), *c.raw) << c.text;
+        }
+    }
+}
+
+TEST(Currency, FormatsExactly)
+{
+    struct Case {
+        std::int64_t raw;
+        const char* shortest;
+        const char* twoDecimals;
+    };
+    const Case cases[] = {
+        {123400, "12.34", "12.34"},
+        {125000, "12.5", "12.50"},
+        {30000, "3", "3.00"},
+        {1, "0.0001", "0.00"},
+        {-1, "-0.0001", "0.00"},
+        {50, "0.005", "0.01"},
+        {-50, "-0.005", "-0.01"},
+        {0, "0", "0.00"},
+        {INT64_MIN, "-922337203685477.5808", "-922337203685477.58"},
+    };
+    for (const Case& c : cases) {
+        const Currency v = Currency::fromRaw(c.raw);
+        EXPECT_EQ(v.toString(), QString::fromUtf8(c.shortest)) << c.raw;
+        EXPECT_EQ(v.toString(2), QString::fromUtf8(c.twoDecimals)) << c.raw;
+    }
+    EXPECT_EQ(Currency::fromRaw(125000).toString(0), QStringLiteral("13"));
+    EXPECT_EQ(Currency::fromRaw(12345).toString(4), QStringLiteral("1.2345"));
+}
+
+TEST(Currency, CentsRoundHalfAwayFromZero)
+{
+    EXPECT_EQ(Currency::fromCents(1234).raw(), 123400);
+    EXPECT_EQ(Currency::fromRaw(50).toCents(), 1);
+    EXPECT_EQ(Currency::fromRaw(49).toCents(), 0);
+    EXPECT_EQ(Currency::fromRaw(-50).toCents(), -1);
+    EXPECT_EQ(Currency::fromRaw(-49).toCents(), 0);
+    EXPECT_EQ(Currency::fromString(QStringLiteral("19.995"))->toCents(), 2000);
+}
+
+TEST(Currency, ArithmeticIsExact)
+{
+    // Ten times 0.1 is exactly 1, as it would not be in binary floating point.
+    Currency sum;
+    for (int i = 0; i < 10; ++i)
+        sum += *Currency::fromString(QStringLiteral("0.1"));
+    EXPECT_EQ(sum, Currency::fromWhole(1));
+    EXPECT_EQ(Currency::fromCents(150) - Currency::fromCents(200), Currency::fromCents(-50));
+    EXPECT_EQ(Currency::fromCents(333) * 3, Currency::fromCents(999));
+    EXPECT_EQ(-Currency::fromCents(5), Currency::fromCents(-5));
+    EXPECT_LT(Currency::fromCents(-1), Currency());
+    EXPECT_GT(Currency::fromCents(2), Currency::fromCents(1));
+}
+
+TEST(Currency, OverflowThrowsInsteadOfWrapping)
+{
+    const Currency max = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+    EXPECT_THROW((void)(max + Currency::fromRaw(1)), std::overflow_error);
+    EXPECT_THROW((void)(Currency::fromRaw(INT64_MIN) - Currency::fromRaw(1)), std::overflow_error);
+    EXPECT_THROW((void)(max * 2), std::overflow_error);
+    EXPECT_THROW((void)Currency::fromCents(INT64_MAX / 10), std::overflow_error);
+}

@@ -1,0 +1,106 @@
+// The demo data: one dealer company with plate and weight-sticker inventory, a user, and vehicles on record
+// that show each of the simulator's answers (clean title, brand, stop, DEFY suspension, dropped WID).
+#include "SimState.h"
+
+namespace hostsim
+{
+namespace
+{
+
+TitleOnRecord vehicle(const QString& vin, const QString& titleNum, const QString& plate, const QString& make,
+                      const QString& body, int year, const QString& first, const QString& last)
+{
+    TitleOnRecord t;
+    t.vin = vin;
+    t.titleNum = titleNum;
+    t.titleDate = QStringLiteral("20200115");
+    t.plate = plate;
+    t.plateType = QStringLiteral("PC");
+    t.expDate = QStringLiteral("20260531");
+    t.make = make;
+    t.body = body;
+    t.modelYear = year;
+    t.fuel = QStringLiteral("G");
+    t.color = QStringLiteral("BLK");
+    t.odometer = 48211;
+    t.emptyWeight = 3200;
+    t.gvwr = 4500;
+    t.gvw = 4500;
+    t.grossWeight = 4500;
+    t.grossCombWeight = 0;
+    t.axles = QStringLiteral("2");
+    t.seats = QStringLiteral("5");
+    t.owner1Type = QStringLiteral("I");
+    t.owner1First = first;
+    t.owner1Last = last;
+    t.address = QStringLiteral("100 MAIN ST");
+    t.city = QStringLiteral("HARRISBURG");
+    t.state = QStringLiteral("PA");
+    t.zip = QStringLiteral("17101");
+    return t;
+}
+
+void seedInventory(SimState& state, const QString& company, const QString& type, const QString& prefix, int first,
+                   int count)
+{
+    for (int i = 0; i < count; ++i) {
+        state.addItem(
+            {company, type, prefix + QString::number(first + i), QLatin1String(inv::Available), QString(), QString()});
+    }
+}
+
+} // namespace
+
+void SimState::seedDemo(const QString& password)
+{
+    if (companyExists(QStringLiteral("DEMO01")))
+        return;
+    addCompany(QStringLiteral("DEMO01"), QStringLiteral("DEMO MOTORS"), QStringLiteral("12345678"));
+    addCompany(QStringLiteral("DEMO02"), QStringLiteral("DEMO TAG SERVICE"), QStringLiteral("87654321"));
+    addUser({QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("TEST"),
+             QString(), QStringLiteral("DEMO CLERK"), QStringLiteral("CLERK"), QStringLiteral("T01")},
+            password);
+    addUser({QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), QStringLiteral("PA"), QStringLiteral("TEST"),
+             QStringLiteral("SALVAGE"), QStringLiteral("DEMO CLERK TWO"), QStringLiteral("CLERK"),
+             QStringLiteral("T01")},
+            password);
+    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("PC"), QStringLiteral("KYX"), 1000, 50);
+    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("TK"), QStringLiteral("YT"), 20000, 20);
+    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("W5"), QStringLiteral("WS"), 5000, 20);
+    seedInventory(*this, QStringLiteral("DEMO02"), QStringLiteral("PC"), QStringLiteral("LMN"), 3000, 20);
+
+    addTitle(vehicle(QStringLiteral("1HGCM82633A004352"), QStringLiteral("54321001"), QStringLiteral("KYX0001"),
+                     QStringLiteral("HONDA"), QStringLiteral("4D"), 2003, QStringLiteral("JOHN"),
+                     QStringLiteral("PUBLIC")));
+    TitleOnRecord branded =
+        vehicle(QStringLiteral("1FTFW1ET5DFC10312"), QStringLiteral("54321002"), QStringLiteral("ZKT4471"),
+                QStringLiteral("FORD"), QStringLiteral("PK"), 2013, QStringLiteral("MARY"), QStringLiteral("SMITH"));
+    branded.owner1Middle = QStringLiteral("ANN");
+    branded.owner2Type = QStringLiteral("I");
+    branded.owner2First = QStringLiteral("ROBERT");
+    branded.owner2Last = QStringLiteral("SMITH");
+    branded.jointCode = QStringLiteral("J");
+    branded.lienName = QStringLiteral("PNC BANK");
+    branded.lienAddress = QStringLiteral("PO BOX 1");
+    branded.lienCityStateZip = QStringLiteral("PITTSBURGH PA 15222");
+    branded.lienDate = QStringLiteral("20210310");
+    branded.brand = QStringLiteral("SALVAGE");
+    addTitle(branded);
+    TitleOnRecord stopped =
+        vehicle(QStringLiteral("2T1BURHE0JC123456"), QStringLiteral("54321003"), QStringLiteral("HBT2020"),
+                QStringLiteral("TOYOT"), QStringLiteral("4D"), 2018, QStringLiteral("ALAN"), QStringLiteral("STOPPE"));
+    stopped.hold = QStringLiteral("STOP");
+    addTitle(stopped);
+    TitleOnRecord defy =
+        vehicle(QStringLiteral("3VWFE21C04M000001"), QStringLiteral("54321004"), QStringLiteral("DFY1001"),
+                QStringLiteral("VOLKS"), QStringLiteral("4D"), 2004, QStringLiteral("DANA"), QStringLiteral("DEFOE"));
+    defy.hold = QStringLiteral("DEFY");
+    addTitle(defy);
+    TitleOnRecord wid =
+        vehicle(QStringLiteral("5YJSA1E26HF000002"), QStringLiteral("54321005"), QStringLiteral("WID1001"),
+                QStringLiteral("TESLA"), QStringLiteral("4D"), 2017, QStringLiteral("WILL"), QStringLiteral("DROPP"));
+    wid.hold = QStringLiteral("WID");
+    addTitle(wid);
+}
+
+} // namespace hostsim

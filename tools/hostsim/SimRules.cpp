@@ -1,0 +1,110 @@
+#include "SimRules.h"
+
+#include "SimLayouts.h"
+
+#include <QTime>
+
+namespace hostsim
+{
+
+namespace rules
+{
+
+bool validVin(const QString& vin)
+{
+    if (vin.size() != 17)
+        return false;
+    for (QChar c : vin) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z') && c != QLatin1Char('I') &&
+                            c != QLatin1Char('O') && c != QLatin1Char('Q');
+        if (!digit && !letter)
+            return false;
+    }
+    return true;
+}
+
+qint64 cents(const QString& digits)
+{
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+QString escapePacked(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (QStringLiteral("$^%=~").contains(c))
+            out += QStringLiteral("=%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace rules
+
+SimRules::SimRules(SimState& state, QString stateCode) : m_state(state), m_stateCode(std::move(stateCode)) {}
+
+SimAnswer SimRules::answer(const QString& record)
+{
+    const QString stateCode = SimRecord::fromText(record, 0).get(StateCode);
+    if (stateCode.size() != m_stateCode.size() + 2 || !stateCode.startsWith(m_stateCode))
+        return {true, QStringLiteral("RECORD STATE CODE %1 IS NOT FOR THIS HOST").arg(stateCode)};
+    const QString kind = stateCode.right(2);
+    const int memo = kind == QLatin1String("01") ? reg::Memo : kind == QLatin1String("02") ? inq::Memo : 0;
+    SimRecord r = SimRecord::fromText(record, memo);
+    m_company = r.get(CompanyCode);
+    if (!m_state.companyExists(m_company))
+        return {true, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(m_company)};
+    SimAnswer result;
+    if (kind == QLatin1String("01"))
+        result = registration(r);
+    else if (kind == QLatin1String("02"))
+        result = inquiry(r);
+    else if (kind == QLatin1String("04"))
+        result = recoverList(r);
+    else if (kind == QLatin1String("07"))
+        result = inventoryAction(r);
+    else
+        return {true, QStringLiteral("UNKNOWN RECORD KIND %1").arg(kind)};
+    if (m_wrongControl && !result.errorPacket && (memo == reg::Memo || memo == inq::Memo)) {
+        SimRecord wrong = SimRecord::fromText(result.text, memo);
+        wrong.set(kind == QLatin1String("01") ? reg::Control : inq::Reference, QStringLiteral("99999999"));
+        result.text = wrong.toText();
+    }
+    return result;
+}
+
+SimAnswer SimRules::accepted(SimRecord& r, const QString& code, const QStringList& messages) const
+{
+    r.set(TransStat, code);
+    for (int i = 0; i < MessageCount; ++i)
+        r.set({MessageSection, i + 1}, messages.value(i).left(MessageWidth));
+    return {false, r.toText()};
+}
+
+SimAnswer SimRules::refused(SimRecord& r, const QString& code, const QStringList& messages) const
+{
+    return accepted(r, code, messages);
+}
+
+// The first "~" group of the packed data names the answer: state/company/date/time/key/kind/. Its sixth
+// "/"-separated word is the record kind the program checks.
+void SimRules::stamp(SimRecord& r, Pos section9, const QString& kind, const QString& key) const
+{
+    QStringList groups = r.get(section9).split(QLatin1Char('~'));
+    groups[0] =
+        QStringList{m_stateCode, m_company, rules::today(), QTime::currentTime().toString(QStringLiteral("HHmmss")),
+                    key,         kind,      QString()}
+            .join(QLatin1Char('/'));
+    r.set(section9, groups.join(QLatin1Char('~')));
+}
+
+} // namespace hostsim

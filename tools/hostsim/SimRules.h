@@ -1,0 +1,79 @@
+#pragma once
+// How the simulated host answers a record. Each record type has a few simple rules of its own (see README.md);
+// the answer is the request with the host's fields written into it.
+#include "SimRecord.h"
+#include "SimState.h"
+
+#include <QString>
+
+namespace hostsim
+{
+
+struct SimAnswer {
+    bool errorPacket = false; // the text is an error message instead of a record
+    QString text;
+};
+
+class SimRules
+{
+public:
+    SimRules(SimState& state, QString stateCode);
+
+    // Answers one record text sent by company (the company the session was opened for).
+    SimAnswer answer(const QString& record);
+
+    // Fault "othercontrol": answers carry another control number (or inquiry reference) than the request.
+    void setWrongControl(bool on) { m_wrongControl = on; }
+
+private:
+    // Registration records.
+    SimAnswer registration(SimRecord& r);
+    SimAnswer preliminary(SimRecord& r);
+    SimAnswer pendOrComplete(SimRecord& r, bool complete);
+    SimAnswer backout(SimRecord& r, bool returnToState);
+    SimAnswer recover(SimRecord& r);
+    SimAnswer amend(SimRecord& r);
+    QStringList checkDeal(const SimRecord& r) const;
+    QStringList holdItems(const SimRecord& r, const QString& status);
+    QString reserve(const QString& company, const QString& type, const QString& control, const QString& wanted);
+    void writeFees(SimRecord& r) const;
+    void writeNmvtis(SimRecord& r, const QString& vin) const;
+
+    // Inquiry records.
+    SimAnswer inquiry(SimRecord& r);
+    SimAnswer titleInquiry(SimRecord& r);
+    SimAnswer licenceVerification(SimRecord& r);
+    SimAnswer inquiryRecovery(SimRecord& r);
+    void writeVehicle(SimRecord& r, const TitleOnRecord& t) const;
+
+    // Recover-list requests and inventory actions.
+    SimAnswer recoverList(SimRecord& r);
+    SimAnswer inventoryAction(SimRecord& r);
+
+    // Shared helpers.
+    SimAnswer refused(SimRecord& r, const QString& code, const QStringList& messages) const;
+    SimAnswer accepted(SimRecord& r, const QString& code, const QStringList& messages = {}) const;
+    void stamp(SimRecord& r, Pos section9, const QString& kind, const QString& key) const;
+
+    SimState& m_state;
+    QString m_stateCode;
+    QString m_company;
+    bool m_wrongControl = false;
+};
+
+// Largest number of control numbers in one recover-list answer (1 to 255).
+void setRecoverListPageSize(int size);
+
+// Helpers shared by the rule files.
+namespace rules
+{
+// A valid VIN: 17 characters, digits and capital letters without I, O and Q.
+bool validVin(const QString& vin);
+// Whole cents from the record's digits (0 when empty or not a number).
+qint64 cents(const QString& digits);
+// "=XX" escapes for the characters that would break a record or the packed data.
+QString escapePacked(const QString& text);
+QString today();
+} // namespace rules
+
+} // namespace hostsim

@@ -1,0 +1,318 @@
+#include "SimServer.h"
+
+#include "platform/text/Cp1252.h"
+#include "platform/vantrel/VantrelTypes.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdio>
+
+using kyx::HostMessage;
+
+namespace hostsim
+{
+namespace
+{
+
+constexpr quint32 MaxRequestBytes = 1 << 20;
+const QStringList FaultModes = {
+    QStringLiteral("none"),     QStringLiteral("drop"),         QStringLiteral("garbage"),
+    QStringLiteral("noise"),    QStringLiteral("late"),         QStringLiteral("oversize"),
+    QStringLiteral("bigframe"), QStringLiteral("othercontrol"), QStringLiteral("badresult")};
+
+HostMessage reply(kyx::TVantrelReturn result, const QString& message = {})
+{
+    HostMessage r(QStringLiteral("REPLY"));
+    r.setField(QStringLiteral("Result"), QString::number(result));
+    if (!message.isEmpty())
+        r.setField(QStringLiteral("Message"), message);
+    return r;
+}
+
+QString randomHex()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+}
+
+} // namespace
+
+std::optional<Fault> Fault::parse(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    Fault f;
+    f.mode = parts.value(0).trimmed().toLower();
+    if (!FaultModes.contains(f.mode))
+        return std::nullopt;
+    if (parts.size() > 1)
+        f.count = parts[1].toInt();
+    if (parts.size() > 2)
+        f.delayMs = parts[2].toInt();
+    return f;
+}
+
+SimServer::SimServer(SimState& state, SimRules& rules, QObject* parent)
+    : QObject(parent), m_state(state), m_rules(rules)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &SimServer::accept);
+}
+
+bool SimServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void SimServer::log(const QString& line) const
+{
+    if (!m_quiet) {
+        std::fprintf(stderr, "hostsim: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+void SimServer::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        m_connections.insert(socket, Connection{});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void SimServer::read(QTcpSocket* socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    it->buffer += socket->readAll();
+    while (it->buffer.size() >= kyx::hostframe::HeaderSize) {
+        const quint32 length = kyx::hostframe::announcedLength(it->buffer);
+        if (length > MaxRequestBytes) {
+            log(QStringLiteral("request frame too long, connection closed"));
+            socket->abort();
+            return;
+        }
+        if (it->buffer.size() < kyx::hostframe::HeaderSize + static_cast<qsizetype>(length))
+            return;
+        const QByteArray payload = it->buffer.mid(kyx::hostframe::HeaderSize, length);
+        it->buffer.remove(0, kyx::hostframe::HeaderSize + length);
+        const auto request = HostMessage::fromPayload(payload);
+        if (!request) {
+            send(socket, reply(kyx::vtFailure, QStringLiteral("GARBLED REQUEST")).frame());
+            continue;
+        }
+        handle(socket, *request);
+        it = m_connections.find(socket); // a fault may have closed the connection
+        if (it == m_connections.end() || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+}
+
+std::optional<Fault> SimServer::takeFault(const QString& kind)
+{
+    if (m_fault.mode.isEmpty() || m_fault.mode == QLatin1String("none"))
+        return std::nullopt;
+    if (m_fault.on != QLatin1String("ANY") && m_fault.on != kind)
+        return std::nullopt;
+    const Fault f = m_fault;
+    if (m_fault.count > 0 && --m_fault.count == 0)
+        m_fault = Fault{};
+    return f;
+}
+
+void SimServer::handle(QTcpSocket* socket, const HostMessage& request)
+{
+    Connection& c = m_connections[socket];
+    const auto fault = request.kind() == QLatin1String("FAULT") ? std::nullopt : takeFault(request.kind());
+    const QString mode = fault ? fault->mode : QString();
+    if (mode == QLatin1String("drop")) {
+        log(request.kind() + QStringLiteral(" -> fault: connection dropped"));
+        socket->abort();
+        return;
+    }
+    if (mode == QLatin1String("noise")) {
+        send(socket, QByteArrayLiteral("THIS IS NOT A FRAME\r\n"));
+        return;
+    }
+    if (mode == QLatin1String("garbage")) {
+        const QByteArray junk = QByteArrayLiteral("\x01\x02 GARBLED ANSWER $$$^^^ \x7f");
+        send(socket, kyx::hostframe::lengthPrefix(static_cast<quint32>(junk.size())) + junk);
+        return;
+    }
+    if (mode == QLatin1String("bigframe")) {
+        send(socket, kyx::hostframe::lengthPrefix(0x7FFFFFF0u) + QByteArrayLiteral("REPLY\n"));
+        return;
+    }
+    m_rules.setWrongControl(mode == QLatin1String("othercontrol"));
+    HostMessage answer = dispatch(c, request);
+    m_rules.setWrongControl(false);
+    if (mode == QLatin1String("oversize")) {
+        answer = reply(kyx::vtGoodPacket);
+        answer.setBody(QByteArray(kyx::VantrelMaxRecord + 905, 'X'));
+    } else if (mode == QLatin1String("badresult")) {
+        answer.setField(QStringLiteral("Result"), QStringLiteral("42"));
+    }
+    send(socket, answer.frame(), mode == QLatin1String("late") ? fault->delayMs : 0);
+}
+
+void SimServer::send(QTcpSocket* socket, const QByteArray& bytes, int delayMs)
+{
+    if (delayMs <= 0) {
+        socket->write(bytes);
+        return;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(delayMs, this, [guard, bytes] {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState)
+            guard->write(bytes);
+    });
+}
+
+HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
+{
+    const QString& kind = request.kind();
+    if (kind == QLatin1String("OPEN"))
+        return open(c, request);
+    if (kind == QLatin1String("CLOSE")) {
+        c.sessionOpen = false;
+        log(QStringLiteral("CLOSE %1").arg(c.company));
+        return reply(kyx::vtSuccess);
+    }
+    if (kind == QLatin1String("SENDRCV"))
+        return exchange(c, request);
+    if (kind == QLatin1String("PREAUTH"))
+        return preAuthenticate(request);
+    if (kind == QLatin1String("TOKEN") || kind == QLatin1String("TICKET"))
+        return credential(request);
+    if (kind == QLatin1String("INVENTORY"))
+        return inventory(request);
+    if (kind == QLatin1String("MESSAGES")) {
+        HostMessage r = reply(kyx::vtSuccess);
+        r.setField(QStringLiteral("Pending"), m_state.messagePending(request.field(QStringLiteral("Company")))
+                                                  ? QStringLiteral("1")
+                                                  : QStringLiteral("0"));
+        return r;
+    }
+    if (kind == QLatin1String("FAULT"))
+        return setFaultFrom(request);
+    return reply(kyx::vtFailure, QStringLiteral("UNKNOWN REQUEST %1").arg(kind));
+}
+
+HostMessage SimServer::open(Connection& c, const HostMessage& request)
+{
+    const int mode = request.field(QStringLiteral("Mode")).toInt();
+    const QString company = request.field(QStringLiteral("Company"));
+    HostMessage r;
+    if (mode != kyx::smOriginateAttended && mode != kyx::smOriginateUnattended)
+        r = reply(kyx::vtFailure, QStringLiteral("SESSION MODE %1 IS NOT SUPPORTED").arg(mode));
+    else if (company.isEmpty())
+        r = reply(kyx::vtFailure, QStringLiteral("NO COMPANY GIVEN"));
+    else if (!m_state.companyExists(company))
+        r = reply(kyx::vtFailure, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(company));
+    else {
+        c.sessionOpen = true;
+        c.company = company;
+        r = reply(kyx::vtSuccess);
+    }
+    log(QStringLiteral("OPEN %1 mode %2 user %3 -> %4")
+            .arg(company)
+            .arg(mode)
+            .arg(request.field(QStringLiteral("User")), r.field(QStringLiteral("Result"))));
+    return r;
+}
+
+HostMessage SimServer::exchange(Connection& c, const HostMessage& request)
+{
+    if (!c.sessionOpen)
+        return reply(kyx::vtFailure, QStringLiteral("NO SESSION IS OPEN"));
+    const SimAnswer answer = m_rules.answer(request.bodyText());
+    HostMessage r = reply(answer.errorPacket ? kyx::vtErrorPacket : kyx::vtGoodPacket);
+    r.setBodyText(answer.text);
+    const SimRecord sent = SimRecord::fromText(request.bodyText(), 0);
+    const SimRecord got = SimRecord::fromText(answer.text, 0);
+    log(QStringLiteral("SENDRCV %1 %2 %3 -> %4")
+            .arg(sent.get({1, 1}), sent.get({1, 2}), sent.get({1, 6}),
+                 answer.errorPacket ? QStringLiteral("error: ") + answer.text
+                                    : QStringLiteral("result ") + got.get({1, 7})));
+    return r;
+}
+
+HostMessage SimServer::preAuthenticate(const HostMessage& request)
+{
+    const QString cmf = request.field(QStringLiteral("CMF"));
+    const QString user = request.field(QStringLiteral("User"));
+    const auto account = m_state.authenticate(cmf, user, request.field(QStringLiteral("Password")));
+    log(QStringLiteral("PREAUTH %1 %2 -> %3")
+            .arg(cmf, user, account ? QStringLiteral("accepted") : QStringLiteral("refused")));
+    if (!account)
+        return reply(kyx::vtFailure, QStringLiteral("USER ID OR PASSWORD IS NOT VALID"));
+    m_authenticated.insert(account->cmf + QLatin1Char('/') + account->userId);
+    HostMessage r = reply(kyx::vtSuccess);
+    r.setField(QStringLiteral("CMF"), account->cmf);
+    r.setField(QStringLiteral("Jurisdiction"), account->jurisdiction);
+    r.setField(QStringLiteral("Region"), account->region);
+    r.setField(QStringLiteral("Code3"), account->code3);
+    r.setField(QStringLiteral("UserName"), account->userName);
+    r.setField(QStringLiteral("Role"), account->role);
+    r.setField(QStringLiteral("Location"), account->location);
+    return r;
+}
+
+// Tokens and service tickets exist only for users accepted by a pre-authentication of this run.
+HostMessage SimServer::credential(const HostMessage& request)
+{
+    const QString key = request.field(QStringLiteral("CMF")).toUpper() + QLatin1Char('/') +
+                        request.field(QStringLiteral("User")).toUpper();
+    if (!m_authenticated.contains(key))
+        return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
+    HostMessage r = reply(kyx::vtSuccess);
+    if (request.kind() == QLatin1String("TOKEN")) {
+        if (!m_tokens.contains(key))
+            m_tokens.insert(key, randomHex());
+        r.setField(QStringLiteral("Token"), m_tokens.value(key));
+        return r;
+    }
+    const QString service = request.field(QStringLiteral("Service")).toUpper();
+    if (service != QLatin1String("POLK") && service != QLatin1String("NMVTIS"))
+        return reply(kyx::vtFailure, QStringLiteral("UNKNOWN SERVICE %1").arg(service));
+    r.setField(QStringLiteral("Ticket"), service + QLatin1Char('-') + randomHex());
+    return r;
+}
+
+HostMessage SimServer::inventory(const HostMessage& request)
+{
+    const QString company = request.field(QStringLiteral("Company"));
+    if (!m_state.companyExists(company))
+        return reply(kyx::vtFailure, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(company));
+    const QStringList serials =
+        m_state.serials(company, request.field(QStringLiteral("Type")), request.field(QStringLiteral("Status")),
+                        request.field(QStringLiteral("Location")));
+    HostMessage r = reply(kyx::vtSuccess);
+    QString body;
+    for (const QString& s : serials)
+        body += s + QLatin1Char(':');
+    r.setBodyText(body);
+    return r;
+}
+
+HostMessage SimServer::setFaultFrom(const HostMessage& request)
+{
+    auto fault = Fault::parse(request.field(QStringLiteral("Mode")));
+    if (!fault)
+        return reply(kyx::vtFailure, QStringLiteral("UNKNOWN FAULT MODE"));
+    if (request.hasField(QStringLiteral("Count")))
+        fault->count = request.field(QStringLiteral("Count")).toInt();
+    if (request.hasField(QStringLiteral("On")))
+        fault->on = request.field(QStringLiteral("On")).toUpper();
+    if (request.hasField(QStringLiteral("DelayMs")))
+        fault->delayMs = request.field(QStringLiteral("DelayMs")).toInt();
+    m_fault = *fault;
+    log(QStringLiteral("FAULT %1 x%2 on %3").arg(fault->mode).arg(fault->count).arg(fault->on));
+    return reply(kyx::vtSuccess);
+}
+
+} // namespace hostsim

@@ -1,0 +1,83 @@
+// hostsim: the simulated state host. See README.md for its options, protocol and rules.
+#include "SimRules.h"
+#include "SimServer.h"
+#include "SimState.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace
+{
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "hostsim: %s\n", text.toLocal8Bit().constData());
+    return 1;
+}
+
+bool writePortFile(const QString& path, quint16 port)
+{
+    QSaveFile file(path); // written whole or not at all, so a reader never sees half a number
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(port) + '\n') > 0 && file.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hostsim"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Simulated state host for XOQKYX (loopback only)."));
+    cli.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption portFile(QStringLiteral("port-file"),
+                                      QStringLiteral("File that receives the port once listening."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite file of the host's state."),
+                                QStringLiteral("FILE"), QStringLiteral(":memory:"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Seed the demo company DEMO01."));
+    const QCommandLineOption demoPassword(QStringLiteral("demo-password"),
+                                          QStringLiteral("Password of the demo users."), QStringLiteral("TEXT"),
+                                          QStringLiteral("demo"));
+    const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("State code of the host."),
+                                   QStringLiteral("XX"), QStringLiteral("PA"));
+    const QCommandLineOption pageSize(QStringLiteral("page-size"),
+                                      QStringLiteral("Control numbers per recover-list answer (1-255)."),
+                                      QStringLiteral("N"), QStringLiteral("255"));
+    const QCommandLineOption fault(QStringLiteral("fault"),
+                                   QStringLiteral("Misbehave on purpose: mode[:count[:delayMs]]."),
+                                   QStringLiteral("SPEC"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
+    cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, quiet});
+    cli.process(app);
+
+    hostsim::SimState simState;
+    QString error;
+    if (!simState.open(cli.value(db), &error))
+        return fail(QStringLiteral("cannot open %1: %2").arg(cli.value(db), error));
+    if (cli.isSet(demo))
+        simState.seedDemo(cli.value(demoPassword));
+    hostsim::setRecoverListPageSize(cli.value(pageSize).toInt());
+    hostsim::SimRules rules(simState, cli.value(state).toUpper());
+    hostsim::SimServer server(simState, rules);
+    server.setQuiet(cli.isSet(quiet));
+    const QString faultSpec = cli.isSet(fault) ? cli.value(fault) : qEnvironmentVariable("HOSTSIM_FAULT");
+    if (!faultSpec.isEmpty()) {
+        const auto f = hostsim::Fault::parse(faultSpec);
+        if (!f)
+            return fail(QStringLiteral("unknown fault %1").arg(faultSpec));
+        server.setFault(*f);
+    }
+    if (!server.listen(static_cast<quint16>(cli.value(port).toUInt())))
+        return fail(QStringLiteral("cannot listen: %1").arg(server.errorString()));
+    if (cli.isSet(portFile) && !writePortFile(cli.value(portFile), server.port()))
+        return fail(QStringLiteral("cannot write %1").arg(cli.value(portFile)));
+    if (!cli.isSet(quiet))
+        std::fprintf(stderr, "hostsim: listening on 127.0.0.1:%u\n", server.port());
+    return app.exec();
+}
