@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demo need (as root; a no-op when present).
 set -euo pipefail
-pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
       libzint-dev libzip-dev libxml2-dev libxslt1-dev libssl-dev libxlsxwriter-dev
       xvfb xauth imagemagick poppler-utils fonts-dejavu-core)
 missing=()

@@ -155,7 +155,7 @@ void TCDV::RunAction(const QString& name, const QStringList& params, bool stored
     try {
         (this->*entry.Run)(params);
     } catch (const std::exception& e) {
-        LogError(QString::fromLocal8Bit(e.what()));
+        LogError(QString::fromUtf8(e.what()));
     } catch (...) {
         LogError(QStringLiteral("Unknown error"));
     }
@@ -356,7 +356,7 @@ void TCDV::SetValues(const QStringList& p, const QString& action, bool onlyEmpty
                 OnSetValueTo(this, value);
             UpdateFieldValue(field, value);
         } catch (const std::exception& e) {
-            LogError(text, QString::fromLocal8Bit(e.what()));
+            LogError(text, QString::fromUtf8(e.what()));
         }
     }
 }
@@ -385,7 +385,7 @@ void TCDV::actCopyFromTo(const QStringList& p)
             if (from)
                 StoreRule(from, QStringLiteral("actCopyFromTo"), true, {fromName, toName});
         } catch (const std::exception& e) {
-            LogError(QStringLiteral("actCopyFromTo-") + fromName + u'-' + toName, QString::fromLocal8Bit(e.what()));
+            LogError(QStringLiteral("actCopyFromTo-") + fromName + u'-' + toName, QString::fromUtf8(e.what()));
         }
     }
 }
@@ -397,7 +397,7 @@ void TCDV::actClear(const QStringList& p)
             if (TCDVField* field = NeedField(name))
                 UpdateFieldValue(field, QString());
         } catch (const std::exception& e) {
-            LogError(QStringLiteral("actClear-") + name, QString::fromLocal8Bit(e.what()));
+            LogError(QStringLiteral("actClear-") + name, QString::fromUtf8(e.what()));
         }
     }
 }
@@ -411,7 +411,7 @@ void TCDV::actClearIf(const QStringList& p)
         if (field && TextOf(field) == p.at(1))
             UpdateFieldValue(field, QString());
     } catch (const std::exception& e) {
-        LogError(QStringLiteral("actClearFf-") + p.at(1), QString::fromLocal8Bit(e.what()));
+        LogError(QStringLiteral("actClearFf-") + p.at(1), QString::fromUtf8(e.what()));
     }
 }
 

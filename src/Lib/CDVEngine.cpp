@@ -89,7 +89,7 @@ void TCDV::AddCDVFields()
         if (!m_table->Active())
             m_table->Open();
     } catch (const std::exception& e) {
-        LogError(QStringLiteral("SetTable"), QString::fromLocal8Bit(e.what()));
+        LogError(QStringLiteral("SetTable"), QString::fromUtf8(e.what()));
         return;
     }
     for (int i = 0; i < m_table->FieldCount(); ++i) {

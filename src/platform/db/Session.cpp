@@ -381,10 +381,9 @@ TranslatedSql Session::Translate(const QString& sql, const QString& database)
     const Database* home = database.isEmpty() ? nullptr : (Find(database) ? Find(database) : FindByFolder(database));
     if (home) {
         const QString schema = home->schema;
-        Session* self = const_cast<Session*>(this);
-        context.QualifierFor = [self, schema](const QString& table) {
+        context.QualifierFor = [this, schema](const QString& table) {
             Statement probe(
-                *self, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ?1 "
+                *this, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ?1 "
                                       "COLLATE NOCASE")
                            .arg(QuoteIdent(schema)));
             probe.Bind(1, table);

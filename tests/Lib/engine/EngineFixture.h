@@ -91,7 +91,8 @@ struct Harness {
     // Binds the engine to the dataset and the root, with the profile text as its scheme's store.
     void Bind(const QString& profile = QString())
     {
-        const QString path = dir.write(QStringLiteral("CDV_Profile.txt"), profile.toUtf8());
+        // A new file name each time: the scheme loads only a name it does not hold yet.
+        const QString path = dir.write(QStringLiteral("CDV_Profile%1.txt").arg(++m_profiles), profile.toUtf8());
         scheme.SetProfileName(path);
         engine.SetCDVScheme(&scheme);
         engine.SetQueryRunner(&runner);
@@ -189,6 +190,7 @@ struct Harness {
     TCDVScheme scheme;
     RootObject root;
     TCDV engine;
+    int m_profiles = 0;
 };
 
 // A case of an action table: starting values, the profile lines run, what must hold after.
