@@ -1,8 +1,7 @@
 // The action table of the validation engine and the actions on field states, groups, values and
 // bounds. Each action takes the parameter list of its profile line (or of its stored rule).
-#include "Lib/CDVEngine.h"
-
 #include "Lib/CDVCommaText.h"
+#include "Lib/CDVEngine.h"
 #include "Lib/CDVErrorLog.h"
 #include "Lib/CDVValues.h"
 #include "framework/XoqMessageHook.h"
@@ -196,7 +195,8 @@ void TCDV::StoreRule(TCDVField* field, const QString& action, bool passed, const
 {
     const CDVStoredRule* existing = field->FindAction(action);
     if (existing && m_activityReport && !m_context.Stored && existing->Params != params) {
-        LogActivity(QStringLiteral("%1 on %2: rule already stored; parameters ignored").arg(action, field->FieldName()));
+        LogActivity(
+            QStringLiteral("%1 on %2: rule already stored; parameters ignored").arg(action, field->FieldName()));
     }
     field->AddAction(action, passed, &params);
 }
@@ -267,7 +267,8 @@ void TCDV::actReadOnly(const QStringList& p)
 // ---------------------------------------------------------------------------------------------
 // Group rules
 
-namespace {
+namespace
+{
 enum GroupKind { OnlyOneOf, OnlyOneOfOptional, AllOrNothing };
 }
 

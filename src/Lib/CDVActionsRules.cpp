@@ -1,13 +1,13 @@
 // Actions of the validation engine that check values against lists and queries, react to field
 // changes (profiles by change and by length, VIN and ZIP explosions) and build map keys.
 #include "Lib/CDVEngine.h"
-
 #include "Lib/CDVErrorLog.h"
 #include "Lib/CDVInterface.h"
 #include "Lib/CDVQueryRunner.h"
 #include "Lib/CDVValues.h"
 
-namespace {
+namespace
+{
 
 // The value under `name` in a list of "name=value" lines, letter case ignored; empty when absent.
 QString valueOfName(const QStringList& lines, const QString& name)

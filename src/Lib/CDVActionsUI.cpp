@@ -1,7 +1,6 @@
 // Actions of the validation engine on containers, controls, captions, hints, edit masks and the
 // engine's own flags.
 #include "Lib/CDVEngine.h"
-
 #include "Lib/CDVInterface.h"
 #include "Lib/CDVPropertyMap.h"
 
@@ -97,9 +96,13 @@ void TCDV::actSetControl(const QStringList& p)
     QString error;
     switch (CDVSetControlProperty(component, property, value, &error)) {
     case CDVSetProperty::Set:
-    case CDVSetProperty::Unchanged: return;
-    case CDVSetProperty::BadValue: LogError(error); return;
-    case CDVSetProperty::NoSuchProperty: break;
+    case CDVSetProperty::Unchanged:
+        return;
+    case CDVSetProperty::BadValue:
+        LogError(error);
+        return;
+    case CDVSetProperty::NoSuchProperty:
+        break;
     }
     if (property.compare(QLatin1String("showbutton"), Qt::CaseInsensitive) != 0) {
         LogError(QStringLiteral("Property %1 not found on %2").arg(property, component->objectName()));
@@ -130,7 +133,9 @@ void TCDV::SetEngineFlag(const QString& property, const QString& value)
         {"UIMode", &TCDV::SetUIMode},           {"ActivityReport", &TCDV::SetActivityReport},
         {"OverrideVIN", &TCDV::SetOverrideVIN}, {"OverrideZIP", &TCDV::SetOverrideZIP},
     };
-    const auto is = [&property](const char* name) { return property.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const auto is = [&property](const char* name) {
+        return property.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     QString error;
     int ordinal = 0;
     for (const Flag& flag : flags) {

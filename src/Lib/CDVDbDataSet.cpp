@@ -20,21 +20,33 @@ QString CDVDbField::FieldName() const
 CDVFieldType CDVDbField::DataType() const
 {
     switch (m_field->DataType()) {
-    case kyx::db::ftString: return CDVFieldType::String;
-    case kyx::db::ftSmallint: return CDVFieldType::SmallInt;
+    case kyx::db::ftString:
+        return CDVFieldType::String;
+    case kyx::db::ftSmallint:
+        return CDVFieldType::SmallInt;
     case kyx::db::ftInteger:
-    case kyx::db::ftAutoInc: return CDVFieldType::Integer;
-    case kyx::db::ftWord: return CDVFieldType::Word;
-    case kyx::db::ftBoolean: return CDVFieldType::Boolean;
-    case kyx::db::ftFloat: return CDVFieldType::Float;
+    case kyx::db::ftAutoInc:
+        return CDVFieldType::Integer;
+    case kyx::db::ftWord:
+        return CDVFieldType::Word;
+    case kyx::db::ftBoolean:
+        return CDVFieldType::Boolean;
+    case kyx::db::ftFloat:
+        return CDVFieldType::Float;
     case kyx::db::ftCurrency:
-    case kyx::db::ftBCD: return CDVFieldType::Currency;
-    case kyx::db::ftDate: return CDVFieldType::Date;
-    case kyx::db::ftTime: return CDVFieldType::Time;
-    case kyx::db::ftDateTime: return CDVFieldType::DateTime;
+    case kyx::db::ftBCD:
+        return CDVFieldType::Currency;
+    case kyx::db::ftDate:
+        return CDVFieldType::Date;
+    case kyx::db::ftTime:
+        return CDVFieldType::Time;
+    case kyx::db::ftDateTime:
+        return CDVFieldType::DateTime;
     case kyx::db::ftMemo:
-    case kyx::db::ftFmtMemo: return CDVFieldType::Memo;
-    default: return kyx::db::IsBlobType(m_field->DataType()) ? CDVFieldType::Blob : CDVFieldType::Other;
+    case kyx::db::ftFmtMemo:
+        return CDVFieldType::Memo;
+    default:
+        return kyx::db::IsBlobType(m_field->DataType()) ? CDVFieldType::Blob : CDVFieldType::Other;
     }
 }
 
@@ -265,11 +277,16 @@ CDVDataSetState CDVDbDataSet::State() const
 {
     const Dataset* dataset = DataSet();
     switch (dataset ? dataset->State() : kyx::db::dsInactive) {
-    case kyx::db::dsInactive: return CDVDataSetState::Inactive;
-    case kyx::db::dsBrowse: return CDVDataSetState::Browse;
-    case kyx::db::dsEdit: return CDVDataSetState::Edit;
-    case kyx::db::dsInsert: return CDVDataSetState::Insert;
-    default: return CDVDataSetState::Other;
+    case kyx::db::dsInactive:
+        return CDVDataSetState::Inactive;
+    case kyx::db::dsBrowse:
+        return CDVDataSetState::Browse;
+    case kyx::db::dsEdit:
+        return CDVDataSetState::Edit;
+    case kyx::db::dsInsert:
+        return CDVDataSetState::Insert;
+    default:
+        return CDVDataSetState::Other;
     }
 }
 

@@ -16,18 +16,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-
 #include <memory>
 #include <vector>
 
-namespace kyx::db {
+namespace kyx::db
+{
 class DataSource;
 class Dataset;
 class Field;
 } // namespace kyx::db
 
 // One field of the dataset layer.
-class CDVDbField : public ICDVDataField {
+class CDVDbField : public ICDVDataField
+{
 public:
     explicit CDVDbField(kyx::db::Field* field) : m_field(field) {}
 
@@ -52,7 +53,8 @@ private:
     kyx::db::Field* m_field;
 };
 
-class CDVDbDataSet : public QObject, public ICDVDataSet {
+class CDVDbDataSet : public QObject, public ICDVDataSet
+{
 public:
     // The dataset is not owned; when it is destroyed first, this reports a closed dataset without fields.
     explicit CDVDbDataSet(kyx::db::Dataset* dataset, QObject* parent = nullptr);
@@ -88,7 +90,7 @@ private:
     bool ControlsDisabled() const;
 
     kyx::db::DataSource* m_source;
-    std::shared_ptr<CDVDbDataSet*> m_self; // the dataset's event handlers reach this through it
+    std::shared_ptr<CDVDbDataSet*> m_self;      // the dataset's event handlers reach this through it
     mutable QList<kyx::db::Field*> m_fieldList; // a shared copy: a new list of the dataset differs
     mutable std::vector<std::unique_ptr<CDVDbField>> m_wrappers;
     QHash<const kyx::db::Field*, QVariant> m_lastSeen; // each field's value at its last change

@@ -75,6 +75,7 @@ void TCDV::DetachTable()
     m_triggerField = nullptr;
     m_changedField = nullptr;
     m_typedField = nullptr;
+    m_loggedMissing.clear();
     m_fields.Clear();
     if (old)
         old->CDVEngineDetached(this);

@@ -35,14 +35,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
 class ICDVQueryRunner;
 
-class TCDV : public QObject, public ICDVFieldHost {
+class TCDV : public QObject, public ICDVFieldHost
+{
 public:
     // ---- events (not fired while unset)
     // End of every validation pass, with the number of invalid fields.
@@ -216,10 +216,10 @@ private:
     class Depth;
     // What the action being run is: for log lines and the missing-field checks.
     struct ActionContext {
-        QString Text;        // the action text of its log lines
-        QString Name;        // the action name as written
+        QString Text; // the action text of its log lines
+        QString Name; // the action name as written
         QStringList Params;
-        bool Stored = false; // a stored rule running again
+        bool Stored = false;  // a stored rule running again
         QString Line() const; // name=parameters as comma text
     };
 
@@ -249,7 +249,8 @@ private:
     void LogError(const QString& message) const;
     void LogError(const QString& actionText, const QString& message) const;
     bool RunQuery(const QString& db, const QString& sql, const QStringList& items, QVariant* first);
-    void ShowNotFound(const QString& text) const;
+    // Shows "... not found." in a message box and logs it.
+    void ShowNotFound(const QString& text);
 
     // the actions, in table order
     void actSetFlag(const QStringList& p);

@@ -1,14 +1,14 @@
 // The developer report of the validation engine: its flags and, on request, every field's stored
-// rules, maps and controls. It replaces a report the original wrote only under a debugger; here
-// a developer switch turns it on.
-#include "Lib/CDVEngine.h"
-
+// rules, maps and controls. It is meant for a developer at work, so a developer switch turns it on;
+// clerks never see it.
 #include "Lib/CDVCommaText.h"
+#include "Lib/CDVEngine.h"
 #include "Lib/CDVFiles.h"
 
 #include <QDateTime>
 
-namespace {
+namespace
+{
 
 bool g_debugReportEnabled = false;
 
@@ -29,7 +29,10 @@ QString controlLine(int index, const TCDVControl& control)
 {
     if (!control.Component())
         return QStringLiteral("Uabled to export information.");
-    QString line = QStringLiteral("Control[%1]:%2(%3").arg(index).arg(control.Component()->objectName()).arg(control.Containers().size());
+    QString line = QStringLiteral("Control[%1]:%2(%3")
+                       .arg(index)
+                       .arg(control.Component()->objectName())
+                       .arg(control.Containers().size());
     for (const QPointer<QObject>& container : control.Containers())
         line += u';' + (container ? container->objectName() : QString());
     return line + u')';
@@ -40,14 +43,14 @@ void fieldLines(const TCDVField& field, QStringList* list)
     *list << kEquals << QStringLiteral("Field: ") + field.FieldName();
     *list << QStringLiteral("Action-------------------------------------");
     for (const CDVStoredRule& rule : field.Actions()) {
-        *list << QStringLiteral("Action:") + rule.Name + u'-'
-                     + (rule.HasParams ? CDVJoinCommaText(rule.Params) : QStringLiteral("Missing Parameter"));
+        *list << QStringLiteral("Action:") + rule.Name + u'-' +
+                     (rule.HasParams ? CDVJoinCommaText(rule.Params) : QStringLiteral("Missing Parameter"));
     }
     *list << QStringLiteral("ActionStatus-----------------------------------") << field.ActionState();
     *list << QStringLiteral("Map-------------------------------------");
     for (const CDVFieldMap& map : field.Maps()) {
-        *list << QStringLiteral("Maps:") + map.Name + u'-'
-                     + (map.HasSpecs ? CDVJoinCommaText(map.Specs) : QStringLiteral("Missing Parameter"));
+        *list << QStringLiteral("Maps:") + map.Name + u'-' +
+                     (map.HasSpecs ? CDVJoinCommaText(map.Specs) : QStringLiteral("Missing Parameter"));
     }
     *list << QStringLiteral("Controls-----------------------------------");
     for (int i = 0; i < field.Controls().Count(); ++i)
@@ -66,7 +69,8 @@ void TCDV::DebugReport(bool longInfo, const QString& fileName, QStringList* list
 {
     if (!list || !debugReportOn())
         return;
-    *list << QStringLiteral("Recorded on : ") + QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+    *list << QStringLiteral("Recorded on : ") +
+                 QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
     *list << QString(48, u'-');
     *list << QStringLiteral("Validating Record:  ") + boolText(m_recordPass)
           << QStringLiteral("Enfoced:            ") + boolText(m_enforce)
@@ -92,7 +96,10 @@ void TCDV::DebugReport(bool longInfo, const QString& fileName, QStringList* list
             if (!container->Container())
                 *list << QStringLiteral("Uabled to export information.");
             else
-                *list << QStringLiteral("Container[%1]%2(%3)").arg(i).arg(container->ContainerName()).arg(container->ErrorCount());
+                *list << QStringLiteral("Container[%1]%2(%3)")
+                             .arg(i)
+                             .arg(container->ContainerName())
+                             .arg(container->ErrorCount());
         }
     }
     *list << QStringLiteral("==============End of Report==============");

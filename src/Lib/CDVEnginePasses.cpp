@@ -1,22 +1,22 @@
 // The passes of the validation engine: profiles and maps, field passes and their cascades,
 // record passes, validation passes and what they answer.
-#include "Lib/CDVEngine.h"
-
 #include "Lib/CDVCommaText.h"
+#include "Lib/CDVEngine.h"
 #include "Lib/CDVErrorLog.h"
 #include "Lib/CDVValues.h"
 #include "framework/XoqMessageHook.h"
 #include "platform/ui/WindowMessage.h"
 
-namespace {
+namespace
+{
 
 // Profiles that run themselves again (directly, through actRun, a map or a cascade of writes)
 // would never end; a branch nested deeper than this is logged and not run.
 constexpr int kMaxDepth = 32;
 
 // Sets a value for the life of the scope and puts the old one back, also on an exception.
-template <typename T>
-class Scoped {
+template <typename T> class Scoped
+{
 public:
     Scoped(T& target, T value) : m_target(target), m_old(std::move(target)) { m_target = std::move(value); }
     ~Scoped() { m_target = std::move(m_old); }
@@ -42,13 +42,15 @@ bool sameAsText(const QString& text, const QVariant& value)
 } // namespace
 
 // Counts the nesting of profiles, maps and cascades for the life of the scope.
-class TCDV::Depth {
+class TCDV::Depth
+{
 public:
     Depth(TCDV* engine, const QString& what) : m_engine(engine)
     {
         m_ok = ++m_engine->m_depth <= kMaxDepth;
         if (!m_ok)
-            m_engine->LogError(what, QStringLiteral("Rules nest deeper than %1 levels; this branch is not run").arg(kMaxDepth));
+            m_engine->LogError(
+                what, QStringLiteral("Rules nest deeper than %1 levels; this branch is not run").arg(kMaxDepth));
     }
     ~Depth() { --m_engine->m_depth; }
     Depth(const Depth&) = delete;
@@ -85,13 +87,18 @@ void TCDV::TriggerMapping(const QString& map, const QString& key)
 {
     CDVRuleSetPtr rules;
     const TCDVProfile* profile = m_scheme ? m_scheme->Profile() : nullptr;
-    const CDVMapChoice choice = profile ? profile->ChooseMapRules(map, key, &rules)
-                                        : (map.trimmed().isEmpty() ? CDVMapChoice::NoMapName : CDVMapChoice::MapNotFound);
+    const CDVMapChoice choice = profile
+                                    ? profile->ChooseMapRules(map, key, &rules)
+                                    : (map.trimmed().isEmpty() ? CDVMapChoice::NoMapName : CDVMapChoice::MapNotFound);
     switch (choice) {
     case CDVMapChoice::NoMapName:
-    case CDVMapChoice::NoRules: return;
-    case CDVMapChoice::MapNotFound: ShowNotFound(QStringLiteral("Map ") + map + QStringLiteral(" was not found.")); return;
-    case CDVMapChoice::Rules: break;
+    case CDVMapChoice::NoRules:
+        return;
+    case CDVMapChoice::MapNotFound:
+        ShowNotFound(QStringLiteral("Map ") + map + QStringLiteral(" was not found."));
+        return;
+    case CDVMapChoice::Rules:
+        break;
     }
     const Depth depth(this, map + u'=' + key);
     if (depth.Ok())
@@ -104,9 +111,14 @@ void TCDV::ProcessCommands(const QList<CDVCommand>& commands)
         RunAction(command.Name, command.Params, false);
 }
 
-void TCDV::ShowNotFound(const QString& text) const
+void TCDV::ShowNotFound(const QString& text)
 {
-    LogError(m_context.Text.isEmpty() ? QStringLiteral("Profile") : m_context.Text, text);
+    // Stored maps run again at every pass: their missing section is logged once, shown each time.
+    const QString key = m_context.Line() + u'\n' + text;
+    if (!m_loggedMissing.contains(key)) {
+        m_loggedMissing.insert(key);
+        LogError(m_context.Text.isEmpty() ? QStringLiteral("TriggerMapping") : m_context.Text, text);
+    }
     XoqShowMessage(mtCustom, text);
 }
 
@@ -261,8 +273,8 @@ bool TCDV::AreFieldsValid(const QString& fieldNames, QStringList* messages) cons
         if (!field || field->Valid())
             continue;
         const QString caption = field->FirstCaption();
-        lines << (caption.isEmpty() ? QStringLiteral("Field:") + field->FieldName() : caption)
-                     + QStringLiteral(" is invalid");
+        lines << (caption.isEmpty() ? QStringLiteral("Field:") + field->FieldName() : caption) +
+                     QStringLiteral(" is invalid");
     }
     if (messages)
         *messages = lines;
@@ -286,10 +298,14 @@ void TCDV::ClearDisabledFields()
     for (const auto& field : m_fields) {
         if (field->FieldState() != cfsDisabled || IsEmpty(field.get()))
             continue;
-        const CDVDataSetState state = m_table->State();
-        if (state != CDVDataSetState::Edit && state != CDVDataSetState::Insert)
-            m_table->Edit();
-        field->SetDataFieldValue(QString());
+        try {
+            const CDVDataSetState state = m_table->State();
+            if (state != CDVDataSetState::Edit && state != CDVDataSetState::Insert)
+                m_table->Edit();
+            field->SetDataFieldValue(QString());
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("ClearDisabledFields-") + field->FieldName(), QString::fromUtf8(e.what()));
+        }
     }
 }
 

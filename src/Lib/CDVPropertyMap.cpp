@@ -5,10 +5,10 @@
 #include <QObject>
 #include <QRect>
 #include <QVariant>
-
 #include <array>
 
-namespace {
+namespace
+{
 
 // =============================================================================================
 // The property table: a property as profiles name it -> the Qt property that stands for it.
@@ -34,7 +34,7 @@ namespace {
 //   EditMask          inputMask        Text       left unchanged (actSetFieldMask sets masks)
 //
 // Any other name is looked up among the object's own Qt properties (letter case ignored), so a
-// rule-aware control can publish further properties under their original names.
+// rule-aware control can publish further properties under the names profiles use.
 // =============================================================================================
 enum class Kind { Boolean, Integer, Text, Geometry, TabStop };
 enum class Edge { None, Left, Top, Width, Height };
@@ -105,7 +105,8 @@ bool write(QObject* object, const char* property, const QVariant& value, QString
     if (object->setProperty(property, value) || object->metaObject()->indexOfProperty(property) < 0)
         return true; // a dynamic property is always taken
     if (error)
-        *error = QStringLiteral("Property %1 does not take the value %2").arg(QLatin1String(property), value.toString());
+        *error =
+            QStringLiteral("Property %1 does not take the value %2").arg(QLatin1String(property), value.toString());
     return false;
 }
 
@@ -113,7 +114,8 @@ CDVSetProperty setByType(QObject* object, const QByteArray& property, const QStr
 {
     const QMetaObject* meta = object->metaObject();
     const int index = meta->indexOfProperty(property.constData());
-    const QMetaType type = index >= 0 ? meta->property(index).metaType() : object->property(property.constData()).metaType();
+    const QMetaType type =
+        index >= 0 ? meta->property(index).metaType() : object->property(property.constData()).metaType();
     if (index >= 0 && meta->property(index).isEnumType()) {
         const QMetaEnum enumerator = meta->property(index).enumerator();
         int ordinal = 0;
@@ -137,7 +139,8 @@ CDVSetProperty setByType(QObject* object, const QByteArray& property, const QStr
                 *error = QStringLiteral("%1 is out of range for property %2").arg(value, QLatin1String(property));
             return CDVSetProperty::BadValue;
         }
-        return write(object, property.constData(), ordinal == 1, error) ? CDVSetProperty::Set : CDVSetProperty::BadValue;
+        return write(object, property.constData(), ordinal == 1, error) ? CDVSetProperty::Set
+                                                                        : CDVSetProperty::BadValue;
     }
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -146,7 +149,8 @@ CDVSetProperty setByType(QObject* object, const QByteArray& property, const QStr
     case QMetaType::Short:
         return write(object, property.constData(), integerValue(value), error) ? CDVSetProperty::Set
                                                                                : CDVSetProperty::BadValue;
-    default: return CDVSetProperty::Unchanged;
+    default:
+        return CDVSetProperty::Unchanged;
     }
 }
 
@@ -158,11 +162,20 @@ CDVSetProperty setGeometry(QObject* object, Edge edge, const QString& value, QSt
     QRect rect = current.toRect();
     const int n = integerValue(value);
     switch (edge) {
-    case Edge::Left: rect.moveLeft(n); break;
-    case Edge::Top: rect.moveTop(n); break;
-    case Edge::Width: rect.setWidth(n); break;
-    case Edge::Height: rect.setHeight(n); break;
-    case Edge::None: break;
+    case Edge::Left:
+        rect.moveLeft(n);
+        break;
+    case Edge::Top:
+        rect.moveTop(n);
+        break;
+    case Edge::Width:
+        rect.setWidth(n);
+        break;
+    case Edge::Height:
+        rect.setHeight(n);
+        break;
+    case Edge::None:
+        break;
     }
     return write(object, "geometry", rect, error) ? CDVSetProperty::Set : CDVSetProperty::BadValue;
 }
@@ -170,8 +183,10 @@ CDVSetProperty setGeometry(QObject* object, Edge edge, const QString& value, QSt
 CDVSetProperty setMapped(QObject* object, const PropertyMapping& m, const QString& value, QString* error)
 {
     switch (m.PropertyKind) {
-    case Kind::Text: return CDVSetProperty::Unchanged;
-    case Kind::Geometry: return setGeometry(object, m.GeometryEdge, value, error);
+    case Kind::Text:
+        return CDVSetProperty::Unchanged;
+    case Kind::Geometry:
+        return setGeometry(object, m.GeometryEdge, value, error);
     case Kind::Integer:
         if (object->metaObject()->indexOfProperty(m.Qt) < 0 && qstrcmp(m.Qt, "tag") != 0)
             return CDVSetProperty::NoSuchProperty;
@@ -225,9 +240,9 @@ CDVSetProperty CDVSetControlProperty(QObject* object, const QString& name, const
 }
 
 // =============================================================================================
-// The edit-mask table: characters of the original mask syntax -> Qt's inputMask.
+// The edit-mask table: characters of the profiles' mask syntax -> Qt's inputMask.
 //
-//   original  meaning                              Qt
+//   profile   meaning                              Qt
 //   0         digit, required                      9
 //   9         digit, optional                      0
 //   #         digit or sign, optional              #
@@ -251,7 +266,8 @@ CDVSetProperty CDVSetControlProperty(QObject* object, const QString& name, const
 // The fields after the mask: ";0" stores the value without literals (SaveLiterals false), ";1"
 // or nothing with them; the last field is the blank character (default "_").
 // =============================================================================================
-namespace {
+namespace
+{
 
 bool isQtMaskChar(QChar c)
 {
@@ -286,15 +302,24 @@ QStringList maskFields(const QString& mask)
 QChar translateInput(QChar c)
 {
     switch (c.unicode()) {
-    case '0': return u'9';
-    case '9': return u'0';
-    case 'L': return u'A';
-    case 'l': return u'a';
-    case 'A': return u'N';
-    case 'a': return u'n';
-    case 'C': return u'X';
-    case 'c': return u'x';
-    default: return c; // '#'
+    case '0':
+        return u'9';
+    case '9':
+        return u'0';
+    case 'L':
+        return u'A';
+    case 'l':
+        return u'a';
+    case 'A':
+        return u'N';
+    case 'a':
+        return u'n';
+    case 'C':
+        return u'X';
+    case 'c':
+        return u'x';
+    default:
+        return c; // '#'
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Profiles name control properties and write edit masks the way the original control library
+// Profiles name control properties and write edit masks the way the earlier (VCL) control library
 // did ("Visible", "TabStop", "Width"; "99999\-9999;0; "). This unit is the one place where those
 // names and that mask syntax are turned into Qt's: the property table and the mask table are
 // both in CDVPropertyMap.cpp. The controls library uses the same translation for the edit masks
@@ -18,7 +18,7 @@ enum class CDVSetProperty {
     BadValue        // the value does not fit the property (error says why)
 };
 
-// Sets a property named the original library's way on a Qt object:
+// Sets a property named the profiles' way on a Qt object:
 //  - integer properties take the value as an integer (0 when it is not a number);
 //  - Boolean and enumerated properties take True for "TRUE" and False for "FALSE" (any case),
 //    otherwise the ordinal number given (for a Qt enumeration: the n-th key's value);
@@ -40,7 +40,7 @@ struct CDVQtInputMask {
     QChar Blank = u'_';       // shown in empty positions
 };
 
-// Translates an edit mask of the original syntax, "mask[;save literals[;blank]]", into Qt's.
+// Translates an edit mask of the profiles' syntax, "mask[;save literals[;blank]]", into Qt's.
 // An empty mask gives an empty input mask (no mask).
 CDVQtInputMask CDVTranslateEditMask(const QString& mask);
 

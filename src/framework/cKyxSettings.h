@@ -75,6 +75,12 @@ public:
     bool GetAllowInTransit() const; // always true
     bool GetShowBrenvo() const;
     int GetVantrelTokenTimeOut() const; // seconds
+    // Where the state host listens: "HostAddress" (default the loopback address "127.0.0.1") and "HostPort"
+    // (default the environment's KYX_HOST_PORT, else 0: no host configured, every host call fails).
+    QString GetHostAddress() const;
+    void SetHostAddress(const QString& Value);
+    int GetHostPort() const;
+    void SetHostPort(int Value);
     virtual int GetMaxLogSize() const;
     virtual void SetMaxLogSize(int Value);
 

@@ -1,18 +1,17 @@
 // The validation actions on containers, controls, captions, hints, masks, lookup lists and the
 // engine's own flags.
 #include "EngineFixture.h"
-
 #include "Lib/CDVContainers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 using cdvtest::EngineTest;
 using cdvtest::FakeControl;
 
-namespace {
+namespace
+{
 
 QObject* Sheet(QObject* parent, const char* name)
 {
@@ -40,7 +39,7 @@ TEST_F(EngineTest, ContainersAreShownHiddenAndCaptionedByName)
     const Case cases[] = {
         {"actHideContainer=tbsA,tbsB,tbsNone", false, false, "old", "old"},
         {"actShowContainer=tbsB", false, true, "old", "old"},
-        {"actShowContainer=tbsa", false, true, "old", "old"}, // names compare exactly
+        {"actShowContainer=tbsa", false, true, "old", "old"},                           // names compare exactly
         {"actContainerCaption=tbsA,\"&Renewal\",tbsB", false, true, "&Renewal", "old"}, // odd item ignored
         {"actContainerCaption=tbsB,New", false, true, "&Renewal", "New"},
     };
@@ -55,7 +54,8 @@ TEST_F(EngineTest, ContainersAreShownHiddenAndCaptionedByName)
 }
 
 // Widget ops that take objects with a "sheet" property for tab sheets and record page changes.
-class RecordingOps : public ICDVWidgetOps {
+class RecordingOps : public ICDVWidgetOps
+{
 public:
     bool IsTabSheet(const QObject* o) const override { return o->property("sheet").toBool(); }
     QList<QObject*> Pages(const QObject*) const override { return {}; }
@@ -143,8 +143,12 @@ TEST_F(EngineTest, SetControlFollowsTheDottedPathAndTheShowButton)
           "actSetControl=edtPhone,NoSuchProperty,1"});
     const QStringList entries = log.Entries();
     ASSERT_EQ(entries.size(), 3);
-    EXPECT_EQ(entries.at(2), QStringLiteral("CDV: actSetControl: Component pnlNone not found [actSetControl=pnlNone.edtPhone,Visible,TRUE]"));
-    EXPECT_EQ(entries.at(1), QStringLiteral("CDV: actSetControl: edtPhone has no drop-down button [actSetControl=edtPhone,ShowButton,TRUE]"));
+    EXPECT_EQ(entries.at(2),
+              QStringLiteral(
+                  "CDV: actSetControl: Component pnlNone not found [actSetControl=pnlNone.edtPhone,Visible,TRUE]"));
+    EXPECT_EQ(entries.at(1),
+              QStringLiteral(
+                  "CDV: actSetControl: edtPhone has no drop-down button [actSetControl=edtPhone,ShowButton,TRUE]"));
     EXPECT_TRUE(entries.at(0).contains("Property NoSuchProperty not found on edtPhone"));
     engine.SetRootContainer(&root);
     delete form;
@@ -184,7 +188,8 @@ TEST_F(EngineTest, SetFlagSetsTheEnginesPublishedSwitches)
 // ---------------------------------------------------------------------------------------------
 // actSetQuery
 
-class SetQueryTest : public EngineTest {
+class SetQueryTest : public EngineTest
+{
 protected:
     SetQueryTest()
     {
@@ -267,7 +272,8 @@ TEST_F(SetQueryTest, WrongCountsAndUnknownListsAreLogged)
     EXPECT_EQ(V("Color"), QStringLiteral("GRN"));
     const QStringList entries = log.Entries();
     ASSERT_EQ(entries.size(), 3);
-    EXPECT_EQ(entries.at(2), QStringLiteral("CDV: actSetQuery: Incorrect number of parameter for actSetQuery [actSetQuery=Color]"));
+    EXPECT_EQ(entries.at(2),
+              QStringLiteral("CDV: actSetQuery: Incorrect number of parameter for actSetQuery [actSetQuery=Color]"));
     EXPECT_TRUE(entries.at(0).startsWith("CDV: actSetQuery: List NOLIST not found"));
 }
 

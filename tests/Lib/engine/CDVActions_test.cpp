@@ -8,73 +8,96 @@ using cdvtest::ActionCase;
 using cdvtest::Harness;
 using cdvtest::RunCases;
 
-namespace {
+namespace
+{
 
 const QStringList kFields{"A", "B", "C", "D"};
 
 TEST(CDVActionStates, SetStatesOfNamedOrAllFields)
 {
-    RunCases(kFields, {
-        {"named", {}, {"actRequire=A,B"}, {"A required", "B required", "C optional"}},
-        {"all", {}, {"actRequire=*"}, {"A required", "D required"}},
-        {"star among names is a name", {}, {"actRequire=*,A"}, {"A required", "B optional"}},
-        {"name in any case", {}, {"ACTREQUIRE=a"}, {"A required"}},
-        {"optional again", {}, {"actRequire=*", "actOptional=B"}, {"A required", "B optional"}},
-        {"hidden", {}, {"actHidden=C"}, {"C hidden"}},
-        {"disable clears at once", {"A=x"}, {"actDisable=A"}, {"A disabled", "A="}},
-        {"disable keeps with cdaKeepData", {"A=x"}, {"actSetFlag=DisableAction,2", "actDisable=A"}, {"A disabled", "A=x"}},
-        {"disable keeps with cdaClearOnDataPost", {"A=x"}, {"actSetFlag=DisableAction,1", "actDisable=A"}, {"A=x"}},
-    });
+    RunCases(
+        kFields,
+        {
+            {"named", {}, {"actRequire=A,B"}, {"A required", "B required", "C optional"}},
+            {"all", {}, {"actRequire=*"}, {"A required", "D required"}},
+            {"star among names is a name", {}, {"actRequire=*,A"}, {"A required", "B optional"}},
+            {"name in any case", {}, {"ACTREQUIRE=a"}, {"A required"}},
+            {"optional again", {}, {"actRequire=*", "actOptional=B"}, {"A required", "B optional"}},
+            {"hidden", {}, {"actHidden=C"}, {"C hidden"}},
+            {"disable clears at once", {"A=x"}, {"actDisable=A"}, {"A disabled", "A="}},
+            {"disable keeps with cdaKeepData",
+             {"A=x"},
+             {"actSetFlag=DisableAction,2", "actDisable=A"},
+             {"A disabled", "A=x"}},
+            {"disable keeps with cdaClearOnDataPost", {"A=x"}, {"actSetFlag=DisableAction,1", "actDisable=A"}, {"A=x"}},
+        });
 }
 
 TEST(CDVActionStates, ReadOnlyFlagsAndTheInvertingStar)
 {
-    RunCases(kFields, {
-        {"all but one read-only", {}, {"actReadOnly=TRUE,*,B"}, {"A readonly", "B editable", "C readonly"}},
-        {"all but one editable", {}, {"actReadOnly=TRUE,*", "actReadOnly=FALSE,*,B"}, {"A editable", "B readonly"}},
-        {"flag in any case", {}, {"actReadOnly=true,A"}, {"A readonly", "B editable"}},
-        {"any other flag is false", {}, {"actReadOnly=TRUE,A", "actReadOnly=yes,A"}, {"A editable"}},
-        {"nothing on a read-only engine", {}, {"actSetFlag=ReadOnly,TRUE", "actReadOnly=FALSE,A"}, {"A readonly"}},
-    });
+    RunCases(
+        kFields,
+        {
+            {"all but one read-only", {}, {"actReadOnly=TRUE,*,B"}, {"A readonly", "B editable", "C readonly"}},
+            {"all but one editable", {}, {"actReadOnly=TRUE,*", "actReadOnly=FALSE,*,B"}, {"A editable", "B readonly"}},
+            {"flag in any case", {}, {"actReadOnly=true,A"}, {"A readonly", "B editable"}},
+            {"any other flag is false", {}, {"actReadOnly=TRUE,A", "actReadOnly=yes,A"}, {"A editable"}},
+            {"nothing on a read-only engine", {}, {"actSetFlag=ReadOnly,TRUE", "actReadOnly=FALSE,A"}, {"A readonly"}},
+        });
 }
 
 TEST(CDVActionGroups, StatesFollowTheFilledMembers)
 {
-    RunCases(kFields, {
-        {"only one of: two filled", {"A=1", "B=2"}, {"actOnlyOneOf=A,B,C"},
-         {"A optional", "B optional", "C disabled", "A has actOnlyOneOf", "C has actOnlyOneOf", "D lacks actOnlyOneOf"}},
-        {"only one of: none filled", {}, {"actOnlyOneOf=A,B,C"}, {"A required", "B required", "C required"}},
-        {"only one of optional: none filled", {}, {"actOnlyOneOfOptional=A,B"}, {"A optional", "B optional"}},
-        {"only one of optional: one filled", {"A=1"}, {"actOnlyOneOfOptional=A,B"}, {"A optional", "B disabled"}},
-        {"all or nothing: one filled", {"A=1"}, {"actAllOrNothing=A,B,C"}, {"A required", "B required", "C required"}},
-        {"all or nothing: all filled", {"A=1", "B=1"}, {"actAllOrNothing=A,B"}, {"A optional", "B optional"}},
-        {"all or nothing: none filled", {}, {"actAllOrNothing=A,B"}, {"A optional", "B optional"}},
-        {"removal through any member", {"A=1"}, {"actAllOrNothing=A,B,C", "actAllOrNothing=B"},
-         {"A optional", "C optional", "A lacks actAllOrNothing", "C lacks actAllOrNothing"}},
-        {"group rules never clear", {"A=1"}, {"actOnlyOneOf=A,B"}, {"A=1", "B disabled"}},
-    });
+    RunCases(
+        kFields,
+        {
+            {"only one of: two filled",
+             {"A=1", "B=2"},
+             {"actOnlyOneOf=A,B,C"},
+             {"A optional", "B optional", "C disabled", "A has actOnlyOneOf", "C has actOnlyOneOf",
+              "D lacks actOnlyOneOf"}},
+            {"only one of: none filled", {}, {"actOnlyOneOf=A,B,C"}, {"A required", "B required", "C required"}},
+            {"only one of optional: none filled", {}, {"actOnlyOneOfOptional=A,B"}, {"A optional", "B optional"}},
+            {"only one of optional: one filled", {"A=1"}, {"actOnlyOneOfOptional=A,B"}, {"A optional", "B disabled"}},
+            {"all or nothing: one filled",
+             {"A=1"},
+             {"actAllOrNothing=A,B,C"},
+             {"A required", "B required", "C required"}},
+            {"all or nothing: all filled", {"A=1", "B=1"}, {"actAllOrNothing=A,B"}, {"A optional", "B optional"}},
+            {"all or nothing: none filled", {}, {"actAllOrNothing=A,B"}, {"A optional", "B optional"}},
+            {"removal through any member",
+             {"A=1"},
+             {"actAllOrNothing=A,B,C", "actAllOrNothing=B"},
+             {"A optional", "C optional", "A lacks actAllOrNothing", "C lacks actAllOrNothing"}},
+            {"group rules never clear", {"A=1"}, {"actOnlyOneOf=A,B"}, {"A=1", "B disabled"}},
+        });
 }
 
 TEST(CDVActionValues, WriteCopyAndClear)
 {
-    RunCases(kFields, {
-        {"set literal", {}, {"actSetValueTo=A,R"}, {"A=R"}},
-        {"set from field", {"B=x"}, {"actSetValueTo=A,B"}, {"A=x"}},
-        {"set pairs", {}, {"actSetValueTo=A,1,B,2"}, {"A=1", "B=2"}},
-        {"set odd item: the pairs before still run", {}, {"actSetValueTo=A,1,B"}, {"A=1", "B="}},
-        {"set empty only", {"A=keep"}, {"actSetEmptyTo=A,1,B,2"}, {"A=keep", "B=2"}},
-        {"copy two pairs", {"A=x"}, {"actCopyFromTo=A,B,A,C"}, {"B=x", "C=x", "A has actCopyFromTo"}},
-        {"copy a literal stores nothing", {}, {"actCopyFromTo=lit,B"}, {"B=lit", "B lacks actCopyFromTo"}},
-        {"copy odd item ignored", {"A=x"}, {"actCopyFromTo=A,B,C"}, {"B=x", "C="}},
-        {"clear", {"A=1", "B=2"}, {"actClear=A,B"}, {"A=", "B="}},
-        {"clear if equal", {"A=N"}, {"actClearIf=A,N"}, {"A="}},
-        {"clear if: case counts", {"A=n"}, {"actClearIf=A,N"}, {"A=n"}},
-        {"clear if: exactly two items", {"A=N"}, {"actClearIf=A,N,X"}, {"A=N"}},
-        {"count filled", {"B=1", "D=4"}, {"actNoOfOccurance=A,B,C,D"},
-         {"A=2", "B has actNoOfOccurance", "C has actNoOfOccurance", "A lacks actNoOfOccurance"}},
-        {"count removed", {}, {"actNoOfOccurance=A,B,C", "actRemoveOccurance=A,B,X"},
-         {"B lacks actNoOfOccurance", "C has actNoOfOccurance"}},
-    });
+    RunCases(kFields,
+             {
+                 {"set literal", {}, {"actSetValueTo=A,R"}, {"A=R"}},
+                 {"set from field", {"B=x"}, {"actSetValueTo=A,B"}, {"A=x"}},
+                 {"set pairs", {}, {"actSetValueTo=A,1,B,2"}, {"A=1", "B=2"}},
+                 {"set odd item: the pairs before still run", {}, {"actSetValueTo=A,1,B"}, {"A=1", "B="}},
+                 {"set empty only", {"A=keep"}, {"actSetEmptyTo=A,1,B,2"}, {"A=keep", "B=2"}},
+                 {"copy two pairs", {"A=x"}, {"actCopyFromTo=A,B,A,C"}, {"B=x", "C=x", "A has actCopyFromTo"}},
+                 {"copy a literal stores nothing", {}, {"actCopyFromTo=lit,B"}, {"B=lit", "B lacks actCopyFromTo"}},
+                 {"copy odd item ignored", {"A=x"}, {"actCopyFromTo=A,B,C"}, {"B=x", "C="}},
+                 {"clear", {"A=1", "B=2"}, {"actClear=A,B"}, {"A=", "B="}},
+                 {"clear if equal", {"A=N"}, {"actClearIf=A,N"}, {"A="}},
+                 {"clear if: case counts", {"A=n"}, {"actClearIf=A,N"}, {"A=n"}},
+                 {"clear if: exactly two items", {"A=N"}, {"actClearIf=A,N,X"}, {"A=N"}},
+                 {"count filled",
+                  {"B=1", "D=4"},
+                  {"actNoOfOccurance=A,B,C,D"},
+                  {"A=2", "B has actNoOfOccurance", "C has actNoOfOccurance", "A lacks actNoOfOccurance"}},
+                 {"count removed",
+                  {},
+                  {"actNoOfOccurance=A,B,C", "actRemoveOccurance=A,B,X"},
+                  {"B lacks actNoOfOccurance", "C has actNoOfOccurance"}},
+             });
 }
 
 TEST(CDVActionValues, SetValueToPassesLiteralsThroughTheEvent)
@@ -126,26 +149,43 @@ void answerQueries(Harness& h)
 
 TEST(CDVActionLists, LimitToListsAndQueries)
 {
-    RunCases(kFields, {
-        {"limit to: listed in other case", {"A=red"}, {"actLimitTo=A,RED,BLUE"}, {"A passes", "A has actLimitTo"}},
-        {"limit to: not listed", {"A=green"}, {"actLimitTo=A,RED"}, {"A fails"}},
-        {"limit to: empty value needs an empty item", {}, {"actLimitTo=A,RED"}, {"A fails"}},
-        {"limit to: empty item", {}, {"actLimitTo=A,RED,\"\""}, {"A passes"}},
-        {"limit to: removal", {"A=green"}, {"actLimitTo=A,RED", "actLimitTo=A"}, {"A passes", "A lacks actLimitTo"}},
-        {"query: found", {"A=x"}, {"actLimitToQuery=A,dbTbls,\"known ?\",A"}, {"A passes", "A has actLimitToQuery"}},
-        {"query: not found", {"A=x"}, {"actLimitToQuery=A,dbTbls,\"unknown ?\",A"}, {"A fails"}},
-        {"query: removal", {"A=x"}, {"actLimitToQuery=A,dbTbls,\"unknown ?\",A", "actLimitToQuery=A"},
-         {"A passes", "A lacks actLimitToQuery"}},
-        {"query: removal by empty SQL", {"A=x"}, {"actLimitToQuery=A,dbTbls,\"unknown ?\",A", "actLimitToQuery=A,dbTbls,\"\""},
-         {"A lacks actLimitToQuery"}},
-        {"not in list: unused", {"A=x"}, {"actNotInListOf=A,dbData,\"unknown ?\",A"}, {"A passes"}},
-        {"not in list: no row", {"A=x"}, {"actNotInListOf=A,dbData,\"none ?\",A"}, {"A passes"}},
-        {"not in list: used", {"A=x"}, {"actNotInListOf=A,dbData,\"known ?\",A"}, {"A fails"}},
-        {"not in query is not in list", {"A=x"}, {"actNotInQuery=A,dbData,\"known ?\",A"},
-         {"A fails", "A has actNotInListOf", "A lacks actNotInQuery"}},
-        {"not in query: removal", {"A=x"}, {"actNotInQuery=A,dbData,\"known ?\",A", "actNotInQuery=A"},
-         {"A lacks actNotInListOf"}},
-    }, {}, answerQueries);
+    RunCases(
+        kFields,
+        {
+            {"limit to: listed in other case", {"A=red"}, {"actLimitTo=A,RED,BLUE"}, {"A passes", "A has actLimitTo"}},
+            {"limit to: not listed", {"A=green"}, {"actLimitTo=A,RED"}, {"A fails"}},
+            {"limit to: empty value needs an empty item", {}, {"actLimitTo=A,RED"}, {"A fails"}},
+            {"limit to: empty item", {}, {"actLimitTo=A,RED,\"\""}, {"A passes"}},
+            {"limit to: removal",
+             {"A=green"},
+             {"actLimitTo=A,RED", "actLimitTo=A"},
+             {"A passes", "A lacks actLimitTo"}},
+            {"query: found",
+             {"A=x"},
+             {"actLimitToQuery=A,dbTbls,\"known ?\",A"},
+             {"A passes", "A has actLimitToQuery"}},
+            {"query: not found", {"A=x"}, {"actLimitToQuery=A,dbTbls,\"unknown ?\",A"}, {"A fails"}},
+            {"query: removal",
+             {"A=x"},
+             {"actLimitToQuery=A,dbTbls,\"unknown ?\",A", "actLimitToQuery=A"},
+             {"A passes", "A lacks actLimitToQuery"}},
+            {"query: removal by empty SQL",
+             {"A=x"},
+             {"actLimitToQuery=A,dbTbls,\"unknown ?\",A", "actLimitToQuery=A,dbTbls,\"\""},
+             {"A lacks actLimitToQuery"}},
+            {"not in list: unused", {"A=x"}, {"actNotInListOf=A,dbData,\"unknown ?\",A"}, {"A passes"}},
+            {"not in list: no row", {"A=x"}, {"actNotInListOf=A,dbData,\"none ?\",A"}, {"A passes"}},
+            {"not in list: used", {"A=x"}, {"actNotInListOf=A,dbData,\"known ?\",A"}, {"A fails"}},
+            {"not in query is not in list",
+             {"A=x"},
+             {"actNotInQuery=A,dbData,\"known ?\",A"},
+             {"A fails", "A has actNotInListOf", "A lacks actNotInQuery"}},
+            {"not in query: removal",
+             {"A=x"},
+             {"actNotInQuery=A,dbData,\"known ?\",A", "actNotInQuery=A"},
+             {"A lacks actNotInListOf"}},
+        },
+        {}, answerQueries);
 }
 
 TEST(CDVActionLists, QueryParametersAreBoundFieldValuesOrLiterals)
@@ -214,11 +254,16 @@ actNoOfOccurance=D,A,B,C
 
 TEST(CDVActionChanges, MapByLengthRunsEveryMatchingPair)
 {
-    RunCases(kFields, {
-        {"both of < and >", {"A=abcd"}, {"actMapByLength=A,<5,SHORT,>3,LONG,@9,EXACT"}, {"B=short", "C=long", "D=", "A has actMapByLength"}},
-        {"equal length", {"A=abc"}, {"actMapByLength=A,@3,EXACT,?3,LONG"}, {"D=exact", "C="}},
-        {"removal", {"A=abc"}, {"actMapByLength=A,@3,EXACT", "actMapByLength=A"}, {"A lacks actMapByLength"}},
-    }, QString::fromLatin1(kChangeProfiles));
+    RunCases(kFields,
+             {
+                 {"both of < and >",
+                  {"A=abcd"},
+                  {"actMapByLength=A,<5,SHORT,>3,LONG,@9,EXACT"},
+                  {"B=short", "C=long", "D=", "A has actMapByLength"}},
+                 {"equal length", {"A=abc"}, {"actMapByLength=A,@3,EXACT,?3,LONG"}, {"D=exact", "C="}},
+                 {"removal", {"A=abc"}, {"actMapByLength=A,@3,EXACT", "actMapByLength=A"}, {"A lacks actMapByLength"}},
+             },
+             QString::fromLatin1(kChangeProfiles));
 }
 
 TEST(CDVActionChanges, DataChangeRunsOnANullFieldAndOnTypedChanges)
@@ -271,7 +316,8 @@ TEST(CDVActionExplosions, ZipFillsCityStateAndCountyAndOffersTheCities)
     Harness h({"Zip", "City", "State", "County"});
     auto* city = h.Control("cbCity", "City", cctCombo);
     h.Bind();
-    h.engine.OnZipExplosion = [](TCDV*, const QString& zip, QStringList& cities, QString& state, QString& county, int& index) {
+    h.engine.OnZipExplosion = [](TCDV*, const QString& zip, QStringList& cities, QString& state, QString& county,
+                                 int& index) {
         if (zip == QLatin1String("17101")) {
             cities = {"HARRISBURG"};
             county = QStringLiteral("DAUPHIN");
@@ -340,21 +386,32 @@ actRequire=D
 
 TEST(CDVActionMaps, KeysChooseTheSections)
 {
-    RunCases(kFields, {
-        {"padded key", {"A=FO", "B=1999"}, {"actMap=Deal,A:4,B"}, {"C=exact", "A maps Deal", "B maps Deal"}},
-        {"any other key", {"A=X"}, {"actMap=Deal,A:4"}, {"C=other"}},
-        {"empty key", {}, {"actMap=Deal,A"}, {"C=empty"}},
-        {"longer values are not cut", {"A=LONGER"}, {"actMap=Deal,A:2,B"}, {"C=other"}},
-        {"template with the key", {"A=Q"}, {"actMap=Tmpl,A"}, {"C=got Q"}},
-        {"template before fallback", {}, {"actMap=Tmpl,A"}, {"C=got "}},
-        {"fallback", {"A=Z"}, {"actMap=Fall,A"}, {"C=fallback"}},
-        {"unmap one", {}, {"actMap=Fall,A", "actMap=Deal,A", "actUnMap=Fall"}, {"A unmaps Fall", "A maps Deal"}},
-        {"unmap all but", {}, {"actMap=Fall,A", "actMap=Deal,A,B", "actUnMap=*,deal"},
-         {"A unmaps Fall", "A maps Deal", "B maps Deal"}},
-        {"indirect", {"A=PICKUP"}, {"actIndirectMap=A,Class,dbTbls,\"weight ?\""}, {"D required", "A has actIndirectMap"}},
-        {"indirect removal", {"A=PICKUP"}, {"actIndirectMap=A,Class,dbTbls,\"weight ?\"", "actIndirectMap=A"},
-         {"A lacks actIndirectMap"}},
-    }, QString::fromLatin1(kMapProfile), [](Harness& h) { h.runner.answers.insert(QStringLiteral("weight ?"), QStringLiteral("HEAVY")); });
+    RunCases(
+        kFields,
+        {
+            {"padded key", {"A=FO", "B=1999"}, {"actMap=Deal,A:4,B"}, {"C=exact", "A maps Deal", "B maps Deal"}},
+            {"any other key", {"A=X"}, {"actMap=Deal,A:4"}, {"C=other"}},
+            {"empty key", {}, {"actMap=Deal,A"}, {"C=empty"}},
+            {"longer values are not cut", {"A=LONGER"}, {"actMap=Deal,A:2,B"}, {"C=other"}},
+            {"template with the key", {"A=Q"}, {"actMap=Tmpl,A"}, {"C=got Q"}},
+            {"template before fallback", {}, {"actMap=Tmpl,A"}, {"C=got "}},
+            {"fallback", {"A=Z"}, {"actMap=Fall,A"}, {"C=fallback"}},
+            {"unmap one", {}, {"actMap=Fall,A", "actMap=Deal,A", "actUnMap=Fall"}, {"A unmaps Fall", "A maps Deal"}},
+            {"unmap all but",
+             {},
+             {"actMap=Fall,A", "actMap=Deal,A,B", "actUnMap=*,deal"},
+             {"A unmaps Fall", "A maps Deal", "B maps Deal"}},
+            {"indirect",
+             {"A=PICKUP"},
+             {"actIndirectMap=A,Class,dbTbls,\"weight ?\""},
+             {"D required", "A has actIndirectMap"}},
+            {"indirect removal",
+             {"A=PICKUP"},
+             {"actIndirectMap=A,Class,dbTbls,\"weight ?\"", "actIndirectMap=A"},
+             {"A lacks actIndirectMap"}},
+        },
+        QString::fromLatin1(kMapProfile),
+        [](Harness& h) { h.runner.answers.insert(QStringLiteral("weight ?"), QStringLiteral("HEAVY")); });
 }
 
 TEST(CDVActionMaps, StoredMapsTriggerAgainWithTheNewKeyAndTranslate)
@@ -382,7 +439,7 @@ TEST(CDVActionMaps, IndirectMapBindsTheNamedFieldOrLiteral)
     h.runner.answers.insert(QStringLiteral("weight ?"), QStringLiteral("HEAVY"));
     h.SetAll({"A=own", "B=other"});
     h.Exec({"actIndirectMap=A,x,dbTbls,\"weight ?\"", "actIndirectMap=B,x,dbTbls,\"weight ?\",A",
-           "actIndirectMap=C,x,dbTbls,\"weight ?\",lit"});
+            "actIndirectMap=C,x,dbTbls,\"weight ?\",lit"});
     EXPECT_EQ(h.runner.calls, (QStringList{"dbTbls|weight ?|own", "dbTbls|weight ?|own", "dbTbls|weight ?|lit"}));
 }
 

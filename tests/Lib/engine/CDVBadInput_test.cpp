@@ -1,16 +1,17 @@
 // Bad profile lines and lookup lists: each is logged to the validation error log with its line and
 // skipped; nothing is written and nothing escapes.
 #include "EngineFixture.h"
-
 #include "framework/cAppFolders.h"
 
 #include <gtest/gtest.h>
 
 using cdvtest::EngineTest;
 
-namespace {
+namespace
+{
 
-class BadInput : public EngineTest {
+class BadInput : public EngineTest
+{
 protected:
     BadInput()
     {
@@ -50,13 +51,16 @@ TEST_F(BadInput, EachBadLineIsLoggedWithItsLineAndSkipped)
         {"actLimitToQuery=A,dbTbls,\"broken ?\",A", "CDV: actLimitToQuery: no such table: broken ? [...", nullptr},
         {"actNotInListOf=A,dbTbls,good,A", "CDV: actNotInListOf: no such table: good [...", nullptr},
         {"actIndirectMap=A,x,dbTbls,\"broken ?\"", "CDV: actIndirectMap: no such table: broken ? [...", nullptr},
-        {"actSetFlag=NoSuchFlag,1", "CDV: actSetFlag: Property NoSuchFlag not found [actSetFlag=NoSuchFlag,1]", nullptr},
+        {"actSetFlag=NoSuchFlag,1", "CDV: actSetFlag: Property NoSuchFlag not found [actSetFlag=NoSuchFlag,1]",
+         nullptr},
         {"actSetFlag=Active,maybe", "CDV: actSetFlag: 'maybe' is not a valid integer value [...", nullptr},
-        {"actUnknown=A", "CDV: actUnknown: Action (actUnknown) not found. [actUnknown=A]", "Action (actUnknown) not found."},
+        {"actUnknown=A", "CDV: actUnknown: Action (actUnknown) not found. [actUnknown=A]",
+         "Action (actUnknown) not found."},
         {"actDisableAll=", "CDV: actDisableAll: Action (actDisableAll) not found. [actDisableAll=]",
          "Action (actDisableAll) not found."},
         {"actRequire =A", "CDV: actRequire : Action (actRequire ) not found. [...", "Action (actRequire ) not found."},
-        {"actMap=Nowhere,A", "CDV: actMap: Map Nowhere was not found. [actMap=Nowhere,A]", "Map Nowhere was not found."},
+        {"actMap=Nowhere,A", "CDV: actMap: Map Nowhere was not found. [actMap=Nowhere,A]",
+         "Map Nowhere was not found."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);

@@ -1,7 +1,6 @@
 // The engine over a real table of the dataset layer: typing into a field runs that field's rules,
 // moves run record passes, posts run one before writing, and a query rule reads the database.
 #include "EngineFixture.h"
-
 #include "Lib/CDVDbDataSet.h"
 #include "Lib/CDVSessionQueryRunner.h"
 #include "platform/db/Schema.h"
@@ -9,12 +8,12 @@
 #include "platform/db/Table.h"
 
 #include <QDir>
-
 #include <gtest/gtest.h>
 
 using namespace kyx::db;
 
-namespace {
+namespace
+{
 
 const char* kProfile = R"([INIT]
 actOptional=*
@@ -36,7 +35,8 @@ actSetQuery=PlateTagCode,TITLEONLY
 [END]
 )";
 
-class RealTable : public ::testing::Test {
+class RealTable : public ::testing::Test
+{
 protected:
     RealTable() : session(QStringLiteral("cdv-engine-real-table"))
     {
@@ -44,17 +44,20 @@ protected:
         QDir().mkpath(dir.file("TBLS"));
         session.OpenDatabase(Session::dbData, dir.file("DATA"));
         session.OpenDatabase(Session::dbTbls, dir.file("TBLS"));
-        const FieldDefList regt{{"Id", ftInteger, 0, true},    {"Control", ftString, 8, false},
+        const FieldDefList regt{{"Id", ftInteger, 0, true},       {"Control", ftString, 8, false},
                                 {"VehColor", ftString, 4, false}, {"Plate", ftString, 8, false},
                                 {"Lease2Id", ftString, 8, false}, {"PlateTagCode", ftString, 4, false},
                                 {"OwnZIP", ftString, 10, false},  {"OwnCity", ftString, 20, false},
                                 {"OwnState", ftString, 2, false}, {"Fee", ftCurrency, 0, false}};
         CreateTable(session, Session::dbData, "Regt.db", regt, {{QString(), "Id", ixPrimary | ixUnique}});
         CreateTable(session, Session::dbData, "RegtPg.db", {{"Control", ftString, 8, false}}, {});
-        CreateTable(session, Session::dbTbls, "Lookup.db",
-                    {{"TableName", ftString, 12, false}, {"Code", ftString, 4, false}, {"Description", ftString, 20, false}}, {});
-        session.ExecSQL("insert into Regt.db (Id, Control, VehColor, Fee) values (1, 'C1', NULL, 1000001), (2, 'C2', 'TO', NULL)",
-                        {}, Session::dbData);
+        CreateTable(
+            session, Session::dbTbls, "Lookup.db",
+            {{"TableName", ftString, 12, false}, {"Code", ftString, 4, false}, {"Description", ftString, 20, false}},
+            {});
+        session.ExecSQL(
+            "insert into Regt.db (Id, Control, VehColor, Fee) values (1, 'C1', NULL, 1000001), (2, 'C2', 'TO', NULL)",
+            {}, Session::dbData);
         session.ExecSQL("insert into RegtPg.db (Control) values ('USED')", {}, Session::dbData);
         session.ExecSQL("insert into Lookup.db values ('TRANSTYPES','N','N'),('TRANSTYPES','TR','TFR W/REPLCMNT'),"
                         "('TITLEONLY','L','TITLE ONLY')",

@@ -1,7 +1,6 @@
 // The validation engine without a window: linking a tree of plain objects, field, typed, record and
 // validation passes, the state kept per field, the report to the root and the engine's switches.
 #include "EngineFixture.h"
-
 #include "Lib/CDVFiles.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,8 @@
 using cdvtest::EngineTest;
 using cdvtest::FakeControl;
 
-namespace {
+namespace
+{
 
 TEST_F(EngineTest, LinksRuleAwareObjectsDepthFirstBelowTheRoot)
 {
@@ -266,10 +266,10 @@ TEST_F(EngineTest, UpdateFieldValueWritesOnlyChangesAndCascadesOnlyThen)
     Set("N", 3);
     Exec("actMap=M,N");
     Set("A", QVariant());
-    EXPECT_FALSE(engine.UpdateFieldValue(F("N"), 3));       // same value as the field's text
+    EXPECT_FALSE(engine.UpdateFieldValue(F("N"), 3)); // same value as the field's text
     EXPECT_FALSE(engine.UpdateFieldValue(F("N"), "3"));
     EXPECT_FALSE(engine.UpdateFieldValue(F("A"), QString())); // empty on empty
-    EXPECT_EQ(V("A"), QString());                           // and no cascade ran
+    EXPECT_EQ(V("A"), QString());                             // and no cascade ran
     EXPECT_TRUE(engine.UpdateFieldValue(F("N"), 4));
     EXPECT_EQ(V("A"), QStringLiteral("mapped"));
     data.m_active = false;
@@ -309,10 +309,10 @@ TEST_F(EngineTest, ActivityReportListsEveryActionLine)
     Exec({"actRequire=A,B", "actLimitTo=A,X", "actLimitTo=A,Y", "actUnknown=1"});
     QStringList activity;
     engine.GetActivity(&activity);
-    EXPECT_EQ(activity, (QStringList{"Act: actRequire           =A,B", "Act: actLimitTo           =A,X",
-                                     "Act: actLimitTo           =A,Y",
-                                     "actLimitTo on A: rule already stored; parameters ignored",
-                                     "Act: actUnknown           =1"}));
+    EXPECT_EQ(activity,
+              (QStringList{"Act: actRequire           =A,B", "Act: actLimitTo           =A,X",
+                           "Act: actLimitTo           =A,Y", "actLimitTo on A: rule already stored; parameters ignored",
+                           "Act: actUnknown           =1"}));
     engine.ClearActivity();
     engine.GetActivity(&activity);
     EXPECT_TRUE(activity.isEmpty());

@@ -5,12 +5,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
-
 #include <functional>
-
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(CDVEditMask, TranslatesTheOriginalSyntaxToQt)
 {
@@ -21,13 +20,13 @@ TEST(CDVEditMask, TranslatesTheOriginalSyntaxToQt)
         QChar Blank;
     };
     const Case cases[] = {
-        {"99999\\-9999;0; ", "00000\\-0000; ", false, u' '},          // ZIP: optional digits
-        {"!99/99/9900;0; ", "00/00/0099; ", false, u' '},              // date: "!" has no Qt form
-        {"!\\(999\\)000-0000;0;_", "\\(000\\)999-9999;_", false, u'_'}, // telephone
-        {"00000;1;_", "99999;_", true, u'_'},                          // required digits, literals saved
-        {"LLL-000", "AAA-999;_", true, u'_'},                          // no fields: literals saved, "_" blank
-        {">llaa<AAcc<>CC", ">aann<NNxx!XX;_", true, u'_'},              // case and character classes
-        {"#9_0:/", "#0 9:/;_", true, u'_'},                            // sign, blank literal, separators
+        {"99999\\-9999;0; ", "00000\\-0000; ", false, u' '},                // ZIP: optional digits
+        {"!99/99/9900;0; ", "00/00/0099; ", false, u' '},                   // date: "!" has no Qt form
+        {"!\\(999\\)000-0000;0;_", "\\(000\\)999-9999;_", false, u'_'},     // telephone
+        {"00000;1;_", "99999;_", true, u'_'},                               // required digits, literals saved
+        {"LLL-000", "AAA-999;_", true, u'_'},                               // no fields: literals saved, "_" blank
+        {">llaa<AAcc<>CC", ">aann<NNxx!XX;_", true, u'_'},                  // case and character classes
+        {"#9_0:/", "#0 9:/;_", true, u'_'},                                 // sign, blank literal, separators
         {"DHBhdb[]{}N", "\\D\\H\\B\\h\\d\\b\\[\\]\\{\\}\\N;_", true, u'_'}, // Qt's mask letters as literals
         {"", "", true, u'_'},
         {";0;*", "", false, u'*'},
@@ -98,7 +97,8 @@ TEST(CDVControlProperty, SetsMappedAndOwnPropertiesByKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + "=" + c.Value);
         QString error;
-        EXPECT_EQ(CDVSetControlProperty(c.Object, QString::fromLatin1(c.Name), QString::fromLatin1(c.Value), &error), c.Result);
+        EXPECT_EQ(CDVSetControlProperty(c.Object, QString::fromLatin1(c.Name), QString::fromLatin1(c.Value), &error),
+                  c.Result);
         EXPECT_TRUE(c.Holds());
         EXPECT_EQ(error.isEmpty(), c.Result != CDVSetProperty::BadValue) << qPrintable(error);
     }

@@ -1,25 +1,24 @@
 #pragma once
 // An engine over an in-memory dataset and a tree of plain objects, with its profile written by the
 // test, message boxes caught and the validation error log in a scratch folder.
-#include "Lib/validation/CDVFakes.h"
-
 #include "Lib/CDVEngine.h"
 #include "Lib/CDVQueryRunner.h"
+#include "Lib/validation/CDVFakes.h"
 #include "framework/XoqMessageHook.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QEvent>
 #include <QObject>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-namespace cdvtest {
+namespace cdvtest
+{
 
 // A root container that records the validation messages it receives.
-class RootObject : public QObject {
+class RootObject : public QObject
+{
 public:
     using QObject::QObject;
     bool event(QEvent* e) override
@@ -36,7 +35,8 @@ public:
 };
 
 // Catches the texts of message boxes for the test's life.
-class MessageCatcher {
+class MessageCatcher
+{
 public:
     MessageCatcher()
     {
@@ -50,7 +50,8 @@ private:
 };
 
 // Answers queries from a table of SQL text -> first value; records what was bound.
-class FakeRunner : public ICDVQueryRunner {
+class FakeRunner : public ICDVQueryRunner
+{
 public:
     int ParameterCount(const QString&, const QString& sql, QString*) override { return CDVCountSqlParameters(sql); }
     bool Run(const QString& db, const QString& sql, const QStringList& params, QList<QVariantList>* rows,
@@ -71,7 +72,7 @@ public:
             rows->append(QVariantList{v});
         return true;
     }
-    QHash<QString, QVariant> answers; // an invalid QVariant: no row
+    QHash<QString, QVariant> answers;           // an invalid QVariant: no row
     QHash<QString, QList<QVariantList>> tables; // whole answers
     QStringList calls;
 };
@@ -99,7 +100,8 @@ struct Harness {
         engine.SetTable(&data);
         engine.SetRootContainer(&root);
     }
-    FakeControl* Control(const QString& name, const QString& field, TCDVCompType type = cctEdit, QObject* parent = nullptr)
+    FakeControl* Control(const QString& name, const QString& field, TCDVCompType type = cctEdit,
+                         QObject* parent = nullptr)
     {
         return new FakeControl(name, field, type, parent ? parent : &root);
     }
@@ -144,8 +146,8 @@ struct Harness {
             const QString want = expectation.mid(eq + 1);
             if (V(field) == want)
                 return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << qPrintable(field) << " is '" << qPrintable(V(field)) << "', want '"
-                                                 << qPrintable(want) << "'";
+            return ::testing::AssertionFailure()
+                   << qPrintable(field) << " is '" << qPrintable(V(field)) << "', want '" << qPrintable(want) << "'";
         }
         const QString field = expectation.left(sp);
         const QString what = expectation.mid(sp + 1);
@@ -218,6 +220,8 @@ inline void RunCases(const QStringList& fields, const std::vector<ActionCase>& c
     }
 }
 
-class EngineTest : public ::testing::Test, public Harness {};
+class EngineTest : public ::testing::Test, public Harness
+{
+};
 
 } // namespace cdvtest

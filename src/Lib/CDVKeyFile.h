@@ -1,0 +1,26 @@
+#pragma once
+// The installation's field key: 32 random bytes that the program creates at its first start in the data root
+// and every later start reads back. It is the only thing that makes the enciphered owner columns readable, so:
+//   - it is never overwritten: a damaged or unreadable key file is reported, not replaced;
+//   - two workstations starting together on a fresh data root end up with the same key (the file is written
+//     under a temporary name and linked into place only when no key file exists yet);
+//   - it is created readable and writable by its owner only (0600);
+//   - it travels with the data: a backup of the data root must carry it, and a restore must put it back
+//     together with the tables it belongs to.
+#include <QByteArray>
+#include <QString>
+
+inline const QString kFieldKeyFileName = QStringLiteral("FieldCipher.key");
+
+struct TCDVKeyFileResult {
+    QByteArray Key;     // 32 bytes when the key is usable, else empty
+    bool Created = false;
+    QString Error;      // why there is no key
+    QString Warning;    // a usable key with something to say (the file is readable by others)
+    bool Ok() const { return !Key.isEmpty(); }
+};
+
+// Reads the key file of the data root, creating it first when there is none.
+TCDVKeyFileResult LoadOrCreateFieldKey(const QString& dataRoot);
+// Reads an existing key file only.
+TCDVKeyFileResult ReadFieldKeyFile(const QString& fileName);

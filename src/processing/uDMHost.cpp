@@ -1,0 +1,365 @@
+#include "processing/uDMHost.h"
+
+#include "framework/CLibText.h"
+#include "framework/XoqMessageHook.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/db/Dataset.h"
+#include "platform/text/Cp1252.h"
+#include "processing/DatasetFields.h"
+#include "processing/RecordOverlay.h"
+
+#include <QtDebug>
+#include <algorithm>
+#include <exception>
+
+using namespace kyx;
+
+TdmHost* dmHost = nullptr;
+
+namespace
+{
+
+const QString kPassword = QStringLiteral("Password");
+
+// A value of the application object; empty when there is none or it cannot be read (no workstation INI yet).
+template <typename Fn> QString appValue(Fn fn)
+{
+    if (CustomKYXApplication == nullptr)
+        return {};
+    try {
+        return fn(*CustomKYXApplication);
+    } catch (const std::exception& e) {
+        qWarning("TdmHost: %s", e.what());
+        return {};
+    }
+}
+
+QString userId()
+{
+    return appValue([](TCustomKYXApplication& app) { return app.GetUserId(); });
+}
+
+QString productVersion()
+{
+    return appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); });
+}
+
+QString companyHostCode()
+{
+    return appValue([](TCustomKYXApplication& app) {
+        return app.HasCompany() && app.GetCompany() ? app.GetCompany()->XOQCode() : QString();
+    });
+}
+
+// The field that carries the control number of a record kind (empty: the kind has none).
+QString controlFieldOf(TRecordType recType)
+{
+    switch (recType) {
+    case rtTitle:
+    case rtINVA:
+        return QStringLiteral("Control");
+    case rtInquiry:
+        return QStringLiteral("Reference");
+    default:
+        return {};
+    }
+}
+
+// The first field of a record text (state code and record kind).
+QString recordHead(const QString& text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != QLatin1Char('$') && text[end] != QLatin1Char('^') &&
+           text[end] != QLatin1Char('%'))
+        ++end;
+    return text.left(end);
+}
+
+// How many fields the first section of a record text holds.
+int firstSectionFields(const QString& text)
+{
+    int fields = 1;
+    for (QChar c : text) {
+        if (c == QLatin1Char('^') || c == QLatin1Char('%'))
+            break;
+        if (c == QLatin1Char('$'))
+            ++fields;
+    }
+    return fields;
+}
+
+// The field number of the result code in section 1 of every layout (TransStat / Status).
+constexpr int ResultCodeField = 7;
+
+} // namespace
+
+TdmHost::TdmHost(Vantrel* library, QObject* parent)
+    : TDataModule(QStringLiteral("dmHost"), parent), m_library(library ? library : &vantrel())
+{
+    dmHost = this;
+    FInTransmit = false;
+    if (library == nullptr)
+        m_library->configure(ConfigFromSettings());
+    m_library->VantrelInitTerminal2(companyHostCode(), productVersion(), {}, {}, {}, {});
+}
+
+TdmHost::~TdmHost()
+{
+    if (dmHost == this)
+        dmHost = nullptr;
+}
+
+VantrelConfig TdmHost::ConfigFromSettings()
+{
+    VantrelConfig config;
+    if (CustomKYXApplication == nullptr)
+        return config;
+    try {
+        config.host = CustomKYXApplication->GetHostAddress();
+        config.port = static_cast<quint16>(CustomKYXApplication->GetHostPort());
+    } catch (const std::exception& e) {
+        qWarning("TdmHost: the host settings cannot be read: %s", e.what());
+    }
+    return config;
+}
+
+// ---- session ----
+
+TVantrelReturn TdmHost::InitCommSession(const QString& CompanyCode, TSessionMode SessMode)
+{
+    FInTransmit = true;
+    m_attended = SessMode != smOriginateUnattended;
+    const QString user = userId();
+    const QString version = productVersion();
+    TVantrelReturn result;
+    QString call;
+    if (SessMode == smOriginateUnattended || FCompCode == CompanyCode) {
+        call = QStringLiteral("VantrelXoqHostOpen");
+        result = m_library->VantrelXoqHostOpen(SessMode, user, version);
+    } else {
+        call = QStringLiteral("VantrelCompXoqHostOpen");
+        result = m_library->VantrelCompXoqHostOpen(SessMode, user, version, CompanyCode);
+    }
+    if (result == vtSuccess) {
+        FCompCode = CompanyCode.left(8);
+    } else {
+        FInTransmit = false;
+        QString line = QStringLiteral("TdmHost.InitCommSession: %1 Failed: %2").arg(call).arg(int(result));
+        if (!m_library->lastError().isEmpty())
+            line += QStringLiteral(" (%1)").arg(m_library->lastError());
+        logError(line);
+    }
+    return result;
+}
+
+void TdmHost::CloseCommSession()
+{
+    FInTransmit = false;
+    m_library->VantrelXoqHostClose();
+}
+
+void TdmHost::ResetCommCompanyCode(const QString& CompanyCode)
+{
+    FCompCode = CompanyCode.left(8);
+}
+
+// ---- reporting ----
+
+void TdmHost::logError(const QString& message) const
+{
+    if (m_errorLog) {
+        m_errorLog(message, QStringLiteral("TdmHost"));
+        return;
+    }
+    if (CustomKYXApplication != nullptr)
+        CustomKYXApplication->LogError(message, QStringLiteral("TdmHost"));
+    else
+        qWarning().noquote() << message;
+}
+
+TVantrelReturn TdmHost::fail(TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk)
+{
+    ErrMsg = text;
+    logError(QStringLiteral("TdmHost.SendRecord: %1 (%2): %3")
+                 .arg(QString::fromLatin1(vantrelReturnName(result)))
+                 .arg(int(result))
+                 .arg(text));
+    if (tellClerk && m_attended) {
+        const QString message =
+            QStringLiteral("The exchange with the state host failed; nothing was changed.\n\n%1").arg(text);
+        if (m_clerkMessage)
+            m_clerkMessage(message);
+        else
+            XoqShowMessage(mtError, message);
+    }
+    return result;
+}
+
+void TdmHost::prepareCodec(TParse& codec, bool tellClerk) const
+{
+    const QString format = appValue([](TCustomKYXApplication& app) { return app.ShortDateFormat(); });
+    if (!format.isEmpty())
+        codec.setShortDateFormat(ProductDateFormatToQt(format));
+    // The codec's notes on single values (a missing field, a value that does not convert) are shown at once.
+    codec.setNotifier([this, tellClerk](const QString& note) {
+        logError(QStringLiteral("TdmHost.SendRecord: ") + note);
+        if (tellClerk && m_attended) {
+            if (m_clerkMessage)
+                m_clerkMessage(note);
+            else
+                XoqShowMessage(mtWarning, note);
+        }
+    });
+}
+
+// ---- one exchange ----
+
+bool TdmHost::exchange(TParse& codec, const IRecordFields& source, TRecordType sendRec, TRecordType rcvRec,
+                       QString& sent, QString& answer, QString& ErrMsg, TVantrelReturn& result, bool tellClerk)
+{
+    if (TParse::layout(sendRec).empty() || TParse::layout(rcvRec).empty()) {
+        result = fail(vtTransmitError,
+                      QStringLiteral("Record type %1 is not a host record type.")
+                          .arg(int(TParse::layout(sendRec).empty() ? sendRec : rcvRec)),
+                      ErrMsg, tellClerk);
+        return false;
+    }
+    if (!codec.VantrelBuildOutgoing(source, sent, sendRec)) {
+        result = fail(vtTransmitError, codec.lastError(), ErrMsg, tellClerk);
+        return false;
+    }
+    const QByteArray bytes = toCp1252(sent);
+    if (bytes.size() > VantrelMaxRecord) {
+        result = fail(vtTransmitError,
+                      QStringLiteral("The record is %1 characters long; the host takes at most %2. It was not sent.")
+                          .arg(bytes.size())
+                          .arg(VantrelMaxRecord),
+                      ErrMsg, tellClerk);
+        return false;
+    }
+    TVantrelRec buffer{};
+    std::copy(bytes.cbegin(), bytes.cend(), buffer.begin());
+    buffer[static_cast<size_t>(bytes.size())] = '\0';
+    quint16 length = static_cast<quint16>(bytes.size());
+    const TVantrelReturn rc = m_library->VantrelXoqHostSendRcv(buffer, length, FCompCode, QLatin1String(VantrelTerminal));
+    std::replace(buffer.begin(), buffer.end(), '\0', ' ');
+    answer = fromCp1252(QByteArray(buffer.data(), std::min<int>(length, VantrelMaxRecord)));
+    if (rc == vtGoodPacket) {
+        result = rc;
+        return true;
+    }
+    if (rc == vtErrorPacket) {
+        // The host's refusal: its text goes to the caller, which shows it with the record.
+        ErrMsg = answer;
+        logError(QStringLiteral("TdmHost.SendRecord: the host answered an error: %1").arg(answer));
+        result = rc;
+        return false;
+    }
+    const QString reason = m_library->lastError().isEmpty() ? QStringLiteral("The host gave no answer.")
+                                                            : m_library->lastError();
+    result = fail(rc, reason, ErrMsg, tellClerk);
+    return false;
+}
+
+QString TdmHost::answerProblem(const QString& sent, const QString& answer, const IRecordFields& source,
+                               const IRecordFields& parsed, TRecordType sendRec, TRecordType rcvRec) const
+{
+    if (!answer.endsWith(QLatin1Char('%')))
+        return QStringLiteral("The host's answer is incomplete (it does not end with \"%\").");
+    if (sendRec == rcvRec && recordHead(answer) != recordHead(sent))
+        return QStringLiteral("The host answered a \"%1\" record to a \"%2\" record.")
+            .arg(recordHead(answer), recordHead(sent));
+    if (firstSectionFields(answer) < ResultCodeField)
+        return QStringLiteral("The host's answer ends before its result code.");
+    const QString key = controlFieldOf(rcvRec);
+    if (!key.isEmpty() && controlFieldOf(sendRec) == key) {
+        const QString mine = source.text(key).trimmed();
+        const QString theirs = parsed.text(key).trimmed();
+        if (!mine.isEmpty() && !theirs.isEmpty() && mine != theirs)
+            return QStringLiteral("The host answered for control number %1, not for %2 that was sent.")
+                .arg(theirs, mine);
+    }
+    return {};
+}
+
+TVantrelReturn TdmHost::SendRecord(QString& ErrMsg, db::Dataset* SendTbl, db::Dataset* RcvTbl, TRecordType SendRec,
+                                   TRecordType RcvRec)
+{
+    if (SendTbl == nullptr || RcvTbl == nullptr || !SendTbl->Active() || !RcvTbl->Active())
+        return fail(vtTransmitError, QStringLiteral("The record to send is not open."), ErrMsg, true);
+    TParse codec;
+    prepareCodec(codec, true);
+    const TDatasetFields source(*SendTbl);
+    QString sent, answer;
+    TVantrelReturn result = vtFailure;
+    if (!exchange(codec, source, SendRec, RcvRec, sent, answer, ErrMsg, result, true))
+        return result;
+    return writeIntoRow(codec, sent, answer, *SendTbl, *RcvTbl, SendRec, RcvRec, ErrMsg);
+}
+
+TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const QString& answer, db::Dataset& sendTbl,
+                                     db::Dataset& rcvTbl, TRecordType sendRec, TRecordType rcvRec, QString& ErrMsg)
+{
+    const TDatasetFields source(sendTbl);
+    TDatasetFields target(rcvTbl);
+    const bool append = &rcvTbl != &sendTbl;
+    TRecordOverlay parsed(target, append);
+    codec.VantrelParseIncoming(parsed, answer, rcvRec);
+    if (const QString problem = answerProblem(sent, answer, source, parsed, sendRec, rcvRec); !problem.isEmpty())
+        return fail(vtReceiveError, problem, ErrMsg, true);
+    if (target.hasField(kPassword))
+        parsed.setText(kPassword, QString()); // a password never rests in a transaction row
+    if (rcvRec == rtTitle &&
+        ExtractWord(parsed.text(QStringLiteral("Section9")), 6, QLatin1Char('/')) == QLatin1String("TINQ")) {
+        // The answer belongs to an inquiry: the row keeps its values.
+        ErrMsg = QStringLiteral("Control %1 is for an Inquiry Record").arg(parsed.text(QStringLiteral("Control")));
+        logError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
+        return vtErrorPacket;
+    }
+    // The whole answer is known to fit: write it in at once (no events run in between).
+    const db::DataSetState before = rcvTbl.State();
+    const bool startedEdit = append || (before != db::dsEdit && before != db::dsInsert);
+    QList<QPair<QString, QString>> previous;
+    if (!startedEdit) {
+        for (const QString& name : parsed.writtenNames())
+            previous.append({name, target.text(name)});
+    }
+    if (append)
+        rcvTbl.Append();
+    else if (startedEdit)
+        rcvTbl.Edit();
+    try {
+        parsed.apply(target);
+        rcvTbl.Post();
+    } catch (...) {
+        if (startedEdit) {
+            rcvTbl.Cancel();
+        } else {
+            for (const auto& [name, value] : previous)
+                target.setText(name, value);
+        }
+        throw;
+    }
+    return vtGoodPacket;
+}
+
+TVantrelReturn TdmHost::SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl, TRecordType SendRec,
+                                   TRecordType RcvRec)
+{
+    TParse codec;
+    prepareCodec(codec, false);
+    const TNameValueFields source(SendTbl);
+    QString sent, answer;
+    TVantrelReturn result = vtFailure;
+    if (!exchange(codec, source, SendRec, RcvRec, sent, answer, ErrMsg, result, false))
+        return result;
+    QStringList lines = RcvTbl; // parsed aside: the list changes only with a usable answer
+    TNameValueFields parsed(lines);
+    codec.VantrelParseIncoming(parsed, answer, RcvRec);
+    if (const QString problem = answerProblem(sent, answer, source, parsed, SendRec, RcvRec); !problem.isEmpty())
+        return fail(vtReceiveError, problem, ErrMsg, false);
+    parsed.setText(kPassword, QString());
+    RcvTbl = lines;
+    return vtGoodPacket;
+}

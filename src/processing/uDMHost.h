@@ -1,0 +1,86 @@
+#pragma once
+// The one holder of the session with the state host: it opens a session for a company, exchanges one record
+// at a time (built from a dataset row or a name=value list with the record codec, the answer written back into
+// the same kind of target) and closes the session.
+//
+// An answer changes its target only as a whole: it is parsed aside, checked (a record of the kind sent, long
+// enough to carry its result code, for the control number sent), and only then written into the row or list,
+// without running the event loop in between, so the clerk cannot move or close the row under the write. Any
+// failure leaves the target as it was, gives a TVantrelReturn other than vtGoodPacket, writes a line to the
+// error log and describes the failure in ErrMsg. The dataset form also tells the clerk in an attended session
+// (its callers show nothing for a failed exchange); the list form leaves that to its callers, which show ErrMsg.
+#include "framework/cDataModule.h"
+#include "platform/vantrel/Vantrel.h"
+#include "processing/CParse.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kyx::db
+{
+class Dataset;
+}
+
+class TdmHost : public TDataModule
+{
+public:
+    // Where failures are reported; by default the application's error log and its message box.
+    using TErrorLog = std::function<void(const QString& message, const QString& location)>;
+    using TClerkMessage = std::function<void(const QString& message)>;
+
+    // library: the host library to use; by default the process-wide one, configured from the workstation
+    // settings. Tells the library the current company and the product version.
+    explicit TdmHost(kyx::Vantrel* library = nullptr, QObject* parent = nullptr);
+    ~TdmHost() override;
+
+    // Opens a session. The company is named to the host on the first attended open and whenever it changes;
+    // an unattended open never names it. On failure InTransmit is cleared and the error log has a line.
+    kyx::TVantrelReturn InitCommSession(const QString& CompanyCode, kyx::TSessionMode SessMode);
+    // Builds the record of SendTbl's current row with the layout of SendRec, exchanges it and writes the answer
+    // (layout of RcvRec) into RcvTbl's current row when RcvTbl is SendTbl, else into a row appended to it, and
+    // posts that row. vtErrorPacket: ErrMsg holds the host's error text (or says that a registration answer is
+    // an inquiry record). Errors of the dataset while the answer is written pass to the caller, the row as before.
+    kyx::TVantrelReturn SendRecord(QString& ErrMsg, kyx::db::Dataset* SendTbl, kyx::db::Dataset* RcvTbl,
+                                   kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
+    // The same for name=value lists: the answer's values replace those of RcvTbl.
+    kyx::TVantrelReturn SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl,
+                                   kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
+    void CloseCommSession();
+    // The company of later exchanges (first 8 characters), without opening anything.
+    void ResetCommCompanyCode(const QString& CompanyCode);
+
+    bool InTransmit() const { return FInTransmit; }
+    const QString& CompCode() const { return FCompCode; }
+    kyx::Vantrel& Library() const { return *m_library; }
+
+    void SetErrorLog(TErrorLog log) { m_errorLog = std::move(log); }
+    void SetClerkMessage(TClerkMessage show) { m_clerkMessage = std::move(show); }
+
+    // The library settings the workstation names (host address and port).
+    static kyx::VantrelConfig ConfigFromSettings();
+
+private:
+    // Builds, sends and receives; false with result and ErrMsg set when there is no usable answer text.
+    bool exchange(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
+                  kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg,
+                  kyx::TVantrelReturn& result, bool tellClerk);
+    kyx::TVantrelReturn writeIntoRow(kyx::TParse& codec, const QString& sent, const QString& answer,
+                                     kyx::db::Dataset& sendTbl, kyx::db::Dataset& rcvTbl, kyx::TRecordType sendRec,
+                                     kyx::TRecordType rcvRec, QString& ErrMsg);
+    void prepareCodec(kyx::TParse& codec, bool tellClerk) const;
+    // Why the answer cannot be written into a target built from source (empty: it can).
+    QString answerProblem(const QString& sent, const QString& answer, const kyx::IRecordFields& source,
+                          const kyx::IRecordFields& parsed, kyx::TRecordType sendRec, kyx::TRecordType rcvRec) const;
+    kyx::TVantrelReturn fail(kyx::TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk);
+    void logError(const QString& message) const;
+
+    kyx::Vantrel* m_library;
+    QString FCompCode;
+    bool FInTransmit = false;
+    bool m_attended = true;
+    TErrorLog m_errorLog;
+    TClerkMessage m_clerkMessage;
+};
+
+extern TdmHost* dmHost;
