@@ -10,8 +10,8 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "QtBenchmarkMain.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -227,9 +227,5 @@ BENCHMARK(BM_MoveBetweenRecords)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kyxbench::RunWithQtApplication(argc, argv);
 }

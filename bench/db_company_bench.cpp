@@ -4,8 +4,8 @@
 #include "framework/cCompany.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "QtBenchmarkMain.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -57,9 +57,5 @@ BENCHMARK(BM_DrawControlNumbers)->Unit(benchmark::kMillisecond)->Iterations(1000
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kyxbench::RunWithQtApplication(argc, argv);
 }

@@ -1,14 +1,7 @@
 #include "DemoSetup.h"
-#include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
-#include "framework/cIniFiles.h"
-#include "platform/db/Schema.h"
-#include "platform/db/Session.h"
-#include "platform/ui/DialogService.h"
-#include "support/TestSupport.h"
+#include "support/CompanyFixture.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -17,63 +10,20 @@ using namespace kyx::db;
 namespace
 {
 
-FieldDefList CompanyLayout()
-{
-    FieldDefList f{{QStringLiteral("Id"), ftSmallint, 0, false},
-                   {QStringLiteral("CompType"), ftString, 1, false},
-                   {QStringLiteral("XOQCode"), ftString, 8, false},
-                   {QStringLiteral("DMVCode"), ftString, 9, false},
-                   {QStringLiteral("DMVLicense"), ftString, 11, false}};
-    for (const char* name : {"Name1", "Name2", "Address1", "Address2"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 30, false};
-    for (const char* name : {"City", "County"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 20, false};
-    f << FieldDef{QStringLiteral("State"), ftString, 2, false} << FieldDef{QStringLiteral("ZIP"), ftString, 12, false}
-      << FieldDef{QStringLiteral("Contact"), ftString, 25, false};
-    for (const char* name : {"Phone", "PhoneFax", "PhoneModem"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 15, false};
-    f << FieldDef{QStringLiteral("MaxPrice"), ftString, 8, false};
-    for (const char* name : {"OvernightDone", "UseAutoControl", "UseInqAutoControl"})
-        f << FieldDef{QString::fromLatin1(name), ftBoolean, 0, false};
-    for (int n = 1; n <= 8; ++n)
-        f << FieldDef{QStringLiteral("CompS%1").arg(n), ftString, 2, false};
-    for (int n = 1; n <= 3; ++n)
-        f << FieldDef{QStringLiteral("CompM%1").arg(n), ftString, 20, false};
-    f << FieldDef{QStringLiteral("CompL1"), ftString, 80, false}
-      << FieldDef{QStringLiteral("CompL2"), ftString, 80, false};
-    return f;
-}
-
-class DemoSetupTest : public ::testing::Test
+class DemoSetupTest : public kyxtest::ProgramFolderTest
 {
 protected:
-    kyxtest::ScratchDir scratch;
-    QString data;
     std::unique_ptr<TCustomKYXApplication> app;
 
-    void SetUp() override
-    {
-        const QString common = scratch.file(QStringLiteral("common"));
-        data = common + QStringLiteral("/XOQKYX/DATA/");
-        QDir().mkpath(data);
-        qputenv("KYX_COMMON_APPDATA", common.toLocal8Bit());
-        SetProgramFilePath(scratch.file(QStringLiteral("prog/XOQKYX")));
-        scratch.write(QStringLiteral("prog/XOQKYX.ini"), "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\n");
-        scratch.write(QStringLiteral("prog/PAKYXSR.ini"), "[Strings]\r\n19002=KYX 1.0a\r\n19007=1\r\n");
-        ReleaseConfigINI();
-        TDialogService::Instance().Reset();
-    }
     void TearDown() override
     {
         app.reset();
-        ReleaseConfigINI();
-        SetProgramFilePath(QString());
-        qunsetenv("KYX_COMMON_APPDATA");
+        ProgramFolderTest::TearDown();
     }
     void Start()
     {
         app = std::make_unique<TCustomKYXApplication>();
-        ASSERT_EQ(app->Start({[](const QString&) { return false; }}), TCustomKYXApplication::TStartResult::Started);
+        ASSERT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
     }
 };
 
@@ -84,8 +34,7 @@ TEST_F(DemoSetupTest, WithACompanyTableTheDemoCompanyIsARowAndCurrent)
     {
         Session session;
         session.OpenDatabase(Session::dbData, data);
-        CreateTable(session, Session::dbData, QStringLiteral("Company.db"), CompanyLayout(),
-                    {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique}});
+        kyxtest::CreateCompanyTable(session);
         session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1) values (1, 'Taken')"), {}, Session::dbData);
     }
     Start();

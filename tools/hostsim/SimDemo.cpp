@@ -86,21 +86,21 @@ void SimState::seedDemo(const QString& password)
     branded.lienDate = QStringLiteral("20210310");
     branded.brand = QStringLiteral("SALVAGE");
     addTitle(branded);
-    TitleOnRecord stopped =
-        vehicle(QStringLiteral("2T1BURHE0JC123456"), QStringLiteral("54321003"), QStringLiteral("HBT2020"),
-                QStringLiteral("TOYOT"), QStringLiteral("4D"), 2018, QStringLiteral("ALAN"), QStringLiteral("STOPPE"));
-    stopped.hold = QStringLiteral("STOP");
-    addTitle(stopped);
-    TitleOnRecord defy =
-        vehicle(QStringLiteral("3VWFE21C04M000001"), QStringLiteral("54321004"), QStringLiteral("DFY1001"),
-                QStringLiteral("VOLKS"), QStringLiteral("4D"), 2004, QStringLiteral("DANA"), QStringLiteral("DEFOE"));
-    defy.hold = QStringLiteral("DEFY");
-    addTitle(defy);
-    TitleOnRecord wid =
-        vehicle(QStringLiteral("5YJSA1E26HF000002"), QStringLiteral("54321005"), QStringLiteral("WID1001"),
-                QStringLiteral("TESLA"), QStringLiteral("4D"), 2017, QStringLiteral("WILL"), QStringLiteral("DROPP"));
-    wid.hold = QStringLiteral("WID");
-    addTitle(wid);
+    // Vehicles the state holds: a stop, a suspended registration (DEFY) and a dropped WID.
+    const struct {
+        const char *vin, *titleNum, *plate, *make;
+        int year;
+        const char *first, *last, *hold;
+    } held[] = {{"2T1BURHE0JC123456", "54321003", "HBT2020", "TOYOT", 2018, "ALAN", "STOPPE", "STOP"},
+                {"3VWFE21C04M000001", "54321004", "DFY1001", "VOLKS", 2004, "DANA", "DEFOE", "DEFY"},
+                {"5YJSA1E26HF000002", "54321005", "WID1001", "TESLA", 2017, "WILL", "DROPP", "WID"}};
+    for (const auto& h : held) {
+        TitleOnRecord t = vehicle(QLatin1String(h.vin), QLatin1String(h.titleNum), QLatin1String(h.plate),
+                                  QLatin1String(h.make), QStringLiteral("4D"), h.year, QLatin1String(h.first),
+                                  QLatin1String(h.last));
+        t.hold = QLatin1String(h.hold);
+        addTitle(t);
+    }
 }
 
 } // namespace hostsim

@@ -95,6 +95,12 @@ QString notNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// The values of "(? = '' OR accepted_on >= ?) AND (? = '' OR accepted_on <= ?)".
+QVariantList dateBounds(const QString& from, const QString& to)
+{
+    return {notNull(from), notNull(from), notNull(to), notNull(to)};
+}
+
 QString placeholders(qsizetype n)
 {
     QStringList marks;
@@ -141,14 +147,36 @@ bool SimState::open(const QString& path, QString* error)
     return true;
 }
 
-bool SimState::exec(const QString& sql, const QVariantList& values) const
+bool SimState::run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db());
     if (!q.prepare(sql))
         return false;
     for (const QVariant& v : values)
         q.addBindValue(v);
     return q.exec();
+}
+
+bool SimState::exec(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q(db());
+    return run(q, sql, values);
+}
+
+bool SimState::exists(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q(db());
+    return run(q, sql, values) && q.next();
+}
+
+QStringList SimState::firstColumn(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q(db());
+    QStringList out;
+    if (run(q, sql, values)) {
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    return out;
 }
 
 void SimState::addCompany(const QString& code, const QString& name, const QString& dmvCode)
@@ -159,10 +187,7 @@ void SimState::addCompany(const QString& code, const QString& name, const QStrin
 
 bool SimState::companyExists(const QString& code) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT 1 FROM companies WHERE code = ?"));
-    q.addBindValue(code);
-    return q.exec() && q.next();
+    return exists(QStringLiteral("SELECT 1 FROM companies WHERE code = ?"), {code});
 }
 
 void SimState::addUser(const Account& a, const QString& password)
@@ -177,11 +202,11 @@ void SimState::addUser(const Account& a, const QString& password)
 std::optional<Account> SimState::authenticate(const QString& cmf, const QString& userId, const QString& password) const
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT salt, pw_hash, jurisdiction, region, code3, user_name, role, location"
-                             " FROM users WHERE upper(cmf) = upper(?) AND upper(user_id) = upper(?)"));
-    q.addBindValue(cmf);
-    q.addBindValue(userId);
-    if (!q.exec() || !q.next())
+    if (!run(q,
+             QStringLiteral("SELECT salt, pw_hash, jurisdiction, region, code3, user_name, role, location"
+                            " FROM users WHERE upper(cmf) = upper(?) AND upper(user_id) = upper(?)"),
+             {cmf, userId}) ||
+        !q.next())
         return std::nullopt;
     if (passwordHash(q.value(0).toString(), password) != q.value(1).toString())
         return std::nullopt;
@@ -202,10 +227,11 @@ std::optional<TitleOnRecord> SimState::title(TitleKey key, const QString& value)
         return std::nullopt;
     const char* column = key == TitleKey::Vin ? "vin" : key == TitleKey::TitleNumber ? "title_num" : "plate";
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT %1 FROM titles WHERE upper(%2) = upper(?)")
-                  .arg(QLatin1String(TitleColumns), QLatin1String(column)));
-    q.addBindValue(value.trimmed());
-    if (!q.exec() || !q.next())
+    if (!run(q,
+             QStringLiteral("SELECT %1 FROM titles WHERE upper(%2) = upper(?)")
+                 .arg(QLatin1String(TitleColumns), QLatin1String(column)),
+             {value.trimmed()}) ||
+        !q.next())
         return std::nullopt;
     return titleFrom(q);
 }
@@ -217,66 +243,44 @@ void SimState::addItem(const InventoryItem& i)
          {i.company, i.type, i.serial, i.status, i.location, i.control});
 }
 
-#define ITEM_COLUMNS "company, item_type, serial, status, location, control"
-
-std::optional<InventoryItem> SimState::item(const QString& company, const QString& type, const QString& serial) const
+std::optional<InventoryItem> SimState::firstItem(const char* where, const QVariantList& values) const
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT " ITEM_COLUMNS " FROM inventory WHERE company = ? AND item_type = ?"
-                             " AND serial = ?"));
-    q.addBindValue(company);
-    q.addBindValue(type);
-    q.addBindValue(serial);
-    if (!q.exec() || !q.next())
+    if (!run(q,
+             QStringLiteral("SELECT company, item_type, serial, status, location, control FROM inventory WHERE ") +
+                 QLatin1String(where),
+             values) ||
+        !q.next())
         return std::nullopt;
     return itemFrom(q);
 }
 
+std::optional<InventoryItem> SimState::item(const QString& company, const QString& type, const QString& serial) const
+{
+    return firstItem("company = ? AND item_type = ? AND serial = ?", {company, type, serial});
+}
+
 std::optional<InventoryItem> SimState::itemBySerial(const QString& company, const QString& serial) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT " ITEM_COLUMNS " FROM inventory WHERE company = ? AND serial = ?"
-                             " ORDER BY item_type"));
-    q.addBindValue(company);
-    q.addBindValue(serial);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return itemFrom(q);
+    return firstItem("company = ? AND serial = ? ORDER BY item_type", {company, serial});
 }
 
 std::optional<InventoryItem> SimState::reservedFor(const QString& company, const QString& type,
                                                    const QString& control) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT " ITEM_COLUMNS " FROM inventory WHERE company = ? AND item_type = ?"
-                             " AND status = 'R' AND control = ? ORDER BY serial"));
-    q.addBindValue(company);
-    q.addBindValue(type);
-    q.addBindValue(control);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return itemFrom(q);
+    return firstItem("company = ? AND item_type = ? AND status = 'R' AND control = ? ORDER BY serial",
+                     {company, type, control});
 }
 
 std::optional<InventoryItem> SimState::nextAvailable(const QString& company, const QString& type) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT " ITEM_COLUMNS " FROM inventory WHERE company = ? AND item_type = ?"
-                             " AND status = 'V' ORDER BY serial LIMIT 1"));
-    q.addBindValue(company);
-    q.addBindValue(type);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return itemFrom(q);
+    return firstItem("company = ? AND item_type = ? AND status = 'V' ORDER BY serial LIMIT 1", {company, type});
 }
 
 bool SimState::hasType(const QString& company, const QString& type) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT 1 FROM inventory WHERE company = ? AND item_type = ? LIMIT 1"));
-    q.addBindValue(company);
-    q.addBindValue(type);
-    return q.exec() && q.next();
+    return exists(QStringLiteral("SELECT 1 FROM inventory WHERE company = ? AND item_type = ? LIMIT 1"),
+                  {company, type});
 }
 
 void SimState::setItem(const QString& company, const QString& type, const QString& serial, const QString& status,
@@ -290,19 +294,9 @@ void SimState::setItem(const QString& company, const QString& type, const QStrin
 QStringList SimState::serials(const QString& company, const QString& type, const QString& status,
                               const QString& location) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT serial FROM inventory WHERE company = ? AND item_type = ? AND status = ?"
-                             " AND (location = '' OR location IS NULL OR location = ?) ORDER BY serial"));
-    q.addBindValue(company);
-    q.addBindValue(type);
-    q.addBindValue(status);
-    q.addBindValue(location);
-    QStringList out;
-    if (q.exec()) {
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    return out;
+    return firstColumn(QStringLiteral("SELECT serial FROM inventory WHERE company = ? AND item_type = ? AND status = ?"
+                                      " AND (location = '' OR location IS NULL OR location = ?) ORDER BY serial"),
+                       {company, type, status, location});
 }
 
 void SimState::releaseControl(const QString& company, const QString& control, const QString& status)
@@ -312,30 +306,29 @@ void SimState::releaseControl(const QString& company, const QString& control, co
          {status, keep, company, control});
 }
 
-std::optional<Transaction> SimState::transaction(const QString& company, const QString& control) const
+std::optional<Transaction> SimState::firstTransaction(const char* where, const QVariantList& values) const
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT company, control, trans_type, status, record, accepted_on, certificate"
-                             " FROM transactions WHERE company = ? AND control = ?"));
-    q.addBindValue(company);
-    q.addBindValue(control);
-    if (!q.exec() || !q.next())
+    if (!run(q,
+             QStringLiteral("SELECT company, control, trans_type, status, record, accepted_on, certificate"
+                            " FROM transactions WHERE ") +
+                 QLatin1String(where),
+             values) ||
+        !q.next())
         return std::nullopt;
     return transactionFrom(q);
+}
+
+std::optional<Transaction> SimState::transaction(const QString& company, const QString& control) const
+{
+    return firstTransaction("company = ? AND control = ?", {company, control});
 }
 
 std::optional<Transaction> SimState::transactionByCertificate(const QString& company, const QString& certificate) const
 {
     if (certificate.isEmpty())
         return std::nullopt;
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT company, control, trans_type, status, record, accepted_on, certificate"
-                             " FROM transactions WHERE company = ? AND certificate = ?"));
-    q.addBindValue(company);
-    q.addBindValue(certificate);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return transactionFrom(q);
+    return firstTransaction("company = ? AND certificate = ?", {company, certificate});
 }
 
 void SimState::saveTransaction(const Transaction& t)
@@ -349,21 +342,15 @@ void SimState::saveTransaction(const Transaction& t)
 QStringList SimState::controls(const QString& company, const QStringList& statuses, const QString& from,
                                const QString& to) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT control FROM transactions WHERE company = ? AND status IN (%1)"
-                             " AND (? = '' OR accepted_on >= ?) AND (? = '' OR accepted_on <= ?) ORDER BY control")
-                  .arg(placeholders(statuses.size())));
-    q.addBindValue(company);
+    QVariantList values{company};
     for (const QString& s : statuses)
-        q.addBindValue(s);
-    for (const QString& bound : {from, from, to, to})
-        q.addBindValue(notNull(bound));
-    QStringList out;
-    if (q.exec()) {
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    return out;
+        values << s;
+    values << dateBounds(from, to);
+    return firstColumn(QStringLiteral("SELECT control FROM transactions WHERE company = ? AND status IN (%1)"
+                                      " AND (? = '' OR accepted_on >= ?) AND (? = '' OR accepted_on <= ?)"
+                                      " ORDER BY control")
+                           .arg(placeholders(statuses.size())),
+                       values);
 }
 
 void SimState::saveInquiry(const QString& company, const QString& reference, const QString& transType,
@@ -377,28 +364,18 @@ void SimState::saveInquiry(const QString& company, const QString& reference, con
 std::optional<QString> SimState::inquiryRecord(const QString& company, const QString& reference) const
 {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT record FROM inquiries WHERE company = ? AND reference = ?"));
-    q.addBindValue(company);
-    q.addBindValue(reference);
-    if (!q.exec() || !q.next())
+    if (!run(q, QStringLiteral("SELECT record FROM inquiries WHERE company = ? AND reference = ?"),
+             {company, reference}) ||
+        !q.next())
         return std::nullopt;
     return q.value(0).toString();
 }
 
 QStringList SimState::inquiryReferences(const QString& company, const QString& from, const QString& to) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT reference FROM inquiries WHERE company = ? AND (? = '' OR accepted_on >= ?)"
-                             " AND (? = '' OR accepted_on <= ?) ORDER BY reference"));
-    q.addBindValue(company);
-    for (const QString& bound : {from, from, to, to})
-        q.addBindValue(notNull(bound));
-    QStringList out;
-    if (q.exec()) {
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    return out;
+    return firstColumn(QStringLiteral("SELECT reference FROM inquiries WHERE company = ? AND (? = '' OR accepted_on >= ?)"
+                                      " AND (? = '' OR accepted_on <= ?) ORDER BY reference"),
+                       QVariantList{company} << dateBounds(from, to));
 }
 
 void SimState::addHostMessage(const QString& company, const QString& text)
@@ -408,10 +385,7 @@ void SimState::addHostMessage(const QString& company, const QString& text)
 
 bool SimState::messagePending(const QString& company) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT 1 FROM host_messages WHERE company = ? LIMIT 1"));
-    q.addBindValue(company);
-    return q.exec() && q.next();
+    return exists(QStringLiteral("SELECT 1 FROM host_messages WHERE company = ? LIMIT 1"), {company});
 }
 
 QString SimState::nextHostReference()

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+class QSqlQuery;
+
 namespace hostsim
 {
 
@@ -103,7 +105,16 @@ public:
     QString nextHostReference();
 
 private:
+    // Prepares sql on q, binds values in order and runs it.
+    static bool run(QSqlQuery& q, const QString& sql, const QVariantList& values);
     bool exec(const QString& sql, const QVariantList& values = {}) const;
+    // Whether the query gives a row.
+    bool exists(const QString& sql, const QVariantList& values) const;
+    // The first column of every row the query gives (empty when it fails).
+    QStringList firstColumn(const QString& sql, const QVariantList& values) const;
+    // The first inventory item or transaction meeting the condition (SQL after WHERE, with its ordering).
+    std::optional<InventoryItem> firstItem(const char* where, const QVariantList& values) const;
+    std::optional<Transaction> firstTransaction(const char* where, const QVariantList& values) const;
     QSqlDatabase db() const;
 
     QString m_connection;

@@ -1,12 +1,6 @@
 // The application object's current company, loaded at start from the data folder's company table.
-#include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
-#include "framework/cIniFiles.h"
-#include "platform/db/Schema.h"
-#include "platform/db/Session.h"
-#include "platform/ui/DialogService.h"
-#include "support/TestSupport.h"
+#include "support/CompanyFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,66 +11,26 @@ using namespace kyx::db;
 namespace
 {
 
-FieldDefList CompanyLayout()
-{
-    FieldDefList f{{QStringLiteral("Id"), ftSmallint, 0, false},
-                   {QStringLiteral("CompType"), ftString, 1, false},
-                   {QStringLiteral("XOQCode"), ftString, 8, false},
-                   {QStringLiteral("DMVCode"), ftString, 9, false},
-                   {QStringLiteral("DMVLicense"), ftString, 11, false}};
-    for (const char* name : {"Name1", "Name2", "Address1", "Address2"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 30, false};
-    for (const char* name : {"City", "County"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 20, false};
-    f << FieldDef{QStringLiteral("State"), ftString, 2, false} << FieldDef{QStringLiteral("ZIP"), ftString, 12, false}
-      << FieldDef{QStringLiteral("Contact"), ftString, 25, false};
-    for (const char* name : {"Phone", "PhoneFax", "PhoneModem"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 15, false};
-    f << FieldDef{QStringLiteral("MaxPrice"), ftString, 8, false};
-    for (const char* name : {"OvernightDone", "UseAutoControl", "UseInqAutoControl"})
-        f << FieldDef{QString::fromLatin1(name), ftBoolean, 0, false};
-    for (int n = 1; n <= 8; ++n)
-        f << FieldDef{QStringLiteral("CompS%1").arg(n), ftString, 2, false};
-    for (int n = 1; n <= 3; ++n)
-        f << FieldDef{QStringLiteral("CompM%1").arg(n), ftString, 20, false};
-    f << FieldDef{QStringLiteral("CompL1"), ftString, 80, false}
-      << FieldDef{QStringLiteral("CompL2"), ftString, 80, false};
-    return f;
-}
-
-class ApplCompanyTest : public ::testing::Test
+class ApplCompanyTest : public kyxtest::ProgramFolderTest
 {
 protected:
-    kyxtest::ScratchDir scratch;
-    QString common, data;
     QStringList boxes;
 
     void SetUp() override
     {
-        common = scratch.file(QStringLiteral("common"));
-        data = common + QStringLiteral("/XOQKYX/DATA/");
-        QDir().mkpath(data);
-        qputenv("KYX_COMMON_APPDATA", common.toLocal8Bit());
-        SetProgramFilePath(scratch.file(QStringLiteral("prog/XOQKYX")));
-        scratch.write(QStringLiteral("prog/XOQKYX.ini"), "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\n");
-        scratch.write(QStringLiteral("prog/PAKYXSR.ini"), "[Strings]\r\n19002=KYX 1.0a\r\n19007=1\r\n");
-        ReleaseConfigINI();
-        TDialogService::Instance().Reset();
+        ProgramFolderTest::SetUp();
         TDialogService::Instance().SetUnansweredHandler([this](const QString& s) { boxes.append(s); });
     }
     void TearDown() override
     {
-        ReleaseConfigINI();
-        SetProgramFilePath(QString());
-        qunsetenv("KYX_COMMON_APPDATA");
+        ProgramFolderTest::TearDown();
         TDialogService::Instance().SetUnansweredHandler({});
     }
     void MakeCompanyTable()
     {
         Session session;
         session.OpenDatabase(Session::dbData, data);
-        CreateTable(session, Session::dbData, QStringLiteral("Company.db"), CompanyLayout(),
-                    {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique}});
+        kyxtest::CreateCompanyTable(session);
         session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, DMVCode, XOQCode, CompType) "
                                        "values (2, 'Keystone Auto', 'D12345', 'KEY00002', 'D')"),
                         {}, Session::dbData);
@@ -88,7 +42,7 @@ protected:
     }
     static bool Start(TCustomKYXApplication& app)
     {
-        return app.Start({[](const QString&) { return false; }}) == TCustomKYXApplication::TStartResult::Started;
+        return StartDeclining(app) == TCustomKYXApplication::TStartResult::Started;
     }
 };
 

@@ -1,10 +1,7 @@
 #include "framework/cCompany.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Schema.h"
-#include "platform/db/Session.h"
 #include "platform/db/Table.h"
-#include "platform/ui/DialogService.h"
-#include "support/TestSupport.h"
+#include "support/CompanyFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,34 +34,6 @@ struct FakeHost : ICompanyHost {
     QStringList SpecialStoreCodes() const override { return special; }
 };
 
-// The company table as the company maintenance query declares it.
-FieldDefList CompanyLayout(const QString& key)
-{
-    FieldDefList f{{key, ftSmallint, 0, false},
-                   {QStringLiteral("CompType"), ftString, 1, false},
-                   {QStringLiteral("XOQCode"), ftString, 8, false},
-                   {QStringLiteral("DMVCode"), ftString, 9, false},
-                   {QStringLiteral("DMVLicense"), ftString, 11, false}};
-    for (const char* name : {"Name1", "Name2", "Address1", "Address2"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 30, false};
-    f << FieldDef{QStringLiteral("City"), ftString, 20, false}
-      << FieldDef{QStringLiteral("County"), ftString, 20, false}
-      << FieldDef{QStringLiteral("State"), ftString, 2, false} << FieldDef{QStringLiteral("ZIP"), ftString, 12, false}
-      << FieldDef{QStringLiteral("Contact"), ftString, 25, false};
-    for (const char* name : {"Phone", "PhoneFax", "PhoneModem"})
-        f << FieldDef{QString::fromLatin1(name), ftString, 15, false};
-    f << FieldDef{QStringLiteral("MaxPrice"), ftString, 8, false};
-    for (const char* name : {"OvernightDone", "UseAutoControl", "UseInqAutoControl"})
-        f << FieldDef{QString::fromLatin1(name), ftBoolean, 0, false};
-    for (int n = 1; n <= 8; ++n)
-        f << FieldDef{QStringLiteral("CompS%1").arg(n), ftString, 2, false};
-    for (int n = 1; n <= 3; ++n)
-        f << FieldDef{QStringLiteral("CompM%1").arg(n), ftString, 20, false};
-    f << FieldDef{QStringLiteral("CompL1"), ftString, 80, false}
-      << FieldDef{QStringLiteral("CompL2"), ftString, 80, false};
-    return f;
-}
-
 class CompanyTest : public ::testing::Test
 {
 protected:
@@ -74,7 +43,7 @@ protected:
         host.dataPath = dir.path() + QStringLiteral("/DATA/");
         QDir().mkpath(host.dataPath);
         session = OpenSession();
-        CreateCompanyTable(QStringLiteral("Id"));
+        kyxtest::CreateCompanyTable(*session);
         AddCompany(1, QStringLiteral("Acme Motors"), QStringLiteral("ACME0001"), QStringLiteral("D"),
                    QStringLiteral("A9Z"));
         AddCompany(3, QStringLiteral("Title Plus"), QStringLiteral("TP000003"), QStringLiteral("L"),
@@ -90,12 +59,6 @@ protected:
         s->SetBusyTimeout(2000);
         s->OpenDatabase(Session::dbData, host.dataPath);
         return s;
-    }
-
-    void CreateCompanyTable(const QString& key)
-    {
-        CreateTable(*session, Session::dbData, QStringLiteral("Company.db"), CompanyLayout(key),
-                    {{QString(), key, ixPrimary | ixUnique}});
     }
 
     void AddCompany(int id, const QString& name, const QString& code, const QString& type, const QString& control,

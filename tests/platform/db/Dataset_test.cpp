@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        CreatePeople(*session);
-        AddPerson(*session, 1, QStringLiteral("Ann"), QStringLiteral("York"), 100000);
-        AddPerson(*session, 2, QStringLiteral("Bob"), QStringLiteral("Erie"), 25000);
-        AddPerson(*session, 3, QStringLiteral("Cy"), QStringLiteral("York"), 1);
+        CreateSamplePeople(3);
         table = std::make_unique<Table>(session.get(), Session::dbData, QStringLiteral("People"));
     }
 

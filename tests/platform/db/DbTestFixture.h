@@ -55,6 +55,20 @@ protected:
                   {id, name, city.isEmpty() ? QVariant() : QVariant(city), amountRaw}, kyx::db::Session::dbData);
     }
 
+    // Table "People" in dbData holding the first count of Ann (Id 1, York), Bob (2, Erie) and Cy (3, York).
+    void CreateSamplePeople(int count)
+    {
+        static const struct {
+            const char* name;
+            const char* city;
+            qint64 amountRaw;
+        } people[] = {{"Ann", "York", 100000}, {"Bob", "Erie", 25000}, {"Cy", "York", 1}};
+        CreatePeople(*session);
+        for (int i = 0; i < count; ++i)
+            AddPerson(*session, i + 1, QString::fromLatin1(people[i].name), QString::fromLatin1(people[i].city),
+                      people[i].amountRaw);
+    }
+
     ScratchDir dir;
     QString tbls, data, company;
     std::unique_ptr<kyx::db::Session> session;

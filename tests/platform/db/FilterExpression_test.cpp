@@ -15,10 +15,7 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        CreatePeople(*session);
-        AddPerson(*session, 1, QStringLiteral("Ann"), QStringLiteral("York"), 100000);
-        AddPerson(*session, 2, QStringLiteral("Bob"), QStringLiteral("Erie"), 25000);
-        AddPerson(*session, 3, QStringLiteral("Cy"), QStringLiteral("York"), 1);
+        CreateSamplePeople(3);
         session->ExecSQL(QStringLiteral("insert into People (Id, Name) values (4, 'ann')"));
         AddPerson(*session, 5, QStringLiteral("O'Neil"), QStringLiteral("Erie"), 1000000);
     }

@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        CreatePeople(*session);
-        AddPerson(*session, 1, QStringLiteral("Ann"), QStringLiteral("York"), 100000);
-        AddPerson(*session, 2, QStringLiteral("Bob"), QStringLiteral("Erie"), 25000);
+        CreateSamplePeople(2);
     }
 
     QString Names()
