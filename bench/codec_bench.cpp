@@ -1,6 +1,14 @@
-// links: processing
+// links: processing platform_db
 // Build and parse of a full registration record (241 fields) with the host record codec.
+#include "QtBenchmarkMain.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
 #include "processing/CParse.h"
+#include "processing/DatasetFields.h"
+#include "processing/RecordOverlay.h"
+
+#include <QTemporaryDir>
 
 #include <QHash>
 #include <benchmark/benchmark.h>
@@ -103,6 +111,62 @@ void BM_BuildAndParseRegistration_HashedRow(benchmark::State& state)
 }
 BENCHMARK(BM_BuildAndParseRegistration_HashedRow)->Unit(benchmark::kMicrosecond);
 
+// The registration row of a table in a scratch company folder, every field filled (typed by its conversion).
+// Argument 0: parsed straight into the row; 1: parsed aside and then written into the row.
+void BM_BuildAndParseRegistration_DatasetRow(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    db::Session session;
+    session.OpenDatabase(db::Session::dbCompany, dir.path());
+    db::FieldDefList fields{{QStringLiteral("Id"), db::ftInteger, 0, false}};
+    for (const TRec& e : TParse::layout(rtTitle)) {
+        const QString name = QString::fromLatin1(e.FName);
+        db::FieldType type = db::ftString;
+        if (name == QLatin1String("Section9") || e.FType == ctENC || e.FType == ctEncDate)
+            type = db::ftMemo;
+        else if (e.FType == ctDate)
+            type = db::ftDate;
+        else if (e.FType == ctCWT || e.FType == ctCNT)
+            type = db::ftCurrency;
+        else if (e.FType == ctInt)
+            type = db::ftInteger;
+        fields.append({name, type, type == db::ftString ? 40 : 0, false});
+    }
+    db::CreateTable(session, db::Session::dbCompany, QStringLiteral("Regt.db"), fields,
+                    {{QString(), QStringLiteral("Id"), db::ixPrimary | db::ixUnique}});
+    db::Table regt(&session, db::Session::dbCompany, QStringLiteral("Regt.db"));
+    regt.Open();
+    regt.Append();
+    regt.FieldByName(QStringLiteral("Id"))->SetAsInteger(1);
+    QStringList lines = fullRegistration();
+    TNameValueFields list(lines);
+    TParse codec;
+    QString text;
+    codec.VantrelBuildOutgoing(list, text, rtTitle);
+    TDatasetFields row(regt);
+    codec.VantrelParseIncoming(row, text, rtTitle); // fills every field from the list's record
+    regt.Post();
+    regt.Edit();
+    const bool aside = state.range(0) == 1;
+    for (auto _ : state) {
+        QString out;
+        codec.VantrelBuildOutgoing(row, out, rtTitle);
+        if (aside) { // as the host session does: parsed aside, then written into the row
+            TRecordOverlay parsed(row);
+            codec.VantrelParseIncoming(parsed, out, rtTitle);
+            parsed.apply(row);
+        } else {
+            codec.VantrelParseIncoming(row, out, rtTitle);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    regt.Cancel();
+}
+BENCHMARK(BM_BuildAndParseRegistration_DatasetRow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return kyxbench::RunWithQtApplication(argc, argv);
+}

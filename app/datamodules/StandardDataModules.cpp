@@ -1,7 +1,7 @@
 #include "datamodules/StandardDataModules.h"
 
-#include "datamodules/TdmDDV.h"
-#include "datamodules/TdmDataDictionary.h"
+#include "Lib/uDMDDV.h"
+#include "datamodules/DDVMultiValueDialog.h"
 #include "datamodules/TdmHost.h"
 #include "datamodules/TdmProcess.h"
 #include "datamodules/TdmReports.h"
@@ -10,6 +10,7 @@
 #include "datamodules/TdmdImport.h"
 #include "datamodules/TdmdPIM.h"
 #include "datamodules/TdmdParent.h"
+#include "Lib/uDMDataDictionary.h"
 
 const QStringList& DataModuleOrder()
 {
@@ -26,9 +27,11 @@ const QStringList& DataModuleOrder()
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo)
 {
     if (name == QLatin1String("dmDataDictionary"))
-        return std::make_unique<TdmDataDictionary>();
-    if (name == QLatin1String("dmDDV"))
+        return CreateDataDictionaryModule();
+    if (name == QLatin1String("dmDDV")) {
+        TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
         return std::make_unique<TdmDDV>();
+    }
     if (name == QLatin1String("dmdParent"))
         return std::make_unique<TdmdParent>(demo);
     if (name == QLatin1String("dmdPIM"))

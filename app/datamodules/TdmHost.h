@@ -1,9 +1,3 @@
 #pragma once
-// The host session module (an empty shell until host communication is built).
-#include "framework/cDataModule.h"
-
-class TdmHost : public TDataModule
-{
-public:
-    explicit TdmHost(QObject* parent = nullptr) : TDataModule(QStringLiteral("dmHost"), parent) {}
-};
+// The host session module.
+#include "processing/uDMHost.h"

@@ -57,27 +57,33 @@ bool WriteNewPrivateFile(const QByteArray& path, const QByteArray& text)
     return synced;
 }
 
-// Puts a complete key file in place unless one exists. False with the reason when neither happened.
-bool PlaceKeyFile(const QString& fileName, const QByteArray& text, QString* error)
+enum class Placed { Ours, Theirs, Failed };
+
+// Puts a complete key file in place unless one exists (then another start placed its key first).
+Placed PlaceKeyFile(const QString& fileName, const QByteArray& text, QString* error)
 {
     const QByteArray target = QFile::encodeName(fileName);
-    const QByteArray temp = target + ".new-" + QByteArray::number(qint64(::getpid()));
-    ::unlink(temp.constData());
+    // A random name: workstations sharing the folder may well run under the same process id.
+    const QByteArray temp = target + ".new-" + cdvcipher::RandomBytes(8).toHex();
     if (!WriteNewPrivateFile(temp, text)) {
         *error = QStringLiteral("The field key file %1 cannot be written: %2").arg(fileName, SystemError());
-        return false;
+        return Placed::Failed;
     }
     // link() never replaces an existing name: whoever links first wins, the other reads the winner's key.
     const bool linked = ::link(temp.constData(), target.constData()) == 0;
     const int linkErrno = errno;
     ::unlink(temp.constData());
-    if (linked || linkErrno == EEXIST)
-        return true;
+    if (linked)
+        return Placed::Ours;
+    if (linkErrno == EEXIST)
+        return Placed::Theirs;
     // A file system without hard links: create the file itself exclusively.
-    if (WriteNewPrivateFile(target, text) || errno == EEXIST)
-        return true;
+    if (WriteNewPrivateFile(target, text))
+        return Placed::Ours;
+    if (errno == EEXIST)
+        return Placed::Theirs;
     *error = QStringLiteral("The field key file %1 cannot be written: %2").arg(fileName, SystemError());
-    return false;
+    return Placed::Failed;
 }
 
 } // namespace
@@ -114,12 +120,13 @@ TCDVKeyFileResult LoadOrCreateFieldKey(const QString& dataRoot)
         QString error;
         try {
             const QByteArray key = cdvcipher::RandomBytes(cdvcipher::kKeySize);
-            if (!PlaceKeyFile(fileName, KeyFileText(key), &error))
+            const Placed placed = PlaceKeyFile(fileName, KeyFileText(key), &error);
+            if (placed == Placed::Failed)
                 return TCDVKeyFileResult{{}, false, error, {}};
+            created = placed == Placed::Ours;
         } catch (const std::exception& e) {
             return TCDVKeyFileResult{{}, false, QString::fromLocal8Bit(e.what()), {}};
         }
-        created = true;
     }
     TCDVKeyFileResult result = ReadFieldKeyFile(fileName);
     // Another workstation may have placed its key first; what counts is the key now on disk.

@@ -14,7 +14,7 @@ inline const QString kFieldKeyFileName = QStringLiteral("FieldCipher.key");
 
 struct TCDVKeyFileResult {
     QByteArray Key;     // 32 bytes when the key is usable, else empty
-    bool Created = false;
+    bool Created = false; // this call wrote the key file
     QString Error;      // why there is no key
     QString Warning;    // a usable key with something to say (the file is readable by others)
     bool Ok() const { return !Key.isEmpty(); }

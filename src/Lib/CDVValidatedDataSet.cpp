@@ -51,9 +51,11 @@ bool TCDVDataSetLink::SetEncBase(TCDVEncBase* encBase)
 
 QList<kyx::db::Field*> TCDVDataSetLink::EncryptedFields() const
 {
+    // Read from the field list: while the dataset opens it is not active yet, and FindField sees only
+    // declared fields then.
     QList<kyx::db::Field*> fields;
-    for (const QString& name : m_encryptFields) {
-        if (kyx::db::Field* field = m_dataset.FindField(name))
+    for (kyx::db::Field* field : m_dataset.FieldList()) {
+        if (m_encryptFields.contains(field->FieldName(), Qt::CaseInsensitive))
             fields << field;
     }
     return fields;

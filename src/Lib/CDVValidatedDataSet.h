@@ -10,6 +10,7 @@
 // The dataset's own event handlers run first. An engine binds either way: engine.SetTable(ds.CDVDataSet())
 // or ds.AddCDV(&engine). Neither the engines nor the encryptor are owned.
 #include "Lib/CDVDataLink.h"
+#include "Lib/CDVEncBase.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -24,7 +25,6 @@
 #include <vector>
 
 class CDVDbField;
-class TCDVEncBase;
 
 namespace kyx::db {
 class DataSource;

@@ -36,8 +36,9 @@ bool ReadTable(Session& session, const QString& schema, const QString& table, co
     QStringList quoted;
     for (const QString& c : columns)
         quoted << QuoteIdent(c);
-    Statement select(session, QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
-                                  .arg(quoted.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(table)),
+    Statement select(session,
+                     QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
+                         .arg(quoted.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(table)),
                      table);
     while (select.Step())
         row(select);
@@ -71,18 +72,20 @@ int TDDFieldRow::NormalizedSize() const
 
 FieldDefList DDTablesFieldDefs()
 {
-    return {Text("TableName", 40),        Text("Table Idea", 80), Text("Alias", 10),
-            Text("DBRecordVariants", 10), Text("File Name", 40),  FieldDef{QStringLiteral("MigrationSQL"), ftMemo, 240}};
+    return {Text("TableName", 40), Text("Table Idea", 80),
+            Text("Alias", 10),     Text("DBRecordVariants", 10),
+            Text("File Name", 40), FieldDef{QStringLiteral("MigrationSQL"), ftMemo, 240}};
 }
 
 FieldDefList DDFieldsFieldDefs()
 {
     // TableName is as wide as ddTables.TableName: a narrower column would cut long logical names and lose
     // their field rows.
-    return {Text("TableName", 40),  Text("Field Idea", 40),      Text("Description", 200), Text("Hint", 160),
-            Int("DbOrder"),         Text("DbFieldName", 25),     Text("DbFieldType", 10),  Int("DbFieldLen"),
-            Text("DbRecordVariants", 10), Int("ParseSNum"),      Int("ParseFNum"),         Text("ParseFName", 20),
-            Text("ParseFtype", 1),  Text("Encryption", 1)};
+    return {Text("TableName", 40),   Text("Field Idea", 40), Text("Description", 200),
+            Text("Hint", 160),       Int("DbOrder"),         Text("DbFieldName", 25),
+            Text("DbFieldType", 10), Int("DbFieldLen"),      Text("DbRecordVariants", 10),
+            Int("ParseSNum"),        Int("ParseFNum"),       Text("ParseFName", 20),
+            Text("ParseFtype", 1),   Text("Encryption", 1)};
 }
 
 IndexDefList DDFieldsIndexDefs()

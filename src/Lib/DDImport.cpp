@@ -8,6 +8,8 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 
+#include <algorithm>
+
 using namespace kyx::db;
 
 namespace
@@ -67,6 +69,39 @@ QList<QVariant> RowValues(const TDDCsvLine& line, const QList<int>& map, const F
 
 } // namespace
 
+TDDAutoIncrement::TDDAutoIncrement(Session& session, const QString& database, const QString& table,
+                                   const FieldDefList& columns)
+{
+    const QString name = session.ResolveDatabase(database);
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].DataType != ftAutoInc)
+            continue;
+        Statement most(session, QStringLiteral("SELECT max(%1) FROM %2.%3")
+                                    .arg(QuoteIdent(columns[c].Name), QuoteIdent(session.Schema(name)),
+                                         QuoteIdent(ParseTableName(table).Name)));
+        m_columns << c;
+        m_highest << (most.Step() ? most.ColumnInt64(0) : 0);
+    }
+}
+
+void TDDAutoIncrement::Raise(int column, qint64 value)
+{
+    const qsizetype i = m_columns.indexOf(column);
+    if (i >= 0)
+        m_highest[i] = std::max(m_highest[i], value);
+}
+
+void TDDAutoIncrement::Fill(QList<QVariant>& values)
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        QVariant& v = values[m_columns[i]];
+        if (v.isNull())
+            v = QVariant(qlonglong(++m_highest[i]));
+        else
+            m_highest[i] = std::max(m_highest[i], v.toLongLong());
+    }
+}
+
 QString DDErrorSavingRecord(const QStringList& values)
 {
     return QStringLiteral("Error saving record: ") + values.join(QLatin1Char('\n'));
@@ -87,6 +122,7 @@ TDDImportResult DDImportCsvIntoTable(Session& session, const QString& database, 
     const QString sql = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
                             .arg(QuoteIdent(session.Schema(name)), QuoteIdent(ParseTableName(table).Name),
                                  names.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+    TDDAutoIncrement autoIncrement(session, name, table, columns);
     Statement insert(session, sql, table);
     int rowNumber = 0;
     for (const TDDCsvLine& line : csv.Rows) {
@@ -95,7 +131,9 @@ TDDImportResult DDImportCsvIntoTable(Session& session, const QString& database, 
             if (!line.Error.isEmpty())
                 throw InvalidValueError(line.Error, table);
             insert.Reset();
-            insert.BindAll(RowValues(line, map, columns, rowNumber));
+            QList<QVariant> values = RowValues(line, map, columns, rowNumber);
+            autoIncrement.Fill(values);
+            insert.BindAll(values);
             insert.Exec();
             ++result.Stored;
         } catch (const DbError& e) {
@@ -104,9 +142,8 @@ TDDImportResult DDImportCsvIntoTable(Session& session, const QString& database, 
                 throw;
             if (strict)
                 Fail(fileName, line.LineNumber, e.message());
-            result.Errors << DDErrorSavingRecord(line.Values) + QStringLiteral("\n(line %1: %2)")
-                                                                  .arg(line.LineNumber)
-                                                                  .arg(e.message());
+            result.Errors << DDErrorSavingRecord(line.Values) +
+                                 QStringLiteral("\n(line %1: %2)").arg(line.LineNumber).arg(e.message());
         }
     }
     return result;

@@ -10,11 +10,12 @@
 // line. Any other failure of the database (a full disk, a lock) ends the import with the error, so that the
 // caller's transaction takes back what was written.
 #include "Lib/DDCsv.h"
-
 #include "platform/db/FieldType.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace kyx::db
 {
@@ -35,6 +36,24 @@ TDDImportResult DDImportCsvIntoTable(kyx::db::Session& session, const QString& d
 
 // The same through a dataset (each row appended and posted; a row that fails is cancelled).
 TDDImportResult DDImportCsvIntoDataset(kyx::db::Dataset& destination, const TDDCsvFile& csv);
+
+// Numbers for the auto-increment fields of a table written by statements: an empty value gets the highest
+// value so far + 1 (read from the table when made, raised by every value given).
+class TDDAutoIncrement
+{
+public:
+    TDDAutoIncrement(kyx::db::Session& session, const QString& database, const QString& table,
+                     const kyx::db::FieldDefList& columns);
+    // Raises the counter of column (an index into columns) to at least value.
+    void Raise(int column, qint64 value);
+    // Fills the empty auto-increment values of a row (stored values, in column order).
+    void Fill(QList<QVariant>& values);
+    const QList<int>& Columns() const { return m_columns; }
+
+private:
+    QList<int> m_columns;
+    QList<qint64> m_highest;
+};
 
 // "Error saving record: " followed by the values, one per line.
 QString DDErrorSavingRecord(const QStringList& values);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 
 using namespace kyx::db;
 
@@ -42,6 +43,28 @@ QString IdList(const QList<qint64>& ids)
     if (ids.size() > kListedIds)
         parts << QStringLiteral("...");
     return parts.join(QStringLiteral(", "));
+}
+
+// Whether a value of a column whose field type is not known is already in the stored form of type: a
+// statement over tables of this program yields stored values.
+bool NaturalFor(FieldType type, const QVariant& value)
+{
+    switch (StorageOf(type)) {
+    case StorageClass::Text:
+    case StorageClass::Date:
+    case StorageClass::Time:
+    case StorageClass::DateTime:
+        return value.typeId() == QMetaType::QString;
+    case StorageClass::Integer:
+    case StorageClass::Money:
+    case StorageClass::Boolean:
+        return value.typeId() == QMetaType::LongLong;
+    case StorageClass::Real:
+        return value.typeId() == QMetaType::Double;
+    case StorageClass::Blob:
+        return value.typeId() == QMetaType::QByteArray;
+    }
+    return false;
 }
 
 class TRebuilder
@@ -86,6 +109,7 @@ private:
     QSet<int> strictColumns;           // key and enciphered columns: a value that does not fit fails
     QList<int> cut, lost;              // per destination column: values cut / not carried over
     QList<qint64> idsLeftOut, idsChanged;
+    std::unique_ptr<TDDAutoIncrement> autoIncrement;
 };
 
 void TRebuilder::Exec(const QString& sql)
@@ -155,8 +179,9 @@ void TRebuilder::Import(const QString& file, int& stored, bool strict)
 void TRebuilder::PrepareUpdateLookups()
 {
     if (destHasId) {
-        Statement ids(s, QStringLiteral("SELECT %1 FROM %2.%3").arg(QuoteIdent(dest->first().Name), QuoteIdent(schema),
-                                                                    QuoteIdent(work)),
+        Statement ids(s,
+                      QStringLiteral("SELECT %1 FROM %2.%3")
+                          .arg(QuoteIdent(dest->first().Name), QuoteIdent(schema), QuoteIdent(work)),
                       table);
         while (ids.Step()) {
             if (!ids.ColumnIsNull(0)) {
@@ -227,7 +252,8 @@ QVariant TRebuilder::Convert(int j, const QVariant& value)
         return value;
     const FieldDef& d = dest->at(j);
     const FieldType from = srcType[j];
-    if (from != ftUnknown && StorageOf(from) == StorageOf(d.DataType)) {
+    if ((from != ftUnknown && StorageOf(from) == StorageOf(d.DataType)) ||
+        (from == ftUnknown && NaturalFor(d.DataType, value))) {
         if (d.DataType == ftString && d.Size > 0 && value.toString().size() > d.Size) {
             ++cut[j];
             return value.toString().left(d.Size);
@@ -260,6 +286,7 @@ QString TRebuilder::RowKey(const QList<QVariant>& values) const
 
 void TRebuilder::Insert(QList<QVariant>& values, Statement& insert)
 {
+    autoIncrement->Fill(values);
     for (int attempt = 0;; ++attempt) {
         try {
             insert.Reset();
@@ -319,9 +346,20 @@ bool TRebuilder::CopyRow(QList<QVariant>& values, Statement& insert)
 void TRebuilder::CopyRows()
 {
     PrepareUpdateLookups();
-    res.OldTableRows = int(Count(table));
+    res.OldTableRows = oldExists ? int(Count(table)) : 0;
     bool custom = false;
     const QString sql = CopySql(custom);
+    autoIncrement = std::make_unique<TDDAutoIncrement>(s, db, work, *dest);
+    for (int j : autoIncrement->Columns()) {
+        if (oldExists && IndexOf(oldCols, dest->at(j).Name) >= 0) {
+            Statement most(s,
+                           QStringLiteral("SELECT max(%1) FROM %2.%3")
+                               .arg(QuoteIdent(dest->at(j).Name), QuoteIdent(schema), QuoteIdent(table)),
+                           table);
+            if (most.Step())
+                autoIncrement->Raise(j, most.ColumnInt64(0));
+        }
+    }
     Statement select(s, sql, table);
     select.BindAll(r.MigrationParams);
     MapColumns(select);
@@ -329,8 +367,9 @@ void TRebuilder::CopyRows()
         QStringList cols;
         for (int j : compared)
             cols << QuoteIdent(dest->at(j).Name);
-        Statement rows(s, QStringLiteral("SELECT rowid, %1 FROM %2.%3")
-                              .arg(cols.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(work)),
+        Statement rows(s,
+                       QStringLiteral("SELECT rowid, %1 FROM %2.%3")
+                           .arg(cols.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(work)),
                        table);
         QList<QVariant> values(dest->size());
         while (rows.Step()) {
@@ -344,9 +383,10 @@ void TRebuilder::CopyRows()
         names << QuoteIdent(dest->at(j).Name);
         places << QStringLiteral("?%1").arg(j + 1);
     }
-    Statement insert(s, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                            .arg(QuoteIdent(schema), QuoteIdent(work), names.join(QStringLiteral(", ")),
-                                 places.join(QStringLiteral(", "))),
+    Statement insert(s,
+                     QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                         .arg(QuoteIdent(schema), QuoteIdent(work), names.join(QStringLiteral(", ")),
+                              places.join(QStringLiteral(", "))),
                      table);
     const int total = custom ? 0 : res.OldTableRows;
     QList<QVariant> values(dest->size());
@@ -384,7 +424,7 @@ void TRebuilder::LogCopy()
             res.LogLines << QStringLiteral("%1: field %2 is no longer in the table; its values are not kept")
                                 .arg(table, old.Name);
     }
-    if (res.OldRows < res.OldTableRows)
+    if (oldExists && res.OldRows < res.OldTableRows)
         res.LogLines << QStringLiteral("%1: the migration statement kept %2 of the %3 old rows; %4 left out")
                             .arg(table)
                             .arg(res.OldRows)
@@ -433,7 +473,7 @@ TDDRebuildResult TRebuilder::Run()
                             .arg(res.OldTableRows)
                             .arg(res.UpdateRows)
                             .arg(r.UpdateFile);
-    } else if (oldExists) {
+    } else if (oldExists || (r.CopyOver && !r.MigrationSql.trimmed().isEmpty())) {
         CopyRows();
     }
     Hook(QStringLiteral("copied"));

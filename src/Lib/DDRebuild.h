@@ -32,13 +32,13 @@ class Session;
 }
 
 struct TDDRebuildRequest {
-    QString Database;    // the folder's database (registered name or folder path)
-    QString Table;       // the table's name in the folder (the dictionary's "Table Idea")
+    QString Database; // the folder's database (registered name or folder path)
+    QString Table;    // the table's name in the folder (the dictionary's "Table Idea")
     TDDTableLayout Layout;
-    bool CopyOver = false;       // copy the rows of the existing table
-    QString UpdateFile;          // CSV of update rows merged first (empty: none)
+    bool CopyOver = false;           // copy the rows of the existing table
+    QString UpdateFile;              // CSV of update rows merged first (empty: none)
     bool UpdateReplacesRows = false; // a reference table: the update rows replace the old rows
-    QString SeedFile;            // CSV of rows for a new table (empty: none)
+    QString SeedFile;                // CSV of rows for a new table (empty: none)
     // The statement that yields the old rows to keep (empty: every row, or with an update file and a
     // "Migration" field the rows with Migration = 'Y'). Program data, trusted.
     QString MigrationSql;
@@ -54,13 +54,13 @@ struct TDDRebuildRequest {
 struct TDDRebuildResult {
     int UpdateRows = 0;
     int SeedRows = 0;
-    int OldRows = 0;        // rows the migration statement yielded
-    int OldTableRows = 0;   // rows the old table held
+    int OldRows = 0;      // rows the migration statement yielded
+    int OldTableRows = 0; // rows the old table held
     int Copied = 0;
     int SkippedEqual = 0;   // equal to an update row
     int SkippedIdTaken = 0; // id held by an update row, no Migration field
     int Renumbered = 0;
-    QStringList LogLines;   // what was changed or left out, for the log
+    QStringList LogLines; // what was changed or left out, for the log
 };
 
 // Throws kyx::db::DbError (or std::exception) when the rebuild failed; the old table is then unchanged.

@@ -3,8 +3,7 @@
 #include <QDir>
 
 TDDSchemaLock::TDDSchemaLock(const QString& dataRoot, int staleMinutes)
-    : m_fileName(QDir(dataRoot).filePath(QStringLiteral("SCHEMA.LCK"))),
-      m_lock(std::make_unique<QLockFile>(m_fileName))
+    : m_fileName(QDir(dataRoot).filePath(QStringLiteral("SCHEMA.LCK"))), m_lock(std::make_unique<QLockFile>(m_fileName))
 {
     m_lock->setStaleLockTime(staleMinutes * 60 * 1000);
 }

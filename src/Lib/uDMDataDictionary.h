@@ -12,10 +12,15 @@
 // the files that ask for it (update files, "MigrationSQL.txt") are set aside only once everything they asked
 // for has been done.
 //
-// Files the program ships beside itself stand in for an installer: "ddTables.csv" and "ddFields.csv" of the
-// program folder, and the reference files of its "reference" folder (seed files, see DDCsv.h for the format).
-// A shipped file that the reference-table folder lacks is copied there; one that differs from the copy there
-// is installed as an update (see InstallShippedFiles).
+// Files the program ships beside itself stand in for an installer (see InstallShippedFiles):
+//   - "ddTables.csv" and "ddFields.csv" in the program folder: the dictionary sources;
+//   - the program folder's "reference" folder (data/reference in the sources): seed and update files of
+//     tables, one per table, named after the table's file name with ".csv" for ".db" ("ZipCodes.csv" for
+//     ZipCodes.db, "ZipCity.csv" for ZipCity.db, "Lookup.csv" for Lookup.db). Line 1 names the columns of the
+//     dictionary's layout (any case, any order; unknown names are skipped); the format is that of DDCsv.h.
+// A shipped file that the reference-table folder lacks is copied there and seeds its table when the table is
+// made; one that differs from the copy there (a newer program) also goes to the update folder, and its rows
+// then replace the rows of a reference (TBLS) table, or are merged into a data or company table.
 #include "Lib/DDDictionary.h"
 #include "Lib/DDRebuild.h"
 #include "framework/cDataModule.h"
@@ -127,9 +132,16 @@ private:
     bool UpdatesForSharedTables() const;
     QString UpdateFileFor(const TDDTableRow& table) const;
     void FinishStart();
+    void LogUnclaimedUpdates() const;
     void Info(const QString& line) const;
     void Error(const QString& line, bool show = false) const;
     QString FolderOf(const QString& alias) const;
+    QString EncipherValue(const QString& value) const;
+    void Progress(const QString& table, int done, int total);
+    void CloseProgress();
+    QString MigrationStatementsFile() const;
+    void OpenOneTimeFolders(const QString& sql);
+    void CloseOneTimeFolders();
 
     kyx::db::Session* m_session;
     TDDFolders m_folders;
@@ -140,9 +152,11 @@ private:
     bool FbUpdateAllCompanys = false;
     bool FbOneTimeMigration = false;
     QString FsOneTimeRootPath, FsOneTimeKeyField, FsOneTimeMigrationKey;
-    QSet<QString> m_usedUpdates;   // update files merged at this start
-    QSet<QString> m_failedUpdates; // update files whose merge failed somewhere
+    QSet<QString> m_usedUpdates;      // update files merged at this start
+    QSet<QString> m_failedUpdates;    // update files whose merge failed somewhere
+    QSet<QString> m_oneTimeDatabases; // the older installation's folders, open during the one-time migration
     QStringList m_failures;
+    bool m_progressOn = false;
 };
 
 extern TdmDataDictionary* dmDataDictionary;

@@ -163,15 +163,29 @@ void TParse::notify(const QString& message)
 
 bool TParse::isMemoSection(const IRecordFields& fields, std::span<const TRec> table, int section)
 {
-    for (const TRec& e : table) {
-        if (e.SNum == section) {
-            const QString name = QString::fromLatin1(e.FName);
+    const QString* names = layoutNames(table);
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].SNum == section) {
+            const QString name = nameOf(names, table, i);
             if (fields.isList())
                 return name.compare(QLatin1String("Section9"), Qt::CaseInsensitive) == 0;
             return fields.hasField(name) && fields.kind(name) == TFieldKind::Memo;
         }
     }
     return false;
+}
+
+// Whether each section of the table is a memo section, asked once per build or parse rather than at every
+// section step; index = section number.
+std::vector<bool> TParse::memoSections(const IRecordFields& fields, std::span<const TRec> table)
+{
+    int sections = 0;
+    for (const TRec& e : table)
+        sections = std::max<int>(sections, e.SNum);
+    std::vector<bool> memo(size_t(sections) + 2, false);
+    for (int s = 1; s <= sections; ++s)
+        memo[size_t(s)] = isMemoSection(fields, table, s);
+    return memo;
 }
 
 // ---- building ----

@@ -93,20 +93,29 @@ void TDatasetFields::setCanonicalText(Field& field, const QString& text)
 
 Field* TDatasetFields::find(const QString& name) const
 {
-    if (m_lastField != nullptr &&
-        (name.constData() == m_lastName.constData() || sameFieldName(name, m_lastName)))
-        return m_lastField;
+    constexpr size_t MaxKnown = 1024; // texts made afresh for each question are not worth keeping beyond this
+    const void* data = name.constData();
+    if (m_next > 0 && m_known[m_next - 1].name.constData() == data)
+        return m_known[m_next - 1].field;
+    if (m_next < m_known.size() && m_known[m_next].name.constData() == data)
+        return m_known[m_next++].field;
+    if (const auto it = m_byData.constFind(data); it != m_byData.constEnd()) {
+        m_next = it.value() + 1;
+        return m_known[it.value()].field;
+    }
     const TNameKey key{name};
-    auto it = m_fields.constFind(key);
     Field* found = nullptr;
-    if (it != m_fields.constEnd()) {
+    if (const auto it = m_byName.constFind(key); it != m_byName.constEnd()) {
         found = it.value();
     } else {
         found = m_dataset.FindField(name);
-        m_fields.insert(key, found);
+        m_byName.insert(key, found);
     }
-    m_lastName = name;
-    m_lastField = found;
+    if (!name.isEmpty() && m_known.size() < MaxKnown) {
+        m_byData.insert(data, m_known.size());
+        m_known.push_back(Known{name, found});
+        m_next = m_known.size();
+    }
     return found;
 }
 
@@ -131,7 +140,11 @@ QString TDatasetFields::text(const QString& name) const
 
 void TDatasetFields::setText(const QString& name, const QString& text)
 {
-    setCanonicalText(*field(name), text);
+    Field* f = field(name);
+    // An answer mostly repeats what was sent: a value that is already there is not written again, so only the
+    // fields that really change are marked changed and posted.
+    if (canonicalText(*f) != text)
+        setCanonicalText(*f, text);
 }
 
 QString TDatasetFields::editText(const QString& name) const

@@ -9,6 +9,7 @@
 #include "processing/RecordFields.h"
 
 #include <QHash>
+#include <vector>
 
 namespace kyx::db
 {
@@ -41,15 +42,23 @@ public:
     static void setCanonicalText(db::Field& field, const QString& text);
 
 private:
-    // The field of that name, or nullptr. The codec asks several questions about one name in a row, so the last
-    // answer is kept; the names it asks are mostly the same text objects, which makes that check cheap.
+    // The field of that name, or nullptr. The codec asks about the names of its layout tables, which are the
+    // same text objects every time and come in the same order: answers are kept in the order first asked, found
+    // again by the text's data address (the kept copy holds that data, so the address cannot come back with
+    // other text), and by name for any other text.
     db::Field* find(const QString& name) const;
     db::Field* field(const QString& name) const; // throws the dataset's MissingFieldError
 
+    struct Known {
+        QString name;
+        db::Field* field;
+    };
+
     db::Dataset& m_dataset;
-    mutable QHash<TNameKey, db::Field*> m_fields;
-    mutable QString m_lastName;
-    mutable db::Field* m_lastField = nullptr;
+    mutable std::vector<Known> m_known;
+    mutable size_t m_next = 0; // the entry after the last one asked
+    mutable QHash<const void*, size_t> m_byData;
+    mutable QHash<TNameKey, db::Field*> m_byName;
 };
 
 } // namespace kyx

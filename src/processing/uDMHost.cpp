@@ -101,7 +101,9 @@ TdmHost::TdmHost(Vantrel* library, QObject* parent)
     FInTransmit = false;
     if (library == nullptr)
         m_library->configure(ConfigFromSettings());
-    m_library->VantrelInitTerminal2(companyHostCode(), productVersion(), {}, {}, {}, {});
+    // The terminal belongs to the current company; before one is set up there is nothing to tell the library.
+    if (const QString company = companyHostCode(); !company.isEmpty())
+        m_library->VantrelInitTerminal2(company, productVersion(), {}, {}, {}, {});
 }
 
 TdmHost::~TdmHost()

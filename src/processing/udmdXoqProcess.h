@@ -87,7 +87,8 @@ protected:
     kyx::db::Session& DbSession() const;
     // The first column of the first row as an integer; 0 when there is none.
     int MaxId(const QString& sql) const;
-    void LogError(const QString& message) const;
+    // A line in the error log.
+    virtual void LogError(const QString& message) const;
 
     int fMaxReg = -1;
     int fMaxDefault = -1;

@@ -47,9 +47,9 @@ QStringList Sections(const QString& format)
 
 struct Pattern {
     QString Prefix, Suffix;
-    int IntZeros = 0;   // "0" places before the point
-    int DecZeros = 0;   // "0" places after the point
-    int DecPlaces = 0;  // all places after the point
+    int IntZeros = 0;  // "0" places before the point
+    int DecZeros = 0;  // "0" places after the point
+    int DecPlaces = 0; // all places after the point
     bool Thousands = false;
 };
 

@@ -72,7 +72,7 @@ bool TDateMaskEdit::StepDate(int direction)
     QDate date = AsDateTime();
     if (!date.isValid()) {
         if (!IsNull(displayText()))
-            return false; // a half-typed date does not move
+            return false;           // a half-typed date does not move
         date = QDate(1899, 12, 30); // an empty edit counts as day 0
     }
     const int cursor = cursorPosition();

@@ -16,16 +16,26 @@ bool IsQtMaskLetter(QChar c)
 QChar QtLetter(QChar c)
 {
     switch (c.unicode()) {
-    case '0': return u'9';
-    case '9': return u'0';
-    case 'L': return u'A';
-    case 'l': return u'a';
-    case 'A': return u'N';
-    case 'a': return u'n';
-    case 'C': return u'X';
-    case 'c': return u'x';
-    case '#': return u'#';
-    default: return QChar();
+    case '0':
+        return u'9';
+    case '9':
+        return u'0';
+    case 'L':
+        return u'A';
+    case 'l':
+        return u'a';
+    case 'A':
+        return u'N';
+    case 'a':
+        return u'n';
+    case 'C':
+        return u'X';
+    case 'c':
+        return u'x';
+    case '#':
+        return u'#';
+    default:
+        return QChar();
     }
 }
 
@@ -64,8 +74,7 @@ MaskParts Split(const QString& mask)
 }
 
 // Walks the mask positions: for each, whether it is a literal and which character.
-template <class Visit>
-void WalkMask(const QString& mask, Visit visit)
+template <class Visit> void WalkMask(const QString& mask, Visit visit)
 {
     for (int i = 0; i < mask.size(); ++i) {
         const QChar c = mask.at(i);

@@ -11,9 +11,9 @@
 #include <QString>
 
 struct TQtEditMask {
-    QString InputMask;         // for QLineEdit::setInputMask (mask and blank), empty for no mask
-    bool SaveLiterals = true;  // whether the literals belong to the value
-    QChar Blank = u' ';        // the fill character
+    QString InputMask;        // for QLineEdit::setInputMask (mask and blank), empty for no mask
+    bool SaveLiterals = true; // whether the literals belong to the value
+    QChar Blank = u' ';       // the fill character
 };
 
 // Translates a mask of the system's notation; an empty text gives no mask.

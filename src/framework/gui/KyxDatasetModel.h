@@ -7,15 +7,15 @@
 // live. A move only changes the current row; a post, cancel, insert or delete (a change of state or of the
 // record count) reads the rows again. Nothing is read while a record is being edited, since a move would
 // post it.
+#include "platform/db/DataSource.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>
-
 #include <vector>
 
 namespace kyx::db
 {
-class DataSource;
 class Dataset;
 class Field;
 } // namespace kyx::db

@@ -89,8 +89,7 @@ void TXOQListView::SearchGrid(const QString& text)
     scrollToItem(item);
 }
 
-QTreeWidgetItem* TXOQListView::GetNextItem(QTreeWidgetItem* start, TSearchDirection direction,
-                                           TItemStates states) const
+QTreeWidgetItem* TXOQListView::GetNextItem(QTreeWidgetItem* start, TSearchDirection direction, TItemStates states) const
 {
     const int count = topLevelItemCount();
     if (direction == sdLeft || direction == sdRight)

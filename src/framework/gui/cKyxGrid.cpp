@@ -1,6 +1,7 @@
 #include "framework/gui/cKyxGrid.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -31,10 +32,24 @@ TKyxDBGrid::TKyxDBGrid(QWidget* parent) : QTableView(parent), m_model(new TKyxDa
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSortIndicatorShown(false); // no title arrows
     connect(m_model, &TKyxDatasetModel::currentRowChanged, this, &TKyxDBGrid::FollowDataset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TKyxDBGrid::SizeColumns);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) {
         if (MultiSelect())
             clearSelection();
     });
+}
+
+void TKyxDBGrid::SizeColumns()
+{
+    const QFontMetrics header(horizontalHeader()->font());
+    const QFontMetrics cells(font());
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const kyx::db::Field* f = m_model->FieldAt(c);
+        const int title = header.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
+        const int data = f ? cells.averageCharWidth() * qMin(f->DisplayWidth(), 24) : 0;
+        setColumnWidth(c, qMax(title, data) + padding);
+    }
 }
 
 void TKyxDBGrid::SetMultiSelect(bool value)
@@ -80,8 +95,8 @@ void TKyxDBGrid::FollowDataset(int row)
         return;
     m_following = true;
     const int column = qMax(0, currentIndex().column());
-    selectionModel()->setCurrentIndex(m_model->index(row, column), MultiSelect() ? QItemSelectionModel::NoUpdate
-                                                                                   : QItemSelectionModel::ClearAndSelect |
-                                                                                         QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                      MultiSelect() ? QItemSelectionModel::NoUpdate
+                                                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_following = false;
 }

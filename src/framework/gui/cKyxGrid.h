@@ -36,6 +36,9 @@ protected:
 
 private:
     void FollowDataset(int row);
+    // Each column as wide as its title or its field's display width (at most 24 characters), whichever is
+    // wider, so that no title is cut.
+    void SizeColumns();
 
     TKyxDatasetModel* m_model;
     bool m_following = false;

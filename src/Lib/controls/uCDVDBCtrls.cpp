@@ -1,0 +1,226 @@
+#include "Lib/controls/uCDVDBCtrls.h"
+
+#include "Lib/CDVEngine.h"
+#include "Lib/controls/CDVPaint.h"
+#include "Lib/controls/CDVUpperCase.h"
+#include "framework/gui/EditMaskText.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QStyle>
+
+void TCDVReporting::Report(const QString& dataField, const QString& value) const
+{
+    if (Engine && !Engine->Suspended())
+        Engine->ValidateUIField(dataField, value, true);
+}
+
+// ---- the data edit ----------------------------------------------------------------------------------------
+
+TCDVDBEditBase::TCDVDBEditBase(QWidget* parent) : QLineEdit(parent), m_link(new TKyxFieldDataLink(this))
+{
+    m_link->OnDataChange = [this] { ShowField(m_link->Field()); };
+    m_link->OnUpdateData = [this] {
+        if (kyx::db::Field* f = m_link->Field())
+            WriteField(*f);
+    };
+    connect(this, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+    ShowField(nullptr);
+}
+
+void TCDVDBEditBase::CDVInvalidate(TCDVControlState state, const CDVColor& color)
+{
+    CDVApplyVisibility(this, state);
+    if (state != ccsHidden)
+        CDVSetBackground(this, CDVToQColor(color));
+}
+
+void TCDVDBEditBase::ShowField(kyx::db::Field* field)
+{
+    setText(field ? field->Text() : QString());
+    setReadOnly(!m_link->CanModify());
+}
+
+void TCDVDBEditBase::WriteField(kyx::db::Field& field)
+{
+    field.SetText(text());
+}
+
+void TCDVDBEditBase::UserChanged()
+{
+    if (!m_link->Edit()) {
+        m_link->Reset(); // a dataset that cannot be edited refuses the change
+        return;
+    }
+    m_link->Modified();
+    if (m_reporting.ValidateType == cvtImmediate)
+        m_reporting.Report(DataField(), ChangeValue());
+}
+
+void TCDVDBEditBase::focusOutEvent(QFocusEvent* event)
+{
+    if (m_reporting.ValidateType == cvtOnExit)
+        m_reporting.Report(DataField(), ExitValue());
+    QLineEdit::focusOutEvent(event);
+    if (!m_link->IsModified())
+        return;
+    if (!Acceptable()) {
+        QApplication::beep();
+        m_link->Reset();
+        return;
+    }
+    m_link->UpdateRecord();
+}
+
+TCDVDBEdit::TCDVDBEdit(QWidget* parent) : TCDVDBEditBase(parent)
+{
+    setValidator(new TCDVUpperCaseValidator(this));
+}
+
+void TCDVDBEdit::ShowField(kyx::db::Field* field)
+{
+    const QString mask = field ? EditMaskToQt(field->EditMask()).InputMask : QString();
+    if (inputMask() != mask)
+        setInputMask(mask);
+    setMaxLength(field && kyx::db::IsTextType(field->DataType()) && field->Size() > 0 ? field->Size() : 32767);
+    TCDVDBEditBase::ShowField(field);
+}
+
+// ---- the combo edit ---------------------------------------------------------------------------------------
+
+TCDVDBComboEdit::TCDVDBComboEdit(QWidget* parent)
+    : TCDVDBEditBase(parent),
+      m_button(addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition))
+{
+    m_button->setObjectName(QStringLiteral("actButton"));
+    connect(m_button, &QAction::triggered, this, [this] {
+        if (OnButtonClick)
+            OnButtonClick();
+    });
+}
+
+void TCDVDBComboEdit::SetJVDBShowButton(bool show)
+{
+    m_button->setVisible(show);
+}
+
+bool TCDVDBComboEdit::ShowButton() const
+{
+    return m_button->isVisible();
+}
+
+// ---- the date edit ----------------------------------------------------------------------------------------
+
+namespace
+{
+const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
+}
+
+TCDVDBDateEdit::TCDVDBDateEdit(QWidget* parent) : TCDVDBEditBase(parent)
+{
+    setInputMask(EditMaskToQt(QStringLiteral("!00/00/0000;1; ")).InputMask);
+}
+
+bool TCDVDBDateEdit::IsEmptyMask() const
+{
+    return QString(displayText()).remove(u'/').trimmed().isEmpty();
+}
+
+QDate TCDVDBDateEdit::Date() const
+{
+    return QDate::fromString(displayText(), kDateFormat);
+}
+
+QString TCDVDBDateEdit::ChangeValue() const
+{
+    return displayText().contains(u'/') && Date().isValid() ? displayText() : QString();
+}
+
+bool TCDVDBDateEdit::Acceptable() const
+{
+    return IsEmptyMask() || Date().isValid();
+}
+
+void TCDVDBDateEdit::ShowField(kyx::db::Field* field)
+{
+    if (field && !field->IsNull() && kyx::db::StorageOf(field->DataType()) == kyx::db::StorageClass::Date)
+        setText(field->AsDate().toString(kDateFormat));
+    else
+        setText(field ? field->Text() : QString());
+    setReadOnly(!Link()->CanModify());
+}
+
+void TCDVDBDateEdit::WriteField(kyx::db::Field& field)
+{
+    if (IsEmptyMask())
+        field.Clear();
+    else if (kyx::db::StorageOf(field.DataType()) == kyx::db::StorageClass::Date)
+        field.SetAsDate(Date());
+    else
+        field.SetText(displayText());
+}
+
+void TCDVDBDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (typed.compare(QStringLiteral("c"), Qt::CaseInsensitive) == 0) {
+        setText(QDate::currentDate().toString(kDateFormat));
+        UserChanged();
+        event->accept();
+        return;
+    }
+    if (typed == QStringLiteral("-") || typed == QStringLiteral(".")) {
+        QKeyEvent slash(event->type(), Qt::Key_Slash, event->modifiers(), QStringLiteral("/"));
+        TCDVDBEditBase::keyPressEvent(&slash);
+        event->setAccepted(slash.isAccepted());
+        return;
+    }
+    TCDVDBEditBase::keyPressEvent(event);
+}
+
+// ---- the label --------------------------------------------------------------------------------------------
+
+TCDVLabel::TCDVLabel(QWidget* parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+QSize TCDVLabel::sizeHint() const
+{
+    // A little room on the right: hinted fonts can draw a few pixels wider than they measure.
+    return QLabel::sizeHint() + QSize(4, 0);
+}
+
+QSize TCDVLabel::minimumSizeHint() const
+{
+    return QLabel::minimumSizeHint() + QSize(4, 0);
+}
+
+TCDVLabel::TCDVLabel(const QString& text, QWidget* parent) : TCDVLabel(parent)
+{
+    setText(text);
+}
+
+QString TCDVLabel::CDVFieldName() const
+{
+    auto* control = dynamic_cast<ICDVInterface*>(buddy());
+    return control ? control->CDVFieldName() : QString();
+}
+
+QString TCDVLabel::CDVCaption() const
+{
+    return QString(text()).remove(u'&');
+}
+
+void TCDVLabel::CDVInvalidate(TCDVControlState state, const CDVColor& color)
+{
+    CDVApplyVisibility(this, state);
+    if (state == ccsHidden)
+        return;
+    const TCDVLabelAction action = m_engine && m_engine->Scheme() ? m_engine->Scheme()->LabelAction : claNone;
+    CDVPaintLabelLike(this, action, state, CDVToQColor(color), QColor(), false);
+}

@@ -1,0 +1,104 @@
+#include "framework/gui/uCustomChildForm.h"
+
+#include "framework/cKyxTypes.h"
+#include "framework/gui/cFormMan.h"
+#include "framework/gui/uCustomDialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+TCustomChildForm::TCustomChildForm(QWidget* parent)
+    : TCustomKyxForm(parent), m_layout(new QHBoxLayout(this)), m_pnlNav(new QFrame(this)), m_actions(new QObject(this))
+{
+    m_pnlNav->setObjectName(QStringLiteral("pnlNav"));
+    m_pnlNav->setFixedWidth(130);
+    m_pnlNav->setFrameShape(QFrame::NoFrame);
+    m_actions->setObjectName(QStringLiteral("MaintenanceActions"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_pnlNav);
+    m_layout->addStretch(1);
+    SetTabooChars(ConditionalTabooChars | UnconditionalTabooChars);
+    SetEnterAsTab(true);
+}
+
+TCustomChildForm::~TCustomChildForm()
+{
+    if (m_sub) // still there: the screen was deleted, not closed through its window
+        m_sub->deleteLater();
+}
+
+void TCustomChildForm::SetClientWidget(QWidget* widget)
+{
+    if (QLayoutItem* last = m_layout->itemAt(m_layout->count() - 1); last && last->spacerItem())
+        delete m_layout->takeAt(m_layout->count() - 1);
+    m_layout->addWidget(widget, 1);
+}
+
+void TCustomChildForm::DockNavPanel()
+{
+    if (m_pnlNav->parentWidget() != this || m_layout->indexOf(m_pnlNav) < 0)
+        m_layout->insertWidget(0, m_pnlNav);
+    m_pnlNav->show();
+}
+
+bool TCustomChildForm::ShellOpenURL(const QString& url)
+{
+    return ::ShellOpenURL(url);
+}
+
+void TCustomChildForm::AfterConstruction()
+{
+    const bool first = !KyxCore().Constructed();
+    TCustomKyxForm::AfterConstruction();
+    if (first)
+        PlaceInMdiArea();
+}
+
+void TCustomChildForm::PlaceInMdiArea()
+{
+    QMdiArea* area = KyxMdiArea();
+    if (!area || m_sub)
+        return;
+    m_sub = area->addSubWindow(this);
+    m_sub->setAttribute(Qt::WA_DeleteOnClose); // closing always frees the screen
+    m_sub->setWindowTitle(windowTitle());
+    QObject::connect(m_sub, &QMdiSubWindow::windowStateChanged, this,
+                     [this](Qt::WindowStates before, Qt::WindowStates now) {
+                         const bool was = before & Qt::WindowActive;
+                         const bool is = now & Qt::WindowActive;
+                         if (is && !was)
+                             Activate();
+                         else if (was && !is)
+                             Deactivate();
+                     });
+    m_sub->showMaximized();
+}
+
+void TCustomChildForm::Activate()
+{
+    m_active = true;
+    if (OnCallback)
+        OnCallback(this);
+}
+
+void TCustomChildForm::Deactivate()
+{
+    m_active = false;
+    if (OnCallback)
+        OnCallback(m_pnlNav);
+}
+
+void TCustomChildForm::closeEvent(QCloseEvent* event)
+{
+    TCustomKyxForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (m_sub && m_sub->widget() == this && !m_sub->isHidden())
+        QMetaObject::invokeMethod(m_sub, &QWidget::close, Qt::QueuedConnection);
+    if (OnCallback)
+        OnCallback(nullptr);
+}

@@ -1,0 +1,371 @@
+// The shared data module: its connections and their re-pointing, the path macros, ids drawn by two
+// workstations at once, the master-row events, the standard template, the quick filter under hostile text,
+// the currency text, and the company deletion order.
+#include "DDVFixture.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/db/Transaction.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace kyx::db;
+using ddvtest::Workstation;
+
+namespace {
+
+class DDV : public ::testing::Test, public ddvtest::DataRoot {
+protected:
+    DDV() : ws(std::make_unique<Workstation>("ddv-a", state)), dm(*ws->module) {}
+    ~DDV() override { ws.reset(); }
+
+    QVariant Value(const QString& sql, const QList<QVariant>& params = {}, const QString& db = Session::dbData)
+    {
+        return ws->session.SelectValue(sql, params, db);
+    }
+    void AddOwner(int id, const QString& name)
+    {
+        ws->session.ExecSQL("insert into Owner.db (Id, Name) values (?, ?)", {id, name}, Session::dbData);
+    }
+
+    std::unique_ptr<Workstation> ws;
+    TdmDDV& dm;
+};
+
+} // namespace
+
+TEST_F(DDV, OpensTheThreeDatabasesOnTheirFoldersAndFollowsTheCompany)
+{
+    Session& s = ws->session;
+    EXPECT_EQ(QDir(s.Folder(Session::dbTbls)), QDir(state.tbls));
+    EXPECT_EQ(QDir(s.Folder(Session::dbData)), QDir(state.data));
+    EXPECT_EQ(QDir(s.Folder(Session::dbCompany)), QDir(dir.file("DATA/Company 1"))); // no company yet
+    EXPECT_EQ(dmDDV, &dm);
+    EXPECT_TRUE(dm.qryCompany->Active());
+    EXPECT_EQ(dm.exCompany.Table(), dm.qryCompany->CDVDataSet());
+    EXPECT_TRUE(state.errors.isEmpty()) << state.errors.join('\n').toStdString();
+
+    // A company change: the template query on the old company is closed, the macros follow.
+    state.companyPath = dir.file("DATA/Company 2");
+    QDir().mkpath(state.companyPath);
+    CreateTable(s, Session::dbData, "Company 2 marker", {{"X", ftInteger, 0, false}}, {}); // unrelated table
+    dm.qryDefault->Open();
+    dm.ResetCompanyDBPath();
+    EXPECT_FALSE(dm.qryDefault->Active());
+    EXPECT_EQ(QDir(s.Folder(Session::dbCompany)), QDir(state.companyPath));
+    CreateTable(s, Session::dbCompany, "Defaults.db", {{"Id", ftInteger, 0, true}, {"DefaultName", ftString, 30, false}}, {});
+    s.ExecSQL("insert into Defaults.db values (7, 'SECOND')", {}, Session::dbCompany);
+    const QString sql = dm.SQLStringReplace("select max(Id) from \":company:Defaults.db\"", {}, {}, rrtPath);
+    EXPECT_EQ(s.SelectValue(sql).toInt(), 7);
+}
+
+TEST_F(DDV, ACompanyFolderThatDoesNotExistYetIsMade)
+{
+    state.companyPath = dir.file("DATA/Company 9");
+    dm.ResetCompanyDBPath();
+    EXPECT_TRUE(QFileInfo(state.companyPath).isDir());
+}
+
+TEST_F(DDV, MacroExpansionWritesNoSettingAndBindsHostileTextAsALiteral)
+{
+    EXPECT_EQ(state.activeCompanyId, 1); // raised once, when the module was made
+    const int writes = state.activeCompanyWrites;
+    EXPECT_EQ(dm.SQLStringReplace("select 1", {}, {}, rrtPath), "select 1");
+    dm.SQLStringReplace("select * from \":DATA:Owner.db\"", {}, {}, rrtPath);
+    EXPECT_EQ(state.activeCompanyWrites, writes);
+
+    AddOwner(1, "SMITH");
+    const QString hostile = "x' or '1'='1";
+    const QString sql = dm.SQLStringReplace("select count(*) from Owner.db where Name = :NAME", ":NAME", hostile,
+                                            rrtParameter);
+    EXPECT_EQ(Value(sql).toInt(), 0);
+    const QString drop = dm.SQLStringReplace("select count(*) from Owner.db where Name = :N", ":n",
+                                             "'; drop table Owner; --", rrtParamNPath);
+    EXPECT_EQ(Value(drop).toInt(), 0);
+    EXPECT_TRUE(ws->session.TableExists(Session::dbData, "Owner.db"));
+}
+
+TEST_F(DDV, MaxIdReadsTheFirstColumnOrZero)
+{
+    EXPECT_EQ(dm.MaxId(Session::dbData, "select max(id) from owner.db"), 0);
+    EXPECT_EQ(dm.NextOwner(), 1);
+    AddOwner(41, "A");
+    EXPECT_EQ(dm.MaxId("dbdata", "select max(id) from owner.db"), 41);
+    EXPECT_EQ(dm.MaxId(Session::dbData, "select Name from owner.db"), 0); // not a number
+    EXPECT_EQ(dm.NextOwner(), 42);
+}
+
+TEST_F(DDV, TwoWorkstationsAddingOwnersTogetherGetDifferentIds)
+{
+    Workstation other("ddv-b", state);
+    for (TdmDDV* module : {&dm, other.module.get()}) {
+        module->qryOwner->Open();
+        module->qryOwner->Append();
+        EXPECT_EQ(module->qryOwner->FieldByName("Id")->AsInteger(), 1); // both see an empty table
+    }
+    dm.qryOwner->FieldByName("Name")->SetAsString("FIRST");
+    other.module->qryOwner->FieldByName("Name")->SetAsString("SECOND");
+    dm.qryOwner->Post();
+    other.module->qryOwner->Post();
+    EXPECT_EQ(Value("select Name from Owner.db where Id = 1").toString(), "FIRST");
+    EXPECT_EQ(Value("select Name from Owner.db where Id = 2").toString(), "SECOND");
+    EXPECT_EQ(other.module->qryOwner->FieldByName("Id")->AsInteger(), 2); // the row shows its stored id
+    EXPECT_EQ(Value("select Migration from Owner.db where Id = 2").toString(), "Y");
+    // The second workstation edits its row afterwards: the change reaches the row it stored.
+    other.module->qryOwner->Edit();
+    other.module->qryOwner->FieldByName("Name")->SetAsString("SECOND2");
+    other.module->qryOwner->Post();
+    EXPECT_EQ(Value("select Name from Owner.db where Id = 2").toString(), "SECOND2");
+    EXPECT_EQ(Value("select count(*) from Owner.db").toInt(), 2);
+}
+
+TEST_F(DDV, AnIdIsNotDrawnWhileAnotherWorkstationHoldsTheWriteLock)
+{
+    Workstation other("ddv-b", state);
+    Transaction held(ws->session, "held");
+    bool wrote = false;
+    EXPECT_THROW(other.module->DrawId(Session::dbData, "Owner.db", 1, [&](int) { wrote = true; }), LockError);
+    EXPECT_FALSE(wrote);
+    held.Rollback();
+    EXPECT_EQ(other.module->DrawId(Session::dbData, "Owner.db", 5, [&](int id) {
+        other.session.ExecSQL("insert into Owner.db (Id) values (?)", {id}, Session::dbData);
+    }),
+              5);
+    EXPECT_EQ(other.module->DrawId(Session::dbData, "Owner.db", 5, [](int) {}), 6); // taken: highest + 1
+}
+
+TEST_F(DDV, NewMasterRowsGetTheirDefaults)
+{
+    state.companyType = ctSalvage;
+    dm.qryOwner->Open();
+    dm.qryOwner->Append();
+    EXPECT_EQ(dm.qryOwner->FieldByName("OwnerType")->AsString(), "C");
+    EXPECT_EQ(dm.qryOwner->FieldByName("SalvageInd")->AsString(), "P");
+    dm.qryOwner->Cancel();
+
+    dm.qryLien->Open();
+    dm.qryLien->Append();
+    EXPECT_TRUE(dm.qryLien->FieldByName("Private")->AsBoolean());
+    dm.qryLien->FieldByName("Name")->SetAsString("BANK");
+    dm.qryLien->Post();
+    EXPECT_EQ(Value("select Migration from Lien.db where Id = 1").toString(), "Y");
+
+    state.alwaysUseAutoControl = state.runRegistration = true;
+    dm.qryCompany->Append();
+    EXPECT_EQ(dm.qryCompany->FieldByName("Id")->AsInteger(), 1);
+    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->AsString(), "9999900");
+    EXPECT_TRUE(dm.qryCompany->FieldByName("UseAutoControl")->AsBoolean());
+    EXPECT_FALSE(dm.qryCompany->FieldByName("UseInqAutoControl")->AsBoolean());
+    state.companyId = 1;
+    dm.qryCompany->Post();
+    EXPECT_EQ(state.reloaded, QList<int>{1}); // the current company reloads itself
+
+    dm.qryDefault->Open();
+    dm.qryDefault->Append();
+    EXPECT_EQ(dm.qryDefault->FieldByName("OwnCheck")->AsString(), "N");
+    dm.qryDefault->Post();
+    EXPECT_EQ(Value("select count(*) from Defaults.db", {}, Session::dbCompany).toInt(), 1);
+}
+
+TEST_F(DDV, TheStandardTemplateIsAddedOnceAndNotWhileTheTemplatesAreOpen)
+{
+    dm.qryDefault->Open();
+    dm.AlwaysHaveDefault();
+    EXPECT_EQ(Value("select count(*) from Defaults.db", {}, Session::dbCompany).toInt(), 0);
+    dm.qryDefault->Close();
+    dm.AlwaysHaveDefault();
+    dm.AlwaysHaveDefault();
+    EXPECT_EQ(Value("select count(*) from Defaults.db where DefaultName = 'STANDARD DEFAULT'", {}, Session::dbCompany)
+                  .toInt(),
+              1);
+    EXPECT_EQ(dm.qryDefault->SQL(), "select * from Defaults.db");
+}
+
+TEST_F(DDV, QuickFilterComparesTextNeverSql)
+{
+    const char* names[] = {"SMITH", "ASMITH", "O'BRIEN", "X' OR '1'='1", "%"};
+    int id = 0;
+    for (const char* name : names)
+        AddOwner(++id, name);
+    TCDVQuery& q = *dm.qryOwner;
+    q.Open();
+    dm.SetGenericFilterField(q.FieldByName("Name"));
+    struct Case {
+        QString text;
+        QStringList startsWith;
+        QStringList contains;
+    } const cases[] = {
+        {"SM", {"SMITH"}, {"ASMITH", "SMITH"}},
+        {"X' OR '1'='1", {"X' OR '1'='1"}, {"X' OR '1'='1"}},
+        {"O'", {"O'BRIEN"}, {"O'BRIEN"}},
+        {"%", {"%"}, {"%"}},
+        {"sm", {}, {}}, // case-sensitive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dm.GenericFilterText = c.text;
+        QStringList starts, contains;
+        for (q.First(); !q.Eof(); q.Next()) {
+            bool accept = false;
+            dm.qryDefaultFilterRecord(q, accept);
+            if (accept)
+                starts << q.FieldByName("Name")->AsString();
+            dm.GenericFilterData(q, accept);
+            if (accept)
+                contains << q.FieldByName("Name")->AsString();
+        }
+        EXPECT_EQ(starts, c.startsWith);
+        EXPECT_EQ(contains, c.contains);
+    }
+    q.SetFiltered(true);
+    dm.GenericFilterText = "SM";
+    q.Refresh();
+    EXPECT_EQ(q.RecordCount(), 1);
+    dm.GenericFilterText.clear();
+    q.Refresh();
+    EXPECT_EQ(q.RecordCount(), 5);
+    EXPECT_EQ(Value("select count(*) from Owner.db").toInt(), 5);
+}
+
+TEST_F(DDV, CurrencyColumnsShowMoneyAndRefuseWhatIsNotAnAmount)
+{
+    dm.qryCompany->Append();
+    Field& f = *dm.qryCompany->FieldByName("County");
+    f.OnGetText = [this](Field& s, QString& t, bool d) { dm.DollarGetText(s, t, d); };
+    f.OnSetText = [this](Field& s, const QString& t) { dm.DollarSetText(s, t); };
+    struct Case {
+        QString typed;
+        QString stored;
+        QString shown;
+    } const cases[] = {
+        {"$19.99", "1999", "$19.99"}, {"1,234.5", "123450", "$1,234.50"}, {"7", "700", "$7.00"},
+        {"0.005", "1", "$0.01"},      {"", "0", "$0.00"},
+    };
+    for (const Case& c : cases) {
+        f.SetText(c.typed);
+        EXPECT_EQ(f.AsString(), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(f.DisplayText(), c.shown) << c.typed.toStdString();
+    }
+    for (const char* bad : {"-5", "1.2.3", "abc", "($5)"}) {
+        EXPECT_THROW(f.SetText(QString::fromLatin1(bad)), InvalidValueError) << bad;
+        EXPECT_EQ(f.AsString(), "0") << bad; // the value stays
+    }
+    f.Clear();
+    EXPECT_EQ(f.DisplayText(), "");
+    dm.qryCompany->Cancel();
+}
+
+TEST_F(DDV, TheActiveCompanyIsNotDeletedAnotherOnesFolderIsKeptAside)
+{
+    ws->session.ExecSQL("insert into Company.db (Id, Name1) values (1, 'ONE'), (2, 'TWO')", {}, Session::dbData);
+    QDir().mkpath(dir.file("DATA/Company 2"));
+    dir.write("DATA/Company 2/keep.txt", "data");
+    state.activeCompanyId = 1;
+    dm.qryCompany->Refresh();
+    TDialogService::Instance().QueueAnswer(mrOk, "Cannot currently delete the active company.");
+    ASSERT_TRUE(dm.qryCompany->Locate("Id", 1));
+    EXPECT_THROW(dm.qryCompany->Delete(), EDDVAbort);
+    EXPECT_EQ(Value("select count(*) from Company.db").toInt(), 2);
+
+    ASSERT_TRUE(dm.qryCompany->Locate("Id", 2));
+    dm.qryCompany->Delete();
+    EXPECT_EQ(Value("select count(*) from Company.db").toInt(), 1);
+    EXPECT_FALSE(QFileInfo(dir.file("DATA/Company 2")).exists());
+    const QStringList aside = QDir(dir.file("DATA/DELETED")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(aside.first().startsWith("Company 2 "));
+    EXPECT_TRUE(QFileInfo(dir.file("DATA/DELETED/" + aside.first() + "/keep.txt")).exists());
+}
+
+TEST_F(DDV, CopyServicesBindTheKeyAndRefuseOneThatIsNotANumber)
+{
+    ws->session.ExecSQL("insert into Owner.db (Id, Name, ResCity, License) values (3, 'DOE', 'YORK', 'L-9')", {},
+                        Session::dbData);
+    TCDVQuery target(&ws->session, Session::dbData, "select Name, ResCity, License from Owner.db where Id = 3");
+    target.SetCachedUpdates(true);
+    target.Open();
+    target.Edit();
+    EXPECT_FALSE(dm.CopyOwnerTo("3 or 1=1", target.FieldByName("Name"), nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(dm.CopyOwnerTo(99, target.FieldByName("Name"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(dm.CopyOwnerTo(" 3", target.FieldByName("Name"), nullptr, nullptr, nullptr,
+                               target.FieldByName("ResCity"), nullptr, nullptr, target.FieldByName("License"),
+                               nullptr, nullptr));
+    EXPECT_EQ(target.FieldByName("ResCity")->AsString(), "YORK");
+
+    dm.CreateNewOwner(target.FieldByName("Name"), nullptr, nullptr, nullptr, target.FieldByName("ResCity"), nullptr,
+                      nullptr, target.FieldByName("License"), nullptr, nullptr);
+    EXPECT_EQ(Value("select ResCity || '/' || License || '/' || Migration from Owner.db where Id = 4").toString(),
+              "YORK/L-9/Y");
+    EXPECT_FALSE(dm.qryOwner->Active()); // left as it was
+
+    dm.CreateNewMake("ZZZ");
+    EXPECT_EQ(Value("select FullName from Make.db where ShortName = 'ZZZ'").toString(), "ZZZ");
+}
+
+TEST_F(DDV, SmallServices)
+{
+    QString value = "C";
+    dm.exCompanyMapTranslate(nullptr, QString(), value);
+    EXPECT_EQ(value, "R");
+    value = "D";
+    dm.exCompanyMapTranslate(nullptr, QString(), value);
+    EXPECT_EQ(value, "O");
+    value.clear();
+    dm.exCompanyMapTranslate(nullptr, QString(), value);
+    EXPECT_EQ(value, "O");
+    value = "C";
+    dm.exCompanyMapTranslate(nullptr, "SOMEMAP", value);
+    EXPECT_EQ(value, "C");
+
+    QStringList pairs{"old"};
+    state.provider("Key", pairs);
+    EXPECT_EQ(pairs, QStringList{"Key=Nice"});
+
+    AddOwner(1, "DOE");
+    dm.qryOwner->Open();
+    const struct {
+        QString in, out;
+    } templates[] = {{"Dear <Name>,", "Dear DOE,"}, {"<>x", "<>x"}, {"a<", "a"}, {"a<Name", "a"},
+                     {"<Nope>!", "!"},             {"<name><Id>", "DOE1"}};
+    for (const auto& t : templates)
+        EXPECT_EQ(dm.decode(t.in, dm.qryOwner.get()), t.out) << t.in.toStdString();
+
+    dm.FixDynamicFieldDefs(*dm.qryOwner);
+    EXPECT_EQ(dm.qryOwner->FieldByName("ResZip")->EditMask(), "00000\\-9999;0; ");
+    const QStringList types{"ResZip=ZIP", "Name=DATE", "ResCity=CURRENCY", "County=zip", "Nope=ZIP"};
+    dm.qryOwner->FieldByName("ResCity")->SetEditMask("x");
+    dm.FixDynamicFieldDefs(*dm.qryOwner, &types);
+    EXPECT_EQ(dm.qryOwner->FieldByName("ResZip")->EditMask(), "99999\\-9999;0; ");
+    EXPECT_EQ(dm.qryOwner->FieldByName("Name")->EditMask(), "!99/99/9900;0; ");
+    EXPECT_EQ(dm.qryOwner->FieldByName("ResCity")->EditMask(), "");
+    EXPECT_EQ(dm.qryOwner->FieldByName("County")->EditMask(), "");
+}
+
+TEST_F(DDV, CheckDBBrowseModeShowsTheErrorAndCancels)
+{
+    AddOwner(1, "DOE");
+    dm.qryOwner->Open();
+    dm.qryOwner->Append();
+    dm.qryOwner->FieldByName("Id")->SetAsInteger(1);
+    dm.qryOwner->BeforePost = [](Dataset&) { throw KeyViolationError("Key violation"); };
+    TDialogService::Instance().QueueAnswer(mrOk, "Error captured: Key violation");
+    CheckDBBrowseMode(*dm.qryOwner);
+    EXPECT_EQ(dm.qryOwner->State(), dsBrowse);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+TEST_F(DDV, AHalfEditedMasterRowIsDroppedAtExitNotStored)
+{
+    dm.qryOwner->Open();
+    dm.qryOwner->Append();
+    dm.qryOwner->FieldByName("Name")->SetAsString("HALF");
+    ws.reset();
+    Session check(QStringLiteral("ddv-check"));
+    check.OpenDatabase(Session::dbData, state.data);
+    EXPECT_EQ(check.SelectValue("select count(*) from Owner.db", {}, Session::dbData).toInt(), 0);
+    EXPECT_EQ(dmDDV, nullptr);
+}

@@ -1,0 +1,103 @@
+// The dictionary the program ships: every table it names can be made, in every folder, from a fresh data root,
+// with the record layouts the rest of the program relies on.
+#include "DictionaryFixture.h"
+#include "Lib/DDCsv.h"
+#include "platform/db/Schema.h"
+
+using namespace ddtest;
+using namespace kyx::db;
+
+namespace
+{
+
+class ShippedDictionary : public DictionaryFixture
+{
+protected:
+    void SetUp() override
+    {
+        DictionaryFixture::SetUp();
+        QFile::remove(folders.TblsPath + QStringLiteral("ddTables.csv"));
+        QFile::remove(folders.TblsPath + QStringLiteral("ddFields.csv"));
+        folders.ShippedPath = kyxtest::programDir();
+    }
+
+    FieldDefList Columns(const QString& folder, const QString& table)
+    {
+        return TableColumns(*session, session->ResolveDatabase(QDir::cleanPath(folder)), table);
+    }
+};
+
+FieldDef Find(const FieldDefList& list, const QString& name)
+{
+    for (const FieldDef& f : list) {
+        if (f.Name == name)
+            return f;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(ShippedDictionary, EveryLineOfTheSourcesIsWellFormed)
+{
+    for (const char* name : {"ddTables.csv", "ddFields.csv"}) {
+        const TDDCsvFile csv = DDReadCsvFile(folders.ShippedPath + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(csv.Error.isEmpty()) << csv.Error.toStdString();
+        for (const TDDCsvLine& line : csv.Rows)
+            EXPECT_TRUE(line.Error.isEmpty()) << name << " line " << line.LineNumber;
+    }
+}
+
+TEST_F(ShippedDictionary, AFreshStartMakesEveryTableAndASecondFindsThemInLine)
+{
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    auto module = Module(Host());
+    ASSERT_TRUE(module->DataModuleCreate()) << errors.join(QLatin1Char('\n')).toStdString();
+    QStringList unexpected;
+    for (const QString& line : infos) {
+        if (line.contains(QLatin1String("Rebuilt")))
+            unexpected << line;
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
+    for (const TDDTableRow& t : module->Dictionary().Tables()) {
+        const QString folder = module->SetDataBaseNameCurrentRec(t, QString());
+        EXPECT_EQ(module->AuditDifferencesCurrentRec(t, nullptr, true, folder), 0) << t.TableIdea.toStdString();
+    }
+}
+
+TEST_F(ShippedDictionary, TheRegistrationTablesHaveTheirRecordLayout)
+{
+    ASSERT_TRUE(Start());
+    for (const char* table : {"Regt", "RegtPg"}) {
+        const FieldDefList cols = Columns(CompanyFolder(1), QLatin1String(table));
+        EXPECT_EQ(cols.size(), 255) << table; // 265 record fields, 10 of them calculated
+        EXPECT_EQ(Find(cols, QStringLiteral("Control")).Size, 8);
+        EXPECT_EQ(Find(cols, QStringLiteral("LeaseSupp1")).Size, 150);
+        EXPECT_EQ(Find(cols, QStringLiteral("EFTAmount")).DataType, ftCurrency);
+        EXPECT_EQ(Find(cols, QStringLiteral("OwnNames")).DataType, ftSmallint);
+        EXPECT_EQ(Find(cols, QStringLiteral("Own1MiddleName")).DataType, ftMemo);
+        EXPECT_EQ(Find(cols, QStringLiteral("cGrandTotal")).Name, QString()); // calculated: not stored
+    }
+    auto module = Module(Host());
+    module->DataModuleCreate();
+    const TDDTableLayout regt = module->Dictionary().Layout(QStringLiteral("Regt"), QString());
+    EXPECT_EQ(regt.EncryptedFields,
+              (QStringList{"Own1MiddleName", "Own1ID", "Own2MiddleName", "Own2ID", "OwnSupp1", "OwnSupp2"}));
+    const FieldDefList company = Columns(folders.DataPath, QStringLiteral("Company"));
+    EXPECT_EQ(Find(company, QStringLiteral("Id")).DataType, ftSmallint);
+    EXPECT_EQ(Find(company, QStringLiteral("XOQCode")).Size, 8);
+    EXPECT_EQ(Find(company, QStringLiteral("CompL2")).Size, 80);
+    const FieldDefList defaults = Columns(CompanyFolder(1), QStringLiteral("Defaults"));
+    EXPECT_EQ(defaults.at(2).Name, QStringLiteral("DMVDate"));
+    EXPECT_EQ(defaults.last().Name, QStringLiteral("Fee6"));
+}
+
+TEST_F(ShippedDictionary, TheReferenceFilesSeedTheirTables)
+{
+    ASSERT_TRUE(Start());
+    const QStringList pa = Rows(folders.TblsPath, QStringLiteral("Lookup"), QStringLiteral("Description"));
+    EXPECT_TRUE(pa.contains(QStringLiteral("PENNSYLVANIA")));
+    EXPECT_GT(Rows(folders.TblsPath, QStringLiteral("ZipCodes"), QStringLiteral("zipcode")).size(), 40000);
+    EXPECT_TRUE(Rows(folders.DataPath, QStringLiteral("ZipCity"), QStringLiteral("ZipCode, City, State"))
+                    .contains(QStringLiteral("17101|HARRISBURG|PA")));
+}

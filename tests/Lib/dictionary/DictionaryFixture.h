@@ -1,0 +1,147 @@
+#pragma once
+// A data root in a scratch folder with a small dictionary, the module over it and what it logged.
+#include "Lib/uDMDataDictionary.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ddtest
+{
+
+// Owner (DATA, with Migration and Favorite), Regt (COMPANY, an enciphered memo), Lookup (TBLS).
+inline const char* kTablesCsv = "TableName,\"Table Idea\",Alias,DBRecordVariants\n"
+                                "Owner,Owner.db,DATA,\n"
+                                "Regt,Regt.db,COMPANY,\n"
+                                "Lookup,Lookup.db,TBLS,\n"
+                                "Company,Company.db,DATA,\n";
+inline const char* kFieldsCsv =
+    "TableName,\"Field Idea\",Description,DbOrder,DbFieldName,DbFieldType,DbFieldLen,Encryption\n"
+    "Owner,Id,,0,Id,3,0,\n"
+    "Owner,Name,\"the owner's name\",10,Name,1,20,\n"
+    "Owner,Migration,,20,Migration,1,1,\n"
+    "Owner,Favorite,,30,Favorite,1,1,\n"
+    "Owner,\"__Index Primary\",Id,9900,Primary,P,0,\n"
+    "Regt,Id,,0,Id,3,0,\n"
+    "Regt,Control,,10,Control,1,8,\n"
+    "Regt,Own1ID,,20,Own1ID,16,240,Y\n"
+    "Regt,Fee1,,30,Fee1,7,0,\n"
+    "Regt,\"__Index Primary\",Id,9900,Primary,P,0,\n"
+    "Regt,\"__Index ixControl\",Control,9901,ixControl,,0,\n"
+    "Lookup,TableName,,0,TableName,1,20,\n"
+    "Lookup,Code,,10,Code,1,10,\n"
+    "Lookup,Description,,20,Description,1,40,\n"
+    "Company,Id,,0,Id,2,0,\n"
+    "Company,XOQCode,,10,XOQCode,1,8,\n"
+    "Company,\"__Index Primary\",Id,9900,Primary,P,0,\n";
+
+class DictionaryFixture : public ::testing::Test
+{
+protected:
+    kyxtest::ScratchDir dir;
+    std::unique_ptr<kyx::db::Session> session;
+    TDDFolders folders;
+    QStringList infos, errors;
+    int activeCompany = 1;
+
+    void SetUp() override
+    {
+        const QString root = dir.path() + QStringLiteral("/XOQKYX/");
+        folders = TDDFolders{root,
+                             root + QStringLiteral("TBLS/"),
+                             root + QStringLiteral("DATA/"),
+                             root + QStringLiteral("DATA/BASE/"),
+                             root + QStringLiteral("DATA/BASE/COMPANY"),
+                             root + QStringLiteral("DATA/BASE/DATA"),
+                             root + QStringLiteral("UPDATES/"),
+                             QString()};
+        for (const QString& f : {folders.TblsPath, folders.DataPath, folders.UpdatePath})
+            QDir().mkpath(f);
+        WriteTbls(QStringLiteral("ddTables.csv"), kTablesCsv);
+        WriteTbls(QStringLiteral("ddFields.csv"), kFieldsCsv);
+        OpenSession();
+    }
+
+    void OpenSession()
+    {
+        session.reset();
+        session = std::make_unique<kyx::db::Session>();
+        session->SetBusyTimeout(200);
+        session->OpenDatabase(kyx::db::Session::dbData, folders.DataPath);
+    }
+
+    void WriteTbls(const QString& name, const QByteArray& text) { Write(folders.TblsPath + name, text); }
+    void WriteUpdate(const QString& name, const QByteArray& text) { Write(folders.UpdatePath + name, text); }
+    static void Write(const QString& path, const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    TDDHost Host()
+    {
+        TDDHost host;
+        host.Log = [this](const QString& line) { infos << line; };
+        host.LogError = [this](const QString& line) { errors << line; };
+        host.ActiveCompanyId = [this] { return activeCompany; };
+        return host;
+    }
+
+    std::unique_ptr<TdmDataDictionary> Module(TDDHost host)
+    {
+        auto module = std::make_unique<TdmDataDictionary>(session.get(), folders, std::move(host));
+        module->SetLockWait(300);
+        return module;
+    }
+
+    // A start of the module; returns what DataModuleCreate answered.
+    bool Start(TDDHost host)
+    {
+        auto module = Module(std::move(host));
+        return module->DataModuleCreate();
+    }
+    bool Start() { return Start(Host()); }
+
+    QString CompanyFolder(int id) const { return folders.DataPath + QStringLiteral("Company ") + QString::number(id); }
+
+    // Rows of a table in a folder, as "v1|v2|..." by rowid.
+    QStringList Rows(const QString& folder, const QString& table, const QString& columns)
+    {
+        const QString db = session->ResolveDatabase(QDir::cleanPath(folder));
+        QStringList rows;
+        kyx::db::Statement s(*session, QStringLiteral("SELECT %1 FROM %2.\"%3\" ORDER BY rowid")
+                                           .arg(columns, kyx::db::QuoteIdent(session->Schema(db)), table));
+        while (s.Step()) {
+            QStringList values;
+            for (int c = 0; c < s.ColumnCount(); ++c)
+                values << s.Column(c).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    void Exec(const QString& folder, const QString& sql)
+    {
+        const QString db = session->ResolveDatabase(QDir::cleanPath(folder));
+        session->ExecSQL(sql, {}, db);
+    }
+
+    bool LogHas(const QStringList& lines, const QString& text) const
+    {
+        for (const QString& l : lines) {
+            if (l.contains(text))
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace ddtest

@@ -1,0 +1,143 @@
+#include "GuiTestSupport.h"
+#include "framework/gui/DateMaskEdit.h"
+#include "platform/ui/DialogService.h"
+
+#include <QVBoxLayout>
+
+using namespace DateMaskText;
+
+TEST(DateMaskText, HostTextsConvertBothWays)
+{
+    EXPECT_EQ(DateToXOQStr(QDate()), QString());
+    EXPECT_EQ(DateToXOQStr(QDate(2024, 7, 4)), QStringLiteral("20240704"));
+    EXPECT_EQ(FormatMDYXOQStr(QStringLiteral("20240704")), QStringLiteral("07/04/2024"));
+    struct Case {
+        const char* text;
+        QDate date;
+    } cases[] = {
+        {"20240704", QDate(2024, 7, 4)},
+        {"20240231", QDate()}, // no such day
+        {"00000000", QDate()}, // the number 0
+        {"", QDate()},
+        {"2024O704", QDate()}, // not a number: no date, and nothing thrown
+        {"ABCDEFGH", QDate()},
+        {" 20240229 ", QDate(2024, 2, 29)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XOQStrToDate(QString::fromLatin1(c.text)), c.date) << c.text;
+}
+
+TEST(DateMaskText, ExtractStrCountsFieldsFromOne)
+{
+    EXPECT_EQ(ExtractStr(QStringLiteral("03/05/24"), 1, u'/'), QStringLiteral("03"));
+    EXPECT_EQ(ExtractStr(QStringLiteral("03/05/24"), 3, u'/'), QStringLiteral("24"));
+    EXPECT_EQ(ExtractStr(QStringLiteral("03/05/24"), 4, u'/'), QString());
+    EXPECT_EQ(ExtractStr(QStringLiteral("03"), 0, u'/'), QString());
+}
+
+TEST(DateMaskText, ScreenTextsWithTwoDigitYears)
+{
+    struct Case {
+        const char* text;
+        bool monthYear;
+        int epoch;
+        QDate date;
+    } cases[] = {
+        {"03/05/24  ", false, 1910, QDate(1924, 3, 5)}, {"03/05/24  ", false, 2000, QDate(2024, 3, 5)},
+        {"01/01/09", false, 1910, QDate(2009, 1, 1)},   {"01/01/10", false, 1910, QDate(1910, 1, 1)},
+        {"02/30/2024", false, 1910, QDate()},           {"13/01/2024", false, 1910, QDate()},
+        {"12/2024", true, 1910, QDate(2024, 12, 1)},    {"1 /  /    ", false, 1910, QDate()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseScreenText(QString::fromLatin1(c.text), c.monthYear, c.epoch), c.date) << c.text;
+    EXPECT_TRUE(IsNullText(QStringLiteral("  /  /    "), false));
+    EXPECT_FALSE(IsNullText(QStringLiteral("00/00/0000"), false));
+    EXPECT_TRUE(IsNullText(QStringLiteral("00/00/0000"), true));
+}
+
+class DateMaskEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new TDateMaskEdit(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        guitest::ShowActive(window);
+        guitest::Focus(edit);
+        edit->home(false);
+    }
+    void TearDown() override { TDialogService::Instance().Reset(); }
+    void Leave()
+    {
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+    TDateMaskEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(DateMaskEditTest, SlashPadsASingleDigitAndTwoDigitYearsFollowTheEpoch)
+{
+    for (int epoch : {1910, 2000}) {
+        edit->clear();
+        edit->SetEpoch(epoch);
+        guitest::Focus(edit);
+        edit->home(false);
+        QTest::keyClicks(edit, QStringLiteral("3/5/24"));
+        Leave();
+        EXPECT_EQ(edit->text(), epoch == 1910 ? QStringLiteral("03/05/1924") : QStringLiteral("03/05/2024"));
+        EXPECT_EQ(edit->AsXOQString(), epoch == 1910 ? QStringLiteral("19240305") : QStringLiteral("20240305"));
+    }
+}
+
+TEST_F(DateMaskEditTest, ArrowsMoveByADayOrAMonth)
+{
+    edit->SetAsDateTime(QDate(2024, 2, 28));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->AsDateTime(), QDate(2024, 3, 1));
+    edit->SetSuppressDays(true);
+    edit->SetAsDateTime(QDate(2024, 12, 1));
+    EXPECT_EQ(edit->displayText(), QStringLiteral("12/2024"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->displayText(), QStringLiteral("01/2025"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->displayText(), QStringLiteral("12/2024"));
+}
+
+TEST_F(DateMaskEditTest, LetterCEntersToday)
+{
+    QTest::keyClick(edit, Qt::Key_C);
+    EXPECT_EQ(edit->AsDateTime(), QDate::currentDate());
+    edit->clear();
+    edit->SetCurrentKeyEnabled(false);
+    QTest::keyClick(edit, Qt::Key_C);
+    EXPECT_TRUE(edit->IsNull());
+}
+
+TEST_F(DateMaskEditTest, AnImpossibleDateIsRefusedAndTheFocusStays)
+{
+    edit->SetAsDateTime(QDate(2024, 1, 15));
+    guitest::Focus(edit);
+    edit->selectAll();
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Invalid input value: 02/30/2024"));
+    QTest::keyClicks(edit, QStringLiteral("02302024"));
+    Leave();
+    QApplication::processEvents();
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("01/15/2024")); // back to the last valid date
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST_F(DateMaskEditTest, PastedLettersNeverReachTheText)
+{
+    edit->clear();
+    edit->insert(QStringLiteral("ab/cd/efgh"));
+    EXPECT_TRUE(edit->IsNull());
+    EXPECT_FALSE(edit->AsDateTime().isValid());
+}

@@ -1,0 +1,292 @@
+#include "GuiTestSupport.h"
+#include "framework/cKyxTypes.h"
+#include "framework/gui/cFormMan.h"
+#include "framework/gui/uCustomChildForm.h"
+#include "framework/gui/uCustomDialog.h"
+#include "framework/gui/uCustomKyxForm.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// Three edits in a column; remembers the engines it was told about.
+template <class Base> class EditsForm : public Base
+{
+public:
+    explicit EditsForm(QWidget* parent = nullptr) : Base(parent)
+    {
+        this->setObjectName("frmEdits");
+        QWidget* holder = this;
+        if constexpr (std::is_base_of_v<TCustomChildForm, Base>) {
+            holder = new QWidget(this);
+            this->SetClientWidget(holder);
+        }
+        auto* layout = new QVBoxLayout(holder);
+        for (QLineEdit*& e : edits) {
+            e = new QLineEdit(holder);
+            layout->addWidget(e);
+        }
+    }
+    void DoValidation(TCDV* engine) override { validated << engine; }
+    QLineEdit* edits[3] = {};
+    QList<TCDV*> validated;
+};
+
+struct TabooSets {
+    TabooSets()
+    {
+        savedC = ConditionalTabooChars;
+        savedU = UnconditionalTabooChars;
+        ConditionalTabooChars = StringToCharset(kDefaultConditionalTabooChars);
+        UnconditionalTabooChars = StringToCharset(kDefaultUnconditionalTabooChars);
+    }
+    ~TabooSets()
+    {
+        ConditionalTabooChars = savedC;
+        UnconditionalTabooChars = savedU;
+    }
+    TCharset savedC, savedU;
+};
+
+class FormTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        TKyxFormCore::SetFormCustomizer({});
+        TDialogService::Instance().Reset();
+    }
+    TabooSets taboo;
+};
+
+} // namespace
+
+TEST_F(FormTest, TabooCharactersAreSwallowedByWindowKind)
+{
+    EditsForm<TCustomKyxForm> plain;
+    EditsForm<TCustomChildForm> child; // outside an MDI area here: a window of its own
+    for (QWidget* w : {static_cast<QWidget*>(&plain), static_cast<QWidget*>(&child)}) {
+        SCOPED_TRACE(w == &plain ? "plain" : "child");
+        guitest::ShowActive(*w);
+        QLineEdit* edit = w == &plain ? plain.edits[0] : child.edits[0];
+        guitest::Focus(edit);
+        QTest::keyClicks(edit, QStringLiteral("a%b'c"));
+        // "%" is taboo everywhere; the apostrophe only in child screens and the main window.
+        EXPECT_EQ(edit->text(), w == &plain ? QStringLiteral("ab'c") : QStringLiteral("abc"));
+        QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)));
+        QApplication::sendEvent(edit, &euro); // above code 255: never filtered
+        EXPECT_TRUE(edit->text().endsWith(QChar(0x20AC)));
+        w->hide();
+    }
+}
+
+TEST_F(FormTest, SpecialCharactersOfAControlPassAndPasteIsFilteredToo)
+{
+    EditsForm<TCustomChildForm> form;
+    form.KyxCore().SetSpecialChars(form.edits[1], "-'");
+    guitest::ShowActive(form);
+    guitest::Focus(form.edits[1]);
+    QTest::keyClicks(form.edits[1], QStringLiteral("O'NEIL-SMITH."));
+    EXPECT_EQ(form.edits[1]->text(), QStringLiteral("O'NEIL-SMITH"));
+    guitest::Focus(form.edits[0]);
+    QApplication::clipboard()->setText(QStringLiteral("x'; drop table--"));
+    QTest::keySequence(form.edits[0], QKeySequence::Paste);
+    EXPECT_EQ(form.edits[0]->text(), QStringLiteral("x drop table--"));
+}
+
+TEST_F(FormTest, EnterMovesToTheNextFieldAndWrapsInChildScreens)
+{
+    EditsForm<TCustomChildForm> form;
+    auto* ok = new QPushButton("OK", form.edits[2]->parentWidget());
+    form.edits[2]->parentWidget()->layout()->addWidget(ok);
+    ok->setDefault(true);
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    guitest::ShowActive(form);
+    guitest::Focus(form.edits[0]);
+    QTest::keyClick(form.edits[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.edits[1]);
+    QTest::keyClick(form.edits[1], Qt::Key_Enter);
+    QTest::keyClick(form.edits[2], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+    QTest::keyClick(ok, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.edits[0]); // wrapped, the button never pressed
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(FormTest, InADialogEnterReachesTheDialog)
+{
+    EditsForm<TCustomDialogForm> dialog;
+    auto* ok = new QPushButton("OK", &dialog);
+    dialog.layout()->addWidget(ok);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    guitest::ShowActive(dialog);
+    guitest::Focus(dialog.edits[0]);
+    QTest::keyClicks(dialog.edits[0], QStringLiteral("it's"));
+    EXPECT_EQ(dialog.edits[0]->text(), QStringLiteral("it's"));
+    QTest::keyClick(dialog.edits[0], Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted); // the default button was pressed
+}
+
+TEST_F(FormTest, Message1125ReachesDoValidationWithTheEngine)
+{
+    EditsForm<TCustomKyxForm> form;
+    auto* engine = reinterpret_cast<TCDV*>(quintptr(0x1234));
+    SendWindowMessage(&form, WM_VALIDATE, reinterpret_cast<qintptr>(engine));
+    SendWindowMessage(&form, WM_REGTCOUNT, 5);
+    EXPECT_EQ(form.validated, (QList<TCDV*>{engine}));
+}
+
+TEST_F(FormTest, TheCustomizingProfileIsAppliedOnceWhenTheWindowIsMade)
+{
+    QStringList applied;
+    TKyxFormCore::SetFormCustomizer([&](QWidget& f) { applied << TKyxFormCore::CustomizeProfileName(f); });
+    auto* form = MakeKyxForm<EditsForm<TCustomKyxForm>>();
+    form->show();
+    EXPECT_EQ(applied, QStringList{"CUSTOMIZE frmEdits"});
+    delete form;
+    EditsForm<TCustomKyxForm> shownOnly; // made without the maker: customized when first shown
+    shownOnly.show();
+    EXPECT_EQ(applied.size(), 2);
+}
+
+TEST_F(FormTest, FocusRecursivelyActivatesTheTabSheetsOnTheWay)
+{
+    TCustomKyxForm form;
+    auto* outer = new QTabWidget(&form);
+    outer->addTab(new QWidget, "one");
+    auto* page2 = new QWidget;
+    outer->addTab(page2, "two");
+    auto* inner = new QTabWidget(page2);
+    inner->addTab(new QWidget, "a");
+    auto* pageB = new QWidget;
+    inner->addTab(pageB, "b");
+    auto* edit = new QLineEdit(pageB);
+    form.FocusRecursively(edit);
+    EXPECT_EQ(outer->currentWidget(), page2);
+    EXPECT_EQ(inner->currentWidget(), pageB);
+}
+
+namespace
+{
+
+class ScreenA : public EditsForm<TCustomChildForm>
+{
+public:
+    ScreenA() { setObjectName("frmScreenA"); }
+};
+
+class ScreenB : public EditsForm<TCustomChildForm>
+{
+public:
+    ScreenB() { setObjectName("frmScreenB"); }
+};
+
+class RecordingDialog : public TCustomDialog
+{
+public:
+    QStringList steps;
+
+protected:
+    TCustomDialogForm* CreateDialogForm() override
+    {
+        steps << "create";
+        return new TCustomDialogForm;
+    }
+    void DoBeforeExecute() override { steps << "before"; }
+    void DoAfterExecute() override { steps << "after"; }
+};
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+TEST_F(FormTest, OpenFormKeepsOneScreenPerClassInsideTheMdiArea)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    SetKyxMdiArea(area);
+    main.resize(800, 600);
+    guitest::ShowActive(main);
+    QList<QObject*> callbacks;
+
+    QPointer<ScreenA> screen;
+    ScreenA* first = OpenForm(screen);
+    first->OnCallback = [&](QObject* sender) { callbacks << sender; };
+    ASSERT_TRUE(first->SubWindow());
+    EXPECT_TRUE(first->SubWindow()->isMaximized());
+    EXPECT_TRUE(FormExists(first));
+
+    QPointer<ScreenB> other;
+    OpenForm(other);
+    EXPECT_TRUE(callbacks.contains(first->pnlNav())); // the hub takes the navigation panel back
+    OpenForm(screen);
+    EXPECT_EQ(callbacks.last(), first); // active again
+    delete other;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    first->SubWindow()->showMinimized();
+    EXPECT_EQ(OpenForm(screen), first); // no second one
+    EXPECT_FALSE(first->SubWindow()->isMinimized());
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    first->SubWindow()->close(); // closing frees the screen
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }, 1000));
+    EXPECT_TRUE(callbacks.contains(nullptr));
+    ScreenA* again = OpenForm(screen);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    SetKyxMdiArea(nullptr);
+    delete again;
+}
+
+TEST_F(FormTest, ExecuteRunsBeforeModalAfterAndReturnsTheResult)
+{
+    RecordingDialog dialog;
+    TDialogService::Instance().QueueDialog([&](QDialog&) {
+        dialog.steps << "modal";
+        return int(mrCancel);
+    });
+    EXPECT_EQ(dialog.Execute(), mrCancel);
+    EXPECT_EQ(dialog.steps, (QStringList{"create", "before", "modal", "after"}));
+}
+
+TEST_F(FormTest, ShellOpenURLOpensOnlyWebAddresses)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "Open");
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    EXPECT_TRUE(IsWebAddress("https://help.xoq.example/notes"));
+    EXPECT_TRUE(IsWebAddress("HTTP://example.com"));
+    for (const char* refused : {"", "file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://",
+                                "C:\\Windows\\notepad.exe", "mailto:a@b.c"})
+        EXPECT_FALSE(ShellOpenURL(QString::fromLatin1(refused))) << refused;
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    EXPECT_TRUE(ShellOpenURL(" https://help.xoq.example/notes "));
+    EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl("https://help.xoq.example/notes")}));
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+#include "uCustomKyxForm_test.moc"

@@ -1,0 +1,49 @@
+#pragma once
+// The company tables of the shipped data dictionary (build/bin/ddFields.csv), made in a scratch company folder.
+#include "Lib/DDCsv.h"
+#include "Lib/DDDictionary.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kyxtest
+{
+
+inline TDDDictionary shippedDictionary()
+{
+    const TDDCsvFile csv = DDReadCsvFile(programDir() + QStringLiteral("/ddFields.csv"));
+    EXPECT_TRUE(csv.Error.isEmpty()) << csv.Error.toStdString();
+    std::vector<TDDFieldRow> rows;
+    for (const TDDCsvLine& line : csv.Rows) {
+        auto value = [&](const char* name) { return line.Values.value(csv.Header.indexOf(QLatin1String(name))); };
+        TDDFieldRow row;
+        row.TableName = value("TableName");
+        row.FieldIdea = value("Field Idea");
+        row.Description = value("Description");
+        row.DbOrder = value("DbOrder").toInt();
+        row.DbFieldName = value("DbFieldName");
+        row.DbFieldType = value("DbFieldType");
+        row.DbFieldLen = value("DbFieldLen").toInt();
+        row.DbRecordVariants = value("DbRecordVariants");
+        row.Encryption = value("Encryption");
+        rows.push_back(row);
+    }
+    TDDDictionary dictionary;
+    dictionary.SetRows({}, std::move(rows));
+    return dictionary;
+}
+
+// Creates the tables (logical name, file name) of the dictionary in the company database of session.
+inline void createCompanyTables(kyx::db::Session& session, const std::vector<std::pair<QString, QString>>& tables)
+{
+    const TDDDictionary dictionary = shippedDictionary();
+    for (const auto& [logical, file] : tables) {
+        const TDDTableLayout layout = dictionary.Layout(logical, QString());
+        ASSERT_FALSE(layout.IsEmpty()) << logical.toStdString();
+        kyx::db::CreateTable(session, kyx::db::Session::dbCompany, file, layout.Fields, layout.Indexes);
+    }
+}
+
+} // namespace kyxtest

@@ -1,0 +1,215 @@
+// The registration record: status texts, the rules of every post, the calculated amounts, the control-number
+// test and the list refresh, on the tables of the shipped dictionary.
+#include "Lib/CDVEncBase.h"
+#include "RecordTables.h"
+#include "framework/cKyxTypes.h"
+#include "processing/udmProcess.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace kyx;
+using kyx::db::Session;
+
+namespace
+{
+
+class RecordsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        session.SetBusyTimeout(2000);
+        session.OpenDatabase(Session::dbCompany, dir.path());
+        kyxtest::createCompanyTables(session, {{QStringLiteral("Regt"), QStringLiteral("Regt.db")},
+                                               {QStringLiteral("Regt"), QStringLiteral("RegtPg.db")},
+                                               {QStringLiteral("Inquiry"), QStringLiteral("Inquiry.db")},
+                                               {QStringLiteral("Inquiry"), QStringLiteral("InquiryArch.db")}});
+        encryptor.SetKey(QByteArray(32, '\x5a'));
+        process = std::make_unique<TdmProcess>(&session);
+        process->tblRegT->SetEncBase(&encryptor);
+        process->tblRegT->Open();
+    }
+
+    db::Field* field(const char* name) { return process->tblRegT->FieldByName(QString::fromLatin1(name)); }
+
+    // A new registration with a control number, a deal type and a status letter.
+    void append(const QString& control, const QString& dealType = QStringLiteral("TR1"),
+                const QString& status = IS_RENTRY.LetterString())
+    {
+        process->tblRegT->Append();
+        field("Control")->SetAsString(control);
+        field("VehColor")->SetAsString(dealType);
+        field("TransactionStatus")->SetAsString(status);
+    }
+
+    kyxtest::ScratchDir dir;
+    Session session;
+    TCDVEncBase encryptor;
+    std::unique_ptr<TdmProcess> process;
+};
+
+TEST(TransactionStatus, TextsOfTheLetters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"E", "EPending"}, {"I", "Incomplete"}, {"J", "RIncomplete"}, {"N", "IPending"}, {"O", "RPending"},
+        {"P", "Pending"},  {"R", "Ready"},      {"T", "Complete"},    {"X", "Backout"},  {"V", "Unknown"},
+        {"M", "Unknown"},  {"Z", "Unknown"},    {"", "Undetermined"}, {"Tx", "Complete"}, {"p", "Unknown"},
+    };
+    for (const auto& [letter, text] : cases)
+        EXPECT_EQ(TdmProcess::GetTransactionStatusString(QString::fromLatin1(letter)), QString::fromLatin1(text))
+            << letter;
+}
+
+TEST_F(RecordsTest, FieldNameGlobalsAreSet)
+{
+    EXPECT_EQ(RegtControlFldName, QStringLiteral("Control"));
+    EXPECT_EQ(InqControlFldName, QStringLiteral("Reference"));
+    EXPECT_EQ(RegtStatusFldName, QStringLiteral("TransactionStatus"));
+    EXPECT_EQ(InqStatusDescFldName, QStringLiteral("XOQRef"));
+    EXPECT_EQ(InqTransStatFldName, QStringLiteral("Status"));
+    EXPECT_EQ(PlateTagCodeFldName, QStringLiteral("PlateTagCode"));
+}
+
+TEST_F(RecordsTest, PostWithoutIdDrawsOneAndAnIdIsKept)
+{
+    append(QStringLiteral("A1"));
+    process->PostNewReg();
+    EXPECT_EQ(field("Id")->AsInteger(), 1);
+    append(QStringLiteral("A2"));
+    field("Id")->SetAsInteger(40);
+    process->PostNewReg();
+    EXPECT_EQ(field("Id")->AsInteger(), 40);
+}
+
+TEST_F(RecordsTest, OwnerFieldsAreEncipheredOnce)
+{
+    append(QStringLiteral("A1"));
+    field("Own1ID")->SetAsString(QStringLiteral("CUST-1001"));
+    field("OwnSupp1")->SetAsString(QStringLiteral("a=b")); // holds "=", still plain text
+    field("Own1MiddleName")->SetText(QStringLiteral("04/05/1970")); // through the encryptor's hook
+    process->PostNewReg();
+    const QString cipher = field("Own1ID")->AsString();
+    EXPECT_TRUE(encryptor.IsEncrypted(cipher)) << cipher.toStdString();
+    EXPECT_TRUE(encryptor.IsEncrypted(field("OwnSupp1")->AsString()));
+    EXPECT_EQ(field("Own1ID")->Text(), QStringLiteral("CUST-1001"));
+    EXPECT_EQ(field("OwnSupp1")->Text(), QStringLiteral("a=b"));
+    EXPECT_EQ(field("Own1MiddleName")->Text(), QStringLiteral("04/05/1970"));
+    process->tblRegT->Edit();
+    field("Own1LastName")->SetAsString(QStringLiteral("PUBLIC"));
+    process->tblRegT->Post();
+    EXPECT_EQ(field("Own1ID")->AsString(), cipher); // not enciphered again
+}
+
+TEST_F(RecordsTest, NoOwnerFieldIsStoredInClearWithoutAnEncryptor)
+{
+    process->tblRegT->Close();
+    process->tblRegT->SetEncBase(nullptr);
+    process->tblRegT->Open();
+    append(QStringLiteral("A1"));
+    field("Own2ID")->SetAsString(QStringLiteral("SECRET"));
+    EXPECT_THROW(process->PostNewReg(), ECDVCipherError);
+    process->tblRegT->Cancel();
+    EXPECT_TRUE(session.SelectValue(QStringLiteral("select count(*) from Regt"), {}, Session::dbCompany).toInt() == 0);
+}
+
+TEST_F(RecordsTest, PurchaseAndTankDates)
+{
+    const QDate today = QDate::currentDate();
+    const QDate old(2024, 2, 20);
+    struct Case {
+        const char* dealType;
+        const char* status;
+        QDate purchase;
+        QDate expectedPurchase;
+    } cases[] = {
+        {"RO", "J", old, today},  {"RO", "O", {}, today},     {"RO", "P", old, old},
+        {"TR1", "J", old, old},   {"TR2", "I", {}, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        append(QStringLiteral("C%1").arg(++n), QString::fromLatin1(c.dealType), QString::fromLatin1(c.status));
+        if (c.purchase.isValid())
+            field("NotaryDate")->SetAsDate(c.purchase);
+        process->PostNewReg();
+        EXPECT_EQ(field("NotaryDate")->AsDate(), c.expectedPurchase) << c.dealType << c.status;
+        if (c.expectedPurchase.isValid())
+            EXPECT_EQ(field("TankDate")->AsDate(), c.expectedPurchase.addDays(13));
+        else
+            EXPECT_TRUE(field("TankDate")->IsNull());
+    }
+}
+
+TEST_F(RecordsTest, PasswordIsNeverKeptAndNameDescFollowsTheRow)
+{
+    process->NameString = [](db::Dataset& d) {
+        return d.FieldByName(QStringLiteral("Own1LastName"))->AsString() + QStringLiteral(", ") +
+               d.FieldByName(QStringLiteral("Own1FirstName"))->AsString();
+    };
+    append(QStringLiteral("A1"));
+    field("Password")->SetAsString(QStringLiteral("hunter2"));
+    field("Own1FirstName")->SetAsString(QStringLiteral("JOHN"));
+    field("Own1LastName")->SetAsString(QStringLiteral("PUBLIC"));
+    process->PostNewReg();
+    EXPECT_TRUE(field("Password")->IsNull());
+    EXPECT_EQ(field("NameDesc")->AsString(), QStringLiteral("PUBLIC, JOHN"));
+}
+
+TEST_F(RecordsTest, CalculatedAmounts)
+{
+    append(QStringLiteral("A1"));
+    field("Warranty")->SetAsCurrency(*Currency::fromString(u"20000"));
+    field("DockTax")->SetAsCurrency(*Currency::fromString(u"500.25"));
+    field("TradeAmount")->SetAsCurrency(*Currency::fromString(u"1000.5"));
+    field("EFTAmount")->SetAsCurrency(*Currency::fromString(u"102.00"));
+    field("Fee3")->SetAsCurrency(*Currency::fromString(u"0.1"));
+    field("Fee6")->SetAsCurrency(*Currency::fromString(u"0.2"));
+    process->PostNewReg();
+    EXPECT_EQ(field("cNetPrice")->AsCurrency(), *Currency::fromString(u"18499.25"));
+    EXPECT_EQ(field("cGrandTotal")->AsCurrency(), *Currency::fromString(u"102.3")); // exact: no binary fractions
+    // Empty amounts count as nothing.
+    append(QStringLiteral("A2"));
+    process->PostNewReg();
+    EXPECT_EQ(field("cNetPrice")->AsCurrency(), Currency());
+    EXPECT_EQ(field("cGrandTotal")->AsCurrency(), Currency());
+}
+
+TEST_F(RecordsTest, ControlExistsLooksAtBothRegistrationTables)
+{
+    session.ExecSQL(QStringLiteral("insert into RegtPg (Id, Control) values (:Id, :Control)"),
+                    {5, QStringLiteral("ARCH0001")}, Session::dbCompany);
+    append(QStringLiteral("LIVE0001"));
+    process->PostNewReg();
+    EXPECT_FALSE(process->ControlExists(QString()));
+    EXPECT_TRUE(process->ControlExists(QStringLiteral("LIVE0001")));
+    EXPECT_TRUE(process->ControlExists(QStringLiteral("ARCH0001")));
+    EXPECT_FALSE(process->ControlExists(QStringLiteral("NONE0001")));
+    EXPECT_FALSE(process->ControlExists(QStringLiteral("x' or '1'='1")));
+}
+
+TEST_F(RecordsTest, ListRefreshPositionsOnTheDeal)
+{
+    for (const char* control : {"A1", "B2", "C3"}) {
+        append(QString::fromLatin1(control));
+        process->PostNewReg();
+    }
+    db::Query& list = *process->qryRegtList;
+    list.Open();
+    list.SetFilter(QStringLiteral("Control <> 'A1'"));
+    list.SetFiltered(true);
+    EXPECT_TRUE(process->qryListRefresh(&list, QStringLiteral("C3"), false));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("Control"))->AsString(), QStringLiteral("C3"));
+    EXPECT_TRUE(list.Filtered());
+    EXPECT_EQ(list.RecordCount(), 2);
+    EXPECT_FALSE(process->qryListRefresh(&list, QStringLiteral("A1"), false)); // filtered out
+    EXPECT_FALSE(list.ControlsDisabled());
+
+    session.ExecSQL(QStringLiteral("insert into Inquiry (Id, Reference) values (1, '11111111'), (2, '22222222')"),
+                    {}, Session::dbCompany);
+    db::Query& inquiries = *process->qryInqList;
+    EXPECT_TRUE(process->qryListRefresh(&inquiries, QStringLiteral("22222222"), false));
+    EXPECT_EQ(inquiries.FieldByName(QStringLiteral("Reference"))->AsString(), QStringLiteral("22222222"));
+    EXPECT_TRUE(process->qryListRefresh(&inquiries, QString(), false));
+}
+
+} // namespace
