@@ -1,6 +1,9 @@
 #include "ProgramBlock.h"
 
 #include "DemoSetup.h"
+#include "Lib/CDVErrorLog.h"
+#include "Lib/controls/CDVWidgetLayer.h"
+#include "Lib/uDMDDV.h"
 #include "StartupTrace.h"
 #include "datamodules/StandardDataModules.h"
 #include "datamodules/TdmReports.h"
@@ -10,6 +13,7 @@
 #include "framework/cIniFiles.h"
 #include "framework/cIniValueText.h"
 #include "framework/cServices.h"
+#include "framework/gui/cFormMan.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -138,6 +142,8 @@ bool TProgramBlock::StartApplicationObject()
     case TCustomKYXApplication::TStartResult::Started:
         break;
     }
+    // Rule errors go to the data root's log folder, beside the program's other logs.
+    CDVErrorLog::Instance().SetFolder(app->LogPath());
     app->SetUserId(app->GetUserId());
     if (SplashWanted(m_options.arguments, app->GetLoadWithWindows())) {
         m_splash = std::make_unique<TSplashDialog>(app->GetProductLongName(), app->Version());
@@ -171,13 +177,24 @@ bool TProgramBlock::CreateDataModules()
         }
         m_modules.push_back(std::move(module));
     }
+    InstallValidationControls();
     return true;
+}
+
+// The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
+// these; the windows' engine lives in the shared data module (absent when a test stands in for it).
+void TProgramBlock::InstallValidationControls()
+{
+    CDVInstallWidgetOps();
+    CDVInstallGridResumer();
+    CDVInstallFormCustomizer(dmDDV != nullptr ? &dmDDV->exGeneralGUI : nullptr);
 }
 
 bool TProgramBlock::CreateMainWindow()
 {
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(m_title);
+    SetKyxMdiArea(m_main->MdiArea());
     if (TInstanceChannel* channel = TInstanceChannel::Current()) {
         QObject::connect(channel, &TInstanceChannel::activationRequested, m_main.get(), [this] {
             m_main->showNormal();
@@ -258,6 +275,8 @@ void TProgramBlock::Shutdown()
         m_main->close();
         m_main.reset();
     }
+    // No window is customized by an engine whose data module is going.
+    CDVInstallFormCustomizer(nullptr);
     while (!m_modules.empty()) {
         TraceStep(QStringLiteral("release ") + m_modules.back()->Name());
         m_modules.pop_back();

@@ -72,6 +72,7 @@ private:
     bool StartApplicationObject();
     void FinalizeApplicationObject();
     bool CreateDataModules();
+    void InstallValidationControls();
     bool CreateMainWindow();
     bool LogIn();
     bool DailyRunIfDue();

@@ -100,25 +100,57 @@ void CDVDbField::SetEditMask(const QString& mask)
 // ---------------------------------------------------------------------------------------------
 // The dataset and its engines
 
+namespace
+{
+
+// The live links, for ForDataset. Links are made and destroyed on the thread of the datasets' windows.
+QList<CDVDbDataSet*>& LiveLinks()
+{
+    static QList<CDVDbDataSet*> links;
+    return links;
+}
+
+} // namespace
+
 CDVDbDataSet::CDVDbDataSet(Dataset* dataset, QObject* parent)
-    : QObject(parent), m_source(new kyx::db::DataSource(dataset, this)), m_self(std::make_shared<CDVDbDataSet*>(this))
+    : CDVDbDataSet(dataset, CDVLinkPolicy::PlainDataSet(), parent)
+{
+}
+
+CDVDbDataSet::CDVDbDataSet(Dataset* dataset, const CDVLinkPolicy& policy, QObject* parent)
+    : QObject(parent), m_policy(policy), m_source(new kyx::db::DataSource(dataset, this)),
+      m_self(std::make_shared<CDVDbDataSet*>(this))
 {
     QObject::connect(m_source, &kyx::db::DataSource::fieldChanged, this,
                      [this](kyx::db::Field* field) { FieldChanged(field); });
     // A move, post, cancel or refresh starts the record afresh.
     QObject::connect(m_source, &kyx::db::DataSource::dataChanged, this, [this] { m_lastSeen.clear(); });
-    if (dataset)
+    if (dataset && m_policy.hookDatasetEvents)
         HookEvents(dataset);
+    LiveLinks() << this;
 }
 
 CDVDbDataSet::~CDVDbDataSet()
 {
+    LiveLinks().removeOne(this);
     *m_self = nullptr; // the handlers left on the dataset only call the ones they replaced
     const QList<QPointer<TCDV>> engines = m_engines;
     for (const QPointer<TCDV>& engine : engines) {
         if (engine && engine->Table() == this)
             engine->SetTable(nullptr);
     }
+}
+
+QList<CDVDbDataSet*> CDVDbDataSet::ForDataset(const Dataset* dataset)
+{
+    QList<CDVDbDataSet*> links;
+    if (!dataset)
+        return links;
+    for (CDVDbDataSet* link : std::as_const(LiveLinks())) {
+        if (link->DataSet() == dataset)
+            links << link;
+    }
+    return links;
 }
 
 void CDVDbDataSet::HookEvents(Dataset* dataset)
@@ -144,8 +176,8 @@ Dataset* CDVDbDataSet::DataSet() const
 
 void CDVDbDataSet::AddCDV(TCDV* engine)
 {
-    if (engine)
-        engine->SetTable(this);
+    if (engine && engine->Table() != this)
+        engine->SetTable(this); // the engine tells us back (CDVEngineAttached)
 }
 
 QList<TCDV*> CDVDbDataSet::Engines() const
@@ -160,7 +192,7 @@ QList<TCDV*> CDVDbDataSet::Engines() const
 
 void CDVDbDataSet::CDVEngineAttached(TCDV* engine)
 {
-    if (!Engines().contains(engine))
+    if (engine && !Engines().contains(engine))
         m_engines << QPointer<TCDV>(engine);
 }
 
@@ -173,6 +205,11 @@ bool CDVDbDataSet::ControlsDisabled() const
 {
     const Dataset* dataset = DataSet();
     return !dataset || dataset->ControlsDisabled();
+}
+
+bool CDVDbDataSet::TakesPart(const TCDV* engine) const
+{
+    return !m_policy.activeOnly || engine->Active();
 }
 
 void CDVDbDataSet::FieldChanged(kyx::db::Field* field)
@@ -207,6 +244,8 @@ void CDVDbDataSet::AfterScroll()
         return;
     m_lastSeen.clear();
     for (TCDV* engine : Engines()) {
+        if (!TakesPart(engine))
+            continue;
         engine->SetSuspended(false);
         engine->RecordValidations(false);
     }
@@ -217,7 +256,9 @@ void CDVDbDataSet::BeforePost()
     if (ControlsDisabled())
         return;
     for (TCDV* engine : Engines()) {
-        if (ValidateBeforePost)
+        if (!TakesPart(engine))
+            continue;
+        if (m_policy.validateBeforePost)
             engine->RecordValidations(true);
         if (engine->DisableAction() == cdaClearOnDataPost)
             engine->ClearDisabledFields();

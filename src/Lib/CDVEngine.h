@@ -224,6 +224,11 @@ private:
     };
 
     void RunAction(const QString& name, const QStringList& params, bool stored);
+    // The field a pass started from a control or a caller runs for: none while the engine cannot run or
+    // a record pass is under way, or when the name is no field.
+    TCDVField* FieldForPass(const QString& fieldName) const;
+    // The field pass with the field as the trigger, then (runUI) the screen's update.
+    void RunFieldPass(TCDVField* field, bool runUI);
 
     // binding
     void AddCDVFields();

@@ -148,37 +148,38 @@ void TCDV::ProcessActions(TCDVField* field)
         RunAction(rule.Name, rule.Params, true);
 }
 
+TCDVField* TCDV::FieldForPass(const QString& fieldName) const
+{
+    return Runnable() && !m_recordPass ? m_fields.FieldByName(fieldName) : nullptr;
+}
+
+void TCDV::RunFieldPass(TCDVField* field, bool runUI)
+{
+    const Scoped<TCDVField*> trigger(m_triggerField, field);
+    ValidateField(field);
+    if (runUI)
+        ApplyValidation();
+}
+
 void TCDV::ValidateUIField(const QString& fieldName, const QVariant& fieldValue, bool runUI)
 {
-    if (!Runnable() || m_recordPass)
-        return;
-    TCDVField* field = m_fields.FieldByName(fieldName);
+    TCDVField* field = FieldForPass(fieldName);
     if (!field)
         return;
-    const Scoped<TCDVField*> trigger(m_triggerField, field);
     struct ResetNewValue {
         TCDVField* f;
         ~ResetNewValue() { f->SetNewValue(QVariant()); }
     } reset{field};
     field->SetNewValue(fieldValue);
-    ValidateField(field);
-    if (runUI)
-        ApplyValidation();
+    RunFieldPass(field, runUI);
     m_typedField = field;
     m_typedText = CDVVarToStr(fieldValue);
 }
 
 void TCDV::FieldValidations(const QString& fieldName, bool runUI)
 {
-    if (!Runnable() || m_recordPass)
-        return;
-    TCDVField* field = m_fields.FieldByName(fieldName);
-    if (!field)
-        return;
-    const Scoped<TCDVField*> trigger(m_triggerField, field);
-    ValidateField(field);
-    if (runUI)
-        ApplyValidation();
+    if (TCDVField* field = FieldForPass(fieldName))
+        RunFieldPass(field, runUI);
 }
 
 void TCDV::DataFieldChanged(const QString& fieldName, const QVariant& previousValue)

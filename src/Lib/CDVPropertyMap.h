@@ -1,10 +1,8 @@
 #pragma once
-// Profiles name control properties and write edit masks the way the earlier (VCL) control library
-// did ("Visible", "TabStop", "Width"; "99999\-9999;0; "). This unit is the one place where those
-// names and that mask syntax are turned into Qt's: the property table and the mask table are
-// both in CDVPropertyMap.cpp. The controls library uses the same translation for the edit masks
-// that the dataset fields carry.
-#include <QChar>
+// Profiles name control properties the way the earlier (VCL) control library did ("Visible",
+// "TabStop", "Width"). This unit is the one place where those names are turned into Qt's: the
+// property table is in CDVPropertyMap.cpp. (Edit masks of that library's syntax are translated
+// by framework/cEditMask.h.)
 #include <QString>
 
 class QObject;
@@ -30,20 +28,3 @@ CDVSetProperty CDVSetControlProperty(QObject* object, const QString& name, const
 // The Boolean or ordinal a profile value gives: "TRUE"/"FALSE" in any case, else a number.
 // False (with a message) when it is neither.
 bool CDVOrdinalValue(const QString& value, int* ordinal, QString* error);
-
-// ---- edit masks
-
-// An edit mask in Qt's form.
-struct CDVQtInputMask {
-    QString InputMask;        // for QLineEdit::setInputMask, with ";" and the blank character
-    bool SaveLiterals = true; // false: the value is stored without the mask's literal characters
-    QChar Blank = u'_';       // shown in empty positions
-};
-
-// Translates an edit mask of the profiles' syntax, "mask[;save literals[;blank]]", into Qt's.
-// An empty mask gives an empty input mask (no mask).
-CDVQtInputMask CDVTranslateEditMask(const QString& mask);
-
-// The text as it is stored for a mask that does not save literals: the characters typed into the
-// mask's input positions, without its literal characters and blanks.
-QString CDVStripMaskLiterals(const QString& mask, const QString& text);

@@ -74,6 +74,22 @@ QString formatShortDate(const QDate& date, const QString& format)
     return out;
 }
 
+// A date as "yyyy-MM-dd" (QDate::toString(Qt::ISODate) for the years 1-9999 of host dates, without its
+// general formatting machinery).
+QString isoDate(const QDate& date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date.toString(Qt::ISODate);
+    QString out;
+    out.reserve(10);
+    appendNumber(out, date.year(), 4);
+    out += QLatin1Char('-');
+    appendNumber(out, date.month(), 2);
+    out += QLatin1Char('-');
+    appendNumber(out, date.day(), 2);
+    return out;
+}
+
 QList<QString> namesOf(std::span<const TRec> table)
 {
     QList<QString> names;
@@ -101,9 +117,13 @@ const QString* layoutNames(std::span<const TRec> table)
     return nullptr;
 }
 
-QString nameOf(const QString* names, std::span<const TRec> table, size_t i)
+// The name of entry i, without copying it when the layout's names are made once; spare holds a name made now.
+const QString& nameOf(const QString* names, std::span<const TRec> table, size_t i, QString& spare)
 {
-    return names ? names[i] : QString::fromLatin1(table[i].FName);
+    if (names)
+        return names[i];
+    spare = QString::fromLatin1(table[i].FName);
+    return spare;
 }
 
 QStringList entryNames(const QString& entryName)
@@ -161,30 +181,31 @@ void TParse::notify(const QString& message)
         m_notifier(message);
 }
 
-bool TParse::isMemoSection(const IRecordFields& fields, std::span<const TRec> table, int section)
+bool TParse::isMemoEntry(const IRecordFields& fields, const QString& name)
 {
-    const QString* names = layoutNames(table);
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].SNum == section) {
-            const QString name = nameOf(names, table, i);
-            if (fields.isList())
-                return name.compare(QLatin1String("Section9"), Qt::CaseInsensitive) == 0;
-            return fields.hasField(name) && fields.kind(name) == TFieldKind::Memo;
-        }
-    }
-    return false;
+    if (fields.isList())
+        return name.compare(QLatin1String("Section9"), Qt::CaseInsensitive) == 0;
+    return fields.hasField(name) && fields.kind(name) == TFieldKind::Memo;
 }
 
-// Whether each section of the table is a memo section, asked once per build or parse rather than at every
-// section step; index = section number.
+// Whether each section of the table is a memo section (its first entry names a memo), asked once per build or
+// parse rather than at every section step; index = section number.
 std::vector<bool> TParse::memoSections(const IRecordFields& fields, std::span<const TRec> table)
 {
-    int sections = 0;
-    for (const TRec& e : table)
-        sections = std::max<int>(sections, e.SNum);
-    std::vector<bool> memo(size_t(sections) + 2, false);
-    for (int s = 1; s <= sections; ++s)
-        memo[size_t(s)] = isMemoSection(fields, table, s);
+    const QString* names = layoutNames(table);
+    std::vector<bool> memo(2, false), seen(2, false);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const size_t section = table[i].SNum;
+        if (section >= memo.size()) {
+            memo.resize(section + 1, false);
+            seen.resize(section + 1, false);
+        }
+        if (seen[section])
+            continue; // not the section's first entry
+        seen[section] = true;
+        QString spare;
+        memo[section] = isMemoEntry(fields, nameOf(names, table, i, spare));
+    }
     return memo;
 }
 
@@ -201,10 +222,14 @@ bool TParse::VantrelBuildOutgoing(const IRecordFields& source, QString& text, TR
 bool TParse::checkDelimiters(const QString& name, const QString& value, bool memoSection)
 {
     QChar found;
-    for (qsizetype i = 0; i < value.size() && found.isNull(); ++i) {
-        const QChar c = value[i];
-        if (c == Caret || c == Percent || (c == Dollar && (!memoSection || i == value.size() - 1)))
-            found = c;
+    const QChar* chars = value.constData();
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == u'^' || c == u'%' || (c == u'$' && (!memoSection || i == size - 1))) {
+            found = QChar(c);
+            break;
+        }
     }
     if (found.isNull())
         return true;
@@ -224,8 +249,10 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
     text.clear();
     text.reserve(VantrelRecordReserve);
     int section = 1;
-    bool memo = isMemoSection(source, table, section);
+    const std::vector<bool> memoSection = memoSections(source, table);
+    bool memo = memoSection[1];
     const QString* names = layoutNames(table);
+    QString spare;
     for (size_t i = 0; i < table.size(); ++i) {
         const TRec& e = table[i];
         if (e.SNum != section) {
@@ -234,9 +261,9 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
                 text += Caret;
                 ++section;
             }
-            memo = isMemoSection(source, table, section);
+            memo = memoSection[size_t(section)];
         }
-        const QString name = nameOf(names, table, i);
+        const QString& name = nameOf(names, table, i, spare);
         const QString value = ConvertOutgoing(source, name, e.FType, e.FLen);
         if (!checkDelimiters(name, value, memo)) {
             text.clear();
@@ -466,16 +493,19 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
     FConcatList.clear();
     m_messages.clear();
     const QString* names = layoutNames(table);
+    const std::vector<bool> memoSection = memoSections(target, table);
+    const QChar* chars = text.constData();
     const qsizetype last = text.size() - 1; // the last character (normally "%") is never read
     qsizetype pos = 0;
     int section = 1, field = 1;
     size_t cursor = 0;
     bool memo = false;
+    QString fieldText, spare;
     while (true) {
         qsizetype start = pos;
         bool pending = false;
         for (; pos < last; ++pos) {
-            const QChar c = text[pos];
+            const QChar c = chars[pos];
             if (c == Percent)
                 break;
             if (c == Caret) {
@@ -484,7 +514,7 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
                 ++section;
                 field = 1;
                 start = pos + 1;
-                memo = isMemoSection(target, table, section);
+                memo = size_t(section) < memoSection.size() && memoSection[size_t(section)];
             } else if (c == Dollar && !memo) {
                 if (pending)
                     break;
@@ -502,8 +532,16 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
         while (cursor + 1 < table.size() && table[cursor].SNum == section && table[cursor].FNum < field)
             ++cursor;
         const TRec& e = table[cursor];
-        if (e.SNum == section && e.FNum == field)
-            ConvertIncoming(target, nameOf(names, table, cursor), text.mid(start, pos - start), e.FType);
+        if (e.SNum == section && e.FNum == field) {
+            // One buffer for every field text, reused while no target keeps a copy of the previous one.
+            if (fieldText.isDetached()) {
+                fieldText.truncate(0);
+                fieldText.append(chars + start, pos - start);
+            } else {
+                fieldText = QString(chars + start, pos - start);
+            }
+            ConvertIncoming(target, nameOf(names, table, cursor, spare), fieldText, e.FType);
+        }
     }
     writeBackConcat(target);
 }
@@ -557,7 +595,7 @@ void TParse::storeTyped(IRecordFields& target, const QString& name, const QStrin
         if (!date.isValid())
             target.setText(name, QString());
         else
-            target.setText(name, kind == TFieldKind::Date ? date.toString(Qt::ISODate)
+            target.setText(name, kind == TFieldKind::Date ? isoDate(date)
                                                           : formatShortDate(date, m_shortDateFormat));
         return;
     }

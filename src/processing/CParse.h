@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace kyx
 {
@@ -129,7 +130,8 @@ private:
     void storeTyped(IRecordFields& target, const QString& name, const QString& value, TConvertType conversion);
     void storeListValue(IRecordFields& target, const QString& name, QString value, TConvertType conversion);
     bool checkDelimiters(const QString& name, const QString& value, bool memoSection);
-    static bool isMemoSection(const IRecordFields& fields, std::span<const TRec> table, int section);
+    static bool isMemoEntry(const IRecordFields& fields, const QString& name);
+    static std::vector<bool> memoSections(const IRecordFields& fields, std::span<const TRec> table);
     void writeBackConcat(IRecordFields& target);
     void notify(const QString& message);
     qsizetype concatIndex(const QString& name) const;

@@ -97,11 +97,11 @@ QDate TParse::FormatInDate(const QString& text)
     const auto all = digitsValue(text);
     if (!all || *all == 0)
         return {};
-    if (text.size() == 6) {
-        return QDate(widenYear(text.left(2).toInt()), text.mid(2, 2).toInt(), text.mid(4, 2).toInt());
-    }
+    const QStringView v(text);
+    if (text.size() == 6)
+        return QDate(widenYear(v.left(2).toInt()), v.mid(2, 2).toInt(), v.mid(4, 2).toInt());
     if (text.size() == 8)
-        return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+        return QDate(v.left(4).toInt(), v.mid(4, 2).toInt(), v.mid(6, 2).toInt());
     return {};
 }
 

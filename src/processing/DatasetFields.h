@@ -26,7 +26,7 @@ public:
     explicit TDatasetFields(db::Dataset& dataset) : m_dataset(dataset) {}
 
     bool isList() const override { return false; }
-    bool hasField(const QString& name) const override { return find(name) != nullptr; }
+    bool hasField(const QString& name) const override { return find(name)->field != nullptr; }
     TFieldKind kind(const QString& name) const override;
     QString text(const QString& name) const override;
     // An empty text clears the field. Throws the dataset layer's errors (not editing, a value that does not fit).
@@ -39,6 +39,7 @@ public:
     // The kind and canonical text of one field.
     static TFieldKind kindOf(const db::Field& field);
     static QString canonicalText(const db::Field& field);
+    static QString canonicalText(const db::Field& field, TFieldKind kind); // kind: kindOf(field)
     static void setCanonicalText(db::Field& field, const QString& text);
 
 private:
@@ -46,16 +47,20 @@ private:
     // same text objects every time and come in the same order: answers are kept in the order first asked, found
     // again by the text's data address (the kept copy holds that data, so the address cannot come back with
     // other text), and by name for any other text.
-    db::Field* find(const QString& name) const;
+    struct Known;
+    const Known* find(const QString& name) const;
+    const Known* findElsewhere(const QString& name) const;
     db::Field* field(const QString& name) const; // throws the dataset's MissingFieldError
 
     struct Known {
         QString name;
-        db::Field* field;
+        db::Field* field; // nullptr: no such field
+        TFieldKind kind;
     };
 
     db::Dataset& m_dataset;
     mutable std::vector<Known> m_known;
+    mutable Known m_scratch{QString(), nullptr, TFieldKind::Text};
     mutable size_t m_next = 0; // the entry after the last one asked
     mutable QHash<const void*, size_t> m_byData;
     mutable QHash<TNameKey, db::Field*> m_byName;

@@ -9,6 +9,8 @@ bool sameFieldName(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
+    if (a == b) // the usual case: the same spelling
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)

@@ -1,3 +1,6 @@
+#include "Lib/CDVContainers.h"
+#include "Lib/CDVErrorLog.h"
+#include "Lib/controls/CDVWidgetLayer.h"
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
 #include "datamodules/StandardDataModules.h"
@@ -6,6 +9,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
 #include "framework/cServices.h"
+#include "framework/gui/cFormMan.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "support/TestSupport.h"
@@ -344,4 +348,26 @@ TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
     EXPECT_EQ(block.Run(), TProgramBlock::kExitLoginRefused);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
     EXPECT_TRUE(Log("Error.log").contains("No company is set up"));
+}
+
+TEST_F(ProgramBlockTest, TheRunningProgramHasTheValidationLayerWired)
+{
+    QString logFolder;
+    QMdiArea* area = nullptr;
+    QMdiArea* registered = nullptr;
+    bool widgetOps = false;
+    loop = [&] {
+        logFolder = CDVErrorLog::Instance().Folder();
+        area = frmParent != nullptr ? frmParent->MdiArea() : nullptr;
+        registered = KyxMdiArea();
+        widgetOps = dynamic_cast<TCDVQtWidgetOps*>(&CDVWidgetOps()) != nullptr;
+        return 0;
+    };
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    // Rule errors are logged in the data root's log folder, beside the program's other logs.
+    EXPECT_EQ(QFileInfo(logFolder).canonicalFilePath(),
+              QFileInfo(scratch.file("common/XOQKYX/LOGS")).canonicalFilePath());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(registered, area); // child screens open in the main window
+    EXPECT_TRUE(widgetOps);      // tab pages are reached through the widget toolkit
 }

@@ -15,6 +15,24 @@ bool StartsWithLetter(const QString& text, QChar letter)
     return !text.isEmpty() && FoldAZ(text.at(0)) == FoldAZ(letter);
 }
 
+// One half (code or description) of every pair.
+QStringList Half(const std::vector<TCDVCodeDesc>& pairs, QString TCDVCodeDesc::*half)
+{
+    QStringList list;
+    for (const TCDVCodeDesc& p : pairs)
+        list << p.*half;
+    return list;
+}
+
+// Gives one half of the pairs; the list's length is the number of pairs, and a pair it adds has the other
+// half empty.
+void SetHalf(std::vector<TCDVCodeDesc>& pairs, QString TCDVCodeDesc::*half, const QStringList& values)
+{
+    pairs.resize(size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        pairs[size_t(i)].*half = values.at(i);
+}
+
 } // namespace
 
 QString TCDVCodeDescList::Code(int index) const
@@ -29,33 +47,23 @@ QString TCDVCodeDescList::Desc(int index) const
 
 QStringList TCDVCodeDescList::Codes() const
 {
-    QStringList list;
-    for (const TCDVCodeDesc& p : m_pairs)
-        list << p.Code;
-    return list;
+    return Half(m_pairs, &TCDVCodeDesc::Code);
 }
 
 QStringList TCDVCodeDescList::Descriptions() const
 {
-    QStringList list;
-    for (const TCDVCodeDesc& p : m_pairs)
-        list << p.Desc;
-    return list;
+    return Half(m_pairs, &TCDVCodeDesc::Desc);
 }
 
 void TCDVCodeDescList::SetCodes(const QStringList& codes)
 {
-    m_given.resize(size_t(codes.size()));
-    for (int i = 0; i < codes.size(); ++i)
-        m_given[size_t(i)].Code = codes.at(i);
+    SetHalf(m_given, &TCDVCodeDesc::Code, codes);
     Rebuild();
 }
 
 void TCDVCodeDescList::SetDescriptions(const QStringList& descriptions)
 {
-    m_given.resize(size_t(descriptions.size()));
-    for (int i = 0; i < descriptions.size(); ++i)
-        m_given[size_t(i)].Desc = descriptions.at(i);
+    SetHalf(m_given, &TCDVCodeDesc::Desc, descriptions);
     Rebuild();
 }
 

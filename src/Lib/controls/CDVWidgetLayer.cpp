@@ -150,31 +150,11 @@ void CDVInstallFormCustomizer(TCDV* engine)
     });
 }
 
-namespace
-{
-
-QList<QPointer<CDVDbDataSet>>& Tracked()
-{
-    static QList<QPointer<CDVDbDataSet>> list;
-    return list;
-}
-
-} // namespace
-
-void CDVTrackValidatedDataSet(CDVDbDataSet* dataSet)
-{
-    Tracked().removeIf([](const QPointer<CDVDbDataSet>& p) { return p.isNull(); });
-    if (dataSet && !Tracked().contains(dataSet))
-        Tracked() << dataSet;
-}
-
 void CDVInstallGridResumer()
 {
     TKyxDBGrid::SetValidationResumer([](kyx::db::Dataset& dataset) {
-        for (const QPointer<CDVDbDataSet>& tracked : Tracked()) {
-            if (!tracked || tracked->DataSet() != &dataset)
-                continue;
-            for (TCDV* engine : tracked->Engines()) {
+        for (CDVDbDataSet* link : CDVDbDataSet::ForDataset(&dataset)) {
+            for (TCDV* engine : link->Engines()) {
                 if (engine->Suspended()) {
                     engine->SetSuspended(false);
                     engine->RecordValidations(false);

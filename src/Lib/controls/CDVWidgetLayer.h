@@ -7,7 +7,6 @@
 #include <QList>
 #include <QPointer>
 
-class CDVDbDataSet;
 class TCDV;
 
 // The container operations on Qt widgets: a tab sheet is a page of a QTabWidget.
@@ -40,9 +39,6 @@ TCDVQtWidgetOps& CDVInstallWidgetOps();
 // and the profile "CUSTOMIZE " + the window's name applied. nullptr stops it.
 void CDVInstallFormCustomizer(TCDV* engine);
 
-// The validated datasets the data grid's Shift-click may resume. A validated dataset is told here when it
-// is made; the grid's resumer finds a dataset's engines through this list.
-void CDVTrackValidatedDataSet(CDVDbDataSet* dataSet);
-// Installs the grid's resumer: every suspended engine of the dataset is resumed and validates the current
-// record.
+// Installs the grid's resumer: every suspended engine bound to the grid's dataset (through any link of it,
+// see CDVDbDataSet::ForDataset) is resumed and validates the current record.
 void CDVInstallGridResumer();

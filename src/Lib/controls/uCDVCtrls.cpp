@@ -5,7 +5,7 @@
 
 #include <QKeyEvent>
 
-TCDVEdit::TCDVEdit(QWidget* parent) : QLineEdit(parent)
+TCDVEdit::TCDVEdit(QWidget* parent) : TCDVPlainWidget(parent)
 {
     setValidator(new TCDVUpperCaseValidator(this));
 }
@@ -17,7 +17,7 @@ void TCDVEdit::CDVInvalidate(TCDVControlState state, const CDVColor& color)
         CDVSetBackground(this, CDVToQColor(color));
 }
 
-TCDVComboBox::TCDVComboBox(QWidget* parent) : TCDVComboBase(true, parent) {}
+TCDVComboBox::TCDVComboBox(QWidget* parent) : TCDVPlainWidget(true, parent) {}
 
 void TCDVComboBox::SetValue(const QString& code)
 {

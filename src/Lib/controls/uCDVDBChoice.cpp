@@ -39,7 +39,7 @@ bool MatchesAny(const QString& value, const QString& list)
 
 // ---- the check box ----------------------------------------------------------------------------------------
 
-TCDVDBCheckBox::TCDVDBCheckBox(QWidget* parent) : QCheckBox(parent), m_link(new TKyxFieldDataLink(this))
+TCDVDBCheckBox::TCDVDBCheckBox(QWidget* parent) : TCDVDataWidget(parent)
 {
     m_link->OnDataChange = [this] {
         m_showing = true;
@@ -47,20 +47,10 @@ TCDVDBCheckBox::TCDVDBCheckBox(QWidget* parent) : QCheckBox(parent), m_link(new 
         setChecked(f && MatchesAny(f->Text(), m_valueChecked));
         m_showing = false;
     };
-    m_link->OnUpdateData = [this] {
-        if (kyx::db::Field* f = m_link->Field())
-            f->SetText(Value());
-    };
+    CDVWriteFieldText(*m_link, [this] { return Value(); });
     connect(this, &QCheckBox::toggled, this, [this] {
-        if (m_showing)
-            return;
-        if (!m_link->Edit()) {
-            m_link->Reset();
-            return;
-        }
-        m_link->Modified();
-        if (m_reporting.ValidateType == cvtImmediate)
-            m_reporting.Report(DataField(), Value());
+        if (!m_showing && BeginChange())
+            ReportAt(cvtImmediate, Value());
     });
 }
 
@@ -74,33 +64,24 @@ void TCDVDBCheckBox::CDVInvalidate(TCDVControlState state, const CDVColor& color
     CDVApplyVisibility(this, state);
     if (state == ccsHidden)
         return;
-    CDVPaintLabelLike(this, LabelActionOf(m_reporting.Engine), state, LabelColorFor(m_reporting.Engine, state),
-                      CDVToQColor(color), true);
+    CDVPaintLabelLike(this, LabelActionOf(Engine()), state, LabelColorFor(Engine(), state), CDVToQColor(color), true);
 }
 
 void TCDVDBCheckBox::focusOutEvent(QFocusEvent* event)
 {
-    if (m_reporting.ValidateType == cvtOnExit)
-        m_reporting.Report(DataField(), Value());
-    QCheckBox::focusOutEvent(event);
+    ReportAt(cvtOnExit, Value());
+    TCDVDataWidget::focusOutEvent(event);
     m_link->UpdateRecord();
 }
 
 // ---- the radio group --------------------------------------------------------------------------------------
 
 TCDVDBRadioGroup::TCDVDBRadioGroup(QWidget* parent)
-    : QGroupBox(parent), m_link(new TKyxFieldDataLink(this)), m_group(new QButtonGroup(this)),
-      m_grid(new QGridLayout(this))
+    : TCDVDataWidget(parent), m_group(new QButtonGroup(this)), m_grid(new QGridLayout(this))
 {
     m_group->setExclusive(true);
-    m_link->OnDataChange = [this] {
-        const kyx::db::Field* f = m_link->Field();
-        ShowValue(f ? f->Text() : QString());
-    };
-    m_link->OnUpdateData = [this] {
-        if (kyx::db::Field* f = m_link->Field())
-            f->SetText(Value());
-    };
+    CDVShowFieldText(*m_link, [this](const QString& text) { ShowValue(text); });
+    CDVWriteFieldText(*m_link, [this] { return Value(); });
     connect(m_group, &QButtonGroup::idClicked, this, &TCDVDBRadioGroup::Clicked);
 }
 
@@ -175,16 +156,10 @@ void TCDVDBRadioGroup::ShowValue(const QString& value)
 void TCDVDBRadioGroup::Clicked(int index)
 {
     Q_UNUSED(index)
-    if (m_showing)
+    if (m_showing || !BeginChange())
         return;
-    if (!m_link->Edit()) {
-        m_link->Reset();
-        return;
-    }
-    m_link->Modified();
     m_link->UpdateRecord(); // a click is a finished choice
-    if (m_reporting.ValidateType == cvtImmediate)
-        m_reporting.Report(DataField(), Value());
+    ReportAt(cvtImmediate, Value());
 }
 
 void TCDVDBRadioGroup::CDVSetLookupList(const QStringList& codes, const QStringList& descriptions, int selectedIndex)
@@ -206,17 +181,16 @@ void TCDVDBRadioGroup::CDVInvalidate(TCDVControlState state, const CDVColor& col
     CDVApplyVisibility(this, state);
     if (state == ccsHidden)
         return;
-    CDVPaintLabelLike(this, LabelActionOf(m_reporting.Engine), state, LabelColorFor(m_reporting.Engine, state),
-                      CDVToQColor(color), true);
+    CDVPaintLabelLike(this, LabelActionOf(Engine()), state, LabelColorFor(Engine(), state), CDVToQColor(color), true);
 }
 
 bool TCDVDBRadioGroup::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving the group (not moving between its buttons) is leaving the control.
-    if (event->type() == QEvent::FocusOut && m_reporting.ValidateType == cvtOnExit) {
+    if (event->type() == QEvent::FocusOut && ValidateType() == cvtOnExit) {
         QWidget* next = QApplication::focusWidget();
         if (!next || !isAncestorOf(next))
-            m_reporting.Report(DataField(), Value());
+            ReportAt(cvtOnExit, Value());
     }
-    return QGroupBox::eventFilter(watched, event);
+    return TCDVDataWidget::eventFilter(watched, event);
 }

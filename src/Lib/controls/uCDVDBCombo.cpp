@@ -7,16 +7,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-TCDVDBComboBox::TCDVDBComboBox(QWidget* parent) : TCDVComboBase(false, parent), m_link(new TKyxFieldDataLink(this))
+TCDVDBComboBox::TCDVDBComboBox(QWidget* parent) : TCDVDataWidget(false, parent)
 {
-    m_link->OnDataChange = [this] {
-        const kyx::db::Field* f = m_link->Field();
-        ChooseCode(f ? f->Text() : QString());
-    };
-    m_link->OnUpdateData = [this] {
-        if (kyx::db::Field* f = m_link->Field())
-            f->SetText(ChosenCode());
-    };
+    CDVShowFieldText(*m_link, [this](const QString& text) { ChooseCode(text); });
+    CDVWriteFieldText(*m_link, [this] { return ChosenCode(); });
     connect(this, &QComboBox::currentIndexChanged, this, [this] { SelectionChanged(); });
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (ComboType() == cbtEditable)
@@ -29,18 +23,14 @@ void TCDVDBComboBox::SelectionChanged()
     if (m_internalChange)
         return;
     // A choice from the list, by the arrows or by the mouse: the field takes it when the clerk leaves.
-    if (!m_link->Edit()) {
-        m_link->Reset();
-        return;
-    }
-    m_link->Modified();
-    ValidateData(ChosenCode());
+    if (BeginChange())
+        ValidateData(ChosenCode());
 }
 
 void TCDVDBComboBox::ValidateData(const QString& value)
 {
-    TCDV* engine = m_reporting.Engine;
-    if (m_reporting.ValidateType != cvtImmediate || !engine || engine->Suspended())
+    TCDV* engine = Engine();
+    if (ValidateType() != cvtImmediate || !engine || engine->Suspended())
         return;
     if (!m_descField.isEmpty() && engine->Table()) {
         ICDVDataSet* data = engine->Table();
@@ -151,8 +141,7 @@ void TCDVDBComboBox::hidePopup()
 void TCDVDBComboBox::focusOutEvent(QFocusEvent* event)
 {
     m_curKey.clear();
-    if (m_reporting.ValidateType == cvtOnExit)
-        m_reporting.Report(DataField(), ChosenCode());
+    ReportAt(cvtOnExit, ChosenCode());
     TCDVComboBase::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
         m_link->UpdateRecord();

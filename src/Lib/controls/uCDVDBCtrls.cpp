@@ -3,7 +3,7 @@
 #include "Lib/CDVEngine.h"
 #include "Lib/controls/CDVPaint.h"
 #include "Lib/controls/CDVUpperCase.h"
-#include "framework/gui/EditMaskText.h"
+#include "framework/cEditMask.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 
@@ -13,15 +13,9 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-void TCDVReporting::Report(const QString& dataField, const QString& value) const
-{
-    if (Engine && !Engine->Suspended())
-        Engine->ValidateUIField(dataField, value, true);
-}
-
 // ---- the data edit ----------------------------------------------------------------------------------------
 
-TCDVDBEditBase::TCDVDBEditBase(QWidget* parent) : QLineEdit(parent), m_link(new TKyxFieldDataLink(this))
+TCDVDBEditBase::TCDVDBEditBase(QWidget* parent) : TCDVDataWidget(parent)
 {
     m_link->OnDataChange = [this] { ShowField(m_link->Field()); };
     m_link->OnUpdateData = [this] {
@@ -52,20 +46,14 @@ void TCDVDBEditBase::WriteField(kyx::db::Field& field)
 
 void TCDVDBEditBase::UserChanged()
 {
-    if (!m_link->Edit()) {
-        m_link->Reset(); // a dataset that cannot be edited refuses the change
-        return;
-    }
-    m_link->Modified();
-    if (m_reporting.ValidateType == cvtImmediate)
-        m_reporting.Report(DataField(), ChangeValue());
+    if (BeginChange())
+        ReportAt(cvtImmediate, ChangeValue());
 }
 
 void TCDVDBEditBase::focusOutEvent(QFocusEvent* event)
 {
-    if (m_reporting.ValidateType == cvtOnExit)
-        m_reporting.Report(DataField(), ExitValue());
-    QLineEdit::focusOutEvent(event);
+    ReportAt(cvtOnExit, ExitValue());
+    TCDVDataWidget::focusOutEvent(event);
     if (!m_link->IsModified())
         return;
     if (!Acceptable()) {
@@ -184,7 +172,7 @@ void TCDVDBDateEdit::keyPressEvent(QKeyEvent* event)
 
 // ---- the label --------------------------------------------------------------------------------------------
 
-TCDVLabel::TCDVLabel(QWidget* parent) : QLabel(parent)
+TCDVLabel::TCDVLabel(QWidget* parent) : TCDVAwareWidget(parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }

@@ -7,9 +7,8 @@
 //
 // A control writes its value into the field when the clerk leaves it and before a post; the dataset goes
 // into edit mode before anything is changed, and a control whose dataset cannot be edited refuses changes.
-#include "Lib/CDVInterface.h"
 #include "Lib/controls/CDVComboBase.h"
-#include "framework/gui/KyxFieldDataLink.h"
+#include "Lib/controls/CDVControlBase.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -22,44 +21,13 @@ class QAction;
 class QButtonGroup;
 class QGridLayout;
 
-// What every reporting control keeps: its engine, when it reports, and the validation field it stands for.
-struct TCDVReporting {
-    QPointer<TCDV> Engine;
-    TCDVValidateType ValidateType = cvtImmediate;
-    QString ValidateField;
-    // The report: nothing without an engine or while it is suspended.
-    void Report(const QString& dataField, const QString& value) const;
-    // The field the engine links the control to: ValidateField when set, else the data field.
-    QString FieldFor(const QString& dataField) const { return ValidateField.isEmpty() ? dataField : ValidateField; }
-};
-
 // The data-bound edit that the edit, the combo edit and the date edit share.
-class TCDVDBEditBase : public QLineEdit, public ICDVInterface
+class TCDVDBEditBase : public TCDVDataWidget<QLineEdit, cctEdit>
 {
 public:
     explicit TCDVDBEditBase(QWidget* parent = nullptr);
 
-    kyx::db::DataSource* DataSource() const { return m_link->DataSource(); }
-    void SetDataSource(kyx::db::DataSource* source) { m_link->SetDataSource(source); }
-    QString DataField() const { return m_link->FieldName(); }
-    void SetDataField(const QString& name) { m_link->SetFieldName(name); }
-    QString ValidateField() const { return m_reporting.ValidateField; }
-    void SetValidateField(const QString& name) { m_reporting.ValidateField = name; }
-    TCDVValidateType ValidateType() const { return m_reporting.ValidateType; }
-    TCDV* Engine() const { return m_reporting.Engine; }
-    TKyxFieldDataLink* Link() const { return m_link; }
-
     void CDVInvalidate(TCDVControlState state, const CDVColor& color) override;
-    QString CDVFieldName() const override { return m_reporting.FieldFor(DataField()); }
-    QString CDVComponentName() const override { return objectName(); }
-    TCDVCompType CDVCompontType() const override { return cctEdit; }
-    QObject* GetComponent() override { return this; }
-    void SetValidateType(TCDVValidateType value) override { m_reporting.ValidateType = value; }
-    void SetCaption(const QString&) override {}
-    void SetHint(const QString& hint) override { setToolTip(hint); }
-    void SetJVDBShowButton(bool) override {}
-    void SetCDV(TCDV* engine) override { m_reporting.Engine = engine; }
-    void CDVRepaint() override { update(); }
 
 protected:
     // What the engine hears on a change and on leaving.
@@ -73,11 +41,6 @@ protected:
     virtual bool Acceptable() const { return true; }
     void focusOutEvent(QFocusEvent* event) override;
     void UserChanged();
-
-    TCDVReporting m_reporting;
-
-private:
-    TKyxFieldDataLink* m_link;
 };
 
 // An upper-case data edit (the field's edit mask and size apply).
@@ -125,15 +88,11 @@ private:
 };
 
 // A data check box storing its checked or unchecked value ("Y" and "N" unless set otherwise).
-class TCDVDBCheckBox : public QCheckBox, public ICDVInterface
+class TCDVDBCheckBox : public TCDVDataWidget<QCheckBox, cctCheck>
 {
 public:
     explicit TCDVDBCheckBox(QWidget* parent = nullptr);
 
-    void SetDataSource(kyx::db::DataSource* source) { m_link->SetDataSource(source); }
-    QString DataField() const { return m_link->FieldName(); }
-    void SetDataField(const QString& name) { m_link->SetFieldName(name); }
-    void SetValidateField(const QString& name) { m_reporting.ValidateField = name; }
     QString ValueChecked() const { return m_valueChecked; }
     void SetValueChecked(const QString& value)
     {
@@ -150,38 +109,23 @@ public:
     QString Value() const;
 
     void CDVInvalidate(TCDVControlState state, const CDVColor& color) override;
-    QString CDVFieldName() const override { return m_reporting.FieldFor(DataField()); }
-    QString CDVComponentName() const override { return objectName(); }
-    TCDVCompType CDVCompontType() const override { return cctCheck; }
-    QObject* GetComponent() override { return this; }
-    void SetValidateType(TCDVValidateType value) override { m_reporting.ValidateType = value; }
     void SetCaption(const QString& caption) override { setText(caption); }
-    void SetHint(const QString& hint) override { setToolTip(hint); }
-    void SetJVDBShowButton(bool) override {}
-    void SetCDV(TCDV* engine) override { m_reporting.Engine = engine; }
-    void CDVRepaint() override { update(); }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TKyxFieldDataLink* m_link;
-    TCDVReporting m_reporting;
     QString m_valueChecked = QStringLiteral("Y");
     QString m_valueUnchecked = QStringLiteral("N");
     bool m_showing = false;
 };
 
 // A data radio group: captions (Items) and the values stored for them (Values), laid out in columns.
-class TCDVDBRadioGroup : public QGroupBox, public ICDVInterface
+class TCDVDBRadioGroup : public TCDVDataWidget<QGroupBox, cctRadio>
 {
 public:
     explicit TCDVDBRadioGroup(QWidget* parent = nullptr);
 
-    void SetDataSource(kyx::db::DataSource* source) { m_link->SetDataSource(source); }
-    QString DataField() const { return m_link->FieldName(); }
-    void SetDataField(const QString& name) { m_link->SetFieldName(name); }
-    void SetValidateField(const QString& name) { m_reporting.ValidateField = name; }
     QStringList Items() const { return m_items; }
     QStringList Values() const { return m_values; }
     void SetItems(const QStringList& captions, const QStringList& values, int columns = 1);
@@ -192,18 +136,9 @@ public:
     QString Value() const;
 
     void CDVInvalidate(TCDVControlState state, const CDVColor& color) override;
-    QString CDVFieldName() const override { return m_reporting.FieldFor(DataField()); }
-    QString CDVComponentName() const override { return objectName(); }
-    TCDVCompType CDVCompontType() const override { return cctRadio; }
-    QObject* GetComponent() override { return this; }
-    void SetValidateType(TCDVValidateType value) override { m_reporting.ValidateType = value; }
     void SetCaption(const QString& caption) override { setTitle(caption); }
-    void SetHint(const QString& hint) override { setToolTip(hint); }
-    void SetJVDBShowButton(bool) override {}
-    void SetCDV(TCDV* engine) override { m_reporting.Engine = engine; }
     void CDVSetLookupList(const QStringList& codes, const QStringList& descriptions, int selectedIndex) override;
     void CDVAssignLookup(const QStringList& codes, const QStringList& descriptions, TCDVComboType type) override;
-    void CDVRepaint() override { update(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -212,8 +147,6 @@ private:
     void Clicked(int index);
     void ShowValue(const QString& value);
 
-    TKyxFieldDataLink* m_link;
-    TCDVReporting m_reporting;
     QButtonGroup* m_group;
     QGridLayout* m_grid;
     QStringList m_items;
@@ -226,16 +159,11 @@ private:
 // cbtShowCode, descriptions otherwise; "0" is a character like any other), Backspace and Delete clear the
 // choice and the field, navigation keys work as usual. DescField names a field of the engine's dataset that
 // receives the chosen entry's description.
-class TCDVDBComboBox : public TCDVComboBase, public ICDVInterface
+class TCDVDBComboBox : public TCDVDataWidget<TCDVComboBase, cctCombo>
 {
 public:
     explicit TCDVDBComboBox(QWidget* parent = nullptr);
 
-    kyx::db::DataSource* DataSource() const { return m_link->DataSource(); }
-    void SetDataSource(kyx::db::DataSource* source) { m_link->SetDataSource(source); }
-    QString DataField() const { return m_link->FieldName(); }
-    void SetDataField(const QString& name) { m_link->SetFieldName(name); }
-    void SetValidateField(const QString& name) { m_reporting.ValidateField = name; }
     QString DescField() const { return m_descField; }
     void SetDescField(const QString& name) { m_descField = name; }
     QString CurKey() const { return m_curKey; }
@@ -244,18 +172,8 @@ public:
     void ValidateData(const QString& value);
 
     void CDVInvalidate(TCDVControlState state, const CDVColor& color) override { PaintState(state, color); }
-    QString CDVFieldName() const override { return m_reporting.FieldFor(DataField()); }
-    QString CDVComponentName() const override { return objectName(); }
-    TCDVCompType CDVCompontType() const override { return cctCombo; }
-    QObject* GetComponent() override { return this; }
-    void SetValidateType(TCDVValidateType value) override { m_reporting.ValidateType = value; }
-    void SetCaption(const QString&) override {}
-    void SetHint(const QString& hint) override { setToolTip(hint); }
-    void SetJVDBShowButton(bool) override {}
-    void SetCDV(TCDV* engine) override { m_reporting.Engine = engine; }
     void CDVSetLookupList(const QStringList& codes, const QStringList& descriptions, int selectedIndex) override;
     void CDVAssignLookup(const QStringList& codes, const QStringList& descriptions, TCDVComboType type) override;
-    void CDVRepaint() override { update(); }
 
     void hidePopup() override;
 
@@ -269,15 +187,13 @@ private:
     void WriteCode(const QString& code);
     void SelectionChanged();
 
-    TKyxFieldDataLink* m_link;
-    TCDVReporting m_reporting;
     QString m_descField;
     QString m_curKey;
 };
 
 // A label naming a field: its field is that of its buddy (focus control) when the buddy is rule-aware; the
 // scheme's label action decides its look by state.
-class TCDVLabel : public QLabel, public ICDVInterface
+class TCDVLabel : public TCDVAwareWidget<QLabel, cctLabel>
 {
 public:
     explicit TCDVLabel(QWidget* parent = nullptr);
@@ -285,13 +201,9 @@ public:
 
     void CDVInvalidate(TCDVControlState state, const CDVColor& color) override;
     QString CDVFieldName() const override;
-    QString CDVComponentName() const override { return objectName(); }
-    TCDVCompType CDVCompontType() const override { return cctLabel; }
-    QObject* GetComponent() override { return this; }
     void SetValidateType(TCDVValidateType) override {}
     void SetCaption(const QString& caption) override { setText(caption); }
-    void SetHint(const QString&) override {}
-    void SetJVDBShowButton(bool) override {}
+    void SetHint(const QString&) override {} // a label shows no hint
     void SetCDV(TCDV* engine) override { m_engine = engine; }
     QString CDVCaption() const override;
     void CDVRepaint() override { update(); }

@@ -1,6 +1,6 @@
 #include "framework/gui/DateMaskEdit.h"
 
-#include "framework/gui/EditMaskText.h"
+#include "framework/cEditMask.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>

@@ -78,7 +78,6 @@ struct Backend {
         engine->SetTable(validated.get());
         engine->SetRootContainer(root);
         engine->SetActive(true);
-        CDVTrackValidatedDataSet(validated.get());
         if (!section.isEmpty())
             engine->ApplyProfile(section);
     }

@@ -186,3 +186,17 @@ TEST_F(ValidatedDataSet, DisabledFieldsAreClearedBeforeAPostOnlyWhenTheEngineSay
         EXPECT_EQ(Stored("Name", 1).isNull(), c.cleared) << Stored("Name", 1).toString().toStdString();
     }
 }
+
+TEST_F(ValidatedDataSet, EveryValidatedDatasetIsFoundFromItsDatasetWhileItLives)
+{
+    const Dataset* gone = nullptr;
+    {
+        TCDVTable table(&session, Session::dbCompany, "Regt.db");
+        TCDVQuery query(&session, Session::dbCompany, "select * from Regt.db");
+        EXPECT_EQ(CDVDbDataSet::ForDataset(&table), QList<CDVDbDataSet*>{table.CDVDataSet()});
+        EXPECT_EQ(CDVDbDataSet::ForDataset(&query), QList<CDVDbDataSet*>{query.CDVDataSet()});
+        EXPECT_TRUE(CDVDbDataSet::ForDataset(nullptr).isEmpty());
+        gone = &table;
+    }
+    EXPECT_TRUE(CDVDbDataSet::ForDataset(gone).isEmpty());
+}

@@ -1,5 +1,6 @@
 // Rebuilding one table: what happens to each old row and value.
 #include "Lib/DDRebuild.h"
+#include "StatementRows.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
@@ -61,15 +62,8 @@ protected:
 
     QStringList Rows(const QString& columns)
     {
-        QStringList rows;
         Statement s(session, QStringLiteral("SELECT %1 FROM \"main\".\"Owner\" ORDER BY Id").arg(columns));
-        while (s.Step()) {
-            QStringList values;
-            for (int c = 0; c < s.ColumnCount(); ++c)
-                values << s.Column(c).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return ddtest::StatementRows(s);
     }
 
     static bool Has(const QStringList& lines, const QString& text)

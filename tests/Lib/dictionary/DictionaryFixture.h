@@ -1,6 +1,7 @@
 #pragma once
 // A data root in a scratch folder with a small dictionary, the module over it and what it logged.
 #include "Lib/uDMDataDictionary.h"
+#include "StatementRows.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -116,16 +117,9 @@ protected:
     QStringList Rows(const QString& folder, const QString& table, const QString& columns)
     {
         const QString db = session->ResolveDatabase(QDir::cleanPath(folder));
-        QStringList rows;
         kyx::db::Statement s(*session, QStringLiteral("SELECT %1 FROM %2.\"%3\" ORDER BY rowid")
                                            .arg(columns, kyx::db::QuoteIdent(session->Schema(db)), table));
-        while (s.Step()) {
-            QStringList values;
-            for (int c = 0; c < s.ColumnCount(); ++c)
-                values << s.Column(c).toString();
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return StatementRows(s);
     }
 
     void Exec(const QString& folder, const QString& sql)

@@ -209,4 +209,17 @@ TEST_F(RealTable, TheEngineLetsGoOfAGoneTableOrLink)
     EXPECT_EQ(engine.Fields().Count(), 0);
 }
 
+TEST_F(RealTable, ALinkIsFoundFromItsDatasetUntilEitherIsGone)
+{
+    const Dataset* dataset = table.get();
+    EXPECT_EQ(CDVDbDataSet::ForDataset(dataset), QList<CDVDbDataSet*>{link.get()});
+    {
+        CDVDbDataSet second(table.get());
+        EXPECT_EQ(CDVDbDataSet::ForDataset(dataset), (QList<CDVDbDataSet*>{link.get(), &second}));
+    }
+    EXPECT_EQ(CDVDbDataSet::ForDataset(dataset).size(), 1);
+    table.reset();
+    EXPECT_TRUE(CDVDbDataSet::ForDataset(dataset).isEmpty()); // the link lives on, its dataset does not
+}
+
 } // namespace

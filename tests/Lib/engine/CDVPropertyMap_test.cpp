@@ -1,4 +1,4 @@
-// Property names and edit masks written for the original control library, set on Qt objects.
+// Property names written for the original control library, set on Qt objects.
 #include "Lib/CDVPropertyMap.h"
 
 #include <QCheckBox>
@@ -10,49 +10,6 @@
 
 namespace
 {
-
-TEST(CDVEditMask, TranslatesTheOriginalSyntaxToQt)
-{
-    struct Case {
-        const char* Mask;
-        const char* Qt;
-        bool SaveLiterals;
-        QChar Blank;
-    };
-    const Case cases[] = {
-        {"99999\\-9999;0; ", "00000\\-0000; ", false, u' '},                // ZIP: optional digits
-        {"!99/99/9900;0; ", "00/00/0099; ", false, u' '},                   // date: "!" has no Qt form
-        {"!\\(999\\)000-0000;0;_", "\\(000\\)999-9999;_", false, u'_'},     // telephone
-        {"00000;1;_", "99999;_", true, u'_'},                               // required digits, literals saved
-        {"LLL-000", "AAA-999;_", true, u'_'},                               // no fields: literals saved, "_" blank
-        {">llaa<AAcc<>CC", ">aann<NNxx!XX;_", true, u'_'},                  // case and character classes
-        {"#9_0:/", "#0 9:/;_", true, u'_'},                                 // sign, blank literal, separators
-        {"DHBhdb[]{}N", "\\D\\H\\B\\h\\d\\b\\[\\]\\{\\}\\N;_", true, u'_'}, // Qt's mask letters as literals
-        {"", "", true, u'_'},
-        {";0;*", "", false, u'*'},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Mask);
-        const CDVQtInputMask m = CDVTranslateEditMask(QString::fromLatin1(c.Mask));
-        EXPECT_EQ(m.InputMask, QString::fromLatin1(c.Qt));
-        EXPECT_EQ(m.SaveLiterals, c.SaveLiterals);
-        EXPECT_EQ(m.Blank, c.Blank);
-    }
-}
-
-TEST(CDVEditMask, QtAcceptsTheTranslatedMasks)
-{
-    QLineEdit edit;
-    edit.setInputMask(CDVTranslateEditMask("99999\\-9999;0; ").InputMask);
-    edit.insert(QStringLiteral("171011234"));
-    EXPECT_EQ(edit.text(), QStringLiteral("17101-1234"));
-    EXPECT_EQ(CDVStripMaskLiterals("99999\\-9999;0; ", edit.displayText()), QStringLiteral("171011234"));
-    edit.setInputMask(CDVTranslateEditMask("!\\(999\\)000-0000;0;_").InputMask);
-    edit.insert(QStringLiteral("7175551234"));
-    EXPECT_EQ(edit.displayText(), QStringLiteral("(717)555-1234"));
-    EXPECT_EQ(CDVStripMaskLiterals("!\\(999\\)000-0000;0;_", edit.displayText()), QStringLiteral("7175551234"));
-    EXPECT_EQ(CDVStripMaskLiterals("99999\\-9999;0; ", QStringLiteral("17101-    ")), QStringLiteral("17101"));
-}
 
 TEST(CDVControlProperty, SetsMappedAndOwnPropertiesByKind)
 {

@@ -24,6 +24,13 @@ QString ExtractWordSection9(const QString& section9)
     return section9.section(QLatin1Char('/'), 5, 5);
 }
 
+// An inquiry in the list form: reference 12345678 for the demo company's vehicle.
+QStringList inquiryFields()
+{
+    return {QStringLiteral("StateCode=PA02"), QStringLiteral("CompCode=DEMO01"), QStringLiteral("TranType=TINQ"),
+            QStringLiteral("Reference=12345678"), QStringLiteral("VINReq=1HGCM82633A004352")};
+}
+
 class HostSessionTest : public ::testing::Test
 {
 protected:
@@ -224,9 +231,7 @@ TEST_F(HostSessionTest, RegistrationAnsweredAsInquiryIsRefused)
     auto host = makeHost(sim.config());
     ASSERT_EQ(host->InitCommSession(Demo, smOriginateAttended), vtSuccess);
     // The host first learns reference 12345678 as an inquiry (list form).
-    QStringList inquiry = {QStringLiteral("StateCode=PA02"), QStringLiteral("CompCode=DEMO01"),
-                           QStringLiteral("TranType=TINQ"), QStringLiteral("Reference=12345678"),
-                           QStringLiteral("VINReq=1HGCM82633A004352")};
+    QStringList inquiry = inquiryFields();
     QString error;
     ASSERT_EQ(host->SendRecord(error, inquiry, inquiry, rtInquiry, rtInquiry), vtGoodPacket) << error.toStdString();
     EXPECT_TRUE(inquiry.contains(QStringLiteral("Status=0"))) << inquiry.join('|').toStdString();
@@ -244,9 +249,7 @@ TEST_F(HostSessionTest, ListFormFailureLeavesTheListAndTellsTheCaller)
     kyxtest::HostSimProcess sim;
     auto host = makeHost(sim.config());
     ASSERT_EQ(host->InitCommSession(Demo, smOriginateAttended), vtSuccess);
-    QStringList inquiry = {QStringLiteral("StateCode=PA02"), QStringLiteral("CompCode=DEMO01"),
-                           QStringLiteral("TranType=TINQ"), QStringLiteral("Reference=12345678"),
-                           QStringLiteral("VINReq=1HGCM82633A004352")};
+    QStringList inquiry = inquiryFields();
     const QStringList before = inquiry;
     sim.fault(QStringLiteral("othercontrol"));
     QString error;
