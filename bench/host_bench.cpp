@@ -7,11 +7,7 @@
 #include "processing/DatasetFields.h"
 #include "processing/uDMHost.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
+#include "QtBenchmarkMain.h"
 #include <benchmark/benchmark.h>
 
 using namespace kyx;
@@ -85,26 +81,5 @@ BENCHMARK(BM_RegistrationRowRoundTrip)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString portFile = dir.filePath(QStringLiteral("port"));
-    QProcess sim;
-    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/hostsim"),
-              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), portFile,
-               QStringLiteral("--demo"), QStringLiteral("--quiet")});
-    if (!sim.waitForStarted(5000))
-        return 1;
-    for (int i = 0; i < 500 && g_port == 0; ++i) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly))
-            g_port = static_cast<quint16>(f.readAll().trimmed().toUInt());
-        if (g_port == 0)
-            QThread::msleep(10);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sim.kill();
-    sim.waitForFinished(5000);
-    return 0;
+    return kyxbench::RunWithHostSimulator(argc, argv, g_port);
 }

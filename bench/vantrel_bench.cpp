@@ -2,11 +2,7 @@
 // One registration record through the simulated host on loopback: send, host answer, receive.
 #include "platform/vantrel/Vantrel.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
+#include "QtBenchmarkMain.h"
 #include <benchmark/benchmark.h>
 
 using namespace kyx;
@@ -50,26 +46,5 @@ BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString portFile = dir.filePath(QStringLiteral("port"));
-    QProcess host;
-    host.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/hostsim"),
-               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), portFile,
-                QStringLiteral("--demo"), QStringLiteral("--quiet")});
-    if (!host.waitForStarted(5000))
-        return 1;
-    for (int i = 0; i < 500 && g_port == 0; ++i) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly))
-            g_port = static_cast<quint16>(f.readAll().trimmed().toUInt());
-        if (g_port == 0)
-            QThread::msleep(10);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    host.kill();
-    host.waitForFinished(5000);
-    return 0;
+    return kyxbench::RunWithHostSimulator(argc, argv, g_port);
 }

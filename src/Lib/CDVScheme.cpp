@@ -35,7 +35,7 @@ QString TCDVScheme::FormatActivity(const QString& action, const QStringList& par
 
 namespace {
 
-// Reads one "%[-][width][.precision]s" specification starting after the "%"; returns false
+// Reads one "%[-][width][.precision]s" format item starting after the "%"; returns false
 // when the text there is not one.
 bool readSpec(const QString& format, qsizetype& pos, bool* left, int* width, int* precision)
 {
