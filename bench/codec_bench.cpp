@@ -45,7 +45,7 @@ QStringList fullRegistration()
     return values;
 }
 
-// A row with hashed field lookup by name, as a dataset row offers it.
+// A row with hashed field lookup by name, as a dataset row offers it; a slot is a value's place.
 class HashRow : public IRecordFields
 {
 public:
@@ -53,20 +53,47 @@ public:
     {
         for (const QString& l : lines) {
             const qsizetype eq = l.indexOf(QLatin1Char('='));
-            m_values.insert(TNameKey{l.left(eq)}, l.mid(eq + 1));
+            setText(l.left(eq), l.mid(eq + 1));
         }
     }
     bool isList() const override { return true; }
-    bool hasField(const QString& name) const override { return m_values.contains(TNameKey{name}); }
+    bool hasField(const QString& name) const override { return m_slots.contains(TNameKey{name}); }
     TFieldKind kind(const QString& name) const override
     {
         return name.compare(QLatin1String("Section9"), Qt::CaseInsensitive) == 0 ? TFieldKind::Memo : TFieldKind::Text;
     }
-    QString text(const QString& name) const override { return m_values.value(TNameKey{name}); }
-    void setText(const QString& name, const QString& text) override { m_values.insert(TNameKey{name}, text); }
+    QString text(const QString& name) const override { return textAt(slotOf(name), name); }
+    void setText(const QString& name, const QString& text) override
+    {
+        int slot = slotOf(name);
+        if (slot == NoSlot) {
+            slot = int(m_values.size());
+            m_slots.insert(TNameKey{name}, slot);
+            m_values.append(QString());
+        }
+        setTextAt(slot, name, text);
+    }
+    int slotOf(const QString& name) const override { return m_slots.value(TNameKey{name}, NoSlot); }
+    bool hasFieldAt(int slot, const QString& name) const override
+    {
+        return slot != NoSlot || hasField(name);
+    }
+    QString textAt(int slot, const QString& name) const override
+    {
+        Q_UNUSED(name);
+        return slot == NoSlot ? QString() : m_values[slot];
+    }
+    void setTextAt(int slot, const QString& name, const QString& text) override
+    {
+        if (slot == NoSlot)
+            setText(name, text);
+        else
+            m_values[slot] = text;
+    }
 
 private:
-    QHash<TNameKey, QString> m_values;
+    QHash<TNameKey, int> m_slots;
+    QList<QString> m_values;
 };
 
 void BM_BuildAndParseRegistration_List(benchmark::State& state)

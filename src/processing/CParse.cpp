@@ -1,5 +1,8 @@
 #include "processing/CParse.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kyx
 {
 namespace
@@ -43,8 +46,8 @@ void appendNumber(QString& out, int value, int width)
     } while (value > 0 && n < 12);
     while (n < width && n < 12)
         digits[n++] = u'0';
-    while (n > 0)
-        out += QChar(digits[--n]);
+    std::reverse(digits, digits + n);
+    out.append(reinterpret_cast<const QChar*>(digits), n);
 }
 
 // A date in a short date format made of M, MM, d, dd, yy, yyyy and separators (Qt notation).
@@ -209,6 +212,42 @@ std::vector<bool> TParse::memoSections(const IRecordFields& fields, std::span<co
     return memo;
 }
 
+// The slot of a single-name entry, used for every question about it. Entries of several names go by the names.
+int TParse::slotOfEntry(const IRecordFields& fields, const TRec& entry, const QString& name)
+{
+    if (name.isEmpty() || std::strchr(entry.FName, ',') != nullptr)
+        return IRecordFields::NoSlot;
+    return fields.slotOf(name);
+}
+
+// The kept slots of the fields for one of the four layouts (whose tables live as long as the program), so that a
+// name is looked up once per set of fields rather than once per record; nullptr for any other table, whose slots
+// are looked up as each entry comes up.
+int* TParse::slotCacheFor(const IRecordFields& fields, std::span<const TRec> table)
+{
+    if (layoutNames(table) == nullptr)
+        return nullptr;
+    for (SlotCache& c : m_slotCaches) {
+        if (c.owner == fields.instanceId() && c.table == table.data())
+            return c.entrySlots.data();
+    }
+    SlotCache& c = m_slotCaches[m_nextSlotCache];
+    m_nextSlotCache = (m_nextSlotCache + 1) % std::size(m_slotCaches);
+    c.owner = fields.instanceId();
+    c.table = table.data();
+    c.entrySlots.assign(table.size(), Unresolved);
+    return c.entrySlots.data();
+}
+
+int TParse::cachedSlot(int* cache, size_t i, const IRecordFields& fields, const TRec& entry, const QString& name)
+{
+    if (cache == nullptr)
+        return slotOfEntry(fields, entry, name);
+    if (cache[i] == Unresolved)
+        cache[i] = slotOfEntry(fields, entry, name);
+    return cache[i];
+}
+
 // ---- building ----
 
 bool TParse::VantrelBuildOutgoing(const IRecordFields& source, QString& text, TRecordType recType)
@@ -252,6 +291,7 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
     const std::vector<bool> memoSection = memoSections(source, table);
     bool memo = memoSection[1];
     const QString* names = layoutNames(table);
+    int* const slotCache = slotCacheFor(source, table);
     QString spare;
     for (size_t i = 0; i < table.size(); ++i) {
         const TRec& e = table[i];
@@ -264,7 +304,7 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
             memo = memoSection[size_t(section)];
         }
         const QString& name = nameOf(names, table, i, spare);
-        const QString value = ConvertOutgoing(source, name, e.FType, e.FLen);
+        const QString value = convertOutgoing(source, name, cachedSlot(slotCache, i, source, e, name), e.FType, e.FLen);
         if (!checkDelimiters(name, value, memo)) {
             text.clear();
             return false;
@@ -281,22 +321,29 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
 QString TParse::ConvertOutgoing(const IRecordFields& source, const QString& entryName, TConvertType conversion,
                                 int pieceLength)
 {
+    return convertOutgoing(source, entryName, IRecordFields::NoSlot, conversion, pieceLength);
+}
+
+// ConvertOutgoing() with the slot of a single-name entry (NoSlot: by its name).
+QString TParse::convertOutgoing(const IRecordFields& source, const QString& entryName, int slot,
+                                TConvertType conversion, int pieceLength)
+{
     if (entryName.isEmpty())
         return {};
     if (conversion == ctMemo) {
-        if (!source.isList() && !source.hasField(entryName)) {
+        if (!source.isList() && !source.hasFieldAt(slot, entryName)) {
             notify(QStringLiteral("Field <%1> is not found").arg(entryName));
             return {};
         }
-        return source.text(entryName);
+        return source.textAt(slot, entryName);
     }
-    if (!entryName.contains(QLatin1Char(','))) {
+    if (slot != IRecordFields::NoSlot || !entryName.contains(QLatin1Char(','))) {
         // One name: its converted value (the blank after it would be trimmed away).
-        if (!source.isList() && !source.hasField(entryName)) {
+        if (!source.isList() && !source.hasFieldAt(slot, entryName)) {
             notify(QStringLiteral("Field <%1> is not found").arg(entryName));
             return {};
         }
-        const Piece piece = convertOne(source, entryName, conversion, pieceLength);
+        const Piece piece = convertOne(source, entryName, slot, conversion, pieceLength);
         if (piece.failed) {
             notify(QStringLiteral("FieldName:%1; FieldText:\r%2").arg(entryName, piece.failure));
             return {};
@@ -309,7 +356,7 @@ QString TParse::ConvertOutgoing(const IRecordFields& source, const QString& entr
             notify(QStringLiteral("Field <%1> is not found").arg(name));
             continue;
         }
-        const Piece piece = convertOne(source, name, conversion, pieceLength);
+        const Piece piece = convertOne(source, name, IRecordFields::NoSlot, conversion, pieceLength);
         if (piece.failed) {
             notify(QStringLiteral("FieldName:%1; FieldText:%2\r%3").arg(entryName, gathered, piece.failure));
             continue;
@@ -323,12 +370,15 @@ QString TParse::ConvertOutgoing(const IRecordFields& source, const QString& entr
     return trimControl(gathered);
 }
 
-TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& name, TConvertType conversion,
-                                 int pieceLength)
+TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& name, int slot,
+                                 TConvertType conversion, int pieceLength)
 {
     const bool list = source.isList();
-    const TFieldKind kind = list ? TFieldKind::Text : source.kind(name);
-    const QString value = (conversion == ctENC || conversion == ctEncDate) ? source.editText(name) : source.text(name);
+    const TFieldKind kind = list ? TFieldKind::Text : source.kindAt(slot, name);
+    if (conversion == ctConcat)
+        return Piece::ok(concatPiece(source, name, pieceLength));
+    const QString value = (conversion == ctENC || conversion == ctEncDate) ? source.editTextAt(slot, name)
+                                                                           : source.textAt(slot, name);
     switch (conversion) {
     case ctNone:
     case ctMsg:
@@ -419,66 +469,6 @@ QString TParse::concatPiece(const IRecordFields& source, const QString& name, in
     return piece;
 }
 
-std::optional<QDate> TParse::readDisplayDate(const QString& text) const
-{
-    // Three runs of digits between separators; their order of month, day and year follows the short date format.
-    int order[3] = {-1, -1, -1}; // index of month, day, year among the runs
-    int seen = 0;
-    for (qsizetype i = 0; i < m_shortDateFormat.size() && seen < 3; ++i) {
-        const QChar c = m_shortDateFormat[i].toLower();
-        const int kind = c == QLatin1Char('m') ? 0 : c == QLatin1Char('d') ? 1 : c == QLatin1Char('y') ? 2 : -1;
-        if (kind >= 0 && order[kind] < 0)
-            order[kind] = seen++;
-    }
-    if (seen != 3)
-        return std::nullopt;
-    int values[3] = {0, 0, 0}, widths[3] = {0, 0, 0};
-    int run = 0;
-    const QString trimmed = text.trimmed();
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char16_t c = trimmed[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            if (run > 2 || widths[run] >= 4)
-                return std::nullopt;
-            values[run] = values[run] * 10 + (c - u'0');
-            ++widths[run];
-        } else if (widths[run] > 0 && run < 2) {
-            ++run; // a separator ends a run
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (run != 2 || widths[2] == 0)
-        return std::nullopt;
-    int year = values[order[2]];
-    if (widths[order[2]] <= 2) {
-        // Two-digit years: this century unless that lies more than five years ahead (as FormatInDate).
-        year += 2000;
-        if (year > QDate::currentDate().year() + 5)
-            year -= 100;
-    }
-    const QDate date(year, values[order[0]], values[order[1]]);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-std::optional<Currency> TParse::readAmount(const QString& text) const
-{
-    QString normal = text.trimmed();
-    if (m_decimalSeparator != QLatin1Char('.'))
-        normal.replace(m_decimalSeparator, QLatin1Char('.'));
-    return Currency::fromString(normal);
-}
-
-QString TParse::amountText(Currency amount) const
-{
-    QString text = amount.toString(2);
-    if (m_decimalSeparator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), m_decimalSeparator);
-    return text;
-}
-
 // ---- parsing ----
 
 void TParse::VantrelParseIncoming(IRecordFields& target, const QString& text, TRecordType recType)
@@ -494,6 +484,7 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
     m_messages.clear();
     const QString* names = layoutNames(table);
     const std::vector<bool> memoSection = memoSections(target, table);
+    int* const slotCache = slotCacheFor(target, table);
     const QChar* chars = text.constData();
     const qsizetype last = text.size() - 1; // the last character (normally "%") is never read
     qsizetype pos = 0;
@@ -540,7 +531,8 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
             } else {
                 fieldText = QString(chars + start, pos - start);
             }
-            ConvertIncoming(target, nameOf(names, table, cursor, spare), fieldText, e.FType);
+            const QString& name = nameOf(names, table, cursor, spare);
+            convertIncoming(target, name, cachedSlot(slotCache, cursor, target, e, name), fieldText, e.FType);
         }
     }
     writeBackConcat(target);
@@ -559,72 +551,81 @@ void TParse::writeBackConcat(IRecordFields& target)
 void TParse::ConvertIncoming(IRecordFields& target, const QString& entryName, const QString& fieldText,
                              TConvertType conversion)
 {
+    convertIncoming(target, entryName, IRecordFields::NoSlot, fieldText, conversion);
+}
+
+// ConvertIncoming() with the slot of a single-name entry (NoSlot: by its name).
+void TParse::convertIncoming(IRecordFields& target, const QString& entryName, int slot, const QString& fieldText,
+                             TConvertType conversion)
+{
     if (entryName.isEmpty())
         return;
     if (!target.isList()) {
-        if (!target.hasField(entryName))
+        if (!target.hasFieldAt(slot, entryName))
             return;
         if (fieldText.isEmpty())
-            target.setText(entryName, QString());
+            target.setTextAt(slot, entryName, QString());
         else
-            storeTyped(target, entryName, fieldText, conversion);
+            storeTyped(target, entryName, slot, fieldText, conversion);
         return;
     }
     if (conversion == ctMemo) {
-        target.setText(entryName, fieldText);
+        target.setTextAt(slot, entryName, fieldText);
         return;
     }
-    if (!entryName.contains(QLatin1Char(','))) {
-        storeListValue(target, entryName, fieldText, conversion);
+    if (slot != IRecordFields::NoSlot || !entryName.contains(QLatin1Char(','))) {
+        storeListValue(target, entryName, slot, fieldText, conversion);
         return;
     }
     const QStringList names = entryNames(entryName);
     const QStringList values = splitCommaValues(fieldText);
     for (qsizetype i = 0; i < names.size(); ++i)
-        storeListValue(target, names[i], values.value(i), conversion);
+        storeListValue(target, names[i], IRecordFields::NoSlot, values.value(i), conversion);
 }
 
 // Dataset form: a non-empty text into a field, in the field's canonical text.
-void TParse::storeTyped(IRecordFields& target, const QString& name, const QString& value, TConvertType conversion)
+void TParse::storeTyped(IRecordFields& target, const QString& name, int slot, const QString& value,
+                        TConvertType conversion)
 {
-    const TFieldKind kind = target.kind(name);
+    const TFieldKind kind = target.kindAt(slot, name);
     switch (conversion) {
     case ctDate: {
         // The host's zero date is stored as no date.
         const QDate date = FormatInDate(value);
         if (!date.isValid())
-            target.setText(name, QString());
+            target.setTextAt(slot, name, QString());
         else
-            target.setText(name, kind == TFieldKind::Date ? isoDate(date)
+            target.setTextAt(slot, name, kind == TFieldKind::Date ? isoDate(date)
                                                           : formatShortDate(date, m_shortDateFormat));
         return;
     }
     case ctInt:
-        target.setText(name, QString::number(FormatInInt(value)));
+        target.setTextAt(slot, name, QString::number(FormatInInt(value)));
         return;
     case ctCWT:
-        target.setText(name, FormatInCWT(value).toString());
+        target.setTextAt(slot, name, FormatInCWT(value).toString());
         return;
     case ctCNT:
-        target.setText(name, FormatInCNT(value).toString());
+        target.setTextAt(slot, name, FormatInCNT(value).toString());
         return;
     case ctENC:
-        if (target.editText(name) != value)
-            target.setEditText(name, value);
+        if (target.editTextAt(slot, name) != value)
+            target.setEditTextAt(slot, name, value);
         return;
     case ctEncDate: {
         const QString date = FormatInEncryptedDate(value);
-        if (target.editText(name) != date)
-            target.setEditText(name, date);
+        if (target.editTextAt(slot, name) != date)
+            target.setEditTextAt(slot, name, date);
         return;
     }
     default:
-        target.setText(name, value);
+        target.setTextAt(slot, name, value);
     }
 }
 
 // List form: one name's value; an empty result removes the name.
-void TParse::storeListValue(IRecordFields& target, const QString& name, QString value, TConvertType conversion)
+void TParse::storeListValue(IRecordFields& target, const QString& name, int slot, QString value,
+                            TConvertType conversion)
 {
     if (conversion == ctMsg)
         value = ConvertSpecialChars(value);
@@ -660,7 +661,7 @@ void TParse::storeListValue(IRecordFields& target, const QString& name, QString 
     default:
         break;
     }
-    target.setText(name, value);
+    target.setTextAt(slot, name, value);
 }
 
 } // namespace kyx

@@ -122,13 +122,30 @@ private:
         static Piece bad(const QString& failure) { return Piece{{}, true, failure}; }
     };
 
-    Piece convertOne(const IRecordFields& source, const QString& name, TConvertType conversion, int pieceLength);
+    QString convertOutgoing(const IRecordFields& source, const QString& entryName, int slot, TConvertType conversion,
+                            int pieceLength);
+    void convertIncoming(IRecordFields& target, const QString& entryName, int slot, const QString& fieldText,
+                         TConvertType conversion);
+    // The slots of a layout's entries in one set of fields, kept between records (Unresolved: not asked yet).
+    static constexpr int Unresolved = -2;
+    struct SlotCache {
+        quint64 owner = 0;
+        const TRec* table = nullptr;
+        std::vector<int> entrySlots;
+    };
+    int* slotCacheFor(const IRecordFields& fields, std::span<const TRec> table);
+    static int slotOfEntry(const IRecordFields& fields, const TRec& entry, const QString& name);
+    static int cachedSlot(int* cache, size_t i, const IRecordFields& fields, const TRec& entry, const QString& name);
+    Piece convertOne(const IRecordFields& source, const QString& name, int slot, TConvertType conversion,
+                     int pieceLength);
     QString concatPiece(const IRecordFields& source, const QString& name, int pieceLength);
     std::optional<QDate> readDisplayDate(const QString& text) const;
     std::optional<Currency> readAmount(const QString& text) const;
     QString amountText(Currency amount) const;
-    void storeTyped(IRecordFields& target, const QString& name, const QString& value, TConvertType conversion);
-    void storeListValue(IRecordFields& target, const QString& name, QString value, TConvertType conversion);
+    void storeTyped(IRecordFields& target, const QString& name, int slot, const QString& value,
+                    TConvertType conversion);
+    void storeListValue(IRecordFields& target, const QString& name, int slot, QString value,
+                        TConvertType conversion);
     bool checkDelimiters(const QString& name, const QString& value, bool memoSection);
     static bool isMemoEntry(const IRecordFields& fields, const QString& name);
     static std::vector<bool> memoSections(const IRecordFields& fields, std::span<const TRec> table);
@@ -143,6 +160,8 @@ private:
     QString m_refusedField;
     QString m_lastError;
     QStringList m_messages;
+    SlotCache m_slotCaches[2]; // a build's source and a parse's target
+    size_t m_nextSlotCache = 0;
 };
 
 } // namespace kyx

@@ -209,4 +209,66 @@ QString TParse::ConvertSpecialChars(const QString& text)
     return out;
 }
 
+// ---- display forms of a name=value list ----
+
+std::optional<QDate> TParse::readDisplayDate(const QString& text) const
+{
+    // Three runs of digits between separators; their order of month, day and year follows the short date format.
+    int order[3] = {-1, -1, -1}; // index of month, day, year among the runs
+    int seen = 0;
+    for (qsizetype i = 0; i < m_shortDateFormat.size() && seen < 3; ++i) {
+        const QChar c = m_shortDateFormat[i].toLower();
+        const int kind = c == QLatin1Char('m') ? 0 : c == QLatin1Char('d') ? 1 : c == QLatin1Char('y') ? 2 : -1;
+        if (kind >= 0 && order[kind] < 0)
+            order[kind] = seen++;
+    }
+    if (seen != 3)
+        return std::nullopt;
+    int values[3] = {0, 0, 0}, widths[3] = {0, 0, 0};
+    int run = 0;
+    const QString trimmed = text.trimmed();
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (run > 2 || widths[run] >= 4)
+                return std::nullopt;
+            values[run] = values[run] * 10 + (c - u'0');
+            ++widths[run];
+        } else if (widths[run] > 0 && run < 2) {
+            ++run; // a separator ends a run
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (run != 2 || widths[2] == 0)
+        return std::nullopt;
+    int year = values[order[2]];
+    if (widths[order[2]] <= 2) {
+        // Two-digit years: this century unless that lies more than five years ahead (as FormatInDate).
+        year += 2000;
+        if (year > QDate::currentDate().year() + 5)
+            year -= 100;
+    }
+    const QDate date(year, values[order[0]], values[order[1]]);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<Currency> TParse::readAmount(const QString& text) const
+{
+    QString normal = text.trimmed();
+    if (m_decimalSeparator != QLatin1Char('.'))
+        normal.replace(m_decimalSeparator, QLatin1Char('.'));
+    return Currency::fromString(normal);
+}
+
+QString TParse::amountText(Currency amount) const
+{
+    QString text = amount.toString(2);
+    if (m_decimalSeparator != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), m_decimalSeparator);
+    return text;
+}
+
 } // namespace kyx

@@ -31,38 +31,6 @@ TFieldKind TDatasetFields::kindOf(const Field& field)
     }
 }
 
-namespace
-{
-
-// The exact decimal text of an amount in ten-thousandths, as Currency::toString() writes it ("12.5", "-0.05",
-// "3"), made without intermediate strings: a record carries dozens of amounts.
-QString moneyText(qint64 raw)
-{
-    const bool negative = raw < 0;
-    quint64 magnitude = negative ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
-    int decimals = 4;
-    while (decimals > 0 && magnitude % 10 == 0) {
-        magnitude /= 10;
-        --decimals;
-    }
-    char16_t reversed[32];
-    int n = 0, digits = 0;
-    do {
-        reversed[n++] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-        if (++digits == decimals)
-            reversed[n++] = u'.';
-    } while (magnitude > 0 || digits <= decimals);
-    if (negative)
-        reversed[n++] = u'-';
-    QString text(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i)
-        text[i] = QChar(reversed[n - 1 - i]);
-    return text;
-}
-
-} // namespace
-
 QString TDatasetFields::canonicalText(const Field& field)
 {
     return canonicalText(field, kindOf(field));
@@ -72,22 +40,26 @@ QString TDatasetFields::canonicalText(const Field& field, TFieldKind kind)
 {
     switch (kind) {
     case TFieldKind::Date: {
-        const QVariant stored = field.StoredValue();
+        QVariant spare;
+        const QVariant& stored = field.StoredValueRef(spare);
         return stored.isNull() ? QString() : stored.toString().left(10);
     }
     case TFieldKind::Integer: {
-        const QVariant stored = field.StoredValue();
+        QVariant spare;
+        const QVariant& stored = field.StoredValueRef(spare);
         return stored.isNull() ? QString() : QString::number(stored.toLongLong());
     }
     case TFieldKind::Money: {
-        const QVariant stored = field.StoredValue();
-        return stored.isNull() ? QString() : moneyText(stored.toLongLong());
+        QVariant spare;
+        const QVariant& stored = field.StoredValueRef(spare);
+        return stored.isNull() ? QString() : Currency::fromRaw(stored.toLongLong()).toString();
     }
     case TFieldKind::Boolean:
         return field.IsNull() ? QString() : (field.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
     default:
         if (db::StorageOf(field.DataType()) == db::StorageClass::Text) {
-            const QVariant stored = field.StoredValue(); // AsString() without its general conversion
+            QVariant spare; // AsString() without its general conversion
+            const QVariant& stored = field.StoredValueRef(spare);
             return stored.typeId() == QMetaType::QString ? stored.toString() : db::StoredToText(field.DataType(), stored);
         }
         return field.AsString();
@@ -160,7 +132,8 @@ const TDatasetFields::Known* TDatasetFields::findElsewhere(const QString& name) 
         found = m_dataset.FindField(name);
         m_byName.insert(key, found);
     }
-    const Known known{name, found, found ? kindOf(*found) : TFieldKind::Text};
+    const TFieldKind kind = found ? kindOf(*found) : TFieldKind::Text;
+    const Known known{name, found, kind, found ? slotFor(found, kind) : NoSlot};
     if (name.isEmpty() || m_known.size() >= MaxKnown) {
         m_scratch = known; // answered, not kept
         return &m_scratch;
@@ -198,10 +171,80 @@ void TDatasetFields::setText(const QString& name, const QString& text)
         f = field(name);
         kind = kindOf(*f);
     }
+    store(*f, kind, text);
+}
+
+void TDatasetFields::store(Field& field, TFieldKind kind, const QString& text)
+{
     // An answer mostly repeats what was sent: a value that is already there is not written again, so only the
     // fields that really change are marked changed and posted.
-    if (canonicalText(*f, kind) != text)
-        setCanonicalText(*f, text);
+    if (canonicalText(field, kind) != text)
+        setCanonicalText(field, text);
+}
+
+int TDatasetFields::slotFor(Field* field, TFieldKind kind) const
+{
+    if (const auto it = m_slotOfField.constFind(field); it != m_slotOfField.constEnd())
+        return it.value();
+    const int slot = int(m_slots.size());
+    m_slots.push_back(Slot{field, kind});
+    m_slotOfField.insert(field, slot);
+    return slot;
+}
+
+const TDatasetFields::Slot* TDatasetFields::slotAt(int slot) const
+{
+    return slot >= 0 && size_t(slot) < m_slots.size() ? &m_slots[size_t(slot)] : nullptr;
+}
+
+int TDatasetFields::slotOf(const QString& name) const
+{
+    return find(name)->slot;
+}
+
+bool TDatasetFields::hasFieldAt(int slot, const QString& name) const
+{
+    return slotAt(slot) != nullptr || hasField(name);
+}
+
+TFieldKind TDatasetFields::kindAt(int slot, const QString& name) const
+{
+    const Slot* s = slotAt(slot);
+    return s ? s->kind : kind(name);
+}
+
+QString TDatasetFields::textAt(int slot, const QString& name) const
+{
+    const Slot* s = slotAt(slot);
+    return s ? canonicalText(*s->field, s->kind) : text(name);
+}
+
+void TDatasetFields::setTextAt(int slot, const QString& name, const QString& text)
+{
+    if (const Slot* s = slotAt(slot))
+        store(*s->field, s->kind, text);
+    else
+        setText(name, text);
+}
+
+QString TDatasetFields::editTextAt(int slot, const QString& name) const
+{
+    const Slot* s = slotAt(slot);
+    if (s == nullptr)
+        return editText(name);
+    return s->kind == TFieldKind::Text || s->kind == TFieldKind::Memo ? s->field->Text()
+                                                                       : canonicalText(*s->field, s->kind);
+}
+
+void TDatasetFields::setEditTextAt(int slot, const QString& name, const QString& text)
+{
+    const Slot* s = slotAt(slot);
+    if (s == nullptr)
+        setEditText(name, text);
+    else if (s->kind == TFieldKind::Text || s->kind == TFieldKind::Memo)
+        s->field->SetText(text);
+    else
+        setCanonicalText(*s->field, text);
 }
 
 QString TDatasetFields::editText(const QString& name) const

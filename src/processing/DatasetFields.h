@@ -34,6 +34,15 @@ public:
     QString editText(const QString& name) const override;
     void setEditText(const QString& name, const QString& text) override;
 
+    // A slot is a field of the dataset (a missing field has none).
+    int slotOf(const QString& name) const override;
+    bool hasFieldAt(int slot, const QString& name) const override;
+    TFieldKind kindAt(int slot, const QString& name) const override;
+    QString textAt(int slot, const QString& name) const override;
+    void setTextAt(int slot, const QString& name, const QString& text) override;
+    QString editTextAt(int slot, const QString& name) const override;
+    void setEditTextAt(int slot, const QString& name, const QString& text) override;
+
     db::Dataset& dataset() const { return m_dataset; }
 
     // The kind and canonical text of one field.
@@ -56,11 +65,21 @@ private:
         QString name;
         db::Field* field; // nullptr: no such field
         TFieldKind kind;
+        int slot; // index into m_slots, NoSlot without a field
     };
+    struct Slot {
+        db::Field* field;
+        TFieldKind kind;
+    };
+    const Slot* slotAt(int slot) const;
+    int slotFor(db::Field* field, TFieldKind kind) const;
+    void store(db::Field& field, TFieldKind kind, const QString& text);
 
     db::Dataset& m_dataset;
     mutable std::vector<Known> m_known;
-    mutable Known m_scratch{QString(), nullptr, TFieldKind::Text};
+    mutable Known m_scratch{QString(), nullptr, TFieldKind::Text, NoSlot};
+    mutable std::vector<Slot> m_slots;               // one per field found
+    mutable QHash<const db::Field*, int> m_slotOfField;
     mutable size_t m_next = 0; // the entry after the last one asked
     mutable QHash<const void*, size_t> m_byData;
     mutable QHash<TNameKey, db::Field*> m_byName;

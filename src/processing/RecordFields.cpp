@@ -1,9 +1,17 @@
 #include "processing/RecordFields.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 
 namespace kyx
 {
+
+quint64 IRecordFields::nextInstanceId()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 bool sameFieldName(QStringView a, QStringView b)
 {
@@ -90,13 +98,41 @@ TFieldKind TNameValueFields::kind(const QString& name) const
 
 QString TNameValueFields::text(const QString& name) const
 {
-    const qsizetype i = indexOf(name);
-    return i < 0 ? QString() : m_lines[i].mid(name.size() + 1);
+    return textAt(NoSlot, name);
 }
 
 void TNameValueFields::setText(const QString& name, const QString& text)
 {
-    const qsizetype i = indexOf(name);
+    setTextAt(NoSlot, name, text);
+}
+
+int TNameValueFields::slotOf(const QString& name) const
+{
+    // Only the line after the last one used is tried, which finds the names of a list read in order for the
+    // cost of a comparison; a list being filled or read out of order goes by the names.
+    if (m_indexedSize == m_lines.size() && m_uniqueNames && m_next <= INT_MAX && lineHasName(m_next, name))
+        return int(m_next);
+    return NoSlot;
+}
+
+qsizetype TNameValueFields::lineOf(int slot, const QString& name) const
+{
+    if (slot != NoSlot && m_uniqueNames && m_indexedSize == m_lines.size() && lineHasName(slot, name)) {
+        m_next = slot + 1;
+        return slot;
+    }
+    return indexOf(name);
+}
+
+QString TNameValueFields::textAt(int slot, const QString& name) const
+{
+    const qsizetype i = lineOf(slot, name);
+    return i < 0 ? QString() : m_lines[i].mid(name.size() + 1);
+}
+
+void TNameValueFields::setTextAt(int slot, const QString& name, const QString& text)
+{
+    const qsizetype i = lineOf(slot, name);
     if (text.isEmpty()) {
         if (i >= 0) {
             m_lines.removeAt(i);

@@ -35,6 +35,64 @@ public:
     // The clear value of an enciphered field (a dataset decrypts it); other fields give their text.
     virtual QString editText(const QString& name) const { return text(name); }
     virtual void setEditText(const QString& name, const QString& text) { setText(name, text); }
+
+    // Looking a name up once: slotOf() gives a handle that the calls below take instead of finding the name
+    // again, so that a codec walking a layout of hundreds of names finds each of them once per record. A slot
+    // stands for one field (two names of the same field give the same slot) and holds while the fields do not
+    // change shape. NoSlot (what an adapter without slots answers, and one with slots may answer for a name it
+    // cannot place cheaply) makes every call go by the name, which is passed along with the slot for that reason.
+    static constexpr int NoSlot = -1;
+    // Tells this object from every other one made in the program, so that the codec can keep the slots of a
+    // layout between records of the same fields.
+    quint64 instanceId() const { return m_instanceId; }
+    virtual int slotOf(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return NoSlot;
+    }
+    virtual bool hasFieldAt(int slot, const QString& name) const
+    {
+        Q_UNUSED(slot);
+        return hasField(name);
+    }
+    virtual TFieldKind kindAt(int slot, const QString& name) const
+    {
+        Q_UNUSED(slot);
+        return kind(name);
+    }
+    virtual QString textAt(int slot, const QString& name) const
+    {
+        Q_UNUSED(slot);
+        return text(name);
+    }
+    virtual void setTextAt(int slot, const QString& name, const QString& text)
+    {
+        Q_UNUSED(slot);
+        setText(name, text);
+    }
+    virtual QString editTextAt(int slot, const QString& name) const
+    {
+        Q_UNUSED(slot);
+        return editText(name);
+    }
+    virtual void setEditTextAt(int slot, const QString& name, const QString& text)
+    {
+        Q_UNUSED(slot);
+        setEditText(name, text);
+    }
+
+protected:
+    IRecordFields() : m_instanceId(nextInstanceId()) {}
+    IRecordFields(const IRecordFields&) : m_instanceId(nextInstanceId()) {}
+    IRecordFields& operator=(const IRecordFields&)
+    {
+        m_instanceId = nextInstanceId(); // other fields now: slots kept for the old ones no longer hold
+        return *this;
+    }
+
+private:
+    static quint64 nextInstanceId();
+    quint64 m_instanceId;
 };
 
 // True when two field names are equal without regard to case.
@@ -62,7 +120,15 @@ public:
     // A non-empty value replaces the first line of the name or is appended; an empty one removes that line.
     void setText(const QString& name, const QString& text) override;
 
+    // A slot is the line that holds the name, checked at every use (a list that changed is searched again). Only
+    // names asked in the order of the lines get one.
+    int slotOf(const QString& name) const override;
+    bool hasFieldAt(int slot, const QString& name) const override { return lineOf(slot, name) >= 0; }
+    QString textAt(int slot, const QString& name) const override;
+    void setTextAt(int slot, const QString& name, const QString& text) override;
+
 private:
+    qsizetype lineOf(int slot, const QString& name) const;
     qsizetype indexOf(const QString& name) const;
     void reindex() const;
     bool lineHasName(qsizetype i, const QString& name) const;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <vector>
 
 namespace kyx
 {
@@ -15,7 +16,10 @@ class TRecordOverlay : public IRecordFields
 public:
     // blankBase: the row underneath counts as empty (the answer goes into a new row); names and kinds still
     // come from it.
-    explicit TRecordOverlay(const IRecordFields& base, bool blankBase = false) : m_base(base), m_blank(blankBase) {}
+    explicit TRecordOverlay(const IRecordFields& base, bool blankBase = false)
+        : m_base(base), m_blank(blankBase), m_slotted(!base.isList())
+    {
+    }
 
     bool isList() const override { return m_base.isList(); }
     bool hasField(const QString& name) const override { return m_base.hasField(name); }
@@ -24,6 +28,16 @@ public:
     void setText(const QString& name, const QString& text) override;
     QString editText(const QString& name) const override;
     void setEditText(const QString& name, const QString& text) override;
+
+    // The slots of the row underneath; a write is found by its slot, or by its name where the row has none. A
+    // list's slots are hints that may differ from one question to the next, so over a list all goes by name.
+    int slotOf(const QString& name) const override { return m_slotted ? m_base.slotOf(name) : NoSlot; }
+    bool hasFieldAt(int slot, const QString& name) const override { return m_base.hasFieldAt(slot, name); }
+    TFieldKind kindAt(int slot, const QString& name) const override { return m_base.kindAt(slot, name); }
+    QString textAt(int slot, const QString& name) const override;
+    void setTextAt(int slot, const QString& name, const QString& text) override;
+    QString editTextAt(int slot, const QString& name) const override;
+    void setEditTextAt(int slot, const QString& name, const QString& text) override;
 
     // Whether the parse wrote anything, and the names written, in the order first written.
     bool empty() const { return m_writes.isEmpty(); }
@@ -36,14 +50,17 @@ private:
         QString name;
         QString text;
         bool edit; // collected through setEditText
+        int slot;  // the row's slot of the name, or NoSlot
     };
-    const Write* written(const QString& name) const;
-    void collect(const QString& name, const QString& text, bool edit);
+    const Write* written(int slot, const QString& name) const;
+    void collect(int slot, const QString& name, const QString& text, bool edit);
 
     const IRecordFields& m_base;
     bool m_blank;
+    bool m_slotted; // the row's slots stand for its fields
     QList<Write> m_writes;
-    QHash<TNameKey, qsizetype> m_index;
+    QHash<TNameKey, qsizetype> m_index; // writes of names without a slot
+    std::vector<qsizetype> m_bySlot;    // slot -> its write, -1: none
 };
 
 } // namespace kyx

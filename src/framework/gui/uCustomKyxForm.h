@@ -105,8 +105,9 @@ template <class Base> class TKyxFormBase : public Base, public IKyxForm
 {
 public:
     explicit TKyxFormBase(QWidget* parent = nullptr, Qt::WindowFlags flags = {})
-        : Base(parent, flags), m_core(new TKyxFormCore(this, this))
+        : Base(parent, flags)
     {
+        m_core = new TKyxFormCore(this, this);
     }
 
     TKyxFormCore& KyxCore() override { return *m_core; }
@@ -122,7 +123,8 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (m_core->HandleEvent(e))
+        // The core is a child of the window: adding it sends the window a child event before m_core is set.
+        if (m_core && m_core->HandleEvent(e))
             return true;
         return Base::event(e);
     }
@@ -139,7 +141,7 @@ protected:
     }
 
 private:
-    TKyxFormCore* m_core;
+    TKyxFormCore* m_core = nullptr;
 };
 
 // The root form of plain windows and child screens.

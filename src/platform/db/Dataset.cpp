@@ -304,6 +304,20 @@ QVariant Dataset::ReadStored(const Field& field) const
     return CurrentValue(field.m_slot);
 }
 
+// ReadStored() without a copy where the value is held as it is (the edit buffer, calculated fields); a value
+// decoded from a fetched row is made in spare.
+const QVariant& Dataset::ReadStoredRef(const Field& field, QVariant& spare) const
+{
+    const int slot = field.m_slot;
+    if (m_state != dsInactive && slot >= 0) {
+        const QList<QVariant>& held = field.Calculated() ? m_calc : m_buffer;
+        if ((field.Calculated() || ReadSource() == Source::Buffer) && slot < held.size())
+            return held[slot];
+    }
+    spare = ReadStored(field);
+    return spare;
+}
+
 QVariant Dataset::ReadOldStored(const Field& field) const
 {
     if (m_state == dsEdit && !field.Calculated())

@@ -244,6 +244,7 @@ private:
     void LoadRecord() const;
     Source ReadSource() const;
     QVariant ReadStored(const Field& field) const;
+    const QVariant& ReadStoredRef(const Field& field, QVariant& spare) const;
     QVariant ReadOldStored(const Field& field) const;
     void WriteStored(Field& field, const QVariant& stored);
     void BeginInsert(bool append);

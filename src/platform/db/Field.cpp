@@ -40,6 +40,11 @@ QVariant Field::StoredValue() const
     return m_dataset.ReadStored(*this);
 }
 
+const QVariant& Field::StoredValueRef(QVariant& spare) const
+{
+    return m_dataset.ReadStoredRef(*this, spare);
+}
+
 void Field::SetStoredValue(const QVariant& stored)
 {
     m_dataset.WriteStored(*this, stored);

@@ -64,6 +64,9 @@ public:
     QVariant OldValue() const;
     // The value as SQLite keeps it (money as ten-thousandths, dates as ISO text).
     QVariant StoredValue() const;
+    // The stored value without copying it where the dataset holds it as it is; otherwise it is made in spare.
+    // The reference is good until the dataset changes.
+    const QVariant& StoredValueRef(QVariant& spare) const;
     void SetStoredValue(const QVariant& stored);
 
     QString AsString() const;

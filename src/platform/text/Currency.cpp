@@ -54,21 +54,26 @@ std::int64_t pow10(int n)
     return p;
 }
 
-// Digits of the magnitude as text; `value` may be the most negative number.
-QString magnitudeText(std::int64_t value)
-{
-    const auto magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return QString::number(magnitude);
-}
-
+// scaled / 10^decimals as text, written straight from its digits (a record carries dozens of amounts): at
+// least one digit before the point, "-" when scaled is negative; scaled may be the most negative number.
 QString format(std::int64_t scaled, int decimals)
 {
-    QString digits = magnitudeText(scaled);
-    if (digits.size() <= decimals)
-        digits = QString(decimals + 1 - digits.size(), QLatin1Char('0')) + digits;
-    if (decimals > 0)
-        digits.insert(digits.size() - decimals, QLatin1Char('.'));
-    return scaled < 0 ? QLatin1Char('-') + digits : digits;
+    auto magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    char16_t reversed[24]; // 20 digits, the point and the sign
+    int n = 0, digits = 0;
+    do {
+        reversed[n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        if (++digits == decimals)
+            reversed[n++] = u'.';
+    } while (magnitude > 0 || digits <= decimals);
+    if (scaled < 0)
+        reversed[n++] = u'-';
+    QString text(n, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = QChar(reversed[n - 1 - i]);
+    return text;
 }
 
 } // namespace

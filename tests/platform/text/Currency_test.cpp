@@ -55,6 +55,38 @@ TEST(Currency, FormatsExactly)
     EXPECT_EQ(Currency::fromRaw(12345).toString(4), QStringLiteral("1.2345"));
 }
 
+// Digit runs at the limits of the range and around the point, in every fraction width.
+TEST(Currency, FormatsEveryWidthAtTheEdges)
+{
+    struct Case {
+        std::int64_t raw;
+        const char* text[6]; // toString(), then toString(0) .. toString(4)
+    };
+    const Case cases[] = {
+        {INT64_MAX,
+         {"922337203685477.5807", "922337203685478", "922337203685477.6", "922337203685477.58", "922337203685477.581",
+          "922337203685477.5807"}},
+        {INT64_MIN + 1,
+         {"-922337203685477.5807", "-922337203685478", "-922337203685477.6", "-922337203685477.58",
+          "-922337203685477.581", "-922337203685477.5807"}},
+        {10000000000000000, {"1000000000000", "1000000000000", "1000000000000.0", "1000000000000.00",
+                              "1000000000000.000", "1000000000000.0000"}},
+        {99999, {"9.9999", "10", "10.0", "10.00", "10.000", "9.9999"}},
+        {-99999, {"-9.9999", "-10", "-10.0", "-10.00", "-10.000", "-9.9999"}},
+        {5000, {"0.5", "1", "0.5", "0.50", "0.500", "0.5000"}},
+        {-4999, {"-0.4999", "0", "-0.5", "-0.50", "-0.500", "-0.4999"}},
+        {10, {"0.001", "0", "0.0", "0.00", "0.001", "0.0010"}},
+        {100000, {"10", "10", "10.0", "10.00", "10.000", "10.0000"}},
+        {-120, {"-0.012", "0", "0.0", "-0.01", "-0.012", "-0.0120"}},
+    };
+    for (const Case& c : cases) {
+        const Currency v = Currency::fromRaw(c.raw);
+        EXPECT_EQ(v.toString(), QString::fromUtf8(c.text[0])) << c.raw;
+        for (int decimals = 0; decimals <= 4; ++decimals)
+            EXPECT_EQ(v.toString(decimals), QString::fromUtf8(c.text[decimals + 1])) << c.raw << " " << decimals;
+    }
+}
+
 TEST(Currency, CentsRoundHalfAwayFromZero)
 {
     EXPECT_EQ(Currency::fromCents(1234).raw(), 123400);
