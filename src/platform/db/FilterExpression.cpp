@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/SqlTranslator.h"
 
 #include <vector>
 
@@ -77,17 +78,6 @@ int CompareStored(FieldType type, const QVariant& a, const QVariant& b, Qt::Case
     default:
         return QString::compare(a.toString(), b.toString());
     }
-}
-
-QString EscapeLike(const QString& text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
 }
 
 QString Placeholder(QList<QVariant>& binds, const QVariant& value)

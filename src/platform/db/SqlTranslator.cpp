@@ -336,6 +336,17 @@ QString QuoteIdent(const QString& identifier)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString EscapeLike(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 QString QuoteLiteral(const QString& text)
 {
     QString inner = text;

@@ -24,17 +24,6 @@ QString Placeholders(int first, int count)
     return marks.join(QStringLiteral(", "));
 }
 
-QString EscapeLike(const QString& text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 Table::Table(Session* session) : Dataset(session)

@@ -1,6 +1,7 @@
 #pragma once
 // A registration-like table in a scratch database, a validation engine over it with a profile written by
 // the test, and lookup lists filled by hand.
+#include "support/GuiTestSupport.h"
 #include "Lib/CDVComboItems.h"
 #include "Lib/CDVDbDataSet.h"
 #include "Lib/CDVEngine.h"
@@ -96,19 +97,7 @@ struct Backend {
     std::unique_ptr<TCDV> engine;
 };
 
-inline void ShowActive(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
-
-inline void Focus(QWidget* control)
-{
-    control->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), control);
-}
+using guitest::Focus;
+using guitest::ShowActive;
 
 } // namespace ctltest

@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "framework/gui/DateMaskEdit.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "framework/gui/XOQListView.h"
 #include "framework/gui/XOQListViewSearch.h"
 

@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "framework/gui/cKyxGrid.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Schema.h"

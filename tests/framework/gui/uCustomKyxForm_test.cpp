@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "framework/cKyxTypes.h"
 #include "framework/gui/cFormMan.h"
 #include "framework/gui/uCustomChildForm.h"

@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "framework/gui/cXOQToolBtn.h"
 #include "framework/gui/uCustomKyxForm.h"
 #include "framework/gui/uHoverHelp.h"
