@@ -41,7 +41,8 @@ bool IsPathMacro(const QString& name);
 QString QuoteIdent(const QString& identifier);
 // A text literal in single quotes, inner quotes doubled. Only for values that cannot be bound parameters.
 QString QuoteLiteral(const QString& text);
-// A bound LIKE pattern's literal part: "%", "_" and "\\" escaped with "\\" (the statement says ESCAPE '\\').
+// A bound LIKE pattern's literal part: "%", "_" and the backslash each escaped with a backslash (the
+// statement says ESCAPE '\').
 QString EscapeLike(const QString& text);
 
 // A Paradox-style table reference split into its parts: ":COMPANY:Regt.db" -> {COMPANY, "", Regt};
