@@ -13,6 +13,12 @@ const QLatin1Char Caret('^');
 const QLatin1Char Percent('%');
 constexpr qsizetype VantrelRecordReserve = 4096; // a full registration record fits
 
+// A character that separates fields, sections or records.
+inline bool isDelimiter(char16_t c)
+{
+    return c == u'$' || c == u'%' || c == u'^';
+}
+
 // Removes every trailing occurrence of c.
 void stripTrailing(QString& text, QChar c)
 {
@@ -81,15 +87,17 @@ QString formatShortDate(const QDate& date, const QString& format)
 // general formatting machinery).
 QString isoDate(const QDate& date)
 {
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day); // one calendar conversion rather than three
+    if (!date.isValid() || year < 1 || year > 9999)
         return date.toString(Qt::ISODate);
     QString out;
     out.reserve(10);
-    appendNumber(out, date.year(), 4);
+    appendNumber(out, year, 4);
     out += QLatin1Char('-');
-    appendNumber(out, date.month(), 2);
+    appendNumber(out, month, 2);
     out += QLatin1Char('-');
-    appendNumber(out, date.day(), 2);
+    appendNumber(out, day, 2);
     return out;
 }
 
@@ -394,7 +402,7 @@ TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& nam
         if (value.isEmpty())
             return Piece::ok({});
         const auto date = kind == TFieldKind::Date
-                              ? std::optional<QDate>(QDate::fromString(value.left(10), Qt::ISODate))
+                              ? std::optional<QDate>(readStoredDate(QStringView(value).left(10)))
                               : readDisplayDate(value);
         if (!date || !date->isValid())
             return Piece::bad(QStringLiteral("'%1' is not a valid date").arg(value));
@@ -513,7 +521,11 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
                 start = pos + 1;
                 pending = true;
             } else {
+                // The rest of an ordinary run at once: only a delimiter needs a look ("$" even in a memo
+                // section, where the step above takes it as text).
                 pending = true;
+                while (pos + 1 < last && !isDelimiter(chars[pos + 1].unicode()))
+                    ++pos;
             }
         }
         if (!pending)

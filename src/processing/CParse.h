@@ -140,6 +140,7 @@ private:
                      int pieceLength);
     QString concatPiece(const IRecordFields& source, const QString& name, int pieceLength);
     std::optional<QDate> readDisplayDate(const QString& text) const;
+    static QDate readStoredDate(QStringView text); // as QDate::fromString(text, Qt::ISODate)
     std::optional<Currency> readAmount(const QString& text) const;
     QString amountText(Currency amount) const;
     void storeTyped(IRecordFields& target, const QString& name, int slot, const QString& value,

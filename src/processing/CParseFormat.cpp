@@ -77,18 +77,45 @@ bool isZeroDate(const QDate& date)
 
 } // namespace
 
+// A stored date "yyyy-MM-dd" as QDate::fromString(text, Qt::ISODate) reads it, without its general parser where
+// the text is exactly that form (every stored date is).
+QDate TParse::readStoredDate(QStringView text)
+{
+    const auto digit = [&](qsizetype i) { return text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; };
+    const auto number = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            value = value * 10 + (text[i].unicode() - u'0');
+        return value;
+    };
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return QDate::fromString(text, Qt::ISODate);
+    for (qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!digit(i))
+            return QDate::fromString(text, Qt::ISODate);
+    }
+    const int year = number(0, 4);
+    if (year == 0) // no such year: as the general parser has it
+        return QDate::fromString(text, Qt::ISODate);
+    return QDate(year, number(5, 2), number(8, 2));
+}
+
 QString TParse::FormatOutDate(const QDate& date)
 {
-    if (isZeroDate(date) || date.year() < 0 || date.year() > 9999)
+    if (isZeroDate(date))
+        return {};
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day); // one calendar conversion rather than three
+    if (year < 0 || year > 9999)
         return {};
     char16_t digits[8];
     const auto put = [&](int at, int value, int width) {
         for (int i = width - 1; i >= 0; --i, value /= 10)
             digits[at + i] = char16_t(u'0' + value % 10);
     };
-    put(0, date.year(), 4);
-    put(4, date.month(), 2);
-    put(6, date.day(), 2);
+    put(0, year, 4);
+    put(4, month, 2);
+    put(6, day, 2);
     return QString(reinterpret_cast<const QChar*>(digits), 8);
 }
 

@@ -10,6 +10,17 @@ namespace kyx
 
 using db::Field;
 
+namespace
+{
+
+// The text a QVariant of type QString holds, without QVariant's general conversion.
+const QString& storedString(const QVariant& stored)
+{
+    return *static_cast<const QString*>(stored.constData());
+}
+
+} // namespace
+
 TFieldKind TDatasetFields::kindOf(const Field& field)
 {
     const db::FieldType type = field.DataType();
@@ -42,7 +53,9 @@ QString TDatasetFields::canonicalText(const Field& field, TFieldKind kind)
     case TFieldKind::Date: {
         QVariant spare;
         const QVariant& stored = field.StoredValueRef(spare);
-        return stored.isNull() ? QString() : stored.toString().left(10);
+        if (stored.isNull())
+            return QString();
+        return stored.typeId() == QMetaType::QString ? storedString(stored).left(10) : stored.toString().left(10);
     }
     case TFieldKind::Integer: {
         QVariant spare;
@@ -60,7 +73,7 @@ QString TDatasetFields::canonicalText(const Field& field, TFieldKind kind)
         if (db::StorageOf(field.DataType()) == db::StorageClass::Text) {
             QVariant spare; // AsString() without its general conversion
             const QVariant& stored = field.StoredValueRef(spare);
-            return stored.typeId() == QMetaType::QString ? stored.toString() : db::StoredToText(field.DataType(), stored);
+            return stored.typeId() == QMetaType::QString ? storedString(stored) : db::StoredToText(field.DataType(), stored);
         }
         return field.AsString();
     }
@@ -178,8 +191,64 @@ void TDatasetFields::store(Field& field, TFieldKind kind, const QString& text)
 {
     // An answer mostly repeats what was sent: a value that is already there is not written again, so only the
     // fields that really change are marked changed and posted.
-    if (canonicalText(field, kind) != text)
+    if (!holdsCanonical(field, kind, text))
         setCanonicalText(field, text);
+}
+
+// Whether canonicalText(field, kind) equals text, without making the canonical text where the stored value
+// can be compared as it is (a parse asks this for every field of a record).
+bool TDatasetFields::holdsCanonical(const Field& field, TFieldKind kind, const QString& text)
+{
+    if (kind != TFieldKind::Date && kind != TFieldKind::Integer && kind != TFieldKind::Money)
+        return canonicalText(field, kind) == text;
+    QVariant spare;
+    const QVariant& stored = field.StoredValueRef(spare);
+    if (stored.isNull())
+        return text.isEmpty();
+    if (kind == TFieldKind::Date) {
+        if (stored.typeId() != QMetaType::QString)
+            return canonicalText(field, kind) == text;
+        return QStringView(storedString(stored)).left(10) == text;
+    }
+    char16_t buffer[CanonicalNumberSize];
+    const qint64 value = stored.toLongLong();
+    const qsizetype n = kind == TFieldKind::Integer ? canonicalInteger(value, buffer) : canonicalMoney(value, buffer);
+    return QStringView(buffer + CanonicalNumberSize - n, n) == text;
+}
+
+// QString::number(value), written backwards from the end of buffer; returns its length.
+qsizetype TDatasetFields::canonicalInteger(qint64 value, char16_t (&buffer)[CanonicalNumberSize])
+{
+    return canonicalDigits(value, 0, buffer);
+}
+
+// Currency::fromRaw(raw).toString() (fraction digits without trailing zeros), written backwards from the end of
+// buffer; returns its length.
+qsizetype TDatasetFields::canonicalMoney(qint64 raw, char16_t (&buffer)[CanonicalNumberSize])
+{
+    int decimals = 4;
+    while (decimals > 0 && raw % 10 == 0) {
+        raw /= 10;
+        --decimals;
+    }
+    return canonicalDigits(raw, decimals, buffer);
+}
+
+// scaled / 10^decimals in decimal digits, at least one before the point, "-" when negative.
+qsizetype TDatasetFields::canonicalDigits(qint64 scaled, int decimals, char16_t (&buffer)[CanonicalNumberSize])
+{
+    auto magnitude = scaled < 0 ? 0 - static_cast<quint64>(scaled) : static_cast<quint64>(scaled);
+    qsizetype at = CanonicalNumberSize;
+    int digits = 0;
+    do {
+        buffer[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        if (++digits == decimals)
+            buffer[--at] = u'.';
+    } while (magnitude > 0 || digits <= decimals);
+    if (scaled < 0)
+        buffer[--at] = u'-';
+    return CanonicalNumberSize - at;
 }
 
 int TDatasetFields::slotFor(Field* field, TFieldKind kind) const
@@ -190,11 +259,6 @@ int TDatasetFields::slotFor(Field* field, TFieldKind kind) const
     m_slots.push_back(Slot{field, kind});
     m_slotOfField.insert(field, slot);
     return slot;
-}
-
-const TDatasetFields::Slot* TDatasetFields::slotAt(int slot) const
-{
-    return slot >= 0 && size_t(slot) < m_slots.size() ? &m_slots[size_t(slot)] : nullptr;
 }
 
 int TDatasetFields::slotOf(const QString& name) const

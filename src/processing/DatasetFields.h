@@ -50,6 +50,8 @@ public:
     static QString canonicalText(const db::Field& field);
     static QString canonicalText(const db::Field& field, TFieldKind kind); // kind: kindOf(field)
     static void setCanonicalText(db::Field& field, const QString& text);
+    // canonicalText(field, kind) == text, comparing numbers and dates without making their texts.
+    static bool holdsCanonical(const db::Field& field, TFieldKind kind, const QString& text);
 
 private:
     // The field of that name, or nullptr. The codec asks about the names of its layout tables, which are the
@@ -74,6 +76,10 @@ private:
     const Slot* slotAt(int slot) const;
     int slotFor(db::Field* field, TFieldKind kind) const;
     void store(db::Field& field, TFieldKind kind, const QString& text);
+    static constexpr qsizetype CanonicalNumberSize = 24; // 20 digits, the point and the sign
+    static qsizetype canonicalInteger(qint64 value, char16_t (&buffer)[CanonicalNumberSize]);
+    static qsizetype canonicalMoney(qint64 raw, char16_t (&buffer)[CanonicalNumberSize]);
+    static qsizetype canonicalDigits(qint64 scaled, int decimals, char16_t (&buffer)[CanonicalNumberSize]);
 
     db::Dataset& m_dataset;
     mutable std::vector<Known> m_known;
@@ -84,5 +90,11 @@ private:
     mutable QHash<const void*, size_t> m_byData;
     mutable QHash<TNameKey, db::Field*> m_byName;
 };
+
+// Asked several times for every field of a record: kept where the compiler can fold it into its callers.
+inline const TDatasetFields::Slot* TDatasetFields::slotAt(int slot) const
+{
+    return slot >= 0 && size_t(slot) < m_slots.size() ? &m_slots[size_t(slot)] : nullptr;
+}
 
 } // namespace kyx

@@ -38,6 +38,8 @@ void TRecordOverlay::collect(int slot, const QString& name, const QString& text,
         m_writes[i].edit = edit;
         return;
     }
+    if (m_writes.isEmpty())
+        m_writes.reserve(FirstReserve);
     m_writes.append(Write{name, text, edit, slot});
 }
 

@@ -55,6 +55,7 @@ private:
     const Write* written(int slot, const QString& name) const;
     void collect(int slot, const QString& name, const QString& text, bool edit);
 
+    static constexpr qsizetype FirstReserve = 256; // a whole registration answer, without regrowing
     const IRecordFields& m_base;
     bool m_blank;
     bool m_slotted; // the row's slots stand for its fields
