@@ -163,13 +163,32 @@ bool TCDVField::IsInLength() const
 // ---------------------------------------------------------------------------------------------
 // Stored rules and maps
 
+namespace
+{
+
+// Rules and maps are known by name, whatever its case; the first of a name counts.
+template <class Item> qsizetype IndexOfName(const QList<Item>& items, const QString& name)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+template <class Item> void RemoveNamed(QList<Item>& items, const QString& name)
+{
+    const qsizetype i = IndexOfName(items, name);
+    if (i >= 0)
+        items.removeAt(i);
+}
+
+} // namespace
+
 CDVStoredRule* TCDVField::FindRule(const QString& action)
 {
-    for (CDVStoredRule& rule : m_actions) {
-        if (rule.Name.compare(action, Qt::CaseInsensitive) == 0)
-            return &rule;
-    }
-    return nullptr;
+    const qsizetype i = IndexOfName(m_actions, action);
+    return i < 0 ? nullptr : &m_actions[i];
 }
 
 const CDVStoredRule* TCDVField::FindAction(const QString& action) const
@@ -198,12 +217,7 @@ bool TCDVField::AddAction(const QString& action, bool status, const QStringList*
 
 void TCDVField::DeleteAction(const QString& action)
 {
-    for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        if (m_actions.at(i).Name.compare(action, Qt::CaseInsensitive) == 0) {
-            m_actions.removeAt(i);
-            return;
-        }
-    }
+    RemoveNamed(m_actions, action);
 }
 
 bool TCDVField::AnyActionFailed() const
@@ -225,10 +239,8 @@ QStringList TCDVField::ActionState() const
 
 bool TCDVField::AddMap(const QString& map, const QStringList* specs)
 {
-    for (const CDVFieldMap& m : std::as_const(m_maps)) {
-        if (m.Name.compare(map, Qt::CaseInsensitive) == 0)
-            return false;
-    }
+    if (IndexOfName(m_maps, map) >= 0)
+        return false;
     CDVFieldMap fresh;
     fresh.Name = map;
     fresh.HasSpecs = specs != nullptr;
@@ -240,12 +252,7 @@ bool TCDVField::AddMap(const QString& map, const QStringList* specs)
 
 void TCDVField::DeleteMap(const QString& map)
 {
-    for (qsizetype i = 0; i < m_maps.size(); ++i) {
-        if (m_maps.at(i).Name.compare(map, Qt::CaseInsensitive) == 0) {
-            m_maps.removeAt(i);
-            return;
-        }
-    }
+    RemoveNamed(m_maps, map);
 }
 
 void TCDVField::DeleteAllMaps(const QStringList& exclusion)
