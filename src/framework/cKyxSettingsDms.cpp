@@ -1,10 +1,8 @@
 // The DMS ids of the direct deal import: the workstation INI's company section and the DMS id INI.
+#include "framework/cIniFiles.h"
 #include "framework/cKyxSettings.h"
-#include "framework/cKyxSettingsIo.h"
 
 #include <exception>
-
-using namespace settings_io;
 
 namespace
 {
@@ -22,11 +20,12 @@ QString dmsSection(const QString& Acmf, const QString& ADMS)
     return Acmf + ADMS;
 }
 
-void writeCompanyIds(const QString& Acmf, const QString& ADMS, const QString& AEntId, const QString& AStoreID)
+void writeCompanyIds(TKyxSettings& settings, const QString& Acmf, const QString& ADMS, const QString& AEntId,
+                     const QString& AStoreID)
 {
-    writeText(QStringLiteral("DUQIMPDMS"), ADMS, Acmf);
-    writeText(QStringLiteral("EnterpriseID"), AEntId, Acmf);
-    writeText(QStringLiteral("StoreID"), AStoreID, Acmf);
+    settings.SetDUQDMS(Acmf, ADMS);
+    settings.SetEnterpriseID(Acmf, AEntId);
+    settings.SetStoreID(Acmf, AStoreID);
 }
 
 void writeDmsIds(const QString& Acmf, const QString& ADMS, const QString& AEntId, const QString& AStoreID)
@@ -45,7 +44,7 @@ bool TKyxSettings::SaveDUQConfigValues(const QString& Acmf, const QString& ADMS,
                                        bool ATax1Base, bool ATotalTaxableFees)
 {
     try {
-        writeCompanyIds(Acmf, ADMS, AEntId, AStoreID);
+        writeCompanyIds(*this, Acmf, ADMS, AEntId, AStoreID);
         writeDmsIds(Acmf, ADMS, AEntId, AStoreID);
         // The posting flags belong to one DMS only; the others keep what is stored.
         if (ADMS == QLatin1String("QEL")) {
@@ -65,7 +64,7 @@ bool TKyxSettings::SaveDUQConfigValues(const QString& Acmf, const QString& ADMS,
                                        const QString& AStoreID)
 {
     try {
-        writeCompanyIds(Acmf, ADMS, AEntId, AStoreID);
+        writeCompanyIds(*this, Acmf, ADMS, AEntId, AStoreID);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -76,7 +75,7 @@ bool TKyxSettings::SaveDUQConfigValues(const QString& Acmf, const QString& ADMS,
                                        const QString& AStoreID, const QString& ADMSExtn)
 {
     try {
-        writeCompanyIds(Acmf, ADMS, AEntId, AStoreID);
+        writeCompanyIds(*this, Acmf, ADMS, AEntId, AStoreID);
         SetDUQDMSExtn(Acmf, ADMSExtn);
         writeDmsIds(Acmf, ADMS, AEntId, AStoreID);
         return true;

@@ -1,56 +1,76 @@
 #pragma once
-// Shorthands of the settings' implementation files: one key of the workstation INI, read or written at once.
+// Reading and writing one setting of the table: each read goes to the workstation INI, each write is on disk
+// before it returns (IniError when it cannot be written).
 #include "framework/cIniFiles.h"
+#include "framework/cKyxSettings.h"
+
+#include <type_traits>
 
 namespace settings_io
 {
-
-inline int readInt(const QString& key, int def, const QString& section = {})
-{
-    return ConfigINI().ReadInteger(key, def, section);
-}
-
-inline void writeInt(const QString& key, int value, const QString& section = {})
-{
-    ConfigINI().WriteInteger(key, value, section);
-}
-
-inline bool readBool(const QString& key, bool def, const QString& section = {})
-{
-    return ConfigINI().ReadBool(key, def, section);
-}
-
-inline void writeBool(const QString& key, bool value, const QString& section = {})
-{
-    ConfigINI().WriteBool(key, value, section);
-}
 
 inline QString readText(const QString& key, const QString& def = {}, const QString& section = {})
 {
     return ConfigINI().ReadString(key, def, section);
 }
 
-inline void writeText(const QString& key, const QString& value, const QString& section = {})
+// A value of the setting's type under key in section ("" is "APPLICATION").
+template <class T> T readValue(const QString& key, const T& def, const QString& section)
 {
-    ConfigINI().WriteString(key, value, section);
+    if constexpr (std::is_same_v<T, QString>) {
+        return ConfigINI().ReadString(key, def, section);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return ConfigINI().ReadDateTime(key, def, section);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return ConfigINI().ReadBool(key, def, section);
+    } else if constexpr (std::is_same_v<T, int>) {
+        return ConfigINI().ReadInteger(key, def, section);
+    } else {
+        static_assert(std::is_enum_v<T> && kyx::settings::OrdinalCount<T> > 0, "a setting type without storage");
+        // An enumeration: a stored ordinal outside it reads as the default.
+        const int value = ConfigINI().ReadInteger(key, def, section);
+        return value >= 0 && value < kyx::settings::OrdinalCount<T> ? static_cast<T>(value) : def;
+    }
 }
 
-// defDays: the default as days since 30 December 1899.
-inline QDateTime readDateTime(const QString& key, double defDays)
+template <class T> void writeValue(const QString& key, kyx::settings::Param<T> value, const QString& section)
 {
-    return ConfigINI().ReadDateTime(key, DateTimeFromSerial(defDays));
+    if constexpr (std::is_same_v<T, QString>)
+        ConfigINI().WriteString(key, value, section);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        ConfigINI().WriteDateTime(key, value, section);
+    else if constexpr (std::is_same_v<T, bool>)
+        ConfigINI().WriteBool(key, value, section);
+    else
+        ConfigINI().WriteInteger(key, static_cast<int>(value), section);
 }
 
-inline void writeDateTime(const QString& key, const QDateTime& value)
+// The row's INI key: for a per-company-id row the key followed by the current company's id.
+inline QString keyOf(const TKyxSettings& settings, QStringView key, kyx::settings::Scope scope)
 {
-    ConfigINI().WriteDateTime(key, value);
+    if (scope == kyx::settings::Scope::AppPerCompany)
+        return key.toString() + QString::number(settings.CurrentCompanyId());
+    return key.toString();
 }
 
-// An enumerated setting: a stored ordinal outside 0..count-1 reads as the default.
-inline int readOrdinal(const QString& key, int def, int count)
+// readOr: with a default the caller computed. Acmf: the company code of a per-company row (its section); empty for the
+// others.
+template <class T>
+T readOr(const TKyxSettings& settings, const kyx::settings::Spec<T>& spec, const T& def, const QString& Acmf = {})
 {
-    const int value = readInt(key, def);
-    return value >= 0 && value < count ? value : def;
+    return readValue<T>(keyOf(settings, spec.key, spec.scope), def, Acmf);
+}
+
+template <class T> T read(const TKyxSettings& settings, const kyx::settings::Spec<T>& spec, const QString& Acmf = {})
+{
+    return readOr(settings, spec, kyx::settings::defaultValue(spec), Acmf);
+}
+
+template <class T>
+void write(const TKyxSettings& settings, const kyx::settings::Spec<T>& spec, kyx::settings::Param<T> value,
+           const QString& Acmf = {})
+{
+    writeValue<T>(keyOf(settings, spec.key, spec.scope), value, Acmf);
 }
 
 } // namespace settings_io

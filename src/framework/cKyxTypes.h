@@ -4,6 +4,7 @@
 #include "framework/cCustomKyxApplHelpers.h" // TCharset
 
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <array>
 
@@ -152,4 +153,4 @@ extern QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLe
 // ---- host library token ------------------------------------------------------------------------------------
 
 inline constexpr int VANTREL_TOKEN_TIMEOUT_DEFAULT = 1800;
-inline const QString VANTREL_TOKEN_TIMEOUT_PROPERTY = QStringLiteral("VantrelTokenTimeout");
+inline constexpr QStringView VANTREL_TOKEN_TIMEOUT_PROPERTY = u"VantrelTokenTimeout";

@@ -38,7 +38,7 @@ TEST_F(DmsIdsTest, TheFullSaveWritesBothFilesAndTheFlagsOfQelOnly)
     EXPECT_EQ(settings.GetEnterpriseID(QStringLiteral("C1")), QStringLiteral("E9"));
     EXPECT_EQ(settings.GetStoreID(QStringLiteral("C1")), QStringLiteral("S7"));
     EXPECT_TRUE(allFlags(false));
-    EXPECT_EQ(duq().readSectionValues(u"C1QEL"), (QStringList{"Ent=E9", "Store=S7"}));
+    EXPECT_EQ(duq().readSectionValues(u"C1QEL"), (QStringList{QStringLiteral("Ent=E9"), QStringLiteral("Store=S7")}));
 
     // Another DMS, also "qel" in other case: the flags keep their stored values.
     for (const char* dms : {"qel", "ADP"}) {

@@ -3,168 +3,119 @@
 
 #include <QDir>
 #include <functional>
+#include <set>
 
 namespace
 {
 
+using kyx::settings::Access;
+using kyx::settings::Scope;
+
 enum class Kind { Int, Bool, Text, DateTime };
 
-// One stored setting: its key and section, its INI type and default, and the accessors that serve it.
+const QString kCompany = QStringLiteral("C123");
+
+// One row of the settings table as the test sees it: where the value lies, its INI type and default, and the
+// accessors that serve it.
 struct Row {
-    const char* property;
-    const char* key;
+    QString stem;
+    QString key;     // as stored: a per-company-id key with the id of a fresh workstation's company (0)
+    QString section; // "APPLICATION" or kCompany
     Kind kind;
-    QVariant def;
+    std::optional<QVariant> def; // empty: computed by a hand-written getter
+    Access access;
     std::function<QVariant(TKyxSettings&)> get;
-    std::function<void(TKyxSettings&, const QVariant&)> set;
-    const char* section = "APPLICATION";
+    std::function<void(TKyxSettings&, const QVariant&)> set; // empty: no setter
 };
 
-// Rows by kind; Get and Set name the accessors (PLAIN_* when they are Get<Prop> and Set<Prop>).
+template <class T> Kind kindOf()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return Kind::Bool;
+    else if constexpr (std::is_same_v<T, QString>)
+        return Kind::Text;
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return Kind::DateTime;
+    else
+        return Kind::Int; // int and the enumerations stored as their ordinal
+}
+
+template <class T> QVariant toVariant(const T& value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return QVariant(static_cast<int>(value));
+    else
+        return QVariant::fromValue(value);
+}
+
+template <class T> T fromVariant(const QVariant& value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return static_cast<T>(value.toInt());
+    else
+        return value.value<T>();
+}
+
+template <class T>
+Row makeRow(const char* stem, const kyx::settings::Spec<T>& spec, std::function<QVariant(TKyxSettings&)> get,
+            std::function<void(TKyxSettings&, const QVariant&)> set)
+{
+    Row row{QString::fromUtf8(stem),
+            spec.key.toString(),
+            QStringLiteral("APPLICATION"),
+            kindOf<T>(),
+            std::nullopt,
+            spec.access,
+            std::move(get),
+            std::move(set)};
+    if (spec.scope == Scope::AppPerCompany)
+        row.key += QStringLiteral("0");
+    if (spec.scope == Scope::Company)
+        row.section = kCompany;
+    if (spec.def)
+        row.def = toVariant(kyx::settings::defaultValue(spec));
+    return row;
+}
+
+// The accessors of a row, by its scope and access.
 // clang-format off
-#define INT_ROW(Prop, Key, Def, Get, Set)                                                                         \
-    Row{#Prop, Key, Kind::Int, QVariant(int(Def)),                                                                \
-        [](TKyxSettings& s) { return QVariant(int(s.Get())); },                                                   \
-        [](TKyxSettings& s, const QVariant& v) { s.Set(static_cast<decltype(s.Get())>(v.toInt())); }}
-#define BOOL_ROW(Prop, Key, Def, Get, Set)                                                                        \
-    Row{#Prop, Key, Kind::Bool, QVariant(bool(Def)),                                                              \
-        [](TKyxSettings& s) { return QVariant(s.Get()); },                                                        \
-        [](TKyxSettings& s, const QVariant& v) { s.Set(v.toBool()); }}
-#define TEXT_ROW(Prop, Key, Def, Get, Set)                                                                        \
-    Row{#Prop, Key, Kind::Text, QVariant(QStringLiteral(Def)),                                                    \
-        [](TKyxSettings& s) { return QVariant(s.Get()); },                                                        \
-        [](TKyxSettings& s, const QVariant& v) { s.Set(v.toString()); }}
-#define DT_ROW(Prop, Key, DefDays, Get, Set)                                                                      \
-    Row{#Prop, Key, Kind::DateTime, QVariant(DateTimeFromSerial(DefDays)),                                        \
-        [](TKyxSettings& s) { return QVariant(s.Get()); },                                                        \
-        [](TKyxSettings& s, const QVariant& v) { s.Set(v.toDateTime()); }}
-#define PLAIN_INT(Prop, Key, Def) INT_ROW(Prop, Key, Def, Get##Prop, Set##Prop)
-#define PLAIN_BOOL(Prop, Key, Def) BOOL_ROW(Prop, Key, Def, Get##Prop, Set##Prop)
-#define PLAIN_TEXT(Prop, Key, Def) TEXT_ROW(Prop, Key, Def, Get##Prop, Set##Prop)
-
-const char* const kCompany = "C123";
-
-#define COMPANY_TEXT(Prop, Key)                                                                                   \
-    Row{#Prop, Key, Kind::Text, QVariant(QString()),                                                              \
-        [](TKyxSettings& s) { return QVariant(s.Get##Prop(QString::fromUtf8(kCompany))); },                       \
-        [](TKyxSettings& s, const QVariant& v) { s.Set##Prop(QString::fromUtf8(kCompany), v.toString()); },       \
-        kCompany}
-#define COMPANY_BOOL(Prop, Key)                                                                                   \
-    Row{#Prop, Key, Kind::Bool, QVariant(true),                                                                   \
-        [](TKyxSettings& s) { return QVariant(s.Get##Prop(QString::fromUtf8(kCompany))); },                       \
-        [](TKyxSettings& s, const QVariant& v) { s.Set##Prop(QString::fromUtf8(kCompany), v.toBool()); },         \
-        kCompany}
+#define TEST_GET_App(T, Stem) [](TKyxSettings& s) { return toVariant(s.Get##Stem()); }
+#define TEST_GET_AppPerCompany(T, Stem) TEST_GET_App(T, Stem)
+#define TEST_GET_Company(T, Stem) [](TKyxSettings& s) { return toVariant(s.Get##Stem(kCompany)); }
+#define TEST_SET_App(T, Stem) [](TKyxSettings& s, const QVariant& v) { s.Set##Stem(fromVariant<T>(v)); }
+#define TEST_SET_AppPerCompany(T, Stem) TEST_SET_App(T, Stem)
+#define TEST_SET_Company(T, Stem) [](TKyxSettings& s, const QVariant& v) { s.Set##Stem(kCompany, fromVariant<T>(v)); }
+#define TEST_SETTER_Plain(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
+#define TEST_SETTER_ReadOnly(Sc, T, Stem) nullptr
+#define TEST_SETTER_OwnGet(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
+#define TEST_SETTER_OwnSet(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
+#define TEST_SETTER_OwnBoth(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
+#define TEST_SETTER_OwnGetOnly(Sc, T, Stem) nullptr
+#define TEST_ROW(T, Stem, Key, Default, Sc, Virtual, Acc)                                                         \
+    makeRow<T>(#Stem, kyx::settings::Sc##Rows::Stem, TEST_GET_##Sc(T, Stem), TEST_SETTER_##Acc(Sc, T, Stem)),
 // clang-format on
 
 std::vector<Row> settingsTable()
 {
-    return {
-        // station, user and display
-        PLAIN_TEXT(UserId, "UserID", ""),
-        INT_ROW(StationType, "StationType", stSingle, GetStationType, SetStationType),
-        PLAIN_TEXT(StationData, "StationData", ""),
-        PLAIN_INT(ActiveCompanyId, "ActiveCompanyId", 0),
-        TEXT_ROW(WelcomeVersion, "WelcomeVersion", "", GetWelcomeVer, SetWelcomeVer),
-        PLAIN_TEXT(LoginValue, "LoginValue", ""),
-        PLAIN_TEXT(UAcontractVerified, "UAV", ""),
-        PLAIN_BOOL(LoadWithWindows, "LoadWithWindows", false),
-        PLAIN_BOOL(MinimizeToTray, "MinimizeToTray", false),
-        PLAIN_BOOL(MessageDisplay, "MessageDisplay", false),
-        PLAIN_BOOL(HoverHelp, "HoverHelp", true),
-        PLAIN_BOOL(EnhancedExceptionHandling, "EnhancedExceptionHandling", true),
-        PLAIN_BOOL(DocScanOpt, "DocScanOption", true),
-        BOOL_ROW(DecButton, "DecBtnStatus", false, GetDecryptBtnStatus, SetDecryptBtnStatus),
-        PLAIN_INT(MaxLogSize, "MaxLogSize", 5),
-        // daily processing, purges, backup
-        DT_ROW(LastDateProcessed, "LastDateProcessed", 0, GetLDP, SetLDP),
-        DT_ROW(EffectiveDateToProcess, "EffectiveDateToProcess", 0, GetCDP, SetCDP),
-        PLAIN_INT(FilePurgeDays, "FilePurgeDays", 60),
-        PLAIN_INT(ReportsPurgeDays, "ReportsPurgeDays", 60),
-        PLAIN_INT(RegPurgeDays, "RegPurgeDays", 30),
-        PLAIN_INT(InquiryPurgeDays, "InquiryPurgeDays", 30),
-        PLAIN_INT(InventoryPurgeDays, "InventoryPurgeDays", 5),
-        PLAIN_INT(AcctPurgeDays, "AcctPurgeDays", 30),
-        PLAIN_INT(LogsPurgeDays, "LogsPurgeDays", -1),
-        DT_ROW(LastLogsPurgeDate, "LastLogPurgeDate", -1, GetLastLogsPurgeDate, SetLastLogsPurgeDate),
-        PLAIN_TEXT(LastBackupDir, "LastBackupDir", ""),
-        // transactions, printing and reports
-        INT_ROW(RegProcType, "RegProcType", ptTwoStep, GetRegProcType, SetRegProcType),
-        PLAIN_INT(LastRegtType, "LastRegtType", 0),
-        PLAIN_TEXT(LastTemplate, "LastTemplate", "<none>"),
-        INT_ROW(InqPrint, "InquiryPrint", irShow, GetInquiryPrint, SetInquiryPrint),
-        INT_ROW(PreloadPrint, "PreloadPrint", irShow, GetPreloadPrint, SetPreloadPrint),
-        PLAIN_INT(PullTicketCopies, "PullTicketCopies", 1),
-        PLAIN_INT(TitleAppCopies, "TitleAppCopies", 2),
-        PLAIN_INT(StateTaxCopies, "StateTaxCopies", 2),
-        PLAIN_BOOL(PullTicketPrint, "PullTicketPrint", false),
-        PLAIN_BOOL(TitleAppPrint, "TitleAppPrint", true),
-        PLAIN_BOOL(StateTaxPrint, "StateTaxPrint", true),
-        PLAIN_BOOL(ReportPrint, "ReportPrint", true),
-        PLAIN_INT(BundleCopies, "BundleCopies", 1),
-        PLAIN_INT(DupCertCopies, "DupCertCopies", 1),
-        PLAIN_BOOL(ReportPrinterBundle, "ReportPrinterBundle", true),
-        PLAIN_BOOL(ReportPrinterPrintPullTicket, "ReportPrinterPrintPullTicket", true),
-        PLAIN_BOOL(ReportPrinterDupCert, "ReportPrinterDupCert", false),
-        PLAIN_INT(RegCertificateAdjLeft, "ReportRegCertLeft", -1),
-        PLAIN_INT(RegCertificateAdjTop, "ReportRegCertTop", -1),
-        PLAIN_BOOL(DisplayReport, "DisplayReport", false),
-        PLAIN_BOOL(PrintDealData, "PrintDealData", false),
-        PLAIN_BOOL(ShowFeeChange, "ShowFeeChange", false),
-        PLAIN_BOOL(CustomerCheck, "CustomerCheck", false),
-        BOOL_ROW(EnableSalvageProfile, "EnableSalvageProfile", false, GetSalvageProfileStatus, SetSalvageProfileStatus),
-        BOOL_ROW(EnableOLAProfile, "EnableOLAProfile", false, GetOLAProfileStatus, SetOLAProfileStatus),
-        BOOL_ROW(EnableSingleLineDidavDebitSummReport, "EnableSingleDidavSummary", false, GetSingleDidavReport,
-                 SetSingleDidavReport),
-        BOOL_ROW(EnableJAN1Mandate, "EnableKPLateMandate", false, GetJAN1MandateStatus, SetJAN1MandateStatus),
-        PLAIN_TEXT(RTCFilter, "RTCFilter", ""),
-        PLAIN_BOOL(MiscInsSave, "MiscInsSave", false),
-        PLAIN_BOOL(MiscOwnSave, "MiscOwnSave", false),
-        PLAIN_BOOL(MiscLienSave, "MiscLienSave", false),
-        PLAIN_TEXT(DealListSortedValue, "DealListSorted", ""),
-        // deal import, export and accounting
-        PLAIN_TEXT(ImportExtension, "ImportExtension", ""),
-        PLAIN_BOOL(FnIImport, "FnIImport", false),
-        PLAIN_TEXT(ImportType, "DefaultImportedTransactionType", ""),
-        PLAIN_BOOL(ImportRecordSelect, "ImportRecordSelect", false),
-        PLAIN_BOOL(ImportImmediate, "ImportImmediate", false),
-        PLAIN_TEXT(ImportXMLFile, "ImportXMLFile", ""),
-        PLAIN_TEXT(ImportXSLTFile, "ImportXSLTFile", ""),
-        PLAIN_BOOL(ImportXMLLogging, "ImportXMLLogging", false),
-        PLAIN_BOOL(ImportDialogSetting, "ImportDialogSetting", false),
-        PLAIN_TEXT(ImportDialogSelection, "ImportDialogSelection", ""),
-        PLAIN_BOOL(ImportFlushAfter, "ImportFlushAfter", false),
-        PLAIN_TEXT(ImportTypeFileOrDirect, "ImportTypeFileOrDirect", ""),
-        PLAIN_TEXT(ImportDUQType, "DUQImportType", "F"),
-        PLAIN_TEXT(ImportDefTransType, "ImportDefTransType", "N"),
-        PLAIN_TEXT(DirectImpDefaultImportTransType, "DirImpDefaultImportTransType", ""),
-        PLAIN_TEXT(JOFDEALSDELATONP, "JOFDEALSDELATONP", ""),
-        PLAIN_TEXT(ExportVendor, "ExportVendor", ""),
-        PLAIN_BOOL(ADPWebSuite, "ADPWebSuite", false),
-        PLAIN_INT(AcctInterface, "ACCTInterface0", 0),
-        // per company
-        COMPANY_TEXT(DirectImpDefaultImportTransType, "DirImpDefaultImportTransType"),
-        COMPANY_TEXT(DUQDMS, "DUQIMPDMS"),
-        COMPANY_TEXT(EnterpriseID, "EnterpriseID"),
-        COMPANY_TEXT(StoreID, "StoreID"),
-        COMPANY_TEXT(DUQDMSExtn, "DMSExtn"),
-        COMPANY_BOOL(Odometer, "OdometerStatus"),
-        COMPANY_BOOL(CashPrice, "CashPrice"),
-        COMPANY_BOOL(TotalTrades, "TotalTrades"),
-        COMPANY_BOOL(Tax1Base, "Tax1Base"),
-        COMPANY_BOOL(TotalTaxableFees, "TotalTaxableFees"),
-    };
+    return {KYX_SETTINGS(TEST_ROW)};
+}
+
+bool hasOwnGetter(const Row& row)
+{
+    return row.access == Access::OwnGet || row.access == Access::OwnBoth || row.access == Access::OwnGetOnly;
 }
 
 // A value unlike the default, and the text it is stored as.
 std::pair<QVariant, QString> sampleFor(const Row& row)
 {
+    const QVariant def = row.def.value_or(QVariant());
     switch (row.kind) {
     case Kind::Int: {
-        const int v = row.def.toInt() == 2 ? 1 : 2; // inside every enumeration, unlike the default
+        const int v = def.toInt() == 2 ? 1 : 2; // inside every enumeration, unlike the default
         return {v, QString::number(v)};
     }
     case Kind::Bool:
-        return {!row.def.toBool(), row.def.toBool() ? QStringLiteral("0") : QStringLiteral("1")};
+        return {!def.toBool(), def.toBool() ? QStringLiteral("0") : QStringLiteral("1")};
     case Kind::Text:
         return {QStringLiteral("Some value"), QStringLiteral("Some value")};
     case Kind::DateTime:
@@ -184,22 +135,41 @@ protected:
 TEST_F(SettingsTest, EverySettingHasItsKeySectionTypeAndDefault)
 {
     for (const Row& row : settingsTable()) {
-        const QString section = QString::fromUtf8(row.section);
-        const QString key = QString::fromUtf8(row.key);
-        SCOPED_TRACE(row.property);
-        EXPECT_EQ(row.get(settings), row.def) << "default";
+        SCOPED_TRACE(row.stem.toStdString());
+        // A getter written by hand computes more than a plain read; its own tests cover its default.
+        if (row.def && !hasOwnGetter(row)) {
+            EXPECT_EQ(row.get(settings), *row.def) << "default";
+        }
+        if (row.access == Access::OwnBoth) // the daily processing time: its own test
+            continue;
 
         const auto [value, text] = sampleFor(row);
-        row.set(settings, value);
-        EXPECT_EQ(stored(key, section), text) << "stored text";
-        EXPECT_EQ(row.get(settings), value) << "read back";
+        ini().writeString(row.section, row.key, text);
+        EXPECT_EQ(row.get(settings), value) << "reads what another program stored";
+        ini().deleteKey(row.section, row.key);
 
-        if (row.kind != Kind::Text) {
-            ini().writeString(section, key, QStringLiteral("garbage"));
-            EXPECT_EQ(row.get(settings), row.def) << "garbage reads as the default";
+        if (row.set) {
+            row.set(settings, value);
+            EXPECT_EQ(stored(row.key, row.section), text) << "stored text";
+            EXPECT_EQ(row.get(settings), value) << "read back";
+            if (row.section != QLatin1String("APPLICATION")) {
+                EXPECT_EQ(stored(row.key), std::nullopt) << "nothing in the workstation's own section";
+            }
         }
-        ini().deleteKey(section, key);
+
+        if (row.kind != Kind::Text && row.def && !hasOwnGetter(row)) {
+            ini().writeString(row.section, row.key, QStringLiteral("garbage"));
+            EXPECT_EQ(row.get(settings), *row.def) << "garbage reads as the default";
+        }
+        ini().deleteKey(row.section, row.key);
     }
+}
+
+TEST_F(SettingsTest, NoTwoSettingsShareAKey)
+{
+    std::set<std::pair<QString, QString>> seen;
+    for (const Row& row : settingsTable())
+        EXPECT_TRUE(seen.insert({row.section, row.key.toLower()}).second) << row.stem.toStdString();
 }
 
 TEST_F(SettingsTest, AnOtherProgramsWriteIsSeenAtTheNextRead)
