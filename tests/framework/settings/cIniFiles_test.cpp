@@ -149,7 +149,7 @@ TEST_F(IniFilesTest, PassThroughs)
     EXPECT_TRUE(cfg.INISectionExists(QStringLiteral("c1")));
     EXPECT_TRUE(cfg.ValueExists(QStringLiteral("C1"), QStringLiteral("y")));
     EXPECT_FALSE(cfg.ValueExists(QStringLiteral("C1"), QStringLiteral("A")));
-    EXPECT_EQ(cfg.ReadSectionValues(QStringLiteral("C1")), (QStringList{"X=1", "Y=2"}));
+    EXPECT_EQ(cfg.ReadSectionValues(QStringLiteral("C1")), (QStringList{QStringLiteral("X=1"), QStringLiteral("Y=2")}));
     cfg.DeleteKey(QStringLiteral("C1"), QStringLiteral("X"));
     QStringList values;
     cfg.ReadSectionValues(QStringLiteral("C1"), values);
