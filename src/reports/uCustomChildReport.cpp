@@ -146,16 +146,22 @@ void TCustomChildReport::Deliver()
 {
     switch (FDestination) {
     case rdsWindow: {
-        auto print = [this] {
-            DeliverToPrinter();
-            return true;
+        // The preview outlives this report object: printing from it takes copies of what it needs.
+        auto print = [pages = FPages, &reports = FReports, kind = FReportPrinter, copies = FCopies] {
+            try {
+                PrintPages(reports, *pages, kind, copies);
+                return true;
+            } catch (const std::exception& e) {
+                reports.ReportError(QStringLiteral("Preview"), QString::fromLocal8Bit(e.what()));
+                return false;
+            }
         };
         if (kyx::report::ShowPreview({FPages, FPanel, print}) == 0)
             Fail(QStringLiteral("No preview window is available to show the report."));
         break;
     }
     case rdsPrinter:
-        DeliverToPrinter();
+        PrintPages(FReports, *FPages, FReportPrinter, FCopies);
         break;
     case rdsFile: {
         QDir().mkpath(QFileInfo(FReportPath).absolutePath());
@@ -180,29 +186,30 @@ void TCustomChildReport::Deliver()
 
 // A kind-2 printer that is not installed would put the state's forms into whatever the default printer holds:
 // the clerk is asked first. A kind-1 printer falls back with a warning.
-void TCustomChildReport::DeliverToPrinter()
+void TCustomChildReport::PrintPages(TdmReports& reports, const kyx::report::PreparedReport& pages, int kind,
+                                    int copies)
 {
-    TKYXPrinterSetting& setting = KYXPrinter(FReportPrinter);
+    TKYXPrinterSetting& setting = KYXPrinter(kind);
     if (setting.GetPrinterName().isEmpty() &&
         kyx::IniFile(setting.IniFileName()).valueExists(setting.SectionName(), u"PrinterName"))
-        FReports.Notify(QStringLiteral("Printer was not defined.  Selecting default printer."), mtInformation);
+        reports.Notify(QStringLiteral("Printer was not defined.  Selecting default printer."), mtInformation);
     bool fellBack = false;
     const QString printer = setting.ResolvePrinter(&fellBack);
     if (fellBack) {
         const QString message = QStringLiteral("The printer \"%1\" is not installed; \"%2\" would print instead.")
                                     .arg(setting.GetPrinterName(), printer);
-        if (FReportPrinter == 2) {
-            if (FReports.Unattended() ||
+        if (kind == 2) {
+            if (reports.Unattended() ||
                 TDialogService::Instance().MessageBox({QString(), message + QStringLiteral(" Print there?"),
                                                        mtConfirmation, mbYesNo, nullptr}) != mrYes)
                 Fail(message);
         } else {
-            FReports.Notify(message, mtWarning);
+            reports.Notify(message, mtWarning);
         }
     }
-    const kyx::report::PrintJob job{printer, FCopies, setting.InputSlot(printer)};
+    const kyx::report::PrintJob job{printer, copies, setting.InputSlot(printer)};
     QString error;
-    if (!kyx::report::Spooler().Submit(*FPages, job, &error))
+    if (!kyx::report::Spooler().Submit(pages, job, &error))
         Fail(error);
 }
 

@@ -61,6 +61,8 @@ protected:
     virtual void DoPreProcess() {}
     // Prepares the pages and sends them to FDestination.
     virtual void DoProcess();
+    // Sends pages to the printer of a printer kind (asking before certificate forms go to another printer).
+    static void PrintPages(TdmReports& reports, const kyx::report::PreparedReport& pages, int kind, int copies);
     // Report-level BeforePrint: a subclass's handler calls this after its own work.
     void QuickRepBeforePrint(bool& printReport);
 
@@ -71,7 +73,6 @@ protected:
 private:
     void PrepareQuery();
     void Deliver();
-    void DeliverToPrinter();
     void DeliverToExport(const QString& extension);
 
     TdmReports& FReports;

@@ -18,7 +18,7 @@ using kyx::report::TextStyle;
 namespace
 {
 
-constexpr double kRow = 3.8;        // mm per line of the value grid
+constexpr double kRow = 3.4;        // mm per line of the value grid
 constexpr double kColumn = 95.25;   // the right column's left edge
 constexpr double kCaption = 33;     // caption width
 constexpr double kValue = 60;       // value width
@@ -185,7 +185,7 @@ void TrptCertificates::BuildPage1(Band& band)
     y += 6 * kRow;
     const char* marks[] = {"w/Renewal", "w/Tag Replacement", "w/Tag Exchange"};
     for (int i = 0; i < 3; ++i)
-        Block(band, QLatin1String(marks[i]), i * 40.0, y, 38, 1, t, v(marks[i]));
+        Block(band, QLatin1String(marks[i]), i * 31.0, y, 31, 1, t, v(marks[i]));
     Field(band, QStringLiteral("Duplicate Title Reason:"), kColumn, y, t, v("Duplicate Title Reason:"));
     y += kRow + 1;
 
@@ -216,8 +216,8 @@ void TrptCertificates::BuildPage1(Band& band)
     Block(band, QStringLiteral("foot"), 0, 246, 190, 1, t, v("foot"));
     band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {0, 250, 190, 3},
                   Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
-    for (double x : {0.0, 50.0, 100.0, 150.0})
-        band.AddLabel(QStringLiteral("VOID"), {x, 242, 14, 3.5}, Font(6, true), t);
+    for (double x : {0.0, 25.0, 50.0, 75.0})
+        band.AddLabel(QStringLiteral("VOID"), {x, 250, 14, 3}, Font(6, true), t);
 }
 
 void TrptCertificates::BuildPage2(Band& band)
@@ -254,6 +254,8 @@ void TrptCertificates::BuildPage2(Band& band)
     Control& line = band.Add(ControlKind::Shape, QString(), {100, 89, 87, 0}, t);
     line.shape = kyx::report::ShapeKind::HorizontalLine;
     band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, kRow}, Font(6.5), t);
+    band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {3, 100, 184, 3},
+                  Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
 }
 
 // ---- the run -----------------------------------------------------------------------------------------------

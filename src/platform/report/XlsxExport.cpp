@@ -1,8 +1,6 @@
 #include "platform/report/XlsxExport.h"
 
-#include <QMap>
 #include <algorithm>
-#include <set>
 #include <xlsxwriter.h>
 
 namespace kyx::report
@@ -13,33 +11,54 @@ namespace
 // Positions closer than this (mm) count as the same row or column.
 constexpr double kSnapMm = 1.5;
 
-int Snap(double mm)
+bool IsCellText(const PageItem& item)
 {
-    return int(mm / kSnapMm);
+    return item.kind == PageItem::Text && !item.text.trimmed().isEmpty();
 }
 
-// Column index per snapped left edge, in left-to-right order.
-QMap<int, int> ColumnsOf(const PreparedReport& report)
+// The left edges of the columns: every text's left edge, those within kSnapMm of a column's first edge joined.
+QList<double> ColumnsOf(const PreparedReport& report)
 {
-    std::set<int> lefts;
+    QList<double> lefts;
     for (const PreparedPage& page : report.pages)
         for (const PageItem& item : page.items)
-            if (item.kind == PageItem::Text && !item.text.trimmed().isEmpty())
-                lefts.insert(Snap(item.rect.left()));
-    QMap<int, int> columns;
-    int index = 0;
-    for (int left : lefts)
-        columns.insert(left, index++);
+            if (IsCellText(item))
+                lefts.append(item.rect.left());
+    std::sort(lefts.begin(), lefts.end());
+    QList<double> columns;
+    for (double left : lefts)
+        if (columns.isEmpty() || left - columns.last() > kSnapMm)
+            columns.append(left);
     return columns;
 }
 
-// The texts of one page, row by row (by snapped top edge).
-QMap<int, QList<const PageItem*>> RowsOf(const PreparedPage& page)
+int ColumnOf(const QList<double>& columns, double left)
 {
-    QMap<int, QList<const PageItem*>> rows;
+    int column = 0;
+    while (column + 1 < columns.size() && left - columns[column + 1] >= -kSnapMm)
+        ++column;
+    return column;
+}
+
+// The texts of one page, row by row: top to bottom, a new row where a top lies more than kSnapMm below the
+// row's first top.
+QList<QList<const PageItem*>> RowsOf(const PreparedPage& page)
+{
+    QList<const PageItem*> items;
     for (const PageItem& item : page.items)
-        if (item.kind == PageItem::Text && !item.text.trimmed().isEmpty())
-            rows[Snap(item.rect.top())].append(&item);
+        if (IsCellText(item))
+            items.append(&item);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const PageItem* a, const PageItem* b) { return a->rect.top() < b->rect.top(); });
+    QList<QList<const PageItem*>> rows;
+    double rowTop = 0;
+    for (const PageItem* item : items) {
+        if (rows.isEmpty() || item->rect.top() - rowTop > kSnapMm) {
+            rows.append(QList<const PageItem*>());
+            rowTop = item->rect.top();
+        }
+        rows.last().append(item);
+    }
     return rows;
 }
 
@@ -55,14 +74,14 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    const QMap<int, int> columns = ColumnsOf(report);
+    const QList<double> columns = ColumnsOf(report);
     lxw_row_t row = 0;
     for (const PreparedPage& page : report.pages) {
         const auto rows = RowsOf(page);
         for (const auto& line : rows) {
             for (const PageItem* item : line) {
                 const QByteArray text = item->text.toUtf8();
-                worksheet_write_string(sheet, row, lxw_col_t(columns.value(Snap(item->rect.left()))),
+                worksheet_write_string(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())),
                                        text.constData(), nullptr);
             }
             ++row;

@@ -1,4 +1,5 @@
 #include "platform/report/PagePainter.h"
+#include "platform/report/Report.h"
 #include "platform/report/XlsxExport.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <zip.h>
 
 using namespace kyx::report;
+
 
 namespace
 {

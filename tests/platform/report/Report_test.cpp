@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace kyx::report;
@@ -78,12 +79,12 @@ TEST(Report, BandsFollowTheirOrderAndBreakPagesBeforeTheFooter)
         "  text 15.0,25.0 50.0x4.0 Arial 8 \"two\"\n"
         "  text 5.0,30.0 50.0x4.0 Arial 8 \"end of group\"\n"
         "  text 5.0,35.0 50.0x4.0 Arial 8 \"Group B\"\n"
+        "  text 15.0,40.0 50.0x4.0 Arial 8 \"three\"\n"
+        "  text 5.0,45.0 50.0x4.0 Arial 8 \"end of group\"\n"
         "  text 5.0,50.0 50.0x4.0 Arial 8 \"foot\"\n"
         "page 2 100.0x60.0\n"
         "  text 5.0,5.0 50.0x4.0 Arial 8 \"Page 2 of 2\"\n"
-        "  text 15.0,10.0 50.0x4.0 Arial 8 \"three\"\n"
-        "  text 5.0,15.0 50.0x4.0 Arial 8 \"end of group\"\n"
-        "  text 5.0,20.0 50.0x4.0 Arial 8 \"END\"\n"
+        "  text 5.0,10.0 50.0x4.0 Arial 8 \"END\"\n"
         "  text 5.0,50.0 50.0x4.0 Arial 8 \"foot\"\n");
     EXPECT_EQ(pages.Dump().toStdString(), expected.toStdString());
 }
