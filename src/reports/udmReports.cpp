@@ -134,7 +134,6 @@ TReportReturnStatus TdmReports::ExecuteReport(TReportType type, const QStringLis
         return rsNone;
     if (type == rtpInquiry)
         return RunInquiry(keyList, orderBy, dest, copies, idxPageNo, maxPageNo, host);
-    TReportType runType = type;
     if (type == rtpDebitSummary && host != nullptr) {
         const std::optional<int> choice = FFormatChooser ? FFormatChooser() : std::optional<int>(0);
         if (!choice)
@@ -143,16 +142,25 @@ TReportReturnStatus TdmReports::ExecuteReport(TReportType type, const QStringLis
             dest = rdsPDF;
         else if (*choice == 2)
             dest = rdsXLS;
-        // The one-line debit summary is registered under its own factory key when it is built.
+        if (dest == rdsXLS && Context().SingleLineDebitSummary())
+            return RunFactory(type, QStringLiteral("TrptDebitOneLine"), FDebitOneLine, keyList, orderBy, dest, copies,
+                              idxPageNo, maxPageNo, host);
     }
-    const auto factory = FFactories.find(runType);
-    if (factory == FFactories.end()) {
-        ReportError(ClassNameOf(type),
-                    QStringLiteral("The report %1 is not available in this version.").arg(ClassNameOf(type)));
+    const auto factory = FFactories.find(type);
+    return RunFactory(type, ClassNameOf(type), factory == FFactories.end() ? ReportFactory() : factory->second, keyList,
+                      orderBy, dest, copies, idxPageNo, maxPageNo, host);
+}
+
+TReportReturnStatus TdmReports::RunFactory(TReportType type, const QString& className, const ReportFactory& factory,
+                                           const QStringList* keyList, const QStringList* orderBy,
+                                           TReportDestination dest, int copies, int idxPageNo, int maxPageNo,
+                                           QWidget* host)
+{
+    if (!factory) {
+        ReportError(className, QStringLiteral("The report %1 is not available in this version.").arg(className));
         return rsFailed;
     }
-    return DoRunReport(type, factory->second, keyList, orderBy, dest, copies, idxPageNo, maxPageNo, host,
-                       IsWidKind(type));
+    return DoRunReport(type, factory, keyList, orderBy, dest, copies, idxPageNo, maxPageNo, host, IsWidKind(type));
 }
 
 TReportReturnStatus TdmReports::ExecuteReport(TReportType type, const QStringList* keyList, const QStringList* orderBy,
@@ -169,13 +177,25 @@ TReportReturnStatus TdmReports::ExecuteReport(TReportType type, TReportDestinati
     return ExecuteReport(type, nullptr, nullptr, dest, 1, 1, 1, nullptr);
 }
 
+void TdmReports::RegisterInquiryReports(ReportFactory archived, ReportFactory printable, ReportFactory nonPrintable)
+{
+    FInquiry = std::move(archived);
+    FInquiryPrintable = std::move(printable);
+    FInquiryNonPrintable = std::move(nonPrintable);
+}
+
+// Each inquiry report class chooses its own destination; the second run's status is the answer.
 TReportReturnStatus TdmReports::RunInquiry(const QStringList* keyList, const QStringList* orderBy,
                                            TReportDestination dest, int copies, int idxPageNo, int maxPageNo,
                                            QWidget* host)
 {
-    (void)keyList, (void)orderBy, (void)dest, (void)copies, (void)idxPageNo, (void)maxPageNo, (void)host;
-    ReportError(QStringLiteral("TrptInquiry"), QStringLiteral("The inquiry reports are not available in this version."));
-    return rsFailed;
+    if (FRptSource == rscArchive && dest == rdsWindow)
+        return RunFactory(rtpInquiry, QStringLiteral("TrptInquiry"), FInquiry, keyList, orderBy, dest, copies,
+                          idxPageNo, maxPageNo, host);
+    RunFactory(rtpInquiry, QStringLiteral("TrptInquiryPrintable"), FInquiryPrintable, keyList, orderBy, dest, copies,
+               idxPageNo, maxPageNo, host);
+    return RunFactory(rtpInquiry, QStringLiteral("TrptInquiryNonPrintable"), FInquiryNonPrintable, keyList, orderBy,
+                      dest, copies, idxPageNo, maxPageNo, host);
 }
 
 TReportReturnStatus TdmReports::DoRunReport(TReportType type, const ReportFactory& factory, const QStringList* keyList,

@@ -62,6 +62,10 @@ public:
     using ReportFactory = std::function<std::unique_ptr<TCustomChildReport>(TdmReports& reports)>;
     // Registers (or replaces) the class a kind runs; the certificate classes are registered at creation.
     void RegisterReport(TReportType type, ReportFactory factory);
+    // The one-line debit summary (spreadsheets, when the workstation asks for it) and the inquiry family: the
+    // report of archived inquiries for the window, else the printable and the non-printable ones.
+    void RegisterDebitOneLine(ReportFactory factory) { FDebitOneLine = std::move(factory); }
+    void RegisterInquiryReports(ReportFactory archived, ReportFactory printable, ReportFactory nonPrintable);
     // The "Print Format" choice of the interactive debit summary: 0 default, 1 PDF, 2 Excel; nullopt: Cancel.
     using FormatChooser = std::function<std::optional<int>()>;
     void SetFormatChooser(FormatChooser chooser) { FFormatChooser = std::move(chooser); }
@@ -79,6 +83,9 @@ private:
     TReportReturnStatus DoRunReport(TReportType type, const ReportFactory& factory, const QStringList* keyList,
                                     const QStringList* orderBy, TReportDestination dest, int copies, int idxPageNo,
                                     int maxPageNo, QWidget* host, bool isWID);
+    TReportReturnStatus RunFactory(TReportType type, const QString& className, const ReportFactory& factory,
+                                   const QStringList* keyList, const QStringList* orderBy, TReportDestination dest,
+                                   int copies, int idxPageNo, int maxPageNo, QWidget* host);
     TReportReturnStatus RunInquiry(const QStringList* keyList, const QStringList* orderBy, TReportDestination dest,
                                    int copies, int idxPageNo, int maxPageNo, QWidget* host);
     void PurgeOldExports() const;
@@ -89,6 +96,7 @@ private:
     bool FUnattended = false;
     std::map<TReportType, ReportFactory> FFactories;
     FormatChooser FFormatChooser;
+    ReportFactory FDebitOneLine, FInquiry, FInquiryPrintable, FInquiryNonPrintable;
     FileOpener FOpenFile;
 };
 

@@ -29,7 +29,8 @@ struct FakeContext : IReportContext {
     bool RandDMode() const override { return randD; }
     int RegCertificateAdjTop() const override { return adjTop; }
     int RegCertificateAdjLeft() const override { return adjLeft; }
-    bool SingleLineDebitSummary() const override { return false; }
+    bool singleLine = false;
+    bool SingleLineDebitSummary() const override { return singleLine; }
     QString CompanyName() const override { return QStringLiteral("Keystone Motors"); }
     QString CompanyXoqCode() const override { return QStringLiteral("C123"); }
     bool IsSilentMode(const TReportRow& row) const override { return IsSilentRow(row, silentCodes); }

@@ -211,3 +211,94 @@ TEST_F(Dispatcher, BrandsTakeTheFirstFourBySortOrder)
 }
 
 } // namespace
+
+namespace
+{
+
+// A report that notes which class ran to which destination, and answers a set status.
+class Recording : public TCustomChildReport
+{
+public:
+    Recording(TdmReports& reports, QString name, bool fail = false)
+        : TCustomChildReport(reports), m_name(std::move(name)), m_fail(fail)
+    {
+    }
+    QString ClassName() const override { return m_name; }
+    static inline QStringList ran;
+
+protected:
+    void DoProcess() override
+    {
+        ran << m_name + QLatin1Char(':') + QString::number(int(FDestination));
+        if (m_fail)
+            throw std::runtime_error("no rows of that kind");
+    }
+
+private:
+    QString m_name;
+    bool m_fail;
+};
+
+TdmReports::ReportFactory Rec(const char* name, bool fail = false)
+{
+    return [name, fail](TdmReports& r) { return std::make_unique<Recording>(r, QString::fromLatin1(name), fail); };
+}
+
+struct DebitCase {
+    const char* name;
+    std::optional<int> choice;
+    bool singleLine;
+    TReportReturnStatus status;
+    QStringList ran;
+};
+
+class DebitSummary : public ReportsTest, public ::testing::WithParamInterface<DebitCase>
+{
+};
+
+TEST_P(DebitSummary, TheInteractiveRunAsksForTheFormat)
+{
+    const DebitCase& c = GetParam();
+    Recording::ran.clear();
+    reports->RegisterReport(rtpDebitSummary, Rec("TrptDebit"));
+    reports->RegisterDebitOneLine(Rec("TrptDebitOneLine"));
+    int asked = 0;
+    reports->SetFormatChooser([&] { ++asked; return c.choice; });
+    context->singleLine = c.singleLine;
+    auto* host = reinterpret_cast<QWidget*>(quintptr(0x1000));
+    EXPECT_EQ(reports->ExecuteReport(rtpDebitSummary, nullptr, nullptr, rdsWindow, 1, 1, 1, host), c.status);
+    EXPECT_EQ(Recording::ran, c.ran);
+    EXPECT_EQ(asked, 1);
+    // the bundles' run has no host: no question, the normal report to the given destination
+    Recording::ran.clear();
+    EXPECT_EQ(reports->ExecuteReport(rtpDebitSummary, nullptr, nullptr, rdsXLS), rsSuccessful);
+    EXPECT_EQ(Recording::ran, QStringList{QStringLiteral("TrptDebit:6")});
+    EXPECT_EQ(asked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DebitSummary,
+    ::testing::Values(DebitCase{"cancel", std::nullopt, true, rsNone, {}},
+                      DebitCase{"default", 0, true, rsSuccessful, {"TrptDebit:1"}},
+                      DebitCase{"pdf_never_one_line", 1, true, rsSuccessful, {"TrptDebit:5"}},
+                      DebitCase{"excel_one_line", 2, true, rsSuccessful, {"TrptDebitOneLine:6"}},
+                      DebitCase{"excel_normal", 2, false, rsSuccessful, {"TrptDebit:6"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportsTest, InquiriesRunOneReportForArchivedOnesInTheWindowElseTwo)
+{
+    reports->RegisterInquiryReports(Rec("TrptInquiry"), Rec("TrptInquiryPrintable", true), Rec("TrptInquiryNonPrintable"));
+    const QStringList keys{QStringLiteral("R1")};
+    Recording::ran.clear();
+    reports->SetReportSource(rscArchive);
+    EXPECT_EQ(reports->ExecuteReport(rtpInquiry, &keys, nullptr, rdsWindow), rsSuccessful);
+    EXPECT_EQ(Recording::ran, QStringList{QStringLiteral("TrptInquiry:1")});
+    Recording::ran.clear();
+    reports->SetReportSource(rscCurrent);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("no rows of that kind"));
+    // the first fails, the second's status is the answer
+    EXPECT_EQ(reports->ExecuteReport(rtpInquiry, &keys, nullptr, rdsWindow), rsSuccessful);
+    EXPECT_EQ(Recording::ran, (QStringList{QStringLiteral("TrptInquiryPrintable:1"), QStringLiteral("TrptInquiryNonPrintable:1")}));
+}
+
+} // namespace
