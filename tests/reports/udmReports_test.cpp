@@ -302,3 +302,42 @@ TEST_F(ReportsTest, InquiriesRunOneReportForArchivedOnesInTheWindowElseTwo)
 }
 
 } // namespace
+
+namespace
+{
+
+// The certificate printer (kind 2) holds the state's forms: another printer is used only when the clerk says so.
+TEST_F(Dispatcher, CertificateFormsGoToAnotherPrinterOnlyWhenTheClerkAgrees)
+{
+    reports->RegisterReport(rtpCertificate, [](TdmReports& r) { return std::make_unique<ListReport>(r); });
+    KYXPrinter(2).SetPrinterName(QStringLiteral("\\\\OLDSERVER\\Forms"));
+    const QStringList keys{QStringLiteral("C1")};
+    TDialogService::Instance().QueueAnswer(mrNo, QStringLiteral("is not installed"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Exception occurred during report generation!"));
+    EXPECT_EQ(reports->ExecuteReport(rtpCertificate, &keys, nullptr, rdsPrinter), rsFailed);
+    EXPECT_TRUE(spooler->jobs.isEmpty());
+    TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("is not installed"));
+    EXPECT_EQ(reports->ExecuteReport(rtpCertificate, &keys, nullptr, rdsPrinter), rsSuccessful);
+    ASSERT_EQ(spooler->jobs.size(), 1);
+    EXPECT_EQ(spooler->jobs[0].job.printer, QStringLiteral("Office"));
+    reports->SetUnattended(true);
+    EXPECT_EQ(reports->ExecuteReport(rtpCertificate, &keys, nullptr, rdsPrinter), rsFailed);
+    EXPECT_EQ(spooler->jobs.size(), 1);
+    // a report saved to a file needs no printer at all
+    EXPECT_EQ(reports->ExecuteReport(rtpCertificate, &keys, nullptr, rdsFile), rsSuccessful);
+    EXPECT_EQ(context->errors.size(), 2);
+}
+
+TEST_F(Dispatcher, AnEmptyPrinterNameIsSaidOncePerPrintAndLoggedWhenUnattended)
+{
+    KYXPrinter(1).SetPrinterName(QString());
+    const QStringList keys{QStringLiteral("C1")};
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Printer was not defined.  Selecting default printer."));
+    EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsPrinter), rsSuccessful);
+    reports->SetUnattended(true);
+    EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsPrinter), rsSuccessful);
+    EXPECT_EQ(context->errors.size(), 1);
+    EXPECT_EQ(spooler->jobs.size(), 2);
+}
+
+} // namespace

@@ -201,3 +201,31 @@ TEST_F(Certificates, RendersToPdfAndImages)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Certificates, ACertificateNumberCode39CannotCarryIsReportedNotSilentlyLeftOut)
+{
+    auto row = Row("C1", "ZZ");
+    row[QStringLiteral("Certificate")] = QStringLiteral("abc#12");
+    InsertRegt(row);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("AppBarCodeImage: the barcode could not be made"));
+    const PreparedReport pages = Run(rtpCertificate, QStringLiteral("C1"));
+    EXPECT_EQ(pages.PageCount(), 2);
+    EXPECT_EQ(Images(pages.pages[0]), 0);
+}
+
+TEST_F(Certificates, WithoutAWidNumberThereIsNoSymbolAndNoHumanReadableLine)
+{
+    auto row = Row("C1", "ZZ");
+    row.remove(QStringLiteral("Certificate"));
+    InsertRegt(row);
+    const PreparedReport pages = Run(rtpCertificate, QStringLiteral("C1"));
+    ASSERT_EQ(pages.PageCount(), 2);
+    EXPECT_EQ(Images(pages.pages[0]), 0);
+    for (const QString& text : Texts(pages.pages[0]))
+        EXPECT_FALSE(text.startsWith(QStringLiteral("*  "))) << text.toStdString();
+}
+
+} // namespace
