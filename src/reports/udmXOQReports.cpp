@@ -1,5 +1,7 @@
 #include "reports/udmXOQReports.h"
 
+#include "Lib/CDVValidatedDataSet.h"
+#include "Lib/uDMDataDictionary.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
@@ -64,7 +66,12 @@ TdmXOQReports::TdmXOQReports(const QString& name, kyx::db::Session* session, std
       m_context(context ? std::move(context) : MakeApplicationReportContext())
 {
     using kyx::db::Session;
-    m_query = std::make_unique<kyx::db::Query>(m_session, Session::dbCompany);
+    // The owner columns are stored enciphered; the reports print them deciphered.
+    auto query = std::make_unique<TCDVQuery>(m_session, Session::dbCompany);
+    query->SetEncryptFields(CDVOwnerEncryptFields());
+    if (dmDataDictionary != nullptr)
+        query->SetEncBase(dmDataDictionary->cebDMD);
+    m_query = std::move(query);
     m_query->SetName(QStringLiteral("Query"));
     m_lookup = std::make_unique<kyx::db::Query>(m_session, Session::dbTbls);
     m_lookup->SetName(QStringLiteral("qryLookup"));
