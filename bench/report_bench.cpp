@@ -47,7 +47,8 @@ void BuildTabular(Report& report, Rows& rows)
         Control& c = detail.Add(ControlKind::DataText, QString::fromLatin1(fields[i]), {i * 38.0, 0, 37, 4.5});
         c.field = QString::fromLatin1(fields[i]);
     }
-    report.AddBand(BandType::PageFooter, QStringLiteral("footer"), 10).AddLabel(QStringLiteral("footer"), {0, 0, 190, 5});
+    report.AddBand(BandType::PageFooter, QStringLiteral("footer"), 10)
+        .AddLabel(QStringLiteral("footer"), {0, 0, 190, 5});
 }
 
 void BM_Report50PagesToPdf(benchmark::State& state)
@@ -95,18 +96,23 @@ void BM_CertificateToPdf(benchmark::State& state)
     session.OpenDatabase(Session::dbTbls, dir.filePath(QStringLiteral("TBLS")));
     session.OpenDatabase(Session::dbData, dir.filePath(QStringLiteral("DATA")));
     session.OpenDatabase(Session::dbCompany, dir.filePath(QStringLiteral("COMPANY")));
-    const QStringList columns{QStringLiteral("Control"), QStringLiteral("TransactionStatus"), QStringLiteral("PlateTagCode"),
-                              QStringLiteral("Certificate"), QStringLiteral("VehVIN"), QStringLiteral("Own1LastName"),
-                              QStringLiteral("OwnAddress1"), QStringLiteral("OwnCounty"), QStringLiteral("Plate")};
+    const QStringList columns{QStringLiteral("Control"),      QStringLiteral("TransactionStatus"),
+                              QStringLiteral("PlateTagCode"), QStringLiteral("Certificate"),
+                              QStringLiteral("VehVIN"),       QStringLiteral("Own1LastName"),
+                              QStringLiteral("OwnAddress1"),  QStringLiteral("OwnCounty"),
+                              QStringLiteral("Plate")};
     FieldDefList fields;
     for (const QString& c : columns)
         fields << FieldDef{c, ftString, 40, false};
     CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), fields, {});
     CreateTable(session, Session::dbTbls, QStringLiteral("Lookup"),
-                {{QStringLiteral("TableName"), ftString, 20, false}, {QStringLiteral("Code"), ftString, 10, false},
-                 {QStringLiteral("Description"), ftString, 40, false}, {QStringLiteral("SortOrder"), ftInteger, 0, false}},
+                {{QStringLiteral("TableName"), ftString, 20, false},
+                 {QStringLiteral("Code"), ftString, 10, false},
+                 {QStringLiteral("Description"), ftString, 40, false},
+                 {QStringLiteral("SortOrder"), ftInteger, 0, false}},
                 {});
-    CreateTable(session, Session::dbData, QStringLiteral("Lien"), {{QStringLiteral("LienCode"), ftString, 10, false}}, {});
+    CreateTable(session, Session::dbData, QStringLiteral("Lien"), {{QStringLiteral("LienCode"), ftString, 10, false}},
+                {});
     Query insert(&session, Session::dbCompany,
                  QStringLiteral("insert into Regt values ('C1','T','GN','ABCDE1234567890XYZ','1FTFW1E50MFA00001','DOE',"
                                 "'1 MAIN ST','ERIE','LKM1234')"));

@@ -92,11 +92,22 @@ QList<Subfile> RegistrationSubfiles(const TReportRow& row, const QString& county
                         NamePart(row.Str(QStringLiteral("OwnA1MiddleName"))) + QLatin1Char('@');
     return {
         {"TD", {{"TAA", s("TitleNum").left(11)}, {"TAC", QStringLiteral("PA42")}, {"TAD", QStringLiteral("PA42")}}},
-        {"VH", {{"VAD", s("VehVIN")}, {"VAL", s("VehYear").mid(2, 2)}, {"VAK", s("VehMake")}, {"VAN", s("VehFuel")},
-                {"VAT", s("VehGrossWeight") + QStringLiteral(" LB")}}},
-        {"OW", {{"NAA", naa}, {"NAB", s("Own1LastName")}, {"NAC", s("Own1FirstName")}, {"NAM", s("OwnAddress1")},
-                {"NAN", s("OwnAddress2")}, {"NAO", s("OwnCity")}, {"NAP", s("OwnState")}}},
-        {"RG", {{"RAG", expiry.isValid() ? expiry.toString(QStringLiteral("yyyyMMdd")) : QString()}, {"RAM", s("Plate")}}},
+        {"VH",
+         {{"VAD", s("VehVIN")},
+          {"VAL", s("VehYear").mid(2, 2)},
+          {"VAK", s("VehMake")},
+          {"VAN", s("VehFuel")},
+          {"VAT", s("VehGrossWeight") + QStringLiteral(" LB")}}},
+        {"OW",
+         {{"NAA", naa},
+          {"NAB", s("Own1LastName")},
+          {"NAC", s("Own1FirstName")},
+          {"NAM", s("OwnAddress1")},
+          {"NAN", s("OwnAddress2")},
+          {"NAO", s("OwnCity")},
+          {"NAP", s("OwnState")}}},
+        {"RG",
+         {{"RAG", expiry.isValid() ? expiry.toString(QStringLiteral("yyyyMMdd")) : QString()}, {"RAM", s("Plate")}}},
         {"ZA", {{"ZAA", countyCode}}, false},
     };
 }
@@ -106,13 +117,22 @@ QList<Subfile> InTransitSubfiles(const TReportRow& row)
     auto f = [&row](const char* field, int width) { return Fixed(row.Str(QLatin1String(field)), width); };
     const QString second = FullName(row, "Own2FirstName", "OwnA2MiddleName", "Own2LastName");
     return {
-        {"TD", {{"TAA", QString(17, QLatin1Char(' '))}, {"TAC", QStringLiteral("PA42")}, {"TAD", QStringLiteral("PA42")}}},
-        {"VH", {{"VAD", f("VehVIN", 25)}, {"VAL", QString(2, QLatin1Char(' '))}, {"VAK", QString(4, QLatin1Char(' '))},
-                {"VAN", QString(1, QLatin1Char(' '))}, {"VAT", QString(9, QLatin1Char(' '))}}},
-        {"OW", {{"NAA", QString(35, QLatin1Char(' '))},
-                {"NAB", Fixed(FullName(row, "Own1FirstName", "OwnA1MiddleName", "Own1LastName"), 35)},
-                {"NAC", Fixed(second.isEmpty() ? QStringLiteral("NONE") : second, 35)}, {"NAM", f("OwnAddress1", 35)},
-                {"NAN", f("OwnAddress2", 35)}, {"NAO", f("OwnCity", 15)}, {"NAP", f("OwnState", 2)}}},
+        {"TD",
+         {{"TAA", QString(17, QLatin1Char(' '))}, {"TAC", QStringLiteral("PA42")}, {"TAD", QStringLiteral("PA42")}}},
+        {"VH",
+         {{"VAD", f("VehVIN", 25)},
+          {"VAL", QString(2, QLatin1Char(' '))},
+          {"VAK", QString(4, QLatin1Char(' '))},
+          {"VAN", QString(1, QLatin1Char(' '))},
+          {"VAT", QString(9, QLatin1Char(' '))}}},
+        {"OW",
+         {{"NAA", QString(35, QLatin1Char(' '))},
+          {"NAB", Fixed(FullName(row, "Own1FirstName", "OwnA1MiddleName", "Own1LastName"), 35)},
+          {"NAC", Fixed(second.isEmpty() ? QStringLiteral("NONE") : second, 35)},
+          {"NAM", f("OwnAddress1", 35)},
+          {"NAN", f("OwnAddress2", 35)},
+          {"NAO", f("OwnCity", 15)},
+          {"NAP", f("OwnState", 2)}}},
         {"RG", {{"RAG", QString(8, QLatin1Char(' '))}, {"RAM", f("Plate", 8)}}},
         {"ZA", {{"ZAA", QString(2, QLatin1Char(' '))}}, false},
     };
@@ -123,8 +143,8 @@ QString SubfileText(const Subfile& subfile, const QString& s, const QString& e)
     QString text = QLatin1String(subfile.type) + s;
     for (int i = 0; i < subfile.elements.size(); ++i) {
         const bool last = i + 1 == subfile.elements.size();
-        text += QLatin1String(subfile.elements[i].id) + subfile.elements[i].value +
-                (last && subfile.lastEndsWithE ? e : s);
+        text +=
+            QLatin1String(subfile.elements[i].id) + subfile.elements[i].value + (last && subfile.lastEndsWithE ? e : s);
     }
     return text;
 }

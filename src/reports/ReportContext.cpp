@@ -26,7 +26,8 @@ public:
 
     QString ProgramPrefix() const override
     {
-        const QString name = App() ? App()->ProgramBaseName() : QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const QString name =
+            App() ? App()->ProgramBaseName() : QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         return name.left(2);
     }
 

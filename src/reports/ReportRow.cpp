@@ -35,8 +35,8 @@ QDate TMapRow::Date(const QString& field) const
 QDate ParseStoredDate(const QString& text)
 {
     const QString t = text.trimmed();
-    for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("MM/dd/yyyy"), QStringLiteral("yyyyMMdd"),
-                                  QStringLiteral("M/d/yyyy")}) {
+    for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("MM/dd/yyyy"),
+                                  QStringLiteral("yyyyMMdd"), QStringLiteral("M/d/yyyy")}) {
         const QDate date = QDate::fromString(t, format);
         if (date.isValid())
             return date;

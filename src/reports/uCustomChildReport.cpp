@@ -2,11 +2,11 @@
 
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/DialogService.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/PrintSpooler.h"
 #include "platform/report/XlsxExport.h"
+#include "platform/ui/DialogService.h"
 #include "reports/cKYXPrinters.h"
 #include "reports/udmReports.h"
 
@@ -109,8 +109,8 @@ void TCustomChildReport::PrepareQuery()
     QStringList marks;
     for (int i = 0; i < keys.size(); ++i)
         marks << QStringLiteral(":Key%1").arg(i);
-    QString sql = ExpandTemplate(FSQL.join(QLatin1Char('\n')), FReportSourceName[FReportSource],
-                                 marks.join(QLatin1Char(',')));
+    QString sql =
+        ExpandTemplate(FSQL.join(QLatin1Char('\n')), FReportSourceName[FReportSource], marks.join(QLatin1Char(',')));
     if (!FOrderBy.isEmpty() && !sql.toUpper().contains(QLatin1String("ORDER BY "))) {
         for (const QString& entry : FOrderBy)
             if (!IsSortEntry(entry))
@@ -186,8 +186,7 @@ void TCustomChildReport::Deliver()
 
 // A kind-2 printer that is not installed would put the state's forms into whatever the default printer holds:
 // the clerk is asked first. A kind-1 printer falls back with a warning.
-void TCustomChildReport::PrintPages(TdmReports& reports, const kyx::report::PreparedReport& pages, int kind,
-                                    int copies)
+void TCustomChildReport::PrintPages(TdmReports& reports, const kyx::report::PreparedReport& pages, int kind, int copies)
 {
     TKYXPrinterSetting& setting = KYXPrinter(kind);
     if (setting.GetPrinterName().isEmpty() &&
@@ -200,8 +199,8 @@ void TCustomChildReport::PrintPages(TdmReports& reports, const kyx::report::Prep
                                     .arg(setting.GetPrinterName(), printer);
         if (kind == 2) {
             if (reports.Unattended() ||
-                TDialogService::Instance().MessageBox({QString(), message + QStringLiteral(" Print there?"),
-                                                       mtConfirmation, mbYesNo, nullptr}) != mrYes)
+                TDialogService::Instance().MessageBox(
+                    {QString(), message + QStringLiteral(" Print there?"), mtConfirmation, mbYesNo, nullptr}) != mrYes)
                 Fail(message);
         } else {
             reports.Notify(message, mtWarning);

@@ -78,12 +78,15 @@ QString FormatMoney(const QString& amount)
 
 QString PlateTagCodePrintDesc(const QString& code, int maxLength, const std::function<QString(const QString&)>& lookup)
 {
-    static const QMap<QString, QString> texts{
-        {QStringLiteral("GN"), QStringLiteral("NEW ISSUE REG")},   {QStringLiteral("S"), QStringLiteral("STD RENEW")},
-        {QStringLiteral("W"), QStringLiteral("TFR W/RENEW")},      {QStringLiteral("TX"), QStringLiteral("TFR EXCHANGE")},
-        {QStringLiteral("WX"), QStringLiteral("TFR EXC W/RENEW")}, {QStringLiteral("WR"), QStringLiteral("TFR W/RENEW REPL")},
-        {QStringLiteral("TR"), QStringLiteral("TFR W/REPLCMNT")},  {QStringLiteral("TS"), QStringLiteral("TFR W/STKR REPL")},
-        {QStringLiteral("LM"), QStringLiteral("LIEN MAINTENANCE")}};
+    static const QMap<QString, QString> texts{{QStringLiteral("GN"), QStringLiteral("NEW ISSUE REG")},
+                                              {QStringLiteral("S"), QStringLiteral("STD RENEW")},
+                                              {QStringLiteral("W"), QStringLiteral("TFR W/RENEW")},
+                                              {QStringLiteral("TX"), QStringLiteral("TFR EXCHANGE")},
+                                              {QStringLiteral("WX"), QStringLiteral("TFR EXC W/RENEW")},
+                                              {QStringLiteral("WR"), QStringLiteral("TFR W/RENEW REPL")},
+                                              {QStringLiteral("TR"), QStringLiteral("TFR W/REPLCMNT")},
+                                              {QStringLiteral("TS"), QStringLiteral("TFR W/STKR REPL")},
+                                              {QStringLiteral("LM"), QStringLiteral("LIEN MAINTENANCE")}};
     const auto fixed = texts.constFind(code);
     if (fixed != texts.constEnd())
         return *fixed;
@@ -95,7 +98,8 @@ namespace
 
 const QMap<QChar, QString>& WeightBrands()
 {
-    static const QMap<QChar, QString> map{{QLatin1Char('K'), QStringLiteral("JG")}, {QLatin1Char('Y'), QStringLiteral("G")}};
+    static const QMap<QChar, QString> map{{QLatin1Char('K'), QStringLiteral("JG")},
+                                          {QLatin1Char('Y'), QStringLiteral("G")}};
     return map;
 }
 
@@ -116,7 +120,8 @@ const QMap<QChar, QString>& ConditionBrands()
 
 const QMap<QChar, QString>& OtherBrands()
 {
-    static const QMap<QChar, QString> map{{QLatin1Char('E'), QStringLiteral("E")}, {QLatin1Char('K'), QStringLiteral("O")}};
+    static const QMap<QChar, QString> map{{QLatin1Char('E'), QStringLiteral("E")},
+                                          {QLatin1Char('K'), QStringLiteral("O")}};
     return map;
 }
 

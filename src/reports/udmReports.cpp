@@ -11,10 +11,10 @@
 #include "reports/urptCertificates.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -75,18 +75,32 @@ bool HasNoClass(TReportType type)
 // The class a kind runs, by name, for the message when it is not available in this build.
 QString ClassNameOf(TReportType type)
 {
-    static const std::map<TReportType, const char*> names{
-        {rtpComplete, "TrptComplete"}, {rtpDebitSummary, "TrptDebit"}, {rtpReconciliation, "TrptRecon"},
-        {rtpTransCount, "TrptTransCount"}, {rtpDailyComplete, "TrptDailyComplete"}, {rtpInquiry, "TrptInquiry"},
-        {rtpCertificate, "TrptCertificates"}, {rtpCertificateWID, "TrptCertificates"},
-        {rtpITCertificate, "TrptITCertificates"}, {rtpITCertificateWID, "TrptITCertificates"},
-        {rtpAmendedCertificate, "TrptAmendedCertificates"}, {rtpAmendedCertificateWID, "TrptAmendedCertificates"},
-        {rtpDuplicate, "TrptDuplicateCert"}, {rtpITDuplicate, "TrptITDuplicateCert"},
-        {rtpDuplicateAmendedCert, "TrptDuplicateAmendedCert"}, {rtpDupCert, "TrptDupCert"},
-        {rtpITDupCert, "TrptITDupCert"}, {rptMV_1005, "TrptMV1005"}, {rtpFullReport, "TrptFull"},
-        {rtpPullTicket, "Trptpullticket"}, {rtpListReport, "TrptList"}, {rtpTransDetail, "TrptTransDetail"},
-        {rtpConfidentailAgreement, "TrtpConfidAgreement"}, {rtpConfidAgreementDetail, "TrptUserConfidAgreementDetail"},
-        {rtpNMVTISAgreementDetail, "TrptUserNMVTISAgreementDetail"}, {rtpDLDV, "TrptDLDV"}};
+    static const std::map<TReportType, const char*> names{{rtpComplete, "TrptComplete"},
+                                                          {rtpDebitSummary, "TrptDebit"},
+                                                          {rtpReconciliation, "TrptRecon"},
+                                                          {rtpTransCount, "TrptTransCount"},
+                                                          {rtpDailyComplete, "TrptDailyComplete"},
+                                                          {rtpInquiry, "TrptInquiry"},
+                                                          {rtpCertificate, "TrptCertificates"},
+                                                          {rtpCertificateWID, "TrptCertificates"},
+                                                          {rtpITCertificate, "TrptITCertificates"},
+                                                          {rtpITCertificateWID, "TrptITCertificates"},
+                                                          {rtpAmendedCertificate, "TrptAmendedCertificates"},
+                                                          {rtpAmendedCertificateWID, "TrptAmendedCertificates"},
+                                                          {rtpDuplicate, "TrptDuplicateCert"},
+                                                          {rtpITDuplicate, "TrptITDuplicateCert"},
+                                                          {rtpDuplicateAmendedCert, "TrptDuplicateAmendedCert"},
+                                                          {rtpDupCert, "TrptDupCert"},
+                                                          {rtpITDupCert, "TrptITDupCert"},
+                                                          {rptMV_1005, "TrptMV1005"},
+                                                          {rtpFullReport, "TrptFull"},
+                                                          {rtpPullTicket, "Trptpullticket"},
+                                                          {rtpListReport, "TrptList"},
+                                                          {rtpTransDetail, "TrptTransDetail"},
+                                                          {rtpConfidentailAgreement, "TrtpConfidAgreement"},
+                                                          {rtpConfidAgreementDetail, "TrptUserConfidAgreementDetail"},
+                                                          {rtpNMVTISAgreementDetail, "TrptUserNMVTISAgreementDetail"},
+                                                          {rtpDLDV, "TrptDLDV"}};
     const auto found = names.find(type);
     return found == names.end() ? QString() : QString::fromLatin1(found->second);
 }
@@ -361,7 +375,8 @@ bool TdmReports::SetSQLForPendingTransactions(const QString& fromDate, const QSt
     QString sql = QStringLiteral("select * from regt.db where TransactionStatus in ('P','R','V','O','W')");
     if (dated)
         sql += QStringLiteral(" and PlateIssueDate between :FromDate and :ThroughDate");
-    sql += salvageCompany ? QStringLiteral(" order by Own1LastName, Control") : QStringLiteral(" order by TransType, Control");
+    sql += salvageCompany ? QStringLiteral(" order by Own1LastName, Control")
+                          : QStringLiteral(" order by TransType, Control");
     kyx::db::Query& q = Query();
     q.Close();
     q.SetSQL(sql);

@@ -21,8 +21,7 @@ public:
 
     // ---- the dispatcher ----
     TReportReturnStatus ExecuteReport(TReportType type, const QStringList* keyList, const QStringList* orderBy,
-                                      TReportDestination dest, int copies, int idxPageNo, int maxPageNo,
-                                      QWidget* host);
+                                      TReportDestination dest, int copies, int idxPageNo, int maxPageNo, QWidget* host);
     TReportReturnStatus ExecuteReport(TReportType type, const QStringList* keyList, const QStringList* orderBy,
                                       TReportDestination dest);
     // The bundles' form: the texts and the orientation are accepted and not used.
@@ -54,8 +53,8 @@ public:
     // ---- IReportService ----
     void setReportSource(TReportSource source) override { SetReportSource(source); }
     TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList* orderBy,
-                                      TReportDestination destination, int copies = 1, int pageIdx = 1,
-                                      int pageMax = 1, QWidget* parent = nullptr) override;
+                                      TReportDestination destination, int copies = 1, int pageIdx = 1, int pageMax = 1,
+                                      QWidget* parent = nullptr) override;
     TDealerInfo dealerInfo() const override;
 
     // ---- report classes ----

@@ -24,36 +24,62 @@ std::optional<LookupSpec> SpecOf(TLookupType type)
         return LookupSpec{"TBLS", "LOOKUP", key, "TABLENAME", tableName, result};
     };
     switch (type) {
-    case ltVehCond: return lookup("VEHCONDITION");
-    case ltOrg: return lookup("ORGCODE");
-    case ltEFF: return LookupSpec{"TBLS", "LOOKUP", "TABLENAME", nullptr, nullptr, "CODE"};
-    case ltCounty: return LookupSpec{"TBLS", "ZIPCODES", "ZipCode", nullptr, nullptr, "County", true};
-    case ltInsCo: return LookupSpec{"DATA", "INSCO", "CODE", nullptr, nullptr, "NAME"};
-    case ltOwnType: return lookup("OWNTYPE");
-    case ltPlateTagCode: return lookup("PLATETAGCODE");
-    case ltPlateType: return lookup("PLATETYPE");
-    case ltState: return lookup("STATECODE");
-    case ltVehAxle: return lookup("VEHAXLE");
-    case ltVehBody: return LookupSpec{"TBLS", "BODY", "PABODYCODE", nullptr, nullptr, "PABODYDESC"};
+    case ltVehCond:
+        return lookup("VEHCONDITION");
+    case ltOrg:
+        return lookup("ORGCODE");
+    case ltEFF:
+        return LookupSpec{"TBLS", "LOOKUP", "TABLENAME", nullptr, nullptr, "CODE"};
+    case ltCounty:
+        return LookupSpec{"TBLS", "ZIPCODES", "ZipCode", nullptr, nullptr, "County", true};
+    case ltInsCo:
+        return LookupSpec{"DATA", "INSCO", "CODE", nullptr, nullptr, "NAME"};
+    case ltOwnType:
+        return lookup("OWNTYPE");
+    case ltPlateTagCode:
+        return lookup("PLATETAGCODE");
+    case ltPlateType:
+        return lookup("PLATETYPE");
+    case ltState:
+        return lookup("STATECODE");
+    case ltVehAxle:
+        return lookup("VEHAXLE");
+    case ltVehBody:
+        return LookupSpec{"TBLS", "BODY", "PABODYCODE", nullptr, nullptr, "PABODYDESC"};
     case ltVehBrand:
-    case ltbrand: return lookup("VEHBRAND");
-    case ltVehColor: return lookup("VEHCOLOR");
-    case ltVehFuel: return lookup("FUELTYPE");
-    case ltVehMake: return LookupSpec{"TBLS", "MAKE", "DMVMAKECODE", nullptr, nullptr, "FULLNAME"};
-    case ltVehOdom: return lookup("ODOMBR");
-    case ltVehStatus: return lookup("VEHSTATUS");
-    case ltVehTrnType: return lookup("TRANSTYPE");
-    case ltVehType: return lookup("VEHTYPE");
-    case ltLienELT: return LookupSpec{"DATA", "Lien", "LIENCODE", nullptr, nullptr, "ELTInd"};
-    case ltCountyCode: return lookup("COUNTY", "DESCRIPTION", "CODE");
-    case ltDisable: return lookup("DISABLEDCODE");
-    case ltTaxReason: return lookup("TAXEXEMPT");
-    case ltCorrection: return lookup("CTTYPE");
-    case ltDuplicateTitle: return lookup("DUPLICATEREASON");
+    case ltbrand:
+        return lookup("VEHBRAND");
+    case ltVehColor:
+        return lookup("VEHCOLOR");
+    case ltVehFuel:
+        return lookup("FUELTYPE");
+    case ltVehMake:
+        return LookupSpec{"TBLS", "MAKE", "DMVMAKECODE", nullptr, nullptr, "FULLNAME"};
+    case ltVehOdom:
+        return lookup("ODOMBR");
+    case ltVehStatus:
+        return lookup("VEHSTATUS");
+    case ltVehTrnType:
+        return lookup("TRANSTYPE");
+    case ltVehType:
+        return lookup("VEHTYPE");
+    case ltLienELT:
+        return LookupSpec{"DATA", "Lien", "LIENCODE", nullptr, nullptr, "ELTInd"};
+    case ltCountyCode:
+        return lookup("COUNTY", "DESCRIPTION", "CODE");
+    case ltDisable:
+        return lookup("DISABLEDCODE");
+    case ltTaxReason:
+        return lookup("TAXEXEMPT");
+    case ltCorrection:
+        return lookup("CTTYPE");
+    case ltDuplicateTitle:
+        return lookup("DUPLICATEREASON");
     case ltSex:
     case ltVehModel:
     case ltTransDesc:
-    case ltDealType: return std::nullopt;
+    case ltDealType:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -75,9 +101,8 @@ TdmXOQReports::TdmXOQReports(const QString& name, kyx::db::Session* session, std
     m_query->SetName(QStringLiteral("Query"));
     m_lookup = std::make_unique<kyx::db::Query>(m_session, Session::dbTbls);
     m_lookup->SetName(QStringLiteral("qryLookup"));
-    m_company = std::make_unique<kyx::db::Query>(
-        m_session, Session::dbData,
-        QStringLiteral("select * from Company where XoqCode = :XoqCode"));
+    m_company = std::make_unique<kyx::db::Query>(m_session, Session::dbData,
+                                                 QStringLiteral("select * from Company where XoqCode = :XoqCode"));
     m_company->SetName(QStringLiteral("qryCompany"));
 }
 
@@ -95,8 +120,8 @@ QString TdmXOQReports::GetLookupValue(TLookupType type, const QString& value)
         return {};
     // Table and column names are this table's constants; the value and the filter are bound.
     QString sql = QStringLiteral("select %1 from \":%2:%3\" where %4 = :Value")
-                      .arg(QLatin1String(spec->resultField), QLatin1String(spec->database),
-                           QLatin1String(spec->table), QLatin1String(spec->keyField));
+                      .arg(QLatin1String(spec->resultField), QLatin1String(spec->database), QLatin1String(spec->table),
+                           QLatin1String(spec->keyField));
     if (spec->filterField)
         sql += QStringLiteral(" and %1 = :Filter").arg(QLatin1String(spec->filterField));
     kyx::db::Query& q = qryLookup();

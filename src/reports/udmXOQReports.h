@@ -15,9 +15,35 @@ class Session;
 } // namespace kyx::db
 
 enum TLookupType {
-    ltVehCond, ltOrg, ltEFF, ltCounty, ltInsCo, ltOwnType, ltPlateTagCode, ltPlateType, ltSex, ltState, ltVehAxle,
-    ltVehBody, ltVehBrand, ltVehColor, ltVehFuel, ltVehMake, ltVehModel, ltVehOdom, ltVehStatus, ltVehTrnType,
-    ltVehType, ltLienELT, ltCountyCode, ltbrand, ltDisable, ltTaxReason, ltCorrection, ltTransDesc, ltDealType,
+    ltVehCond,
+    ltOrg,
+    ltEFF,
+    ltCounty,
+    ltInsCo,
+    ltOwnType,
+    ltPlateTagCode,
+    ltPlateType,
+    ltSex,
+    ltState,
+    ltVehAxle,
+    ltVehBody,
+    ltVehBrand,
+    ltVehColor,
+    ltVehFuel,
+    ltVehMake,
+    ltVehModel,
+    ltVehOdom,
+    ltVehStatus,
+    ltVehTrnType,
+    ltVehType,
+    ltLienELT,
+    ltCountyCode,
+    ltbrand,
+    ltDisable,
+    ltTaxReason,
+    ltCorrection,
+    ltTransDesc,
+    ltDealType,
     ltDuplicateTitle
 };
 

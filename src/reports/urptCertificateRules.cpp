@@ -148,7 +148,8 @@ QString TagInitialCode(const TReportRow& row, const QString& ptc)
     const QString recall = S(row, "VehRecallInd").trimmed();
     QString code;
     if (!recall.isEmpty())
-        code = recall.startsWith(QLatin1Char('1')) || recall.startsWith(QLatin1Char('5')) ? QStringLiteral("T") : QString();
+        code = recall.startsWith(QLatin1Char('1')) || recall.startsWith(QLatin1Char('5')) ? QStringLiteral("T")
+                                                                                          : QString();
     else if (!In(ptc, {"S", "W", "T", "L", "MA", "DR", "DW", "TS", "GT", "GW", "GS"}))
         code = QStringLiteral("T");
     if (!row.IsNull(QStringLiteral("Sticker")))
@@ -201,10 +202,9 @@ QString LesseeNamesForm2(const TReportRow& row)
     QString first = (S(row, "LeaseFirstName") + QLatin1Char(' ') + S(row, "LeaseMiddleName")).trimmed();
     if (S(row, "LeaseName") != S(row, "Lease2Name"))
         first = (first + QLatin1Char(' ') + S(row, "LeaseName")).trimmed();
-    const QString second =
-        ((S(row, "Lease2FirstName") + QLatin1Char(' ') + S(row, "Lease2MiddleName")).trimmed() + QLatin1Char(' ') +
-         S(row, "Lease2Name"))
-            .trimmed();
+    const QString second = ((S(row, "Lease2FirstName") + QLatin1Char(' ') + S(row, "Lease2MiddleName")).trimmed() +
+                            QLatin1Char(' ') + S(row, "Lease2Name"))
+                               .trimmed();
     return second.isEmpty() ? first : first + QStringLiteral(" & ") + second;
 }
 
@@ -225,8 +225,8 @@ QString LesseeAddressLines(const TReportRow& row)
     QString text = QLatin1Char('\n') + S(row, "LeaseAddress");
     if (!S(row, "LeaseMailAddress").isEmpty())
         text += QLatin1Char('\n') + S(row, "LeaseMailAddress");
-    return text + QLatin1Char('\n') + S(row, "LeaseCity") + QLatin1Char(' ') + S(row, "LeaseState") +
-           QLatin1Char(' ') + FormatZip(S(row, "LeaseZip"));
+    return text + QLatin1Char('\n') + S(row, "LeaseCity") + QLatin1Char(' ') + S(row, "LeaseState") + QLatin1Char(' ') +
+           FormatZip(S(row, "LeaseZip"));
 }
 
 QString OwnerNames(const TReportRow& row)
@@ -271,8 +271,8 @@ QString RegistrantBlock(const TReportRow& row, const QString& ptc)
         QString text = OwnerNames(row) + QLatin1Char('\n') + S(row, "OwnAddress1");
         if (!S(row, "OwnAddress2").isEmpty())
             text += QLatin1Char('\n') + S(row, "OwnAddress2");
-        return text + QLatin1Char('\n') + S(row, "OwnCity") + QLatin1Char(' ') + S(row, "OwnState") +
-               QLatin1Char(' ') + FormatZip(S(row, "OwnZip"));
+        return text + QLatin1Char('\n') + S(row, "OwnCity") + QLatin1Char(' ') + S(row, "OwnState") + QLatin1Char(' ') +
+               FormatZip(S(row, "OwnZip"));
     }
     bool form1 = false;
     const QString names = LesseeNames(row, ptc, host, &form1);
@@ -302,8 +302,7 @@ QStringList OwnerAddressLines(const TReportRow& row)
 
 QString MailCode(const TReportRow& row)
 {
-    return QStringLiteral("Mail Code: ") +
-           (S(row, "Own1Type") == QLatin1String("L") ? S(row, "LeaseMail") : QString());
+    return QStringLiteral("Mail Code: ") + (S(row, "Own1Type") == QLatin1String("L") ? S(row, "LeaseMail") : QString());
 }
 
 QString EmissionLine(const TReportRow& row)

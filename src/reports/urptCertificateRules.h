@@ -32,7 +32,7 @@ QString FormatZip(const QString& zip);
 QString CheckBox(const QString& caption, bool marked); // "[X] caption" / "[ ] caption"
 bool IsNotRegOnlyOrReissueMaterial(const QString& ptc);
 QString GetWeightValue(const QString& caption, const QString& weight);
-QString GroupWID(const QString& wid);       // 5, 4, 6 and 3 characters separated by blanks
+QString GroupWID(const QString& wid);         // 5, 4, 6 and 3 characters separated by blanks
 QString WIDHumanReadable(const QString& wid); // "*  A  B  ...  *"; empty without a number
 QString BrandCode(const TReportRow& row);
 bool BrandCaptionShown(const TReportRow& row);

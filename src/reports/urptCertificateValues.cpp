@@ -32,7 +32,10 @@ public:
     {
         return m_env.lookup ? m_env.lookup(int(type), code) : code;
     }
-    QString LookSlash(TLookupType type, const char* field) const { return Look(type, S(field)) + QLatin1Char('/') + S(field); }
+    QString LookSlash(TLookupType type, const char* field) const
+    {
+        return Look(type, S(field)) + QLatin1Char('/') + S(field);
+    }
 
 private:
     const TReportRow& m_row;
@@ -72,8 +75,9 @@ QString Lien1(const Values& v)
     const QString fin = v.S("Lien1LastName").isEmpty() ? QStringLiteral("None")
                                                        : QStringLiteral("FIN#: ") + v.S("Lien1FirstName").left(33);
     const QString cityState = v.Null("Lien1City") ? QString() : v.S("Lien1City") + QLatin1Char('/') + v.S("Lien1State");
-    return QStringList{fin, v.S("Lien1LastName").left(33), v.S("Lien1Address"), v.S("LienA1MiddleName") + v.S("Lien1Code"),
-                       cityState, FormatZip(v.S("Lien1ZIP"))}
+    return QStringList{
+        fin,       v.S("Lien1LastName").left(33), v.S("Lien1Address"), v.S("LienA1MiddleName") + v.S("Lien1Code"),
+        cityState, FormatZip(v.S("Lien1ZIP"))}
         .join(QLatin1Char('\n'));
 }
 
@@ -105,7 +109,8 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
     p[QStringLiteral("Assigned Tag Type:")] =
         plateType.isEmpty() ? QString() : v.Look(ltPlateType, plateType).left(12) + QLatin1Char('/') + plateType;
     p[QStringLiteral("Assigned Tag No:")] =
-        In(ptc, {"N", "TX", "WX", "TR", "WR", "O", "TO", "WO", "DR", "DW", "GR", "GN", "GP", "GX"}) ? v.S("Plate") : QString();
+        In(ptc, {"N", "TX", "WX", "TR", "WR", "O", "TO", "WO", "DR", "DW", "GR", "GN", "GP", "GX"}) ? v.S("Plate")
+                                                                                                    : QString();
     p[QStringLiteral("Assigned Exp Date:")] = v.S("PlateExpDate");
     p[QStringLiteral("Class:")] = env.weightClass;
     p[QStringLiteral("Reg. GVW:")] = v.S("VehGrossWeight");
@@ -117,8 +122,8 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
     p[QStringLiteral("Transferred Tag No:")] = ptc == QLatin1String("S") ? v.S("Plate") : v.S("RepPlate");
     p[QStringLiteral("Relation To Applicant:")] = v.S("Dealer2");
     p[QStringLiteral("No of Dup Reg Cards:")] = v.S("EmisTestType");
-    p[QStringLiteral("w/Renewal")] = CheckBox(QStringLiteral("w/Renewal"),
-                                              In(ptc, {"S", "DW", "GW", "GP"}) || ptc.startsWith(QLatin1Char('W')));
+    p[QStringLiteral("w/Renewal")] =
+        CheckBox(QStringLiteral("w/Renewal"), In(ptc, {"S", "DW", "GW", "GP"}) || ptc.startsWith(QLatin1Char('W')));
     p[QStringLiteral("w/Tag Replacement")] =
         CheckBox(QStringLiteral("w/Tag Replacement"), In(ptc, {"WR", "WO", "TR", "GP", "DR", "DW", "GR"}));
     p[QStringLiteral("w/Tag Exchange")] = CheckBox(QStringLiteral("w/Tag Exchange"), In(ptc, {"TO", "TX", "WX"}));
@@ -186,7 +191,8 @@ QMap<QString, QString> Page1Values(const TReportRow& row, const QString& ptc, co
     p[QStringLiteral("Processed By:")] = v.S("OwnLocCity");
     p[QStringLiteral("Purchase Date:")] = In(ptc, {"DR", "DW"}) ? QString() : FormatWordDate(v.D("NotaryDate"));
     p[QStringLiteral("Process Date:")] = FormatWordDate(v.D("EmisInsExpDate"));
-    p[QStringLiteral("Temp Tag Date:")] = v.D("NotaryDate").isValid() ? v.D("NotaryDate").toString(QStringLiteral("MM/yy")) : QString();
+    p[QStringLiteral("Temp Tag Date:")] =
+        v.D("NotaryDate").isValid() ? v.D("NotaryDate").toString(QStringLiteral("MM/yy")) : QString();
     p[QStringLiteral("Prev Title No:")] = v.S("OutOfStateTitle");
     p[QStringLiteral("Prev Dup Title Count:")] = v.S("VehCylinders");
     p[QStringLiteral("State of Origin:")] = StateOfOrigin(v);
@@ -214,22 +220,23 @@ QMap<QString, QString> Page2Values(const TReportRow& row, const QString& ptc, co
     p[QStringLiteral("VIN:")] = v.S("VehVIN");
     p[QStringLiteral("TYPE:")] = body;
     p[QStringLiteral("WID:")] = GroupWID(v.S("Certificate"));
-    p[QStringLiteral("YR/MAKE:")] = v.S("VehYear") + QLatin1Char('/') + (v.Null("TradeModel") ? v.S("VehMake") : v.S("TradeModel"));
+    p[QStringLiteral("YR/MAKE:")] =
+        v.S("VehYear") + QLatin1Char('/') + (v.Null("TradeModel") ? v.S("VehMake") : v.S("TradeModel"));
     p[QStringLiteral("TITLE BRANDS:")] = BrandCaptionShown(row) ? QStringLiteral("TITLE BRANDS:") : QString();
     p[QStringLiteral("Brands")] = v.Look(ltbrand, BrandCode(row));
     const bool grossBodies = In(body, {"TK", "TRL", "RECT", "RCCT"}) || (body == QLatin1String("MTRH") && !lien);
     p[QStringLiteral("REG. GROSS WT: ")] =
         grossBodies ? GetWeightValue(QStringLiteral("REG. GROSS WT: "), v.S("VehGrossWeight")) : QString();
-    p[QStringLiteral("COMB. GROSS WT: ")] = In(body, {"TK", "TT", "TRL", "RECT", "RCCT"})
-                                                ? GetWeightValue(QStringLiteral("COMB. GROSS WT: "), v.S("VehGrossCombWeight"))
-                                                : QString();
+    p[QStringLiteral("COMB. GROSS WT: ")] =
+        In(body, {"TK", "TT", "TRL", "RECT", "RCCT"})
+            ? GetWeightValue(QStringLiteral("COMB. GROSS WT: "), v.S("VehGrossCombWeight"))
+            : QString();
     p[QStringLiteral("UNLADEN WEIGHT: ")] =
         grossBodies || body == QLatin1String("TT")
             ? GetWeightValue(QStringLiteral("UNLADEN WEIGHT: "), v.S("VehEmptyWeight"))
             : QString();
-    p[QStringLiteral("CLASS:")] = In(body, {"TK", "TT"}) && !env.weightClass.isEmpty()
-                                      ? QStringLiteral("CLASS: ") + env.weightClass
-                                      : QString();
+    p[QStringLiteral("CLASS:")] =
+        In(body, {"TK", "TT"}) && !env.weightClass.isEmpty() ? QStringLiteral("CLASS: ") + env.weightClass : QString();
     p[QStringLiteral("emission")] = EmissionLine(row);
     p[QStringLiteral("registrant")] = RegistrantBlock(row, ptc);
     p[QStringLiteral("tag-initial code")] = TagInitialCode(row, ptc);

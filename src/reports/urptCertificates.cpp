@@ -18,10 +18,10 @@ using kyx::report::TextStyle;
 namespace
 {
 
-constexpr double kRow = 3.4;        // mm per line of the value grid
-constexpr double kColumn = 95.25;   // the right column's left edge
-constexpr double kCaption = 33;     // caption width
-constexpr double kValue = 60;       // value width
+constexpr double kRow = 3.4;      // mm per line of the value grid
+constexpr double kColumn = 95.25; // the right column's left edge
+constexpr double kCaption = 33;   // caption width
+constexpr double kValue = 60;     // value width
 
 TextStyle Font(double points, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, bool wrap = false)
 {
@@ -110,8 +110,8 @@ void TrptCertificates::BuildPage1(Band& band)
     Heading(band, QStringLiteral("Transaction"), y, t);
     y += 5;
     const char* left1[] = {"WID:", "Title Number:", "Title Rel:", "Transaction:", "Processor:", "Processed By:"};
-    const char* right1[] = {"Purchase Date:", "Process Date:", "Temp Tag Date:", "Prev Title No:", "Prev Dup Title Count:",
-                            "State of Origin:"};
+    const char* right1[] = {"Purchase Date:", "Process Date:",         "Temp Tag Date:",
+                            "Prev Title No:", "Prev Dup Title Count:", "State of Origin:"};
     for (int i = 0; i < 6; ++i) {
         Field(band, QLatin1String(left1[i]), 0, y + i * kRow, t, v(left1[i]));
         Field(band, QLatin1String(right1[i]), kColumn, y + i * kRow, t, v(right1[i]));
@@ -119,9 +119,10 @@ void TrptCertificates::BuildPage1(Band& band)
     y += 6 * kRow + 1;
     Heading(band, QStringLiteral("Vehicle"), y, t);
     y += 5;
-    const char* left2[] = {"VIN:", "Yr/Make:", "Odom Reading:", "Odom Qual:", "Brands:", "Condition:", "Body:", "Fuel:", "Purchase Price:"};
-    const char* right2[] = {"Stock Number:", "GVWR:", "GCWR:", "Seat Cap:", "Unladen Weight:", "No of Axles:", "Body Make:",
-                            "Chassis Mftr:"};
+    const char* left2[] = {"VIN:",       "Yr/Make:", "Odom Reading:", "Odom Qual:",     "Brands:",
+                           "Condition:", "Body:",    "Fuel:",         "Purchase Price:"};
+    const char* right2[] = {"Stock Number:",   "GVWR:",        "GCWR:",      "Seat Cap:",
+                            "Unladen Weight:", "No of Axles:", "Body Make:", "Chassis Mftr:"};
     for (int i = 0; i < 9; ++i)
         Field(band, QLatin1String(left2[i]), 0, y + i * kRow, t, v(left2[i]));
     for (int i = 0; i < 8; ++i)
@@ -163,7 +164,8 @@ void TrptCertificates::BuildPage1(Band& band)
     Heading(band, QStringLiteral("Tax"), y, t, 0, 93);
     Heading(band, QStringLiteral("PennDOT Fees"), y, t, kColumn, 95.25);
     y += 5;
-    const char* tax[] = {"Tax exempt Reason:", "Tax Exempt No:", "Taxable Sale Price:", "Sale Tax Credit:", "Override Code:"};
+    const char* tax[] = {
+        "Tax exempt Reason:", "Tax Exempt No:", "Taxable Sale Price:", "Sale Tax Credit:", "Override Code:"};
     const char* fees[] = {"Sales/Use Tax:", "Motor Veh Fees:", "Local Fee:", "Other Fees:", "Total:"};
     for (int i = 0; i < 5; ++i) {
         Field(band, QLatin1String(tax[i]), 0, y + i * kRow, t, v(tax[i]));
@@ -175,9 +177,10 @@ void TrptCertificates::BuildPage1(Band& band)
 
     Heading(band, QStringLiteral("Registration"), y, t);
     y += 5;
-    const char* left3[] = {"Assigned Tag Type:", "Assigned Tag No:", "Assigned Exp Date:", "Class:", "Reg. GVW:", "Reg. GCW:"};
-    const char* right3[] = {"Assigned Exp Sticker No:", "Class Sticker No:", "Transferred Title No:", "Transferred Tag No:",
-                            "Relation To Applicant:", "No of Dup Reg Cards:"};
+    const char* left3[] = {
+        "Assigned Tag Type:", "Assigned Tag No:", "Assigned Exp Date:", "Class:", "Reg. GVW:", "Reg. GCW:"};
+    const char* right3[] = {"Assigned Exp Sticker No:", "Class Sticker No:",      "Transferred Title No:",
+                            "Transferred Tag No:",      "Relation To Applicant:", "No of Dup Reg Cards:"};
     for (int i = 0; i < 6; ++i) {
         Field(band, QLatin1String(left3[i]), 0, y + i * kRow, t, v(left3[i]));
         Field(band, QLatin1String(right3[i]), kColumn, y + i * kRow, t, v(right3[i]));
@@ -194,7 +197,8 @@ void TrptCertificates::BuildPage1(Band& band)
     y += kRow + 1;
     const double applicantY = y + 9, notaryY = y + 18;
     band.AddLabel(QStringLiteral("Date Subscribed and Sworn to: "), {0, y, 90, kRow}, Font(7), t);
-    band.AddLabel(QStringLiteral("Signature of Applicant or Authorized Signer:"), {0, applicantY, 90, kRow}, Font(7), t);
+    band.AddLabel(QStringLiteral("Signature of Applicant or Authorized Signer:"), {0, applicantY, 90, kRow}, Font(7),
+                  t);
     band.AddLabel(QStringLiteral("Signature of Notary Administering Oath:"), {0, notaryY, 90, kRow}, Font(7), t);
     Control& coOwner = band.AddLabel(QStringLiteral("Signature of Co-Owner/Title of Authorized Signer:"),
                                      {kColumn, notaryY, 95, kRow}, Font(7), t);
@@ -236,7 +240,8 @@ void TrptCertificates::BuildPage2(Band& band)
     const char* weights[] = {"REG. GROSS WT: ", "COMB. GROSS WT: ", "UNLADEN WEIGHT: ", "CLASS:"};
     for (int i = 0; i < 4; ++i)
         Block(band, QLatin1String(weights[i]), 3, 10 + (9 + i) * kRow, 95, 1, t, v(weights[i]));
-    Block(band, QStringLiteral("registrant"), 3, 62, 95, 7, t, v("registrant")).style = Font(8.5, true, Qt::AlignLeft, true);
+    Block(band, QStringLiteral("registrant"), 3, 62, 95, 7, t, v("registrant")).style =
+        Font(8.5, true, Qt::AlignLeft, true);
     Control& code = Block(band, QStringLiteral("tag-initial code"), 100, 10, 20, 1, t, v("tag-initial code"));
     code.tag = kTagInitialCode;
     code.style = Font(12, true);
@@ -265,9 +270,9 @@ void TrptCertificates::DoPreProcess()
     FDataSet = &Reports().Query();
     FSQL.clear();
     if (FisWID) {
-        FSQL << QStringLiteral("select * from %s where Certificate in (%s)") << QStringLiteral("and  (PlateTagCode <> 'NR'")
-             << QStringLiteral("  and PlateTagCode <> 'MA'") << QStringLiteral("    or (PlateTagCode =  'MA'")
-             << QStringLiteral("      and Own1Sex =  'Y'))");
+        FSQL << QStringLiteral("select * from %s where Certificate in (%s)")
+             << QStringLiteral("and  (PlateTagCode <> 'NR'") << QStringLiteral("  and PlateTagCode <> 'MA'")
+             << QStringLiteral("    or (PlateTagCode =  'MA'") << QStringLiteral("      and Own1Sex =  'Y'))");
     } else {
         FSQL << QStringLiteral("select * from %s where Control in (%s)");
     }
@@ -318,13 +323,13 @@ TCertificateEnv TrptCertificates::Env() const
 void TrptCertificates::DetailBeforePrint(Band& band, bool& print)
 {
     const TDatasetRow row(*FDataSet);
-    if (!FisWID && !Context().IsSilentMode(row) && FDestination != rdsWindow && !IsDupCert() &&
-        !Reports().Unattended())
+    if (!FisWID && !Context().IsSilentMode(row) && FDestination != rdsWindow && !IsDupCert() && !Reports().Unattended())
         TDialogService::Instance().MessageBox(
             {QString(), QStringLiteral("Hit Okay when ready to print the Applicant Summary and Registration document"),
              mtInformation, mbOK, nullptr});
     PTC = row.Str(QStringLiteral("PlateTagCode"));
-    FStyle = ChooseStyle(IsDuplicateCert(), FisWID, PTC, row.Date(QStringLiteral("PlateExpDate")), QDate::currentDate());
+    FStyle =
+        ChooseStyle(IsDuplicateCert(), FisWID, PTC, row.Date(QStringLiteral("PlateExpDate")), QDate::currentDate());
     QRSetDisplay(band, StyleMask(FStyle));
     Band* page2 = Layout().FindBand(QStringLiteral("DetailPage2"));
     QRSetDisplay(*page2, StyleMask(FStyle));
@@ -337,9 +342,8 @@ void TrptCertificates::DetailBeforePrint(Band& band, bool& print)
         coOwner->rect.moveTop(PTC == QLatin1String("NR") ? FCoOwnerApplicantY : FCoOwnerNotaryY);
     const QString wid = row.Str(QStringLiteral("Certificate"));
     band.Find(QStringLiteral("AppBarCodeImage"))->barcodeData = kyx::toCp1252(wid);
-    const QString county = CountyCodeElement(row, [this](const QString& name) {
-        return Reports().GetLookupDescription(ltCountyCode, name);
-    });
+    const QString county = CountyCodeElement(
+        row, [this](const QString& name) { return Reports().GetLookupDescription(ltCountyCode, name); });
     page2->Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
         TitleBarcodeText(TTitleBarcodeVariant::Registration, row, county);
     print = FStyle != rcDuplicate;

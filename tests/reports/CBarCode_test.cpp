@@ -1,5 +1,5 @@
-#include "reports/CBarCode.h"
 #include "platform/barcode/ZxingReadBack.h"
+#include "reports/CBarCode.h"
 
 #include <gtest/gtest.h>
 
@@ -46,19 +46,19 @@ QList<Designator> Designators(const QByteArray& text)
 TEST(TitleBarcodeText, RegistrationCarriesTheValuesAtTheirOwnLength)
 {
     const QByteArray text = TitleBarcodeText(TTitleBarcodeVariant::Registration, Registration(), QStringLiteral("25"));
-    const QByteArray expectedBody =
-        "TD\nTAAA1234567890\nTACPA42\nTADPA42\n\r"
-        "VH\nVAD1FTFW1E50MFA00001\nVAL21\nVAKFORD\nVANG\nVAT4500 LB\n\r"
-        "OW\nNAADOE@JANE@Q@\nNABDOE\nNACJANE\nNAM1 MAIN ST\nNAN\nNAOERIE\nNAPPA\n\r"
-        "RG\nRAG20250630\nRAMLKM1234\n\r"
-        "ZA\nZAA25\n";
+    const QByteArray expectedBody = "TD\nTAAA1234567890\nTACPA42\nTADPA42\n\r"
+                                    "VH\nVAD1FTFW1E50MFA00001\nVAL21\nVAKFORD\nVANG\nVAT4500 LB\n\r"
+                                    "OW\nNAADOE@JANE@Q@\nNABDOE\nNACJANE\nNAM1 MAIN ST\nNAN\nNAOERIE\nNAPPA\n\r"
+                                    "RG\nRAG20250630\nRAMLKM1234\n\r"
+                                    "ZA\nZAA25\n";
     EXPECT_TRUE(text.startsWith("@\n;;\rAAMVA36001005TD"));
     EXPECT_TRUE(text.endsWith(expectedBody)) << text.constData();
 }
 
 TEST(TitleBarcodeText, HeaderOffsetsAndLengthsLeadAReaderToEverySubfile)
 {
-    for (auto variant : {TTitleBarcodeVariant::Registration, TTitleBarcodeVariant::InTransit, TTitleBarcodeVariant::Amended}) {
+    for (auto variant :
+         {TTitleBarcodeVariant::Registration, TTitleBarcodeVariant::InTransit, TTitleBarcodeVariant::Amended}) {
         const QByteArray text = TitleBarcodeText(variant, Registration(), QStringLiteral("07"));
         const QList<Designator> designators = Designators(text);
         int end = 0;

@@ -34,7 +34,10 @@ struct FakeContext : IReportContext {
     QString CompanyName() const override { return QStringLiteral("Keystone Motors"); }
     QString CompanyXoqCode() const override { return QStringLiteral("C123"); }
     bool IsSilentMode(const TReportRow& row) const override { return IsSilentRow(row, silentCodes); }
-    void LogError(const QString& message, const QString& where) const override { errors << where + QStringLiteral(": ") + message; }
+    void LogError(const QString& message, const QString& where) const override
+    {
+        errors << where + QStringLiteral(": ") + message;
+    }
 };
 
 struct FakeSpooler : kyx::report::PrintSpooler {
@@ -60,14 +63,56 @@ inline kyx::db::FieldDefList RegtLayout()
 {
     using namespace kyx::db;
     FieldDefList f;
-    for (const char* name :
-         {"Control", "TransactionStatus", "PlateTagCode", "Certificate", "TitleNum", "VehVIN", "VehYear", "VehMake",
-          "VehFuel", "VehGrossWeight", "VehGrossCombWeight", "VehEmptyWeight", "VehBody", "Own1LastName",
-          "Own1FirstName", "OwnA1MiddleName", "Own2LastName", "Own2FirstName", "OwnA2MiddleName", "Own2Type",
-          "OwnAddress1", "OwnAddress2", "OwnCity", "OwnState", "OwnZip", "OwnCounty", "LeaseCounty", "Plate", "Sticker",
-          "UnSticker", "VehRecallInd", "Msg1", "Msg2", "Msg3", "Msg4", "Own1Sex", "Lease1Character", "Lease2Character",
-          "VehicleClass", "EmisInspInd", "Own1Type", "LeaseMail", "Lien1FirstName", "Lien1LastName", "Dealer",
-          "OwnLocAddress1", "EmisTestType", "InsCode", "VehOdomStatus", "VehCond"})
+    for (const char* name : {"Control",
+                             "TransactionStatus",
+                             "PlateTagCode",
+                             "Certificate",
+                             "TitleNum",
+                             "VehVIN",
+                             "VehYear",
+                             "VehMake",
+                             "VehFuel",
+                             "VehGrossWeight",
+                             "VehGrossCombWeight",
+                             "VehEmptyWeight",
+                             "VehBody",
+                             "Own1LastName",
+                             "Own1FirstName",
+                             "OwnA1MiddleName",
+                             "Own2LastName",
+                             "Own2FirstName",
+                             "OwnA2MiddleName",
+                             "Own2Type",
+                             "OwnAddress1",
+                             "OwnAddress2",
+                             "OwnCity",
+                             "OwnState",
+                             "OwnZip",
+                             "OwnCounty",
+                             "LeaseCounty",
+                             "Plate",
+                             "Sticker",
+                             "UnSticker",
+                             "VehRecallInd",
+                             "Msg1",
+                             "Msg2",
+                             "Msg3",
+                             "Msg4",
+                             "Own1Sex",
+                             "Lease1Character",
+                             "Lease2Character",
+                             "VehicleClass",
+                             "EmisInspInd",
+                             "Own1Type",
+                             "LeaseMail",
+                             "Lien1FirstName",
+                             "Lien1LastName",
+                             "Dealer",
+                             "OwnLocAddress1",
+                             "EmisTestType",
+                             "InsCode",
+                             "VehOdomStatus",
+                             "VehCond"})
         f << FieldDef{QString::fromLatin1(name), ftString, 60, false};
     for (const char* name : {"PlateExpDate", "PlateIssueDate", "NotaryDate", "EmisInsExpDate"})
         f << FieldDef{QString::fromLatin1(name), ftDate, 0, false};
@@ -90,11 +135,14 @@ protected:
         CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), RegtLayout(), {});
         CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg"), RegtLayout(), {});
         CreateTable(session, Session::dbTbls, QStringLiteral("Lookup"),
-                    {{QStringLiteral("TableName"), ftString, 20, false}, {QStringLiteral("Code"), ftString, 10, false},
-                     {QStringLiteral("Description"), ftString, 40, false}, {QStringLiteral("SortOrder"), ftInteger, 0, false}},
+                    {{QStringLiteral("TableName"), ftString, 20, false},
+                     {QStringLiteral("Code"), ftString, 10, false},
+                     {QStringLiteral("Description"), ftString, 40, false},
+                     {QStringLiteral("SortOrder"), ftInteger, 0, false}},
                     {});
         CreateTable(session, Session::dbData, QStringLiteral("Lien"),
-                    {{QStringLiteral("LienCode"), ftString, 10, false}, {QStringLiteral("ELTInd"), ftString, 1, false}}, {});
+                    {{QStringLiteral("LienCode"), ftString, 10, false}, {QStringLiteral("ELTInd"), ftString, 1, false}},
+                    {});
         context = new FakeContext;
         context->root = scratch.path() + QLatin1Char('/');
         context->exports = scratch.file(QStringLiteral("EXPORT")) + QLatin1Char('/');
@@ -145,7 +193,8 @@ protected:
     void Lookup(const char* table, const char* code, const char* description, int sort = 0)
     {
         Insert(kyx::db::Session::dbTbls, QStringLiteral("Lookup"),
-               {{QStringLiteral("TableName"), QString::fromLatin1(table)}, {QStringLiteral("Code"), QString::fromLatin1(code)},
+               {{QStringLiteral("TableName"), QString::fromLatin1(table)},
+                {QStringLiteral("Code"), QString::fromLatin1(code)},
                 {QStringLiteral("Description"), QString::fromLatin1(description)},
                 {QStringLiteral("SortOrder"), QString::number(sort)}});
     }

@@ -1,9 +1,8 @@
-#include "reports/cKYXPrinters.h"
-#include "reports/ReportsFixture.h"
 #include "platform/ini/IniFile.h"
+#include "reports/ReportsFixture.h"
+#include "reports/cKYXPrinters.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace

@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlateTagCodePrintDesc, FixedTextsMatchExactlyAndOthersComeFromTheLookupCut)
 {
-    auto lookup = [](const QString& code) { return QStringLiteral("Looked up ") + code + QStringLiteral(" long text here"); };
+    auto lookup = [](const QString& code) {
+        return QStringLiteral("Looked up ") + code + QStringLiteral(" long text here");
+    };
     EXPECT_EQ(PlateTagCodePrintDesc(QStringLiteral("GN"), 20, lookup), QStringLiteral("NEW ISSUE REG"));
     EXPECT_EQ(PlateTagCodePrintDesc(QStringLiteral("LM"), 20, lookup), QStringLiteral("LIEN MAINTENANCE"));
     EXPECT_EQ(PlateTagCodePrintDesc(QStringLiteral("gn"), 20, lookup), QStringLiteral("Looked up gn long te"));
@@ -79,14 +81,16 @@ TEST_P(Brands, DecodeByLayoutAndPosition)
     EXPECT_EQ(BrandCodes(QString::fromLatin1(GetParam().text)), GetParam().codes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Brands,
-    ::testing::Values(BrandCase{"RK", {"J", "G"}}, BrandCase{"R", {}}, BrandCase{"", {}},
-                      // layout R: 3-4 condition letters, 13 the other brand; blanks give no code
-                      BrandCase{"rYKA ", {"G", "J", "G", "R", "T"}},
-                      BrandCase{"R  X" "         " "K", {"R", "W", "T", "M", "O"}},
-                      // layout N: positions 6-7 weight, 8-9 condition, 12 other
-                      BrandCase{"N     KYX . K", {"J", "G", "G", "R", "W", "T", "M", ".", "O"}}));
+INSTANTIATE_TEST_SUITE_P(Table, Brands,
+                         ::testing::Values(BrandCase{"RK", {"J", "G"}}, BrandCase{"R", {}}, BrandCase{"", {}},
+                                           // layout R: 3-4 condition letters, 13 the other brand; blanks give no code
+                                           BrandCase{"rYKA ", {"G", "J", "G", "R", "T"}},
+                                           BrandCase{"R  X"
+                                                     "         "
+                                                     "K",
+                                                     {"R", "W", "T", "M", "O"}},
+                                           // layout N: positions 6-7 weight, 8-9 condition, 12 other
+                                           BrandCase{"N     KYX . K", {"J", "G", "G", "R", "W", "T", "M", ".", "O"}}));
 
 TEST(Parse08NameAddress, TakesTheKnownLinesAndKeepsWhatIsNotThere)
 {

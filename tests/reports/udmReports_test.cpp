@@ -1,5 +1,5 @@
-#include "reports/ReportsFixture.h"
 #include "reports/DatasetSource.h"
+#include "reports/ReportsFixture.h"
 #include "reports/uCustomChildReport.h"
 
 #include <QDir>
@@ -15,7 +15,8 @@ class ListReport : public TCustomChildReport
 public:
     explicit ListReport(TdmReports& reports) : TCustomChildReport(reports)
     {
-        Layout().AddBand(kyx::report::BandType::Detail, QStringLiteral("detail"), 5)
+        Layout()
+            .AddBand(kyx::report::BandType::Detail, QStringLiteral("detail"), 5)
             .Add(kyx::report::ControlKind::DataText, QStringLiteral("control"), {0, 0, 40, 4})
             .field = QStringLiteral("Control");
     }
@@ -56,10 +57,12 @@ protected:
         reports->SetBundlePath(scratch.file(QStringLiteral("Printer/20240615/")));
     }
     // Runs the list report to a prepared file and gives the printed control numbers.
-    QStringList Run(const QStringList* keys, const QStringList* order = nullptr, TReportReturnStatus expect = rsSuccessful)
+    QStringList Run(const QStringList* keys, const QStringList* order = nullptr,
+                    TReportReturnStatus expect = rsSuccessful)
     {
         EXPECT_EQ(reports->ExecuteReport(rtpListReport, keys, order, rdsFile), expect);
-        const auto pages = kyx::report::PreparedReport::Load(scratch.file(QStringLiteral("Printer/20240615/Default.rpt")));
+        const auto pages =
+            kyx::report::PreparedReport::Load(scratch.file(QStringLiteral("Printer/20240615/Default.rpt")));
         QStringList printed;
         if (pages)
             for (const auto& page : pages->pages)
@@ -151,8 +154,12 @@ TEST_F(Dispatcher, TheWindowNeedsAPreviewAndGetsThePagesAndItsHost)
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("No preview window"));
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsWindow), rsFailed);
     kyx::report::PreviewRequest shown;
-    kyx::report::SetPreviewHandler([&](const kyx::report::PreviewRequest& r) { shown = r; return quintptr(7); },
-                                   [](quintptr) {});
+    kyx::report::SetPreviewHandler(
+        [&](const kyx::report::PreviewRequest& r) {
+            shown = r;
+            return quintptr(7);
+        },
+        [](quintptr) {});
     auto* host = reinterpret_cast<QWidget*>(quintptr(0x1000));
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsWindow, 1, 1, 1, host), rsSuccessful);
     ASSERT_TRUE(shown.pages);
@@ -193,7 +200,8 @@ TEST_F(Dispatcher, LookupsBindTheirValuesAndFallBackToTheCode)
     Lookup("VEHCONDITION", "N", "NEW");
     Lookup("COUNTY", "25", "ERIE");
     EXPECT_EQ(reports->GetLookupDescription(ltVehCond, QStringLiteral("N")), QStringLiteral("NEW"));
-    EXPECT_EQ(reports->GetLookupDescription(ltVehCond, QStringLiteral("X\" or \"1\"=\"1")), QStringLiteral("X\" or \"1\"=\"1"));
+    EXPECT_EQ(reports->GetLookupDescription(ltVehCond, QStringLiteral("X\" or \"1\"=\"1")),
+              QStringLiteral("X\" or \"1\"=\"1"));
     EXPECT_EQ(reports->GetLookupDescription(ltCountyCode, QStringLiteral("ERIE")), QStringLiteral("25"));
     EXPECT_EQ(reports->GetLookupDescription(ltSex, QStringLiteral("M")), QString());
 }
@@ -206,7 +214,8 @@ TEST_F(Dispatcher, BrandsTakeTheFirstFourBySortOrder)
     Lookup("TITLEBRANDS", "M", "MISC", 2);
     Lookup("TITLEBRANDS", "N", "NONREPAIRABLE", 4);
     EXPECT_EQ(reports->GetLookupBrands(QStringLiteral("R  YA")), QStringLiteral("FLOOD;MISC;THEFT;NONREPAIRABLE"));
-    EXPECT_EQ(reports->GetLookupBrands(QStringLiteral("R  K")), QStringLiteral("FLOOD;NONREPAIRABLE;RECONSTRUCTED; REBUILT"));
+    EXPECT_EQ(reports->GetLookupBrands(QStringLiteral("R  K")),
+              QStringLiteral("FLOOD;NONREPAIRABLE;RECONSTRUCTED; REBUILT"));
     EXPECT_EQ(reports->GetLookupBrands(QStringLiteral("R")), QString());
 }
 
@@ -263,7 +272,10 @@ TEST_P(DebitSummary, TheInteractiveRunAsksForTheFormat)
     reports->RegisterReport(rtpDebitSummary, Rec("TrptDebit"));
     reports->RegisterDebitOneLine(Rec("TrptDebitOneLine"));
     int asked = 0;
-    reports->SetFormatChooser([&] { ++asked; return c.choice; });
+    reports->SetFormatChooser([&] {
+        ++asked;
+        return c.choice;
+    });
     context->singleLine = c.singleLine;
     auto* host = reinterpret_cast<QWidget*>(quintptr(0x1000));
     EXPECT_EQ(reports->ExecuteReport(rtpDebitSummary, nullptr, nullptr, rdsWindow, 1, 1, 1, host), c.status);
@@ -276,18 +288,18 @@ TEST_P(DebitSummary, TheInteractiveRunAsksForTheFormat)
     EXPECT_EQ(asked, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, DebitSummary,
-    ::testing::Values(DebitCase{"cancel", std::nullopt, true, rsNone, {}},
-                      DebitCase{"default", 0, true, rsSuccessful, {"TrptDebit:1"}},
-                      DebitCase{"pdf_never_one_line", 1, true, rsSuccessful, {"TrptDebit:5"}},
-                      DebitCase{"excel_one_line", 2, true, rsSuccessful, {"TrptDebitOneLine:6"}},
-                      DebitCase{"excel_normal", 2, false, rsSuccessful, {"TrptDebit:6"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Choices, DebitSummary,
+                         ::testing::Values(DebitCase{"cancel", std::nullopt, true, rsNone, {}},
+                                           DebitCase{"default", 0, true, rsSuccessful, {"TrptDebit:1"}},
+                                           DebitCase{"pdf_never_one_line", 1, true, rsSuccessful, {"TrptDebit:5"}},
+                                           DebitCase{"excel_one_line", 2, true, rsSuccessful, {"TrptDebitOneLine:6"}},
+                                           DebitCase{"excel_normal", 2, false, rsSuccessful, {"TrptDebit:6"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportsTest, InquiriesRunOneReportForArchivedOnesInTheWindowElseTwo)
 {
-    reports->RegisterInquiryReports(Rec("TrptInquiry"), Rec("TrptInquiryPrintable", true), Rec("TrptInquiryNonPrintable"));
+    reports->RegisterInquiryReports(Rec("TrptInquiry"), Rec("TrptInquiryPrintable", true),
+                                    Rec("TrptInquiryNonPrintable"));
     const QStringList keys{QStringLiteral("R1")};
     Recording::ran.clear();
     reports->SetReportSource(rscArchive);
@@ -298,7 +310,8 @@ TEST_F(ReportsTest, InquiriesRunOneReportForArchivedOnesInTheWindowElseTwo)
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("no rows of that kind"));
     // the first fails, the second's status is the answer
     EXPECT_EQ(reports->ExecuteReport(rtpInquiry, &keys, nullptr, rdsWindow), rsSuccessful);
-    EXPECT_EQ(Recording::ran, (QStringList{QStringLiteral("TrptInquiryPrintable:1"), QStringLiteral("TrptInquiryNonPrintable:1")}));
+    EXPECT_EQ(Recording::ran,
+              (QStringList{QStringLiteral("TrptInquiryPrintable:1"), QStringLiteral("TrptInquiryNonPrintable:1")}));
 }
 
 } // namespace
@@ -332,7 +345,8 @@ TEST_F(Dispatcher, AnEmptyPrinterNameIsSaidOncePerPrintAndLoggedWhenUnattended)
 {
     KYXPrinter(1).SetPrinterName(QString());
     const QStringList keys{QStringLiteral("C1")};
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Printer was not defined.  Selecting default printer."));
+    TDialogService::Instance().QueueAnswer(mrOk,
+                                           QStringLiteral("Printer was not defined.  Selecting default printer."));
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsPrinter), rsSuccessful);
     reports->SetUnattended(true);
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsPrinter), rsSuccessful);

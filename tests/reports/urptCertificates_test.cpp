@@ -1,8 +1,8 @@
+#include "platform/barcode/ZxingReadBack.h"
+#include "platform/report/PagePainter.h"
+#include "reports/CBarCode.h"
 #include "reports/ReportsFixture.h"
 #include "reports/urptCertificates.h"
-#include "platform/report/PagePainter.h"
-#include "platform/barcode/ZxingReadBack.h"
-#include "reports/CBarCode.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -84,7 +84,8 @@ TEST_F(Certificates, ATitleAndRegistrationPrintsBothPagesAfterThePaperPrompt)
     const PreparedReport pages = Run(rtpCertificate, QStringLiteral("C1"));
     ASSERT_EQ(pages.PageCount(), 2);
     const QStringList page1 = Texts(pages.pages[0]);
-    EXPECT_TRUE(page1.contains(QStringLiteral("Pennsylvania Department of Transportation Applicant Summary Statement")));
+    EXPECT_TRUE(
+        page1.contains(QStringLiteral("Pennsylvania Department of Transportation Applicant Summary Statement")));
     EXPECT_TRUE(page1.contains(QStringLiteral("ABCDE 1234 567890 XYZ")));
     EXPECT_TRUE(page1.contains(QStringLiteral("Keystone Motors/")));
     EXPECT_TRUE(page1.contains(QStringLiteral("$1234.50")));
@@ -95,7 +96,8 @@ TEST_F(Certificates, ATitleAndRegistrationPrintsBothPagesAfterThePaperPrompt)
     EXPECT_TRUE(page2.contains(QStringLiteral("02 OF 02")));
     EXPECT_TRUE(page2.contains(QStringLiteral("JANE DOE\n1 MAIN ST\nERIE PA 16501-1234")));
     EXPECT_EQ(Images(pages.pages[1]), 1); // the PDF417
-    EXPECT_FALSE(page2.contains(QStringLiteral("Pennsylvania Department of Transportation Applicant Summary Statement")));
+    EXPECT_FALSE(
+        page2.contains(QStringLiteral("Pennsylvania Department of Transportation Applicant Summary Statement")));
 }
 
 TEST_F(Certificates, OnlyCompletedRowsPrintOutsideTestMode)
@@ -171,8 +173,8 @@ TEST_F(Certificates, TheLargestFeesFitTheirFixedWidthAndEverythingStaysOnTheLett
                 continue;
             ++money;
             QFont font = kyx::report::FontOf(item.style);
-            const double widthMm = QFontMetricsF(font).horizontalAdvance(item.text) / 96.0 * 25.4 *
-                                   (96.0 / QFontMetricsF(font).fontDpi());
+            const double widthMm =
+                QFontMetricsF(font).horizontalAdvance(item.text) / 96.0 * 25.4 * (96.0 / QFontMetricsF(font).fontDpi());
             EXPECT_LE(widthMm, item.rect.width()) << item.text.toStdString();
         }
     }

@@ -52,9 +52,8 @@ QString ItemText(const PageItem& item)
     case PageItem::Line:
         return QStringLiteral("line ") + RectText(item.rect);
     case PageItem::Image:
-        return QStringLiteral("image ") + RectText(item.rect) + QStringLiteral(" %1x%2px")
-                                                                    .arg(item.image.width())
-                                                                    .arg(item.image.height());
+        return QStringLiteral("image ") + RectText(item.rect) +
+               QStringLiteral(" %1x%2px").arg(item.image.width()).arg(item.image.height());
     }
     return {};
 }

@@ -31,8 +31,8 @@ struct PageItem {
     TextStyle style;
     double penMm = 0.2; // Rect and Line
     bool filled = false;
-    QImage image;        // Image: drawn to fill rect
-    bool smooth = true;  // false for barcodes: modules stay sharp
+    QImage image;       // Image: drawn to fill rect
+    bool smooth = true; // false for barcodes: modules stay sharp
 };
 
 struct PreparedPage {

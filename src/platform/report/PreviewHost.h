@@ -14,8 +14,8 @@ namespace kyx::report
 
 struct PreviewRequest {
     std::shared_ptr<const PreparedReport> pages;
-    QWidget* host = nullptr;             // the control the preview docks into; nullptr: a window of its own
-    std::function<bool()> printAgain;    // prints the same pages on the report's printer
+    QWidget* host = nullptr;          // the control the preview docks into; nullptr: a window of its own
+    std::function<bool()> printAgain; // prints the same pages on the report's printer
 };
 
 // Shows the pages; returns an id of the shown preview (0 when nothing was shown).

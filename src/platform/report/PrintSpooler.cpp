@@ -21,9 +21,8 @@ std::optional<QString> Run(const QString& program, const QStringList& arguments,
     if (!process.waitForFinished(kCommandTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(program,
-                                                  QString::fromLocal8Bit(process.readAllStandardError()).trimmed() +
-                                                      process.errorString());
+            *error = QStringLiteral("%1: %2").arg(
+                program, QString::fromLocal8Bit(process.readAllStandardError()).trimmed() + process.errorString());
         return std::nullopt;
     }
     return QString::fromLocal8Bit(process.readAllStandardOutput());

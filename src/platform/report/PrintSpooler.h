@@ -13,7 +13,7 @@ namespace kyx::report
 {
 
 struct PrintJob {
-    QString printer;   // empty: the print system's default printer
+    QString printer; // empty: the print system's default printer
     int copies = 1;
     QString inputSlot; // empty: the printer chooses the tray
 };

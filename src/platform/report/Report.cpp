@@ -270,8 +270,8 @@ private:
             return false;
         const barcode::Symbol symbol = barcode::Encode(control.symbology, control.barcodeData, control.symbolOptions);
         if (!symbol.ok()) {
-            m_result.warnings.append(QStringLiteral("%1: the barcode could not be made (%2)")
-                                         .arg(control.name, symbol.error));
+            m_result.warnings.append(
+                QStringLiteral("%1: the barcode could not be made (%2)").arg(control.name, symbol.error));
             return false;
         }
         const bool stacked = control.symbology == barcode::Symbology::Pdf417;

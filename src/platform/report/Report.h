@@ -58,11 +58,11 @@ struct Control {
     int tag = 0;
     bool enabled = true;
     TextStyle style;
-    QString caption;                     // Label; also the prefix of DataText
-    QString field;                       // DataText
-    std::function<QString()> expression; // Expression
+    QString caption;                                               // Label; also the prefix of DataText
+    QString field;                                                 // DataText
+    std::function<QString()> expression;                           // Expression
     std::function<void(Control& control, QString& value)> onPrint; // may change the value before it prints
-    QImage image;                        // Image
+    QImage image;                                                  // Image
     ShapeKind shape = ShapeKind::Rectangle;
     double penMm = 0.25;
     // Barcode: the symbol of barcodeData; nothing prints for empty data.
@@ -74,8 +74,18 @@ struct Control {
     double rowMm = 0.762;
 };
 
-enum class BandType { Title, PageHeader, ColumnHeader, GroupHeader, Detail, SubDetail, GroupFooter, Summary,
-                      PageFooter, Child };
+enum class BandType {
+    Title,
+    PageHeader,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    SubDetail,
+    GroupFooter,
+    Summary,
+    PageFooter,
+    Child
+};
 
 struct Band {
     BandType type = BandType::Detail;

@@ -81,8 +81,8 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
         for (const auto& line : rows) {
             for (const PageItem* item : line) {
                 const QByteArray text = item->text.toUtf8();
-                worksheet_write_string(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())),
-                                       text.constData(), nullptr);
+                worksheet_write_string(sheet, row, lxw_col_t(ColumnOf(columns, item->rect.left())), text.constData(),
+                                       nullptr);
             }
             ++row;
         }

@@ -31,15 +31,15 @@ TEST_P(BarcodeRoundTrip, AScannerReadsTheBytesThatWereEncoded)
 
 // Separators of the registration layout (LF, CR, "@"), single-byte accented letters and the longest
 // registration text the certificates build must all come back unchanged; no ECI, no UTF-8.
-INSTANTIATE_TEST_SUITE_P(
-    Symbols, BarcodeRoundTrip,
-    ::testing::Values(RoundTrip{"code39", Symbology::Code39, "0123456789ABCDEFGH"},
-                      RoundTrip{"code39_signs", Symbology::Code39, "AB-12 $/+%."},
-                      RoundTrip{"pdf_separators", Symbology::Pdf417, QByteArray("@\n;;\rAAMVA\nDOE@JOHN@\n\r")},
-                      RoundTrip{"pdf_cp1252", Symbology::Pdf417, QByteArray("NAAM\xC9NARD\x80\n")},
-                      RoundTrip{"pdf_long", Symbology::Pdf417, QByteArray(440, 'X') + QByteArray("\n\r") +
-                                                                    QByteArray(60, '7')}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Symbols, BarcodeRoundTrip,
+                         ::testing::Values(RoundTrip{"code39", Symbology::Code39, "0123456789ABCDEFGH"},
+                                           RoundTrip{"code39_signs", Symbology::Code39, "AB-12 $/+%."},
+                                           RoundTrip{"pdf_separators", Symbology::Pdf417,
+                                                     QByteArray("@\n;;\rAAMVA\nDOE@JOHN@\n\r")},
+                                           RoundTrip{"pdf_cp1252", Symbology::Pdf417, QByteArray("NAAM\xC9NARD\x80\n")},
+                                           RoundTrip{"pdf_long", Symbology::Pdf417,
+                                                     QByteArray(440, 'X') + QByteArray("\n\r") + QByteArray(60, '7')}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Barcode, EmptyTextMakesNoSymbolAndNoError)
 {

@@ -19,9 +19,9 @@ inline QByteArray ReadSymbol(const QImage& symbol, ZXing::BarcodeFormat format, 
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        painter.drawImage(QRect(quiet, quiet, symbol.width() * pixelsPerModule,
-                                symbol.height() * pixelsPerModule * rowScale),
-                          symbol);
+        painter.drawImage(
+            QRect(quiet, quiet, symbol.width() * pixelsPerModule, symbol.height() * pixelsPerModule * rowScale),
+            symbol);
     }
     ZXing::DecodeHints hints;
     hints.setFormats(format);

@@ -9,7 +9,6 @@
 
 using namespace kyx::report;
 
-
 namespace
 {
 

@@ -40,7 +40,8 @@ struct SmallReport {
         report.page.paperMm = QSizeF(100, 60);
         report.page.marginsMm = QMarginsF(5, 5, 5, 5);
         report.source = &rows;
-        report.AddBand(BandType::Title, QStringLiteral("title"), 5).AddLabel(QStringLiteral("TITLE"), {0, 0, 50, 4}, Plain());
+        report.AddBand(BandType::Title, QStringLiteral("title"), 5)
+            .AddLabel(QStringLiteral("TITLE"), {0, 0, 50, 4}, Plain());
         report.AddBand(BandType::PageHeader, QStringLiteral("ph"), 5)
             .AddLabel(QStringLiteral("Page [PAGE] of [PAGES]"), {0, 0, 50, 4}, Plain());
         Band& footer = report.AddBand(BandType::GroupFooter, QStringLiteral("gf"), 5);
@@ -56,8 +57,10 @@ struct SmallReport {
                             .Add(ControlKind::DataText, QStringLiteral("name"), {10, 0, 50, 4});
         name.field = QStringLiteral("N");
         name.style = Plain();
-        report.AddBand(BandType::Summary, QStringLiteral("sum"), 5).AddLabel(QStringLiteral("END"), {0, 0, 50, 4}, Plain());
-        report.AddBand(BandType::PageFooter, QStringLiteral("pf"), 5).AddLabel(QStringLiteral("foot"), {0, 0, 50, 4}, Plain());
+        report.AddBand(BandType::Summary, QStringLiteral("sum"), 5)
+            .AddLabel(QStringLiteral("END"), {0, 0, 50, 4}, Plain());
+        report.AddBand(BandType::PageFooter, QStringLiteral("pf"), 5)
+            .AddLabel(QStringLiteral("foot"), {0, 0, 50, 4}, Plain());
     }
 };
 
@@ -70,22 +73,21 @@ TEST(Report, BandsFollowTheirOrderAndBreakPagesBeforeTheFooter)
 {
     SmallReport small({Row("A", "one"), Row("A", "two"), Row("B", "three")});
     const PreparedReport pages = small.report.Prepare();
-    const QString expected = QStringLiteral(
-        "page 1 100.0x60.0\n"
-        "  text 5.0,5.0 50.0x4.0 Arial 8 \"Page 1 of 2\"\n"
-        "  text 5.0,10.0 50.0x4.0 Arial 8 \"TITLE\"\n"
-        "  text 5.0,15.0 50.0x4.0 Arial 8 \"Group A\"\n"
-        "  text 15.0,20.0 50.0x4.0 Arial 8 \"one\"\n"
-        "  text 15.0,25.0 50.0x4.0 Arial 8 \"two\"\n"
-        "  text 5.0,30.0 50.0x4.0 Arial 8 \"end of group\"\n"
-        "  text 5.0,35.0 50.0x4.0 Arial 8 \"Group B\"\n"
-        "  text 15.0,40.0 50.0x4.0 Arial 8 \"three\"\n"
-        "  text 5.0,45.0 50.0x4.0 Arial 8 \"end of group\"\n"
-        "  text 5.0,50.0 50.0x4.0 Arial 8 \"foot\"\n"
-        "page 2 100.0x60.0\n"
-        "  text 5.0,5.0 50.0x4.0 Arial 8 \"Page 2 of 2\"\n"
-        "  text 5.0,10.0 50.0x4.0 Arial 8 \"END\"\n"
-        "  text 5.0,50.0 50.0x4.0 Arial 8 \"foot\"\n");
+    const QString expected = QStringLiteral("page 1 100.0x60.0\n"
+                                            "  text 5.0,5.0 50.0x4.0 Arial 8 \"Page 1 of 2\"\n"
+                                            "  text 5.0,10.0 50.0x4.0 Arial 8 \"TITLE\"\n"
+                                            "  text 5.0,15.0 50.0x4.0 Arial 8 \"Group A\"\n"
+                                            "  text 15.0,20.0 50.0x4.0 Arial 8 \"one\"\n"
+                                            "  text 15.0,25.0 50.0x4.0 Arial 8 \"two\"\n"
+                                            "  text 5.0,30.0 50.0x4.0 Arial 8 \"end of group\"\n"
+                                            "  text 5.0,35.0 50.0x4.0 Arial 8 \"Group B\"\n"
+                                            "  text 15.0,40.0 50.0x4.0 Arial 8 \"three\"\n"
+                                            "  text 5.0,45.0 50.0x4.0 Arial 8 \"end of group\"\n"
+                                            "  text 5.0,50.0 50.0x4.0 Arial 8 \"foot\"\n"
+                                            "page 2 100.0x60.0\n"
+                                            "  text 5.0,5.0 50.0x4.0 Arial 8 \"Page 2 of 2\"\n"
+                                            "  text 5.0,10.0 50.0x4.0 Arial 8 \"END\"\n"
+                                            "  text 5.0,50.0 50.0x4.0 Arial 8 \"foot\"\n");
     EXPECT_EQ(pages.Dump().toStdString(), expected.toStdString());
 }
 
@@ -101,7 +103,9 @@ TEST(Report, BandEventsSkipBandsAndChangeValuesPerRecord)
 {
     SmallReport small({Row("A", "one"), Row("A", "skip"), Row("A", "three")});
     Band* detail = small.report.FindBand(QStringLiteral("detail"));
-    detail->beforePrint = [&](Band&, bool& print) { print = small.rows.Text(QStringLiteral("N")) != QLatin1String("skip"); };
+    detail->beforePrint = [&](Band&, bool& print) {
+        print = small.rows.Text(QStringLiteral("N")) != QLatin1String("skip");
+    };
     detail->Find(QStringLiteral("name"))->onPrint = [](Control&, QString& value) { value = value.toUpper(); };
     const QString dump = small.report.Prepare().Dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("\"ONE\"")));
