@@ -112,7 +112,8 @@ inline kyx::db::FieldDefList RegtLayout()
                              "EmisTestType",
                              "InsCode",
                              "VehOdomStatus",
-                             "VehCond"})
+                             "VehCond",
+                             "TransType"})
         f << FieldDef{QString::fromLatin1(name), ftString, 60, false};
     for (const char* name : {"PlateExpDate", "PlateIssueDate", "NotaryDate", "EmisInsExpDate"})
         f << FieldDef{QString::fromLatin1(name), ftDate, 0, false};

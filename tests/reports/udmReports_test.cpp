@@ -355,3 +355,57 @@ TEST_F(Dispatcher, AnEmptyPrinterNameIsSaidOncePerPrintAndLoggedWhenUnattended)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReportsTest, TheDealerBlockIsTheCompanyOfTheCode)
+{
+    using kyx::db::ftString;
+    kyx::db::FieldDefList fields;
+    for (const char* name : {"XOQCode", "Name1", "Address1", "City", "State", "ZIP", "Phone", "CompL2", "DMVCode"})
+        fields << kyx::db::FieldDef{QString::fromLatin1(name), ftString, 40, false};
+    kyx::db::CreateTable(session, kyx::db::Session::dbData, QStringLiteral("Company"), fields, {});
+    Insert(kyx::db::Session::dbData, QStringLiteral("Company"),
+           {{QStringLiteral("XOQCode"), QStringLiteral("C123")},
+            {QStringLiteral("Name1"), QStringLiteral("Keystone Motors")},
+            {QStringLiteral("City"), QStringLiteral("Erie")},
+            {QStringLiteral("CompL2"), QStringLiteral("clerk1")},
+            {QStringLiteral("DMVCode"), QStringLiteral("D42")}});
+    const TDealerInfo info = reports->dealerInfo();
+    EXPECT_EQ(info.Name, QStringLiteral("Keystone Motors"));
+    EXPECT_EQ(info.City, QStringLiteral("Erie"));
+    EXPECT_EQ(info.CMF, QStringLiteral("C123"));
+    EXPECT_EQ(info.UserName, QStringLiteral("clerk1"));
+    EXPECT_EQ(info.DMVCode, QStringLiteral("D42"));
+    EXPECT_TRUE(info.DealerNo.isEmpty());
+    EXPECT_TRUE(reports->GetDealerInfo(QStringLiteral("C123' or '1'='1")).Name.isEmpty());
+}
+
+TEST_F(ReportsTest, PendingTransactionsAreTheUnfinishedStatusesInTheDateRange)
+{
+    const char* rows[][3] = {{"P1", "P", "2024-06-01"},
+                             {"R1", "R", "2024-06-10"},
+                             {"W1", "W", "2024-07-01"},
+                             {"T1", "T", "2024-06-05"},
+                             {"I1", "I", "2024-06-05"}};
+    for (const auto& r : rows)
+        InsertRegt({{QStringLiteral("Control"), QString::fromLatin1(r[0])},
+                    {QStringLiteral("TransactionStatus"), QString::fromLatin1(r[1])},
+                    {QStringLiteral("PlateIssueDate"), QString::fromLatin1(r[2])}});
+    auto controls = [this] {
+        QStringList found;
+        for (reports->Query().First(); !reports->Query().Eof(); reports->Query().Next())
+            found << reports->Query().FieldByName(QStringLiteral("Control"))->AsString();
+        return found;
+    };
+    EXPECT_TRUE(reports->SetSQLForPendingTransactions(QString(), QString(), false));
+    EXPECT_EQ(controls(), (QStringList{QStringLiteral("P1"), QStringLiteral("R1"), QStringLiteral("W1")}));
+    EXPECT_TRUE(
+        reports->SetSQLForPendingTransactions(QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), true));
+    EXPECT_EQ(controls(), (QStringList{QStringLiteral("P1"), QStringLiteral("R1")}));
+    EXPECT_FALSE(
+        reports->SetSQLForPendingTransactions(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), false));
+}
+
+} // namespace

@@ -45,6 +45,7 @@ TEST(StyleMask, PagesAndTheTagInitialCodeOfEachStyle)
 }
 
 struct TagCase {
+    const char* name;
     const char* recall;
     const char* ptc;
     const char* sticker; // nullptr: null
@@ -67,9 +68,13 @@ TEST_P(TagInitial, Code)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TagInitial,
-                         ::testing::Values(TagCase{" 1", "S", nullptr, "", "T"}, TagCase{"5", "GN", "", "", "TS"},
-                                           TagCase{"2", "GN", nullptr, "", ""}, TagCase{"", "GN", nullptr, "X", "TW"},
-                                           TagCase{"", "TS", "S1", "X", "SW"}, TagCase{"", "MA", nullptr, "", ""}));
+                         ::testing::Values(TagCase{"recall_1", " 1", "S", nullptr, "", "T"},
+                                           TagCase{"recall_5_sticker", "5", "GN", "", "", "TS"},
+                                           TagCase{"recall_other", "2", "GN", nullptr, "", ""},
+                                           TagCase{"new_issue_unsticker", "", "GN", nullptr, "X", "TW"},
+                                           TagCase{"sticker_replacement", "", "TS", "S1", "X", "SW"},
+                                           TagCase{"amended", "", "MA", nullptr, "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CertificateRules, SmallFormatters)
 {
