@@ -98,8 +98,10 @@ int Year2Digit(int year)
 
 // ---- money -----------------------------------------------------------------------------------------------
 
-QString FormatXOQCurrency(const QString& cents, bool dollar, bool comma, bool fixed)
+QString FormatXOQCurrency(const QString& cents, bool dollar, bool comma, bool fixed, TEmptyMoneyText emptyText)
 {
+    if (cents.isEmpty() && emptyText == TEmptyMoneyText::Empty)
+        return {};
     return FormatXOQCurrency(wholeNumber(cents), dollar, comma, fixed);
 }
 

@@ -47,7 +47,11 @@ int Year2Digit(int year);
 // separated by "," when comma. Fixed writes at least six dollar digits ("$000,000.05"); otherwise the dollars
 // take the digits they need ("$0.05", "$1,234.56"). Every group of three is separated, and a negative amount
 // carries one leading "-" ("-$1,234.56").
-QString FormatXOQCurrency(const QString& cents, bool dollar, bool comma, bool fixed);
+// An empty text gives "0.00" ("$0.00") for the screens and host texts; the report bands, which leave an
+// unset amount blank, pass TEmptyMoneyText::Empty.
+enum class TEmptyMoneyText { Zero, Empty };
+QString FormatXOQCurrency(const QString& cents, bool dollar, bool comma, bool fixed,
+                          TEmptyMoneyText emptyText = TEmptyMoneyText::Zero);
 QString FormatXOQCurrency(qint64 cents, bool dollar, bool comma, bool fixed);
 // The same for an amount, taken in whole cents (rounded half away from zero).
 QString FormatXOQCurrency(kyx::Currency amount, bool dollar, bool comma, bool fixed);

@@ -322,7 +322,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         EXPECT_NE(reportService(), nullptr);
         EXPECT_NE(calendar(), nullptr);
         EXPECT_FALSE(dealerIntegration()->accountingEnabled());
-        EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsSuccessful);
+        EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone); // a kind without a report
         EXPECT_EQ(RegistrationReportSourceName[rscArchive], "regtpg.db");
         EXPECT_EQ(RegistrationReportSourceName[rscComm], "regt.db");
         EXPECT_EQ(RegistrationReportSourceName[rscTest], "");

@@ -103,6 +103,15 @@ TEST(ValueHelpersTest, MoneyTextFromWholeCents)
             << c.cents << " dollar=" << c.dollar << " comma=" << c.comma << " fixed=" << c.fixed;
 }
 
+TEST(ValueHelpersTest, AnEmptyMoneyTextIsZeroUnlessTheCallerKeepsItEmpty)
+{
+    EXPECT_EQ(FormatXOQCurrency(QString(), true, true, false), QStringLiteral("$0.00"));
+    EXPECT_EQ(FormatXOQCurrency(QString(), false, false, false), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatXOQCurrency(QString(), false, false, false, TEmptyMoneyText::Empty), QString());
+    // only the empty text: blanks are a text that is no number, so zero
+    EXPECT_EQ(FormatXOQCurrency(QStringLiteral(" "), false, false, false, TEmptyMoneyText::Empty), QStringLiteral("0.00"));
+}
+
 TEST(ValueHelpersTest, MoneyTextFromAnAmountUsesWholeCents)
 {
     EXPECT_EQ(FormatXOQCurrency(*kyx::Currency::fromString(u"1234.56"), true, true, false),

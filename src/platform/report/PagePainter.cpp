@@ -1,0 +1,117 @@
+#include "platform/report/PagePainter.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace kyx::report
+{
+namespace
+{
+
+QRectF ToDevice(const QRectF& mm, double dotsPerMm)
+{
+    return {mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm};
+}
+
+QPen PenOf(const PageItem& item, double dotsPerMm)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, item.penMm * dotsPerMm));
+    return pen;
+}
+
+void PaintText(const PageItem& item, QPainter& painter, const QRectF& box)
+{
+    painter.setFont(FontOf(item.style));
+    painter.setPen(Qt::black);
+    int flags = int(item.style.alignment);
+    if (item.style.wordWrap)
+        flags |= Qt::TextWordWrap;
+    painter.drawText(box, flags, item.text);
+}
+
+void PaintItem(const PageItem& item, QPainter& painter, double dotsPerMm)
+{
+    const QRectF box = ToDevice(item.rect, dotsPerMm);
+    switch (item.kind) {
+    case PageItem::Text:
+        PaintText(item, painter, box);
+        break;
+    case PageItem::Rect:
+        painter.setPen(PenOf(item, dotsPerMm));
+        painter.setBrush(item.filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+        painter.drawRect(box);
+        break;
+    case PageItem::Line:
+        painter.setPen(PenOf(item, dotsPerMm));
+        painter.drawLine(box.topLeft(), box.bottomRight());
+        break;
+    case PageItem::Image:
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, item.smooth);
+        painter.drawImage(box, item.image);
+        break;
+    }
+}
+
+} // namespace
+
+void PaintPage(const PreparedPage& page, QPainter& painter, double dotsPerMm)
+{
+    RegisterFontSubstitutes();
+    painter.save();
+    for (const PageItem& item : page.items)
+        PaintItem(item, painter, dotsPerMm);
+    painter.restore();
+}
+
+bool WritePdf(const PreparedReport& report, const QString& fileName, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    QPdfWriter writer(&file);
+    constexpr int kDpi = 600;
+    writer.setResolution(kDpi);
+    writer.setTitle(report.title);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    for (int p = 0; p < report.pages.size(); ++p) {
+        const PreparedPage& page = report.pages[p];
+        writer.setPageSize(QPageSize(page.sizeMm, QPageSize::Millimeter));
+        if (p == 0 ? !painter.begin(&writer) : !writer.newPage()) {
+            if (error)
+                *error = QStringLiteral("%1: the PDF could not be started.").arg(fileName);
+            return false;
+        }
+        PaintPage(page, painter, kDpi / 25.4);
+    }
+    if (report.pages.isEmpty())
+        painter.begin(&writer); // an empty report still gives a valid one-page file
+    painter.end();
+    return true;
+}
+
+QList<QImage> RenderImages(const PreparedReport& report, int dpi)
+{
+    QList<QImage> images;
+    const double dotsPerMm = dpi / 25.4;
+    for (const PreparedPage& page : report.pages) {
+        QImage image(qRound(page.sizeMm.width() * dotsPerMm), qRound(page.sizeMm.height() * dotsPerMm),
+                     QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+        image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        PaintPage(page, painter, dotsPerMm);
+        images.append(image);
+    }
+    return images;
+}
+
+} // namespace kyx::report

@@ -1,0 +1,100 @@
+#include "platform/report/PrintSpooler.h"
+
+#include "platform/report/PagePainter.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+namespace kyx::report
+{
+namespace
+{
+
+constexpr int kCommandTimeoutMs = 15000;
+
+// Runs a CUPS client program with arguments (no shell); its standard output, or nullopt when it failed.
+std::optional<QString> Run(const QString& program, const QStringList& arguments, QString* error = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kCommandTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(
+                program, QString::fromLocal8Bit(process.readAllStandardError()).trimmed() + process.errorString());
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+class CupsSpooler : public PrintSpooler
+{
+public:
+    QStringList Printers() const override
+    {
+        const auto out = Run(QStringLiteral("lpstat"), {QStringLiteral("-e")});
+        return out ? out->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    }
+
+    QString DefaultPrinter() const override
+    {
+        // "system default destination: NAME"
+        const auto out = Run(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+        if (!out || !out->contains(QLatin1Char(':')))
+            return {};
+        return out->section(QLatin1Char(':'), 1).trimmed();
+    }
+
+    QStringList InputSlots(const QString& printer) const override
+    {
+        // "InputSlot/Media Source: *Auto Tray1 Tray2"
+        const auto out = Run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), printer, QStringLiteral("-l")});
+        if (!out)
+            return {};
+        for (const QString& line : out->split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("InputSlot")))
+                continue;
+            QStringList trays = line.section(QLatin1Char(':'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (QString& tray : trays)
+                tray.remove(QLatin1Char('*'));
+            return trays;
+        }
+        return {};
+    }
+
+    bool Submit(const PreparedReport& report, const PrintJob& job, QString* error) override
+    {
+        QTemporaryFile pdf(QStringLiteral("kyx-print-XXXXXX.pdf"));
+        if (!pdf.open() || !WritePdf(report, pdf.fileName(), error))
+            return false;
+        QStringList args;
+        if (!job.printer.isEmpty())
+            args << QStringLiteral("-d") << job.printer;
+        args << QStringLiteral("-n") << QString::number(std::max(1, job.copies));
+        if (!job.inputSlot.isEmpty())
+            args << QStringLiteral("-o") << QStringLiteral("InputSlot=") + job.inputSlot;
+        args << QStringLiteral("-t") << report.title << QStringLiteral("--") << pdf.fileName();
+        return Run(QStringLiteral("lp"), args, error).has_value();
+    }
+};
+
+std::shared_ptr<PrintSpooler>& Current()
+{
+    static std::shared_ptr<PrintSpooler> spooler = std::make_shared<CupsSpooler>();
+    return spooler;
+}
+
+} // namespace
+
+PrintSpooler& Spooler()
+{
+    return *Current();
+}
+
+void SetSpooler(std::shared_ptr<PrintSpooler> spooler)
+{
+    Current() = spooler ? std::move(spooler) : std::make_shared<CupsSpooler>();
+}
+
+} // namespace kyx::report

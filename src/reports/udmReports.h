@@ -1,0 +1,106 @@
+#pragma once
+// The report dispatcher (global dmReports): maps each report kind to its report class, printer kind and file
+// name, runs the report for the keys and destination the caller gives, and reports how it went. Report errors
+// are logged with their cause; the clerk sees a box only when someone is there to close it.
+#include "framework/cServices.h"
+#include "reports/udmXOQReports.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TCustomChildReport;
+class QWidget;
+
+class TdmReports : public TdmXOQReports, public IReportService
+{
+public:
+    explicit TdmReports(kyx::db::Session* session = nullptr, std::unique_ptr<IReportContext> context = nullptr,
+                        QObject* parent = nullptr);
+    ~TdmReports() override;
+
+    // ---- the dispatcher ----
+    TReportReturnStatus ExecuteReport(TReportType type, const QStringList* keyList, const QStringList* orderBy,
+                                      TReportDestination dest, int copies, int idxPageNo, int maxPageNo, QWidget* host);
+    TReportReturnStatus ExecuteReport(TReportType type, const QStringList* keyList, const QStringList* orderBy,
+                                      TReportDestination dest);
+    // The bundles' form: the texts and the orientation are accepted and not used.
+    TReportReturnStatus ExecuteReport(TReportType type, TReportDestination dest, const QString& fileName,
+                                      const QString& fromDate, const QString& toDate, TReportOrient orient);
+    // Plays a saved prepared-report file back to the window (docked into host) or the report printer.
+    void ExecuteNDR(const QString& fileName, TReportDestination dest, QWidget* host);
+
+    void SetReportSource(TReportSource source) { FRptSource = source; }
+    // "regt.db" and "inquiry.db" (exactly) are the current tables; any other name is the archive.
+    void SetReportSource(const QString& source);
+    TReportSource ReportSource() const { return FRptSource; }
+    void SetAIAccountingDate(const QString& date) { FAIAccountingDate = date; }
+
+    // The daily pass runs unattended: no box may wait for a click; what would be shown is logged.
+    void SetUnattended(bool unattended) { FUnattended = unattended; }
+    bool Unattended() const { return FUnattended; }
+    // The folder printed reports save to with rdsFile (the bundles' folder).
+    void SetBundlePath(const QString& path) { FBundlePath = path; }
+    QString BundlePath() const { return FBundlePath; }
+
+    // ---- shared services ----
+    QString GetLookupDescription(TLookupType type, const QString& value) override;
+    QString GetLookupBrands(const QString& brandText);
+    QString GetPlateTagCodePrintDesc(const QString& code, int maxLength);
+    bool SetSQLForPostingSummary(const QStringList& voucherDates);
+    bool SetSQLForPendingTransactions(const QString& fromDate, const QString& throughDate, bool salvageCompany);
+
+    // ---- IReportService ----
+    void setReportSource(TReportSource source) override { SetReportSource(source); }
+    TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList* orderBy,
+                                      TReportDestination destination, int copies = 1, int pageIdx = 1, int pageMax = 1,
+                                      QWidget* parent = nullptr) override;
+    TDealerInfo dealerInfo() const override;
+
+    // ---- report classes ----
+    using ReportFactory = std::function<std::unique_ptr<TCustomChildReport>(TdmReports& reports)>;
+    // Registers (or replaces) the class a kind runs; the certificate classes are registered at creation.
+    void RegisterReport(TReportType type, ReportFactory factory);
+    // The one-line debit summary (spreadsheets, when the workstation asks for it) and the inquiry family: the
+    // report of archived inquiries for the window, else the printable and the non-printable ones.
+    void RegisterDebitOneLine(ReportFactory factory) { FDebitOneLine = std::move(factory); }
+    void RegisterInquiryReports(ReportFactory archived, ReportFactory printable, ReportFactory nonPrintable);
+    // The "Print Format" choice of the interactive debit summary: 0 default, 1 PDF, 2 Excel; nullopt: Cancel.
+    using FormatChooser = std::function<std::optional<int>()>;
+    void SetFormatChooser(FormatChooser chooser) { FFormatChooser = std::move(chooser); }
+
+    // Shows (or, unattended, logs) a message of a report run.
+    void Notify(const QString& message, TMsgDlgType type) const;
+    // The error path of every run: logs the cause and tells the clerk when one is there.
+    void ReportError(const QString& reportName, const QString& cause) const;
+    // Opens an exported file in the desktop's program for it (replaceable for tests).
+    using FileOpener = std::function<void(const QString& fileName)>;
+    void SetFileOpener(FileOpener opener) { FOpenFile = std::move(opener); }
+    void OpenFile(const QString& fileName) const;
+
+private:
+    TReportReturnStatus DoRunReport(TReportType type, const ReportFactory& factory, const QStringList* keyList,
+                                    const QStringList* orderBy, TReportDestination dest, int copies, int idxPageNo,
+                                    int maxPageNo, QWidget* host, bool isWID);
+    TReportReturnStatus RunFactory(TReportType type, const QString& className, const ReportFactory& factory,
+                                   const QStringList* keyList, const QStringList* orderBy, TReportDestination dest,
+                                   int copies, int idxPageNo, int maxPageNo, QWidget* host);
+    TReportReturnStatus RunInquiry(const QStringList* keyList, const QStringList* orderBy, TReportDestination dest,
+                                   int copies, int idxPageNo, int maxPageNo, QWidget* host);
+    void PurgeOldExports() const;
+
+    TReportSource FRptSource = rscCurrent;
+    QString FAIAccountingDate;
+    QString FBundlePath;
+    bool FUnattended = false;
+    std::map<TReportType, ReportFactory> FFactories;
+    FormatChooser FFormatChooser;
+    ReportFactory FDebitOneLine, FInquiry, FInquiryPrintable, FInquiryNonPrintable;
+    FileOpener FOpenFile;
+};
+
+extern TdmReports* dmReports;
+
+// The table names behind the report sources (the report unit fills them before the data modules exist).
+void InitializeReportSourceNames();
+void ClearReportSourceNames();

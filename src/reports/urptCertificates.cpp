@@ -1,0 +1,365 @@
+#include "reports/urptCertificates.h"
+
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/DialogService.h"
+#include "reports/CBarCode.h"
+#include "reports/uReportFormat.h"
+#include "reports/udmReports.h"
+
+using kyx::report::Band;
+using kyx::report::BandType;
+using kyx::report::Control;
+using kyx::report::ControlKind;
+using kyx::report::TextStyle;
+
+namespace
+{
+
+constexpr double kRow = 3.4;      // mm per line of the value grid
+constexpr double kColumn = 95.25; // the right column's left edge
+constexpr double kCaption = 33;   // caption width
+constexpr double kValue = 60;     // value width
+
+TextStyle Font(double points, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, bool wrap = false)
+{
+    TextStyle style;
+    style.family = QStringLiteral("Tahoma");
+    style.pointSize = points;
+    style.bold = bold;
+    style.alignment = align;
+    style.wordWrap = wrap;
+    return style;
+}
+
+} // namespace
+
+// ---- the layout --------------------------------------------------------------------------------------------
+
+namespace
+{
+
+// Places a caption and its computed value; returns the value control.
+Control& Field(Band& band, const QString& caption, double x, double y, int tag, std::function<QString()> value,
+               double valueWidth = kValue, double lines = 1)
+{
+    band.AddLabel(caption, {x, y, kCaption, kRow}, Font(7, true), tag);
+    Control& control = band.Add(ControlKind::Expression, caption, {x + kCaption, y, valueWidth, kRow * lines}, tag);
+    control.style = Font(7.5, false, Qt::AlignLeft | Qt::AlignTop, lines > 1);
+    control.expression = std::move(value);
+    return control;
+}
+
+void Heading(Band& band, const QString& text, double y, int tag, double x = 0, double width = 190.5)
+{
+    band.AddLabel(text, {x, y, width, 4}, Font(8, true), tag);
+    Control& rule = band.Add(ControlKind::Shape, QString(), {x, y + 4, width, 0}, tag);
+    rule.shape = kyx::report::ShapeKind::HorizontalLine;
+    rule.penMm = 0.2;
+}
+
+Control& Block(Band& band, const QString& name, double x, double y, double width, double lines, int tag,
+               std::function<QString()> value)
+{
+    Control& control = band.Add(ControlKind::Expression, name, {x, y, width, kRow * lines}, tag);
+    control.style = Font(7.5, false, Qt::AlignLeft | Qt::AlignTop, true);
+    control.expression = std::move(value);
+    return control;
+}
+
+} // namespace
+
+TrptCertificates::TrptCertificates(TdmReports& reports) : TCustomChildReport(reports)
+{
+    BuildLayout();
+}
+
+TrptCertificates::~TrptCertificates() = default;
+
+void TrptCertificates::BuildLayout()
+{
+    kyx::report::Report& report = Layout();
+    report.title = QStringLiteral("Registration certificate");
+    report.beforePrint = [this](bool& print) { ReportBeforePrint(print); };
+    Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 254);
+    detail.forceNewPage = true;
+    detail.beforePrint = [this](Band& band, bool& print) { DetailBeforePrint(band, print); };
+    BuildPage1(detail);
+    Band& page2 = report.AddBand(BandType::SubDetail, QStringLiteral("DetailPage2"), 254);
+    page2.forceNewPage = true;
+    page2.beforePrint = [this](Band& band, bool& print) { DetailPage2BeforePrint(band, print); };
+    BuildPage2(page2);
+}
+
+void TrptCertificates::BuildPage1(Band& band)
+{
+    const int t = kTagPage1;
+    auto v = [this](const char* key) { return [this, key] { return Value1(QLatin1String(key)); }; };
+    band.AddLabel(QStringLiteral("Quorvane"), {0, 0, 60, 5}, Font(10, true), t);
+    band.AddLabel(QStringLiteral("Pennsylvania Department of Transportation Applicant Summary Statement"),
+                  {0, 6, 118, 10}, Font(10, true, Qt::AlignLeft | Qt::AlignTop, true), t);
+    Control& code39 = band.Add(ControlKind::Barcode, QStringLiteral("AppBarCodeImage"), {122, 0, 68, 9}, t);
+    code39.symbology = kyx::barcode::Symbology::Code39;
+    code39.moduleMm = 0.22;
+    Block(band, QStringLiteral("WID human readable"), 122, 10, 68.5, 1, t, v("WID Barcode Text")).style =
+        Font(7, false, Qt::AlignHCenter | Qt::AlignTop);
+
+    double y = 18;
+    Heading(band, QStringLiteral("Transaction"), y, t);
+    y += 5;
+    const char* left1[] = {"WID:", "Title Number:", "Title Rel:", "Transaction:", "Processor:", "Processed By:"};
+    const char* right1[] = {"Purchase Date:", "Process Date:",         "Temp Tag Date:",
+                            "Prev Title No:", "Prev Dup Title Count:", "State of Origin:"};
+    for (int i = 0; i < 6; ++i) {
+        Field(band, QLatin1String(left1[i]), 0, y + i * kRow, t, v(left1[i]));
+        Field(band, QLatin1String(right1[i]), kColumn, y + i * kRow, t, v(right1[i]));
+    }
+    y += 6 * kRow + 1;
+    Heading(band, QStringLiteral("Vehicle"), y, t);
+    y += 5;
+    const char* left2[] = {"VIN:",       "Yr/Make:", "Odom Reading:", "Odom Qual:",     "Brands:",
+                           "Condition:", "Body:",    "Fuel:",         "Purchase Price:"};
+    const char* right2[] = {"Stock Number:",   "GVWR:",        "GCWR:",      "Seat Cap:",
+                            "Unladen Weight:", "No of Axles:", "Body Make:", "Chassis Mftr:"};
+    for (int i = 0; i < 9; ++i)
+        Field(band, QLatin1String(left2[i]), 0, y + i * kRow, t, v(left2[i]));
+    for (int i = 0; i < 8; ++i)
+        Field(band, QLatin1String(right2[i]), kColumn, y + i * kRow, t, v(right2[i]));
+    y += 9 * kRow + 1;
+
+    Heading(band, QStringLiteral("Owner Information"), y, t, 0, 93);
+    Heading(band, QStringLiteral("Lessee information"), y, t, kColumn, 95.25);
+    y += 5;
+    Block(band, QStringLiteral("Owner Name"), 0, y, 93, 1, t, v("Owner Name"));
+    Block(band, QStringLiteral("Owner Address"), 0, y + kRow, 60, 4, t, v("Owner Address"));
+    Block(band, QStringLiteral("Mail Code"), 0, y + 5 * kRow, 60, 1, t, v("Mail Code"));
+    const char* boxes[] = {"Tenant in Survivorship?", "Tenant in Common", "Retired", "ODTF", "VTF"};
+    for (int i = 0; i < 5; ++i)
+        Block(band, QLatin1String(boxes[i]), 62, y + kRow + i * kRow, 32, 1, t, v(boxes[i]));
+    Field(band, QStringLiteral("Disabled Veteran:"), 0, y + 6 * kRow, t, v("Disabled Veteran:"));
+    Block(band, QStringLiteral("Lessee information"), kColumn, y, 95, 7, t, v("Lessee information"));
+    y += 7 * kRow + 1;
+
+    Heading(band, QStringLiteral("Insurance Information"), y, t, 0, 93);
+    Heading(band, QStringLiteral("Lien Holder #1 Information"), y, t, kColumn, 95.25);
+    y += 5;
+    Block(band, QStringLiteral("Insurance Information"), 0, y, 93, 3, t, v("Insurance Information"));
+    Block(band, QStringLiteral("Lien Holder #1 Information"), kColumn, y, 70, 6, t, v("Lien Holder #1 Information"));
+    Block(band, QStringLiteral("ELT"), kColumn + 72, y, 22, 1, t, v("ELT"));
+    Field(band, QStringLiteral("Lien Holder #2:"), kColumn, y + 6 * kRow, t, v("Lien Holder #2:"));
+    band.AddLabel(QStringLiteral("Trade In #1 Information"), {0, y + 3 * kRow + 1, 93, kRow}, Font(7.5, true), t);
+    const char* trade[] = {"Trade VIN:", "Trade YR:", "Trade Make:", "Trade Condition:", "Trade Allowance:"};
+    const char* tradeCaption[] = {"VIN:", "YR:", "Make:", "Condition:", "Allowance:"};
+    for (int i = 0; i < 5; ++i) {
+        Control& value = Field(band, QLatin1String(tradeCaption[i]), 0, y + (4 + i) * kRow + 1, t, v(trade[i]));
+        value.name = QLatin1String(trade[i]);
+    }
+    Field(band, QStringLiteral("Trade In #2:"), 0, y + 9 * kRow + 1, t, v("Trade In #2:"));
+    Field(band, QStringLiteral("Allowance:"), 0, y + 10 * kRow + 1, t, v("Trade 2 Allowance:")).name =
+        QStringLiteral("Trade 2 Allowance:");
+    y += 11 * kRow + 2;
+
+    Heading(band, QStringLiteral("Tax"), y, t, 0, 93);
+    Heading(band, QStringLiteral("PennDOT Fees"), y, t, kColumn, 95.25);
+    y += 5;
+    const char* tax[] = {
+        "Tax exempt Reason:", "Tax Exempt No:", "Taxable Sale Price:", "Sale Tax Credit:", "Override Code:"};
+    const char* fees[] = {"Sales/Use Tax:", "Motor Veh Fees:", "Local Fee:", "Other Fees:", "Total:"};
+    for (int i = 0; i < 5; ++i) {
+        Field(band, QLatin1String(tax[i]), 0, y + i * kRow, t, v(tax[i]));
+        // Money is right-aligned in a fixed width that holds the largest amount the fee columns can carry.
+        Field(band, QLatin1String(fees[i]), kColumn, y + i * kRow, t, v(fees[i]), 28).style =
+            Font(7.5, i == 4, Qt::AlignRight | Qt::AlignTop);
+    }
+    y += 5 * kRow + 1;
+
+    Heading(band, QStringLiteral("Registration"), y, t);
+    y += 5;
+    const char* left3[] = {
+        "Assigned Tag Type:", "Assigned Tag No:", "Assigned Exp Date:", "Class:", "Reg. GVW:", "Reg. GCW:"};
+    const char* right3[] = {"Assigned Exp Sticker No:", "Class Sticker No:",      "Transferred Title No:",
+                            "Transferred Tag No:",      "Relation To Applicant:", "No of Dup Reg Cards:"};
+    for (int i = 0; i < 6; ++i) {
+        Field(band, QLatin1String(left3[i]), 0, y + i * kRow, t, v(left3[i]));
+        Field(band, QLatin1String(right3[i]), kColumn, y + i * kRow, t, v(right3[i]));
+    }
+    y += 6 * kRow;
+    const char* marks[] = {"w/Renewal", "w/Tag Replacement", "w/Tag Exchange"};
+    for (int i = 0; i < 3; ++i)
+        Block(band, QLatin1String(marks[i]), i * 31.0, y, 31, 1, t, v(marks[i]));
+    Field(band, QStringLiteral("Duplicate Title Reason:"), kColumn, y, t, v("Duplicate Title Reason:"));
+    y += kRow + 1;
+
+    band.AddLabel(QStringLiteral("      -  Request for Optional Registration At A Weight Exceeding the GVWR (MV-1005)"),
+                  {0, y, 190, kRow}, Font(7), t);
+    y += kRow + 1;
+    const double applicantY = y + 9, notaryY = y + 18;
+    band.AddLabel(QStringLiteral("Date Subscribed and Sworn to: "), {0, y, 90, kRow}, Font(7), t);
+    band.AddLabel(QStringLiteral("Signature of Applicant or Authorized Signer:"), {0, applicantY, 90, kRow}, Font(7),
+                  t);
+    band.AddLabel(QStringLiteral("Signature of Notary Administering Oath:"), {0, notaryY, 90, kRow}, Font(7), t);
+    Control& coOwner = band.AddLabel(QStringLiteral("Signature of Co-Owner/Title of Authorized Signer:"),
+                                     {kColumn, notaryY, 95, kRow}, Font(7), t);
+    coOwner.name = QStringLiteral("CoOwnerCaption");
+    FCoOwnerApplicantY = applicantY;
+    FCoOwnerNotaryY = notaryY;
+    band.AddLabel(QStringLiteral("Signature of Person from whom Tag is being Transferred:"), {0, y + 27, 95, kRow},
+                  Font(7), t);
+    for (double lineY : {applicantY + kRow + 3, notaryY + kRow + 3, y + 27 + kRow + 3}) {
+        Control& line = band.Add(ControlKind::Shape, QString(), {0, lineY, 90, 0}, t);
+        line.shape = kyx::report::ShapeKind::HorizontalLine;
+    }
+    band.AddLabel(QStringLiteral("S E A L"), {kColumn + 60, y + 27, 30, kRow}, Font(8, true), t);
+    band.AddLabel(QStringLiteral("     VIN/GVWR Certification or Tracing is Required\n"
+                                 "Place Signature of Person Verifying  VIN/GVWR or the Tracing Here:\n"
+                                 "I hereby certify that I have verified the VIN/GVWR of\n"
+                                 "this vehicle and the VIN/GVWR listed above is correct.\nSIGN:\nDIN:"),
+                  {kColumn, y, 95, 6 * kRow}, Font(6.5, false, Qt::AlignLeft | Qt::AlignTop, true), t);
+    Block(band, QStringLiteral("foot"), 0, 246, 190, 1, t, v("foot"));
+    band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {0, 250, 190, 3},
+                  Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
+    for (double x : {0.0, 25.0, 50.0, 75.0})
+        band.AddLabel(QStringLiteral("VOID"), {x, 250, 14, 3}, Font(6, true), t);
+}
+
+void TrptCertificates::BuildPage2(Band& band)
+{
+    const int t = kTagPage2;
+    auto v = [this](const char* key) { return [this, key] { return Value2(QLatin1String(key)); }; };
+    Control& frame = band.Add(ControlKind::Shape, QString(), {0, 0, 190.5, 105}, t);
+    frame.penMm = 0.35;
+    band.AddLabel(QStringLiteral("COMMONWEALTH OF PENNSYLVANIA REGISTRATION CREDENTIAL"), {3, 2, 184, 5},
+                  Font(10, true, Qt::AlignHCenter | Qt::AlignTop), t);
+    const char* left[] = {"EXPIRY:", "VALID:", "PLATE:", "TITLE:", "VIN:", "TYPE:", "WID:", "YR/MAKE:"};
+    for (int i = 0; i < 8; ++i)
+        Field(band, QLatin1String(left[i]), 3, 10 + i * kRow, t, v(left[i]), 62).style = Font(8, true);
+    Block(band, QStringLiteral("TITLE BRANDS:"), 3, 10 + 8 * kRow, 33, 1, t, v("TITLE BRANDS:")).style = Font(7, true);
+    Block(band, QStringLiteral("Brands"), 36, 10 + 8 * kRow, 62, 1, t, v("Brands"));
+    const char* weights[] = {"REG. GROSS WT: ", "COMB. GROSS WT: ", "UNLADEN WEIGHT: ", "CLASS:"};
+    for (int i = 0; i < 4; ++i)
+        Block(band, QLatin1String(weights[i]), 3, 10 + (9 + i) * kRow, 95, 1, t, v(weights[i]));
+    Block(band, QStringLiteral("registrant"), 3, 62, 95, 7, t, v("registrant")).style =
+        Font(8.5, true, Qt::AlignLeft, true);
+    Control& code = Block(band, QStringLiteral("tag-initial code"), 100, 10, 20, 1, t, v("tag-initial code"));
+    code.tag = kTagInitialCode;
+    code.style = Font(12, true);
+    Block(band, QStringLiteral("page counter"), 160, 10, 27, 1, t, v("page counter")).style =
+        Font(8, true, Qt::AlignRight | Qt::AlignTop);
+    Control& pdf = band.Add(ControlKind::Barcode, QStringLiteral("RegBarCodeImage"), {100, 18, 87, 40}, t);
+    pdf.symbology = kyx::barcode::Symbology::Pdf417;
+    pdf.symbolOptions.pdfColumns = 10;
+    pdf.moduleMm = 0.33;
+    pdf.rowMm = 1.0;
+    Block(band, QStringLiteral("emission"), 3, 92, 184, 1, t, v("emission")).style = Font(7, true);
+    band.AddLabel(QStringLiteral("I hereby acknowledge this day that I have received\nnotice of the provisions of "
+                                 "Section 3709 of the Vehicle\nCode"),
+                  {100, 72, 87, 12}, Font(7, false, Qt::AlignLeft | Qt::AlignTop, true), t);
+    Control& line = band.Add(ControlKind::Shape, QString(), {100, 89, 87, 0}, t);
+    line.shape = kyx::report::ShapeKind::HorizontalLine;
+    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, kRow}, Font(6.5), t);
+    band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {3, 100, 184, 3},
+                  Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
+}
+
+// ---- the run -----------------------------------------------------------------------------------------------
+
+void TrptCertificates::DoPreProcess()
+{
+    FDataSet = &Reports().Query();
+    FSQL.clear();
+    if (FisWID) {
+        FSQL << QStringLiteral("select * from %s where Certificate in (%s)")
+             << QStringLiteral("and  (PlateTagCode <> 'NR'") << QStringLiteral("  and PlateTagCode <> 'MA'")
+             << QStringLiteral("    or (PlateTagCode =  'MA'") << QStringLiteral("      and Own1Sex =  'Y'))");
+    } else {
+        FSQL << QStringLiteral("select * from %s where Control in (%s)");
+    }
+    if (FReportSource == rscComm || !Context().RandDMode())
+        FSQL << QStringLiteral("and TransactionStatus = 'T'");
+    FReportSourceName = RegistrationReportSourceName;
+    FSource = std::make_unique<TDatasetSource>(*FDataSet);
+    Layout().source = FSource.get();
+}
+
+void TrptCertificates::ReportBeforePrint(bool& print)
+{
+    const TDatasetRow row(*FDataSet);
+    if (FisWID)
+        rptfmt::Parse08NameAddress(row, Name, Addr1, Addr2, CSZ);
+    if (IsDuplicateCert() && FReportSource == rscComm && row.Str(QStringLiteral("PlateTagCode")) == QLatin1String("L"))
+        print = false;
+    QuickRepBeforePrint(print);
+    Layout().page.offsetMm = QPointF(kyx::report::TenthMm(Context().RegCertificateAdjLeft()),
+                                     kyx::report::TenthMm(Context().RegCertificateAdjTop()));
+}
+
+bool TrptCertificates::LienIsElt(const QString& lienCode) const
+{
+    kyx::db::Query query(&Reports().Session(), kyx::db::Session::dbData,
+                         QStringLiteral("select ELTInd from Lien where LienCode = :Code"));
+    query.ParamByName(QStringLiteral("Code"))->SetAsString(lienCode);
+    query.Open();
+    return !query.IsEmpty() && query.Fields(0)->AsString() == QLatin1String("Y");
+}
+
+TCertificateEnv TrptCertificates::Env() const
+{
+    const TDatasetRow row(*FDataSet);
+    TCertificateEnv env;
+    env.processorName = FisWID ? Name : Context().CompanyName();
+    env.source = FReportSource;
+    env.idxPageNo = FIdxPageNo;
+    env.maxPageNo = FMaxPageNo;
+    env.lookup = [this](int type, const QString& code) {
+        return Reports().GetLookupDescription(TLookupType(type), code);
+    };
+    env.lienIsElt = [this](const QString& code) { return LienIsElt(code); };
+    env.weightClass = GetWeightClass([&row](const QString& field) { return QVariant(row.Str(field)); });
+    return env;
+}
+
+void TrptCertificates::DetailBeforePrint(Band& band, bool& print)
+{
+    const TDatasetRow row(*FDataSet);
+    if (!FisWID && !Context().IsSilentMode(row) && FDestination != rdsWindow && !IsDupCert() && !Reports().Unattended())
+        TDialogService::Instance().MessageBox(
+            {QString(), QStringLiteral("Hit Okay when ready to print the Applicant Summary and Registration document"),
+             mtInformation, mbOK, nullptr});
+    PTC = row.Str(QStringLiteral("PlateTagCode"));
+    FStyle =
+        ChooseStyle(IsDuplicateCert(), FisWID, PTC, row.Date(QStringLiteral("PlateExpDate")), QDate::currentDate());
+    QRSetDisplay(band, StyleMask(FStyle));
+    Band* page2 = Layout().FindBand(QStringLiteral("DetailPage2"));
+    QRSetDisplay(*page2, StyleMask(FStyle));
+
+    const TCertificateEnv env = Env();
+    FValues1 = Page1Values(row, PTC, env);
+    FValues2 = Page2Values(row, PTC, env);
+    // The co-owner signs on the applicant's line of an in-transit deal, else beside the notary.
+    if (Control* coOwner = band.Find(QStringLiteral("CoOwnerCaption")))
+        coOwner->rect.moveTop(PTC == QLatin1String("NR") ? FCoOwnerApplicantY : FCoOwnerNotaryY);
+    const QString wid = row.Str(QStringLiteral("Certificate"));
+    band.Find(QStringLiteral("AppBarCodeImage"))->barcodeData = kyx::toCp1252(wid);
+    const QString county = CountyCodeElement(
+        row, [this](const QString& name) { return Reports().GetLookupDescription(ltCountyCode, name); });
+    page2->Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
+        TitleBarcodeText(TTitleBarcodeVariant::Registration, row, county);
+    print = FStyle != rcDuplicate;
+}
+
+void TrptCertificates::DetailPage2BeforePrint(Band& band, bool& print)
+{
+    QRSetDisplay(band, StyleMask(FStyle));
+    print = FStyle != rcTitleOnly;
+}
+
+void RegisterCertificateReports(TdmReports& reports)
+{
+    auto certificates = [](TdmReports& r) { return std::make_unique<TrptCertificates>(r); };
+    reports.RegisterReport(rtpCertificate, certificates);
+    reports.RegisterReport(rtpCertificateWID, certificates);
+    reports.RegisterReport(rtpDuplicate, [](TdmReports& r) { return std::make_unique<TrptDuplicateCert>(r); });
+    reports.RegisterReport(rtpDupCert, [](TdmReports& r) { return std::make_unique<TrptDupCert>(r); });
+}
