@@ -1,10 +1,12 @@
 #include "datamodules/TdmdParent.h"
 
 #include "DemoSetup.h"
+#include "Lib/uDMDDV.h"
 #include "MainWindow.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
+#include "processing/upmAuthenticationWS.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,6 +46,10 @@ bool TdmdParent::login(bool /*allowCancel*/)
         MessageDlg(kNoCompany, mtError, mbOK);
         return false;
     }
+    // Each login makes a new VIN decoder facade: web decoding first, through the gateway.
+    InstallVinWebService();
+    if (dmDDV)
+        dmDDV->InitializeVinExplosion();
     PostToEveryForm(WM_SESSIONCHANGED);
     return true;
 }
