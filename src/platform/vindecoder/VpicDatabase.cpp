@@ -178,9 +178,9 @@ QList<int> VpicDatabase::schemas(int wmiId, int year) const
     return ids;
 }
 
-// Position 10 names a year of a thirty-year cycle. For cars, multipurpose vehicles and light trucks position 7
-// tells the cycle (a letter: 2010 on); otherwise the later year that the maker's schemas cover, never one past
-// next year.
+// Position 10 names a year of a thirty-year cycle. Position 7 tells the cycle: a digit the earlier, a letter the
+// later one. For cars, multipurpose vehicles and light trucks that rule is binding; for other vehicles it is a
+// preference, and the other year counts when only it has the maker's schemas. Never a year past next year.
 int VpicDatabase::chooseYear(const QString& vin, const Wmi& wmi, QList<int>& schemaIds) const
 {
     QList<int> candidates = modelYearCandidates(vin.at(9));
@@ -188,10 +188,11 @@ int VpicDatabase::chooseYear(const QString& vin, const Wmi& wmi, QList<int>& sch
         return 0;
     const int latest = QDate::currentDate().year() + 1;
     candidates.removeIf([latest](int y) { return y > latest; });
+    if (candidates.size() == 2 && !vin.at(6).isDigit())
+        std::swap(candidates[0], candidates[1]);
     const bool lightVehicle = wmi.vehicleTypeId == 2 || wmi.vehicleTypeId == 3 || wmi.vehicleTypeId == 7;
     if (lightVehicle && candidates.size() == 2)
-        candidates = {vin.at(6).isDigit() ? candidates.first() : candidates.last()};
-    std::sort(candidates.begin(), candidates.end(), std::greater<int>());
+        candidates.removeLast();
     for (int year : candidates) {
         schemaIds = schemas(wmi.id, year);
         if (!schemaIds.isEmpty())
