@@ -157,7 +157,7 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
         if (!reply->isFinished())
             loop.exec();
         answer.result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray content = reply->readAll();
+        const QByteArray content = reply->isOpen() ? reply->readAll() : QByteArray();
         if (reply->error() != QNetworkReply::NoError && answer.result.httpStatus == 0) {
             answer.result.error = reply->error() == QNetworkReply::OperationCanceledError
                                       ? QStringLiteral("The web service %1 did not answer in time.").arg(call)
