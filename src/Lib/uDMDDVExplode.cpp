@@ -132,7 +132,12 @@ void TdmDDV::ExplodeZip(TCDV* Sender, const QString& aZip, QStringList& aCity, Q
 void TdmDDV::InitializeVinExplosion()
 {
     try {
+        m_vinExplosion.reset(); // the old facade lets go of the web component before the new one takes it
         m_vinExplosion = std::make_unique<TActiveVinExplosion>(&VinTest, &VinExploder);
+        if (!VinTest.Decoder().Available())
+            m_host->LogError(QStringLiteral("Local VIN decoding is unavailable: ") +
+                                 VinTest.Decoder().UnavailableReason(),
+                             QStringLiteral("TdmDDV.InitializeVinExplosion"));
     } catch (const std::exception& e) {
         m_host->LogError(QString::fromUtf8(e.what()), QStringLiteral("TdmDDV.InitializeVinExplosion"));
     }

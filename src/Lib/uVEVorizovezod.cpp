@@ -24,6 +24,13 @@ TActiveVinExplosion::TActiveVinExplosion(TVINExplosion* polk, TXoqVINExplosion* 
         m_web->SetOnGetVinInfo([this](TXoqPolkVIN& sender) { DoVINExplosionGetVinInfo(sender); });
 }
 
+// The web component outlives a facade of an earlier login: it must not call back into a freed one.
+TActiveVinExplosion::~TActiveVinExplosion()
+{
+    if (m_web)
+        m_web->SetOnGetVinInfo(nullptr);
+}
+
 const TVINExplosionBase& TActiveVinExplosion::Active() const
 {
     if (m_active == veVevorizovezod && m_web)

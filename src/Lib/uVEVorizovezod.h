@@ -36,6 +36,9 @@ class TActiveVinExplosion
 public:
     // Neither component is owned. No probe decode is made: the web service is active when one is registered.
     TActiveVinExplosion(TVINExplosion* polk, TXoqVINExplosion* vevorizovezod);
+    ~TActiveVinExplosion();
+    TActiveVinExplosion(const TActiveVinExplosion&) = delete;
+    TActiveVinExplosion& operator=(const TActiveVinExplosion&) = delete;
 
     // Decodes the trimmed VIN with the active component. When the web decode makes the facade switch, the
     // same VIN is decoded again by the local decoder, so the getters never answer another VIN's data.

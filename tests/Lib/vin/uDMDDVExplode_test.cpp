@@ -231,3 +231,15 @@ TEST_F(Explode, TheEnginesCallTheHandlersByName)
     EXPECT_TRUE(values.contains("VALID=TRUE"));
     EXPECT_TRUE(dm().CheckVIN(QStringLiteral("4T1BF1FK2CU500000")));
 }
+
+TEST_F(Explode, WithoutVinDataDecodingSaysUnavailableAndFillsNothing)
+{
+    qputenv("KYX_VPIC_DB", dir.file(QStringLiteral("no-such.db")).toLocal8Bit());
+    dm().InitializeVinExplosion();
+    ASSERT_FALSE(state.errors.isEmpty());
+    EXPECT_TRUE(state.errors.last().contains(QStringLiteral("unavailable")));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Invalid VIN entered."));
+    QStringList list;
+    EXPECT_FALSE(dm().DoExplodeVIN(QStringLiteral("4T1BF1FK2CU500000"), list));
+    EXPECT_EQ(list, QStringList{"VALID=FALSE"});
+}
