@@ -5,9 +5,11 @@
 #include "MainWindow.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
+#include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/upmAuthenticationWS.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -48,6 +50,12 @@ bool TdmdParent::login(bool /*allowCancel*/)
     }
     // Each login makes a new VIN decoder facade: web decoding first, through the gateway.
     InstallVinWebService();
+    kyx::setBusyIndicator([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     if (dmDDV)
         dmDDV->InitializeVinExplosion();
     PostToEveryForm(WM_SESSIONCHANGED);
