@@ -179,10 +179,11 @@ TEST_F(WebSim, IneffectiveCredentialsSwitchTheFacadeToTheLocalDecoder)
 TEST_F(WebSim, DealImportJournalAndNmvtisAnswerFiles)
 {
     TDUQParams duq = NewDUQParams(cache);
-    duq.FdealIdsOrStockNumbers = QStringLiteral("D100,X200,D300");
+    // Values travel exactly, also with characters that mean something in a form.
+    duq.FdealIdsOrStockNumbers = QStringLiteral("D100,X200,D+3 &=\u00fc");
     DoDUQDealImport(duq, cache);
     EXPECT_EQ(duq.FStatus, "0");
-    EXPECT_EQ(duq.FResultList, (QStringList{"D100|IMPORTED", "D300|IMPORTED"}));
+    EXPECT_EQ(duq.FResultList, (QStringList{"D100|IMPORTED", QStringLiteral("D+3 &=\u00fc|IMPORTED")}));
     EXPECT_EQ(duq.FDealExceptionList, QStringList{"X200|DEAL NOT FOUND"});
 
     const QString request = dir.write(QStringLiteral("je.xml"), "<JE><Amount>12.00</Amount></JE>");

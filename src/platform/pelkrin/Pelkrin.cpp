@@ -14,7 +14,6 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace kyx
 {
@@ -135,9 +134,13 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
         answer.result.error = problem;
         return answer;
     }
-    QUrlQuery query;
-    query.setQueryItems(form);
-    const QByteArray body = query.toString(QUrl::FullyEncoded).toUtf8();
+    // Form encoding of every name and value ("+", "&" and "=" included, which QUrlQuery leaves as they are).
+    QByteArray body;
+    for (const auto& [name, value] : form) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
     const int timeoutMs = m_config.timeoutMs;
     runOffGuiThread([&] {
         QNetworkAccessManager manager;
