@@ -8,11 +8,16 @@ export KYX_COMMON_APPDATA="${KYX_COMMON_APPDATA:-$HOME/.local/share/XOQKYX-demo}
 mkdir -p "$KYX_COMMON_APPDATA"
 hostsim=build/bin/hostsim
 if [ -x "$hostsim" ]; then
-  "$hostsim" --port 0 --port-file "$KYX_COMMON_APPDATA/hostsim.port" --demo &
+  rm -f "$KYX_COMMON_APPDATA/hostsim.web.port"
+  "$hostsim" --port 0 --port-file "$KYX_COMMON_APPDATA/hostsim.port" \
+    --web-port-file "$KYX_COMMON_APPDATA/hostsim.web.port" --demo &
   sim=$!
   trap 'kill $sim 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -s "$KYX_COMMON_APPDATA/hostsim.port" ] && break; sleep 0.1; done
   export KYX_HOST_PORT="$(cat "$KYX_COMMON_APPDATA/hostsim.port" 2>/dev/null || true)"
+  for _ in $(seq 50); do [ -s "$KYX_COMMON_APPDATA/hostsim.web.port" ] && break; sleep 0.1; done
+  [ -s "$KYX_COMMON_APPDATA/hostsim.web.port" ] &&
+    export KYX_WEBSVC_URL="http://127.0.0.1:$(cat "$KYX_COMMON_APPDATA/hostsim.web.port")"
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a build/bin/XOQKYX --demo "$@"

@@ -1,11 +1,15 @@
 #include "datamodules/TdmdParent.h"
 
 #include "DemoSetup.h"
+#include "Lib/uDMDDV.h"
 #include "MainWindow.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
+#include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/WindowMessage.h"
+#include "processing/upmAuthenticationWS.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -44,6 +48,16 @@ bool TdmdParent::login(bool /*allowCancel*/)
         MessageDlg(kNoCompany, mtError, mbOK);
         return false;
     }
+    // Each login makes a new VIN decoder facade: web decoding first, through the gateway.
+    InstallVinWebService();
+    kyx::setBusyIndicator([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    if (dmDDV)
+        dmDDV->InitializeVinExplosion();
     PostToEveryForm(WM_SESSIONCHANGED);
     return true;
 }

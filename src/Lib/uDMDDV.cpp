@@ -39,6 +39,7 @@ TdmDDV::TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, QObjec
     OpenConnections();
     CreateDatasets();
     SetUpValidation();
+    WireExplosions();
     m_host->SetNamedValuePairsManager(
         [this](const QString& key, QStringList& list) { FillNameValuePair(key, list); });
     OpenCompanyQuery();

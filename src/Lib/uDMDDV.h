@@ -14,6 +14,7 @@
 #include "Lib/CDVSessionQueryRunner.h"
 #include "Lib/CDVValidatedDataSet.h"
 #include "Lib/uDMDDVHost.h"
+#include "Lib/uVEVorizovezod.h"
 #include "framework/cDataModule.h"
 
 #include <QString>
@@ -139,6 +140,31 @@ public:
     // The company engine's map translation: with no map name, "R" for a value found in "CVFILRVS", else "O".
     void exCompanyMapTranslate(TCDV* sender, const QString& aMap, QString& aValue) const;
 
+    // ---- ZIP and VIN explosion (uDMDDVExplode.cpp)
+    // City names, state and county of a ZIP code (its first five characters); aState, when set on entry, limits
+    // the rows to that state. CityIndex: the new position of the city that was first in aCity, or unchanged.
+    void ExplodeZip(TCDV* Sender, const QString& aZip, QStringList& aCity, QString& aState, QString& aCounty,
+                    int& CityIndex);
+    void exCompanyZipExplosion(TCDV* Sender, const QString& aZip, QStringList& aCity, QString& aState,
+                               QString& aCounty, int& CityIndex);
+    // The decoded vehicle as name=value lines (Make, Year, Body, Fuel, VehicleType, VALID); true when the VIN
+    // decoded completely.
+    bool DoExplodeVIN(const QString& Value, QStringList& list);
+    void ExplodeVIN(TCDV* Sender, const QString& aVIN, QStringList& aVinValueList);
+    void exCompanyVINExplosion(TCDV* Sender, const QString& aVIN, QStringList& aVinValueList);
+    bool CheckVIN(const QString& aVIN);
+    void InitializeVinExplosion();
+    QString getVinExplosionPoweredBy() const;
+    // The state's fuel code of the decoder's fuel value (lookup list "POLKMOTIVE"); empty when it has none.
+    QString TranslateFuelCode(const QString& fuel) const;
+    // True while the deal import runs: no warning dialog.
+    bool SilentVinExp = false;
+    // Whether an engine's record is a registration in transit to an owner outside the country; transaction
+    // processing installs it (none: never).
+    std::function<bool(TCDV* engine)> IsInTransitAndOutOfCountry;
+    TVINExplosion VinTest;
+    TXoqVINExplosion VinExploder;
+
     // ---- the module's objects
     TCDVScheme CDVScheme;
     TCDVComboItemList CDVComboItems;
@@ -159,6 +185,7 @@ private:
     void WireDefault();
     void WireCompany();
     void WireMake();
+    void WireExplosions();
     // After a post or a delete of a master query: the row is stored at once, with a free id when it is new.
     void GenericPostUpdate(Master& master);
     void MoveCompanyFolderAside(int id);
@@ -174,6 +201,8 @@ private:
     kyx::db::UpdateSql m_updMake;
     bool m_applying = false;
     int m_deletingCompanyId = 0;
+    std::unique_ptr<TActiveVinExplosion> m_vinExplosion;
+    QString fLastValidatedVin;
 };
 
 extern TdmDDV* dmDDV;

@@ -279,7 +279,9 @@ HostMessage SimServer::credential(const HostMessage& request)
     const QString service = request.field(QStringLiteral("Service")).toUpper();
     if (service != QLatin1String("POLK") && service != QLatin1String("NMVTIS"))
         return reply(kyx::vtFailure, QStringLiteral("UNKNOWN SERVICE %1").arg(service));
-    r.setField(QStringLiteral("Ticket"), service + QLatin1Char('-') + randomHex());
+    const QString ticket = service + QLatin1Char('-') + randomHex();
+    m_tickets.insert(ticket);
+    r.setField(QStringLiteral("Ticket"), ticket);
     return r;
 }
 

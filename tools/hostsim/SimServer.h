@@ -37,6 +37,8 @@ public:
     QString errorString() const { return m_server.errorString(); }
     void setFault(const Fault& fault) { m_fault = fault; }
     void setQuiet(bool quiet) { m_quiet = quiet; }
+    // The web services accept only tickets this host issued in this run.
+    bool ticketIssued(const QString& ticket) const { return m_tickets.contains(ticket); }
 
 private:
     struct Connection {
@@ -65,6 +67,7 @@ private:
     QHash<QTcpSocket*, Connection> m_connections;
     QSet<QString> m_authenticated; // "CMF/USER"
     QHash<QString, QString> m_tokens;
+    QSet<QString> m_tickets;
     Fault m_fault;
     bool m_quiet = false;
 };

@@ -2,6 +2,7 @@
 #include "SimRules.h"
 #include "SimServer.h"
 #include "SimState.h"
+#include "SimWeb.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,8 +53,16 @@ int main(int argc, char** argv)
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Misbehave on purpose: mode[:count[:delayMs]]."),
                                    QStringLiteral("SPEC"));
+    const QCommandLineOption webPort(QStringLiteral("web-port"),
+                                     QStringLiteral("Port of the web services (HTTP); 0 picks a free one."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption webPortFile(QStringLiteral("web-port-file"),
+                                         QStringLiteral("File that receives the web services' port."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption vpic(QStringLiteral("vpic"), QStringLiteral("VIN data file of the VIN service."),
+                                  QStringLiteral("FILE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
-    cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, quiet});
+    cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, quiet});
     cli.process(app);
 
     hostsim::SimState simState;
@@ -79,5 +88,16 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("cannot write %1").arg(cli.value(portFile)));
     if (!cli.isSet(quiet))
         std::fprintf(stderr, "hostsim: listening on 127.0.0.1:%u\n", server.port());
+    // The web services run when asked for (--web-port or --web-port-file).
+    hostsim::SimWeb web([&server](const QString& ticket) { return server.ticketIssued(ticket); }, cli.value(vpic));
+    web.setQuiet(cli.isSet(quiet));
+    if (cli.isSet(webPort) || cli.isSet(webPortFile)) {
+        if (!web.listen(static_cast<quint16>(cli.value(webPort).toUInt())))
+            return fail(QStringLiteral("cannot listen for the web services: %1").arg(web.errorString()));
+        if (cli.isSet(webPortFile) && !writePortFile(cli.value(webPortFile), web.port()))
+            return fail(QStringLiteral("cannot write %1").arg(cli.value(webPortFile)));
+        if (!cli.isSet(quiet))
+            std::fprintf(stderr, "hostsim: web services on http://127.0.0.1:%u\n", web.port());
+    }
     return app.exec();
 }

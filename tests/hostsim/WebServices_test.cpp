@@ -1,0 +1,251 @@
+// The web-service gateway and library against the simulated web services: tickets from the simulated host,
+// an expired ticket, a service that is down or slow, and each call's answer files.
+#include "HostSimProcess.h"
+#include "Lib/uVEVorizovezod.h"
+#include "platform/pelkrin/Pelkrin.h"
+#include "platform/ui/DialogService.h"
+#include "processing/upmAuthenticationWS.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace kyx;
+using kyxtest::HostSimProcess;
+
+namespace
+{
+
+const QString Version = QStringLiteral("1.0.0.1");
+
+QString waitForPortFile(const QString& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray text = file.readAll().trimmed();
+            if (!text.isEmpty())
+                return QString::fromLatin1(text);
+        }
+        QThread::msleep(10);
+    }
+    ADD_FAILURE() << "hostsim wrote no web port file";
+    return {};
+}
+
+// The simulated host with its web services, the program's libraries pointed at them and a clerk logged on.
+class WebSim : public ::testing::Test
+{
+protected:
+    WebSim()
+        : sim({QStringLiteral("--web-port-file"), dir.file(QStringLiteral("web.port")), QStringLiteral("--vpic"),
+               QDir(kyxtest::programDir()).filePath(QStringLiteral("vpic/vpic.lite.db"))}),
+          host(sim.config()), credentials(host)
+    {
+        baseUrl = QStringLiteral("http://127.0.0.1:") + waitForPortFile(dir.file(QStringLiteral("web.port")));
+        web.configure({baseUrl, 2000});
+        SetHostCredentials(&credentials);
+        SetWebServices(&web);
+        TDialogService::Instance().Reset();
+        EXPECT_TRUE(host.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"),
+                                                QStringLiteral("demo"), Version, {}));
+        cache.ResetValues(Version, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"), {}, 0,
+                          {}, QStringLiteral("demo"), {});
+    }
+    ~WebSim() override
+    {
+        SetWebServices(nullptr);
+        SetHostCredentials(nullptr);
+        TDialogService::Instance().Reset();
+    }
+
+    // Makes the web services misbehave for the next count calls.
+    void fault(const QString& mode, int count = 1, int delayMs = 0)
+    {
+        Pelkrin control({baseUrl, 2000});
+        QList<QPair<QString, QString>> form{{QStringLiteral("Mode"), mode},
+                                           {QStringLiteral("Count"), QString::number(count)}};
+        if (delayMs > 0)
+            form.append({QStringLiteral("DelayMs"), QString::number(delayMs)});
+        ASSERT_TRUE(control.post(QStringLiteral("control/fault"), form, TWebHead{}).result.ok);
+    }
+
+    TVinParams decode(const QString& vin)
+    {
+        TVinParams p = NewVinParams(cache);
+        p.FVIN = vin;
+        GetVinInfo(p, cache);
+        return p;
+    }
+
+    kyxtest::ScratchDir dir;
+    HostSimProcess sim;
+    Vantrel host;
+    VantrelCredentials credentials;
+    QString baseUrl;
+    Pelkrin web;
+    TCacheValues cache{&credentials};
+};
+
+} // namespace
+
+TEST_F(WebSim, DecodesAVinWithATicketFromTheHost)
+{
+    const TVinParams p = decode(QStringLiteral("1HGCM82633A004352"));
+    EXPECT_EQ(p.FStatus, "0");
+    EXPECT_TRUE(p.FResult);
+    EXPECT_TRUE(p.FVantrelTicket.startsWith(QLatin1String("POLK-")));
+    EXPECT_EQ(p.FMake, "HONDA");
+    EXPECT_EQ(p.FModelYear, "2003");
+    EXPECT_EQ(p.FVehicleType, "P");
+    EXPECT_TRUE(p.FVINError.isEmpty());
+    EXPECT_EQ(cache.VantrelTicket(), p.FVantrelTicket);
+}
+
+TEST_F(WebSim, ExpiredTicketIsRenewedOnceFromTheHost)
+{
+    cache.SetVantrelTicket(QStringLiteral("POLK-STALE")); // a ticket of an earlier run
+    const TVinParams p = decode(QStringLiteral("1HGCM82633A004352"));
+    EXPECT_EQ(p.FStatus, "0");
+    EXPECT_NE(p.FVantrelTicket, "POLK-STALE");
+    EXPECT_EQ(cache.VantrelTicket(), p.FVantrelTicket);
+
+    // Expired on both tries: a failure, told to the clerk.
+    fault(QStringLiteral("expire"), 2);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Web Service VIN Request was unsuccessful"));
+    const TVinParams q = decode(QStringLiteral("4T1BF1FK2CU500000"));
+    EXPECT_EQ(q.FStatus, "1");
+    EXPECT_FALSE(q.FResult);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+TEST_F(WebSim, ServiceDownSlowOrGoneIsAFailureWithItsReason)
+{
+    const struct {
+        const char* mode;
+        int count, delayMs;
+        const char* reason;
+    } cases[] = {
+        {"down", 1, 0, "HTTP 503"},
+        {"late", 1, 3000, "did not answer in time"},
+        {"drop", 2, 0, "cannot be reached"}, // the HTTP layer itself resends once on a closed connection
+        {"garbage", 1, 0, "unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fault(QString::fromLatin1(c.mode), c.count, c.delayMs);
+        TDialogService::Instance().Reset();
+        TDialogService::Instance().QueueAnswer(mrOk, QString::fromLatin1(c.reason));
+        const TVinParams p = decode(QStringLiteral("1HGCM82633A004352"));
+        EXPECT_EQ(p.FStatus, "1");
+        EXPECT_FALSE(p.FResult);
+        EXPECT_TRUE(p.FMake.isEmpty());
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    }
+    // Nothing listening at all.
+    web.configure({QStringLiteral("http://127.0.0.1:%1").arg(HostSimProcess::deadPort()), 2000});
+    TDialogService::Instance().Reset();
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("cannot be reached"));
+    EXPECT_EQ(decode(QStringLiteral("1HGCM82633A004352")).FStatus, "1");
+}
+
+TEST_F(WebSim, IneffectiveCredentialsSwitchTheFacadeToTheLocalDecoder)
+{
+    InstallVinWebService();
+    qputenv("KYX_VPIC_DB", QDir(kyxtest::programDir()).filePath(QStringLiteral("vpic/vpic.lite.db")).toLocal8Bit());
+    TVINExplosion local;
+    TXoqVINExplosion webDecoder;
+    TActiveVinExplosion facade(&local, &webDecoder);
+    // The gateway reads the process-wide cache: give it this clerk.
+    CacheValue().ResetValues(Version, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"), {}, 0,
+                             {}, QStringLiteral("demo"), {});
+    facade.SetVIN(QStringLiteral("1HGCM82633A004352"));
+    EXPECT_EQ(facade.ActiveExploder(), veVevorizovezod);
+    EXPECT_EQ(facade.Make(), "HONDA");
+    EXPECT_TRUE(facade.CompletelyValid());
+    fault(QStringLiteral("ineffective"));
+    facade.SetVIN(QStringLiteral("4T1BF1FK2CU500000"));
+    EXPECT_EQ(facade.ActiveExploder(), vePolk);
+    EXPECT_EQ(facade.Make(), "TOYOT"); // this VIN's data, from the local decoder
+    EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());
+    UninstallVinWebService();
+    qunsetenv("KYX_VPIC_DB");
+}
+
+TEST_F(WebSim, DealImportJournalAndNmvtisAnswerFiles)
+{
+    TDUQParams duq = NewDUQParams(cache);
+    // Values travel exactly, also with characters that mean something in a form.
+    duq.FdealIdsOrStockNumbers = QStringLiteral("D100,X200,D+3 &=\u00fc");
+    DoDUQDealImport(duq, cache);
+    EXPECT_EQ(duq.FStatus, "0");
+    EXPECT_EQ(duq.FResultList, (QStringList{"D100|IMPORTED", QStringLiteral("D+3 &=\u00fc|IMPORTED")}));
+    EXPECT_EQ(duq.FDealExceptionList, QStringList{"X200|DEAL NOT FOUND"});
+
+    const QString request = dir.write(QStringLiteral("je.xml"), "<JE><Amount>12.00</Amount></JE>");
+    TJEXParams jex = NewJEXParams(cache);
+    jex.FXMLPathNameRequest = request;
+    jex.FXMLPathNameResponse = dir.file(QStringLiteral("je-response.xml"));
+    DoJEXPostRnR(jex, cache);
+    EXPECT_EQ(jex.FStatus, "0");
+    EXPECT_TRUE(dir.read(QStringLiteral("je-response.xml")).contains("POSTED"));
+
+    TNMVTISParams nmvtis = NewNMVTISParams(QStringLiteral("DEMO01"), Version, QStringLiteral("PA"),
+                                           QStringLiteral("CLERK1"), QStringLiteral("HW"));
+    nmvtis.FVIN = QStringLiteral("1HGCM82633A004352");
+    QTemporaryDir work;
+    RunInquiry(nmvtis, work.path());
+    EXPECT_TRUE(nmvtis.FResult);
+    QFile pdf(QDir(work.path()).filePath(NMVTIS_PDF_FILE));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("SIMULATED - no NMVTIS data"));
+}
+
+TEST_F(WebSim, JofSignOnGivesAnAddress)
+{
+    TJOFParams jof = NewJOFParams(cache);
+    jof.FDirectJOF = true;
+    SSOInJOFCall(jof, cache);
+    EXPECT_EQ(jof.FStatus, "0");
+    EXPECT_TRUE(jof.FIsSuccessful);
+    EXPECT_TRUE(jof.FUrl.startsWith(QLatin1String("http://127.0.0.1:")));
+}
+
+TEST(Pelkrin, CredentialsTravelOnlyOverHttpsOrToThisMachine)
+{
+    const struct {
+        const char* url;
+        const char* reason;
+    } cases[] = {
+        {"", "not configured"},
+        {"http://ws.example.com/kyx", "does not use https"},
+        {"ftp://127.0.0.1/", "does not use https"},
+        {"not an address", "not a valid address"},
+    };
+    for (const auto& c : cases) {
+        Pelkrin library({QString::fromLatin1(c.url), 1000});
+        TVinParams p;
+        const WebCallResult r = library.Vevorizovezod(p);
+        EXPECT_FALSE(r.ok) << c.url;
+        EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.reason))) << r.error.toStdString();
+    }
+}
+
+TEST(Pelkrin, RecordsListTheirFieldsInDeclaredOrder)
+{
+    QStringList names;
+    TVinParams p;
+    p.visitFields([&names](const char* name, auto&, WebFieldDir) { names << QString::fromLatin1(name); });
+    EXPECT_EQ(names.size(), 8 + 36);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"FTestRegion", "FShowXML", "FUseProxyServer"}));
+    EXPECT_EQ(names.mid(8, 5), (QStringList{"FUserId", "FCMF", "FPassword", "FVantrelTicket", "FVantrelToken"}));
+    EXPECT_EQ(names.last(), "FResult");
+    QStringList jof;
+    TJOFParams j;
+    j.visitFields([&jof](const char* name, auto&, WebFieldDir) { jof << QString::fromLatin1(name); });
+    EXPECT_EQ(jof.size(), 8 + 29 + 3);
+}

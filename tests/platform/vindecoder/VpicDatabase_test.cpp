@@ -1,0 +1,99 @@
+// Decoding real VINs from the public vPIC data: make, model year and body class as the data give them.
+#include "platform/vindecoder/VpicDatabase.h"
+
+#include "VpicFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyx::vin;
+
+namespace
+{
+
+struct Case {
+    const char* vin;
+    VpicFailure failure;
+    const char* make;
+    int year;
+    const char* model;
+    const char* bodyClass;
+};
+
+class VpicDatabaseTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { db = new VpicDatabase(kyxtest::VpicFile()); }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    static VpicDatabase* db;
+};
+VpicDatabase* VpicDatabaseTest::db = nullptr;
+
+} // namespace
+
+TEST_F(VpicDatabaseTest, DecodesRealVinsAsThePublicDataGiveThem)
+{
+    ASSERT_TRUE(db->available()) << db->unavailableReason().toStdString();
+    const Case cases[] = {
+        {"1HGCM82633A004352", VpicFailure::None, "HONDA", 2003, "Accord", "Coupe"},
+        {"1FTFW1ET9DFC10312", VpicFailure::None, "FORD", 2013, "F-150", "Pickup"},
+        {"3FADP4BJ5BM113913", VpicFailure::None, "FORD", 2011, "Fiesta", ""},
+        {"1G1ZT53826F109149", VpicFailure::None, "CHEVROLET", 2006, "Malibu", ""},
+        {"1GNEK13ZX3R298984", VpicFailure::None, "CHEVROLET", 2003, "Tahoe", ""},
+        {"JH4KA7561PC008269", VpicFailure::None, "ACURA", 1993, "Legend", ""},
+        {"4T1BF1FK2CU500000", VpicFailure::None, "TOYOTA", 2012, "Camry", "Sedan/Saloon"},
+        {"1HD1FCW106Y600000", VpicFailure::None, "HARLEY-DAVIDSON", 2006, "", ""},
+        // A wrong check digit does not stop the data from naming the vehicle (the flags tell the rest).
+        {"1FTFW1ET5DFC10312", VpicFailure::None, "FORD", 2013, "F-150", "Pickup"},
+        {"124379N123456", VpicFailure::WrongLength, "", 0, "", ""},        // a 1969 serial number
+        {"1HGCM82633A0O4352", VpicFailure::BadCharacter, "", 0, "", ""},   // letter O
+        {"1HGCM8I633A004352", VpicFailure::BadCharacter, "", 0, "", ""},   // letter I
+        {"1hgcm82633a004352", VpicFailure::BadCharacter, "", 0, "", ""},   // lower case
+        {"11111111111111111", VpicFailure::UnknownMaker, "", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vin);
+        const VpicResult r = db->decode(QString::fromLatin1(c.vin));
+        EXPECT_EQ(int(r.failure), int(c.failure));
+        EXPECT_EQ(r.vehicle.make.toUpper().toStdString(), c.make);
+        EXPECT_EQ(r.vehicle.modelYear, c.year);
+        if (*c.model) {
+            EXPECT_EQ(r.vehicle.model.toStdString(), c.model);
+        }
+        if (*c.bodyClass) {
+            EXPECT_EQ(r.vehicle.bodyClass.toStdString(), c.bodyClass);
+        }
+    }
+}
+
+TEST_F(VpicDatabaseTest, MotorcycleAndBusCarryTheirVehicleTypes)
+{
+    EXPECT_EQ(db->decode(QStringLiteral("1HD1FCW106Y600000")).vehicle.vehicleTypeId, 1);
+    const VpicResult bus = db->decode(QStringLiteral("1M8GDM9AXKP042788"));
+    EXPECT_EQ(bus.vehicle.modelYear, 1989);
+    EXPECT_EQ(bus.vehicle.vehicleTypeId, 5);
+}
+
+TEST(VpicDatabase, ModelYearCodesRunInThirtyYearCycles)
+{
+    EXPECT_EQ(VpicDatabase::modelYearCandidates(u'A'), (QList<int>{1980, 2010}));
+    EXPECT_EQ(VpicDatabase::modelYearCandidates(u'Y'), (QList<int>{2000, 2030}));
+    EXPECT_EQ(VpicDatabase::modelYearCandidates(u'1'), (QList<int>{2001, 2031}));
+    EXPECT_EQ(VpicDatabase::modelYearCandidates(u'9'), (QList<int>{2009, 2039}));
+    EXPECT_TRUE(VpicDatabase::modelYearCandidates(u'U').isEmpty()); // U, Z and 0 are no year codes
+    EXPECT_TRUE(VpicDatabase::modelYearCandidates(u'0').isEmpty());
+}
+
+TEST(VpicDatabase, WithoutTheDataFileNothingIsDecoded)
+{
+    kyxtest::ScratchDir dir;
+    VpicDatabase db(dir.file(QStringLiteral("none.db")));
+    EXPECT_FALSE(db.available());
+    EXPECT_FALSE(db.unavailableReason().isEmpty());
+    const VpicResult r = db.decode(QStringLiteral("1HGCM82633A004352"));
+    EXPECT_EQ(r.failure, VpicFailure::NotAvailable);
+    EXPECT_TRUE(r.vehicle.make.isEmpty());
+}

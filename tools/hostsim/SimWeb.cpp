@@ -1,0 +1,312 @@
+#include "SimWeb.h"
+
+#include "platform/vindecoder/VinCheck.h"
+#include "platform/vindecoder/VinDecoderLibrary.h"
+#include "platform/vindecoder/VpicDatabase.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdio>
+
+namespace hostsim
+{
+namespace
+{
+
+constexpr qsizetype MaxRequest = 1 << 20;
+
+// The simulated report: plainly marked, so it can never pass for real title history.
+const QByteArray SimulatedReport =
+    "%PDF-1.4\n% SIMULATED - no NMVTIS data\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+    "4 0 obj<</Length 58>>stream\nBT /F1 24 Tf 72 700 Td (SIMULATED - no NMVTIS data) Tj ET\nendstream endobj\n"
+    "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+
+QByteArray json(const QJsonObject& fields, const QJsonObject& files = {})
+{
+    QJsonObject root{{QStringLiteral("fields"), fields}};
+    if (!files.isEmpty())
+        root.insert(QStringLiteral("files"), files);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QString field(const QUrlQuery& form, const char* name)
+{
+    return form.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+}
+
+QString randomHex()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+}
+
+QString textOf(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+SimWeb::SimWeb(std::function<bool(const QString&)> ticketIssued, const QString& vpicPath, QObject* parent)
+    : QObject(parent), m_ticketIssued(std::move(ticketIssued)), m_vpicPath(vpicPath)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &SimWeb::accept);
+}
+
+SimWeb::~SimWeb() = default;
+
+bool SimWeb::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void SimWeb::log(const QString& line) const
+{
+    if (!m_quiet) {
+        std::fprintf(stderr, "hostsim web: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+void SimWeb::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+// Reads one request (request line, headers, Content-Length body) and answers it; the connection then closes.
+void SimWeb::read(QTcpSocket* socket)
+{
+    auto it = m_buffers.find(socket);
+    if (it == m_buffers.end())
+        return;
+    *it += socket->readAll();
+    const qsizetype headEnd = it->indexOf("\r\n\r\n");
+    if (it->size() > MaxRequest) {
+        socket->abort();
+        return;
+    }
+    if (headEnd < 0)
+        return;
+    const QList<QByteArray> lines = it->left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    qsizetype length = 0;
+    for (const QByteArray& line : lines)
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    if (it->size() < headEnd + 4 + length)
+        return;
+    const QByteArray body = it->mid(headEnd + 4, length);
+    m_buffers.erase(it);
+    if (requestLine.value(0) != "POST") {
+        respond(socket, WebReply{405, "ONLY POST IS ANSWERED"});
+        return;
+    }
+    const QString call = QString::fromLatin1(requestLine.value(1)).section(u'/', -1);
+    QUrlQuery form;
+    form.setQuery(QString::fromUtf8(body).replace(u'+', u' '));
+    if (QString::fromLatin1(requestLine.value(1)).startsWith(QLatin1String("/control/"))) {
+        respond(socket, control(form));
+        return;
+    }
+    const WebReply reply = answer(call, form);
+    log(QStringLiteral("%1 -> %2").arg(call).arg(reply.drop ? QStringLiteral("dropped") : QString::number(reply.status)));
+    respond(socket, reply);
+}
+
+void SimWeb::respond(QTcpSocket* socket, const WebReply& reply)
+{
+    if (reply.drop) {
+        socket->abort();
+        return;
+    }
+    const QByteArray reason = reply.status == 200 ? "OK" : reply.status == 503 ? "Service Unavailable" : "Error";
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason +
+                            "\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    QPointer<QTcpSocket> guard(socket);
+    const auto send = [guard, bytes = head + reply.body] {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState) {
+            guard->write(bytes);
+            guard->disconnectFromHost();
+        }
+    };
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, this, send);
+    else
+        send();
+}
+
+WebReply SimWeb::control(const QUrlQuery& form)
+{
+    Fault f;
+    f.mode = field(form, "Mode").toLower();
+    f.count = form.hasQueryItem(QStringLiteral("Count")) ? field(form, "Count").toInt() : 1;
+    if (form.hasQueryItem(QStringLiteral("DelayMs")))
+        f.delayMs = field(form, "DelayMs").toInt();
+    static const QStringList modes = {QStringLiteral("none"),        QStringLiteral("down"),
+                                      QStringLiteral("expire"),      QStringLiteral("ineffective"),
+                                      QStringLiteral("authfail"),    QStringLiteral("garbage"),
+                                      QStringLiteral("late"),        QStringLiteral("drop")};
+    if (!modes.contains(f.mode))
+        return WebReply{400, "UNKNOWN FAULT MODE"};
+    m_fault = f.mode == QLatin1String("none") ? Fault{} : f;
+    log(QStringLiteral("fault %1 x%2").arg(f.mode).arg(f.count));
+    return WebReply{200, json({})};
+}
+
+// The fault for this call (empty: none); count 0 keeps it until cleared.
+QString SimWeb::takeFault()
+{
+    if (m_fault.mode.isEmpty())
+        return {};
+    m_current = m_fault;
+    if (m_fault.count > 0 && --m_fault.count == 0)
+        m_fault = Fault{};
+    return m_current.mode;
+}
+
+WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
+{
+    static const QStringList calls = {QStringLiteral("NMVTIS"),        QStringLiteral("Vevorizovezod"),
+                                      QStringLiteral("JEXPostRnR"),    QStringLiteral("DUQDealImport"),
+                                      QStringLiteral("SSOInJOF"),      QStringLiteral("SendToJOF")};
+    if (!calls.contains(call))
+        return WebReply{404, "NO SUCH SERVICE"};
+    const QString fault = takeFault();
+    if (fault == QLatin1String("down"))
+        return WebReply{503, "SERVICE IS DOWN"};
+    if (fault == QLatin1String("drop"))
+        return WebReply{200, {}, 0, true};
+    if (fault == QLatin1String("garbage"))
+        return WebReply{200, "<<not json>>"};
+    WebReply reply;
+    if (fault == QLatin1String("late"))
+        reply.delayMs = m_current.delayMs;
+    const bool vinCall = call == QLatin1String("Vevorizovezod");
+    const bool expired = fault == QLatin1String("expire") || !m_ticketIssued(field(form, "FVantrelTicket"));
+    // What a refusal says, by call: the VIN service in its ticket status, the others in their messages.
+    const QString refusal = call == QLatin1String("JEXPostRnR") ? QStringLiteral("TICKET IS EXPIRED")
+                                                                : QStringLiteral("FAILED TO AUTHENTICATE");
+    if (fault == QLatin1String("ineffective") || fault == QLatin1String("authfail") || expired) {
+        const QString text = fault == QLatin1String("ineffective") ? QStringLiteral("INEFFECTIVE")
+                             : fault == QLatin1String("authfail")  ? QStringLiteral("AUTHENTICATION ERROR")
+                                                                   : QStringLiteral("EXPIRED");
+        QJsonObject f{{QStringLiteral("FResult"), textOf(false)}};
+        if (vinCall) {
+            f.insert(QStringLiteral("FTicketStatus"), fault == QLatin1String("authfail") ? QStringLiteral("VALID") : text);
+            f.insert(QStringLiteral("FMessage_"), fault == QLatin1String("authfail") ? text
+                                                                                     : QStringLiteral("TICKET ") + text);
+        } else if (call == QLatin1String("NMVTIS")) {
+            f.insert(QStringLiteral("FStatus"), QStringLiteral("E001"));
+            f.insert(QStringLiteral("FMessage_"), QStringLiteral("TICKET ") + text);
+        } else {
+            f.insert(QStringLiteral("FMessages"), fault.isEmpty() || fault == QLatin1String("expire") ? refusal : text);
+        }
+        reply.body = json(f);
+        return reply;
+    }
+    if (vinCall) {
+        reply.body = json(vinDecode(form));
+    } else if (call == QLatin1String("NMVTIS")) {
+        const QString vin = field(form, "FVIN");
+        if (kyx::vin::checkCharacter(vin) == '\0')
+            reply.body = json({{QStringLiteral("FResult"), textOf(false)}, {QStringLiteral("FStatus"), QStringLiteral("E100")},
+                               {QStringLiteral("FMessage_"), QStringLiteral("VIN IS NOT VALID")}});
+        else
+            reply.body = json({{QStringLiteral("FResult"), textOf(true)}, {QStringLiteral("FStatus"), QStringLiteral("0000")}},
+                              {{QStringLiteral("NMVTIS.PDF"), QString::fromLatin1(SimulatedReport.toBase64())}});
+    } else if (call == QLatin1String("JEXPostRnR")) {
+        const QByteArray response = "<JEXResponse><Status>POSTED</Status><RequestBytes>" +
+                                    QByteArray::number(field(form, "RequestXML").toUtf8().size()) +
+                                    "</RequestBytes></JEXResponse>\n";
+        reply.body = json({{QStringLiteral("FResult"), textOf(true)}},
+                          {{QStringLiteral("response.xml"), QString::fromLatin1(response.toBase64())}});
+    } else if (call == QLatin1String("DUQDealImport")) {
+        QByteArray imported, refused;
+        for (const QString& id : field(form, "FdealIdsOrStockNumbers").split(u',', Qt::SkipEmptyParts)) {
+            if (id.trimmed().startsWith(u'X'))
+                refused += id.trimmed().toUtf8() + "|DEAL NOT FOUND\r\n";
+            else
+                imported += id.trimmed().toUtf8() + "|IMPORTED\r\n";
+        }
+        QJsonObject files;
+        if (!imported.isEmpty())
+            files.insert(QStringLiteral("RESULTLIST.TXT"), QString::fromLatin1(imported.toBase64()));
+        if (!refused.isEmpty())
+            files.insert(QStringLiteral("DUQMESSAGE.TXT"), QString::fromLatin1(refused.toBase64()));
+        reply.body = json({{QStringLiteral("FResult"), textOf(!imported.isEmpty())}}, files);
+    } else { // the Jof calls
+        reply.body = json({{QStringLiteral("FIsSuccessful"), textOf(true)},
+                           {QStringLiteral("FResult"), textOf(true)},
+                           {QStringLiteral("FStatus"), QStringLiteral("0")},
+                           {QStringLiteral("FUrl"), QStringLiteral("http://127.0.0.1:%1/jof/session/%2")
+                                                        .arg(port())
+                                                        .arg(randomHex())}});
+    }
+    return reply;
+}
+
+// The VIN service decodes from the same public vPIC data as the program's local decoder.
+QJsonObject SimWeb::vinDecode(const QUrlQuery& form) const
+{
+    using namespace kyx::vin;
+    if (!m_vpic)
+        const_cast<SimWeb*>(this)->m_vpic = std::make_unique<VpicDatabase>(m_vpicPath);
+    const QString vin = field(form, "FVIN").trimmed();
+    QJsonObject f{{QStringLiteral("FTicketStatus"), QStringLiteral("VALID")},
+                  {QStringLiteral("FVINVersion"), QStringLiteral("vPIC")}};
+    if (!m_vpic->available()) {
+        f.insert(QStringLiteral("FResult"), textOf(false));
+        f.insert(QStringLiteral("FMessage_"), QStringLiteral("VIN DATA NOT AVAILABLE"));
+        return f;
+    }
+    // The same answer the local decoder gives, read back from its buffer.
+    VinDecoderLibrary library(m_vpic->path());
+    TInBuf in;
+    in.fill(' ');
+    const QByteArray vinBytes = vin.toLatin1().left(17);
+    std::copy(vinBytes.begin(), vinBytes.end(), in.begin() + 8);
+    TOutBuf out;
+    library.microvin(in, out, 'B');
+    const auto at = [&out](int from, int width) { return QString::fromLatin1(out.data() + from, width).trimmed(); };
+    const VpicResult decoded = m_vpic->decode(vin);
+    const QString flags = at(25, 20);
+    f.insert(QStringLiteral("FResult"), textOf(true));
+    f.insert(QStringLiteral("FVIN"), vin);
+    f.insert(QStringLiteral("FVINError"), flags == QLatin1String("00000000000000000000") ? QString() : flags);
+    if (flags != QLatin1String("00000000000000000000"))
+        f.insert(QStringLiteral("FVINErrorMessage"), QStringLiteral("VIN NOT COMPLETELY DECODED"));
+    if (decoded.vehicle.make.isEmpty())
+        return f;
+    const VpicVehicle& v = decoded.vehicle;
+    f.insert(QStringLiteral("FVehicleType"), at(0, 1));
+    f.insert(QStringLiteral("FMake"), VinDecoderLibrary::makeCode(v.make));
+    f.insert(QStringLiteral("FModel"), v.model.toUpper());
+    f.insert(QStringLiteral("FSeries"), v.series.toUpper());
+    f.insert(QStringLiteral("FSeriesName"), v.trim.toUpper());
+    f.insert(QStringLiteral("FModelYear"), v.modelYear > 0 ? QString::number(v.modelYear) : QString());
+    f.insert(QStringLiteral("FBody"), VinDecoderLibrary::makeBodyCode(v));
+    f.insert(QStringLiteral("FDoors"), v.doors);
+    f.insert(QStringLiteral("FFuel"), QString(QLatin1Char(VinDecoderLibrary::fuelCode(v.fuelTypeId))).trimmed());
+    f.insert(QStringLiteral("FCylinders"), v.cylinders);
+    f.insert(QStringLiteral("FDisplacement"), v.displacementL);
+    f.insert(QStringLiteral("FCID"), v.displacementCI);
+    f.insert(QStringLiteral("FBaseWeight"), v.curbWeightLB);
+    f.insert(QStringLiteral("FGVW"), v.gvwr);
+    f.insert(QStringLiteral("FWheels"), v.wheels);
+    return f;
+}
+
+} // namespace hostsim

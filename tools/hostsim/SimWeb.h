@@ -1,0 +1,69 @@
+#pragma once
+// The simulated web services of the maker (see README.md, "Web services"): a small HTTP/1.1 server on the
+// loopback interface answering the six calls of the web-service library, and a control call that makes it
+// misbehave on purpose for the tests.
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace kyx::vin
+{
+class VpicDatabase;
+}
+
+namespace hostsim
+{
+
+struct WebReply {
+    int status = 200;
+    QByteArray body; // JSON for 200
+    int delayMs = 0;
+    bool drop = false;
+};
+
+class SimWeb : public QObject
+{
+    Q_OBJECT
+public:
+    // ticketIssued: whether the host issued a ticket in this run; vpicPath: the VIN data (empty: default place).
+    SimWeb(std::function<bool(const QString&)> ticketIssued, const QString& vpicPath, QObject* parent = nullptr);
+    ~SimWeb() override;
+
+    bool listen(quint16 port);
+    quint16 port() const { return m_server.serverPort(); }
+    QString errorString() const { return m_server.errorString(); }
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
+    // One call by name with its form fields (what the HTTP side hands over).
+    WebReply answer(const QString& call, const QUrlQuery& form);
+
+private:
+    struct Fault {
+        QString mode; // down, expire, ineffective, authfail, garbage, late, drop
+        int count = 0;
+        int delayMs = 3000;
+    };
+    void accept();
+    void read(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const WebReply& reply);
+    QString takeFault();
+    WebReply control(const QUrlQuery& form);
+    QJsonObject vinDecode(const QUrlQuery& form) const;
+    void log(const QString& line) const;
+
+    std::function<bool(const QString&)> m_ticketIssued;
+    std::unique_ptr<kyx::vin::VpicDatabase> m_vpic;
+    QString m_vpicPath;
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    Fault m_fault;
+    Fault m_current;
+    bool m_quiet = false;
+};
+
+} // namespace hostsim
