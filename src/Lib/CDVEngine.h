@@ -12,6 +12,10 @@
 //                    the written field's own field pass at once (cascade)
 //   typed value      ValidateUIField: the value a control holds is seen by the rules before the
 //                    dataset has it
+// A field's rules run only for what the clerk types (through the rule-aware controls), for what the
+// rules themselves write, and on request (FieldValidations). A plain write into the dataset -- a host
+// answer, a before-post rule, an imported deal -- runs no rules: it must not be taken for the clerk's
+// change (a ZIP look-up would replace the city the host sent). The next record pass sees such values.
 //   record pass      every field's stored rules, then its maps; then a validation pass
 //   validation pass  every field validated and painted, error counts per container, the report
 //                    event and the window message WM_VALIDATE (1125) sent to the root container
@@ -148,10 +152,6 @@ public:
     void ValidateUIField(const QString& fieldName, const QVariant& fieldValue, bool runUI);
     // A field pass on request.
     void FieldValidations(const QString& fieldName, bool runUI);
-    // The dataset field changed from `previousValue` (the dataset's field-changed notice): a field pass
-    // with the change seen as typed, then a validation pass. The engine's own writes are not passed
-    // again, nor is a change a typed pass of the same value has just handled.
-    void DataFieldChanged(const QString& fieldName, const QVariant& previousValue);
     // A record pass; nothing without an open dataset, while not running, or inside another record pass.
     void RecordValidations(bool enForce = false);
     // A validation pass and its report; nothing without a dataset.
@@ -341,13 +341,6 @@ private:
     bool m_validFlag = true;
     int m_writing = 0; // the engine is writing into the dataset
     int m_depth = 0;   // nesting of profiles, maps and cascades
-    // During DataFieldChanged: the changed field and the value it had before the change.
-    const TCDVField* m_changedField = nullptr;
-    QVariant m_changedFrom;
-    // The last typed value a pass handled, so that the dataset's notice of the same change is not
-    // passed twice.
-    const TCDVField* m_typedField = nullptr;
-    QString m_typedText;
     ActionContext m_context;
     QSet<QString> m_loggedMissing; // missing-field entries logged once per binding
 };
