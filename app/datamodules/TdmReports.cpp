@@ -1,6 +1,7 @@
 #include "datamodules/TdmReports.h"
 
 #include "framework/cCustomKyxAppl.h"
+#include "platform/ui/DialogService.h"
 
 void InitializeReportSourceNames()
 {
@@ -30,14 +31,17 @@ TReportReturnStatus TdmReports::executeReport(TReportType type, const QStringLis
                                               TReportDestination /*destination*/, int /*copies*/, int /*pageIdx*/,
                                               int /*pageMax*/, QWidget* /*parent*/)
 {
+    // Nothing is printed: the caller hears a failure (a certificate is not marked as printed) and the clerk
+    // is told why.
     if (CustomKYXApplication != nullptr)
-        CustomKYXApplication->Log(ltOthers, mtInformation,
-                                  QStringLiteral("Report %1 (%2) for %3 was requested; reports are not available "
-                                                 "in this version.")
+        CustomKYXApplication->Log(ltOthers, mtWarning,
+                                  QStringLiteral("Report %1 (%2) for %3 was requested; it was not printed: reports "
+                                                 "are not available in this version.")
                                       .arg(int(type))
                                       .arg(DefaultFileName[type])
                                       .arg(keys.join(QLatin1Char(','))));
-    return rsSuccessful;
+    MessageDlg(kPrintingNotAvailable, mtWarning, mbOK);
+    return rsFailed;
 }
 
 TDealerInfo TdmReports::dealerInfo() const

@@ -1,8 +1,11 @@
 #pragma once
 // The report module, standing in until the reports are built: a requested report is noted in the "Others"
-// log and answered as done.
+// log, the clerk is told that printing is not available yet, and the caller gets the failure status.
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
+
+inline const QString kPrintingNotAvailable =
+    QStringLiteral("Printing is not available yet: the report was not printed.");
 
 class TdmReports : public TDataModule, public IReportService
 {

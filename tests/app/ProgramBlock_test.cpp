@@ -322,7 +322,10 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         EXPECT_NE(reportService(), nullptr);
         EXPECT_NE(calendar(), nullptr);
         EXPECT_FALSE(dealerIntegration()->accountingEnabled());
-        EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsSuccessful);
+        // Nothing can be printed yet: the caller hears a failure and the clerk is told.
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Printing is not available yet"));
+        EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsFailed);
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
         EXPECT_EQ(RegistrationReportSourceName[rscArchive], "regtpg.db");
         EXPECT_EQ(RegistrationReportSourceName[rscComm], "regt.db");
         EXPECT_EQ(RegistrationReportSourceName[rscTest], "");
@@ -337,6 +340,25 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     EXPECT_EQ(sessionAdmin(), nullptr);
     EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
     EXPECT_TRUE(Log("Others.log").contains("Demo company"));
+}
+
+TEST_F(ProgramBlockTest, TheDailyPassStandInLeavesThePassDue)
+{
+    args = {"XOQKYX", "--demo"};
+    const QString ini = QStringLiteral("common/XOQKYX/XOCONFIG.INI");
+    for (const QDate day : {QDate(2099, 6, 1), QDate(2099, 6, 5)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        now = QDateTime(day, QTime(9, 0)); // long after any next run time
+        TProgramHooks hooks = Hooks();
+        hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+        TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+        ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
+        EXPECT_TRUE(StartupTrace().contains("daily run"));
+        // The first start stores a never-set last processing date; no pass moves it or the next run time.
+        EXPECT_TRUE(scratch.read(ini).contains("LastDateProcessed=06/01/2099")) << scratch.read(ini).toStdString();
+        EXPECT_FALSE(scratch.read(ini).contains("NextDailyProcessingTime"));
+    }
+    EXPECT_EQ(Log("Overnight.log").count("nothing was processed"), 2);
 }
 
 TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
