@@ -296,6 +296,23 @@ TEST_F(DDV, CurrencyColumnsShowMoneyAndRefuseWhatIsNotAnAmount)
     dm.qryCompany->Cancel();
 }
 
+// A change of one field is no whole-record change: only the latter runs a record pass.
+TEST_F(DDV, DataChangeOfAFieldRunsNothingOfTheWholeRecordAPass)
+{
+    ws->session.ExecSQL("insert into Company.db (Id, Name1) values (5, 'ACME')", {}, Session::dbData);
+    dm.qryCompany->Close();
+    dm.qryCompany->Open();
+    int passes = 0;
+    dm.exCompany.OnAfterValidation = [&](TCDV*) { ++passes; };
+    dm.exCompany.SetActive(true);
+    dm.DoDataChange(&dm.exCompany, dm.qryCompany->FieldByName("Name1"));
+    EXPECT_EQ(passes, 0);
+    dm.DoDataChange(&dm.exCompany, nullptr);
+    EXPECT_EQ(passes, 1);
+    dm.exCompany.SetActive(false);
+    dm.exCompany.OnAfterValidation = nullptr;
+}
+
 TEST_F(DDV, SharedSchemeColoursAndImageLists)
 {
     const TCDVColor& labels = dm.CDVScheme.LabelColors;
