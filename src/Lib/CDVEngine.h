@@ -5,20 +5,21 @@
 //
 // One engine per validated dataset. It keeps a rule record (TCDVField) per dataset field; the
 // profile actions set states, bounds and lengths on those records and store rules and maps on
-// them, which run again whenever the field changes and at every record pass.
+// them, which run again when the clerk types into the field or a rule writes it, and at every record pass.
 //
 // Passes:
 //   field pass       a field's stored maps, then its stored rules; every value a rule writes runs
 //                    the written field's own field pass at once (cascade)
 //   typed value      ValidateUIField: the value a control holds is seen by the rules before the
 //                    dataset has it
+//   record pass      every field's stored rules, then its maps; then a validation pass
+//   validation pass  every field validated and painted, error counts per container, the report
+//                    event and the window message WM_VALIDATE (1125) sent to the root container
+//
 // A field's rules run only for what the clerk types (through the rule-aware controls), for what the
 // rules themselves write, and on request (FieldValidations). A plain write into the dataset -- a host
 // answer, a before-post rule, an imported deal -- runs no rules: it must not be taken for the clerk's
 // change (a ZIP look-up would replace the city the host sent). The next record pass sees such values.
-//   record pass      every field's stored rules, then its maps; then a validation pass
-//   validation pass  every field validated and painted, error counts per container, the report
-//                    event and the window message WM_VALIDATE (1125) sent to the root container
 //
 // The engine needs no window: the root container may be any QObject tree, the dataset any
 // ICDVDataSet (CDVDbDataSet binds one of the dataset layer).

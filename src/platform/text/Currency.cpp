@@ -126,7 +126,8 @@ std::optional<Currency> Currency::fromString(QStringView text)
                 firstDropped = digit;
             else if (digit != 0)
                 droppedMore = true;
-            ++used;
+            if (used < 5)
+                ++used;
         }
         value = checkedAdd(value, frac * pow10(4 - std::min(used, 4)));
         // The dropped digits against one half of the last kept place, halves to even.
