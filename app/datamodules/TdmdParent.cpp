@@ -2,6 +2,7 @@
 
 #include "DemoSetup.h"
 #include "MainWindow.h"
+#include "Lib/uDMDDV.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -46,6 +47,12 @@ bool TdmdParent::login(bool /*allowCancel*/)
     }
     PostToEveryForm(WM_SESSIONCHANGED);
     return true;
+}
+
+void TdmdParent::resetCompanyDbPath()
+{
+    if (dmDDV != nullptr)
+        dmDDV->ResetCompanyDBPath();
 }
 
 bool TdmdParent::overnight()

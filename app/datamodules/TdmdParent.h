@@ -13,7 +13,7 @@ public:
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
-    void resetCompanyDbPath() override {}
+    void resetCompanyDbPath() override;
     bool overnight() override;
     bool isDoingOvernight() const override { return m_doingOvernight; }
     bool killAll(QWidget* except = nullptr) override;

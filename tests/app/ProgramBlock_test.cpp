@@ -10,6 +10,7 @@
 #include "framework/cIniFiles.h"
 #include "framework/cServices.h"
 #include "framework/gui/cFormMan.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "support/TestSupport.h"
@@ -312,7 +313,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
     bool viewShown = false;
-    QString user;
+    QString user, companyFolder;
     hooks.runEventLoop = [&] {
         QCoreApplication::sendPostedEvents();
         viewShown = frmParent->StartViewShown();
@@ -326,6 +327,11 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Printing is not available yet"));
         EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsFailed);
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        // The company database follows the current company when asked to.
+        kyx::db::Session& session = *kyx::db::Session::Default();
+        session.OpenDatabase(kyx::db::Session::dbCompany, common);
+        sessionAdmin()->resetCompanyDbPath();
+        companyFolder = session.Folder(kyx::db::Session::dbCompany);
         EXPECT_EQ(RegistrationReportSourceName[rscArchive], "regtpg.db");
         EXPECT_EQ(RegistrationReportSourceName[rscComm], "regt.db");
         EXPECT_EQ(RegistrationReportSourceName[rscTest], "");
@@ -339,6 +345,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     EXPECT_EQ(actionHub(), nullptr); // every stand-in unregistered itself
     EXPECT_EQ(sessionAdmin(), nullptr);
     EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
+    EXPECT_EQ(QDir(companyFolder).canonicalPath(), QDir(common + "/XOQKYX/DATA/Company 1").canonicalPath());
     EXPECT_TRUE(Log("Others.log").contains("Demo company"));
 }
 
