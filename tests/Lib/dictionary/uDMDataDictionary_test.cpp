@@ -153,7 +153,7 @@ TEST_F(DictionaryFixture, AFailingMigrationStatementKeepsItsTableAndTheOthersGoO
     WriteUpdate(QStringLiteral("ddFields.csv"), ChangedFields());
     EXPECT_FALSE(Start());
     // The message names the table's folder as the examination had it, and the table.
-    EXPECT_TRUE(LogHas(errors, QStringLiteral("Migration of table failed: ( ") + QDir::cleanPath(folders.DataPath) +
+    EXPECT_TRUE(LogHas(errors, QStringLiteral("Migration of table failed: ( ") + folders.DataPath +
                                    QStringLiteral(" ) Owner.db: ")))
         << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Columns(*session, folders.DataPath, QStringLiteral("Owner")),
