@@ -193,8 +193,9 @@ void BM_FieldPassAfterOneChange(benchmark::State& state)
 }
 BENCHMARK(BM_FieldPassAfterOneChange)->Unit(benchmark::kMicrosecond);
 
-// The same change arriving from the dataset (the data source's field-changed notice).
-void BM_FieldPassFromTheDataset(benchmark::State& state)
+// A control's whole change: the engine hears the typed value, then the control writes it into the record (a
+// plain write, which runs no rules of its own).
+void BM_TypedChangeWrittenToTheRecord(benchmark::State& state)
 {
     World& w = world();
     kyx::db::Field* field = w.table->FieldByName(F(100));
@@ -203,10 +204,12 @@ void BM_FieldPassFromTheDataset(benchmark::State& state)
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        field->SetText(flip ? QStringLiteral("B") : QStringLiteral("C"));
+        const QString value = flip ? QStringLiteral("B") : QStringLiteral("C");
+        w.engine.ValidateUIField(F(100), value, true);
+        field->SetText(value);
     }
 }
-BENCHMARK(BM_FieldPassFromTheDataset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypedChangeWrittenToTheRecord)->Unit(benchmark::kMicrosecond);
 
 // Moving between two deals: the post of the edited one is not part of it (nothing is edited).
 void BM_MoveBetweenRecords(benchmark::State& state)

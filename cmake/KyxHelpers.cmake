@@ -26,6 +26,8 @@ function(kyx_tests label)
     set(_exe "${label}_${_name}")
     add_executable(${_exe} "${_file}")
     target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} kyx_test_main GTest::gtest GTest::gmock)
+    # Test tables are written with plain string literals; the program's own code keeps QT_NO_CAST_FROM_ASCII.
+    target_compile_options(${_exe} PRIVATE -UQT_NO_CAST_FROM_ASCII)
     set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     gtest_discover_tests(${_exe} PROPERTIES LABELS ${label}
                          ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KYX_TEST_BIN=set:${KYX_RUNTIME_DIR}"

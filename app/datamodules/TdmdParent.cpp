@@ -3,6 +3,7 @@
 #include "DemoSetup.h"
 #include "Lib/uDMDDV.h"
 #include "MainWindow.h"
+#include "Lib/uDMDDV.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
 #include "platform/pelkrin/WorkerWait.h"
@@ -62,20 +63,23 @@ bool TdmdParent::login(bool /*allowCancel*/)
     return true;
 }
 
+void TdmdParent::resetCompanyDbPath()
+{
+    if (dmDDV != nullptr)
+        dmDDV->ResetCompanyDBPath();
+}
+
 bool TdmdParent::overnight()
 {
     TCustomKYXApplication* app = CustomKYXApplication;
     if (m_doingOvernight || app == nullptr)
         return true;
     m_doingOvernight = true;
+    // No pass runs here, so neither the last processing date nor the next run time moves: they would tell the
+    // next start, and the clerk, that the companies were processed. The pass stays due.
     app->Log(ltDaily, mtInformation,
-             QStringLiteral("Daily processing is not available in this version; nothing was processed."));
-    const QDateTime now = QDateTime::currentDateTime();
-    QDateTime next = app->GetDPT();
-    while (next <= now)
-        next = next.addDays(1);
-    app->SetDPT(next);
-    app->SetLDP(QDateTime(now.date(), QTime(0, 0)));
+             QStringLiteral("Daily processing is not available in this version; nothing was processed and the "
+                            "pass stays due."));
     m_doingOvernight = false;
     return true;
 }

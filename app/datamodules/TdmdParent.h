@@ -1,7 +1,8 @@
 #pragma once
 // The session and station module, standing in until the workstation administration is built: the log-on
 // accepts the company and user on file without a host (with --demo it first sets up the demo company), and
-// the daily pass only notes in the daily log that there is nothing to process yet.
+// the daily pass only notes in the daily log that it cannot run yet. It moves neither LastDateProcessed nor
+// NextDailyProcessingTime, and answers true only in the sense of the interface: the program may go on.
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
 
@@ -12,7 +13,7 @@ public:
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
-    void resetCompanyDbPath() override {}
+    void resetCompanyDbPath() override;
     bool overnight() override;
     bool isDoingOvernight() const override { return m_doingOvernight; }
     bool killAll(QWidget* except = nullptr) override;

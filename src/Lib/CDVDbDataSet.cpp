@@ -121,10 +121,6 @@ CDVDbDataSet::CDVDbDataSet(Dataset* dataset, const CDVLinkPolicy& policy, QObjec
     : QObject(parent), m_policy(policy), m_source(new kyx::db::DataSource(dataset, this)),
       m_self(std::make_shared<CDVDbDataSet*>(this))
 {
-    QObject::connect(m_source, &kyx::db::DataSource::fieldChanged, this,
-                     [this](kyx::db::Field* field) { FieldChanged(field); });
-    // A move, post, cancel or refresh starts the record afresh.
-    QObject::connect(m_source, &kyx::db::DataSource::dataChanged, this, [this] { m_lastSeen.clear(); });
     if (dataset && m_policy.hookDatasetEvents)
         HookEvents(dataset);
     LiveLinks() << this;
@@ -212,22 +208,6 @@ bool CDVDbDataSet::TakesPart(const TCDV* engine) const
     return !m_policy.activeOnly || engine->Active();
 }
 
-void CDVDbDataSet::FieldChanged(kyx::db::Field* field)
-{
-    if (!field)
-        return;
-    // The value before this change: the last one seen, else the record's stored value.
-    QVariant previous;
-    if (const auto it = m_lastSeen.constFind(field); it != m_lastSeen.constEnd())
-        previous = it.value();
-    else
-        previous = CDVDbField::EngineValue(*field, field->OldValue());
-    m_lastSeen.insert(field, CDVDbField::EngineValue(*field, field->Value()));
-    const QString name = field->FieldName();
-    for (TCDV* engine : Engines())
-        engine->DataFieldChanged(name, previous);
-}
-
 void CDVDbDataSet::BeforeScroll()
 {
     if (ControlsDisabled())
@@ -242,7 +222,6 @@ void CDVDbDataSet::AfterScroll()
 {
     if (ControlsDisabled())
         return;
-    m_lastSeen.clear();
     for (TCDV* engine : Engines()) {
         if (!TakesPart(engine))
             continue;
@@ -280,7 +259,6 @@ void CDVDbDataSet::SyncFields() const
     m_wrappers.clear();
     for (kyx::db::Field* field : std::as_const(m_fieldList))
         m_wrappers.push_back(std::make_unique<CDVDbField>(field));
-    const_cast<CDVDbDataSet*>(this)->m_lastSeen.clear();
 }
 
 int CDVDbDataSet::FieldCount() const

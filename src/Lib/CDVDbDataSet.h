@@ -1,8 +1,9 @@
 #pragma once
 // A dataset of the dataset layer as the validation engine sees it, and the link that drives the
 // engines bound to it:
-//   - every change of a field value (the data source's field-changed notice) runs that field's
-//     pass in each engine, with the value before the change as the value stored;
+//   - a plain change of a field value runs no rules: the clerk's changes reach the engines through
+//     the rule-aware controls (ValidateUIField), and the rules' own writes cascade in the engine;
+//     a program's write (a host answer, a before-post rule, an imported deal) is not a typed change;
 //   - before a move the active engines are suspended; after it they resume and run a record pass;
 //   - before a post, engines that clear disabled fields on post (cdaClearOnDataPost) clear them.
 // Nothing of this happens while the dataset's controls are disabled. Which engines take part after a
@@ -18,7 +19,6 @@
 // dataset, such as the data grid, reach its engines.
 #include "Lib/CDVDataLink.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -115,7 +115,6 @@ public:
 private:
     void HookEvents(kyx::db::Dataset* dataset);
     void SyncFields() const;
-    void FieldChanged(kyx::db::Field* field);
     bool ControlsDisabled() const;
     bool TakesPart(const TCDV* engine) const;
 
@@ -124,6 +123,5 @@ private:
     std::shared_ptr<CDVDbDataSet*> m_self;      // the dataset's event handlers reach this through it
     mutable QList<kyx::db::Field*> m_fieldList; // a shared copy: a new list of the dataset differs
     mutable std::vector<std::unique_ptr<CDVDbField>> m_wrappers;
-    QHash<const kyx::db::Field*, QVariant> m_lastSeen; // each field's value at its last change
     QList<QPointer<TCDV>> m_engines;
 };

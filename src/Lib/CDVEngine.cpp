@@ -73,8 +73,6 @@ void TCDV::DetachTable()
     ICDVDataSet* old = m_table;
     m_table = nullptr;
     m_triggerField = nullptr;
-    m_changedField = nullptr;
-    m_typedField = nullptr;
     m_loggedMissing.clear();
     m_fields.Clear();
     if (old)

@@ -5,7 +5,7 @@
 //
 // One engine per validated dataset. It keeps a rule record (TCDVField) per dataset field; the
 // profile actions set states, bounds and lengths on those records and store rules and maps on
-// them, which run again whenever the field changes and at every record pass.
+// them, which run again when the clerk types into the field or a rule writes it, and at every record pass.
 //
 // Passes:
 //   field pass       a field's stored maps, then its stored rules; every value a rule writes runs
@@ -15,6 +15,11 @@
 //   record pass      every field's stored rules, then its maps; then a validation pass
 //   validation pass  every field validated and painted, error counts per container, the report
 //                    event and the window message WM_VALIDATE (1125) sent to the root container
+//
+// A field's rules run only for what the clerk types (through the rule-aware controls), for what the
+// rules themselves write, and on request (FieldValidations). A plain write into the dataset -- a host
+// answer, a before-post rule, an imported deal -- runs no rules: it must not be taken for the clerk's
+// change (a ZIP look-up would replace the city the host sent). The next record pass sees such values.
 //
 // The engine needs no window: the root container may be any QObject tree, the dataset any
 // ICDVDataSet (CDVDbDataSet binds one of the dataset layer).
@@ -148,10 +153,6 @@ public:
     void ValidateUIField(const QString& fieldName, const QVariant& fieldValue, bool runUI);
     // A field pass on request.
     void FieldValidations(const QString& fieldName, bool runUI);
-    // The dataset field changed from `previousValue` (the dataset's field-changed notice): a field pass
-    // with the change seen as typed, then a validation pass. The engine's own writes are not passed
-    // again, nor is a change a typed pass of the same value has just handled.
-    void DataFieldChanged(const QString& fieldName, const QVariant& previousValue);
     // A record pass; nothing without an open dataset, while not running, or inside another record pass.
     void RecordValidations(bool enForce = false);
     // A validation pass and its report; nothing without a dataset.
@@ -341,13 +342,6 @@ private:
     bool m_validFlag = true;
     int m_writing = 0; // the engine is writing into the dataset
     int m_depth = 0;   // nesting of profiles, maps and cascades
-    // During DataFieldChanged: the changed field and the value it had before the change.
-    const TCDVField* m_changedField = nullptr;
-    QVariant m_changedFrom;
-    // The last typed value a pass handled, so that the dataset's notice of the same change is not
-    // passed twice.
-    const TCDVField* m_typedField = nullptr;
-    QString m_typedText;
     ActionContext m_context;
     QSet<QString> m_loggedMissing; // missing-field entries logged once per binding
 };

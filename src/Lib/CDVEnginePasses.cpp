@@ -172,33 +172,12 @@ void TCDV::ValidateUIField(const QString& fieldName, const QVariant& fieldValue,
     } reset{field};
     field->SetNewValue(fieldValue);
     RunFieldPass(field, runUI);
-    m_typedField = field;
-    m_typedText = CDVVarToStr(fieldValue);
 }
 
 void TCDV::FieldValidations(const QString& fieldName, bool runUI)
 {
     if (TCDVField* field = FieldForPass(fieldName))
         RunFieldPass(field, runUI);
-}
-
-void TCDV::DataFieldChanged(const QString& fieldName, const QVariant& previousValue)
-{
-    if (m_writing > 0 || !Runnable() || m_recordPass)
-        return;
-    TCDVField* field = m_fields.FieldByName(fieldName);
-    if (!field)
-        return;
-    if (field == m_typedField && TextOf(field) == m_typedText) {
-        m_typedField = nullptr; // the control's own write of the value its typed pass handled
-        return;
-    }
-    m_typedField = nullptr;
-    const Scoped<TCDVField*> trigger(m_triggerField, field);
-    const Scoped<const TCDVField*> changed(m_changedField, field);
-    const Scoped<QVariant> from(m_changedFrom, previousValue);
-    ValidateField(field);
-    ApplyValidation();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,7 +191,6 @@ void TCDV::RecordValidations(bool enForce)
     // No change started this pass: the explosions act on typed changes only.
     const Scoped<TCDVField*> trigger(m_triggerField, nullptr);
     m_enforce = enForce;
-    m_typedField = nullptr;
     // A copy of the order: actMainField may reorder the list while the pass runs.
     std::vector<TCDVField*> order;
     order.reserve(size_t(m_fields.Count()));
@@ -330,15 +308,10 @@ bool TCDV::IsEmpty(const TCDVField* field) const
 
 bool TCDV::ValueDiffers(const TCDVField* field) const
 {
-    QVariant stored;
-    if (field == m_changedField) {
-        stored = m_changedFrom;
-    } else {
-        const ICDVDataField* data = field->DataField();
-        if (!data || data->IsNull())
-            return true;
-        stored = CDVIsMemoOrBlob(data->DataType()) ? QVariant(data->Text()) : data->Value();
-    }
+    const ICDVDataField* data = field->DataField();
+    if (!data || data->IsNull())
+        return true;
+    const QVariant stored = CDVIsMemoOrBlob(data->DataType()) ? QVariant(data->Text()) : data->Value();
     if (stored.isNull() || !stored.isValid())
         return true;
     const QVariant value = field->DataFieldValue();

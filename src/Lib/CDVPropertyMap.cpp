@@ -1,5 +1,7 @@
 #include "Lib/CDVPropertyMap.h"
 
+#include "platform/text/Cp1252.h"
+
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QObject>
@@ -35,6 +37,11 @@ namespace
 //
 // Any other name is looked up among the object's own Qt properties (letter case ignored), so a
 // rule-aware control can publish further properties under the names profiles use.
+//
+// Text kinds: the earlier library's ordinary (long) texts are QString properties here and profiles
+// leave them unchanged. Its fixed-length short texts (single-byte, at most 255 characters) are
+// QByteArray properties here; those take the value as text, in the single-byte code page and cut
+// to 255 characters as a short text holds no more.
 // =============================================================================================
 enum class Kind { Boolean, Integer, Text, Geometry, TabStop };
 enum class Edge { None, Left, Top, Width, Height };
@@ -66,6 +73,9 @@ constexpr std::array<PropertyMapping, 18> kProperties{{
     {"Hint", "toolTip", Kind::Text, Edge::None},
     {"EditMask", "inputMask", Kind::Text, Edge::None},
 }};
+
+// The most characters a fixed-length short text holds.
+constexpr qsizetype kShortTextMax = 255;
 
 // Qt::FocusPolicy values (kept numeric: the engine library links no widgets).
 constexpr int kStrongFocus = 0x1 | 0x2 | 0x8;
@@ -149,6 +159,10 @@ CDVSetProperty setByType(QObject* object, const QByteArray& property, const QStr
     case QMetaType::Short:
         return write(object, property.constData(), integerValue(value), error) ? CDVSetProperty::Set
                                                                                : CDVSetProperty::BadValue;
+    case QMetaType::QByteArray:
+        return write(object, property.constData(), kyx::toCp1252(value).left(kShortTextMax), error)
+                   ? CDVSetProperty::Set
+                   : CDVSetProperty::BadValue;
     default:
         return CDVSetProperty::Unchanged;
     }

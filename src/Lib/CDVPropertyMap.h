@@ -20,7 +20,9 @@ enum class CDVSetProperty {
 //  - integer properties take the value as an integer (0 when it is not a number);
 //  - Boolean and enumerated properties take True for "TRUE" and False for "FALSE" (any case),
 //    otherwise the ordinal number given (for a Qt enumeration: the n-th key's value);
-//  - text properties (Caption, Text, Hint, ...) and properties of other kinds are left unchanged.
+//  - fixed-length short-text properties (QByteArray here) take the value as single-byte text of at
+//    most 255 characters;
+//  - ordinary text properties (Caption, Text, Hint, ...) and properties of other kinds are left unchanged.
 // Names the table does not list are looked up among the object's Qt properties, letter case
 // ignored, and set by their type the same way.
 CDVSetProperty CDVSetControlProperty(QObject* object, const QString& name, const QString& value, QString* error);

@@ -33,9 +33,6 @@ TdmDDV::TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, QObjec
 {
     if (!m_session)
         throw std::logic_error("The shared data module needs the program's database session");
-    // The settings' company id is raised to at least 1 once here, not by every macro expansion.
-    if (m_host->ActiveCompanyId() < 1)
-        m_host->SetActiveCompanyId(1);
     OpenConnections();
     CreateDatasets();
     SetUpValidation();
@@ -103,6 +100,9 @@ QString TdmDDV::SQLStringReplace(const QString& aSQL, const QString& oldpattern,
     QString sql = aSQL;
     if ((replaceType == rrtParameter || replaceType == rrtParamNPath) && !oldpattern.isEmpty())
         sql.replace(oldpattern, kyx::db::QuoteLiteral(newpattern), Qt::CaseInsensitive);
+    // A path expansion leaves a company id of at least 1 in the settings (written only when it was below 1).
+    if ((replaceType == rrtPath || replaceType == rrtParamNPath) && m_host->ActiveCompanyId() < 1)
+        m_host->SetActiveCompanyId(1);
     // The macros stay in the text: the database layer binds ":TBLS:", ":DATA:" and ":COMPANY:" (any letter
     // case) to the database open under that name when the statement runs, so no folder text enters the SQL
     // and a statement follows the company database wherever it was re-pointed.

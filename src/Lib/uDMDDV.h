@@ -39,6 +39,17 @@ public:
 
 enum TReplaceType { rrtParameter, rrtPath, rrtParamNPath };
 
+// One of the program's image lists: its name, the size of its pictures, whether they are drawn transparent,
+// and the pictures (resource or file paths) in index order. The windows that show them load the pictures.
+struct TDDVImageList {
+    QString Name;
+    int Width = 16;
+    int Height = 16;
+    bool Transparent = false;
+    QStringList Pictures;
+    int Count() const { return int(Pictures.size()); }
+};
+
 // Shows the multi-selection dialog: both lists hold descriptions; true when the clerk accepted, with
 // `selected` holding the chosen side. The program installs the dialog; without one GetMultiValue answers false.
 using TMultiValueDialog =
@@ -63,7 +74,8 @@ public:
     // ---- path macros
     // rrtPath: the path macros ":TBLS:", ":DATA:" and ":COMPANY:" are left in the text for the database layer,
     // which binds each (any letter case) to the database open under that name when the statement runs, so no
-    // folder text is put into SQL and a statement follows the company database after a company change.
+    // folder text is put into SQL and a statement follows the company database after a company change. Every
+    // rrtPath expansion raises the ActiveCompanyId setting to 1 when it is below 1.
     // rrtParameter: every occurrence of oldpattern (letter case ignored) becomes newpattern as an SQL text
     // literal (quotes doubled), never as raw SQL. rrtParamNPath: both.
     QString SQLStringReplace(const QString& aSQL, const QString& oldpattern, const QString& newpattern,
@@ -101,7 +113,10 @@ public:
     // ---- masks and currency text
     // With name=type lines: "ZIP", "DATE" and "CURRENCY" masks on the named fields; without: every field
     // whose name holds "ZIP" gets the ZIP mask.
-    void FixDynamicFieldDefs(kyx::db::Dataset& dataSet, const QStringList* list = nullptr) const;
+    static void FixDynamicFieldDefs(kyx::db::Dataset& dataSet, const QStringList* list = nullptr);
+    // The text events of the cent-valued company columns (Name2, County, MaxPrice, CompM3, CompL1), set on
+    // qryCompany's fields at every open: the stored text stays whole cents, only what is shown and typed is money.
+    static const QStringList& CompanyCentColumns();
     // Whole cents shown as money ("$1,234.56"); null shows empty.
     void DollarGetText(kyx::db::Field& sender, QString& text, bool displayText) const;
     // Money typed ("$1,234.56", "19.99", "7") stored as whole cents; a negative or unreadable amount is
@@ -113,6 +128,10 @@ public:
     // open).
     void AlwaysHaveDefault();
     QString decode(const QString& fieldval, const kyx::db::Dataset* dataSet) const;
+    // SQL text from the INI file `filename` in the data root. With a key: that key's value in the section (not
+    // expanded), or "Section or Key is not available". Without: the text after the first "=" of every line of
+    // the section (the whole line when it has none), each followed by CR LF, path macros expanded.
+    QString ReadiniSQL(const QString& filename, const QString& section, const QString& key = QString()) const;
     bool LookupHasValue(const QString& lookupName, const QString& value) const;
     bool GetMultiValue(QString& value, const QString& lookupDesc, const QString& lookupName, int maxEntries);
     static void SetMultiValueDialog(TMultiValueDialog dialog);
@@ -171,6 +190,13 @@ public:
     TCDV exCompany, exOwner, exLien, exInsurance, exDefault, exGeneralGUI;
     std::unique_ptr<TCDVQuery> qryCompany, qryOwner, qryLien, qryInsCo, qryDefault;
     std::unique_ptr<kyx::db::Query> qryMake, qryZipExp, qryTbls, qryDropDown;
+    // The image lists the windows take their pictures from: actions (ilMed), the main window's large and small
+    // images (ilExtLarge, ilSmall), and the forms' layouts.
+    TDDVImageList ilSmall{QStringLiteral("ilSmall"), 16, 16, false, {}};
+    TDDVImageList ilMed{QStringLiteral("ilMed"), 32, 32, true, {}};
+    TDDVImageList ilLarge{QStringLiteral("ilLarge"), 48, 48, true, {}};
+    TDDVImageList ilExtLarge{QStringLiteral("ilExtLarge"), 64, 64, false, {}};
+    TDDVImageList ilArrows{QStringLiteral("ilArrows"), 16, 16, false, {}};
 
 private:
     struct Master; // a master query's table, update statements and insert state

@@ -10,6 +10,7 @@ class TApplicationDDVHost : public IDDVHost {
 public:
     explicit TApplicationDDVHost(TCustomKYXApplication& app) : m_app(app) {}
 
+    QString ExePath() const override { return m_app.ExePath(); }
     QString TblsPath() const override { return m_app.TblsPath(); }
     QString DataPath() const override { return m_app.DataPath(); }
     QString CompanyPath() const override { return m_app.HasCompany() ? m_app.GetCompany()->CompanyPath() : QString(); }

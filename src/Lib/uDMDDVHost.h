@@ -12,6 +12,7 @@ public:
     virtual ~IDDVHost() = default;
 
     // Folders ending with "/".
+    virtual QString ExePath() const = 0; // the data root
     virtual QString TblsPath() const = 0;
     virtual QString DataPath() const = 0;
     // The current company's folder (no trailing "/"); empty while no company is current.

@@ -255,6 +255,19 @@ void TdmDDV::WireCompany()
         }
         SetText(ds, QStringLiteral("MaxPrice"), QStringLiteral("9999900")); // 99,999.00 in cents
     };
+    // The fields are made anew at every open: the money text of the cent-valued columns is set on each.
+    q.AfterOpen = [this, previous = q.AfterOpen](kyx::db::Dataset& ds) {
+        if (previous)
+            previous(ds);
+        for (const QString& name : CompanyCentColumns()) {
+            if (kyx::db::Field* field = ds.FindField(name)) {
+                field->OnGetText = [this](kyx::db::Field& f, QString& text, bool display) {
+                    DollarGetText(f, text, display);
+                };
+                field->OnSetText = [this](kyx::db::Field& f, const QString& text) { DollarSetText(f, text); };
+            }
+        }
+    };
     Master& master = *m_masters.front();
     q.AfterPost = [this, &master](kyx::db::Dataset& ds) {
         GenericPostUpdate(master);
@@ -315,6 +328,17 @@ void TdmDDV::WireMake()
 
 void TdmDDV::SetUpValidation()
 {
+    // The shared scheme's colours: edits light yellow when invalid, grey when disabled; labels maroon when
+    // invalid and in the window's text colour when editable.
+    CDVScheme.Colors.ColorInvalid = CDVColor::rgb(255, 255, 183);
+    CDVScheme.Colors.ColorDisabled = CDVColor::system(CDVColor::BtnFace);
+    CDVScheme.Colors.ColorEditable = CDVColor::system(CDVColor::Window);
+    CDVScheme.Colors.ColorAllOthers = CDVColor::system(CDVColor::Window);
+    CDVScheme.LabelColors.ColorInvalid = CDVColor::rgb(128, 0, 0);
+    CDVScheme.LabelColors.ColorDisabled = CDVColor::system(CDVColor::BtnFace);
+    CDVScheme.LabelColors.ColorEditable = CDVColor::system(CDVColor::WindowText);
+    CDVScheme.LabelColors.ColorAllOthers = CDVColor::system(CDVColor::Window);
+    CDVScheme.LabelAction = claNone;
     CDVScheme.Databases.DataDB = Session::dbData;
     CDVScheme.Databases.CompanyDB = Session::dbCompany;
     CDVScheme.SetProfileName(QStringLiteral("CDV_Profile.txt"));

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/ini/IniFile.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/DialogService.h"
 
@@ -92,7 +93,7 @@ void TdmDDV::GenericFilterData(kyx::db::Dataset& dataSet, bool& accept) const
 
 // ---- masks and currency text -------------------------------------------------------------------------------------
 
-void TdmDDV::FixDynamicFieldDefs(kyx::db::Dataset& dataSet, const QStringList* list) const
+void TdmDDV::FixDynamicFieldDefs(kyx::db::Dataset& dataSet, const QStringList* list)
 {
     if (!list) {
         for (kyx::db::Field* field : dataSet.FieldList()) {
@@ -114,6 +115,13 @@ void TdmDDV::FixDynamicFieldDefs(kyx::db::Dataset& dataSet, const QStringList* l
         else if (type == QLatin1String("CURRENCY"))
             field->SetEditMask(QString());
     }
+}
+
+const QStringList& TdmDDV::CompanyCentColumns()
+{
+    static const QStringList columns{QStringLiteral("Name2"), QStringLiteral("County"), QStringLiteral("MaxPrice"),
+                                     QStringLiteral("CompM3"), QStringLiteral("CompL1")};
+    return columns;
 }
 
 void TdmDDV::DollarGetText(kyx::db::Field& sender, QString& text, bool) const
@@ -179,6 +187,19 @@ QString TdmDDV::decode(const QString& fieldval, const kyx::db::Dataset* dataSet)
         i = close + 1;
     }
     return out;
+}
+
+QString TdmDDV::ReadiniSQL(const QString& filename, const QString& section, const QString& key) const
+{
+    const kyx::IniFile ini(m_host->ExePath() + filename);
+    if (!key.isEmpty())
+        return ini.readValue(section, key).value_or(QStringLiteral("Section or Key is not available"));
+    QString sql;
+    for (const QString& line : ini.readSectionValues(section)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        sql += (eq < 0 ? line : line.mid(eq + 1)) + QStringLiteral("\r\n");
+    }
+    return SQLStringReplace(sql, QString(), QString(), rrtPath);
 }
 
 bool TdmDDV::LookupHasValue(const QString& lookupName, const QString& value) const

@@ -402,7 +402,9 @@ bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const 
         if (!updateFile.isEmpty())
             m_failedUpdates.insert(updateFile);
         m_failures << NoSlash(folder) + QStringLiteral(": ") + base;
-        Error(QStringLiteral("Migration of table failed: ( ") + NoSlash(folder) + QStringLiteral(" ) ") + file +
+        // The folder names the table's place exactly as the examination was given it (which company, which
+        // data root), so the message says where to look.
+        Error(QStringLiteral("Migration of table failed: ( ") + folder + QStringLiteral(" ) ") + file +
                   QStringLiteral(": ") + What(e),
               true);
         return false;

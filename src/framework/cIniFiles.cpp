@@ -45,7 +45,7 @@ kyx::Currency currencyDefault(const QVariant& def)
     if (def.metaType() == QMetaType::fromType<kyx::Currency>())
         return def.value<kyx::Currency>();
     if (isDefaultOf(def, QMetaType::Double) || isDefaultOf(def, QMetaType::Float))
-        return kyx::Currency::fromString(QString::number(def.toDouble(), 'f', 4)).value_or(kyx::Currency());
+        return kyx::Currency::fromDouble(def.toDouble()).value_or(kyx::Currency());
     if (isDefaultOf(def, QMetaType::QString))
         return kyx::Currency::fromString(def.toString()).value_or(kyx::Currency());
     return kyx::Currency::fromWhole(def.toLongLong());

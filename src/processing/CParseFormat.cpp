@@ -41,16 +41,6 @@ std::optional<qint64> integerValue(const QString& text)
     return negative ? -*value : *value;
 }
 
-// value / divisor rounded to the nearest integer, ties to even (value > 0, divisor > 0).
-qint64 roundHalfEven(qint64 value, qint64 divisor)
-{
-    const qint64 q = value / divisor;
-    const qint64 r = value % divisor;
-    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0))
-        return q + 1;
-    return q;
-}
-
 // Two-digit years: the year in this century unless that lies more than five years ahead.
 int widenYear(int twoDigits)
 {
@@ -146,7 +136,7 @@ QString TParse::FormatOutCWT(Currency amount)
 {
     if (amount.raw() <= 0)
         return {};
-    return QString::number(roundHalfEven(amount.raw(), Currency::kScale / 100));
+    return QString::number(amount.toCents());
 }
 
 Currency TParse::FormatInCWT(const QString& text)
@@ -165,7 +155,7 @@ QString TParse::FormatOutCNT(Currency amount)
 {
     if (amount.raw() <= 0)
         return {};
-    return QString::number(roundHalfEven(amount.raw(), Currency::kScale));
+    return QString::number(amount.toScaled(0));
 }
 
 Currency TParse::FormatInCNT(const QString& text)

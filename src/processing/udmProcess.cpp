@@ -57,6 +57,8 @@ void TdmProcess::CreateTables(Session* session)
     tblRegT->SetName(QStringLiteral("tblRegT"));
     tblRegT->BeforePost = [this](db::Dataset& d) { tblRegtBeforePost(d); };
     tblRegT->OnCalcFields = [this](db::Dataset& d) { tblRegTCalcFields(d); };
+    // The fields are made anew at every open; their edit masks with them (every ZIP field's).
+    tblRegT->AfterOpen = [](db::Dataset& d) { TdmDDV::FixDynamicFieldDefs(d); };
     tblRegT->AddCalcField(QStringLiteral("cGrandTotal"), db::ftCurrency);
     tblRegT->AddCalcField(QStringLiteral("cNetPrice"), db::ftCurrency);
     for (const char* name : {"Own2MID", "Own1MID", "Lessee1MID", "Lessee2MID"})

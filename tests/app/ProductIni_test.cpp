@@ -17,8 +17,8 @@ protected:
     QString file = kyxtest::programDir() + QStringLiteral("/XOQKYX.ini");
     void SetUp() override
     {
-        if (!QFileInfo::exists(file))
-            GTEST_SKIP() << "no product INI in " << kyxtest::programDir().toStdString();
+        // The product INI ships beside the program: a build without it is broken, not a case to pass over.
+        ASSERT_TRUE(QFileInfo::exists(file)) << "no product INI in " << kyxtest::programDir().toStdString();
         SetProgramFilePath(kyxtest::programDir() + QStringLiteral("/XOQKYX"));
         TDialogService::Instance().Reset();
     }

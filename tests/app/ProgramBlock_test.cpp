@@ -10,6 +10,7 @@
 #include "framework/cIniFiles.h"
 #include "framework/cServices.h"
 #include "framework/gui/cFormMan.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "support/TestSupport.h"
@@ -312,7 +313,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
     bool viewShown = false;
-    QString user;
+    QString user, companyFolder;
     hooks.runEventLoop = [&] {
         QCoreApplication::sendPostedEvents();
         viewShown = frmParent->StartViewShown();
@@ -323,6 +324,11 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         EXPECT_NE(calendar(), nullptr);
         EXPECT_FALSE(dealerIntegration()->accountingEnabled());
         EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone); // a kind without a report
+        // The company database follows the current company when asked to.
+        kyx::db::Session& session = *kyx::db::Session::Default();
+        session.OpenDatabase(kyx::db::Session::dbCompany, common);
+        sessionAdmin()->resetCompanyDbPath();
+        companyFolder = session.Folder(kyx::db::Session::dbCompany);
         EXPECT_EQ(RegistrationReportSourceName[rscArchive], "regtpg.db");
         EXPECT_EQ(RegistrationReportSourceName[rscComm], "regt.db");
         EXPECT_EQ(RegistrationReportSourceName[rscTest], "");
@@ -336,7 +342,27 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     EXPECT_EQ(actionHub(), nullptr); // every stand-in unregistered itself
     EXPECT_EQ(sessionAdmin(), nullptr);
     EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
+    EXPECT_EQ(QDir(companyFolder).canonicalPath(), QDir(common + "/XOQKYX/DATA/Company 1").canonicalPath());
     EXPECT_TRUE(Log("Others.log").contains("Demo company"));
+}
+
+TEST_F(ProgramBlockTest, TheDailyPassStandInLeavesThePassDue)
+{
+    args = {"XOQKYX", "--demo"};
+    const QString ini = QStringLiteral("common/XOQKYX/XOCONFIG.INI");
+    for (const QDate day : {QDate(2099, 6, 1), QDate(2099, 6, 5)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        now = QDateTime(day, QTime(9, 0)); // long after any next run time
+        TProgramHooks hooks = Hooks();
+        hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+        TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+        ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
+        EXPECT_TRUE(StartupTrace().contains("daily run"));
+        // The first start stores a never-set last processing date; no pass moves it or the next run time.
+        EXPECT_TRUE(scratch.read(ini).contains("LastDateProcessed=06/01/2099")) << scratch.read(ini).toStdString();
+        EXPECT_FALSE(scratch.read(ini).contains("NextDailyProcessingTime"));
+    }
+    EXPECT_EQ(Log("Overnight.log").count("nothing was processed"), 2);
 }
 
 TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)

@@ -78,6 +78,18 @@ void TCDVDBEdit::ShowField(kyx::db::Field* field)
     TCDVDBEditBase::ShowField(field);
 }
 
+QString TCDVDBEdit::Value() const
+{
+    const kyx::db::Field* field = m_link->Field();
+    const QString mask = field ? field->EditMask() : QString();
+    return mask.isEmpty() || inputMask().isEmpty() ? text() : MaskedValue(displayText(), mask);
+}
+
+void TCDVDBEdit::WriteField(kyx::db::Field& field)
+{
+    field.SetText(Value());
+}
+
 // ---- the combo edit ---------------------------------------------------------------------------------------
 
 TCDVDBComboEdit::TCDVDBComboEdit(QWidget* parent)

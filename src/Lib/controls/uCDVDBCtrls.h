@@ -51,6 +51,14 @@ public:
 
 protected:
     void ShowField(kyx::db::Field* field) override;
+    // Under the field's edit mask the value is what the mask keeps: without its literals when they are not
+    // saved ("17101-1234" shown, "171011234" heard and stored), without the blanks of empty positions.
+    QString ChangeValue() const override { return Value(); }
+    QString ExitValue() const override { return Value(); }
+    void WriteField(kyx::db::Field& field) override;
+
+private:
+    QString Value() const;
 };
 
 // A data edit with a button (shown or hidden by the engine).

@@ -11,16 +11,6 @@ namespace
 // The largest amount in cents that kyx::Currency (ten-thousandths in 64 bits) can hold.
 constexpr qint64 kMaxCents = std::numeric_limits<qint64>::max() / 100;
 
-// x / divisor rounded half away from zero.
-qint64 DivRound(qint64 x, qint64 divisor)
-{
-    const qint64 q = x / divisor;
-    const qint64 r = x % divisor;
-    if (2 * (r < 0 ? -r : r) >= divisor)
-        return x < 0 ? q - 1 : q + 1;
-    return q;
-}
-
 QStringList Sections(const QString& format)
 {
     QStringList sections;
@@ -114,12 +104,13 @@ QString GroupThousands(const QString& digits)
 
 QString FormatWith(const Pattern& p, qint64 absCents)
 {
-    // The amount with exactly DecPlaces decimals, as an integer.
-    qint64 scaled = absCents;
+    // The amount with exactly DecPlaces decimals, as an integer: fewer places than cents are rounded in one
+    // step (rounding place by place would round twice).
     int decimals = 2;
-    while (decimals > p.DecPlaces) {
-        scaled = DivRound(scaled, 10);
-        --decimals;
+    qint64 scaled = absCents;
+    if (p.DecPlaces < decimals) {
+        scaled = kyx::roundHalfEven(absCents, GetPrecisionMultiplier(decimals - p.DecPlaces));
+        decimals = p.DecPlaces;
     }
     QString digits = QString::number(scaled);
     while (decimals < p.DecPlaces) {
@@ -241,7 +232,7 @@ QString DecimalToXOQStr(kyx::Currency amount, int precision)
 {
     precision = qBound(0, precision, 8);
     if (precision <= 4)
-        return QString::number(DivRound(amount.raw(), GetPrecisionMultiplier(4 - precision)));
+        return QString::number(amount.toScaled(precision));
     // Beyond the four places kept the digits only gain zeros (saturating far outside any real amount).
     const qint64 factor = GetPrecisionMultiplier(precision - 4);
     const qint64 raw = amount.raw();
@@ -258,7 +249,7 @@ kyx::Currency XOQStrToDecimal(const QString& xoqStr, int precision)
         return {};
     precision = qBound(0, precision, 18);
     if (precision >= 4)
-        return kyx::Currency::fromRaw(DivRound(value, GetPrecisionMultiplier(precision - 4)));
+        return kyx::Currency::fromRaw(kyx::roundHalfEven(value, GetPrecisionMultiplier(precision - 4)));
     const qint64 factor = GetPrecisionMultiplier(4 - precision);
     if (value > std::numeric_limits<qint64>::max() / factor || value < std::numeric_limits<qint64>::min() / factor)
         return {};

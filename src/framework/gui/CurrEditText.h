@@ -1,7 +1,7 @@
 #pragma once
 // Money text of the currency edit, without a control: the display format ("$,0.00;($,0.00)"), reading back
 // what the clerk typed, and the host form (whole cents in digits). Amounts are exact: whole cents in 64 bits,
-// or kyx::Currency; rounding is half away from zero.
+// or kyx::Currency; rounding is the program's one money rule (kyx::roundHalfEven: halves to even).
 #include "platform/text/Currency.h"
 
 #include <QString>
@@ -15,7 +15,7 @@ inline const QString kDefaultDisplayFormat = QStringLiteral("$,0.00;($,0.00)");
 // The amount in cents shown in a float format of the kind "$,0.00;($,0.00)": up to three sections (positive,
 // negative, zero) split by ";", digit places "0" (always shown) and "#" (shown when needed), one "." for the
 // decimal point, "," anywhere for thousands separators, other characters and quoted texts copied. Fewer
-// decimal places than two round half away from zero. A negative amount without its own section gets a "-".
+// decimal places than two round halves to even. A negative amount without its own section gets a "-".
 QString FormatCents(qint64 cents, const QString& format);
 
 struct TParsedAmount {
@@ -33,16 +33,16 @@ bool IsTypedCharAllowed(QChar c);
 // display format's output ("$", ",", ".", "-", "(", ")", blank).
 bool IsTextAllowed(const QString& text);
 
-// Host conversions. Whole cents in digits of an amount (rounded half away from zero).
+// Host conversions. Whole cents in digits of an amount (halves to even).
 QString CurrencyToXOQStr(kyx::Currency amount);
 // The amount of a whole-cents text; 0 for an empty text or a text that is not an integer.
 kyx::Currency XOQStrToCurrency(const QString& xoqStr);
 // 10 to the power of precision (precision 0 to 18).
 qint64 GetPrecisionMultiplier(int precision);
-// The digits of amount x 10^precision rounded half away from zero (precision 0 to 8).
+// The digits of amount x 10^precision, halves to even (precision 0 to 8).
 QString DecimalToXOQStr(kyx::Currency amount, int precision);
 // The integer value of the text (0 when not an integer) divided by 10^precision, rounded to the four decimal
-// places kyx::Currency keeps.
+// places kyx::Currency keeps (halves to even).
 kyx::Currency XOQStrToDecimal(const QString& xoqStr, int precision);
 
 } // namespace CurrencyText

@@ -76,7 +76,7 @@ bool TDateMaskEdit::StepDate(int direction)
         date = QDate(1899, 12, 30); // an empty edit counts as day 0
     }
     const int cursor = cursorPosition();
-    SetAsDateTime(date.addDays(qint64(direction) * (m_suppressDays ? 31 : 1)));
+    SetAsDateTime(DateMaskText::StepDate(date, direction, m_suppressDays));
     setCursorPosition(cursor);
     return true;
 }

@@ -86,6 +86,15 @@ QDate ParseScreenText(const QString& text, bool monthYear, int epoch)
     return date.isValid() ? date : QDate();
 }
 
+QDate StepDate(const QDate& date, int direction, bool monthYear)
+{
+    if (!date.isValid())
+        return {};
+    if (monthYear)
+        return QDate(date.year(), date.month(), 1).addMonths(direction);
+    return date.addDays(direction);
+}
+
 QString FormatScreenText(const QDate& date, bool monthYear)
 {
     if (!date.isValid())

@@ -32,6 +32,9 @@ int ExpandYear(int year, int epoch);
 // The date a screen text stands for ("m/d/yy", "mm/dd/yyyy", with monthYear "mm/yyyy" as the month's first
 // day); no date when it is not one. Trailing blanks are ignored.
 QDate ParseScreenText(const QString& text, bool monthYear, int epoch);
+// Where the Up (+1) and Down (-1) arrows take a date: one day, or in month-and-year mode exactly one month
+// (the month's first day stands for the month).
+QDate StepDate(const QDate& date, int direction, bool monthYear);
 // What the edit shows for a date: "mm/dd/yyyy", "mm/yyyy" in month-and-year mode; empty for no date.
 QString FormatScreenText(const QDate& date, bool monthYear);
 

@@ -84,10 +84,8 @@ qint64 Field::AsLargeInt() const
     case StorageClass::Integer:
     case StorageClass::Boolean:
         return stored.typeId() == QMetaType::Double ? qRound64(stored.toDouble()) : stored.toLongLong();
-    case StorageClass::Money: {
-        const qint64 raw = stored.toLongLong();
-        return (raw + (raw >= 0 ? 5000 : -5000)) / 10000;
-    }
+    case StorageClass::Money:
+        return kyx::Currency::fromRaw(stored.toLongLong()).toScaled(0); // whole units, halves to even
     case StorageClass::Real:
         return std::llround(stored.toDouble());
     case StorageClass::Text: {
@@ -159,7 +157,7 @@ kyx::Currency Field::AsCurrency() const
     case StorageClass::Integer:
         return kyx::Currency::fromWhole(stored.toLongLong());
     case StorageClass::Real:
-        return kyx::Currency::fromString(QString::number(stored.toDouble(), 'f', 4)).value_or(kyx::Currency());
+        return kyx::Currency::fromDouble(stored.toDouble()).value_or(kyx::Currency());
     case StorageClass::Text: {
         const auto money = kyx::Currency::fromString(stored.toString());
         if (!money)

@@ -219,9 +219,10 @@ QVariant MoneyFromValue(const QVariant& value, const QString& fieldName)
     switch (value.typeId()) {
     case QMetaType::Double: {
         const double units = value.toDouble();
-        if (!std::isfinite(units) || std::fabs(units) > 9.2e14)
+        const auto money = kyx::Currency::fromDouble(units);
+        if (!money)
             Invalid(QString::number(units), QStringLiteral("currency value"), fieldName);
-        return QVariant(qlonglong(std::llround(units * 10000.0)));
+        return QVariant(qlonglong(money->raw()));
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -325,10 +326,9 @@ QVariant ValueToStored(FieldType type, int size, const QVariant& value, const QS
         qint64 n = 0;
         if (value.typeId() == QMetaType::Double)
             n = qRound64(value.toDouble());
-        else if (value.metaType() == QMetaType::fromType<kyx::Currency>()) {
-            const qint64 raw = value.value<kyx::Currency>().raw();
-            n = (raw + (raw >= 0 ? 5000 : -5000)) / 10000;
-        } else
+        else if (value.metaType() == QMetaType::fromType<kyx::Currency>())
+            n = value.value<kyx::Currency>().toScaled(0); // whole units, halves to even
+        else
             n = value.toLongLong();
         CheckRange(type, n, fieldName);
         return QVariant(n);

@@ -1,6 +1,8 @@
 #include "platform/text/Currency.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kyx
@@ -27,18 +29,6 @@ std::int64_t checkedAdd(std::int64_t a, std::int64_t b)
     if (__builtin_add_overflow(a, b, &r))
         overflow();
     return r;
-}
-
-// value / divisor rounded half away from zero (divisor > 0).
-std::int64_t roundDiv(std::int64_t value, std::int64_t divisor)
-{
-    const std::int64_t q = value / divisor;
-    const std::int64_t r = value % divisor;
-    if (r * 2 >= divisor)
-        return q + 1;
-    if (r * 2 <= -divisor)
-        return q - 1;
-    return q;
 }
 
 bool isAsciiDigit(QChar c)
@@ -78,6 +68,19 @@ QString format(std::int64_t scaled, int decimals)
 
 } // namespace
 
+std::int64_t roundHalfEven(std::int64_t value, std::int64_t divisor)
+{
+    const std::int64_t q = value / divisor;
+    const std::int64_t r = value % divisor; // carries the sign of value
+    // Compare twice the remainder with the divisor without overflowing: r and divisor - |r| are both in range.
+    const std::int64_t magnitude = r < 0 ? -r : r;
+    const std::int64_t rest = divisor - magnitude;
+    const bool up = magnitude > rest || (magnitude == rest && q % 2 != 0);
+    if (!up)
+        return q;
+    return value < 0 ? q - 1 : q + 1;
+}
+
 Currency Currency::fromCents(std::int64_t cents)
 {
     return Currency(checkedMul(cents, 100));
@@ -111,28 +114,47 @@ std::optional<Currency> Currency::fromString(QStringView text)
         value = checkedMul(value, kScale);
         std::int64_t frac = 0;
         int used = 0;
-        bool roundUp = false;
+        int firstDropped = -1; // the fifth fraction digit, when there is one
+        bool droppedMore = false; // any non-zero digit after the fifth
         for (QChar c : fraction) {
             if (!isAsciiDigit(c))
                 return std::nullopt;
-            if (used < 4) {
-                frac = frac * 10 + (c.unicode() - '0');
+            const int digit = c.unicode() - '0';
+            if (used < 4)
+                frac = frac * 10 + digit;
+            else if (used == 4)
+                firstDropped = digit;
+            else if (digit != 0)
+                droppedMore = true;
+            if (used < 5)
                 ++used;
-            } else if (used == 4) {
-                roundUp = c.unicode() >= '5';
-                ++used;
-            }
         }
-        value = checkedAdd(value, frac * pow10(4 - std::min(used, 4)) + (roundUp ? 1 : 0));
+        value = checkedAdd(value, frac * pow10(4 - std::min(used, 4)));
+        // The dropped digits against one half of the last kept place, halves to even.
+        if (firstDropped > 5 || (firstDropped == 5 && (droppedMore || value % 2 != 0)))
+            value = checkedAdd(value, 1);
         return Currency(negative ? -value : value);
     } catch (const std::overflow_error&) {
         return std::nullopt;
     }
 }
 
+std::optional<Currency> Currency::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // The shortest text that reads back as the same double is the decimal amount the number was meant to be.
+    return fromString(QString::number(value, 'f', QLocale::FloatingPointShortest));
+}
+
 std::int64_t Currency::toCents() const
 {
-    return roundDiv(m_value, 100);
+    return roundHalfEven(m_value, 100);
+}
+
+std::int64_t Currency::toScaled(int places) const
+{
+    return roundHalfEven(m_value, pow10(4 - std::clamp(places, 0, 4)));
 }
 
 QString Currency::toString() const
@@ -149,7 +171,7 @@ QString Currency::toString() const
 QString Currency::toString(int decimals) const
 {
     decimals = std::clamp(decimals, 0, 4);
-    return format(roundDiv(m_value, pow10(4 - decimals)), decimals);
+    return format(roundHalfEven(m_value, pow10(4 - decimals)), decimals);
 }
 
 Currency Currency::operator-() const

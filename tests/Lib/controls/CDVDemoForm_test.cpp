@@ -1,5 +1,5 @@
 // The demonstration screen: typing into one field makes another required, re-points a list and copies a
-// value. With KYX_DEMO_HOLD_MS set (and a real display) the screen stays up that long for a screenshot.
+// value. With KYX_DEMO_HOLD_MS set (and a real display) the filled-in screen stays up that long for a screenshot.
 #include "CDVDemoForm.h"
 #include "framework/gui/cFormMan.h"
 
@@ -120,11 +120,10 @@ TEST_F(DemoTest, NothingIsClippedAtTheDefaultSize)
                   header.horizontalAdvance(form->Grid->model()->headerData(c, Qt::Horizontal).toString()));
 }
 
+// The screen as a screenshot shows it, filled in by keys alone; with KYX_DEMO_HOLD_MS set (and a real display)
+// it stays up that long.
 TEST_F(DemoTest, ShowForAScreenshot)
 {
-    const int hold = qEnvironmentVariableIntValue("KYX_DEMO_HOLD_MS");
-    if (hold <= 0)
-        GTEST_SKIP() << "set KYX_DEMO_HOLD_MS to keep the screen up";
     Type(form->OwnerName, "jo smith");
     Focus(form->Lienholder);
     QTest::keyClick(form->Lienholder, Qt::Key_Space);
@@ -134,7 +133,12 @@ TEST_F(DemoTest, ShowForAScreenshot)
     form->Purchase->home(false);
     QTest::keyClicks(form->Purchase, "05172024");
     Focus(form->OwnerName);
-    QTest::qWait(hold);
+    QTest::qWait(qMax(0, qEnvironmentVariableIntValue("KYX_DEMO_HOLD_MS")));
+    // What the keys did: the copy, the lienholder's name now wanted, the truck plates, the date in the record.
+    EXPECT_EQ(form->MailName->text(), QStringLiteral("JO SMITH"));
+    EXPECT_TRUE(Required(form->LienName));
+    EXPECT_EQ(form->PlateType->Pairs().Codes(), (QStringList{"TK", "FM"}));
+    EXPECT_EQ(be.F("PurchaseDate")->AsDate(), QDate(2024, 5, 17));
     for (TCDVLabel* label : form->Labels)
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
 }

@@ -70,6 +70,26 @@ TEST_F(DataControlsTest, EditReportsEachChangeAndWritesOnLeaving)
     EXPECT_EQ(be.V("OwnerName"), QStringLiteral("JO SMITH"));
 }
 
+// A ZIP field's mask shows the hyphen; the engine hears and the field stores the digits only, as the mask
+// keeps no literals.
+TEST_F(DataControlsTest, AMaskedEditStoresWhatTheMaskKeeps)
+{
+    be.F("VIN")->SetEditMask("00000\\-9999;0; ");
+    auto* zip = Add<TCDVDBEdit>("edtZip", "VIN");
+    Add<TCDVDBEdit>("edtLienName", "LienName");
+    Bind("[INIT]\nactCopyFromTo=VIN,LienName\n[END]\n");
+    Focus(zip);
+    zip->home(false);
+    QTest::keyClicks(zip, "171011234");
+    EXPECT_EQ(zip->displayText(), QStringLiteral("17101-1234"));
+    EXPECT_EQ(be.V("LienName"), QStringLiteral("171011234")); // what the engine heard
+    Leave();
+    EXPECT_EQ(be.V("VIN"), QStringLiteral("171011234"));
+    be.table->Post();
+    be.table->Refresh();
+    EXPECT_EQ(zip->displayText(), QStringLiteral("17101-1234"));
+}
+
 TEST_F(DataControlsTest, OnExitAndNeverAndASuspendedEngine)
 {
     auto* owner = Add<TCDVDBEdit>("edtOwnerName", "OwnerName");

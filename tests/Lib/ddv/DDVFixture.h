@@ -11,7 +11,7 @@
 namespace ddvtest {
 
 struct HostState {
-    QString tbls, data, companyPath;
+    QString root, tbls, data, companyPath;
     int companyId = 0;
     TCompanyType companyType = ctDealer;
     int activeCompanyId = 0;
@@ -25,6 +25,7 @@ struct HostState {
 class FakeHost : public IDDVHost {
 public:
     explicit FakeHost(HostState& s) : s(s) {}
+    QString ExePath() const override { return s.root; }
     QString TblsPath() const override { return s.tbls; }
     QString DataPath() const override { return s.data; }
     QString CompanyPath() const override { return s.companyPath; }
@@ -55,7 +56,9 @@ inline void CreateMasterTables(kyx::db::Session& session, const QString& company
     const IndexDefList byId{{QString(), "Id", ixPrimary | ixUnique}};
     FieldDefList company{{"Id", ftSmallint, 0, true}, {"CompType", ftString, 1, false}, {"XOQCode", ftString, 8, false},
                          {"Name1", ftString, 30, false}, {"Name2", ftString, 30, false}, {"County", ftString, 20, false},
-                         {"MaxPrice", ftString, 8, false}, {"UseAutoControl", ftBoolean, 0, false},
+                         {"MaxPrice", ftString, 8, false}, {"CompM3", ftString, 20, false},
+                         {"CompL1", ftString, 80, false}, {"CompL2", ftString, 80, false},
+                         {"UseAutoControl", ftBoolean, 0, false},
                          {"UseInqAutoControl", ftBoolean, 0, false}};
     CreateTable(session, Session::dbData, "Company.db", company, byId);
     FieldDefList owner;
@@ -101,6 +104,7 @@ public:
     {
         QDir().mkpath(dir.file("TBLS"));
         QDir().mkpath(dir.file("DATA"));
+        state.root = dir.path() + QStringLiteral("/");
         state.tbls = dir.file("TBLS/");
         state.data = dir.file("DATA/");
         kyx::db::Session setup(QStringLiteral("ddv-setup"));

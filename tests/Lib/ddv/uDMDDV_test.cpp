@@ -2,6 +2,7 @@
 // workstations at once, the master-row events, the standard template, the quick filter under hostile text,
 // the currency text, and the company deletion order.
 #include "DDVFixture.h"
+#include "support/MoneyHalves.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
@@ -68,13 +69,23 @@ TEST_F(DDV, ACompanyFolderThatDoesNotExistYetIsMade)
     EXPECT_TRUE(QFileInfo(state.companyPath).isDir());
 }
 
-TEST_F(DDV, MacroExpansionWritesNoSettingAndBindsHostileTextAsALiteral)
+TEST_F(DDV, MacroExpansionRaisesTheCompanyIdAndBindsHostileTextAsALiteral)
 {
-    EXPECT_EQ(state.activeCompanyId, 1); // raised once, when the module was made
-    const int writes = state.activeCompanyWrites;
+    // Every path expansion leaves a company id of at least 1, also for a text without macros.
+    state.activeCompanyId = 0;
     EXPECT_EQ(dm.SQLStringReplace("select 1", {}, {}, rrtPath), "select 1");
+    EXPECT_EQ(state.activeCompanyId, 1);
+    const int writes = state.activeCompanyWrites;
     dm.SQLStringReplace("select * from \":DATA:Owner.db\"", {}, {}, rrtPath);
-    EXPECT_EQ(state.activeCompanyWrites, writes);
+    EXPECT_EQ(state.activeCompanyWrites, writes); // at 1 or more nothing is written
+    state.activeCompanyId = 3;
+    dm.SQLStringReplace("select 1", {}, {}, rrtPath);
+    EXPECT_EQ(state.activeCompanyId, 3);
+    state.activeCompanyId = -2;
+    dm.SQLStringReplace("select 1", "1", "2", rrtParameter); // no path expansion: no setting
+    EXPECT_EQ(state.activeCompanyId, -2);
+    dm.SQLStringReplace("select 1", {}, {}, rrtPath);
+    EXPECT_EQ(state.activeCompanyId, 1);
 
     AddOwner(1, "SMITH");
     const QString hostile = "x' or '1'='1";
@@ -231,23 +242,46 @@ TEST_F(DDV, QuickFilterComparesTextNeverSql)
 
 TEST_F(DDV, CurrencyColumnsShowMoneyAndRefuseWhatIsNotAnAmount)
 {
-    dm.qryCompany->Append();
+    ws->session.ExecSQL("insert into Company.db (Id, Name1, Name2, MaxPrice, CompL2) values (5, 'ACME', '1999', "
+                        "'9999900', '1999')",
+                        {}, Session::dbData);
+    dm.qryCompany->Close();
+    dm.qryCompany->Open();
+    ASSERT_TRUE(dm.qryCompany->Locate("Id", 5));
+    // The five cent-valued columns show money; the value stored stays the cents; other columns are text.
+    EXPECT_EQ(dm.qryCompany->FieldByName("Name2")->DisplayText(), "$19.99");
+    EXPECT_EQ(dm.qryCompany->FieldByName("Name2")->AsString(), "1999");
+    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->Text(), "$99,999.00");
+    EXPECT_EQ(dm.qryCompany->FieldByName("CompL2")->DisplayText(), "1999");
+    EXPECT_EQ(dm.qryCompany->FieldByName("Name1")->DisplayText(), "ACME");
+    for (const QString& column : TdmDDV::CompanyCentColumns()) {
+        Field& f = *dm.qryCompany->FieldByName(column);
+        EXPECT_TRUE(f.OnGetText && f.OnSetText) << column.toStdString();
+    }
+
+    dm.qryCompany->Edit();
     Field& f = *dm.qryCompany->FieldByName("County");
-    f.OnGetText = [this](Field& s, QString& t, bool d) { dm.DollarGetText(s, t, d); };
-    f.OnSetText = [this](Field& s, const QString& t) { dm.DollarSetText(s, t); };
     struct Case {
         QString typed;
         QString stored;
         QString shown;
     } const cases[] = {
         {"$19.99", "1999", "$19.99"}, {"1,234.5", "123450", "$1,234.50"}, {"7", "700", "$7.00"},
-        {"0.005", "1", "$0.01"},      {"", "0", "$0.00"},
+        {"", "0", "$0.00"},
     };
     for (const Case& c : cases) {
         f.SetText(c.typed);
         EXPECT_EQ(f.AsString(), c.stored) << c.typed.toStdString();
         EXPECT_EQ(f.DisplayText(), c.shown) << c.typed.toStdString();
     }
+    // Typed amounts with more decimals round to cents by the program's one rule: halves to even.
+    for (const kyxtest::MoneyHalf& h : kyxtest::kMoneyHalves) {
+        if (h.amount[0] == '-')
+            continue; // refused below
+        f.SetText(QString::fromLatin1(h.amount));
+        EXPECT_EQ(f.AsString(), QString::number(h.cents)) << h.amount;
+    }
+    f.SetText("0");
     for (const char* bad : {"-5", "1.2.3", "abc", "($5)"}) {
         EXPECT_THROW(f.SetText(QString::fromLatin1(bad)), InvalidValueError) << bad;
         EXPECT_EQ(f.AsString(), "0") << bad; // the value stays
@@ -255,6 +289,71 @@ TEST_F(DDV, CurrencyColumnsShowMoneyAndRefuseWhatIsNotAnAmount)
     f.Clear();
     EXPECT_EQ(f.DisplayText(), "");
     dm.qryCompany->Cancel();
+    // A new company's maximum price is stored in cents and shown as money.
+    dm.qryCompany->Append();
+    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->AsString(), "9999900");
+    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->DisplayText(), "$99,999.00");
+    dm.qryCompany->Cancel();
+}
+
+// A change of one field is no whole-record change: only the latter runs a record pass.
+TEST_F(DDV, DataChangeOfAFieldRunsNothingOfTheWholeRecordAPass)
+{
+    ws->session.ExecSQL("insert into Company.db (Id, Name1) values (5, 'ACME')", {}, Session::dbData);
+    dm.qryCompany->Close();
+    dm.qryCompany->Open();
+    int passes = 0;
+    dm.exCompany.OnAfterValidation = [&](TCDV*) { ++passes; };
+    dm.exCompany.SetActive(true);
+    dm.DoDataChange(&dm.exCompany, dm.qryCompany->FieldByName("Name1"));
+    EXPECT_EQ(passes, 0);
+    dm.DoDataChange(&dm.exCompany, nullptr);
+    EXPECT_EQ(passes, 1);
+    dm.exCompany.SetActive(false);
+    dm.exCompany.OnAfterValidation = nullptr;
+}
+
+TEST_F(DDV, SharedSchemeColoursAndImageLists)
+{
+    const TCDVColor& labels = dm.CDVScheme.LabelColors;
+    EXPECT_EQ(labels.ColorInvalid, CDVColor::rgb(128, 0, 0));
+    EXPECT_EQ(labels.ColorDisabled, CDVColor::system(CDVColor::BtnFace));
+    EXPECT_EQ(labels.ColorEditable, CDVColor::system(CDVColor::WindowText)); // label text, not the window
+    EXPECT_EQ(labels.ColorAllOthers, CDVColor::system(CDVColor::Window));
+    EXPECT_EQ(dm.CDVScheme.Colors.ColorInvalid, CDVColor::rgb(255, 255, 183));
+    EXPECT_EQ(dm.CDVScheme.Colors.ColorEditable, CDVColor::system(CDVColor::Window));
+    const struct {
+        const TDDVImageList* list;
+        const char* name;
+        int size;
+        bool transparent;
+    } lists[] = {{&dm.ilSmall, "ilSmall", 16, false},
+                 {&dm.ilMed, "ilMed", 32, true},
+                 {&dm.ilLarge, "ilLarge", 48, true},
+                 {&dm.ilExtLarge, "ilExtLarge", 64, false},
+                 {&dm.ilArrows, "ilArrows", 16, false}};
+    for (const auto& l : lists) {
+        EXPECT_EQ(l.list->Name, QString::fromLatin1(l.name));
+        EXPECT_EQ(l.list->Width, l.size) << l.name;
+        EXPECT_EQ(l.list->Height, l.size) << l.name;
+        EXPECT_EQ(l.list->Transparent, l.transparent) << l.name;
+    }
+}
+
+TEST_F(DDV, ReadiniSQLReadsAKeyOrASectionFromTheDataRoot)
+{
+    dir.write("Extra.ini", "[Queries]\r\nOne=select * from \":DATA:Owner.db\"\r\nTwo=where Id = 1\r\n"
+                           "Three=a=b\r\n[Other]\r\nX=1\r\n");
+    EXPECT_EQ(dm.ReadiniSQL("Extra.ini", "Queries", "Two"), "where Id = 1");
+    EXPECT_EQ(dm.ReadiniSQL("Extra.ini", "queries", "one"), "select * from \":DATA:Owner.db\"");
+    EXPECT_EQ(dm.ReadiniSQL("Extra.ini", "Queries", "Nope"), "Section or Key is not available");
+    EXPECT_EQ(dm.ReadiniSQL("Extra.ini", "Nope", "One"), "Section or Key is not available");
+    EXPECT_EQ(dm.ReadiniSQL("Missing.ini", "Queries", "One"), "Section or Key is not available");
+    const QString joined = dm.ReadiniSQL("Extra.ini", "Queries");
+    EXPECT_EQ(joined, "select * from \":DATA:Owner.db\"\r\nwhere Id = 1\r\na=b\r\n");
+    AddOwner(1, "DOE");
+    EXPECT_EQ(Value(dm.ReadiniSQL("Extra.ini", "Queries", "One") + " where Id = 1").isNull(), false);
+    EXPECT_EQ(dm.ReadiniSQL("Extra.ini", "Nope"), "");
 }
 
 TEST_F(DDV, TheActiveCompanyIsNotDeletedAnotherOnesFolderIsKeptAside)

@@ -152,7 +152,9 @@ TEST_F(DictionaryFixture, AFailingMigrationStatementKeepsItsTableAndTheOthersGoO
     WriteTbls(QStringLiteral("MigrationSQL.txt"), "Owner=select * from NoSuchTable\n");
     WriteUpdate(QStringLiteral("ddFields.csv"), ChangedFields());
     EXPECT_FALSE(Start());
-    EXPECT_TRUE(LogHas(errors, QStringLiteral("Migration of table failed: (")))
+    // The message names the table's folder as the examination had it, and the table.
+    EXPECT_TRUE(LogHas(errors, QStringLiteral("Migration of table failed: ( ") + folders.DataPath +
+                                   QStringLiteral(" ) Owner.db: ")))
         << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Columns(*session, folders.DataPath, QStringLiteral("Owner")),
               (QStringList{"Id", "Name", "Migration", "Favorite"}));

@@ -137,6 +137,10 @@ TEST_F(EngineTest, SetControlFollowsTheDottedPathAndTheShowButton)
     EXPECT_TRUE(panel->isHidden());
     EXPECT_TRUE(combo->m_showButton);
     EXPECT_TRUE(edit->text().isEmpty()); // text properties are not set from profiles
+    // A fixed-length short text is set as text.
+    edit->setProperty("DisplayPrefix", QByteArray("old"));
+    Exec("actSetControl=pnlPhone.edtPhone,DisplayPrefix,NEW");
+    EXPECT_EQ(edit->property("DisplayPrefix").toByteArray(), QByteArray("NEW"));
     EXPECT_TRUE(log.Entries().isEmpty());
 
     Exec({"actSetControl=pnlNone.edtPhone,Visible,TRUE", "actSetControl=edtPhone,ShowButton,TRUE",

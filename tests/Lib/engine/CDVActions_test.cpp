@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using cdvtest::ActionCase;
+using cdvtest::FakeControl;
 using cdvtest::Harness;
 using cdvtest::RunCases;
 
@@ -441,6 +442,39 @@ TEST(CDVActionMaps, IndirectMapBindsTheNamedFieldOrLiteral)
     h.Exec({"actIndirectMap=A,x,dbTbls,\"weight ?\"", "actIndirectMap=B,x,dbTbls,\"weight ?\",A",
             "actIndirectMap=C,x,dbTbls,\"weight ?\",lit"});
     EXPECT_EQ(h.runner.calls, (QStringList{"dbTbls|weight ?|own", "dbTbls|weight ?|own", "dbTbls|weight ?|lit"}));
+}
+
+// actValidate judges the named fields now, without painting their controls and without a validation pass: the
+// screen and the error list keep what the last pass found until the next one.
+TEST(CDVActionValidate, JudgesTheNamedFieldsWithoutPaintingThem)
+{
+    Harness h({"A", "B", "C"});
+    FakeControl* a = h.Control("edtA", "A");
+    FakeControl* b = h.Control("edtB", "B");
+    h.Bind();
+    h.Exec("actRange=B,1,5");
+    h.SetAll({"B=9"});
+    h.engine.ApplyValidation(); // a pass with every field optional and nothing stored yet
+    ASSERT_EQ(h.engine.Errors(), QStringList{"B: Data is out of range."});
+    const int paintsA = a->m_paints, paintsB = b->m_paints;
+    const qsizetype reports = h.root.engines.size();
+
+    h.Exec("actRequire=A");
+    h.SetAll({"B=3"});
+    h.Exec("actValidate=A,B,NoSuch");
+    EXPECT_FALSE(h.F("A")->Valid());
+    EXPECT_EQ(h.F("A")->LastErrorMsg(), QStringLiteral("A: requirement was failed."));
+    EXPECT_TRUE(h.F("B")->Valid());
+    EXPECT_EQ(a->m_paints, paintsA);
+    EXPECT_EQ(b->m_paints, paintsB);
+    EXPECT_EQ(h.engine.Errors(), QStringList{"B: Data is out of range."}); // the last pass's list
+    EXPECT_EQ(h.root.engines.size(), reports);                           // no report to the form
+    EXPECT_TRUE(h.log.Entries().join(u'\n').contains(QStringLiteral("NoSuch")));
+
+    h.SetAll({"A=x"});
+    h.Exec("actValidate=A");
+    EXPECT_TRUE(h.F("A")->Valid());
+    EXPECT_TRUE(h.F("C")->Valid()); // not named, never judged invalid
 }
 
 TEST(CDVActionMaps, PadUnderScore)

@@ -1,5 +1,6 @@
-// The engine over a real table of the dataset layer: typing into a field runs that field's rules,
-// moves run record passes, posts run one before writing, and a query rule reads the database.
+// The engine over a real table of the dataset layer: typing into a field runs that field's rules (a plain
+// write into the table does not), moves run record passes, posts run one before writing, and a query rule
+// reads the database.
 #include "EngineFixture.h"
 #include "Lib/CDVDbDataSet.h"
 #include "Lib/CDVSessionQueryRunner.h"
@@ -100,6 +101,13 @@ protected:
     }
 
     Field* Db(const char* name) const { return table->FieldByName(QString::fromLatin1(name)); }
+    // What a rule-aware control does when the clerk types and leaves: the engine hears the value first, then
+    // the control writes it into the field.
+    void Type(const char* name, const char* value)
+    {
+        engine.ValidateUIField(QString::fromLatin1(name), QString::fromLatin1(value), true);
+        Db(name)->SetText(QString::fromLatin1(value));
+    }
     TCDVFieldState State(const char* name) const { return engine.FieldByName(QString::fromLatin1(name))->FieldState(); }
     QVariant Stored(const char* sql) { return session.SelectValue(QString::fromLatin1(sql), {}, Session::dbData); }
 
@@ -127,21 +135,21 @@ TEST_F(RealTable, TypingMakesFieldsRequiredRepointsListsAndCopiesValues)
     EXPECT_EQ(engine.Errors(), QStringList{"Fee: Data is out of range."}); // 100.0001 is read exactly
     const qsizetype reports = root.engines.size();
 
-    Db("VehColor")->SetText("TR1");
+    Type("VehColor", "TR1");
     EXPECT_EQ(State("Plate"), cfsRequired);
     EXPECT_EQ(combo->m_codes, (QStringList{"N", "TR"}));
     EXPECT_TRUE(engine.Errors().contains("Plate: requirement was failed."));
     EXPECT_EQ(root.engines.size(), reports + 1);
 
-    Db("Control")->SetText("NEW1");
+    Type("Control", "NEW1");
     EXPECT_EQ(Db("Lease2Id")->AsString(), QStringLiteral("NEW1"));
-    Db("Control")->SetText("USED");
+    Type("Control", "USED");
     EXPECT_TRUE(engine.FieldByName("Control")->AnyActionFailed()); // found by the query: already used
-    Db("Control")->SetText("NEW1");
+    Type("Control", "NEW1");
     EXPECT_FALSE(engine.FieldByName("Control")->AnyActionFailed());
 
-    Db("PlateTagCode")->SetText("X");
-    Db("VehColor")->SetText("TO");
+    Type("PlateTagCode", "X");
+    Type("VehColor", "TO");
     EXPECT_EQ(State("Plate"), cfsOptional);
     EXPECT_EQ(combo->m_codes, QStringList{"L"});
     EXPECT_EQ(Db("PlateTagCode")->AsString(), QString()); // not a code of the new list
@@ -153,16 +161,22 @@ TEST_F(RealTable, TypingMakesFieldsRequiredRepointsListsAndCopiesValues)
 
 TEST_F(RealTable, AChangeSeesTheValueBeforeIt)
 {
-    Db("OwnZIP")->SetText("17101");
+    Type("OwnZIP", "17101");
     EXPECT_EQ(exploded, QStringList{"17101"});
     EXPECT_EQ(Db("OwnCity")->AsString(), QStringLiteral("HARRISBURG"));
     EXPECT_EQ(Db("OwnState")->AsString(), QStringLiteral("PA"));
     Db("OwnCity")->SetText("OTHER"); // another field: the ZIP is not exploded again
-    Db("OwnZIP")->SetText("17101");  // the same value again: no change
+    Type("OwnZIP", "17101");         // the same value again: no change
     EXPECT_EQ(exploded, QStringList{"17101"});
     engine.RecordValidations();
     EXPECT_EQ(exploded, QStringList{"17101"});
     EXPECT_EQ(Db("OwnCity")->AsString(), QStringLiteral("OTHER"));
+    // A program's write of another ZIP is no typed change: the city it wrote stays, nothing is copied.
+    Db("OwnZIP")->SetText("19103");
+    Db("Control")->SetText("HOST1");
+    EXPECT_EQ(exploded, QStringList{"17101"});
+    EXPECT_EQ(Db("OwnCity")->AsString(), QStringLiteral("OTHER"));
+    EXPECT_EQ(Db("Lease2Id")->AsString(), QStringLiteral("C1"));
 }
 
 TEST_F(RealTable, MovesRunRecordPassesAndPostsRunOneFirst)

@@ -75,4 +75,17 @@ TEST(CDVControlProperty, PlainObjectsTakeTheirOwnAndDynamicProperties)
     EXPECT_EQ(plain.property("tag").toInt(), 4);
 }
 
+TEST(CDVControlProperty, ShortTextsTakeTheValueOrdinaryTextsStay)
+{
+    QObject plain;
+    plain.setProperty("Prefix", QByteArray("old"));
+    plain.setProperty("Title", QStringLiteral("old"));
+    EXPECT_EQ(CDVSetControlProperty(&plain, "prefix", QStringLiteral("Caf\u00e9 7"), nullptr), CDVSetProperty::Set);
+    EXPECT_EQ(plain.property("Prefix").toByteArray(), QByteArray("Caf\xe9 7")); // single-byte text
+    EXPECT_EQ(CDVSetControlProperty(&plain, "Prefix", QString(300, u'x'), nullptr), CDVSetProperty::Set);
+    EXPECT_EQ(plain.property("Prefix").toByteArray(), QByteArray(255, 'x')); // a short text holds 255
+    EXPECT_EQ(CDVSetControlProperty(&plain, "Title", "new", nullptr), CDVSetProperty::Unchanged);
+    EXPECT_EQ(plain.property("Title").toString(), QStringLiteral("old"));
+}
+
 } // namespace

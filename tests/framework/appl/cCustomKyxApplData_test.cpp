@@ -1,6 +1,10 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cDataModule.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Session.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -102,8 +106,17 @@ TEST(DataModule, LiveModulesInCreationOrder)
     EXPECT_EQ(TDataModule::All().size(), before + 1);
 }
 
-TEST(SetPdxDatabasePath, NothingWithoutASession)
+TEST(SetPdxDatabasePath, PointsTheNamedDatabaseAtTheFolderAndRepointsIt)
 {
-    SetPdxDatabasePath(nullptr, QStringLiteral("dbCompany"), QStringLiteral("/nowhere"));
-    SUCCEED();
+    kyxtest::ScratchDir dir;
+    QDir().mkpath(dir.file("one"));
+    QDir().mkpath(dir.file("two"));
+    kyx::db::Session session(QStringLiteral("pdx-path-test"));
+    SetPdxDatabasePath(&session, QStringLiteral("dbCompany"), dir.file("one"));
+    ASSERT_TRUE(session.IsOpen(QStringLiteral("dbCompany")));
+    EXPECT_EQ(QDir(session.Folder(QStringLiteral("dbCompany"))).canonicalPath(), QDir(dir.file("one")).canonicalPath());
+    SetPdxDatabasePath(&session, QStringLiteral("dbCompany"), dir.file("two"));
+    EXPECT_EQ(QDir(session.Folder(QStringLiteral("dbCompany"))).canonicalPath(), QDir(dir.file("two")).canonicalPath());
+    // Without a session (a module made before the databases) there is nothing to point.
+    EXPECT_NO_THROW(SetPdxDatabasePath(nullptr, QStringLiteral("dbCompany"), dir.file("one")));
 }

@@ -1,5 +1,6 @@
 #include "support/GuiTestSupport.h"
 #include "framework/gui/CurrEdit.h"
+#include "support/MoneyHalves.h"
 
 #include <QClipboard>
 #include <QVBoxLayout>
@@ -19,9 +20,13 @@ TEST(CurrencyText, DisplayFormatSections)
         {5, "$,0.00;($,0.00)", "$0.05"},
         {123456789012, "$,0.00;($,0.00)", "$1,234,567,890.12"},
         {-5, "0.00", "-0.05"},
-        {125, "0.0", "1.3"}, // half away from zero
-        {-125, "0.0", "-1.3"},
+        {125, "0.0", "1.2"}, // halves to even
+        {-125, "0.0", "-1.2"},
+        {135, "0.0", "1.4"},
         {150, "#,##0", "2"},
+        {250, "0", "2"},
+        {251, "0", "3"}, // rounded once from cents, not place by place (2.51 -> 2.5 -> 2)
+        {-251, "0", "-3"},
         {50, "#.##", ".5"},
         {0, "0.00;(0.00);\"none\"", "none"},
     };
@@ -58,22 +63,39 @@ TEST(CurrencyText, TypedTextReadsBackExactly)
     EXPECT_EQ(UnFormat(QStringLiteral("$21,474,836.48"), false)->Cents, 2147483648LL);
 }
 
-TEST(CurrencyText, HostConversionsAreExactAndRoundHalfAwayFromZero)
+TEST(CurrencyText, HostConversionsAreExact)
 {
-    EXPECT_EQ(CurrencyToXOQStr(*kyx::Currency::fromString(u"0.125")), QStringLiteral("13"));
-    EXPECT_EQ(CurrencyToXOQStr(*kyx::Currency::fromString(u"0.375")), QStringLiteral("38"));
-    EXPECT_EQ(CurrencyToXOQStr(*kyx::Currency::fromString(u"-0.125")), QStringLiteral("-13"));
     EXPECT_EQ(CurrencyToXOQStr(kyx::Currency::fromWhole(-5)), QStringLiteral("-500"));
     EXPECT_EQ(XOQStrToCurrency(QStringLiteral("1999")).toString(), QStringLiteral("19.99"));
     EXPECT_EQ(XOQStrToCurrency(QStringLiteral("19x")), kyx::Currency());
     EXPECT_EQ(XOQStrToCurrency(QString()), kyx::Currency());
-    EXPECT_EQ(DecimalToXOQStr(*kyx::Currency::fromString(u"1.2345"), 3), QStringLiteral("1235"));
-    EXPECT_EQ(DecimalToXOQStr(*kyx::Currency::fromString(u"1.5"), 0), QStringLiteral("2"));
+    EXPECT_EQ(DecimalToXOQStr(*kyx::Currency::fromString(u"1.2346"), 3), QStringLiteral("1235"));
     EXPECT_EQ(DecimalToXOQStr(*kyx::Currency::fromString(u"1.5"), 6), QStringLiteral("1500000"));
     EXPECT_EQ(XOQStrToDecimal(QStringLiteral("12345"), 3).toString(), QStringLiteral("12.345"));
     EXPECT_EQ(XOQStrToDecimal(QStringLiteral("123456"), 6).toString(), QStringLiteral("0.1235"));
+    EXPECT_EQ(XOQStrToDecimal(QStringLiteral("123450"), 6).toString(), QStringLiteral("0.1234")); // halves
+    EXPECT_EQ(XOQStrToDecimal(QStringLiteral("123550"), 6).toString(), QStringLiteral("0.1236"));
     EXPECT_EQ(XOQStrToDecimal(QStringLiteral("abc"), 2), kyx::Currency());
     EXPECT_EQ(GetPrecisionMultiplier(3), 1000);
+}
+
+// The program's one rounding rule at the halves, through the edit's conversions: host cents, other precisions,
+// the shown text and the amount an edit holds.
+TEST(CurrencyText, EveryConversionRoundsHalvesToEven)
+{
+    for (const kyxtest::MoneyHalf& h : kyxtest::kMoneyHalves) {
+        SCOPED_TRACE(h.amount);
+        const kyx::Currency amount = *kyx::Currency::fromString(QString::fromLatin1(h.amount));
+        EXPECT_EQ(CurrencyToXOQStr(amount), QString::number(h.cents));
+        EXPECT_EQ(DecimalToXOQStr(amount, 2), QString::number(h.cents));
+        EXPECT_EQ(DecimalToXOQStr(amount, 3), QString::number(h.thousandths));
+        EXPECT_EQ(DecimalToXOQStr(amount, 0), QString::number(h.whole));
+        EXPECT_EQ(FormatCents(qAbs(h.cents), QStringLiteral("0")), QString::number(qAbs(h.whole)));
+        TCurrencyEdit edit;
+        edit.SetAsCurrency(amount);
+        EXPECT_EQ(edit.AsCents(), h.cents);
+        EXPECT_EQ(edit.AsString(), QString::number(h.cents));
+    }
 }
 
 class CurrencyEditTest : public ::testing::Test

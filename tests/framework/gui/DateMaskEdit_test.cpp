@@ -55,6 +55,27 @@ TEST(DateMaskText, ScreenTextsWithTwoDigitYears)
     EXPECT_TRUE(IsNullText(QStringLiteral("00/00/0000"), true));
 }
 
+// Up and Down in month-and-year mode move exactly one month from every month of a common and a leap year, from
+// whatever day the date holds; in the full mode one day.
+TEST(DateMaskText, ArrowsMoveExactlyOneMonthFromAnyMonth)
+{
+    for (int year : {2023, 2024}) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day : {1, 28}) {
+                const QDate from(year, month, day);
+                const int index = year * 12 + (month - 1); // months counted from year 0
+                const QDate up = StepDate(from, 1, true);
+                const QDate down = StepDate(from, -1, true);
+                EXPECT_EQ(up.year() * 12 + up.month() - 1, index + 1) << from.toString().toStdString();
+                EXPECT_EQ(down.year() * 12 + down.month() - 1, index - 1) << from.toString().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(StepDate(QDate(2024, 2, 29), 1, false), QDate(2024, 3, 1));
+    EXPECT_EQ(StepDate(QDate(2024, 3, 1), -1, false), QDate(2024, 2, 29));
+    EXPECT_FALSE(StepDate(QDate(), 1, true).isValid());
+}
+
 class DateMaskEditTest : public ::testing::Test
 {
 protected:
@@ -108,6 +129,15 @@ TEST_F(DateMaskEditTest, ArrowsMoveByADayOrAMonth)
     EXPECT_EQ(edit->displayText(), QStringLiteral("01/2025"));
     QTest::keyClick(edit, Qt::Key_Down);
     EXPECT_EQ(edit->displayText(), QStringLiteral("12/2024"));
+    // Down through a whole year visits every month once (from March, 31 days back would skip February).
+    edit->SetAsDateTime(QDate(2025, 3, 1));
+    QStringList shown;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(edit, Qt::Key_Down);
+        shown << edit->displayText();
+    }
+    EXPECT_EQ(shown, (QStringList{"02/2025", "01/2025", "12/2024", "11/2024", "10/2024", "09/2024", "08/2024",
+                                  "07/2024", "06/2024", "05/2024", "04/2024", "03/2024"}));
 }
 
 TEST_F(DateMaskEditTest, LetterCEntersToday)

@@ -116,7 +116,10 @@ TEST(ValueHelpersTest, MoneyTextFromAnAmountUsesWholeCents)
 {
     EXPECT_EQ(FormatXOQCurrency(*kyx::Currency::fromString(u"1234.56"), true, true, false),
               QStringLiteral("$1,234.56"));
-    EXPECT_EQ(FormatXOQCurrency(*kyx::Currency::fromString(u"0.005"), true, true, false), QStringLiteral("$0.01"));
+    // Halves of a cent to the even cent, as everywhere money is rounded.
+    EXPECT_EQ(FormatXOQCurrency(*kyx::Currency::fromString(u"0.005"), true, true, false), QStringLiteral("$0.00"));
+    EXPECT_EQ(FormatXOQCurrency(*kyx::Currency::fromString(u"0.015"), true, true, false), QStringLiteral("$0.02"));
+    EXPECT_EQ(FormatXOQCurrency(*kyx::Currency::fromString(u"-0.125"), true, true, false), QStringLiteral("-$0.12"));
     EXPECT_EQ(FormatXOQCurrency(*kyx::Currency::fromString(u"-0.1"), false, false, false), QStringLiteral("-0.10"));
 }
 

@@ -64,6 +64,15 @@ TEST(FieldValue, MoneyStaysExactAndShowsInCurrencyFormat)
     EXPECT_EQ(StoredToEditText(ftCurrency, stored), QStringLiteral("1234567.89"));
     EXPECT_EQ(StoredToDisplayText(ftCurrency, QVariant(qlonglong(-50000))), QStringLiteral("($5.00)"));
     EXPECT_EQ(ValueToStored(ftCurrency, 0, QVariant(0.1 + 0.2)), QVariant(qlonglong(3000)));
+    // Money rounds halves to even wherever places are dropped: from a double, to whole units, to what is shown.
+    EXPECT_EQ(ValueToStored(ftCurrency, 0, QVariant(0.00005)), QVariant(qlonglong(0)));
+    EXPECT_EQ(ValueToStored(ftCurrency, 0, QVariant(0.00015)), QVariant(qlonglong(2)));
+    EXPECT_EQ(ValueToStored(ftInteger, 0, QVariant::fromValue(*kyx::Currency::fromString(u"2.5"))),
+              QVariant(qlonglong(2)));
+    EXPECT_EQ(ValueToStored(ftInteger, 0, QVariant::fromValue(*kyx::Currency::fromString(u"-3.5"))),
+              QVariant(qlonglong(-4)));
+    EXPECT_EQ(StoredToDisplayText(ftCurrency, QVariant(qlonglong(1250))), QStringLiteral("$0.12"));
+    EXPECT_EQ(StoredToDisplayText(ftCurrency, QVariant(qlonglong(1350))), QStringLiteral("$0.14"));
     const QVariant typed = StoredToValue(ftCurrency, stored);
     EXPECT_EQ(typed.value<kyx::Currency>(), kyx::Currency::fromCents(123456789));
 }

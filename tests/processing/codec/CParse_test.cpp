@@ -1,6 +1,7 @@
 // The host record codec: layout tables, building and parsing record texts, and the value formatters. Every
 // expected text below is written by hand from the record layouts and the wire rules, not produced by the codec.
 #include "processing/CParse.h"
+#include "support/MoneyHalves.h"
 
 #include <QMap>
 #include <QSet>
@@ -561,6 +562,13 @@ TEST(CParseFormat, IntegersAndAmounts)
         const Currency amount = *Currency::fromString(QString::fromLatin1(c.amount));
         EXPECT_EQ(TParse::FormatOutCWT(amount), QString::fromLatin1(c.cwt)) << c.amount;
         EXPECT_EQ(TParse::FormatOutCNT(amount), QString::fromLatin1(c.cnt)) << c.amount;
+    }
+    // The program's one rounding rule at the halves: the host gets the cents the screens show.
+    for (const kyxtest::MoneyHalf& h : kyxtest::kMoneyHalves) {
+        const Currency amount = *Currency::fromString(QString::fromLatin1(h.amount));
+        const bool sent = amount > Currency(); // zero and negative amounts travel as empty fields
+        EXPECT_EQ(TParse::FormatOutCWT(amount), sent ? QString::number(h.cents) : QString()) << h.amount;
+        EXPECT_EQ(TParse::FormatOutCNT(amount), sent ? QString::number(h.whole) : QString()) << h.amount;
     }
     EXPECT_EQ(TParse::FormatInCWT(QStringLiteral("12345")), *Currency::fromString(u"123.45"));
     EXPECT_EQ(TParse::FormatInCNT(QStringLiteral("12345")), *Currency::fromString(u"12345"));

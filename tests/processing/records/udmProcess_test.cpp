@@ -1,11 +1,13 @@
 // The registration record: status texts, the rules of every post, the calculated amounts, the control-number
 // test and the list refresh, on the tables of the shipped dictionary.
 #include "Lib/CDVEncBase.h"
+#include "Lib/CDVScheme.h"
 #include "RecordTables.h"
 #include "framework/cKyxTypes.h"
 #include "processing/udmProcess.h"
 
 #include <QDate>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kyx;
@@ -61,14 +63,26 @@ TEST(TransactionStatus, TextsOfTheLetters)
             << letter;
 }
 
-TEST_F(RecordsTest, FieldNameGlobalsAreSet)
+// The field-name globals are how transaction, report and import code reach the records' columns: each must name
+// a column of its table as the dictionary lays it out.
+TEST_F(RecordsTest, FieldNameGlobalsNameColumnsOfTheirTables)
 {
-    EXPECT_EQ(RegtControlFldName, QStringLiteral("Control"));
-    EXPECT_EQ(InqControlFldName, QStringLiteral("Reference"));
-    EXPECT_EQ(RegtStatusFldName, QStringLiteral("TransactionStatus"));
-    EXPECT_EQ(InqStatusDescFldName, QStringLiteral("XOQRef"));
-    EXPECT_EQ(InqTransStatFldName, QStringLiteral("Status"));
-    EXPECT_EQ(PlateTagCodeFldName, QStringLiteral("PlateTagCode"));
+    process->tblInq->Open();
+    const struct {
+        const QString* name;
+        db::Dataset* table;
+    } globals[] = {
+        {&RegtControlFldName, process->tblRegT.get()},   {&RegtStatusFldName, process->tblRegT.get()},
+        {&RegtStatusDescFldName, process->tblRegT.get()}, {&RegtTransFldName, process->tblRegT.get()},
+        {&RegtTransStatFldName, process->tblRegT.get()}, {&PlateTagCodeFldName, process->tblRegT.get()},
+        {&InqControlFldName, process->tblInq.get()},     {&InqStatusFldName, process->tblInq.get()},
+        {&InqStatusDescFldName, process->tblInq.get()},  {&InqTransFldName, process->tblInq.get()},
+        {&InqTransStatFldName, process->tblInq.get()},
+    };
+    for (const auto& g : globals) {
+        ASSERT_FALSE(g.name->isEmpty());
+        EXPECT_NE(g.table->FindField(*g.name), nullptr) << g.name->toStdString() << " in " << g.table->Name().toStdString();
+    }
 }
 
 TEST_F(RecordsTest, PostWithoutIdDrawsOneAndAnIdIsKept)
@@ -172,6 +186,109 @@ TEST_F(RecordsTest, CalculatedAmounts)
     process->PostNewReg();
     EXPECT_EQ(field("cNetPrice")->AsCurrency(), Currency());
     EXPECT_EQ(field("cGrandTotal")->AsCurrency(), Currency());
+}
+
+// The registration table bound to its engine with a ZIP look-up and copy rules. Only what the clerk types and
+// what the rules write run rules; a host answer, an imported deal or a before-post rule writes plain values.
+TEST_F(RecordsTest, ProgramWritesRunNoRulesTypedChangesDo)
+{
+    const kyxtest::ScratchDir profiles;
+    TCDVScheme scheme;
+    scheme.SetProfileName(profiles.write(QStringLiteral("CDV_Profile.txt"),
+                                         "[INIT]\n"
+                                         "actZipExplosion=OwnZIP,OwnCity,OwnState,OwnCounty,PA\n"
+                                         "actCopyFromTo=OwnCity,OwnMailCity,NameDesc,LeaseMailAddress\n"
+                                         "[END]\n"));
+    TCDV& engine = process->ddvRegT;
+    engine.SetCDVScheme(&scheme);
+    QStringList lookedUp;
+    engine.OnZipExplosion = [&](TCDV*, const QString& zip, QStringList& cities, QString& state, QString& county,
+                                int& index) {
+        lookedUp << zip;
+        cities = {QStringLiteral("HARRISBURG")};
+        state = QStringLiteral("PA");
+        county = QStringLiteral("DAUPHIN");
+        index = 0;
+    };
+    engine.SetActive(true);
+    engine.ApplyProfile(QStringLiteral("INIT"));
+    const auto text = [&](const char* name) { return field(name)->AsString(); };
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* city;        // OwnCity afterwards
+        const char* mailCity;    // OwnMailCity: the copy of the city
+        const char* leaseMail;   // LeaseMailAddress: the copy of NameDesc
+        int lookUps;             // ZIP look-ups run
+    };
+    const Case cases[] = {
+        {"host answer writes the ZIP and its own city",
+         [&] {
+             process->tblRegT->Edit();
+             field("OwnZIP")->SetText(QStringLiteral("191031234"));
+             field("OwnCity")->SetText(QStringLiteral("PHILADELPHIA"));
+             process->tblRegT->Post();
+         },
+         "PHILADELPHIA", "ALIQUIPPA", "", 0},
+        {"imported deal",
+         [&] {
+             append(QStringLiteral("IMP00001"));
+             field("OwnZIP")->SetText(QStringLiteral("191031234"));
+             field("OwnCity")->SetText(QStringLiteral("PHILA"));
+             process->PostNewReg();
+         },
+         "PHILA", "", "", 0},
+        {"before-post rule writes the name",
+         [&] {
+             process->NameString = [](db::Dataset&) { return QStringLiteral("PUBLIC, JOHN"); };
+             process->tblRegT->Edit();
+             process->tblRegT->Post();
+             process->NameString = nullptr;
+         },
+         "ALIQUIPPA", "ALIQUIPPA", "", 0},
+        {"clerk types a ZIP: look-up, and the copy of the city the rule wrote",
+         [&] {
+             engine.ValidateUIField(QStringLiteral("OwnZIP"), QStringLiteral("171011234"), true);
+             field("OwnZIP")->SetText(QStringLiteral("171011234"));
+         },
+         "HARRISBURG", "HARRISBURG", "", 1},
+        {"clerk types a city: copied at once",
+         [&] { engine.ValidateUIField(QStringLiteral("OwnCity"), QStringLiteral("CAMP HILL"), true); },
+         "ALIQUIPPA", "CAMP HILL", "", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        append(QStringLiteral("BASE%1").arg(++n, 4, 10, QLatin1Char('0')));
+        field("OwnZIP")->SetText(QStringLiteral("150010000"));
+        field("OwnCity")->SetText(QStringLiteral("ALIQUIPPA"));
+        field("OwnMailCity")->SetText(QStringLiteral("ALIQUIPPA"));
+        process->PostNewReg();
+        lookedUp.clear();
+        c.act();
+        EXPECT_EQ(text("OwnCity"), QString::fromLatin1(c.city));
+        EXPECT_EQ(text("OwnMailCity"), QString::fromLatin1(c.mailCity));
+        EXPECT_EQ(text("LeaseMailAddress"), QString::fromLatin1(c.leaseMail));
+        EXPECT_EQ(lookedUp.size(), c.lookUps);
+        if (process->tblRegT->State() != db::dsBrowse)
+            process->tblRegT->Post();
+    }
+    engine.SetActive(false);
+    engine.SetCDVScheme(nullptr);
+}
+
+// The registration table's ZIP fields get their edit mask at every open.
+TEST_F(RecordsTest, ZipFieldsGetTheirMaskWhenTheTableOpens)
+{
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        for (const char* name : {"OwnZIP", "OwnDwellZIP", "Lien1ZIP", "LeaseMailZip"})
+            EXPECT_EQ(field(name)->EditMask(), QStringLiteral("00000\\-9999;0; ")) << name;
+        EXPECT_EQ(field("OwnCity")->EditMask(), QString());
+        process->tblRegT->Close();
+        process->tblRegT->Open();
+    }
 }
 
 TEST_F(RecordsTest, ControlExistsLooksAtBothRegistrationTables)
