@@ -123,12 +123,24 @@ public:
     const TDDFolders& Folders() const { return m_folders; }
     // Tables whose rebuild failed during this module's life ("folder: table").
     QStringList Failures() const { return m_failures; }
+    // Why the last start-up sequence could not bring the tables in line (the lock, an unreadable or empty
+    // dictionary, a table that could not be rebuilt); empty when it could. The program does not run on tables
+    // it could not check.
+    QString StartFailure() const { return m_startFailure; }
+    // Checks the tables of a company folder once per run when that company becomes current.
+    void CheckCompanyBecameCurrent(const QString& CompanyPath);
 
 private:
     bool RunSchemaPhase();
     void InstallShippedFiles();
     bool RebuildDictionaryTable(const QString& table, const QString& csvName, bool& rebuilt);
     void AllCompanyPass();
+    QString AllCompanyPassMarker() const;
+    bool AllCompanyPassPending() const;
+    bool MarkAllCompanyPass();
+    void ClearAllCompanyPass();
+    void InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary);
+    bool ShippedCopyIsOlder(const QString& shipped, const QString& installed) const;
     bool UpdatesForSharedTables() const;
     QString UpdateFileFor(const TDDTableRow& table) const;
     void FinishStart();
@@ -156,6 +168,8 @@ private:
     QSet<QString> m_failedUpdates;    // update files whose merge failed somewhere
     QSet<QString> m_oneTimeDatabases; // the older installation's folders, open during the one-time migration
     QStringList m_failures;
+    QString m_startFailure;
+    QSet<QString> m_checkedCompanies; // company folders checked in this run
     bool m_progressOn = false;
 };
 

@@ -1,3 +1,4 @@
+#include "DemoSetup.h"
 #include "Lib/CDVContainers.h"
 #include "Lib/CDVErrorLog.h"
 #include "Lib/controls/CDVWidgetLayer.h"
@@ -98,6 +99,9 @@ protected:
         scratch.write(QStringLiteral("prog/XOQKYX.ini"),
                       "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\nProductName=ABC\r\n");
         scratch.write(QStringLiteral("prog/PAABCSR.ini"), "[Strings]\r\n19002=ABC 1.0a\r\n19007=0001\r\n");
+        // The dictionary sources ship beside the program: without them the tables cannot be checked.
+        for (const QString& name : {QStringLiteral("ddFields.csv"), QStringLiteral("ddTables.csv")})
+            QFile::copy(kyxtest::programDir() + QLatin1Char('/') + name, scratch.file(QStringLiteral("prog/") + name));
         TDialogService::Instance().Reset();
         TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
         TDialogService::Instance().SetUnansweredHandler([this](const QString& s) { unanswered.append(s); });
@@ -332,7 +336,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
     ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
     EXPECT_TRUE(viewShown);
-    EXPECT_EQ(user, "DEMO");
+    EXPECT_EQ(user, kDemoUserId);
     EXPECT_EQ(actionHub(), nullptr); // every stand-in unregistered itself
     EXPECT_EQ(sessionAdmin(), nullptr);
     EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
