@@ -69,8 +69,9 @@ protected:
                  dir.write(QStringLiteral("LOGS/Error.log~"), "12/02/2026  E new line\r\n");
                  TLogFile log(path, QString());
                  const bool ok = log.FlushTempRecords();
-                 if (!ok) // the new lines wait in the side file
+                 if (!ok) { // the new lines wait in the side file
                      EXPECT_EQ(dir.read(QStringLiteral("LOGS/Error.log~")), QByteArray("12/02/2026  E new line\r\n"));
+                 }
                  QString said = shown.join(u'\n');
                  shown.clear();
                  return ok ? QString() : said;
