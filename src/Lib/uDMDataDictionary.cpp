@@ -128,6 +128,8 @@ bool TdmDataDictionary::RunSchemaPhase()
     }
     if (m_dictionary.Tables().empty() || m_dictionary.FieldRows().empty()) {
         m_startFailure = QStringLiteral("The data dictionary is empty; no table was created or checked.");
+        if (!m_dictionaryProblem.isEmpty())
+            m_startFailure += QLatin1Char(' ') + m_dictionaryProblem;
         Error(m_startFailure, true);
         return false;
     }

@@ -169,6 +169,7 @@ private:
     QSet<QString> m_oneTimeDatabases; // the older installation's folders, open during the one-time migration
     QStringList m_failures;
     QString m_startFailure;
+    QString m_dictionaryProblem; // why a dictionary source could not be used at this start
     QSet<QString> m_checkedCompanies; // company folders checked in this run
     bool m_progressOn = false;
 };

@@ -296,9 +296,9 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
     } catch (const std::exception& e) {
         const QString why = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).message()
                                                              : QString::fromLocal8Bit(e.what());
-        Error(QStringLiteral("The dictionary source %1 cannot be used; the dictionary stays as it was: %2")
-                  .arg(source, why),
-              true);
+        m_dictionaryProblem = QStringLiteral("The dictionary source %1 cannot be used; the dictionary stays as it was: %2")
+                                  .arg(source, why);
+        Error(m_dictionaryProblem, true);
         return false;
     }
     rebuilt = true;
