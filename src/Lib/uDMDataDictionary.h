@@ -10,7 +10,11 @@
 // bounded time). Each table's rebuild is one transaction that completes or leaves the table as it was; a
 // table that fails is logged and the next one goes on; what failed is done again at the next start, because
 // the files that ask for it (update files, "MigrationSQL.txt") are set aside only once everything they asked
-// for has been done.
+// for has been done. A new field dictionary is taken to every company folder; the file
+// "AllCompanyUpdate.pending" in the data root records that pass from the moment the new dictionary is stored
+// until every company took it, so a start killed during the pass finishes it at the next start. A company that
+// becomes current later has its tables checked then (CheckCompanyBecameCurrent). A start that could not bring
+// the tables in line says why in StartFailure(), and the program does not run on them.
 //
 // Files the program ships beside itself stand in for an installer (see InstallShippedFiles):
 //   - "ddTables.csv" and "ddFields.csv" in the program folder: the dictionary sources;
