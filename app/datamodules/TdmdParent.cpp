@@ -1,6 +1,7 @@
 #include "datamodules/TdmdParent.h"
 
 #include "DemoSetup.h"
+#include "Lib/uDMDDV.h"
 #include "MainWindow.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
@@ -37,8 +38,10 @@ bool TdmdParent::login(bool /*allowCancel*/)
     TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return false;
-    if (!CompanyOnFile(*app) && m_demo)
+    if (!CompanyOnFile(*app) && m_demo) {
         SetUpDemoCompany(*app);
+        resetCompanyDbPath();
+    }
     if (!CompanyOnFile(*app)) {
         app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
         MessageDlg(kNoCompany, mtError, mbOK);
@@ -46,6 +49,12 @@ bool TdmdParent::login(bool /*allowCancel*/)
     }
     PostToEveryForm(WM_SESSIONCHANGED);
     return true;
+}
+
+void TdmdParent::resetCompanyDbPath()
+{
+    if (dmDDV != nullptr)
+        dmDDV->ResetCompanyDBPath();
 }
 
 bool TdmdParent::overnight()
