@@ -248,8 +248,16 @@ bool TLogFile::DrainQueue(std::unique_lock<std::mutex>& lock)
             // Until its folder is known a log keeps its lines: they never go to whatever the current folder is.
             const QString path = GetFullLogPath();
             QFile side(LogFileOps::SideFile(path));
-            ok = QDir::isAbsolutePath(path) && side.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                 side.write(chunk) == chunk.size();
+            ok = QDir::isAbsolutePath(path) &&
+                 side.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+            if (ok) {
+                // The lines leave the queue only once they are on disk (a full disk shows at the flush); a
+                // half-written chunk is cut off again, so that the retry does not leave a broken line.
+                const qint64 before = side.size();
+                ok = side.write(chunk) == chunk.size() && side.flush();
+                if (!ok)
+                    side.resize(before);
+            }
             side.close();
         }
         lock.lock();

@@ -149,4 +149,13 @@ TEST_F(FileWritersTest, OnARealFullFilesystemTheSettingsAndTheLogSurvive)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().contains(logPath));
     EXPECT_TRUE(kyx::IniFile(iniPath).readString(u"APPLICATION", u"UserID") == QStringLiteral("CLERK1"));
+
+    // A line that finds no room stays queued in memory, and the side file gets no half line.
+    EXPECT_FALSE(errors.Write(QString(5000, QLatin1Char('L')), ltError, true));
+    EXPECT_EQ(errors.QueuedLines(), 1);
+    EXPECT_EQ(dir.read(QStringLiteral("small/Error.log~")).size(), 3002);
+    QFile::remove(mnt + QStringLiteral("/filler")); // room again: the line goes out with the next write
+    EXPECT_TRUE(errors.Write(QStringLiteral("next"), ltError, true));
+    EXPECT_EQ(errors.QueuedLines(), 0);
+    EXPECT_EQ(dir.read(QStringLiteral("small/Error.log~")).count('\n'), 3);
 }
