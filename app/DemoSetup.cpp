@@ -11,10 +11,22 @@
 namespace
 {
 
-const QString kDemoCompanyCode = QStringLiteral("DEMO0001");
-const QString kDemoDmvCode = QStringLiteral("D00000001");
+// The simulated host's demo company (tools/hostsim), so that the demo's exchanges are accepted.
+const QString kDemoDmvCode = QStringLiteral("12345678");
 
-// The demo company's row, when the company table is there to take it; its id, or 0.
+// The id of the company already on file with the demo company's code, or 0.
+int ExistingDemoCompany(kyx::db::Session& session, const QString& idColumn)
+{
+    using kyx::db::Session;
+    const QVariant id = session.SelectValue(
+        QStringLiteral("select \"%1\" from \"Company.db\" where upper(trim(\"XOQCode\")) = ? order by \"%1\"")
+            .arg(idColumn),
+        {kDemoCompanyCode.toUpper()}, Session::dbData);
+    return id.isValid() && !id.isNull() ? id.toInt() : 0;
+}
+
+// The demo company's row, when the company table is there to take it; its id, or 0. A company with the demo
+// code that is already on file is used as it is: the demo never adds a second company with one code.
 int AddDemoCompanyRow(TCustomKYXApplication& app)
 {
     using kyx::db::Session;
@@ -25,6 +37,10 @@ int AddDemoCompanyRow(TCustomKYXApplication& app)
     TCompany* company = app.GetCompany();
     // The id is taken and its row written in one transaction, so another workstation cannot take it too.
     kyx::db::Transaction tx(*session, QStringLiteral("Demo company"));
+    if (const int existing = ExistingDemoCompany(*session, company->idColName()); existing > 0) {
+        tx.Commit();
+        return company->SetId(existing) ? existing : 0;
+    }
     const int id = company->GetNextFreeCompanyId();
     session->ExecSQL(QStringLiteral("insert into \"Company.db\" (\"%1\", \"Name1\", \"XOQCode\", \"DMVCode\", "
                                     "\"CompType\", \"State\") values (?, ?, ?, ?, ?, ?)")

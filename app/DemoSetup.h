@@ -6,7 +6,9 @@
 class TCustomKYXApplication;
 
 inline const QString kDemoSwitch = QStringLiteral("--demo");
-inline const QString kDemoUserId = QStringLiteral("DEMO");
-inline const QString kDemoCompanyName = QStringLiteral("Demo Motors");
+// The simulated host's demo company and its clerk (tools/hostsim --demo).
+inline const QString kDemoUserId = QStringLiteral("CLERK1");
+inline const QString kDemoCompanyCode = QStringLiteral("DEMO01");
+inline const QString kDemoCompanyName = QStringLiteral("DEMO MOTORS");
 
 void SetUpDemoCompany(TCustomKYXApplication& app);

@@ -42,8 +42,10 @@ bool TdmdParent::login(bool /*allowCancel*/)
     TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return false;
-    if (!CompanyOnFile(*app) && m_demo)
+    if (!CompanyOnFile(*app) && m_demo) {
         SetUpDemoCompany(*app);
+        resetCompanyDbPath();
+    }
     if (!CompanyOnFile(*app)) {
         app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
         MessageDlg(kNoCompany, mtError, mbOK);

@@ -13,6 +13,7 @@ public:
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
+    // The company database follows the current company; its tables are checked the first time it is current.
     void resetCompanyDbPath() override;
     bool overnight() override;
     bool isDoingOvernight() const override { return m_doingOvernight; }

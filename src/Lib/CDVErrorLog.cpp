@@ -56,7 +56,12 @@ void CDVErrorLog::ChooseName()
     const QString existing = kyx::findPathIgnoringCase(m_fileName);
     if (!existing.isEmpty()) {
         m_fileName = existing;
-        CDVReadLines(existing, &m_lines, nullptr);
+        // A day's log that cannot be read back (damaged) is left as it is; this run's entries go beside it.
+        if (!CDVReadLines(existing, &m_lines, nullptr)) {
+            m_lines.clear();
+            m_fileName = existing.left(existing.size() - 4) +
+                         QDateTime::currentDateTime().toString(QStringLiteral("-hhmmss")) + QStringLiteral(".log");
+        }
     }
 }
 

@@ -3,10 +3,10 @@
 #include "framework/cAppFolders.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 QString CDVProgramFolder()
 {
@@ -23,13 +23,10 @@ QString CDVFindFile(const QString& folder, const QString& name)
 bool CDVReadLines(const QString& path, QStringList* lines, QString* error)
 {
     lines->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open file %1: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    if (!kyx::ReadTextFileBytes(path, &bytes, error))
         return false;
-    }
-    const QString text = kyx::fromCp1252(file.readAll());
+    const QString text = kyx::fromCp1252(bytes);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -47,22 +44,10 @@ bool CDVReadLines(const QString& path, QStringList* lines, QString* error)
 
 bool CDVWriteLines(const QString& path, const QStringList& lines, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write file %1: %2").arg(path, file.errorString());
-        return false;
-    }
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += kyx::toCp1252(line);
         bytes += "\r\n";
     }
-    file.write(bytes);
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write file %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return kyx::WriteFileSafely(path, bytes, error);
 }

@@ -96,7 +96,10 @@ TCDVKeyFileResult ReadFieldKeyFile(const QString& fileName)
         result.Error = QStringLiteral("The field key file %1 cannot be read: %2").arg(fileName, file.errorString());
         return result;
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // A key file is a header and one line of Base64; anything much larger is not one (and is not read whole).
+    constexpr qint64 kMaxKeyFileBytes = 4096;
+    const QList<QByteArray> lines =
+        file.size() > kMaxKeyFileBytes ? QList<QByteArray>() : file.read(kMaxKeyFileBytes).split('\n');
     const QByteArray key = lines.size() >= 2 ? QByteArray::fromBase64(lines.at(1).trimmed()) : QByteArray();
     if (lines.value(0).trimmed() != kHeader || key.size() != cdvcipher::kKeySize) {
         result.Error = QStringLiteral("The field key file %1 is damaged; the enciphered values cannot be read "

@@ -1,6 +1,7 @@
 #include "Lib/DDCsv.h"
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
 
 #include <QFile>
 #include <QStringConverter>
@@ -68,7 +69,17 @@ QStringList DDSplitCsvLine(const QString& line, QString* error)
             if (!ReadQuoted(line, pos, value) && error)
                 *error = QStringLiteral("a double quote opened at position %1 is never closed").arg(pos);
         } else {
+            const qsizetype start = pos;
             value = ReadPlain(line, pos);
+            if (pos == start && line.at(pos) != u',') {
+                // A character that neither starts a value nor separates one (a control character): it is
+                // refused, and passed over so the split always comes to an end.
+                if (error && error->isEmpty())
+                    *error = QStringLiteral("control character 0x%1 at position %2")
+                                 .arg(int(line.at(pos).unicode()), 2, 16, QLatin1Char('0'))
+                                 .arg(pos);
+                ++pos;
+            }
         }
         values << value;
         SkipBlanks(line, pos);
@@ -96,12 +107,14 @@ QString DDDecodeText(const QByteArray& bytes)
 TDDCsvFile DDReadCsvFile(const QString& fileName)
 {
     TDDCsvFile file;
-    QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!QFile::exists(fileName)) {
         file.Error = QStringLiteral("Missing file ") + fileName;
         return file;
     }
-    const QStringList lines = DDDecodeText(in.readAll()).split(u'\n');
+    QByteArray bytes;
+    if (!kyx::ReadTextFileBytes(fileName, &bytes, &file.Error))
+        return file;
+    const QStringList lines = DDDecodeText(bytes).split(u'\n');
     bool haveHeader = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);

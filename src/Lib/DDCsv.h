@@ -10,6 +10,8 @@
 //     quotes, an inner double quote twice; an unquoted blank also ends a value (so "a b" is two values);
 //   - a line whose first non-blank character is "#" is a comment (the shipped files explain their choices so).
 // A line with a quote that is never closed is broken: it is reported with its line number, never guessed at.
+// A file larger than kyx::kMaxTextFileBytes or holding a control character (a NUL, say) is refused whole with
+// a message naming the file and line.
 #include <QString>
 #include <QStringList>
 #include <vector>

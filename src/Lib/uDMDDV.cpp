@@ -1,6 +1,7 @@
 #include "Lib/uDMDDV.h"
 
 #include "Lib/uDMDDVInternal.h"
+#include "Lib/uDMDataDictionary.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -89,6 +90,10 @@ void TdmDDV::ResetCompanyDBPath()
                                    QStringLiteral("The company folder %1 cannot be created").arg(folder));
         m_host->Log(QStringLiteral("The company folder %1 was created").arg(folder));
     }
+    // A company that becomes current has its tables checked first (once per run): an update that an earlier
+    // start could not take to every company reaches it here at the latest.
+    if (dmDataDictionary)
+        dmDataDictionary->CheckCompanyBecameCurrent(folder);
     SetPdxDatabasePath(m_session, kyx::db::Session::dbCompany, folder);
 }
 

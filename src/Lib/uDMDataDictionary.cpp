@@ -12,6 +12,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,9 +91,11 @@ void TdmDataDictionary::Error(const QString& line, bool show) const
 bool TdmDataDictionary::DataModuleCreate()
 {
     FbUpdateAllCompanys = false;
+    m_startFailure.clear();
     TDDSchemaLock lock(m_folders.ExePath);
     QDir().mkpath(m_folders.ExePath);
     if (!lock.Acquire(m_lockWaitMs)) {
+        m_startFailure = lock.Error();
         Error(lock.Error(), true);
         return false;
     }
@@ -101,8 +104,12 @@ bool TdmDataDictionary::DataModuleCreate()
     try {
         ok = RunSchemaPhase();
     } catch (const std::exception& e) {
-        Error(QStringLiteral("The tables could not be checked: ") + What(e), true);
+        m_startFailure = QStringLiteral("The tables could not be checked: ") + What(e);
+        Error(m_startFailure, true);
     }
+    if (m_startFailure.isEmpty() && !m_failures.isEmpty())
+        m_startFailure = QStringLiteral("Some tables could not be brought in line with the data dictionary: ") +
+                         m_failures.join(QStringLiteral("; "));
     m_applyUpdates = false;
     QDir().mkpath(Slash(m_folders.DataPath) + QStringLiteral("Company 1"));
     return ok;
@@ -120,9 +127,18 @@ bool TdmDataDictionary::RunSchemaPhase()
         m_dictionary.Load(*m_session, tbls.Name());
     }
     if (m_dictionary.Tables().empty() || m_dictionary.FieldRows().empty()) {
-        Error(QStringLiteral("The data dictionary is empty; no table was created or checked."), true);
+        m_startFailure = QStringLiteral("The data dictionary is empty; no table was created or checked.");
+        if (!m_dictionaryProblem.isEmpty())
+            m_startFailure += QLatin1Char(' ') + m_dictionaryProblem;
+        Error(m_startFailure, true);
         return false;
     }
+    // A pass over every company that an earlier start began and did not finish is finished now.
+    const bool resumed = !fieldsRebuilt && AllCompanyPassPending();
+    if (resumed)
+        Info(QStringLiteral("The dictionary update of an earlier start did not reach every company; it is taken to "
+                            "every company now"));
+    FbUpdateAllCompanys = fieldsRebuilt || resumed;
     FbOneTimeMigration = !FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini")).isEmpty();
     if (FbOneTimeMigration) {
         if (DoOneTimeMigration())
@@ -136,6 +152,8 @@ bool TdmDataDictionary::RunSchemaPhase()
     } else if (FbUpdateAllCompanys || UpdatesForSharedTables()) {
         QDir().rmdir(Slash(m_folders.DataPath) + QStringLiteral("BASE"));
         AllCompanyPass();
+        if (FbUpdateAllCompanys && m_failures.isEmpty())
+            ClearAllCompanyPass();
     }
     CheckCompanyDBs();
     CheckTblsDBs();
@@ -182,6 +200,38 @@ void TdmDataDictionary::LogUnclaimedUpdates() const
         Error(QStringLiteral("The update file %1 names no table of the data dictionary; it was not used")
                   .arg(updates.filePath(name)));
     }
+}
+
+// ---- the marker of the pass over every company --------------------------------------------------------------
+// Written once the new field dictionary is stored and before its update file is set aside; removed only after
+// every company folder took the new layout. A start killed in between finds it and runs the pass again.
+
+QString TdmDataDictionary::AllCompanyPassMarker() const
+{
+    return Slash(m_folders.ExePath) + QStringLiteral("AllCompanyUpdate.pending");
+}
+
+bool TdmDataDictionary::AllCompanyPassPending() const
+{
+    return QFileInfo::exists(AllCompanyPassMarker());
+}
+
+bool TdmDataDictionary::MarkAllCompanyPass()
+{
+    QString why;
+    if (kyx::WriteFileSafely(AllCompanyPassMarker(),
+                             QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n", &why))
+        return true;
+    m_startFailure = QStringLiteral("The dictionary update cannot be recorded, so it is not applied: ") + why;
+    Error(m_startFailure, true);
+    return false;
+}
+
+void TdmDataDictionary::ClearAllCompanyPass()
+{
+    if (AllCompanyPassPending() && !QFile::remove(AllCompanyPassMarker()))
+        Error(QStringLiteral("%1 cannot be removed; the pass over every company runs again at the next start")
+                  .arg(AllCompanyPassMarker()));
 }
 
 bool TdmDataDictionary::UpdatesForSharedTables() const
@@ -239,8 +289,27 @@ void TdmDataDictionary::CheckCompanyDBs()
     CheckCompanyDBs(CompanyFolderCalculated(0));
 }
 
+void TdmDataDictionary::CheckCompanyBecameCurrent(const QString& CompanyPath)
+{
+    const QString folder = NoSlash(CompanyPath);
+    if (folder.isEmpty() || m_checkedCompanies.contains(folder))
+        return;
+    TDDSchemaLock lock(m_folders.ExePath);
+    if (!lock.Acquire(m_lockWaitMs)) {
+        Error(lock.Error(), true);
+        return;
+    }
+    try {
+        CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"), folder);
+        m_checkedCompanies.insert(folder);
+    } catch (const std::exception& e) {
+        Error(QStringLiteral("The tables of %1 could not be checked: %2").arg(folder, What(e)), true);
+    }
+}
+
 void TdmDataDictionary::CheckCompanyDBs(const QString& CompanyPath)
 {
+    m_checkedCompanies.insert(NoSlash(CompanyPath));
     CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.DataPath);
     CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"), CompanyPath);
     CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"), m_folders.BaseCompanyPath);

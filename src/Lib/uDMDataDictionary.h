@@ -10,7 +10,11 @@
 // bounded time). Each table's rebuild is one transaction that completes or leaves the table as it was; a
 // table that fails is logged and the next one goes on; what failed is done again at the next start, because
 // the files that ask for it (update files, "MigrationSQL.txt") are set aside only once everything they asked
-// for has been done.
+// for has been done. A new field dictionary is taken to every company folder; the file
+// "AllCompanyUpdate.pending" in the data root records that pass from the moment the new dictionary is stored
+// until every company took it, so a start killed during the pass finishes it at the next start. A company that
+// becomes current later has its tables checked then (CheckCompanyBecameCurrent). A start that could not bring
+// the tables in line says why in StartFailure(), and the program does not run on them.
 //
 // Files the program ships beside itself stand in for an installer (see InstallShippedFiles):
 //   - "ddTables.csv" and "ddFields.csv" in the program folder: the dictionary sources;
@@ -123,12 +127,24 @@ public:
     const TDDFolders& Folders() const { return m_folders; }
     // Tables whose rebuild failed during this module's life ("folder: table").
     QStringList Failures() const { return m_failures; }
+    // Why the last start-up sequence could not bring the tables in line (the lock, an unreadable or empty
+    // dictionary, a table that could not be rebuilt); empty when it could. The program does not run on tables
+    // it could not check.
+    QString StartFailure() const { return m_startFailure; }
+    // Checks the tables of a company folder once per run when that company becomes current.
+    void CheckCompanyBecameCurrent(const QString& CompanyPath);
 
 private:
     bool RunSchemaPhase();
     void InstallShippedFiles();
     bool RebuildDictionaryTable(const QString& table, const QString& csvName, bool& rebuilt);
     void AllCompanyPass();
+    QString AllCompanyPassMarker() const;
+    bool AllCompanyPassPending() const;
+    bool MarkAllCompanyPass();
+    void ClearAllCompanyPass();
+    void InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary);
+    bool ShippedCopyIsOlder(const QString& shipped, const QString& installed) const;
     bool UpdatesForSharedTables() const;
     QString UpdateFileFor(const TDDTableRow& table) const;
     void FinishStart();
@@ -156,6 +172,9 @@ private:
     QSet<QString> m_failedUpdates;    // update files whose merge failed somewhere
     QSet<QString> m_oneTimeDatabases; // the older installation's folders, open during the one-time migration
     QStringList m_failures;
+    QString m_startFailure;
+    QString m_dictionaryProblem; // why a dictionary source could not be used at this start
+    QSet<QString> m_checkedCompanies; // company folders checked in this run
     bool m_progressOn = false;
 };
 

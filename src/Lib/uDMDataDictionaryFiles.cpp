@@ -15,13 +15,16 @@
 #include "platform/db/Transaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
+#include <stdexcept>
 
 using namespace kyx::db;
 
@@ -46,17 +49,20 @@ QByteArray ReadAll(const QString& file)
 }
 
 // Writes a whole copy under a temporary name and then moves it over the target, so that a reader never sees
-// half a file.
-bool CopyAtomically(const QString& from, const QString& to)
+// half a file and a failed copy leaves the target as it was.
+bool CopyAtomically(const QString& from, const QString& to, QString* error)
 {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1 cannot be read: %2").arg(from, in.errorString());
         return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("%1 cannot be read: %2").arg(from, in.errorString());
         return false;
-    out.write(in.readAll());
-    return out.commit();
+    }
+    return kyx::WriteFileSafely(to, bytes, error);
 }
 
 // The semantic checks of a dictionary source: a line that passes them can be stored and used.
@@ -98,35 +104,142 @@ QString CheckDictionaryLine(const QString& table, const QStringList& header, con
 
 // ---- shipped files ----------------------------------------------------------------------------------------
 
+namespace
+{
+
+const QString kShippedRecord = QStringLiteral("Shipped.ini");
+const QString kShippedSection = QStringLiteral("Shipped");
+
+QString Fingerprint(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The key of every row of a dictionary source: "TableName" for ddTables, "TableName|Field Idea" for ddFields.
+QSet<QString> DictionaryKeys(const QString& file)
+{
+    const TDDCsvFile csv = DDReadCsvFile(file);
+    auto column = [&](QLatin1String name) {
+        for (qsizetype i = 0; i < csv.Header.size(); ++i) {
+            if (csv.Header.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype table = column(QLatin1String("TableName"));
+    const qsizetype idea = column(QLatin1String("Field Idea"));
+    QSet<QString> keys;
+    for (const TDDCsvLine& row : csv.Rows) {
+        QString key = row.Values.value(table).toUpper();
+        if (idea >= 0)
+            key += QLatin1Char('|') + row.Values.value(idea).toUpper();
+        keys.insert(key);
+    }
+    return keys;
+}
+
+} // namespace
+
+// A dictionary in the program folder that lacks a table or field the installed dictionary has is older than
+// it: the installed one came through UPDATES after this program was installed.
+bool TdmDataDictionary::ShippedCopyIsOlder(const QString& shipped, const QString& installed) const
+{
+    const QSet<QString> ours = DictionaryKeys(installed);
+    const QSet<QString> theirs = DictionaryKeys(shipped);
+    for (const QString& key : ours) {
+        if (!theirs.contains(key))
+            return true;
+    }
+    return false;
+}
+
 // The program folder stands in for an installer. A dictionary source or a reference file there that the
 // reference-table folder lacks is copied there; one that differs from the copy there (a newer program) is
 // also put into the update folder, where the normal update handling merges it at this start.
+//
+// Which copy wins: a file placed in UPDATES by hand is always applied (it is the newest word). The program
+// folder's copy is taken in once, when it is new or changed (its fingerprint is kept in TBLS/Shipped.ini); an
+// unchanged copy is never taken in again, so an update that came later through UPDATES is not undone by the
+// older copy reappearing. A changed dictionary in the program folder that lacks a table or field the installed
+// dictionary has is not taken in either: the newer layout stays, and a warning names the file (place it in
+// UPDATES to apply it all the same).
 void TdmDataDictionary::InstallShippedFiles()
 {
     if (m_folders.ShippedPath.isEmpty())
         return;
     QDir().mkpath(m_folders.TblsPath);
     QDir().mkpath(m_folders.UpdatePath);
-    auto install = [&](const QString& shipped, bool copyToTbls) {
-        const QString name = QFileInfo(shipped).fileName();
-        const QString installed = FindFile(m_folders.TblsPath, name);
-        if (!installed.isEmpty() && ReadAll(installed) == ReadAll(shipped))
-            return;
-        const bool fresh = installed.isEmpty();
-        if (!fresh && FindFile(m_folders.UpdatePath, name).isEmpty())
-            CopyAtomically(shipped, Slash(m_folders.UpdatePath) + name);
-        if (copyToTbls || fresh)
-            CopyAtomically(shipped, fresh ? Slash(m_folders.TblsPath) + name : installed);
-        Info(QStringLiteral("Installed %1 from the program folder").arg(name));
-    };
     for (const QString& name : {QStringLiteral("ddFields.csv"), QStringLiteral("ddTables.csv")}) {
         const QString shipped = FindFile(m_folders.ShippedPath, name);
         if (!shipped.isEmpty())
-            install(shipped, false); // the dictionary's update handling installs it in TBLS itself
+            InstallShippedFile(shipped, false, true); // the dictionary's update handling installs it in TBLS
     }
     const QDir reference(Slash(m_folders.ShippedPath) + QStringLiteral("reference"));
     for (const QString& name : reference.entryList({QStringLiteral("*.csv")}, QDir::Files))
-        install(reference.filePath(name), true);
+        InstallShippedFile(reference.filePath(name), true, false);
+}
+
+void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary)
+{
+    const QString name = QFileInfo(shipped).fileName();
+    const QString installed = FindFile(m_folders.TblsPath, name);
+    const QByteArray bytes = ReadAll(shipped);
+    const QString print = Fingerprint(bytes);
+    kyx::IniFile record(Slash(m_folders.TblsPath) + kShippedRecord);
+    auto remember = [&] {
+        try {
+            record.writeString(kShippedSection, name, print);
+        } catch (const std::exception& e) {
+            Error(QString::fromLocal8Bit(e.what()));
+        }
+    };
+    const bool fresh = installed.isEmpty();
+    if (!fresh && ReadAll(installed) == bytes) {
+        if (record.readString(kShippedSection, name) != print)
+            remember();
+        return;
+    }
+    // Said once per copy of the program folder's file, not at every start.
+    auto keepInstalled = [&](const QString& why) {
+        const QString warned = name + QStringLiteral(".kept");
+        if (record.readString(kShippedSection, warned) == print)
+            return;
+        Error(QStringLiteral("%1 differs from the installed %2 and is not taken in: %3. The installed copy is kept "
+                             "so that no column and its values are dropped; place the file in %4 to apply it all "
+                             "the same.")
+                  .arg(shipped, installed, why, m_folders.UpdatePath));
+        try {
+            record.writeString(kShippedSection, warned, print);
+        } catch (const std::exception& e) {
+            Error(QString::fromLocal8Bit(e.what()));
+        }
+    };
+    if (!fresh && record.readString(kShippedSection, name) == print) {
+        if (dictionary)
+            keepInstalled(QStringLiteral("it was taken in before, and the installed copy came later through UPDATES"));
+        return;
+    }
+    if (!fresh && !FindFile(m_folders.UpdatePath, name).isEmpty()) {
+        remember(); // a copy placed in UPDATES by hand is newer than the program's
+        return;
+    }
+    if (!fresh && dictionary && ShippedCopyIsOlder(shipped, installed)) {
+        keepInstalled(QStringLiteral("it lacks tables or fields that the installed dictionary has"));
+        remember();
+        return;
+    }
+    QString why;
+    const bool toUpdates = !fresh;
+    if (toUpdates && !CopyAtomically(shipped, Slash(m_folders.UpdatePath) + name, &why)) {
+        Error(QStringLiteral("%1 was not installed: %2").arg(name, why), true);
+        return;
+    }
+    if ((copyToTbls || fresh) && !CopyAtomically(shipped, fresh ? Slash(m_folders.TblsPath) + name : installed, &why)) {
+        Error(QStringLiteral("%1 was not installed: %2").arg(name, why), true);
+        return;
+    }
+    remember();
+    Info(QStringLiteral("Installed %1 from the program folder").arg(name));
 }
 
 // ---- the dictionary tables --------------------------------------------------------------------------------
@@ -183,17 +296,26 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
     } catch (const std::exception& e) {
         const QString why = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).message()
                                                              : QString::fromLocal8Bit(e.what());
-        Error(QStringLiteral("The dictionary source %1 cannot be used; the dictionary stays as it was: %2")
-                  .arg(source, why),
-              true);
+        m_dictionaryProblem = QStringLiteral("The dictionary source %1 cannot be used; the dictionary stays as it was: %2")
+                                  .arg(source, why);
+        Error(m_dictionaryProblem, true);
         return false;
     }
-    if (!update.isEmpty()) {
-        CopyAtomically(update, Slash(m_folders.TblsPath) + csvName);
-        RenameFileForced(update, QFileInfo(update).path() + QLatin1Char('/') + QFileInfo(update).completeBaseName() +
-                                     QStringLiteral(".old"));
-    }
     rebuilt = true;
+    // The marker goes down before the update file is set aside: a start killed after this point finds it and
+    // takes the new layout to every company.
+    if (table == kDDFieldsTable && !MarkAllCompanyPass())
+        return false;
+    if (!update.isEmpty()) {
+        QString why;
+        if (!CopyAtomically(update, Slash(m_folders.TblsPath) + csvName, &why)) {
+            // The update stays where it is and is applied again at the next start.
+            Error(QStringLiteral("The dictionary source %1 could not be installed: %2").arg(csvName, why), true);
+        } else {
+            RenameFileForced(update, QFileInfo(update).path() + QLatin1Char('/') +
+                                         QFileInfo(update).completeBaseName() + QStringLiteral(".old"));
+        }
+    }
     Info(QStringLiteral("The dictionary table %1 was rebuilt from %2 (%3 rows)")
              .arg(table, source)
              .arg(csv.Rows.size()));
@@ -441,7 +563,9 @@ std::unique_ptr<TDataModule> CreateDataDictionaryModule()
     QString keyError;
     if (!module->cebDMD->LoadInstallationKey(app->ExePath(), &keyError))
         app->LogError(keyError, QStringLiteral("dmDataDictionary"));
-    module->DataModuleCreate();
+    // The program does not run on tables it could not check: the start ends through the orderly shutdown.
+    if (!module->DataModuleCreate() && !module->StartFailure().isEmpty())
+        throw std::runtime_error(module->StartFailure().toStdString());
     // The single-line debit summary and the January mandate are required of every workstation: set at each start.
     app->SetSingleDidavReport(true);
     app->SetJAN1MandateStatus(true);

@@ -5,6 +5,7 @@
 #include "platform/ini/IniDocument.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -36,10 +37,10 @@ Store& store()
 bool readTable(const QString& fileName, QHash<int, QString>& table)
 {
     const QString actual = kyx::findPathIgnoringCase(fileName);
-    QFile file(actual);
-    if (actual.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (actual.isEmpty() || !kyx::ReadTextFileBytes(actual, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
         return false;
-    const kyx::IniDocument doc = kyx::IniDocument::parse(kyx::fromCp1252(file.readAll()));
+    const kyx::IniDocument doc = kyx::IniDocument::parse(kyx::fromCp1252(bytes));
     for (const QString& key : doc.keys(kStringsSection)) {
         bool ok = false;
         const int id = key.toInt(&ok);

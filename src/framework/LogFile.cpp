@@ -2,12 +2,12 @@
 
 #include "framework/XoqMessageHook.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <exception>
 
@@ -42,20 +42,20 @@ bool isLineBreak(char c)
     return c == '\r' || c == '\n';
 }
 
-bool readAll(const QString& path, QByteArray& bytes)
+bool readAll(const QString& path, QByteArray& bytes, QString* error = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
         return false;
+    }
     bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (file.error() == QFileDevice::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    return false;
 }
 
 // The first line start at or after offset: offset itself when a line break precedes it, else just after the
@@ -127,38 +127,38 @@ QString LogFileOps::SideFile(const QString& logPath)
     return logPath + QLatin1Char('~');
 }
 
-bool LogFileOps::MergeSideFile(const QString& logPath)
+bool LogFileOps::MergeSideFile(const QString& logPath, QString* error)
 {
     const QString side = SideFile(logPath);
     if (!QFileInfo::exists(side))
         return true;
     QByteArray sideBytes;
     QByteArray merged;
-    if (!readAll(side, sideBytes) || (QFileInfo::exists(logPath) && !readAll(logPath, merged)))
+    if (!readAll(side, sideBytes, error) || (QFileInfo::exists(logPath) && !readAll(logPath, merged, error)))
         return false;
     if (!merged.isEmpty() && !isLineBreak(merged.back()))
         merged += "\r\n"; // a log cut by hand may lack its last line end
     merged += sideBytes;
     if (!merged.isEmpty() && !isLineBreak(merged.back()))
         merged += "\r\n";
-    if (!writeWhole(logPath, merged))
+    if (!kyx::WriteFileSafely(logPath, merged, error))
         return false;
     // The lines are in the log now; a side file that cannot be removed is emptied so they are not merged twice.
     return QFile::remove(side) || QFile::resize(side, 0);
 }
 
-bool LogFileOps::KeepNewest(const QString& logPath, qint64 keepBytes)
+bool LogFileOps::KeepNewest(const QString& logPath, qint64 keepBytes, QString* error)
 {
     const QFileInfo info(logPath);
     if (!info.exists() || info.size() <= keepBytes)
         return true;
     QByteArray bytes;
-    if (!readAll(logPath, bytes))
+    if (!readAll(logPath, bytes, error))
         return false;
     if (bytes.size() <= keepBytes)
         return true;
     const qint64 start = lineStartFrom(bytes, bytes.size() - std::max<qint64>(keepBytes, 0));
-    return writeWhole(logPath, bytes.mid(start));
+    return kyx::WriteFileSafely(logPath, bytes.mid(start), error);
 }
 
 qint64 LogFileOps::SizeLimit(qint64 maxLogSize)
@@ -248,8 +248,16 @@ bool TLogFile::DrainQueue(std::unique_lock<std::mutex>& lock)
             // Until its folder is known a log keeps its lines: they never go to whatever the current folder is.
             const QString path = GetFullLogPath();
             QFile side(LogFileOps::SideFile(path));
-            ok = QDir::isAbsolutePath(path) && side.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                 side.write(chunk) == chunk.size();
+            ok = QDir::isAbsolutePath(path) &&
+                 side.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+            if (ok) {
+                // The lines leave the queue only once they are on disk (a full disk shows at the flush); a
+                // half-written chunk is cut off again, so that the retry does not leave a broken line.
+                const qint64 before = side.size();
+                ok = side.write(chunk) == chunk.size() && side.flush();
+                if (!ok)
+                    side.resize(before);
+            }
             side.close();
         }
         lock.lock();
@@ -269,7 +277,13 @@ bool TLogFile::FlushTempRecords()
         lock.unlock();
         std::lock_guard fileLock(m_fileMutex);
         const QString path = GetFullLogPath();
-        return QDir::isAbsolutePath(path) && LogFileOps::MergeSideFile(path);
+        if (!QDir::isAbsolutePath(path))
+            return false;
+        QString why;
+        if (LogFileOps::MergeSideFile(path, &why))
+            return true;
+        ReportFileFailure(why);
+        return false;
     } catch (const std::exception& e) {
         qWarning("Log %s: %s", qPrintable(GetFullLogPath()), e.what());
         return false;
@@ -281,7 +295,23 @@ bool TLogFile::RetainLog(qint64 maxLogSize)
     if (!FlushTempRecords())
         return false;
     std::lock_guard fileLock(m_fileMutex);
-    return LogFileOps::KeepNewest(GetFullLogPath(), LogFileOps::SizeLimit(maxLogSize));
+    QString why;
+    if (LogFileOps::KeepNewest(GetFullLogPath(), LogFileOps::SizeLimit(maxLogSize), &why))
+        return true;
+    ReportFileFailure(why);
+    return false;
+}
+
+// The log cannot take the line that would tell of its own failure: the clerk is told once per log and run,
+// and the lines stay in the side file for the next merge.
+void TLogFile::ReportFileFailure(const QString& why)
+{
+    qWarning("Log %s: %s", qPrintable(GetFullLogPath()), qPrintable(why));
+    if (m_failureShown.exchange(true))
+        return;
+    XoqShowMessage(mtError, QStringLiteral("The log %1 cannot be written; it keeps its old lines and the new ones "
+                                           "wait in %2. %3")
+                                .arg(GetFullLogPath(), LogFileOps::SideFile(GetFullLogPath()), why));
 }
 
 bool TLogFile::Clear(bool /*autoCreate*/, const QString& /*caption*/)

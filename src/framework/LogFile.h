@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -43,10 +44,12 @@ namespace LogFileOps
 // The side file of a log.
 QString SideFile(const QString& logPath);
 // Appends the side file's lines after the log's lines and deletes the side file. True when there was nothing
-// to merge or the merge completed; on failure the side file is kept, so no line is lost.
-bool MergeSideFile(const QString& logPath);
-// Keeps at most keepBytes of the newest part of the log, starting at a line start (the oldest lines go).
-bool KeepNewest(const QString& logPath, qint64 keepBytes);
+// to merge or the merge completed; on failure (error says why) the side file and the log are kept as they were,
+// so no line is lost.
+bool MergeSideFile(const QString& logPath, QString* error = nullptr);
+// Keeps at most keepBytes of the newest part of the log, starting at a line start (the oldest lines go). On
+// failure the log keeps its old content.
+bool KeepNewest(const QString& logPath, qint64 keepBytes, QString* error = nullptr);
 // The size limit in bytes of MaxLogSize megabytes (units of 1,000,000 bytes); at least one megabyte.
 qint64 SizeLimit(qint64 maxLogSize);
 } // namespace LogFileOps
@@ -104,6 +107,7 @@ public:
 private:
     bool Append(const QString& line);
     bool DrainQueue(std::unique_lock<std::mutex>& lock);
+    void ReportFileFailure(const QString& why);
     QString LineOf(const QString& msg, char letter, bool timeStamp) const;
 
     QString m_caption;
@@ -116,6 +120,7 @@ private:
     std::deque<QByteArray> m_queue; // encoded lines not yet in the side file
     bool m_busy = false;
     std::mutex m_fileMutex;
+    std::atomic<bool> m_failureShown{false};
 };
 
 // ---- the application's logs -------------------------------------------------------------------------------

@@ -41,7 +41,9 @@ QString CommonAppDataFolder()
     QString folder = qEnvironmentVariable("KYX_COMMON_APPDATA");
     if (folder.isEmpty())
         folder = commonFolderSetting();
-    if (folder.isEmpty())
+    // Without a home folder Qt answers a folder under "/" (/.local/share): the data root must never land there.
+    const QString home = qEnvironmentVariable("HOME");
+    if (folder.isEmpty() && !home.isEmpty() && QDir::cleanPath(home) != QLatin1String("/"))
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (folder.isEmpty())
         throw AppFolderError(QStringLiteral("The common application-data folder is not known "

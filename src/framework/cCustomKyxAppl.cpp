@@ -5,11 +5,15 @@
 #include "framework/XoqMessageHook.h"
 #include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
+#include "framework/cIniFiles.h"
+#include "platform/ini/IniFile.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDebug>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 TCustomKYXApplication* CustomKYXApplication = nullptr;
 
@@ -77,11 +81,13 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
     SetLogDateTimeFormats(ProductDateFormatToQt(FShortDateFormat), QStringLiteral("hh:mm:ss AP"));
     SetHelpersDataRoot(FExePath);
     SetPurgeAllowedRoots({FExePath, FDMSImportPath, FDMSExportPath});
+    if (!FProductIniProblem.isEmpty())
+        return RefuseStart(FProductIniProblem, QStringLiteral("TCustomKYXApplication.Configure"));
     LoadStringTable();
     FVersion = GetVersion();
     FLogs->SetVersion(FVersion);
-    if (!FProductIniProblem.isEmpty())
-        LogError(FProductIniProblem, QStringLiteral("TCustomKYXApplication.Configure"));
+    if (!CheckWorkstationIni())
+        return TStartResult::Failed;
     OpenDataDatabase();
     LoadCurrentCompany();
     FStarted = true;
@@ -104,6 +110,37 @@ bool TCustomKYXApplication::SetDataRoot()
         MessageDlg(FStartError, mtError, mbOK);
         return false;
     }
+}
+
+TCustomKYXApplication::TStartResult TCustomKYXApplication::RefuseStart(const QString& why, const QString& where)
+{
+    FStartError = why + QStringLiteral(" The program cannot start.");
+    qCritical().noquote() << FStartError;
+    LogError(FStartError, where);
+    MessageDlg(FStartError, mtError, mbOK);
+    return TStartResult::Failed;
+}
+
+// A workstation INI that cannot be read is not a new workstation: read as empty it would say "no company" and
+// the next write would replace it. It is set aside under another name, untouched, and the start stops.
+bool TCustomKYXApplication::CheckWorkstationIni()
+{
+    const kyx::IniFile ini(WorkstationIniFileName());
+    const QString damage = ini.damage();
+    if (damage.isEmpty())
+        return true;
+    const QString onDisk = ini.pathOnDisk();
+    const QString aside = onDisk + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const bool moved = QFile::rename(onDisk, aside);
+    ReleaseConfigINI();
+    RefuseStart(QStringLiteral("The workstation settings file %1 is damaged (%2). ").arg(onDisk, damage) +
+                    (moved ? QStringLiteral("It was set aside as %1; restore it from a backup, or start again to "
+                                            "set up the workstation anew.")
+                                 .arg(aside)
+                           : QStringLiteral("It could not be set aside; repair or remove it.")),
+                QStringLiteral("TCustomKYXApplication.Start"));
+    return false;
 }
 
 void TCustomKYXApplication::SetFolders()

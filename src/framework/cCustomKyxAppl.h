@@ -188,6 +188,8 @@ public:
 
 private:
     bool SetDataRoot();
+    TStartResult RefuseStart(const QString& why, const QString& where);
+    bool CheckWorkstationIni();
     void SetFolders();
     bool MakeFolders();
     void LoadStringTable();

@@ -30,16 +30,22 @@ QStringList CommaList(const QString& text)
     return items;
 }
 
-// Why the product INI cannot be used, or empty when it can (or is simply missing).
+// Why the product INI cannot be used, or empty when it can. Without it the state code is unknown, and with it
+// the company key column and every state rule: the program does not start on guesses.
 QString ReadProblem(const QString& fileName)
 {
     const QString onDisk = kyx::findPathIgnoringCase(fileName);
     if (onDisk.isEmpty())
-        return {};
-    QFile file(onDisk);
-    if (QFileInfo(onDisk).isDir() || !file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Unable to read the product settings file %1. The program starts with the "
-                              "product defaults.")
+        return QStringLiteral("The product settings file %1 is missing.").arg(fileName);
+    if (QFileInfo(onDisk).isDir())
+        return QStringLiteral("Unable to read the product settings file %1.").arg(onDisk);
+    const kyx::IniFile ini(onDisk);
+    const QString damage = ini.damage();
+    if (!damage.isEmpty())
+        return QStringLiteral("The product settings file %1 is damaged (%2).").arg(onDisk, damage);
+    if (ini.readString(kProject, u"StateCode").trimmed().isEmpty())
+        return QStringLiteral("The product settings file %1 names no state code (section \"Project\", key "
+                              "\"StateCode\").")
             .arg(onDisk);
     return {};
 }
@@ -49,15 +55,8 @@ QString ReadProblem(const QString& fileName)
 void TCustomKYXApplication::DoConfigure()
 {
     const QString fileName = ProductIniFileName();
+    // The problem stops the start (Start); the object is still configured so that its title is known.
     FProductIniProblem = ReadProblem(fileName);
-    if (!FProductIniProblem.isEmpty()) {
-        qWarning().noquote() << FProductIniProblem;
-        MessageDlg(FProductIniProblem, mtWarning, mbOK);
-    } else if (kyx::findPathIgnoringCase(fileName).isEmpty()) {
-        FProductIniProblem = QStringLiteral("The product settings file %1 is missing; the product defaults are "
-                                            "used.")
-                                 .arg(fileName);
-    }
     const kyx::IniFile ini(fileName);
     Configure(ini);
 }

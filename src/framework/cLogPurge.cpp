@@ -2,11 +2,11 @@
 
 #include "framework/LogFile.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -37,6 +37,7 @@ QList<QByteArray> splitLines(const QByteArray& bytes)
 bool TGeneralLogPurge::LogPurge(const QString& logDir, qint64 maxMB, int purgeDays, int percentMax)
 {
     m_logDir = logDir;
+    m_errors.clear();
     if (ReadLogDir() < 0)
         return false;
     bool ok = true;
@@ -44,7 +45,7 @@ bool TGeneralLogPurge::LogPurge(const QString& logDir, qint64 maxMB, int purgeDa
         const QDateTime cutoff = LogNow().addDays(-purgeDays);
         for (const QString& file : std::as_const(m_logFiles)) {
             if (QFileInfo(file).fileName().compare(kVerboseErrorLog, Qt::CaseInsensitive) != 0)
-                ok = PurgeLog(file, cutoff) && ok;
+                ok = Note(PurgeLog(file, cutoff, &m_why)) && ok;
         }
     }
     const qint64 total = ReadLogDir();
@@ -52,16 +53,27 @@ bool TGeneralLogPurge::LogPurge(const QString& logDir, qint64 maxMB, int purgeDa
         return false;
     if (total > LogFileOps::SizeLimit(maxMB)) {
         for (const QString& file : std::as_const(m_logFiles))
-            ok = TrimLog(file, percentMax) && ok;
+            ok = Note(TrimLog(file, percentMax, &m_why)) && ok;
     }
     return ok;
 }
 
-bool TGeneralLogPurge::PurgeLog(const QString& logPath, const QDateTime& cutoff)
+bool TGeneralLogPurge::Note(bool ok)
+{
+    if (!ok && !m_why.isEmpty())
+        m_errors << m_why;
+    m_why.clear();
+    return ok;
+}
+
+bool TGeneralLogPurge::PurgeLog(const QString& logPath, const QDateTime& cutoff, QString* error)
 {
     QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: %2").arg(logPath, file.errorString());
         return false;
+    }
     const QList<QByteArray> lines = splitLines(file.readAll());
     file.close();
     const QString dateFormat = LogDateFormat();
@@ -71,20 +83,18 @@ bool TGeneralLogPurge::PurgeLog(const QString& logPath, const QDateTime& cutoff)
         if (date.isValid() && date.startOfDay() > cutoff)
             kept += line + "\r\n";
     }
-    QSaveFile out(logPath);
-    out.setDirectWriteFallback(true);
-    return out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size() && out.commit();
+    return kyx::WriteFileSafely(logPath, kept, error);
 }
 
-bool TGeneralLogPurge::TrimLog(const QString& logPath, int percent)
+bool TGeneralLogPurge::TrimLog(const QString& logPath, int percent, QString* error)
 {
-    if (!FlushTempRecords(logPath))
+    if (!LogFileOps::MergeSideFile(logPath, error))
         return false;
     const QFileInfo info(logPath);
     if (!info.exists())
         return true;
     const qint64 keep = info.size() * qBound(0, percent, 100) / 100;
-    return LogFileOps::KeepNewest(logPath, keep);
+    return LogFileOps::KeepNewest(logPath, keep, error);
 }
 
 bool TGeneralLogPurge::FlushTempRecords(const QString& logPath)
@@ -108,8 +118,11 @@ qint64 TGeneralLogPurge::ReadLogDir()
     return total;
 }
 
-bool logPurge(const QString& logDir, qint64 maxLogSizeMB, int purgeDays, int percentMax)
+bool logPurge(const QString& logDir, qint64 maxLogSizeMB, int purgeDays, int percentMax, QStringList* errors)
 {
     TGeneralLogPurge purge;
-    return purge.LogPurge(logDir, maxLogSizeMB, purgeDays, percentMax);
+    const bool ok = purge.LogPurge(logDir, maxLogSizeMB, purgeDays, percentMax);
+    if (errors)
+        *errors = purge.Errors();
+    return ok;
 }

@@ -1,3 +1,4 @@
+#include "DemoSetup.h"
 #include "Lib/CDVContainers.h"
 #include "Lib/CDVErrorLog.h"
 #include "Lib/controls/CDVWidgetLayer.h"
@@ -99,6 +100,9 @@ protected:
         scratch.write(QStringLiteral("prog/XOQKYX.ini"),
                       "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\nProductName=ABC\r\n");
         scratch.write(QStringLiteral("prog/PAABCSR.ini"), "[Strings]\r\n19002=ABC 1.0a\r\n19007=0001\r\n");
+        // The dictionary sources ship beside the program: without them the tables cannot be checked.
+        for (const QString& name : {QStringLiteral("ddFields.csv"), QStringLiteral("ddTables.csv")})
+            QFile::copy(kyxtest::programDir() + QLatin1Char('/') + name, scratch.file(QStringLiteral("prog/") + name));
         TDialogService::Instance().Reset();
         TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
         TDialogService::Instance().SetUnansweredHandler([this](const QString& s) { unanswered.append(s); });
@@ -338,7 +342,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
     ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
     EXPECT_TRUE(viewShown);
-    EXPECT_EQ(user, "DEMO");
+    EXPECT_EQ(user, kDemoUserId);
     EXPECT_EQ(actionHub(), nullptr); // every stand-in unregistered itself
     EXPECT_EQ(sessionAdmin(), nullptr);
     EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
@@ -396,4 +400,69 @@ TEST_F(ProgramBlockTest, TheRunningProgramHasTheValidationLayerWired)
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(registered, area); // child screens open in the main window
     EXPECT_TRUE(widgetOps);      // tab pages are reached through the widget toolkit
+}
+
+namespace
+{
+
+// The program with its own data modules; the event loop ends at once.
+int RunStandard(const QStringList& args, bool demo)
+{
+    TProgramHooks hooks;
+    hooks.otherInstanceRunning = [](const QString&) { return false; };
+    hooks.createDataModule = [demo](const QString& name) { return CreateStandardDataModule(name, demo); };
+    hooks.runEventLoop = [] {
+        QCoreApplication::sendPostedEvents();
+        return 0;
+    };
+    TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+    return block.Run();
+}
+
+} // namespace
+
+// A dictionary source that cannot be read leaves no way to check the tables: the start ends through the
+// orderly shutdown with exit 3 and says which file and line, instead of opening the main window.
+TEST_F(ProgramBlockTest, ADictionaryThatCannotBeReadStopsTheStart)
+{
+    scratch.write(QStringLiteral("prog/ddFields.csv"), QByteArray("TableName,\"Field Idea\"\nOwner,") + '\0' + "Id\n");
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The program stopped"));
+    EXPECT_EQ(RunStandard({QStringLiteral("XOQKYX")}, false), TProgramBlock::kExitStartFailed);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_FALSE(StartupTrace().contains(QStringLiteral("create frmParent")));
+    EXPECT_TRUE(StartupTrace().contains(QStringLiteral("final uCustomParentForm"))); // the orderly end
+    EXPECT_TRUE(Log("Error.log").contains("ddFields.csv line 2: control character 0x00")) << Log("Error.log").data();
+}
+
+// Garbled settings are not a new workstation: the file is set aside untouched and the start stops; a later
+// --demo start sets the workstation up again without a second company of the demo code.
+TEST_F(ProgramBlockTest, GarbledSettingsAreSetAsideAndTheDemoNeverAddsASecondCompany)
+{
+    const QStringList demo = {QStringLiteral("XOQKYX"), kDemoSwitch};
+    ASSERT_EQ(RunStandard(demo, true), TProgramBlock::kExitOk) << unanswered.join(u'\n').toStdString();
+    const QString ini = common + QStringLiteral("/XOQKYX/XOCONFIG.INI");
+    QByteArray garbled = scratch.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI"));
+    ASSERT_TRUE(garbled.contains("UserID=" + kDemoUserId.toLatin1()));
+    garbled.replace('\n', QByteArray("\n\x01\x02", 3));
+    garbled[5] = '\0';
+    scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"), garbled);
+
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("is damaged"));
+    EXPECT_EQ(RunStandard(demo, true), TProgramBlock::kExitStartFailed);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    const QStringList aside =
+        QDir(common + QStringLiteral("/XOQKYX")).entryList({QStringLiteral("XOCONFIG.INI.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(scratch.read(QStringLiteral("common/XOQKYX/") + aside.first()), garbled);
+    EXPECT_FALSE(QFile::exists(ini));
+    EXPECT_TRUE(Log("Error.log").contains("is damaged"));
+
+    ASSERT_EQ(RunStandard(demo, true), TProgramBlock::kExitOk) << unanswered.join(u'\n').toStdString();
+    kyx::db::Session session;
+    session.OpenDatabase(kyx::db::Session::dbData, common + QStringLiteral("/XOQKYX/DATA/"));
+    EXPECT_EQ(session
+                  .SelectValue(QStringLiteral("select count(*) from \"Company.db\" where \"XOQCode\" = ?"),
+                               {kDemoCompanyCode}, kyx::db::Session::dbData)
+                  .toInt(),
+              1);
 }

@@ -75,7 +75,7 @@ TEST(SecondInstance, SecondStartEndsAndLeavesTheFirstRunning)
     ASSERT_TRUE(WaitFor(
         [&] {
             QFile ini(common1 + QStringLiteral("/XOQKYX/XOCONFIG.INI"));
-            return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("UserID=DEMO");
+            return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("UserID=CLERK1");
         },
         20000))
         << first.readAllStandardError().constData();

@@ -4,6 +4,8 @@
 #include "RecordText.h"
 #include "platform/text/Cp1252.h"
 
+#include "platform/text/SafeFile.h"
+
 #include <gtest/gtest.h>
 
 using namespace kyx;
@@ -239,6 +241,28 @@ TEST_F(VantrelTest, InventoryIsWrittenToAFileOfColonEndedSerials)
     EXPECT_EQ(content.count(':'), 20);
     EXPECT_TRUE(content.endsWith(':'));
     EXPECT_FALSE(library.VantrelMessagePending());
+}
+
+TEST_F(VantrelTest, AnInventoryFileThatCannotBeWrittenKeepsItsOldContent)
+{
+    Vantrel library(host.config());
+    library.VantrelInitTerminal2(QStringLiteral("DEMO02"), Version);
+    const QString file = host.scratch(QStringLiteral("TEMP/~temp.temp"));
+    QDir().mkpath(QFileInfo(file).path());
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("OLD0001:");
+    }
+    kyx::SetWriteFault([&](const QString& path) { return path == file ? QStringLiteral("No space left on device") : QString(); });
+    EXPECT_FALSE(
+        library.VantrelGetInventoryToFile(QStringLiteral("T01"), QStringLiteral("PC"), QStringLiteral("V"), file));
+    kyx::SetWriteFault({});
+    EXPECT_TRUE(library.lastError().contains(QStringLiteral("No space left on device")))
+        << library.lastError().toStdString();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("OLD0001:"));
 }
 
 TEST_F(VantrelTest, AFailedQueryLeavesAnOpenSessionAlone)

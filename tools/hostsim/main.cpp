@@ -3,11 +3,11 @@
 #include "SimServer.h"
 #include "SimState.h"
 #include "SimWeb.h"
+#include "platform/text/SafeFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace
@@ -21,8 +21,8 @@ int fail(const QString& text)
 
 bool writePortFile(const QString& path, quint16 port)
 {
-    QSaveFile file(path); // written whole or not at all, so a reader never sees half a number
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(port) + '\n') > 0 && file.commit();
+    // written whole or not at all, so a reader never sees half a number
+    return kyx::WriteFileSafely(path, QByteArray::number(port) + '\n');
 }
 
 } // namespace

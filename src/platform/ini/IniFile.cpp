@@ -2,11 +2,11 @@
 
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kyx
 {
@@ -99,22 +99,45 @@ IniDocument IniFile::load() const
     const QString path = findPathIgnoringCase(m_fileName);
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!ReadTextFileBytes(path, &bytes, nullptr, kMaxTextFileBytes, false))
         return {};
-    return IniDocument::parse(fromCp1252(file.readAll()));
+    return IniDocument::parse(fromCp1252(bytes));
+}
+
+QString IniFile::damage() const
+{
+    const QString path = findPathIgnoringCase(m_fileName);
+    // Only a file can be damaged; something else in its place (a folder) makes the writes fail as they are.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QByteArray bytes;
+    QString why;
+    if (!ReadTextFileBytes(path, &bytes, &why))
+        return why;
+    // Text with lines but not one section header is not an INI file any more.
+    const IniDocument doc = IniDocument::parse(fromCp1252(bytes));
+    if (doc.sections().isEmpty() && !fromCp1252(bytes).trimmed().isEmpty()) {
+        for (const QString& line : fromCp1252(bytes).split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (!t.isEmpty() && !t.startsWith(QLatin1Char(';')))
+                return path + QStringLiteral(" holds no section");
+        }
+    }
+    return {};
 }
 
 void IniFile::save(const IniDocument& doc) const
 {
     const QString path = pathOnDisk();
-    const QString folder = QFileInfo(path).path();
-    QSaveFile file(path);
+    const QString damaged = damage();
+    if (!damaged.isEmpty())
+        throw IniError(QStringLiteral("Unable to write to ") + m_fileName,
+                       QStringLiteral("the file is damaged and is not overwritten: ") + damaged);
     const QByteArray bytes = toCp1252(doc.toText());
-    const bool ok =
-        QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok)
-        throw IniError(QStringLiteral("Unable to write to ") + m_fileName);
+    QString why;
+    if (!QDir().mkpath(QFileInfo(path).path()) || !WriteFileSafely(path, bytes, &why))
+        throw IniError(QStringLiteral("Unable to write to ") + m_fileName, why);
 }
 
 std::optional<QString> IniFile::readValue(QStringView section, QStringView key) const

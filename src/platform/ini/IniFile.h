@@ -7,8 +7,9 @@
 // - A missing file, section or key reads as the caller's default.
 // - The file is read afresh on every call: several programs may share it and see each other's writes at once.
 // - Every write is on disk before it returns: the whole file is written to a temporary file in the same folder
-//   and renamed over the old one, so a reader never sees half a file. A missing folder is created. A failed
-//   write throws IniError with the text "Unable to write to " + file name.
+//   and renamed over the old one, so a reader never sees half a file; a write that fails (a full disk) leaves
+//   the old file as it was. A missing folder is created. A failed write throws IniError with the text
+//   "Unable to write to " + file name (and the reason).
 // - The order of sections and keys, comments and blank lines are kept; a new key goes to the end of its
 //   section, a new section to the end of the file.
 // - The file is Windows-1252 text with CR LF line ends (LF alone is read too).
@@ -58,6 +59,11 @@ public:
     QStringList readSection(QStringView section) const;       // key names, in file order
     QStringList readSectionValues(QStringView section) const; // "name=value" lines, in file order
     QStringList readSections() const;                         // section names, in file order
+
+    // Why the file on disk cannot be trusted as an INI file (it cannot be read, is too large, holds control
+    // bytes, or holds text but no section), naming the file and line; empty when it is sound or missing. Reads
+    // of a damaged file still answer what can be parsed; writes to it throw IniError and leave it as it is.
+    QString damage() const;
 
 private:
     IniDocument load() const;

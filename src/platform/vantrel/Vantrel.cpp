@@ -1,9 +1,10 @@
 #include "platform/vantrel/Vantrel.h"
 
+#include "platform/text/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace kyx
@@ -271,9 +272,9 @@ bool Vantrel::VantrelGetInventoryToFile(const QString& location, const QString& 
     for (const QByteArray& item : items)
         content += item + ':';
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        m_lastError = QStringLiteral("The inventory file %1 cannot be written.").arg(filePath);
+    QString why;
+    if (!WriteFileSafely(filePath, content, &why)) {
+        m_lastError = QStringLiteral("The inventory file %1 cannot be written: %2").arg(filePath, why);
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // The comma text of the dictionary's CSV files.
 #include "Lib/DDCsv.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
+#include "support/FuzzInput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +58,38 @@ TEST(DDCsv, TextIsUtf8OrElseWindows1252)
     EXPECT_EQ(DDDecodeText(name.toUtf8()), name);
     EXPECT_EQ(DDDecodeText(kyx::toCp1252(name)), name);
     EXPECT_EQ(DDDecodeText(QByteArray("\xEF\xBB\xBFx")), QStringLiteral("x"));
+}
+
+// A NUL or another control character once made the split loop for ever at every start.
+TEST(DDCsv, ControlCharactersEndTheSplitAndAreRefused)
+{
+    for (const QString& line : {QStringLiteral("a,b") + QChar(0) + QStringLiteral("c"), QString(QChar(0)),
+                                QStringLiteral("\"x\"") + QChar(0), QStringLiteral("a,") + QChar(0) + QChar(0)}) {
+        QString error;
+        const QStringList values = DDSplitCsvLine(line, &error);
+        EXPECT_LE(values.size(), line.size() + 1);
+        EXPECT_TRUE(error.contains(QStringLiteral("control character"))) << error.toStdString();
+    }
+}
+
+TEST(DDCsv, RandomAndTruncatedFilesEndAndBadBytesAreRefusedWithFileAndLine)
+{
+    kyxtest::ScratchDir dir;
+    const QByteArray sample = "TableName,\"Field Idea\",Description,DbOrder\n"
+                              "# a comment\n"
+                              "Owner,Id,\"the id, first\",0\r\n"
+                              "Owner,\"__Index Primary\",Id,9900\n";
+    int refused = 0;
+    for (const QByteArray& bytes : kyxtest::FuzzInputs(sample)) {
+        const QString file = dir.write(QStringLiteral("ddFields.csv"), bytes);
+        const TDDCsvFile csv = DDReadCsvFile(file);
+        const QString bad = kyx::FindControlByte(bytes);
+        if (!bad.isEmpty()) {
+            ++refused;
+            EXPECT_EQ(csv.Error, file + QLatin1Char(' ') + bad + QStringLiteral(": the file is damaged and is not read"));
+            EXPECT_TRUE(csv.Rows.empty());
+        }
+        EXPECT_LE(qsizetype(csv.Rows.size()), bytes.count('\n') + 1);
+    }
+    EXPECT_GT(refused, 0);
 }

@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "support/FuzzInput.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -341,3 +343,20 @@ TEST_F(LookupLists, ShippedFileDefinesEveryListTheProgramReads)
 }
 
 } // namespace
+
+// A lookup-list file with a NUL byte is refused whole, naming the file and line; the lists loaded before stay.
+TEST_F(LookupLists, AFileWithControlBytesIsRefusedAndTheListsStay)
+{
+    LoadFile("OWNTYPE,dbTbls,0,\"select Code, Description from Lookup where TableName = 'OWNTYPE'\"\n");
+    ASSERT_NE(m_lists.LookupListByName(QStringLiteral("OWNTYPE")), nullptr);
+    LoadFile(QByteArray("A,dbTbls,0,\"select 1, 2\"\nB,dbTbls,") + '\0' + "0,\"select 1, 2\"\n");
+    EXPECT_NE(m_lists.LookupListByName(QStringLiteral("OWNTYPE")), nullptr);
+    EXPECT_EQ(m_lists.LookupListByName(QStringLiteral("A")), nullptr);
+    bool logged = false;
+    for (const QString& e : m_log.Entries())
+        logged = logged || e.contains(QStringLiteral("CDVQuery.Txt line 2: control character 0x00"));
+    EXPECT_TRUE(logged) << m_log.Entries().join(u'\n').toStdString();
+
+    for (const QByteArray& bytes : kyxtest::FuzzInputs("A,dbTbls,0,\"select 1, 2\",P\n* c\n", 7, 100))
+        LoadFile(bytes); // ends, whatever the bytes
+}

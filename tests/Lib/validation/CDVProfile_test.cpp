@@ -3,6 +3,8 @@
 
 #include "Lib/CDVCommaText.h"
 #include "Lib/CDVProfile.h"
+#include "platform/text/SafeFile.h"
+#include "support/FuzzInput.h"
 
 #include <gtest/gtest.h>
 
@@ -239,3 +241,23 @@ TEST(ShippedProfile, LoadsCleanlyAndNamesOnlyKnownActionsAndProfiles)
 }
 
 } // namespace
+
+TEST_F(ProfileFile, RandomAndTruncatedFilesEndAndBadBytesAreRefusedWithFileAndLine)
+{
+    const QByteArray sample = "[INIT]\r\nactSetRequired,Owner,Y\r\n[END]\r\n[MAP=KEY]\n* comment\nactCopy,A,B\n[END]\n";
+    int refused = 0;
+    for (const QByteArray& bytes : kyxtest::FuzzInputs(sample)) {
+        const QString file = m_dir.write(QStringLiteral("CDV_Profile.txt"), bytes);
+        TCDVProfile store;
+        QString error;
+        const bool loaded = store.LoadProfile(file, &error);
+        const QString bad = kyx::FindControlByte(bytes);
+        EXPECT_EQ(loaded, bad.isEmpty());
+        if (!bad.isEmpty()) {
+            ++refused;
+            EXPECT_TRUE(error.startsWith(file + QLatin1Char(' ') + bad)) << error.toStdString();
+            EXPECT_EQ(store.Count(), 0);
+        }
+    }
+    EXPECT_GT(refused, 0);
+}

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace
@@ -179,7 +180,7 @@ TEST_F(ApplTest, MissingProductIniGivesTheDefaults)
     EXPECT_FALSE(a.RunRegistration());
     EXPECT_FALSE(a.RunInquiry());
     EXPECT_EQ(a.GetURL("HelpURL"), "");
-    EXPECT_TRUE(boxes.isEmpty()); // a missing file is the documented default, not an error
+    EXPECT_TRUE(boxes.isEmpty()); // the object takes the defaults; Start() refuses the missing file
     EXPECT_TRUE(a.ProductIniProblem().contains("missing"));
     EXPECT_EQ(ConditionalTabooChars, StringToCharset(kDefaultConditionalTabooChars));
     EXPECT_EQ(UnconditionalTabooChars, StringToCharset(kDefaultUnconditionalTabooChars));
@@ -187,24 +188,44 @@ TEST_F(ApplTest, MissingProductIniGivesTheDefaults)
     EXPECT_EQ(UnconditionalTabooChars.count(), 15u);
 }
 
-TEST_F(ApplTest, UnreadableProductIniIsReportedAndTheDefaultsApply)
+// Without a usable product INI the state code is unknown, and with it the company key column and every state
+// rule: the start is refused with a message naming the file, which also reaches the error log.
+TEST_F(ApplTest, AMissingOrDamagedProductIniStopsTheStart)
 {
-    QDir().mkpath(scratch.file(QStringLiteral("prog/xoqkyx.INI"))); // a folder where the file should be
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Unable to read the product settings file"));
-    const TCustomKYXApplication& a = Create();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    };
+    const QString file = scratch.file(QStringLiteral("prog/XOQKYX.ini"));
+    const Case cases[] = {
+        {"missing", [] {}, "is missing"},
+        {"a folder", [&] { QDir().mkpath(scratch.file(QStringLiteral("prog/xoqkyx.INI"))); }, "Unable to read"},
+        {"no state code", [&] { WriteProductIni("[Project]\r\nStateName=Pennsylvania\r\n"); }, "no state code"},
+        {"a NUL byte",
+         [&] { WriteProductIni(QByteArray("[Project]\r\nStateCode=PA\r\nState") + '\0' + "Name=X\r\n"); },
+         "line 3: control character 0x00"},
+        {"no section", [&] { WriteProductIni("StateCode=PA\r\n"); }, "holds no section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QDir().rmdir(scratch.file(QStringLiteral("prog/xoqkyx.INI")));
+        QDir(common).removeRecursively();
+        QDir().mkpath(common);
+        WriteStrings();
+        c.make();
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The program cannot start."));
+        TCustomKYXApplication& a = Create();
+        EXPECT_EQ(a.Start({[](const QString&) { return false; }}), TCustomKYXApplication::TStartResult::Failed);
+        EXPECT_TRUE(a.StartError().contains(QLatin1String(c.says))) << a.StartError().toStdString();
+        EXPECT_TRUE(a.StartError().contains(QStringLiteral("XOQKYX.ini"), Qt::CaseInsensitive));
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        a.Logs()->FlushAll();
+        EXPECT_TRUE(scratch.read(QStringLiteral("common/XOQKYX/LOGS/Error.log")).contains(c.says));
+        app.reset();
+    }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
-    EXPECT_EQ(a.ProductName(), "KYX");
-    EXPECT_FALSE(a.ProductIniProblem().isEmpty());
-}
-
-TEST_F(ApplTest, ProductIniProblemReachesTheErrorLog)
-{
-    WriteStrings();
-    TCustomKYXApplication& a = Started();
-    a.Logs()->FlushAll();
-    const QByteArray log = scratch.read(QStringLiteral("common/XOQKYX/LOGS/Error.log"));
-    EXPECT_TRUE(log.contains("product settings file")) << log.constData();
 }
 
 TEST_F(ApplTest, UrlListKeepsTheFirstValueInProductOrder)

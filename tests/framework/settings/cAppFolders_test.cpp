@@ -32,6 +32,28 @@ TEST_F(AppFoldersTest, ARelativeCommonFolderIsAnError)
     EXPECT_THROW(CommonAppDataFolder(), AppFolderError);
 }
 
+// Without a home folder Qt's default would be /.local/share: the data root never lands under "/".
+TEST_F(AppFoldersTest, WithoutHomeOrTheSettingTheFolderIsUnknownAndBothAreNamed)
+{
+    const QByteArray home = qgetenv("HOME");
+    for (const char* value : std::initializer_list<const char*>{"", "/", nullptr}) {
+        SCOPED_TRACE(value ? value : "unset");
+        if (value)
+            qputenv("HOME", value);
+        else
+            qunsetenv("HOME");
+        try {
+            const QString folder = CommonAppDataFolder();
+            ADD_FAILURE() << "answered " << folder.toStdString();
+        } catch (const AppFolderError& e) {
+            EXPECT_STREQ(e.what(), "The common application-data folder is not known (set KYX_COMMON_APPDATA or HOME).");
+        }
+    }
+    qputenv("KYX_COMMON_APPDATA", "/var/lib/kyx");
+    EXPECT_EQ(CommonAppDataFolder(), QStringLiteral("/var/lib/kyx")); // the setting needs no home
+    qputenv("HOME", home);
+}
+
 TEST_F(AppFoldersTest, ProgramNames)
 {
     SetProgramFilePath(QStringLiteral("/opt/xoq/XOQKYX"));

@@ -1,4 +1,6 @@
 #include "platform/ini/IniFile.h"
+#include "platform/text/SafeFile.h"
+#include "support/FuzzInput.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -250,4 +252,26 @@ TEST_F(IniFileTest, AReadOnlyFolderRefusesTheWriteAndKeepsTheFile)
     EXPECT_THROW(ini.writeString(u"S", u"K", QStringLiteral("new")), IniError);
     QFile::setPermissions(dir.file(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ini.readString(u"S", u"K"), QStringLiteral("old"));
+}
+
+// Reads of a damaged file still answer what they can; writes leave it as it is; damage() names file and line.
+TEST_F(IniFileTest, RandomAndTruncatedFilesAreReadAndDamageIsNamed)
+{
+    int damaged = 0;
+    for (const QByteArray& bytes : kyxtest::FuzzInputs(kSample)) {
+        const QString path = write(bytes);
+        IniFile ini(path);
+        const QStringList sections = ini.readSections();
+        EXPECT_LE(sections.size(), bytes.count('[')); // ends, and finds no more than is there
+        const QString bad = kyx::FindControlByte(bytes);
+        if (bad.isEmpty())
+            continue;
+        ++damaged;
+        EXPECT_TRUE(ini.damage().startsWith(path + QLatin1Char(' ') + bad)) << ini.damage().toStdString();
+        EXPECT_THROW(ini.writeString(u"APPLICATION", u"UserID", QStringLiteral("x")), IniError);
+        EXPECT_EQ(dir.read(QStringLiteral("XOCONFIG.INI")), bytes);
+    }
+    EXPECT_GT(damaged, 0);
+    EXPECT_TRUE(IniFile(write(kSample)).damage().isEmpty());
+    EXPECT_TRUE(IniFile(write("garbage without any section\r\n")).damage().contains(QStringLiteral("no section")));
 }

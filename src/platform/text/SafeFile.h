@@ -1,0 +1,37 @@
+#pragma once
+// Writing a file in place without ever losing its old content, and reading a text file the program ships or
+// receives without trusting its bytes.
+//
+// WriteFileSafely writes the new content into a temporary file in the same folder, flushes it, checks every
+// step (a full disk shows up at the flush, not at write()) and syncs it to disk; only then is it renamed over
+// the target. When any step fails the temporary file is discarded and the target keeps its old content.
+//
+// ReadTextFileBytes reads a whole text file, refusing one larger than a bound (a damaged or hostile file must
+// not make the program allocate without limit) and one holding control bytes other than tab, CR and LF (a NUL
+// or a stray escape means the file is not the text its reader expects). The message names the file and line.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace kyx
+{
+
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// For tests: called with the target of every WriteFileSafely; a non-empty answer makes that write fail at the
+// file layer with this reason (after the temporary file was opened), as a full disk would. Empty: no fault.
+using WriteFault = std::function<QString(const QString& path)>;
+void SetWriteFault(WriteFault fault);
+
+// The bound most text files of the program stay far below (the largest shipped one is a few megabytes).
+constexpr qint64 kMaxTextFileBytes = 64 * 1024 * 1024;
+
+// The first control byte (not tab, CR or LF) of bytes, as "line N: control character 0xHH"; empty when none.
+QString FindControlByte(const QByteArray& bytes);
+
+// Reads path whole into bytes. False with error ("<file> ...: why") when the file cannot be opened or read, is
+// larger than maxBytes, or (checkControlBytes) holds a control byte.
+bool ReadTextFileBytes(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes = kMaxTextFileBytes,
+                       bool checkControlBytes = true);
+
+} // namespace kyx

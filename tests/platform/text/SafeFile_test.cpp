@@ -1,0 +1,123 @@
+#include "platform/text/SafeFile.h"
+#include "support/SmallFilesystem.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using kyx::ReadTextFileBytes;
+using kyx::WriteFileSafely;
+
+namespace
+{
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class SafeFileTest : public ::testing::Test
+{
+protected:
+    kyxtest::ScratchDir dir;
+    void TearDown() override { kyx::SetWriteFault({}); }
+};
+
+} // namespace
+
+TEST_F(SafeFileTest, WritesTheWholeFileAndReplacesTheOldOne)
+{
+    const QString target = dir.write(QStringLiteral("a.ini"), "old");
+    QString why;
+    ASSERT_TRUE(WriteFileSafely(target, "new content", &why)) << why.toStdString();
+    EXPECT_EQ(dir.read(QStringLiteral("a.ini")), QByteArray("new content"));
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("a.ini")});
+}
+
+TEST_F(SafeFileTest, AFailureAtTheFileLayerKeepsTheOldContentAndSaysWhy)
+{
+    const QString target = dir.write(QStringLiteral("a.ini"), "old content");
+    kyx::SetWriteFault([&](const QString& path) {
+        return path == target ? QStringLiteral("No space left on device") : QString();
+    });
+    QString why;
+    EXPECT_FALSE(WriteFileSafely(target, QByteArray(20000, 'n'), &why));
+    EXPECT_EQ(dir.read(QStringLiteral("a.ini")), QByteArray("old content"));
+    EXPECT_TRUE(why.contains(target) && why.contains(QStringLiteral("No space left"))) << why.toStdString();
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("a.ini")}); // no temporary file left behind
+}
+
+TEST_F(SafeFileTest, AFolderThatCannotTakeTheFileIsReported)
+{
+    dir.write(QStringLiteral("plain"), "a file, not a folder");
+    QString why;
+    EXPECT_FALSE(WriteFileSafely(dir.file(QStringLiteral("plain/a.ini")), "x", &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
+// On a real full filesystem the old file survives (QSaveFile alone renames a file whose buffered bytes never
+// reached the disk).
+TEST_F(SafeFileTest, OnAFullFilesystemTheOldFileSurvives)
+{
+    const QString mnt = dir.file(QStringLiteral("small"));
+    kyxtest::SmallFilesystem fs(mnt);
+    if (!fs.mounted())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << fs.why().toStdString()
+                     << "); the full-disk case runs only where the test may mount one";
+    const QString target = mnt + QStringLiteral("/XOCONFIG.INI");
+    const QByteArray old = "[APPLICATION]\r\nActiveCompanyId=1\r\nUserID=CLERK1\r\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    fs.fill();
+    const QByteArray bigger = old + QByteArray(8000, 'v');
+    QString why;
+    EXPECT_FALSE(WriteFileSafely(target, bigger, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("space"))) << why.toStdString();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(Entries(mnt), (QStringList{QStringLiteral("XOCONFIG.INI"), QStringLiteral("filler")}));
+
+}
+
+TEST_F(SafeFileTest, ControlBytesAreFoundWithTheirLine)
+{
+    struct Case {
+        QByteArray bytes;
+        QString found;
+    };
+    const Case cases[] = {
+        {"plain text\r\nwith\ttabs\n", QString()},
+        {"caf\xe9 and \x80 in Windows-1252\r\n", QString()},
+        {QByteArray("a\nb\nc", 5) + '\0' + "d", QStringLiteral("line 3: control character 0x00")},
+        {"\x1b[31m", QStringLiteral("line 1: control character 0x1b")},
+        {"one\r\ntwo\x7f", QStringLiteral("line 2: control character 0x7f")},
+        {"x\x1a", QStringLiteral("line 1: control character 0x1a")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kyx::FindControlByte(c.bytes), c.found) << c.bytes.toHex().constData();
+}
+
+TEST_F(SafeFileTest, AReaderRefusesControlBytesAndFilesBeyondItsBound)
+{
+    QByteArray bytes;
+    QString why;
+    const QString nul = dir.write(QStringLiteral("ddFields.csv"), QByteArray("a,b\n1,") + '\0' + "2\n");
+    EXPECT_FALSE(ReadTextFileBytes(nul, &bytes, &why));
+    EXPECT_TRUE(why.startsWith(nul + QStringLiteral(" line 2: control character 0x00"))) << why.toStdString();
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(ReadTextFileBytes(nul, &bytes, &why, kyx::kMaxTextFileBytes, false)); // asked not to look
+
+    const QString big = dir.write(QStringLiteral("big.txt"), QByteArray(1001, 'a'));
+    EXPECT_FALSE(ReadTextFileBytes(big, &bytes, &why, 1000));
+    EXPECT_TRUE(why.contains(QStringLiteral("larger than 1000 bytes"))) << why.toStdString();
+    EXPECT_TRUE(ReadTextFileBytes(big, &bytes, &why, 1001));
+    EXPECT_EQ(bytes.size(), 1001);
+
+    EXPECT_FALSE(ReadTextFileBytes(dir.file(QStringLiteral("none.txt")), &bytes, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("cannot be read")));
+}
