@@ -20,20 +20,17 @@ const QString Version = QStringLiteral("1.0.0.1");
 struct Exchange {
     TVantrelReturn result;
     QString answer;
-    quint16 length;
+    QString reason;
 };
 
 Exchange send(Vantrel& library, const QString& text)
 {
-    TVantrelRec buffer{};
-    const QByteArray bytes = toCp1252(text);
-    std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    quint16 length = static_cast<quint16>(bytes.size());
-    const TVantrelReturn result = library.VantrelXoqHostSendRcv(buffer, length, Demo, QStringLiteral("T01"));
-    if (result == vtGoodPacket || result == vtErrorPacket) {
-        EXPECT_EQ(buffer[length], '\0');
+    const VantrelAnswer answer = library.VantrelXoqHostSendRcv(toCp1252(text), Demo, QStringLiteral("T01"));
+    if (answer.result != vtGoodPacket && answer.result != vtErrorPacket) {
+        EXPECT_TRUE(answer.text.isEmpty());
+        EXPECT_FALSE(answer.reason.isEmpty());
     }
-    return {result, fromCp1252(QByteArray(buffer.data(), length)), length};
+    return {answer.result, fromCp1252(answer.text), answer.reason};
 }
 
 // A complete preliminary record for the demo company's vehicle on record (JOHN PUBLIC's Honda).
@@ -93,7 +90,7 @@ TEST_F(VantrelTest, TheHostRefusesUnknownCompaniesAndModes)
     EXPECT_FALSE(library.sessionOpen());
 }
 
-TEST_F(VantrelTest, AGoodPacketComesBackInTheBuffer)
+TEST_F(VantrelTest, AGoodPacketComesBackAsTheAnswer)
 {
     Vantrel library(host.config());
     open(library);
@@ -101,7 +98,7 @@ TEST_F(VantrelTest, AGoodPacketComesBackInTheBuffer)
     ASSERT_EQ(e.result, vtGoodPacket) << e.answer.toStdString();
     EXPECT_TRUE(e.answer.startsWith(QStringLiteral("PA01$DEMO01$$CLERK1$$PRLM$0$")));
     EXPECT_TRUE(e.answer.endsWith(QLatin1Char('%')));
-    EXPECT_EQ(e.length, e.answer.size());
+    EXPECT_TRUE(e.reason.isEmpty());
 }
 
 TEST_F(VantrelTest, AnErrorPacketCarriesTheHostsText)
@@ -147,7 +144,8 @@ TEST_F(VantrelTest, EveryFailedExchangeGivesItsResultAndNoAnswer)
         host.fault(QString::fromLatin1(c.mode), 1, QStringLiteral("SENDRCV"), 1500);
         const Exchange e = send(library, preliminary());
         EXPECT_EQ(e.result, c.result);
-        EXPECT_EQ(e.length, 0);
+        EXPECT_TRUE(e.answer.isEmpty());
+        EXPECT_EQ(e.reason, QString::fromLatin1(c.error));
         EXPECT_EQ(library.lastError(), QString::fromLatin1(c.error));
         // The session can be opened again and works.
         if (!library.sessionOpen())
@@ -173,10 +171,11 @@ TEST_F(VantrelTest, ARecordLongerThanTheBufferIsNotSent)
 {
     Vantrel library(host.config());
     open(library);
-    TVantrelRec buffer{};
-    quint16 length = VantrelRecSize;
-    EXPECT_EQ(library.VantrelXoqHostSendRcv(buffer, length, Demo, QStringLiteral("T01")), vtTransmitError);
-    EXPECT_EQ(length, 0);
+    const VantrelAnswer answer =
+        library.VantrelXoqHostSendRcv(QByteArray(VantrelMaxRecord + 1, 'A'), Demo, QStringLiteral("T01"));
+    EXPECT_EQ(answer.result, vtTransmitError);
+    EXPECT_TRUE(answer.text.isEmpty());
+    EXPECT_FALSE(answer.reason.isEmpty());
     EXPECT_TRUE(library.sessionOpen());
     EXPECT_EQ(send(library, preliminary()).result, vtGoodPacket);
 }
