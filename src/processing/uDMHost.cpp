@@ -92,9 +92,9 @@ int firstSectionFields(const QString& text)
 // What the busy indicator says while a record is with the host.
 QString describe(const IRecordFields& source, TRecordType sendRec)
 {
-    const QString kind = (sendRec == rtInquiry ? source.text(QStringLiteral("TranType"))
-                                               : source.text(QStringLiteral("TransType")))
-                             .trimmed();
+    const QString kind =
+        (sendRec == rtInquiry ? source.text(QStringLiteral("TranType")) : source.text(QStringLiteral("TransType")))
+            .trimmed();
     const QString key = controlFieldOf(sendRec);
     const QString control = key.isEmpty() ? QString() : source.text(key).trimmed();
     QString what = QStringLiteral("Sending ");
@@ -203,7 +203,8 @@ TVantrelReturn TdmHost::fail(TVantrelReturn result, const QString& text, QString
                  .arg(int(result))
                  .arg(text));
     if (tellClerk)
-        showClerk(mtError, QStringLiteral("The exchange with the state host failed; nothing was changed.\n\n%1").arg(text));
+        showClerk(mtError,
+                  QStringLiteral("The exchange with the state host failed; nothing was changed.\n\n%1").arg(text));
     return result;
 }
 
@@ -369,10 +370,6 @@ TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const Q
         for (const QString& name : parsed.writtenNames())
             previous.append({name, target.text(name)});
     }
-    if (append)
-        rcvTbl.Append();
-    else if (startedEdit)
-        rcvTbl.Edit();
     auto restore = [&] {
         if (startedEdit) {
             rcvTbl.Cancel();
@@ -382,6 +379,10 @@ TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const Q
         }
     };
     try {
+        if (append)
+            rcvTbl.Append();
+        else if (startedEdit)
+            rcvTbl.Edit();
         parsed.apply(target);
         rcvTbl.Post();
     } catch (const std::exception& e) {

@@ -51,8 +51,8 @@ public:
     kyx::TVantrelReturn SendRecord(QString& ErrMsg, kyx::db::Dataset* SendTbl, kyx::db::Dataset* RcvTbl,
                                    kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
     // The same for name=value lists: the answer's values replace those of RcvTbl.
-    kyx::TVantrelReturn SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl,
-                                   kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
+    kyx::TVantrelReturn SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl, kyx::TRecordType SendRec,
+                                   kyx::TRecordType RcvRec);
     void CloseCommSession();
     // The company of later exchanges (first 8 characters), without opening anything.
     void ResetCommCompanyCode(const QString& CompanyCode);
@@ -71,8 +71,8 @@ public:
 private:
     // Builds, sends and receives; false with result and ErrMsg set when there is no usable answer text.
     bool exchange(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
-                  kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg,
-                  kyx::TVantrelReturn& result, bool tellClerk);
+                  kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg, kyx::TVantrelReturn& result,
+                  bool tellClerk);
     kyx::TVantrelReturn writeIntoRow(kyx::TParse& codec, const QString& sent, const QString& answer,
                                      kyx::db::Dataset& sendTbl, kyx::db::Dataset& rcvTbl, kyx::TRecordType sendRec,
                                      kyx::TRecordType rcvRec, QString& ErrMsg);

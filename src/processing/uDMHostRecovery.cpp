@@ -1,9 +1,8 @@
 // Queues a control number in the company's recovery list when the host accepted a record whose answer could
 // not be written: the clerk recovers it later from the host, which already holds the transaction.
-#include "processing/uDMHost.h"
-
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
+#include "processing/uDMHost.h"
 
 #include <QDir>
 #include <QFile>

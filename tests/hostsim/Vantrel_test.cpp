@@ -250,3 +250,55 @@ TEST_F(VantrelTest, AFailedQueryLeavesAnOpenSessionAlone)
     EXPECT_TRUE(library.sessionOpen());
     EXPECT_EQ(send(library, preliminary()).result, vtGoodPacket);
 }
+
+// Records what every wait was for and on which thread the socket work ran.
+class RecordingWaiter : public IExchangeWaiter
+{
+public:
+    RecordingWaiter() { SetExchangeWaiter(this); }
+    ~RecordingWaiter() override { SetExchangeWaiter(nullptr); }
+    void Wait(const TExchangeInfo& info, const QFuture<void>& done) override
+    {
+        waits << QStringLiteral("%1 (%2)").arg(info.what, info.attended ? QStringLiteral("attended")
+                                                                        : QStringLiteral("unattended"));
+        QFuture<void>(done).waitForFinished();
+    }
+    QStringList waits;
+};
+
+TEST_F(VantrelTest, EveryWaitForTheHostGoesThroughTheWaiterAndNoneRunsOnTheCallersThread)
+{
+    // A socket made on the caller's thread would be used there: Qt warns when a socket of another thread is
+    // touched, and the caller would be the one waiting.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
+    {
+        RecordingWaiter waiter;
+        Vantrel library(host.config());
+        open(library);
+        EXPECT_EQ(library
+                      .VantrelXoqHostSendRcv(toCp1252(preliminary()), Demo, QStringLiteral("T01"),
+                                             QStringLiteral("Sending PRLM record 10000001 to the state host"))
+                      .result,
+                  vtGoodPacket);
+        library.VantrelXoqHostClose();
+        EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateUnattended, QStringLiteral("CLERK1"), Version), vtSuccess);
+        EXPECT_EQ(send(library, preliminary(QStringLiteral("10000002"))).result, vtGoodPacket);
+        library.VantrelXoqHostClose();
+        library.VantrelMessagePending();
+        EXPECT_EQ(waiter.waits, (QStringList{
+                                    QStringLiteral("Opening a session with the state host (attended)"),
+                                    QStringLiteral("Sending PRLM record 10000001 to the state host (attended)"),
+                                    QStringLiteral("Closing the session with the state host (attended)"),
+                                    QStringLiteral("Opening a session with the state host (unattended)"),
+                                    QStringLiteral("Sending a record to the state host (unattended)"),
+                                    QStringLiteral("Closing the session with the state host (unattended)"),
+                                    QStringLiteral("Asking the state host for messages (attended)"),
+                                }));
+        EXPECT_FALSE(ExchangeOpen());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}

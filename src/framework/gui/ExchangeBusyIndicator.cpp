@@ -50,7 +50,8 @@ bool IsInput(QEvent::Type type)
 class TBusyDialog : public QDialog
 {
 public:
-    TBusyDialog(const QString& what, QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    TBusyDialog(const QString& what, QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     {
         setObjectName(QStringLiteral("ExchangeBusyIndicator"));
         setWindowTitle(QStringLiteral("Please wait"));

@@ -13,8 +13,8 @@ namespace kyx
 {
 
 struct TExchangeInfo {
-    QString what;          // what is being sent, for the clerk ("Sending PRLM record 10000001 to the state host")
-    bool attended = true;  // false: an unattended pass, no indicator is shown
+    QString what;         // what is being sent, for the clerk ("Sending PRLM record 10000001 to the state host")
+    bool attended = true; // false: an unattended pass, no indicator is shown
 };
 
 class IExchangeWaiter

@@ -122,8 +122,9 @@ VantrelAnswer Vantrel::VantrelXoqHostSendRcv(const QByteArray& record, const QSt
         return answer;
     };
     if (record.size() > VantrelMaxRecord)
-        return failed(vtTransmitError,
-                      QStringLiteral("The record is longer than %1 characters and was not sent.").arg(VantrelMaxRecord));
+        return failed(
+            vtTransmitError,
+            QStringLiteral("The record is longer than %1 characters and was not sent.").arg(VantrelMaxRecord));
     if (m_busy)
         return failed(vtFailure, QStringLiteral("Another exchange with the host is still open."));
     if (!m_sessionOpen)
@@ -134,7 +135,8 @@ VantrelAnswer Vantrel::VantrelXoqHostSendRcv(const QByteArray& record, const QSt
     request.setBody(record);
     HostMessage reply;
     TVantrelReturn failure = vtFailure;
-    if (!askSession(request, reply, failure, what.isEmpty() ? QStringLiteral("Sending a record to the state host") : what))
+    if (!askSession(request, reply, failure,
+                    what.isEmpty() ? QStringLiteral("Sending a record to the state host") : what))
         return failed(failure, m_lastError);
     const TVantrelReturn result = replyResult(reply, true);
     if (result != vtGoodPacket && result != vtErrorPacket)
@@ -173,7 +175,8 @@ void Vantrel::endSession(bool wait)
         }
         m_connection.disconnect();
     };
-    if (tell && wait && !m_busy && runExchange({QStringLiteral("Closing the session with the state host"), m_attended}, work))
+    if (tell && wait && !m_busy &&
+        runExchange({QStringLiteral("Closing the session with the state host"), m_attended}, work))
         return;
     m_thread.quick(work);
 }
@@ -309,7 +312,8 @@ QString Vantrel::VantrelGetTicket(const QString& serviceName)
     request.setField(QStringLiteral("CMF"), m_account.cmf);
     request.setField(QStringLiteral("User"), m_userId);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Asking the host for a %1 ticket").arg(serviceName)) ||
+    if (!ask(request, reply, config().replyTimeoutMs,
+             QStringLiteral("Asking the host for a %1 ticket").arg(serviceName)) ||
         replyResult(reply, false) != vtSuccess)
         return {};
     return reply.field(QStringLiteral("Ticket"));
@@ -324,7 +328,8 @@ bool Vantrel::VantrelGetInventoryToFile(const QString& location, const QString& 
     request.setField(QStringLiteral("Type"), inventoryType);
     request.setField(QStringLiteral("Status"), status);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Downloading the inventory from the state host")) ||
+    if (!ask(request, reply, config().replyTimeoutMs,
+             QStringLiteral("Downloading the inventory from the state host")) ||
         replyResult(reply, false) != vtSuccess)
         return false;
     QList<QByteArray> items = reply.body().split(':');

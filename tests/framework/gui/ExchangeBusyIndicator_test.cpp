@@ -61,10 +61,10 @@ protected:
 
 // What the clerk and the timers managed while the exchange was open.
 struct DuringTheWait {
-    int ticks = 0;          // of a timer on the GUI thread
-    int paints = 0;         // of the window, from the first tick to the last
+    int ticks = 0;  // of a timer on the GUI thread
+    int paints = 0; // of the window, from the first tick to the last
     bool exchangeOpen = false;
-    QString indicator;      // the indicator's text, when one was shown
+    QString indicator; // the indicator's text, when one was shown
     int messagesDelivered = -1;
 };
 
@@ -148,8 +148,8 @@ TEST_F(ExchangeBusyIndicatorTest, NothingReachesTheWindowWhileItKeepsPainting)
         EXPECT_FALSE(ExchangeOpen());
         EXPECT_GE(seen.ticks, 10);
         EXPECT_GE(seen.paints, 5);
-        EXPECT_EQ(seen.indicator, c.indicatorShown ? QStringLiteral("Sending PRLM record 10000001 to the state host")
-                                                   : QString());
+        EXPECT_EQ(seen.indicator,
+                  c.indicatorShown ? QStringLiteral("Sending PRLM record 10000001 to the state host") : QString());
         EXPECT_TRUE(IndicatorText().isEmpty()); // gone with the exchange
         EXPECT_TRUE(window.edit->text().isEmpty());
         EXPECT_EQ(clicks, 0);
@@ -188,9 +188,8 @@ TEST_F(ExchangeBusyIndicatorTest, ARecordSentToALateHostLandsWholeWhileTheClerkT
 
     TVantrelReturn result = vtFailure;
     QString error;
-    const DuringTheWait seen = WhileWaiting(window, [&] {
-        result = host.SendRecord(error, regt.get(), regt.get(), rtTitle, rtTitle);
-    });
+    const DuringTheWait seen =
+        WhileWaiting(window, [&] { result = host.SendRecord(error, regt.get(), regt.get(), rtTitle, rtTitle); });
     host.CloseCommSession();
 
     ASSERT_EQ(result, vtGoodPacket) << error.toStdString();
@@ -222,9 +221,8 @@ TEST_F(ExchangeBusyIndicatorTest, ACallOfTheLibraryFromATimerDuringAnExchangeIsR
     sim.fault(QStringLiteral("late"), 1, QStringLiteral("SENDRCV"), 800);
     bool pending = true;
     QTimer::singleShot(300, [&] { pending = library.VantrelMessagePending(); });
-    const VantrelAnswer answer =
-        library.VantrelXoqHostSendRcv(QByteArray("PA01$DEMO01$$CLERK1$$PRLM%"), QStringLiteral("DEMO01"),
-                                      QStringLiteral("T01"));
+    const VantrelAnswer answer = library.VantrelXoqHostSendRcv(QByteArray("PA01$DEMO01$$CLERK1$$PRLM%"),
+                                                               QStringLiteral("DEMO01"), QStringLiteral("T01"));
     EXPECT_FALSE(pending);
     // The exchange that was open is not disturbed.
     EXPECT_TRUE(answer.result == vtGoodPacket || answer.result == vtErrorPacket) << answer.reason.toStdString();
