@@ -302,3 +302,12 @@ TEST_F(VantrelTest, EveryWaitForTheHostGoesThroughTheWaiterAndNoneRunsOnTheCalle
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_F(VantrelTest, TheProcessWideLibraryMayBeLeftWithASessionOpenAtExit)
+{
+    // The library outlives the application object: its thread and socket must still go quietly after main().
+    vantrel().configure(host.config());
+    open(vantrel());
+    EXPECT_EQ(send(vantrel(), preliminary()).result, vtGoodPacket);
+    EXPECT_TRUE(vantrel().sessionOpen());
+}
