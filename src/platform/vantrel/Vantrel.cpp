@@ -48,6 +48,10 @@ Vantrel::~Vantrel()
 
 void Vantrel::configure(const VantrelConfig& config)
 {
+    if (m_busy) {
+        m_lastError = QStringLiteral("Another exchange with the host is still open.");
+        return;
+    }
     endSession();
     if (m_thread.running())
         m_thread.quick([this, config] { m_connection.setConfig(config); });
@@ -162,6 +166,10 @@ void Vantrel::dropConnection()
 
 void Vantrel::endSession(bool wait)
 {
+    if (m_busy) { // called from an event of an open exchange's wait: that exchange keeps its session
+        m_lastError = QStringLiteral("Another exchange with the host is still open.");
+        return;
+    }
     // Telling the host needs the application still running (not so for a session left open at exit).
     const bool tell = m_sessionOpen && QCoreApplication::instance() != nullptr;
     m_sessionOpen = false;
@@ -175,8 +183,7 @@ void Vantrel::endSession(bool wait)
         }
         m_connection.disconnect();
     };
-    if (tell && wait && !m_busy &&
-        runExchange({QStringLiteral("Closing the session with the state host"), m_attended}, work))
+    if (tell && wait && runExchange({QStringLiteral("Closing the session with the state host"), m_attended}, work))
         return;
     m_thread.quick(work);
 }

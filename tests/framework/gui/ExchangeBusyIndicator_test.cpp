@@ -79,8 +79,8 @@ QString IndicatorText()
     return {};
 }
 
-// Runs `wait` while a timer ticks, repaints the window and, after 600 ms, types, clicks, asks to close the
-// window and posts it a window message.
+// Runs `wait` while a timer ticks, repaints the window and looks for the indicator, and after 600 ms types,
+// clicks, asks to close the window and posts it a window message.
 DuringTheWait WhileWaiting(ClerkWindow& window, const std::function<void()>& wait)
 {
     DuringTheWait seen;
@@ -90,11 +90,12 @@ DuringTheWait WhileWaiting(ClerkWindow& window, const std::function<void()>& wai
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         ++seen.ticks;
         window.update();
+        if (seen.indicator.isEmpty())
+            seen.indicator = IndicatorText();
     });
     ticker.start();
     QTimer::singleShot(600, [&] {
         seen.exchangeOpen = ExchangeOpen();
-        seen.indicator = IndicatorText();
         QTest::keyClicks(window.edit, QStringLiteral("XYZ"));
         QTest::mouseClick(window.button, Qt::LeftButton);
         window.close();
@@ -215,19 +216,47 @@ TEST_F(ExchangeBusyIndicatorTest, ACallOfTheLibraryFromATimerDuringAnExchangeIsR
 {
     kyxtest::HostSimProcess sim;
     Vantrel library(sim.config(5000));
-    ASSERT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), QStringLiteral("1.0"),
-                                             QStringLiteral("DEMO01")),
-              vtSuccess);
-    sim.fault(QStringLiteral("late"), 1, QStringLiteral("SENDRCV"), 800);
-    bool pending = true;
-    QTimer::singleShot(300, [&] { pending = library.VantrelMessagePending(); });
-    const VantrelAnswer answer = library.VantrelXoqHostSendRcv(QByteArray("PA01$DEMO01$$CLERK1$$PRLM%"),
-                                                               QStringLiteral("DEMO01"), QStringLiteral("T01"));
-    EXPECT_FALSE(pending);
-    // The exchange that was open is not disturbed.
-    EXPECT_TRUE(answer.result == vtGoodPacket || answer.result == vtErrorPacket) << answer.reason.toStdString();
-    EXPECT_TRUE(library.sessionOpen());
-    library.VantrelXoqHostClose();
+    const QString version = QStringLiteral("1.0");
+    const QString demo = QStringLiteral("DEMO01");
+    const QByteArray record("PA01$DEMO01$$CLERK1$$PRLM%");
+    // Each call, made while another exchange of the library waits; true when it was refused.
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+    } cases[] = {
+        {"MessagePending", [&] { return !library.VantrelMessagePending(); }},
+        {"SendRcv",
+         [&] { return library.VantrelXoqHostSendRcv(record, demo, QStringLiteral("T01")).result == vtFailure; }},
+        {"Open",
+         [&] {
+             return library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), version, demo) ==
+                    vtFailure;
+         }},
+        {"Close",
+         [&] {
+             library.VantrelXoqHostClose();
+             return library.sessionOpen();
+         }},
+        {"Configure",
+         [&] {
+             library.configure(VantrelConfig{});
+             return library.config().port == sim.port();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), version, demo),
+                  vtSuccess);
+        sim.fault(QStringLiteral("late"), 1, QStringLiteral("SENDRCV"), 800);
+        bool refused = false;
+        QTimer::singleShot(300, [&] { refused = c.call(); });
+        const VantrelAnswer answer = library.VantrelXoqHostSendRcv(record, demo, QStringLiteral("T01"));
+        EXPECT_TRUE(refused);
+        // The exchange that was open is not disturbed.
+        EXPECT_TRUE(answer.result == vtGoodPacket || answer.result == vtErrorPacket) << answer.reason.toStdString();
+        EXPECT_TRUE(library.sessionOpen());
+        library.VantrelXoqHostClose();
+    }
 }
 
 } // namespace
