@@ -1,5 +1,6 @@
 #include "platform/vantrel/HostThread.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <memory>
 
@@ -21,31 +22,47 @@ HostThread::~HostThread()
     wait();
 }
 
-QFuture<void> HostThread::post(std::function<void()> work, std::exception_ptr& error)
+void HostThread::enqueue(std::function<void()> task)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
     QMutexLocker lock(&m_mutex);
-    // The caller reads `error` only after the future finished, so it outlives the task's use of it.
-    m_queue.push_back([promise, work = std::move(work), &error] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        promise->finish();
-    });
+    m_queue.push_back(std::move(task));
     if (!isRunning())
         start();
     m_wake.wakeAll();
-    return done;
 }
+
+namespace
+{
+
+void runCatching(const std::function<void()>& work, std::exception_ptr& error)
+{
+    try {
+        work();
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+} // namespace
 
 void HostThread::exchange(const TExchangeInfo& info, std::function<void()> work)
 {
+    // Without the application object (a library going at exit) there is no one to keep painting, and Qt's
+    // future can no longer be waited for.
+    if (QCoreApplication::instance() == nullptr) {
+        quick(std::move(work));
+        return;
+    }
     std::exception_ptr error;
-    WaitForExchange(info, post(std::move(work), error));
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+    // The caller reads `error` only once the future finished, so it outlives the task's use of it.
+    enqueue([promise, work = std::move(work), &error] {
+        runCatching(work, error);
+        promise->finish();
+    });
+    WaitForExchange(info, done);
     if (error)
         std::rethrow_exception(error);
 }
@@ -53,7 +70,19 @@ void HostThread::exchange(const TExchangeInfo& info, std::function<void()> work)
 void HostThread::quick(std::function<void()> work)
 {
     std::exception_ptr error;
-    post(std::move(work), error).waitForFinished();
+    QMutex mutex;
+    QWaitCondition finished;
+    bool over = false;
+    enqueue([&] {
+        runCatching(work, error);
+        QMutexLocker lock(&mutex);
+        over = true;
+        finished.wakeAll();
+    });
+    QMutexLocker lock(&mutex);
+    while (!over)
+        finished.wait(&mutex);
+    lock.unlock();
     if (error)
         std::rethrow_exception(error);
 }

@@ -26,13 +26,14 @@ public:
     // Runs work on the host thread; returns once it finished, having waited through the exchange waiter. An
     // exception of the work is raised again here.
     void exchange(const TExchangeInfo& info, std::function<void()> work);
-    // Runs short work (no waiting on a peer) on the host thread and blocks until it finished.
+    // Runs short work (no waiting on a peer) on the host thread and blocks until it finished; also usable
+    // after the application object is gone.
     void quick(std::function<void()> work);
     // False until the first work was given (nothing of the library lives on the thread before).
     bool running() const { return isRunning(); }
 
 private:
-    QFuture<void> post(std::function<void()> work, std::exception_ptr& error);
+    void enqueue(std::function<void()> task);
     void run() override;
 
     QMutex m_mutex;
