@@ -12,7 +12,8 @@
 // every other call (credentials, inventory, messages) makes a connection of its own, so that it can never
 // disturb a session that is open while a dialog runs. The original library limited each text parameter to 255
 // single-byte characters; here text parameters are not limited. A record exchanged with the host is limited to
-// VantrelMaxRecord characters, the size of the exchange buffer the host session relies on.
+// VantrelMaxRecord characters (4095, what the host's record exchange takes); it travels as a value, the answer
+// as a VantrelAnswer.
 //
 // Messages of the host protocol (request kind: fields -> reply fields):
 //   OPEN      Mode, User, Version, Company           -> Result
