@@ -83,13 +83,14 @@ TEST_F(HostSessionTest, GoodPacketIsWrittenIntoTheRowAndPosted)
     EXPECT_EQ(regt->RecordCount(), 1);
     EXPECT_EQ(field(QStringLiteral("TransStat")), QStringLiteral("0"));
     EXPECT_EQ(field(QStringLiteral("Fee1")), QStringLiteral("39"));
-    EXPECT_TRUE(field(QStringLiteral("Plate")).startsWith(QStringLiteral("KYX"))) << field("Plate").toStdString();
+    EXPECT_TRUE(field(QStringLiteral("Plate")).startsWith(QStringLiteral("KYX")))
+        << field(QStringLiteral("Plate")).toStdString();
     EXPECT_EQ(ExtractWordSection9(field(QStringLiteral("Section9"))), QStringLiteral("PRLM"));
     EXPECT_EQ(field(QStringLiteral("Control")), QStringLiteral("10000001"));
     // The answer is on disk, not only in the cursor.
     auto again = db.openRegt();
     EXPECT_EQ(TDatasetFields(*again).text(QStringLiteral("TransStat")), QStringLiteral("0"));
-    EXPECT_TRUE(clerk.isEmpty()) << clerk.join('\n').toStdString();
+    EXPECT_TRUE(clerk.isEmpty()) << clerk.join(QLatin1Char('\n')).toStdString();
 }
 
 struct FaultCase {
@@ -219,8 +220,9 @@ TEST_F(HostSessionTest, RegistrationAnsweredAsInquiryIsRefused)
     QStringList inquiry = inquiryFields();
     QString error;
     ASSERT_EQ(host->SendRecord(error, inquiry, inquiry, rtInquiry, rtInquiry), vtGoodPacket) << error.toStdString();
-    EXPECT_TRUE(inquiry.contains(QStringLiteral("Status=0"))) << inquiry.join('|').toStdString();
-    EXPECT_TRUE(inquiry.contains(QStringLiteral("VIN=1HGCM82633A004352"))) << inquiry.join('|').toStdString();
+    EXPECT_TRUE(inquiry.contains(QStringLiteral("Status=0"))) << inquiry.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(inquiry.contains(QStringLiteral("VIN=1HGCM82633A004352")))
+        << inquiry.join(QLatin1Char('|')).toStdString();
     // A recovery of a registration under that number is answered with the inquiry's stamp.
     addRegistration(QStringLiteral("RCVR"), QStringLiteral("12345678"));
     const auto before = kyxtest::snapshot(*regt);
