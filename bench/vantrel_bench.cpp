@@ -28,15 +28,12 @@ void BM_LoopbackRoundTrip(benchmark::State& state)
     }
     const QByteArray record(Record);
     for (auto _ : state) {
-        TVantrelRec buffer;
-        std::copy(record.begin(), record.end(), buffer.begin());
-        quint16 length = static_cast<quint16>(record.size());
-        if (library.VantrelXoqHostSendRcv(buffer, length, QStringLiteral("DEMO01"), QStringLiteral("T01")) !=
-            vtGoodPacket) {
+        VantrelAnswer answer = library.VantrelXoqHostSendRcv(record, QStringLiteral("DEMO01"), QStringLiteral("T01"));
+        if (answer.result != vtGoodPacket) {
             state.SkipWithError("exchange failed");
             return;
         }
-        benchmark::DoNotOptimize(buffer);
+        benchmark::DoNotOptimize(answer);
     }
     library.VantrelXoqHostClose();
 }

@@ -5,7 +5,7 @@
 #include "Lib/CDVErrorLog.h"
 #include "Lib/CDVValues.h"
 #include "framework/XoqMessageHook.h"
-#include "platform/ui/WindowMessage.h"
+#include "platform/ui/TypedWindowMessage.h"
 
 namespace
 {
@@ -232,7 +232,7 @@ void TCDV::DoRecordValidationReport()
     if (OnRecordValidationReport)
         OnRecordValidationReport(this, m_table, int(m_errors.size()));
     if (m_root)
-        SendWindowMessage(m_root, WM_VALIDATE, reinterpret_cast<qintptr>(this), 0);
+        SendTypedWindowMessage(m_root, WM_VALIDATE, this);
 }
 
 bool TCDV::Valid(QStringList* report) const

@@ -89,6 +89,21 @@ int firstSectionFields(const QString& text)
     return fields;
 }
 
+// What the busy indicator says while a record is with the host.
+QString describe(const IRecordFields& source, TRecordType sendRec)
+{
+    const QString kind =
+        (sendRec == rtInquiry ? source.text(QStringLiteral("TranType")) : source.text(QStringLiteral("TransType")))
+            .trimmed();
+    const QString key = controlFieldOf(sendRec);
+    const QString control = key.isEmpty() ? QString() : source.text(key).trimmed();
+    QString what = QStringLiteral("Sending ");
+    what += kind.isEmpty() ? QStringLiteral("a record") : kind + QStringLiteral(" record");
+    if (!control.isEmpty())
+        what += QLatin1Char(' ') + control;
+    return what + QStringLiteral(" to the state host");
+}
+
 // The field number of the result code in section 1 of every layout (TransStat / Status).
 constexpr int ResultCodeField = 7;
 
@@ -187,15 +202,50 @@ TVantrelReturn TdmHost::fail(TVantrelReturn result, const QString& text, QString
                  .arg(QString::fromLatin1(vantrelReturnName(result)))
                  .arg(int(result))
                  .arg(text));
-    if (tellClerk && m_attended) {
-        const QString message =
-            QStringLiteral("The exchange with the state host failed; nothing was changed.\n\n%1").arg(text);
-        if (m_clerkMessage)
-            m_clerkMessage(message);
-        else
-            XoqShowMessage(mtError, message);
-    }
+    if (tellClerk)
+        showClerk(mtError,
+                  QStringLiteral("The exchange with the state host failed; nothing was changed.\n\n%1").arg(text));
     return result;
+}
+
+void TdmHost::showClerk(TMsgDlgType type, const QString& message) const
+{
+    if (!m_attended)
+        return;
+    if (m_clerkMessage)
+        m_clerkMessage(message);
+    else
+        XoqShowMessage(type, message);
+}
+
+QString TdmHost::companyFolder() const
+{
+    if (m_companyFolder)
+        return m_companyFolder();
+    return appValue([](TCustomKYXApplication& app) {
+        return app.HasCompany() && app.GetCompany() ? app.GetCompany()->CompanyPath() : QString();
+    });
+}
+
+void TdmHost::writeBackFailed(const QString& reason, const IRecordFields& source, TRecordType sendRec, QString& ErrMsg)
+{
+    const QString key = controlFieldOf(sendRec);
+    const QString control = key.isEmpty() ? QString() : source.text(key).trimmed();
+    QString queued;
+    if (control.isEmpty()) {
+        queued = QStringLiteral("The record has no control number to recover it by.");
+    } else if (QString error; QueueForRecovery(companyFolder(), control, error)) {
+        queued = QStringLiteral("Control %1 was put in the recovery list: recover it from the host.").arg(control);
+    } else {
+        queued = QStringLiteral("Control %1 could not be put in the recovery list (%2): recover it from the host by "
+                                "hand.")
+                     .arg(control, error);
+    }
+    ErrMsg = QStringLiteral("The state host accepted %1, but its answer could not be written: %2 %3")
+                 .arg(control.isEmpty() ? QStringLiteral("the record") : QStringLiteral("control ") + control,
+                      reason.isEmpty() ? QStringLiteral("the database refused it.") : reason, queued);
+    logError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
+    showClerk(mtError, ErrMsg);
 }
 
 void TdmHost::prepareCodec(TParse& codec, bool tellClerk) const
@@ -206,12 +256,8 @@ void TdmHost::prepareCodec(TParse& codec, bool tellClerk) const
     // The codec's notes on single values (a missing field, a value that does not convert) are shown at once.
     codec.setNotifier([this, tellClerk](const QString& note) {
         logError(QStringLiteral("TdmHost.SendRecord: ") + note);
-        if (tellClerk && m_attended) {
-            if (m_clerkMessage)
-                m_clerkMessage(note);
-            else
-                XoqShowMessage(mtWarning, note);
-        }
+        if (tellClerk)
+            showClerk(mtWarning, note);
     });
 }
 
@@ -240,13 +286,11 @@ bool TdmHost::exchange(TParse& codec, const IRecordFields& source, TRecordType s
                       ErrMsg, tellClerk);
         return false;
     }
-    TVantrelRec buffer{};
-    std::copy(bytes.cbegin(), bytes.cend(), buffer.begin());
-    buffer[static_cast<size_t>(bytes.size())] = '\0';
-    quint16 length = static_cast<quint16>(bytes.size());
-    const TVantrelReturn rc = m_library->VantrelXoqHostSendRcv(buffer, length, FCompCode, QLatin1String(VantrelTerminal));
-    std::replace(buffer.begin(), buffer.end(), '\0', ' ');
-    answer = fromCp1252(QByteArray(buffer.data(), std::min<int>(length, VantrelMaxRecord)));
+    VantrelAnswer reply =
+        m_library->VantrelXoqHostSendRcv(bytes, FCompCode, QLatin1String(VantrelTerminal), describe(source, sendRec));
+    const TVantrelReturn rc = reply.result;
+    reply.text.replace('\0', ' ');
+    answer = fromCp1252(reply.text);
     if (rc == vtGoodPacket) {
         result = rc;
         return true;
@@ -258,8 +302,7 @@ bool TdmHost::exchange(TParse& codec, const IRecordFields& source, TRecordType s
         result = rc;
         return false;
     }
-    const QString reason = m_library->lastError().isEmpty() ? QStringLiteral("The host gave no answer.")
-                                                            : m_library->lastError();
+    const QString reason = reply.reason.isEmpty() ? QStringLiteral("The host gave no answer.") : reply.reason;
     result = fail(rc, reason, ErrMsg, tellClerk);
     return false;
 }
@@ -327,20 +370,28 @@ TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const Q
         for (const QString& name : parsed.writtenNames())
             previous.append({name, target.text(name)});
     }
-    if (append)
-        rcvTbl.Append();
-    else if (startedEdit)
-        rcvTbl.Edit();
-    try {
-        parsed.apply(target);
-        rcvTbl.Post();
-    } catch (...) {
+    auto restore = [&] {
         if (startedEdit) {
             rcvTbl.Cancel();
         } else {
             for (const auto& [name, value] : previous)
                 target.setText(name, value);
         }
+    };
+    try {
+        if (append)
+            rcvTbl.Append();
+        else if (startedEdit)
+            rcvTbl.Edit();
+        parsed.apply(target);
+        rcvTbl.Post();
+    } catch (const std::exception& e) {
+        restore();
+        writeBackFailed(QString::fromUtf8(e.what()).trimmed(), source, sendRec, ErrMsg);
+        throw;
+    } catch (...) {
+        restore();
+        writeBackFailed(QString(), source, sendRec, ErrMsg);
         throw;
     }
     return vtGoodPacket;

@@ -9,7 +9,12 @@
 // failure leaves the target as it was, gives a TVantrelReturn other than vtGoodPacket, writes a line to the
 // error log and describes the failure in ErrMsg. The dataset form also tells the clerk in an attended session
 // (its callers show nothing for a failed exchange); the list form leaves that to its callers, which show ErrMsg.
+//
+// When the host accepted a record but its answer cannot be written into the row (the company database stays
+// locked, the post is refused), the row is restored, the failure is logged, the control number is queued for
+// recovery (Recover.txt of the company folder), the clerk is told, and the dataset's error passes to the caller.
 #include "framework/cDataModule.h"
+#include "platform/ui/MsgDlgTypes.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/CParse.h"
 
@@ -28,6 +33,8 @@ public:
     // Where failures are reported; by default the application's error log and its message box.
     using TErrorLog = std::function<void(const QString& message, const QString& location)>;
     using TClerkMessage = std::function<void(const QString& message)>;
+    // The folder of the current company (where its recovery list lives); empty when there is none.
+    using TCompanyFolder = std::function<QString()>;
 
     // library: the host library to use; by default the process-wide one, configured from the workstation
     // settings. Tells the library the current company and the product version.
@@ -44,8 +51,8 @@ public:
     kyx::TVantrelReturn SendRecord(QString& ErrMsg, kyx::db::Dataset* SendTbl, kyx::db::Dataset* RcvTbl,
                                    kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
     // The same for name=value lists: the answer's values replace those of RcvTbl.
-    kyx::TVantrelReturn SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl,
-                                   kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
+    kyx::TVantrelReturn SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl, kyx::TRecordType SendRec,
+                                   kyx::TRecordType RcvRec);
     void CloseCommSession();
     // The company of later exchanges (first 8 characters), without opening anything.
     void ResetCommCompanyCode(const QString& CompanyCode);
@@ -56,6 +63,7 @@ public:
 
     void SetErrorLog(TErrorLog log) { m_errorLog = std::move(log); }
     void SetClerkMessage(TClerkMessage show) { m_clerkMessage = std::move(show); }
+    void SetCompanyFolder(TCompanyFolder folder) { m_companyFolder = std::move(folder); }
 
     // The library settings the workstation names (host address and port).
     static kyx::VantrelConfig ConfigFromSettings();
@@ -63,8 +71,8 @@ public:
 private:
     // Builds, sends and receives; false with result and ErrMsg set when there is no usable answer text.
     bool exchange(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
-                  kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg,
-                  kyx::TVantrelReturn& result, bool tellClerk);
+                  kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg, kyx::TVantrelReturn& result,
+                  bool tellClerk);
     kyx::TVantrelReturn writeIntoRow(kyx::TParse& codec, const QString& sent, const QString& answer,
                                      kyx::db::Dataset& sendTbl, kyx::db::Dataset& rcvTbl, kyx::TRecordType sendRec,
                                      kyx::TRecordType rcvRec, QString& ErrMsg);
@@ -73,6 +81,11 @@ private:
     QString answerProblem(const QString& sent, const QString& answer, const kyx::IRecordFields& source,
                           const kyx::IRecordFields& parsed, kyx::TRecordType sendRec, kyx::TRecordType rcvRec) const;
     kyx::TVantrelReturn fail(kyx::TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk);
+    void showClerk(TMsgDlgType type, const QString& message) const;
+    // The host accepted the record but its answer could not be written: log, queue, tell.
+    void writeBackFailed(const QString& reason, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
+                         QString& ErrMsg);
+    QString companyFolder() const;
     void logError(const QString& message) const;
 
     kyx::Vantrel* m_library;
@@ -81,6 +94,11 @@ private:
     bool m_attended = true;
     TErrorLog m_errorLog;
     TClerkMessage m_clerkMessage;
+    TCompanyFolder m_companyFolder;
 };
+
+// Adds a control number to the recovery list (Recover.txt: one number per line, CR LF, no number twice) of
+// the company folder. False with error set when the list cannot be read or written; the old list stays.
+bool QueueForRecovery(const QString& companyFolder, const QString& control, QString& error);
 
 extern TdmHost* dmHost;

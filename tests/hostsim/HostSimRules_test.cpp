@@ -56,13 +56,10 @@ protected:
     // Sends a record and reads the answer with the layout of recType into a name=value list.
     QStringList exchange(const QString& text, TRecordType recType, TVantrelReturn expected = vtGoodPacket)
     {
-        TVantrelRec buffer{};
-        const QByteArray bytes = toCp1252(text);
-        std::copy(bytes.begin(), bytes.end(), buffer.begin());
-        quint16 length = static_cast<quint16>(bytes.size());
-        const TVantrelReturn result =
-            library.VantrelXoqHostSendRcv(buffer, length, QStringLiteral("DEMO01"), QStringLiteral("T01"));
-        lastAnswer = fromCp1252(QByteArray(buffer.data(), length));
+        const VantrelAnswer answer =
+            library.VantrelXoqHostSendRcv(toCp1252(text), QStringLiteral("DEMO01"), QStringLiteral("T01"));
+        const TVantrelReturn result = answer.result;
+        lastAnswer = fromCp1252(answer.text);
         EXPECT_EQ(result, expected) << lastAnswer.toStdString();
         QStringList values;
         TNameValueFields fields(values);

@@ -22,20 +22,17 @@ const QString Version = QStringLiteral("1.0.0.1");
 struct Exchange {
     TVantrelReturn result;
     QString answer;
-    quint16 length;
+    QString reason;
 };
 
 Exchange send(Vantrel& library, const QString& text)
 {
-    TVantrelRec buffer{};
-    const QByteArray bytes = toCp1252(text);
-    std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    quint16 length = static_cast<quint16>(bytes.size());
-    const TVantrelReturn result = library.VantrelXoqHostSendRcv(buffer, length, Demo, QStringLiteral("T01"));
-    if (result == vtGoodPacket || result == vtErrorPacket) {
-        EXPECT_EQ(buffer[length], '\0');
+    const VantrelAnswer answer = library.VantrelXoqHostSendRcv(toCp1252(text), Demo, QStringLiteral("T01"));
+    if (answer.result != vtGoodPacket && answer.result != vtErrorPacket) {
+        EXPECT_TRUE(answer.text.isEmpty());
+        EXPECT_FALSE(answer.reason.isEmpty());
     }
-    return {result, fromCp1252(QByteArray(buffer.data(), length)), length};
+    return {answer.result, fromCp1252(answer.text), answer.reason};
 }
 
 // A complete preliminary record for the demo company's vehicle on record (JOHN PUBLIC's Honda).
@@ -95,7 +92,7 @@ TEST_F(VantrelTest, TheHostRefusesUnknownCompaniesAndModes)
     EXPECT_FALSE(library.sessionOpen());
 }
 
-TEST_F(VantrelTest, AGoodPacketComesBackInTheBuffer)
+TEST_F(VantrelTest, AGoodPacketComesBackAsTheAnswer)
 {
     Vantrel library(host.config());
     open(library);
@@ -103,7 +100,7 @@ TEST_F(VantrelTest, AGoodPacketComesBackInTheBuffer)
     ASSERT_EQ(e.result, vtGoodPacket) << e.answer.toStdString();
     EXPECT_TRUE(e.answer.startsWith(QStringLiteral("PA01$DEMO01$$CLERK1$$PRLM$0$")));
     EXPECT_TRUE(e.answer.endsWith(QLatin1Char('%')));
-    EXPECT_EQ(e.length, e.answer.size());
+    EXPECT_TRUE(e.reason.isEmpty());
 }
 
 TEST_F(VantrelTest, AnErrorPacketCarriesTheHostsText)
@@ -149,7 +146,8 @@ TEST_F(VantrelTest, EveryFailedExchangeGivesItsResultAndNoAnswer)
         host.fault(QString::fromLatin1(c.mode), 1, QStringLiteral("SENDRCV"), 1500);
         const Exchange e = send(library, preliminary());
         EXPECT_EQ(e.result, c.result);
-        EXPECT_EQ(e.length, 0);
+        EXPECT_TRUE(e.answer.isEmpty());
+        EXPECT_EQ(e.reason, QString::fromLatin1(c.error));
         EXPECT_EQ(library.lastError(), QString::fromLatin1(c.error));
         // The session can be opened again and works.
         if (!library.sessionOpen())
@@ -175,10 +173,11 @@ TEST_F(VantrelTest, ARecordLongerThanTheBufferIsNotSent)
 {
     Vantrel library(host.config());
     open(library);
-    TVantrelRec buffer{};
-    quint16 length = VantrelRecSize;
-    EXPECT_EQ(library.VantrelXoqHostSendRcv(buffer, length, Demo, QStringLiteral("T01")), vtTransmitError);
-    EXPECT_EQ(length, 0);
+    const VantrelAnswer answer =
+        library.VantrelXoqHostSendRcv(QByteArray(VantrelMaxRecord + 1, 'A'), Demo, QStringLiteral("T01"));
+    EXPECT_EQ(answer.result, vtTransmitError);
+    EXPECT_TRUE(answer.text.isEmpty());
+    EXPECT_FALSE(answer.reason.isEmpty());
     EXPECT_TRUE(library.sessionOpen());
     EXPECT_EQ(send(library, preliminary()).result, vtGoodPacket);
 }
@@ -274,4 +273,65 @@ TEST_F(VantrelTest, AFailedQueryLeavesAnOpenSessionAlone)
     EXPECT_EQ(library.lastError(), QStringLiteral("The host did not answer in time."));
     EXPECT_TRUE(library.sessionOpen());
     EXPECT_EQ(send(library, preliminary()).result, vtGoodPacket);
+}
+
+// Records what every wait was for and on which thread the socket work ran.
+class RecordingWaiter : public IExchangeWaiter
+{
+public:
+    RecordingWaiter() { SetExchangeWaiter(this); }
+    ~RecordingWaiter() override { SetExchangeWaiter(nullptr); }
+    void Wait(const TExchangeInfo& info, const QFuture<void>& done) override
+    {
+        waits << QStringLiteral("%1 (%2)").arg(info.what, info.attended ? QStringLiteral("attended")
+                                                                        : QStringLiteral("unattended"));
+        QFuture<void>(done).waitForFinished();
+    }
+    QStringList waits;
+};
+
+TEST_F(VantrelTest, EveryWaitForTheHostGoesThroughTheWaiterAndNoneRunsOnTheCallersThread)
+{
+    // A socket made on the caller's thread would be used there: Qt warns when a socket of another thread is
+    // touched, and the caller would be the one waiting.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
+    {
+        RecordingWaiter waiter;
+        Vantrel library(host.config());
+        open(library);
+        EXPECT_EQ(library
+                      .VantrelXoqHostSendRcv(toCp1252(preliminary()), Demo, QStringLiteral("T01"),
+                                             QStringLiteral("Sending PRLM record 10000001 to the state host"))
+                      .result,
+                  vtGoodPacket);
+        library.VantrelXoqHostClose();
+        EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateUnattended, QStringLiteral("CLERK1"), Version), vtSuccess);
+        EXPECT_EQ(send(library, preliminary(QStringLiteral("10000002"))).result, vtGoodPacket);
+        library.VantrelXoqHostClose();
+        library.VantrelMessagePending();
+        EXPECT_EQ(waiter.waits, (QStringList{
+                                    QStringLiteral("Opening a session with the state host (attended)"),
+                                    QStringLiteral("Sending PRLM record 10000001 to the state host (attended)"),
+                                    QStringLiteral("Closing the session with the state host (attended)"),
+                                    QStringLiteral("Opening a session with the state host (unattended)"),
+                                    QStringLiteral("Sending a record to the state host (unattended)"),
+                                    QStringLiteral("Closing the session with the state host (unattended)"),
+                                    QStringLiteral("Asking the state host for messages (attended)"),
+                                }));
+        EXPECT_FALSE(ExchangeOpen());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(VantrelTest, TheProcessWideLibraryMayBeLeftWithASessionOpenAtExit)
+{
+    // The library outlives the application object: its thread and socket must still go quietly after main().
+    vantrel().configure(host.config());
+    open(vantrel());
+    EXPECT_EQ(send(vantrel(), preliminary()).result, vtGoodPacket);
+    EXPECT_TRUE(vantrel().sessionOpen());
 }

@@ -3,7 +3,7 @@
 #include "framework/cKyxTypes.h"
 #include "framework/gui/KyxKeyRules.h"
 #include "framework/gui/uHoverHelp.h"
-#include "platform/ui/WindowMessage.h"
+#include "platform/ui/TypedWindowMessage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -250,7 +250,9 @@ bool TKyxFormCore::HandleEvent(QEvent* event)
     TWindowMessage* message = TWindowMessage::From(event);
     if (!message || message->Msg() != WM_VALIDATE)
         return false;
-    m_owner->DoValidation(reinterpret_cast<TCDV*>(message->WParam()));
+    // The engine travels as a typed object; a message 1125 without one names no engine and validates nothing.
+    if (TCDV* engine = TTypedWindowMessage<TCDV>::ValueOf(*message))
+        m_owner->DoValidation(engine);
     return true;
 }
 

@@ -85,7 +85,8 @@ public:
     void WatchLineEdit(QLineEdit* edit);
     // The window is asked to close: hover help goes off.
     void CloseQuery();
-    // WM_VALIDATE handling: true when the event was the message (and DoValidation ran).
+    // WM_VALIDATE handling: true when the event was the message; DoValidation runs with the engine the message
+    // carries (SendTypedWindowMessage), never with an integer parameter taken for one.
     bool HandleEvent(QEvent* event);
     // Hover help of the wired tool-bar controls: enter and leave switch the balloon, and the platform's own
     // hint is swallowed while hover help is on.

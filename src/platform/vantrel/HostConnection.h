@@ -1,7 +1,7 @@
 #pragma once
 // One blocking connection to a host: connect, send a message, wait for its reply. Waiting uses the socket's
-// own blocking calls, which do not run the application's event loop, so nothing else happens in the program
-// while a call waits; every wait is bounded by a time-out.
+// own blocking calls, which do not run an event loop; every wait is bounded by a time-out. A connection is
+// made, used and dropped on one thread (the library's host thread): its socket belongs to that thread.
 #include "platform/vantrel/HostMessage.h"
 #include "platform/vantrel/VantrelTypes.h"
 

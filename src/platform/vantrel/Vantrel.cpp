@@ -44,13 +44,20 @@ Vantrel::Vantrel(VantrelConfig config) : m_connection(std::move(config)) {}
 
 Vantrel::~Vantrel()
 {
-    endSession();
+    endSession(false);
 }
 
 void Vantrel::configure(const VantrelConfig& config)
 {
+    if (m_busy) {
+        m_lastError = QStringLiteral("Another exchange with the host is still open.");
+        return;
+    }
     endSession();
-    m_connection.setConfig(config);
+    if (m_thread.running())
+        m_thread.quick([this, config] { m_connection.setConfig(config); });
+    else
+        m_connection.setConfig(config); // no socket exists yet
 }
 
 const VantrelConfig& Vantrel::config() const
@@ -84,7 +91,12 @@ TVantrelReturn Vantrel::VantrelCompXoqHostOpen(TSessionMode mode, const QString&
 
 TVantrelReturn Vantrel::open(TSessionMode mode, const QString& userId, const QString& productVersion)
 {
+    if (m_busy) {
+        m_lastError = QStringLiteral("Another exchange with the host is still open.");
+        return vtFailure;
+    }
     endSession();
+    m_attended = mode != smOriginateUnattended;
     m_userId = userId;
     m_productVersion = productVersion;
     HostMessage request(QStringLiteral("OPEN"));
@@ -94,50 +106,52 @@ TVantrelReturn Vantrel::open(TSessionMode mode, const QString& userId, const QSt
     request.setField(QStringLiteral("Company"), m_companyCode);
     HostMessage reply;
     TVantrelReturn failure = vtFailure;
-    if (!askSession(request, reply, failure))
+    if (!askSession(request, reply, failure, QStringLiteral("Opening a session with the state host")))
         return failure;
     const TVantrelReturn result = replyResult(reply, true);
     if (result == vtSuccess)
         m_sessionOpen = true;
     else
-        m_connection.disconnect();
+        dropConnection();
     return result;
 }
 
-TVantrelReturn Vantrel::VantrelXoqHostSendRcv(TVantrelRec& buffer, quint16& length, const QString& companyCode,
-                                              const QString& terminal)
+VantrelAnswer Vantrel::VantrelXoqHostSendRcv(const QByteArray& record, const QString& companyCode,
+                                             const QString& terminal, const QString& what)
 {
-    if (length > VantrelMaxRecord) {
-        m_lastError = QStringLiteral("The record is longer than %1 characters and was not sent.").arg(VantrelMaxRecord);
-        length = 0;
-        return vtTransmitError;
-    }
-    if (!m_sessionOpen) {
-        m_lastError = QStringLiteral("No session with the host is open.");
-        length = 0;
-        return vtFailure;
-    }
+    VantrelAnswer answer;
+    auto failed = [this, &answer](TVantrelReturn result, const QString& reason) {
+        m_lastError = reason;
+        answer.result = result;
+        answer.reason = reason;
+        return answer;
+    };
+    if (record.size() > VantrelMaxRecord)
+        return failed(
+            vtTransmitError,
+            QStringLiteral("The record is longer than %1 characters and was not sent.").arg(VantrelMaxRecord));
+    if (m_busy)
+        return failed(vtFailure, QStringLiteral("Another exchange with the host is still open."));
+    if (!m_sessionOpen)
+        return failed(vtFailure, QStringLiteral("No session with the host is open."));
     HostMessage request(QStringLiteral("SENDRCV"));
     request.setField(QStringLiteral("Company"), companyCode);
     request.setField(QStringLiteral("Terminal"), terminal);
-    request.setBody(QByteArray(buffer.data(), length));
+    request.setBody(record);
     HostMessage reply;
     TVantrelReturn failure = vtFailure;
-    length = 0;
-    if (!askSession(request, reply, failure))
-        return failure;
+    if (!askSession(request, reply, failure,
+                    what.isEmpty() ? QStringLiteral("Sending a record to the state host") : what))
+        return failed(failure, m_lastError);
     const TVantrelReturn result = replyResult(reply, true);
     if (result != vtGoodPacket && result != vtErrorPacket)
-        return result;
-    const QByteArray& answer = reply.body();
-    if (answer.size() > VantrelMaxRecord) {
-        m_lastError = QStringLiteral("The host's answer is longer than %1 characters.").arg(VantrelMaxRecord);
-        return vtReceiveError;
-    }
-    std::copy(answer.cbegin(), answer.cend(), buffer.begin());
-    buffer[static_cast<size_t>(answer.size())] = '\0';
-    length = static_cast<quint16>(answer.size());
-    return result;
+        return failed(result, m_lastError);
+    if (reply.body().size() > VantrelMaxRecord)
+        return failed(vtReceiveError,
+                      QStringLiteral("The host's answer is longer than %1 characters.").arg(VantrelMaxRecord));
+    answer.result = result;
+    answer.text = reply.body();
+    return answer;
 }
 
 void Vantrel::VantrelXoqHostClose()
@@ -145,41 +159,95 @@ void Vantrel::VantrelXoqHostClose()
     endSession();
 }
 
-void Vantrel::endSession()
+void Vantrel::dropConnection()
 {
-    // Telling the host needs the application still running (not so for a session left open at exit).
-    if (m_sessionOpen && m_connection.isConnected() && QCoreApplication::instance()) {
-        HostMessage reply;
-        m_connection.exchange(HostMessage(QStringLiteral("CLOSE")), reply, config().pollTimeoutMs);
-    }
-    m_sessionOpen = false;
-    m_connection.disconnect();
+    if (m_thread.running())
+        m_thread.quick([this] { m_connection.disconnect(); });
 }
 
-bool Vantrel::askSession(const HostMessage& request, HostMessage& reply, TVantrelReturn& failure)
+void Vantrel::endSession(bool wait)
 {
-    HostConnection::Status status = m_connection.connect(config().connectTimeoutMs);
-    if (status == HostConnection::Status::Ok)
-        status = m_connection.exchange(request, reply, config().replyTimeoutMs);
+    if (m_busy) { // called from an event of an open exchange's wait: that exchange keeps its session
+        m_lastError = QStringLiteral("Another exchange with the host is still open.");
+        return;
+    }
+    // Telling the host needs the application still running (not so for a session left open at exit).
+    const bool tell = m_sessionOpen && QCoreApplication::instance() != nullptr;
+    m_sessionOpen = false;
+    if (!m_thread.running())
+        return; // no connection was ever made
+    const int timeoutMs = config().pollTimeoutMs;
+    auto work = [this, tell, timeoutMs] {
+        if (tell && m_connection.isConnected()) {
+            HostMessage reply;
+            m_connection.exchange(HostMessage(QStringLiteral("CLOSE")), reply, timeoutMs);
+        }
+        m_connection.disconnect();
+    };
+    if (tell && wait && runExchange({QStringLiteral("Closing the session with the state host"), m_attended}, work))
+        return;
+    m_thread.quick(work);
+}
+
+bool Vantrel::runExchange(const TExchangeInfo& info, const std::function<void()>& work)
+{
+    if (m_busy) {
+        m_lastError = QStringLiteral("Another exchange with the host is still open.");
+        return false;
+    }
+    m_busy = true;
+    struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{m_busy};
+    m_thread.exchange(info, work);
+    return true;
+}
+
+bool Vantrel::askSession(const HostMessage& request, HostMessage& reply, TVantrelReturn& failure, const QString& what)
+{
+    const VantrelConfig settings = config();
+    HostConnection::Status status = HostConnection::Status::NotConfigured;
+    QString error;
+    const bool ran = runExchange({what, m_attended}, [&] {
+        status = m_connection.connect(settings.connectTimeoutMs);
+        if (status == HostConnection::Status::Ok)
+            status = m_connection.exchange(request, reply, settings.replyTimeoutMs);
+        if (status != HostConnection::Status::Ok) {
+            error = m_connection.lastError();
+            m_connection.disconnect(); // the connection is gone with its session: the host no longer knows it
+        }
+    });
+    if (!ran) {
+        failure = vtFailure;
+        return false;
+    }
     if (status == HostConnection::Status::Ok)
         return true;
-    // The connection is gone with its session: the host no longer knows it.
-    m_connection.disconnect();
     m_sessionOpen = false;
-    m_lastError = m_connection.lastError();
+    m_lastError = error;
     failure = failureOf(status);
     return false;
 }
 
-bool Vantrel::ask(const HostMessage& request, HostMessage& reply, int timeoutMs)
+bool Vantrel::ask(const HostMessage& request, HostMessage& reply, int timeoutMs, const QString& what)
 {
-    HostConnection connection(config());
-    HostConnection::Status status = connection.connect(std::min(config().connectTimeoutMs, timeoutMs));
-    if (status == HostConnection::Status::Ok)
-        status = connection.exchange(request, reply, timeoutMs);
+    const VantrelConfig settings = config();
+    HostConnection::Status status = HostConnection::Status::NotConfigured;
+    QString error;
+    const bool ran = runExchange({what, true}, [&] {
+        HostConnection connection(settings);
+        status = connection.connect(std::min(settings.connectTimeoutMs, timeoutMs));
+        if (status == HostConnection::Status::Ok)
+            status = connection.exchange(request, reply, timeoutMs);
+        if (status != HostConnection::Status::Ok)
+            error = connection.lastError();
+    });
+    if (!ran)
+        return false;
     if (status == HostConnection::Status::Ok)
         return true;
-    m_lastError = connection.lastError();
+    m_lastError = error;
     return false;
 }
 
@@ -191,7 +259,7 @@ TVantrelReturn Vantrel::replyResult(const HostMessage& reply, bool onSession)
         m_lastError = QStringLiteral("The host's answer is garbled.");
         if (onSession) { // the session's conversation can no longer be trusted
             m_sessionOpen = false;
-            m_connection.disconnect();
+            dropConnection();
         }
         return vtReceiveError;
     }
@@ -210,7 +278,8 @@ bool Vantrel::VantrelPreAuthenticate(const QString& cmf, const QString& userId, 
     request.setField(QStringLiteral("Version"), productVersion);
     request.setField(QStringLiteral("AppRootKey"), appRootKey);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs) || replyResult(reply, false) != vtSuccess)
+    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Checking the user with the host")) ||
+        replyResult(reply, false) != vtSuccess)
         return false;
     m_userId = userId;
     m_productVersion = productVersion;
@@ -232,7 +301,8 @@ QString Vantrel::VantrelGetToken(const QString& cmf, const QString& productVersi
     request.setField(QStringLiteral("Version"), productVersion);
     request.setField(QStringLiteral("User"), userId);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs) || replyResult(reply, false) != vtSuccess)
+    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Asking the host for the session token")) ||
+        replyResult(reply, false) != vtSuccess)
         return {};
     m_token = reply.field(QStringLiteral("Token"));
     return m_token;
@@ -250,7 +320,9 @@ QString Vantrel::VantrelGetTicket(const QString& serviceName)
     request.setField(QStringLiteral("CMF"), m_account.cmf);
     request.setField(QStringLiteral("User"), m_userId);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs) || replyResult(reply, false) != vtSuccess)
+    if (!ask(request, reply, config().replyTimeoutMs,
+             QStringLiteral("Asking the host for a %1 ticket").arg(serviceName)) ||
+        replyResult(reply, false) != vtSuccess)
         return {};
     return reply.field(QStringLiteral("Ticket"));
 }
@@ -264,7 +336,9 @@ bool Vantrel::VantrelGetInventoryToFile(const QString& location, const QString& 
     request.setField(QStringLiteral("Type"), inventoryType);
     request.setField(QStringLiteral("Status"), status);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs) || replyResult(reply, false) != vtSuccess)
+    if (!ask(request, reply, config().replyTimeoutMs,
+             QStringLiteral("Downloading the inventory from the state host")) ||
+        replyResult(reply, false) != vtSuccess)
         return false;
     QList<QByteArray> items = reply.body().split(':');
     items.removeLast(); // text after the last ":" is not an item
@@ -285,7 +359,8 @@ bool Vantrel::VantrelMessagePending()
     HostMessage request(QStringLiteral("MESSAGES"));
     request.setField(QStringLiteral("Company"), m_companyCode);
     HostMessage reply;
-    if (!ask(request, reply, config().pollTimeoutMs) || replyResult(reply, false) != vtSuccess)
+    if (!ask(request, reply, config().pollTimeoutMs, QStringLiteral("Asking the state host for messages")) ||
+        replyResult(reply, false) != vtSuccess)
         return false;
     return reply.field(QStringLiteral("Pending")) == QLatin1String("1");
 }

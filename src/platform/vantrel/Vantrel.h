@@ -1,15 +1,19 @@
 #pragma once
 // The host-communication library: every call the program makes to the state host and to the maker's credential
 // services. It speaks to a host at a configured address (by default a host on this machine: the simulated state
-// host in tools/hostsim) with the framed messages of HostMessage.h, one request and one reply at a time, and
-// blocks the caller until the reply is in or a time-out has passed; it never runs the event loop.
+// host in tools/hostsim) with the framed messages of HostMessage.h, one request and one reply at a time. The
+// socket work runs on the library's own thread (HostThread.h); the caller waits through the process's exchange
+// waiter until the reply is in or a time-out has passed, so a window keeps painting meanwhile. A call made
+// while another one of the same library is still waiting (from an event of that wait) is refused (vtFailure,
+// False or an empty text) and leaves the open exchange alone.
 //
 // Every call that reports success, an answer or a value has asked the host for it; with no host, every such
 // call fails (vtFailure, False or an empty text). The session (open, exchanges, close) keeps one connection;
 // every other call (credentials, inventory, messages) makes a connection of its own, so that it can never
 // disturb a session that is open while a dialog runs. The original library limited each text parameter to 255
 // single-byte characters; here text parameters are not limited. A record exchanged with the host is limited to
-// VantrelMaxRecord characters, the size of the exchange buffer the host session relies on.
+// VantrelMaxRecord characters (4095, what the host's record exchange takes); it travels as a value, the answer
+// as a VantrelAnswer.
 //
 // Messages of the host protocol (request kind: fields -> reply fields):
 //   OPEN      Mode, User, Version, Company           -> Result
@@ -31,6 +35,7 @@
 // length refusals, a failed exchange closes the session (the conversation can no longer be trusted): open it
 // again. lastError() then describes the failure for the clerk and the log.
 #include "platform/vantrel/HostConnection.h"
+#include "platform/vantrel/HostThread.h"
 #include "platform/vantrel/VantrelTypes.h"
 
 #include <QString>
@@ -60,12 +65,12 @@ public:
     // Opens a session for companyCode, which becomes the company named by later plain opens.
     TVantrelReturn VantrelCompXoqHostOpen(TSessionMode mode, const QString& userId, const QString& productVersion,
                                           const QString& companyCode);
-    // Sends the first `length` characters of buffer and puts the answer into buffer, followed by a NUL, with
-    // its length in `length`. vtGoodPacket: a record; vtErrorPacket: the host's error text; anything else: no
-    // answer (length 0, buffer unchanged). A length above VantrelMaxRecord is refused (vtTransmitError) and an
-    // answer longer than that is refused (vtReceiveError).
-    TVantrelReturn VantrelXoqHostSendRcv(TVantrelRec& buffer, quint16& length, const QString& companyCode,
-                                         const QString& terminal);
+    // Sends one record (single-byte text) and returns the answer. vtGoodPacket: a record; vtErrorPacket: the
+    // host's error text; anything else: no answer, with its reason. A record longer than VantrelMaxRecord is
+    // refused (vtTransmitError) and so is an answer longer than that (vtReceiveError). `what` tells the clerk
+    // what is being sent while the exchange is open.
+    VantrelAnswer VantrelXoqHostSendRcv(const QByteArray& record, const QString& companyCode, const QString& terminal,
+                                        const QString& what = {});
     // Ends the session (also when the host cannot be told).
     void VantrelXoqHostClose();
     bool sessionOpen() const { return m_sessionOpen; }
@@ -117,20 +122,29 @@ private:
 
     TVantrelReturn open(TSessionMode mode, const QString& userId, const QString& productVersion);
     // One request/reply on the session's connection (opening it when needed); a failure ends the session.
-    bool askSession(const HostMessage& request, HostMessage& reply, TVantrelReturn& failure);
+    bool askSession(const HostMessage& request, HostMessage& reply, TVantrelReturn& failure, const QString& what);
     // One request/reply on a connection of its own: queries never disturb an open session.
-    bool ask(const HostMessage& request, HostMessage& reply, int timeoutMs);
+    bool ask(const HostMessage& request, HostMessage& reply, int timeoutMs, const QString& what);
+    // Runs socket work on the library's thread and waits for it; false (lastError set) when another exchange
+    // of this library is still open.
+    bool runExchange(const TExchangeInfo& info, const std::function<void()>& work);
     TVantrelReturn replyResult(const HostMessage& reply, bool onSession);
-    void endSession();
+    void dropConnection();
+    // Tells the host the session ends (when one is open and the application still runs) and disconnects;
+    // `wait` false blocks plainly (no waiter: the library is going).
+    void endSession(bool wait = true);
 
-    HostConnection m_connection;
+    HostConnection m_connection; // used on m_thread only (its socket belongs to that thread)
     bool m_sessionOpen = false;
+    bool m_attended = true; // of the session last opened: an unattended pass shows no indicator
+    bool m_busy = false;
     QString m_companyCode;
     QString m_productVersion;
     QString m_userId;
     Account m_account;
     QString m_token;
     QString m_lastError;
+    HostThread m_thread; // last: stops before the connection goes
 };
 
 // The process-wide library, configured from the workstation settings at start.

@@ -1,8 +1,9 @@
 #pragma once
-// Results, session modes and the exchange buffer of the host-communication library. The ordinal values are
+// Results, session modes and the record answer of the host-communication library. The ordinal values are
 // part of the contract: callers log them and compare them as numbers.
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
-#include <array>
 
 namespace kyx
 {
@@ -27,10 +28,17 @@ enum TSessionMode : quint8 {
     smPasswordUpdate = 3,
 };
 
-// The exchange buffer: one record of at most VantrelMaxRecord single-byte characters and its terminating NUL.
-constexpr int VantrelRecSize = 4096;
-constexpr int VantrelMaxRecord = VantrelRecSize - 1;
-using TVantrelRec = std::array<char, VantrelRecSize>;
+// The longest record the host session exchanges (single-byte characters), in both directions.
+constexpr int VantrelMaxRecord = 4095;
+
+// The outcome of one record exchange, as a value: the host's record (vtGoodPacket) or its error text
+// (vtErrorPacket) in `text`, exactly as the host sent it; for any other result `text` is empty and `reason`
+// says why there is no answer.
+struct VantrelAnswer {
+    TVantrelReturn result = vtFailure;
+    QByteArray text;
+    QString reason;
+};
 
 // Terminal name the host session passes with every exchange.
 inline constexpr char VantrelTerminal[] = "T01";

@@ -5,7 +5,7 @@
 #include "Lib/CDVQueryRunner.h"
 #include "Lib/validation/CDVFakes.h"
 #include "framework/XoqMessageHook.h"
-#include "platform/ui/WindowMessage.h"
+#include "platform/ui/TypedWindowMessage.h"
 
 #include <QEvent>
 #include <QObject>
@@ -24,7 +24,7 @@ public:
     bool event(QEvent* e) override
     {
         if (TWindowMessage* m = TWindowMessage::From(e); m && m->Msg() == WM_VALIDATE) {
-            engines << reinterpret_cast<TCDV*>(m->WParam());
+            engines << TTypedWindowMessage<TCDV>::ValueOf(*m);
             lParams << m->LParam();
             return true;
         }

@@ -5,7 +5,7 @@
 #include "framework/gui/uCustomDialog.h"
 #include "framework/gui/uCustomKyxForm.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/WindowMessage.h"
+#include "platform/ui/TypedWindowMessage.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -144,9 +144,11 @@ TEST_F(FormTest, InADialogEnterReachesTheDialog)
 TEST_F(FormTest, Message1125ReachesDoValidationWithTheEngine)
 {
     EditsForm<TCustomKyxForm> form;
-    auto* engine = reinterpret_cast<TCDV*>(quintptr(0x1234));
-    SendWindowMessage(&form, WM_VALIDATE, reinterpret_cast<qintptr>(engine));
+    auto* engine = reinterpret_cast<TCDV*>(quintptr(0x1234)); // never dereferenced by the form base
+    SendTypedWindowMessage(&form, WM_VALIDATE, engine);
     SendWindowMessage(&form, WM_REGTCOUNT, 5);
+    // An integer parameter is never taken for an engine.
+    SendWindowMessage(&form, WM_VALIDATE, 0x5678);
     EXPECT_EQ(form.validated, (QList<TCDV*>{engine}));
 }
 

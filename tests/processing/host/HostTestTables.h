@@ -45,4 +45,31 @@ inline QMap<QString, QString> snapshot(kyx::db::Dataset& dataset)
     return values;
 }
 
+// Appends and posts a preliminary registration of the demo company's vehicle on record.
+inline void addRegistration(kyx::db::Table& regt, const QString& transType = QStringLiteral("PRLM"),
+                            const QString& control = QStringLiteral("10000001"))
+{
+    regt.Append();
+    kyx::TDatasetFields row(regt);
+    const std::pair<const char*, QString> values[] = {
+        {"Id", QStringLiteral("1")},
+        {"StateCode", QStringLiteral("PA01")},
+        {"CompanyCode", QStringLiteral("DEMO01")},
+        {"UserID", QStringLiteral("CLERK1")},
+        {"TransType", transType},
+        {"Own1FirstName", QStringLiteral("JOHN")},
+        {"Own1LastName", QStringLiteral("PUBLIC")},
+        {"Own1Type", QStringLiteral("I")},
+        {"Control", control},
+        {"VehVIN", QStringLiteral("1HGCM82633A004352")},
+        {"PlateExpDate", QStringLiteral("2026-05-31")},
+        {"PlateType", QStringLiteral("PC")},
+        {"Warranty", QStringLiteral("1000")},
+        {"Section9", QStringLiteral("~~~~A;O1|||~")},
+    };
+    for (const auto& [name, value] : values)
+        row.setText(QString::fromLatin1(name), value);
+    regt.Post();
+}
+
 } // namespace kyxtest

@@ -5,8 +5,13 @@
 #include "ScriptedHost.h"
 #include "hostsim/HostSimProcess.h"
 #include "hostsim/RecordText.h"
+#include "platform/db/DbError.h"
 #include "processing/uDMHost.h"
 
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace kyx;
@@ -50,27 +55,7 @@ protected:
     void addRegistration(const QString& transType = QStringLiteral("PRLM"),
                          const QString& control = QStringLiteral("10000001"))
     {
-        regt->Append();
-        TDatasetFields row(*regt);
-        const std::pair<const char*, QString> values[] = {
-            {"Id", QStringLiteral("1")},
-            {"StateCode", QStringLiteral("PA01")},
-            {"CompanyCode", Demo},
-            {"UserID", QStringLiteral("CLERK1")},
-            {"TransType", transType},
-            {"Own1FirstName", QStringLiteral("JOHN")},
-            {"Own1LastName", QStringLiteral("PUBLIC")},
-            {"Own1Type", QStringLiteral("I")},
-            {"Control", control},
-            {"VehVIN", QStringLiteral("1HGCM82633A004352")},
-            {"PlateExpDate", QStringLiteral("2026-05-31")},
-            {"PlateType", QStringLiteral("PC")},
-            {"Warranty", QStringLiteral("1000")},
-            {"Section9", QStringLiteral("~~~~A;O1|||~")},
-        };
-        for (const auto& [name, value] : values)
-            row.setText(QString::fromLatin1(name), value);
-        regt->Post();
+        kyxtest::addRegistration(*regt, transType, control);
     }
 
     QString field(const QString& name) { return TDatasetFields(*regt).text(name); }
@@ -98,13 +83,14 @@ TEST_F(HostSessionTest, GoodPacketIsWrittenIntoTheRowAndPosted)
     EXPECT_EQ(regt->RecordCount(), 1);
     EXPECT_EQ(field(QStringLiteral("TransStat")), QStringLiteral("0"));
     EXPECT_EQ(field(QStringLiteral("Fee1")), QStringLiteral("39"));
-    EXPECT_TRUE(field(QStringLiteral("Plate")).startsWith(QStringLiteral("KYX"))) << field("Plate").toStdString();
+    EXPECT_TRUE(field(QStringLiteral("Plate")).startsWith(QStringLiteral("KYX")))
+        << field(QStringLiteral("Plate")).toStdString();
     EXPECT_EQ(ExtractWordSection9(field(QStringLiteral("Section9"))), QStringLiteral("PRLM"));
     EXPECT_EQ(field(QStringLiteral("Control")), QStringLiteral("10000001"));
     // The answer is on disk, not only in the cursor.
     auto again = db.openRegt();
     EXPECT_EQ(TDatasetFields(*again).text(QStringLiteral("TransStat")), QStringLiteral("0"));
-    EXPECT_TRUE(clerk.isEmpty()) << clerk.join('\n').toStdString();
+    EXPECT_TRUE(clerk.isEmpty()) << clerk.join(QLatin1Char('\n')).toStdString();
 }
 
 struct FaultCase {
@@ -234,8 +220,9 @@ TEST_F(HostSessionTest, RegistrationAnsweredAsInquiryIsRefused)
     QStringList inquiry = inquiryFields();
     QString error;
     ASSERT_EQ(host->SendRecord(error, inquiry, inquiry, rtInquiry, rtInquiry), vtGoodPacket) << error.toStdString();
-    EXPECT_TRUE(inquiry.contains(QStringLiteral("Status=0"))) << inquiry.join('|').toStdString();
-    EXPECT_TRUE(inquiry.contains(QStringLiteral("VIN=1HGCM82633A004352"))) << inquiry.join('|').toStdString();
+    EXPECT_TRUE(inquiry.contains(QStringLiteral("Status=0"))) << inquiry.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(inquiry.contains(QStringLiteral("VIN=1HGCM82633A004352")))
+        << inquiry.join(QLatin1Char('|')).toStdString();
     // A recovery of a registration under that number is answered with the inquiry's stamp.
     addRegistration(QStringLiteral("RCVR"), QStringLiteral("12345678"));
     const auto before = kyxtest::snapshot(*regt);
@@ -329,6 +316,111 @@ TEST_F(HostSessionTest, AnswerIntoAnotherTableIsAppended)
     EXPECT_EQ(copy->RecordCount(), 2);
     EXPECT_EQ(TDatasetFields(*copy).text(QStringLiteral("Control")), QStringLiteral("10000001"));
     EXPECT_EQ(TDatasetFields(*copy).text(QStringLiteral("Own1LastName")), QString()); // not in the answer
+}
+
+// Another workstation holds the company database's write lock (taken, never released while it lives).
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString& file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE"))) << query.lastError().text().toStdString();
+    }
+    ~WriteLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    QString m_name = QStringLiteral("otherWorkstation");
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(HostSessionTest, AnAcceptedRecordThatCannotBeWrittenIsQueuedForRecovery)
+{
+    kyxtest::HostSimProcess sim;
+    auto host = makeHost(sim.config());
+    kyxtest::ScratchDir company;
+    host->SetCompanyFolder([&] { return company.path(); });
+    const QString recover = company.file(QStringLiteral("Recover.txt"));
+    addRegistration();
+    const auto before = kyxtest::snapshot(*regt);
+    ASSERT_EQ(host->InitCommSession(Demo, smOriginateAttended), vtSuccess);
+    {
+        WriteLock lock(db.session.FilePath(db::Session::dbCompany));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            QString error;
+            EXPECT_THROW(host->SendRecord(error, regt.get(), regt.get(), rtTitle, rtTitle), db::LockError);
+            EXPECT_EQ(kyxtest::snapshot(*regt), before);
+            EXPECT_TRUE(error.contains(QStringLiteral("accepted control 10000001"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("recovery list"))) << error.toStdString();
+            ASSERT_EQ(log.size(), attempt + 1);
+            EXPECT_TRUE(log.last().contains(error)) << log.last().toStdString();
+            ASSERT_EQ(clerk.size(), attempt + 1);
+            EXPECT_TRUE(clerk.last().contains(error));
+            // Queued once, however often it fails.
+            EXPECT_EQ(readAll(recover), QByteArray("10000001\r\n"));
+        }
+    }
+    host->CloseCommSession();
+}
+
+TEST(RecoveryQueueTest, AddsANumberOnceAndKeepsTheOthers)
+{
+    const struct {
+        const char* name;
+        QByteArray before; // null: no file
+        const char* control;
+        bool ok;
+        QByteArray after;
+    } cases[] = {
+        {"NoFileYet", QByteArray(), "10000001", true, "10000001\r\n"},
+        {"Appended", "20000002\r\n30000003\r\n", "10000001", true, "20000002\r\n30000003\r\n10000001\r\n"},
+        {"AlreadyQueued", "10000001\r\n", " 10000001 ", true, "10000001\r\n"},
+        {"LineFeedsAndBlanksRead", "20000002\n\n", "10000001", true, "20000002\r\n10000001\r\n"},
+        {"NoNumber", "20000002\r\n", "  ", false, "20000002\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kyxtest::ScratchDir folder;
+        const QString path = folder.file(QStringLiteral("Recover.txt"));
+        if (!c.before.isNull()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.before);
+        }
+        QString error;
+        EXPECT_EQ(QueueForRecovery(folder.path(), QString::fromLatin1(c.control), error), c.ok) << error.toStdString();
+        EXPECT_EQ(readAll(path), c.after);
+    }
+}
+
+TEST(RecoveryQueueTest, AnExistingListIsFoundWhateverTheCaseOfItsName)
+{
+    kyxtest::ScratchDir folder;
+    QFile file(folder.file(QStringLiteral("RECOVER.TXT")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("20000002\r\n");
+    file.close();
+    QString error;
+    ASSERT_TRUE(QueueForRecovery(folder.path(), QStringLiteral("10000001"), error));
+    EXPECT_EQ(readAll(file.fileName()), QByteArray("20000002\r\n10000001\r\n"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Recover.txt"))));
 }
 
 } // namespace
