@@ -15,9 +15,42 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <unordered_map>
 
 namespace kyx::db
 {
+
+// Rows read in recent batches, for as long as the connection has written nothing since.
+template <typename Row> class RowBatchCache
+{
+public:
+    // Whether the cache still holds what the connection would read (changes is the connection's write count).
+    void Validate(qint64 changes)
+    {
+        if (changes != m_changes) {
+            m_rows.clear();
+            m_changes = changes;
+        }
+    }
+    // Makes room for count more rows (what is held goes when the limit would be passed).
+    void Reserve(std::size_t count, std::size_t limit)
+    {
+        if (m_rows.size() + count > limit)
+            m_rows.clear();
+    }
+    void Clear() { m_rows.clear(); }
+    void Put(qint64 id, Row row) { m_rows.insert_or_assign(id, std::move(row)); }
+    const Row* Find(qint64 id) const
+    {
+        const auto it = m_rows.find(id);
+        return it == m_rows.end() ? nullptr : &it->second;
+    }
+    void Erase(qint64 id) { m_rows.erase(id); }
+
+private:
+    std::unordered_map<qint64, Row> m_rows;
+    qint64 m_changes = -1;
+};
 
 class Table : public Dataset
 {
@@ -59,8 +92,12 @@ public:
 protected:
     void InternalOpen(QList<FieldDef>& columns) override;
     void InternalClose() override;
-    std::vector<RowId> InternalRows(const FilterExpression* filter) override;
     bool SourceFilters() const override { return true; }
+    bool Streams() const override { return true; }
+    std::vector<RowId> InternalBatch(RowId anchor, bool forward, int count, const FilterExpression* filter) override;
+    qint64 InternalCount(const FilterExpression* filter, RowId before) override;
+    bool InternalContains(RowId id, const FilterExpression* filter) override;
+    void InternalRefresh() override;
     RowBlob InternalFetch(RowId id) override;
     void WantColumn(int column) override;
     QList<QVariant> InternalEditValues(RowId id) override;
@@ -68,7 +105,6 @@ protected:
     void InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
                         const QList<bool>& changed) override;
     void InternalDelete(RowId id, const QList<QVariant>& oldValues) override;
-    int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition) override;
     bool MovesRow(const QList<bool>& changed) const override;
     std::optional<std::vector<RowId>> InternalLocate(const QList<int>& columns, const QList<QVariant>& values,
                                                      LocateOptions options) override;
@@ -84,13 +120,16 @@ private:
     QString ResolveDatabase();
     QString Qualified() const;
     QString ColumnList() const;
-    QString OrderBy() const;
     void ChooseOrder();
-    bool IsBefore(RowId a, RowId b);
     void MasterChanged();
     QList<int> DetailColumns() const;
     QList<QVariant> MasterValues() const;
     void Written();
+    QStringList SourceConditions(const FilterExpression* filter, QList<QVariant>& binds);
+    QList<QVariant> OrderKey(RowId id);
+    QStringList KeysetParts(const QList<QVariant>& key, bool forward, int first) const;
+    QString KeysetCondition(const QList<QVariant>& key, RowId id, bool after, QList<QVariant>& binds) const;
+    QString OrderBy(bool reverse, bool sortOnly = false) const;
 
     QString m_tableName;
     QString m_indexFieldNames;
@@ -112,6 +151,13 @@ private:
     QString m_fetchSql;
     void PrepareFetch();
     RowBlob FetchAll(RowId id);
+
+    // The rows of the last batches read: values and order key. Dropped when this connection writes.
+    struct CachedRow {
+        QList<QVariant> key;
+        RowBlob row;
+    };
+    RowBatchCache<CachedRow> m_cache;
 };
 
 } // namespace kyx::db
