@@ -258,7 +258,7 @@ void Table::PrepareFetch()
     for (std::size_t i = 0; i < m_wanted.size(); ++i) {
         if (m_wanted[i]) {
             m_fetchMap[i] = int(names.size());
-            names << QuoteIdent(Columns()[int(i)].Name);
+            names << SelectedColumn(int(i));
         }
     }
     if (names.size() == Columns().size()) {

@@ -127,6 +127,7 @@ private:
     void Written();
     QStringList SourceConditions(const FilterExpression* filter, QList<QVariant>& binds);
     QList<QVariant> OrderKey(RowId id);
+    QString SelectedColumn(int column) const;
     QStringList KeysetParts(const QList<QVariant>& key, bool forward, int first) const;
     QString KeysetCondition(const QList<QVariant>& key, RowId id, bool after, QList<QVariant>& binds) const;
     QString OrderBy(bool reverse, bool sortOnly = false) const;

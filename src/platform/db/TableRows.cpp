@@ -52,6 +52,13 @@ QString Table::KeysetCondition(const QList<QVariant>& key, RowId id, bool after,
     return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+// A column qualified by its table: a column another workstation renamed or dropped is then an error, never the
+// text of its name (SQLite reads a lone double-quoted name it cannot find as a string).
+QString Table::SelectedColumn(int column) const
+{
+    return QuoteIdent(m_table) + QLatin1Char('.') + QuoteIdent(Columns()[column].Name);
+}
+
 QList<QVariant> Table::OrderKey(RowId id)
 {
     if (m_order.isEmpty())
@@ -61,7 +68,7 @@ QList<QVariant> Table::OrderKey(RowId id)
         return cached->key;
     QStringList names;
     for (const OrderColumn& o : m_order)
-        names << QuoteIdent(Columns()[o.column].Name);
+        names << SelectedColumn(o.column);
     Statement statement(
         GetSession(),
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(names.join(QStringLiteral(", ")), Qualified()),
@@ -125,13 +132,13 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
     // rowid, the order key, then the columns read so far
     QStringList names{QStringLiteral("rowid")};
     for (const OrderColumn& o : m_order)
-        names << QuoteIdent(Columns()[o.column].Name);
+        names << SelectedColumn(o.column);
     const int keyCount = int(m_order.size());
     std::vector<int> columnOf(m_wanted.size(), -1);
     for (std::size_t i = 0; i < m_wanted.size(); ++i) {
         if (m_wanted[i]) {
             columnOf[i] = int(names.size());
-            names << QuoteIdent(Columns()[int(i)].Name);
+            names << SelectedColumn(int(i));
         }
     }
     m_cache.Validate(sqlite3_total_changes64(session.Handle()));
