@@ -34,6 +34,8 @@ public:
     QList<QVariant> Values() const;
 
 private:
+    const char* At(int column) const;
+
     QByteArray m_data;
 };
 

@@ -273,8 +273,8 @@ void Table::PrepareFetch()
 RowBlob Table::InternalFetch(RowId id)
 {
     m_cache.Validate(sqlite3_total_changes64(GetSession().Handle()));
-    if (const CachedRow* cached = m_cache.Find(id))
-        return cached->row;
+    if (const RowBlob* cached = m_cache.Find(id))
+        return *cached;
     if (m_fetchSql.isEmpty())
         PrepareFetch();
     Statement statement(GetSession(), m_fetchSql, Name());

@@ -15,20 +15,22 @@
 
 #include <QMetaObject>
 #include <QPointer>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kyx::db
 {
 
-// Rows read in recent batches, for as long as the connection has written nothing since.
-template <typename Row> class RowBatchCache
+// Rows read in recent batches, in the order read, for as long as the connection has written nothing since. A walk
+// asks for them in that order, so the next one is found without a search.
+class RowBatchCache
 {
 public:
-    // Whether the cache still holds what the connection would read (changes is the connection's write count).
+    // Drops what is held when the connection wrote since (changes is the connection's write count).
     void Validate(qint64 changes)
     {
         if (changes != m_changes) {
-            m_rows.clear();
+            Clear();
             m_changes = changes;
         }
     }
@@ -36,19 +38,30 @@ public:
     void Reserve(std::size_t count, std::size_t limit)
     {
         if (m_rows.size() + count > limit)
-            m_rows.clear();
+            Clear();
     }
-    void Clear() { m_rows.clear(); }
-    void Put(qint64 id, Row row) { m_rows.insert_or_assign(id, std::move(row)); }
-    const Row* Find(qint64 id) const
+    void Clear()
     {
-        const auto it = m_rows.find(id);
-        return it == m_rows.end() ? nullptr : &it->second;
+        m_rows.clear();
+        m_next = 0;
     }
-    void Erase(qint64 id) { m_rows.erase(id); }
+    void Put(qint64 id, RowBlob row) { m_rows.push_back({id, std::move(row)}); }
+    const RowBlob* Find(qint64 id)
+    {
+        if (m_next < m_rows.size() && m_rows[m_next].first == id)
+            return &m_rows[m_next++].second;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].first == id) {
+                m_next = i + 1;
+                return &m_rows[i].second;
+            }
+        }
+        return nullptr;
+    }
 
 private:
-    std::unordered_map<qint64, Row> m_rows;
+    std::vector<std::pair<qint64, RowBlob>> m_rows;
+    std::size_t m_next = 0;
     qint64 m_changes = -1;
 };
 
@@ -153,12 +166,8 @@ private:
     void PrepareFetch();
     RowBlob FetchAll(RowId id);
 
-    // The rows of the last batches read: values and order key. Dropped when this connection writes.
-    struct CachedRow {
-        QList<QVariant> key;
-        RowBlob row;
-    };
-    RowBatchCache<CachedRow> m_cache;
+    // The rows of the last batches read (with their order columns). Dropped when this connection writes.
+    RowBatchCache m_cache;
 };
 
 } // namespace kyx::db

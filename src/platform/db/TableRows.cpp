@@ -64,8 +64,12 @@ QList<QVariant> Table::OrderKey(RowId id)
     if (m_order.isEmpty())
         return {};
     m_cache.Validate(sqlite3_total_changes64(GetSession().Handle()));
-    if (const CachedRow* cached = m_cache.Find(id))
-        return cached->key;
+    if (const RowBlob* cached = m_cache.Find(id); cached && !cached->IsAbsent(m_order[0].column)) {
+        QList<QVariant> key;
+        for (const OrderColumn& o : m_order)
+            key << cached->Value(o.column);
+        return key;
+    }
     QStringList names;
     for (const OrderColumn& o : m_order)
         names << SelectedColumn(o.column);
@@ -129,14 +133,15 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
         parts = KeysetParts(key, forward, first);
     }
 
-    // rowid, the order key, then the columns read so far
+    // rowid, the order columns, then the other columns read so far
     QStringList names{QStringLiteral("rowid")};
-    for (const OrderColumn& o : m_order)
-        names << SelectedColumn(o.column);
-    const int keyCount = int(m_order.size());
     std::vector<int> columnOf(m_wanted.size(), -1);
+    for (const OrderColumn& o : m_order) {
+        columnOf[std::size_t(o.column)] = int(names.size());
+        names << SelectedColumn(o.column);
+    }
     for (std::size_t i = 0; i < m_wanted.size(); ++i) {
-        if (m_wanted[i]) {
+        if (m_wanted[i] && columnOf[i] < 0) {
             columnOf[i] = int(names.size());
             names << SelectedColumn(int(i));
         }
@@ -160,11 +165,7 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
         statement.BindAll(binds);
         while (statement.Step()) {
             const RowId id = statement.ColumnInt64(0);
-            QList<QVariant> key;
-            key.reserve(keyCount);
-            for (int i = 0; i < keyCount; ++i)
-                key << statement.Column(1 + i);
-            m_cache.Put(id, {std::move(key), RowBlob::FromStatement(statement.Handle(), columnOf)});
+            m_cache.Put(id, RowBlob::FromStatement(statement.Handle(), columnOf));
             ids.push_back(id);
         }
         if (int(ids.size()) >= count)
