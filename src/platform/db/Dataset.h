@@ -171,6 +171,9 @@ protected:
     // A streaming source gives its rows in batches as the cursor needs them, so that opening and moving cost
     // the same whatever the number of rows. filter is as for InternalRows.
     virtual bool Streams() const { return false; }
+    // Whether the source puts each row in its place by itself (an index order); a posted row is then found
+    // there, else it stays where it was inserted.
+    virtual bool KeepsOrder() const { return false; }
     // Up to count ids following (forward) or preceding anchor in order, nearest first; anchor -1 starts at the
     // first (forward) or the last row. Throws RecordDeletedError when anchor no longer exists.
     virtual std::vector<RowId> InternalBatch(RowId anchor, bool forward, int count, const FilterExpression* filter);

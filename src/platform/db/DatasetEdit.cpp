@@ -49,6 +49,12 @@ void Dataset::BeginInsert(bool append)
         Fail(QStringLiteral("Cannot modify a read-only dataset"));
     DoBeforeInsert();
     DoBeforeScroll();
+    if (append && !KeepsOrder() && !m_tailKnown) {
+        // the new row goes after the last one; a cancel returns to the record, when still in the window
+        const RowId wasOn = m_rows[m_pos];
+        LoadFromEnd();
+        m_pos = FindRow(wasOn) >= 0 ? FindRow(wasOn) : int(m_rows.size()) - 1;
+    }
     m_insertPos = append ? int(m_rows.size()) : std::max(m_pos, 0);
     m_appending = append;
     m_buffer = NewRecordValues();
@@ -118,7 +124,7 @@ void Dataset::PostInsert()
     QList<QVariant> values = m_buffer;
     const RowId id = InternalInsert(values);
     ForgetCount();
-    if (Streams()) {
+    if (KeepsOrder()) {
         AnchorAt(id); // its neighbours in order are read when the cursor moves
         SetPosition(0, false, false);
         return;
@@ -134,7 +140,7 @@ void Dataset::PostEdit()
         return;
     const RowId id = m_rows[m_pos];
     InternalUpdate(id, m_oldValues, m_buffer, m_changed);
-    if (MovesRow(m_changed) && Streams()) {
+    if (MovesRow(m_changed) && KeepsOrder()) {
         AnchorAt(id);
         SetPosition(0, false, false);
     } else if (MovesRow(m_changed)) {

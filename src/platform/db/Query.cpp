@@ -22,6 +22,9 @@ QStringList ParameterNames(const QString& sql)
     return TranslateSql(sql, lenient).ParamNames;
 }
 
+// Rows read when the query opens, and the least read by a later batch.
+constexpr qint64 kFirstRows = 256;
+
 QString Utf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -149,10 +152,17 @@ Param* Query::ParamByName(const QString& name) const
 
 void Query::BindParams(Statement& statement, const QStringList& names) const
 {
+    statement.BindAll(ParamValues(names));
+}
+
+QList<QVariant> Query::ParamValues(const QStringList& names) const
+{
     if (names.size() != qsizetype(m_params.size()))
         Fail(QStringLiteral("the parameters do not match the SQL text"));
+    QList<QVariant> values;
     for (int i = 0; i < names.size(); ++i)
-        statement.Bind(i + 1, m_params[i]->Value());
+        values << m_params[i]->Value();
+    return values;
 }
 
 void Query::ExecSQL()
@@ -188,7 +198,9 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     const int count = statement.ColumnCount();
     if (count == 0)
         Fail(QStringLiteral("the SQL statement returns no rows; use ExecSQL"));
-    BindParams(statement, t.ParamNames);
+    m_runSql = t.Sql;
+    m_runValues = ParamValues(t.ParamNames);
+    statement.BindAll(m_runValues);
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name = statement.ColumnName(i);
@@ -201,8 +213,14 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     }
     ReadOrigin(statement);
     m_store.clear();
-    while (statement.Step())
-        m_store.push_back(RowBlob::FromStatement(statement.Handle(), 0, count));
+    m_all.clear();
+    m_log.clear();
+    m_read = 0;
+    m_lastRead = RowBlob();
+    m_done = false;
+    m_hint = 0;
+    ReadRows(statement, kFirstRows);
+    // a column of no declared type takes the type of its first value among the rows read at open
     for (int i = 0; i < count; ++i) {
         if (columns[i].DataType != ftUnknown)
             continue;
@@ -214,10 +232,109 @@ void Query::InternalOpen(QList<FieldDef>& columns)
             }
         }
     }
-    m_all.clear();
-    for (RowId id = 0; id < RowId(m_store.size()); ++id)
-        m_all.push_back(id);
-    m_log.clear();
+}
+
+// Reads up to count rows from where the statement stands.
+void Query::ReadRows(Statement& statement, qint64 count)
+{
+    const int columns = statement.ColumnCount();
+    for (qint64 i = 0; i < count; ++i) {
+        if (!statement.Step()) {
+            m_done = true;
+            return;
+        }
+        m_lastRead = RowBlob::FromStatement(statement.Handle(), 0, columns);
+        m_all.push_back(RowId(m_store.size()));
+        m_store.push_back(m_lastRead);
+        ++m_read;
+    }
+}
+
+// The next batch: as many rows as were read so far (at least the first batch's), so that the rows stepped over
+// to find the place again cost no more than the rows read.
+void Query::ReadMore()
+{
+    if (m_done)
+        return;
+    Statement statement(GetSession(), m_runSql, Name());
+    statement.BindAll(m_runValues);
+    if (Resume(statement))
+        ReadRows(statement, std::max<qint64>(kFirstRows, m_read));
+    else
+        m_done = true;
+}
+
+void Query::ReadAll()
+{
+    while (!m_done)
+        ReadMore();
+}
+
+// Steps the statement to just after the last row read. When the rows before it changed meanwhile (another
+// workstation wrote), that row is looked for from the start; when it is gone, the count decides.
+bool Query::Resume(Statement& statement)
+{
+    const int columns = statement.ColumnCount();
+    for (qint64 i = 0; i + 1 < m_read; ++i) {
+        if (!statement.Step())
+            break;
+    }
+    if (statement.Step() && RowBlob::FromStatement(statement.Handle(), 0, columns) == m_lastRead)
+        return true;
+    statement.Reset();
+    while (statement.Step()) {
+        if (RowBlob::FromStatement(statement.Handle(), 0, columns) == m_lastRead)
+            return true;
+    }
+    statement.Reset();
+    for (qint64 i = 0; i < m_read; ++i) {
+        if (!statement.Step())
+            return false;
+    }
+    return true;
+}
+
+qsizetype Query::PositionInAll(RowId id)
+{
+    if (m_hint < qsizetype(m_all.size()) && m_all[std::size_t(m_hint)] == id)
+        return m_hint;
+    const auto it = std::find(m_all.begin(), m_all.end(), id);
+    if (it == m_all.end())
+        throw RecordDeletedError(Name() + QStringLiteral(": Record/Key deleted"), Name());
+    return m_hint = qsizetype(it - m_all.begin());
+}
+
+std::vector<Dataset::RowId> Query::InternalBatch(RowId anchor, bool forward, int count, const FilterExpression*)
+{
+    if (!forward) {
+        if (anchor < 0)
+            ReadAll();
+        const qsizetype end = anchor < 0 ? qsizetype(m_all.size()) : PositionInAll(anchor);
+        const qsizetype begin = std::max<qsizetype>(0, end - count);
+        m_hint = begin;
+        return std::vector<RowId>(m_all.rend() - end, m_all.rend() - begin);
+    }
+    const qsizetype begin = anchor < 0 ? 0 : PositionInAll(anchor) + 1;
+    while (qsizetype(m_all.size()) < begin + count && !m_done)
+        ReadMore();
+    const qsizetype end = std::min<qsizetype>(qsizetype(m_all.size()), begin + count);
+    m_hint = std::max<qsizetype>(0, end - 1);
+    return std::vector<RowId>(m_all.begin() + begin, m_all.begin() + std::max(begin, end));
+}
+
+qint64 Query::InternalCount(const FilterExpression*, RowId before)
+{
+    if (before >= 0)
+        return PositionInAll(before);
+    ReadAll();
+    return qint64(m_all.size());
+}
+
+bool Query::InternalContains(RowId id, const FilterExpression*)
+{
+    while (id >= RowId(m_store.size()) && !m_done)
+        ReadMore();
+    return std::find(m_all.begin(), m_all.end(), id) != m_all.end();
 }
 
 void Query::ReadOrigin(Statement& statement)
@@ -269,6 +386,9 @@ void Query::InternalClose()
     m_store.clear();
     m_all.clear();
     m_log.clear();
+    m_lastRead = RowBlob();
+    m_read = 0;
+    m_done = true;
 }
 
 void Query::InternalRefresh()
@@ -280,11 +400,6 @@ void Query::InternalRefresh()
     InternalOpen(columns);
     if (columns.size() != before.size())
         Fail(QStringLiteral("the result changed its columns"));
-}
-
-std::vector<Dataset::RowId> Query::InternalRows(const FilterExpression*)
-{
-    return m_all;
 }
 
 RowBlob Query::InternalFetch(RowId id)

@@ -32,6 +32,7 @@ public:
     bool IsNull(int column) const; // also true for an absent column
     bool IsAbsent(int column) const;
     QList<QVariant> Values() const;
+    bool operator==(const RowBlob& other) const { return m_data == other.m_data; }
 
 private:
     const char* At(int column) const;

@@ -107,6 +107,7 @@ protected:
     void InternalClose() override;
     bool SourceFilters() const override { return true; }
     bool Streams() const override { return true; }
+    bool KeepsOrder() const override { return true; }
     std::vector<RowId> InternalBatch(RowId anchor, bool forward, int count, const FilterExpression* filter) override;
     qint64 InternalCount(const FilterExpression* filter, RowId before) override;
     bool InternalContains(RowId id, const FilterExpression* filter) override;
