@@ -2,7 +2,7 @@
 // The dataset layer at scale: a 250-column registration table of 10,000 and 100,000 rows (and 1,000,000 when
 // KYX_BENCH_1M=1). Each figure has a plain SQLite twin measured in the same run on its own connection to the same
 // file: open a table, walk it reading two columns, Locate by the indexed Control, open "select * from Regt" as a
-// query and reach its first row. Counters: peak_mb is the growth of the process's peak memory during the work.
+// query and reach its first row, walk that query (every column is read; two are looked at). Counters: peak_mb is the growth of the process's peak memory during the work.
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
@@ -222,6 +222,31 @@ void BM_OpenWholeTableQuery(benchmark::State& state)
     Peak(state, before);
 }
 
+void BM_WalkWholeTableQuery(benchmark::State& state)
+{
+    Fixture& f = Data(int(state.range(0)));
+    ResetPeak();
+    const qint64 before = PeakKb();
+    for (auto _ : state) {
+        Query q(&f.session, Session::dbCompany, QStringLiteral("select * from Regt"));
+        q.Open();
+        Field* control = q.FieldByName(QStringLiteral("Control"));
+        Field* fee = q.FieldByName(QStringLiteral("Fee1"));
+        qint64 total = 0;
+        for (; !q.Eof(); q.Next())
+            total += fee->StoredValue().toLongLong() + control->AsString().size();
+        benchmark::DoNotOptimize(total);
+    }
+    Peak(state, before);
+}
+
+void BM_PlainWalkWholeTableQuery(benchmark::State& state)
+{
+    Fixture& f = Data(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainRun(f.plain, "select * from Regt", true));
+}
+
 void BM_PlainOpenWholeTableQuery(benchmark::State& state)
 {
     Fixture& f = Data(int(state.range(0)));
@@ -244,6 +269,8 @@ BENCHMARK(BM_LocateControl)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLocateControl)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenWholeTableQuery)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainOpenWholeTableQuery)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkWholeTableQuery)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWalkWholeTableQuery)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

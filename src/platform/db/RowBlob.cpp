@@ -50,22 +50,33 @@ QByteArray Header(int count, qsizetype reserve)
 
 } // namespace
 
+RowBlob::Layout::Layout(const std::vector<int>& columnOf) : m_count(int(columnOf.size()))
+{
+    for (std::size_t i = 0; i < columnOf.size(); ++i) {
+        if (columnOf[i] >= 0) {
+            m_present.push_back(quint32(i));
+            m_source.push_back(columnOf[i]);
+        }
+    }
+}
+
 RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, const std::vector<int>& columnOf)
 {
-    const int count = int(columnOf.size());
+    return FromStatement(statement, Layout(columnOf));
+}
+
+RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, const Layout& layout)
+{
+    const int count = layout.m_count;
+    const std::vector<quint32>& present = layout.m_present;
     // One call per column into the statement (the value API needs no lock and copies nothing), then the size
     // of the whole record, so that it is copied with a single allocation.
     thread_local std::vector<sqlite3_value*> values;
-    thread_local std::vector<quint32> present;
-    values.clear();
-    present.clear();
+    values.resize(present.size());
     qsizetype dataSize = 0;
-    for (int i = 0; i < count; ++i) {
-        if (columnOf[std::size_t(i)] < 0)
-            continue;
-        sqlite3_value* v = sqlite3_column_value(statement, columnOf[std::size_t(i)]);
-        values.push_back(v);
-        present.push_back(quint32(i));
+    for (std::size_t k = 0; k < present.size(); ++k) {
+        sqlite3_value* v = sqlite3_column_value(statement, layout.m_source[k]);
+        values[k] = v;
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:

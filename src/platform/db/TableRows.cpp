@@ -151,6 +151,7 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
     binds << count;
     const QString limit = QStringLiteral(" LIMIT ?%1").arg(binds.size());
 
+    const RowBlob::Layout layout(columnOf);
     std::vector<RowId> ids;
     for (const QString& part : parts) {
         QStringList all = conditions;
@@ -165,7 +166,7 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
         statement.BindAll(binds);
         while (statement.Step()) {
             const RowId id = statement.ColumnInt64(0);
-            m_cache.Put(id, RowBlob::FromStatement(statement.Handle(), columnOf));
+            m_cache.Put(id, RowBlob::FromStatement(statement.Handle(), layout));
             ids.push_back(id);
         }
         if (int(ids.size()) >= count)
