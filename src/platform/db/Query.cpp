@@ -212,7 +212,7 @@ void Query::InternalOpen(QList<FieldDef>& columns)
                                        : FieldDefFromDeclaration(name, declared, false));
     }
     ReadOrigin(statement);
-    m_store.clear();
+    m_store.Clear();
     m_all.clear();
     m_log.clear();
     m_read = 0;
@@ -225,7 +225,8 @@ void Query::InternalOpen(QList<FieldDef>& columns)
         if (columns[i].DataType != ftUnknown)
             continue;
         columns[i].DataType = ftString;
-        for (const RowBlob& row : m_store) {
+        for (qint64 id = 0; id < m_store.Size(); ++id) {
+            const RowBlob row = m_store.Get(id);
             if (!row.IsNull(i)) {
                 columns[i].DataType = TypeOfValue(row.Value(i));
                 break;
@@ -244,8 +245,7 @@ void Query::ReadRows(Statement& statement, qint64 count)
             return;
         }
         m_lastRead = RowBlob::FromStatement(statement.Handle(), 0, columns);
-        m_all.push_back(RowId(m_store.size()));
-        m_store.push_back(m_lastRead);
+        m_all.push_back(m_store.Add(m_lastRead, true));
         ++m_read;
     }
 }
@@ -326,13 +326,20 @@ qint64 Query::InternalCount(const FilterExpression*, RowId before)
 {
     if (before >= 0)
         return PositionInAll(before);
-    ReadAll();
-    return qint64(m_all.size());
+    if (m_done)
+        return qint64(m_all.size());
+    // counted by SQLite without reading the rows; then the rows deleted and inserted here are taken into account
+    Statement count(GetSession(), QStringLiteral("SELECT count(*) FROM (%1)").arg(m_runSql), Name());
+    count.BindAll(m_runValues);
+    count.Step();
+    const auto fromResult =
+        std::count_if(m_all.begin(), m_all.end(), [this](RowId id) { return m_store.FromResult(id); });
+    return count.ColumnInt64(0) - (m_read - fromResult) + (qint64(m_all.size()) - fromResult);
 }
 
 bool Query::InternalContains(RowId id, const FilterExpression*)
 {
-    while (id >= RowId(m_store.size()) && !m_done)
+    while (id >= m_store.Size() && !m_done)
         ReadMore();
     return std::find(m_all.begin(), m_all.end(), id) != m_all.end();
 }
@@ -383,7 +390,7 @@ void Query::ReadOrigin(Statement& statement)
 
 void Query::InternalClose()
 {
-    m_store.clear();
+    m_store.Clear();
     m_all.clear();
     m_log.clear();
     m_lastRead = RowBlob();
@@ -404,7 +411,7 @@ void Query::InternalRefresh()
 
 RowBlob Query::InternalFetch(RowId id)
 {
-    return (id >= 0 && id < RowId(m_store.size())) ? m_store[id] : RowBlob();
+    return m_store.Get(id);
 }
 
 int Query::PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition)
@@ -436,8 +443,7 @@ Dataset::RowId Query::InternalInsert(QList<QVariant>& values)
 {
     if (!m_cachedUpdates)
         ApplyNow(Kind::Insert, values, {});
-    const RowId id = RowId(m_store.size());
-    m_store.push_back(RowBlob::FromValues(values));
+    const RowId id = m_store.Add(RowBlob::FromValues(values), false);
     if (m_cachedUpdates)
         m_log.push_back({Kind::Insert, id, {}, -1});
     return id;
@@ -450,7 +456,7 @@ void Query::InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QLi
         ApplyNow(Kind::Modify, newValues, oldValues);
     else if (!LogEntry(id))
         m_log.push_back({Kind::Modify, id, oldValues, -1});
-    m_store[id] = RowBlob::FromValues(newValues);
+    m_store.Set(id, RowBlob::FromValues(newValues));
 }
 
 void Query::InternalDelete(RowId id, const QList<QVariant>& oldValues)
@@ -572,7 +578,7 @@ void Query::ApplyUpdates()
     Session& session = GetSession();
     Transaction tx(session, Name());
     for (const CachedUpdate& entry : m_log) {
-        QList<QVariant> current = entry.kind == Kind::Delete ? QList<QVariant>() : m_store[entry.id].Values();
+        QList<QVariant> current = entry.kind == Kind::Delete ? QList<QVariant>() : m_store.Get(entry.id).Values();
         current.resize(Columns().size());
         Apply(entry.kind, current, entry.oldValues);
     }
@@ -594,10 +600,10 @@ void Query::CancelUpdates()
             m_all.erase(std::remove(m_all.begin(), m_all.end(), it->id), m_all.end());
             break;
         case Kind::Modify:
-            m_store[it->id] = RowBlob::FromValues(it->oldValues);
+            m_store.Set(it->id, RowBlob::FromValues(it->oldValues));
             break;
         case Kind::Delete:
-            m_store[it->id] = RowBlob::FromValues(it->oldValues);
+            m_store.Set(it->id, RowBlob::FromValues(it->oldValues));
             m_all.insert(m_all.begin() + std::clamp(it->position, 0, int(m_all.size())), it->id);
             break;
         }

@@ -13,6 +13,7 @@
 // whose columns all come from one table (keyed by its primary key, else by all its columns). Each statement
 // must change exactly one row, else UpdateFailedError.
 #include "platform/db/Dataset.h"
+#include "platform/db/RowStore.h"
 #include "platform/text/Currency.h"
 
 #include <QDate>
@@ -144,7 +145,7 @@ private:
     UpdateSql* m_updateObject = nullptr;
 
     // while open
-    std::vector<RowBlob> m_store;
+    RowStore m_store;
     std::vector<RowId> m_all; // rows in result order, without deleted ones
     std::vector<CachedUpdate> m_log;
     QString m_runSql; // the statement as run, and its bound values (taken at open)

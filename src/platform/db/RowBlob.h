@@ -46,6 +46,14 @@ public:
     bool IsAbsent(int column) const;
     QList<QVariant> Values() const;
     bool operator==(const RowBlob& other) const { return m_data == other.m_data; }
+    // The record as bytes, and back (to keep it outside memory).
+    const QByteArray& Bytes() const { return m_data; }
+    static RowBlob FromBytes(const QByteArray& bytes)
+    {
+        RowBlob row;
+        row.m_data = bytes;
+        return row;
+    }
 
 private:
     const char* At(int column) const;

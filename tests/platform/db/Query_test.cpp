@@ -304,4 +304,31 @@ TEST_F(QueryBatchTest, AStatementFailingAtItsSecondBatchIsReportedByNameAndNothi
     EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), kRows);
 }
 
+TEST_F(QueryBatchTest, AResultLargerThanTheRowsHeldInMemoryWalksBothWaysWithItsEdits)
+{
+    const int rows = 5000;
+    Transaction tx(*session);
+    for (int i = kRows + 1; i <= rows; ++i)
+        AddPerson(*session, i, QStringLiteral("P%1").arg(i), QString());
+    tx.Commit();
+    Query q(session.get(), Session::dbData, QStringLiteral("select Id, Name from People.db order by Id"));
+    q.SetCachedUpdates(true);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), rows); // counted before the rows are read
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("First"));
+    q.Post();
+    EXPECT_EQ(Walk(q), Range(1, rows));
+    QList<int> backward;
+    QStringList names;
+    for (; !q.Bof(); q.Prior()) {
+        backward.prepend(int(q.FieldByName(QStringLiteral("Id"))->AsInteger()));
+        names.prepend(q.FieldByName(QStringLiteral("Name"))->AsString());
+    }
+    EXPECT_EQ(backward, Range(1, rows));
+    EXPECT_EQ(names.first(), QStringLiteral("First"));
+    EXPECT_EQ(names.last(), QStringLiteral("P%1").arg(rows));
+    EXPECT_EQ(q.RecordCount(), rows);
+}
+
 } // namespace
