@@ -260,7 +260,7 @@ private:
     void LoadFromEnd();
     void AnchorAt(RowId id);
     int LoadMore(bool forward);
-    void TrimWindow();
+    int TrimWindow(qint64 around);
     bool Contains(RowId id);
     qint64 Base() const;
     qint64 CountByWalking(RowId until) const;

@@ -98,16 +98,14 @@ int Dataset::MoveBy(int distance)
     if (!((distance > 0 && !m_eof) || (distance < 0 && !m_bof)))
         return 0;
     qint64 target = qint64(m_pos) + distance;
-    while (target >= qint64(m_rows.size()) && LoadMore(true) > 0) {
-        const int before = m_pos;
-        TrimWindow();
-        target -= before - m_pos;
-    }
+    while (target >= qint64(m_rows.size()) && LoadMore(true) > 0)
+        target -= TrimWindow(target);
     while (target < 0) {
         const int added = LoadMore(false);
         if (added == 0)
             break;
         target += added;
+        TrimWindow(target);
     }
     const int count = int(m_rows.size());
     bool bof = false;
@@ -124,7 +122,7 @@ int Dataset::MoveBy(int distance)
         bof = eof = true;
     const int moved = int(target - m_pos);
     SetPosition(int(target), bof, eof);
-    TrimWindow();
+    TrimWindow(m_pos);
     if (moved != 0)
         RecordChanged();
     Notify(kDataChange);

@@ -94,12 +94,14 @@ int Dataset::LoadMore(bool forward)
     }
 }
 
-// Drops the rows farthest from the cursor once the window is full.
-void Dataset::TrimWindow()
+// Drops the rows farthest from around (a position in the window, or just outside it while moving there) once
+// the window is full, and returns how many were dropped before it.
+int Dataset::TrimWindow(qint64 around)
 {
-    if (!Streams() || int(m_rows.size()) <= kWindowRows || m_pos < 0)
-        return;
-    const int keepFrom = std::max(0, std::min(m_pos - kWindowRows / 2, int(m_rows.size()) - kWindowRows));
+    if (!Streams() || int(m_rows.size()) <= kWindowRows)
+        return 0;
+    const int keepFrom =
+        int(std::max<qint64>(0, std::min<qint64>(around - kWindowRows / 2, qint64(m_rows.size()) - kWindowRows)));
     const int keepTo = keepFrom + kWindowRows;
     if (keepTo < int(m_rows.size())) {
         m_rows.erase(m_rows.begin() + keepTo, m_rows.end());
@@ -112,6 +114,7 @@ void Dataset::TrimWindow()
             m_base += keepFrom;
         m_headKnown = false;
     }
+    return keepFrom;
 }
 
 // Whether a row is among the dataset's visible rows.

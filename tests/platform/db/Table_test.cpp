@@ -377,6 +377,12 @@ TEST_F(TableBatchTest, EveryOrderWalksBothWaysAndFindsItsPlacesAcrossBatches)
         EXPECT_EQ(Id(*t), expected[9]);
         t->SetRecNo(700);
         EXPECT_EQ(Id(*t), expected[699]);
+        t->First();
+        t->SetRecNo(1450); // farther than the window holds
+        EXPECT_EQ(Id(*t), expected[1449]);
+        t->MoveBy(-1400);
+        EXPECT_EQ(Id(*t), expected[49]);
+        EXPECT_EQ(t->RecNo(), 50);
         t->Last();
         EXPECT_EQ(t->RecNo(), kRows);
     }
