@@ -316,6 +316,8 @@ private:
     bool m_tailKnown = true;   // m_rows ends at the last row
     mutable qint64 m_count = -1;
     bool m_appending = false;
+    int m_batchRows = 0;         // the size of the last batch read (0: none since the window was set)
+    bool m_loadedForward = true; // the direction it was read in
     int m_pos = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -12,8 +12,10 @@ namespace
 {
 
 constexpr int kBatchRows = 256;
+// A walk on in one direction reads batches of up to this many rows (fewer statements, the same rows held).
+constexpr int kLongBatchRows = 1024;
 // The window keeps this many rows at most; moving on drops the ones farthest behind the cursor.
-constexpr int kWindowRows = 4 * kBatchRows;
+constexpr int kWindowRows = 3 * kLongBatchRows;
 
 } // namespace
 
@@ -32,6 +34,7 @@ void Dataset::ReloadRows()
 {
     ForgetCount();
     m_rows.clear();
+    m_batchRows = 0;
     m_base = 0;
     m_headKnown = true;
     m_tailKnown = !Streams();
@@ -45,6 +48,7 @@ void Dataset::ReloadRows()
 void Dataset::LoadFromEnd()
 {
     m_rows.clear();
+    m_batchRows = 0;
     m_base = -1;
     m_headKnown = false;
     m_tailKnown = true;
@@ -56,6 +60,7 @@ void Dataset::LoadFromEnd()
 void Dataset::AnchorAt(RowId id)
 {
     m_rows.assign(1, id);
+    m_batchRows = 0;
     m_base = -1;
     m_headKnown = !Streams();
     m_tailKnown = !Streams();
@@ -69,9 +74,12 @@ int Dataset::LoadMore(bool forward)
     if (forward ? m_tailKnown : m_headKnown)
         return 0;
     RowId anchor = m_rows.empty() ? -1 : (forward ? m_rows.back() : m_rows.front());
+    const bool onward = m_batchRows > 0 && forward == m_loadedForward && !m_rows.empty();
+    m_batchRows = onward ? std::min(2 * m_batchRows, kLongBatchRows) : kBatchRows;
+    m_loadedForward = forward;
     for (;;) {
-        std::vector<RowId> batch = InternalBatch(anchor, forward, kBatchRows, SourceFilter());
-        const bool last = int(batch.size()) < kBatchRows;
+        std::vector<RowId> batch = InternalBatch(anchor, forward, m_batchRows, SourceFilter());
+        const bool last = int(batch.size()) < m_batchRows;
         if (!batch.empty())
             anchor = batch.back();
         if (FiltersInMemory())

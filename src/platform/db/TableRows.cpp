@@ -15,7 +15,7 @@ namespace
 {
 
 // Rows held from recent batches (a few batches; the window of the dataset is of the same size).
-constexpr std::size_t kCachedRows = 2048;
+constexpr std::size_t kCachedRows = 4096;
 
 } // namespace
 

@@ -280,7 +280,7 @@ TEST_F(TableTest, EditOnAnEmptyTableInsertsAndCheckBrowseModeDropsUntouchedRecor
 class TableBatchTest : public kyxtest::DbFixture
 {
 protected:
-    static constexpr int kRows = 1500; // more than the window holds
+    static constexpr int kRows = 4000; // more than the window holds
 
     void SetUp() override
     {
@@ -378,9 +378,9 @@ TEST_F(TableBatchTest, EveryOrderWalksBothWaysAndFindsItsPlacesAcrossBatches)
         t->SetRecNo(700);
         EXPECT_EQ(Id(*t), expected[699]);
         t->First();
-        t->SetRecNo(1450); // farther than the window holds
-        EXPECT_EQ(Id(*t), expected[1449]);
-        t->MoveBy(-1400);
+        t->SetRecNo(3950); // farther than the window holds
+        EXPECT_EQ(Id(*t), expected[3949]);
+        t->MoveBy(-3900);
         EXPECT_EQ(Id(*t), expected[49]);
         EXPECT_EQ(t->RecNo(), 50);
         t->Last();
