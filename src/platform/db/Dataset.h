@@ -88,8 +88,10 @@ public:
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
+    // Worked out when asked for after a jump (Locate, GotoBookmark, Last): a count through the index.
     int RecNo() const;
     void SetRecNo(int recNo);
+    // Counted when asked for (by the source, or by reading the rows when a filter of this program hides some).
     int RecordCount() const;
     Bookmark GetBookmark() const;
     // Throws RecordDeletedError when the record is no longer in the dataset.

@@ -1,12 +1,15 @@
 #pragma once
 // A dataset over one table, in the order of an index: the primary key by default, IndexFieldNames or a named
-// index when set, else the order rows were added. Rows are read when the cursor reaches them, so opening and
-// walking a wide table costs little more than the rows visited; each post is written in its own transaction
-// (or in the caller's Transaction) and is on disk when Post returns.
+// index when set, else the order rows were added. Rows are read in batches of a few hundred as the cursor
+// reaches them, each batch continuing from the index key of the row before it, with only the columns read so
+// far: opening, Locate and GotoBookmark cost an index search whatever the size of the table, and no lock is held
+// between batches. Each post is written in its own transaction (or in the caller's Transaction) and is on disk
+// when Post returns.
 //
 // Edit re-reads the record; Post writes only the fields changed and refuses with RecordChangedError when
 // another cursor or workstation changed one of those fields since, or RecordDeletedError when the row is gone.
-// Rows added by other cursors appear after Refresh.
+// Rows added by other cursors appear after Refresh (rows already read may show other workstations' changes
+// only then as well).
 //
 // An ftAutoInc field left empty gets the table's highest value + 1 inside the write transaction, so two
 // workstations never get the same number.
