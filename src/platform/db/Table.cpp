@@ -272,7 +272,7 @@ void Table::PrepareFetch()
 
 RowBlob Table::InternalFetch(RowId id)
 {
-    m_cache.Validate(sqlite3_total_changes64(GetSession().Handle()));
+    m_cache.Validate(GetSession().WriteCount());
     if (const RowBlob* cached = m_cache.Find(id))
         return *cached;
     if (m_fetchSql.isEmpty())

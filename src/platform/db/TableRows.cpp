@@ -63,7 +63,7 @@ QList<QVariant> Table::OrderKey(RowId id)
 {
     if (m_order.isEmpty())
         return {};
-    m_cache.Validate(sqlite3_total_changes64(GetSession().Handle()));
+    m_cache.Validate(GetSession().WriteCount());
     if (const RowBlob* cached = m_cache.Find(id); cached && !cached->IsAbsent(m_order[0].column)) {
         QList<QVariant> key;
         for (const OrderColumn& o : m_order)
@@ -146,7 +146,7 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
             names << SelectedColumn(int(i));
         }
     }
-    m_cache.Validate(sqlite3_total_changes64(session.Handle()));
+    m_cache.Validate(session.WriteCount());
     m_cache.Reserve(std::size_t(count), kCachedRows);
     binds << count;
     const QString limit = QStringLiteral(" LIMIT ?%1").arg(binds.size());

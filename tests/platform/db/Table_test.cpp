@@ -465,4 +465,23 @@ TEST_F(TableBatchTest, ATableRestructuredElsewhereIsReportedByTableWhenTheNextBa
         kRows - kRows / 5);
 }
 
+TEST_F(TableBatchTest, RowsWrittenOrRolledBackOnThisConnectionShowWithoutRefresh)
+{
+    auto t = Lots(*session);
+    Field* name = t->FieldByName(QStringLiteral("Name"));
+    EXPECT_EQ(name->AsString(), QStringLiteral("N037")); // the batch around the cursor is now held
+    session->ExecSQL(QStringLiteral("update Lots set Name = 'Direct' where Id = 2"), {}, Session::dbData);
+    t->Next();
+    EXPECT_EQ(name->AsString(), QStringLiteral("Direct"));
+    {
+        Transaction tx(*session);
+        session->ExecSQL(QStringLiteral("update Lots set Name = 'Undone' where Id = 3"), {}, Session::dbData);
+        t->Next();
+        EXPECT_EQ(name->AsString(), QStringLiteral("Undone"));
+        t->Prior();
+    } // rolled back
+    t->Next();
+    EXPECT_EQ(name->AsString(), QStringLiteral("n010"));
+}
+
 } // namespace
