@@ -13,6 +13,7 @@ void RowStore::Clear()
     m_fromResult.clear();
     m_held.clear();
     m_file.reset();
+    m_fileEnd = 0;
     m_fileFailed = false;
 }
 
@@ -82,14 +83,15 @@ void RowStore::Spill(qint64 id)
         }
         const QByteArray& bytes = m_rows[i].Bytes();
         const quint32 length = quint32(bytes.size());
-        const qint64 at = m_file->size();
-        if (!m_file->seek(at) ||
+        const qint64 at = m_fileEnd;
+        if ((m_file->pos() != at && !m_file->seek(at)) ||
             m_file->write(reinterpret_cast<const char*>(&length), sizeof length) != sizeof length ||
             m_file->write(bytes) != bytes.size()) {
             m_fileFailed = true;
             return;
         }
         m_spillAt[i] = at;
+        m_fileEnd = at + qint64(sizeof length) + bytes.size();
     }
     m_rows[i] = RowBlob();
 }

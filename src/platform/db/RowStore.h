@@ -38,6 +38,7 @@ private:
     std::vector<bool> m_fromResult;
     std::deque<qint64> m_held; // ids of rows in memory that may leave, oldest first
     std::unique_ptr<QTemporaryFile> m_file;
+    qint64 m_fileEnd = 0;
     bool m_fileFailed = false;
 };
 
