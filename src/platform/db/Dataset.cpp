@@ -98,7 +98,7 @@ void Dataset::OpenCursor()
     m_columns.clear();
     InternalOpen(m_columns);
     CreateFields();
-    m_rows = BuildRows();
+    ReloadRows();
 }
 
 void Dataset::Close()
@@ -109,6 +109,7 @@ void Dataset::Close()
     m_state = dsInactive;
     InternalClose();
     m_rows.clear();
+    ForgetCount();
     SetPosition(-1, true, true);
     m_record = RowBlob();
     m_recordLoaded = false;
@@ -473,6 +474,26 @@ QList<QVariant> Dataset::InternalEditValues(RowId)
     QList<QVariant> values = m_record.Values();
     values.resize(m_columns.size());
     return values;
+}
+
+std::vector<Dataset::RowId> Dataset::InternalRows(const FilterExpression*)
+{
+    return {};
+}
+
+std::vector<Dataset::RowId> Dataset::InternalBatch(RowId, bool, int, const FilterExpression*)
+{
+    Fail(QStringLiteral("the rows cannot be read in batches"));
+}
+
+qint64 Dataset::InternalCount(const FilterExpression*, RowId)
+{
+    Fail(QStringLiteral("the rows cannot be counted"));
+}
+
+bool Dataset::InternalContains(RowId id, const FilterExpression*)
+{
+    return FindRow(id) >= 0;
 }
 
 int Dataset::PositionOf(RowId, const std::vector<RowId>& rows, int insertPosition)

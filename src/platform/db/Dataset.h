@@ -88,8 +88,10 @@ public:
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
+    // Worked out when asked for after a jump (Locate, GotoBookmark, Last): a count through the index.
     int RecNo() const;
     void SetRecNo(int recNo);
+    // Counted when asked for (by the source, or by reading the rows when a filter of this program hides some).
     int RecordCount() const;
     Bookmark GetBookmark() const;
     // Throws RecordDeletedError when the record is no longer in the dataset.
@@ -165,8 +167,22 @@ protected:
     virtual void InternalOpen(QList<FieldDef>& columns) = 0;
     virtual void InternalClose() = 0;
     // The ids of the rows in order. When SourceFilters(), filter (if any) must be applied by the source.
-    virtual std::vector<RowId> InternalRows(const FilterExpression* filter) = 0;
+    // Read whole at open by a source that does not stream.
+    virtual std::vector<RowId> InternalRows(const FilterExpression* filter);
     virtual bool SourceFilters() const { return false; }
+    // A streaming source gives its rows in batches as the cursor needs them, so that opening and moving cost
+    // the same whatever the number of rows. filter is as for InternalRows.
+    virtual bool Streams() const { return false; }
+    // Whether the source puts each row in its place by itself (an index order); a posted row is then found
+    // there, else it stays where it was inserted.
+    virtual bool KeepsOrder() const { return false; }
+    // Up to count ids following (forward) or preceding anchor in order, nearest first; anchor -1 starts at the
+    // first (forward) or the last row. Throws RecordDeletedError when anchor no longer exists.
+    virtual std::vector<RowId> InternalBatch(RowId anchor, bool forward, int count, const FilterExpression* filter);
+    // The number of rows, or of rows before the row before (when not -1).
+    virtual qint64 InternalCount(const FilterExpression* filter, RowId before);
+    // Whether the row exists and passes the source's conditions.
+    virtual bool InternalContains(RowId id, const FilterExpression* filter);
     // The stored values of a row; an empty blob when the row no longer exists. A source may leave out columns
     // nobody read yet (RowBlob::IsAbsent); reading one calls WantColumn and fetches the row again.
     virtual RowBlob InternalFetch(RowId id) = 0;
@@ -182,7 +198,8 @@ protected:
     virtual int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition);
     // Whether changing these columns can move the row (the table's order columns).
     virtual bool MovesRow(const QList<bool>& changed) const;
-    // Candidate rows for a Locate, in any order, or nothing when the source cannot search itself.
+    // Candidate rows for a Locate, or nothing when the source cannot search itself. A streaming source gives
+    // them in order among its rows (a prefix of them at least).
     virtual std::optional<std::vector<RowId>> InternalLocate(const QList<int>& columns, const QList<QVariant>& values,
                                                              LocateOptions options);
     // Re-reads the source before Refresh rebuilds the rows (a query runs its statement again).
@@ -212,6 +229,8 @@ protected:
 
     void CheckActive() const;
     void CheckInactive() const;
+    // The filter the source applies itself (when filtered and the source filters).
+    const FilterExpression* SourceFilter() const;
     // Rebuilds the row list (filter change, master change), keeping the cursor on its record when possible.
     void Resync(bool keepPosition);
     const QList<FieldDef>& Columns() const { return m_columns; }
@@ -237,6 +256,17 @@ private:
     void DestroyDynamicFields();
     std::vector<RowId> BuildRows();
     bool AcceptsCandidate(RowId id);
+    // --- the window of rows around the cursor (the whole row list for a source that does not stream) ---
+    bool FiltersInMemory() const;
+    void ReloadRows();
+    void LoadFromEnd();
+    void AnchorAt(RowId id);
+    int LoadMore(bool forward);
+    int TrimWindow(qint64 around);
+    bool Contains(RowId id);
+    qint64 Base() const;
+    qint64 CountByWalking(RowId until) const;
+    void ForgetCount() { m_count = -1; }
     void SetPosition(int position, bool bof, bool eof);
     void RecordChanged();
     void CalculateFields();
@@ -253,7 +283,8 @@ private:
     void PostEdit();
     int FindRow(RowId id) const;
     bool Matches(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options, RowId id);
-    std::optional<int> LocatePosition(const QString& keyFields, const QVariant& keyValues, LocateOptions options);
+    std::optional<RowId> LocateRow(const QString& keyFields, const QVariant& keyValues, LocateOptions options);
+    std::optional<RowId> ScanForMatch(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options);
 
     enum Notice { kDataChange = 1, kStateChange = 2 };
     void Notify(int notices);
@@ -281,7 +312,14 @@ private:
     QHash<QString, Field*> m_fieldIndex; // lower-cased name -> field
     int m_calcCount = 0;
 
-    std::vector<RowId> m_rows;
+    std::vector<RowId> m_rows; // the rows in the window, in order
+    mutable qint64 m_base = 0; // the row number of m_rows[0] less one; -1 until asked for
+    bool m_headKnown = true;   // m_rows starts at the first row
+    bool m_tailKnown = true;   // m_rows ends at the last row
+    mutable qint64 m_count = -1;
+    bool m_appending = false;
+    int m_batchRows = 0;         // the size of the last batch read (0: none since the window was set)
+    bool m_loadedForward = true; // the direction it was read in
     int m_pos = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -49,7 +49,14 @@ void Dataset::BeginInsert(bool append)
         Fail(QStringLiteral("Cannot modify a read-only dataset"));
     DoBeforeInsert();
     DoBeforeScroll();
+    if (append && !KeepsOrder() && !m_tailKnown) {
+        // the new row goes after the last one; a cancel returns to the record, when still in the window
+        const RowId wasOn = m_rows[m_pos];
+        LoadFromEnd();
+        m_pos = FindRow(wasOn) >= 0 ? FindRow(wasOn) : int(m_rows.size()) - 1;
+    }
     m_insertPos = append ? int(m_rows.size()) : std::max(m_pos, 0);
+    m_appending = append;
     m_buffer = NewRecordValues();
     m_buffer.resize(m_columns.size());
     m_oldValues = QList<QVariant>(m_columns.size());
@@ -116,6 +123,12 @@ void Dataset::PostInsert()
 {
     QList<QVariant> values = m_buffer;
     const RowId id = InternalInsert(values);
+    ForgetCount();
+    if (KeepsOrder()) {
+        AnchorAt(id); // its neighbours in order are read when the cursor moves
+        SetPosition(0, false, false);
+        return;
+    }
     const int position = PositionOf(id, m_rows, m_insertPos);
     m_rows.insert(m_rows.begin() + position, id);
     SetPosition(position, false, false);
@@ -127,7 +140,10 @@ void Dataset::PostEdit()
         return;
     const RowId id = m_rows[m_pos];
     InternalUpdate(id, m_oldValues, m_buffer, m_changed);
-    if (MovesRow(m_changed)) {
+    if (MovesRow(m_changed) && KeepsOrder()) {
+        AnchorAt(id);
+        SetPosition(0, false, false);
+    } else if (MovesRow(m_changed)) {
         m_rows.erase(m_rows.begin() + m_pos);
         const int position = PositionOf(id, m_rows, m_pos);
         m_rows.insert(m_rows.begin() + position, id);
@@ -147,6 +163,7 @@ void Dataset::Cancel()
     m_buffer.clear();
     m_oldValues.clear();
     m_changed.clear();
+    m_appending = false;
     if (wasInsert)
         SetPosition(m_rows.empty() ? -1 : std::clamp(m_pos, 0, int(m_rows.size()) - 1), m_rows.empty(), m_rows.empty());
     RecordChanged();
@@ -172,6 +189,11 @@ void Dataset::Delete()
         Fail(QStringLiteral("Cannot modify a read-only dataset"));
     DoBeforeDelete();
     DoBeforeScroll();
+    // the rows either side are read first: the deleted row can no longer tell where they are
+    if (m_pos == int(m_rows.size()) - 1)
+        LoadMore(true);
+    if (m_rows.size() == 1)
+        LoadMore(false);
     const RowId id = m_rows[m_pos];
     QList<QVariant> old;
     if (m_state == dsEdit) {
@@ -183,6 +205,8 @@ void Dataset::Delete()
     }
     InternalDelete(id, old);
     m_rows.erase(m_rows.begin() + m_pos);
+    if (m_count > 0)
+        --m_count;
     m_state = dsBrowse;
     m_modified = false;
     m_buffer.clear();

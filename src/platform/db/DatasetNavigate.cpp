@@ -58,14 +58,8 @@ bool Dataset::IsEmpty() const
 int Dataset::RecNo() const
 {
     if (m_state == dsInsert)
-        return m_insertPos + 1;
-    return m_pos + 1;
-}
-
-int Dataset::RecordCount() const
-{
-    CheckActive();
-    return int(m_rows.size());
+        return m_appending ? RecordCount() + 1 : int(Base()) + m_insertPos + 1;
+    return m_pos < 0 ? 0 : int(Base()) + m_pos + 1;
 }
 
 void Dataset::First()
@@ -73,6 +67,8 @@ void Dataset::First()
     CheckActive();
     CheckBrowseMode();
     DoBeforeScroll();
+    if (!m_headKnown)
+        ReloadRows();
     const bool empty = m_rows.empty();
     SetPosition(empty ? -1 : 0, true, empty);
     RecordChanged();
@@ -85,6 +81,8 @@ void Dataset::Last()
     CheckActive();
     CheckBrowseMode();
     DoBeforeScroll();
+    if (!m_tailKnown)
+        LoadFromEnd();
     const bool empty = m_rows.empty();
     SetPosition(int(m_rows.size()) - 1, empty, true);
     RecordChanged();
@@ -99,8 +97,17 @@ int Dataset::MoveBy(int distance)
     DoBeforeScroll();
     if (!((distance > 0 && !m_eof) || (distance < 0 && !m_bof)))
         return 0;
+    qint64 target = qint64(m_pos) + distance;
+    while (target >= qint64(m_rows.size()) && LoadMore(true) > 0)
+        target -= TrimWindow(target);
+    while (target < 0) {
+        const int added = LoadMore(false);
+        if (added == 0)
+            break;
+        target += added;
+        TrimWindow(target);
+    }
     const int count = int(m_rows.size());
-    int target = m_pos + distance;
     bool bof = false;
     bool eof = false;
     if (target >= count) {
@@ -113,8 +120,9 @@ int Dataset::MoveBy(int distance)
     }
     if (count == 0)
         bof = eof = true;
-    const int moved = target - m_pos;
-    SetPosition(target, bof, eof);
+    const int moved = int(target - m_pos);
+    SetPosition(int(target), bof, eof);
+    TrimWindow(m_pos);
     if (moved != 0)
         RecordChanged();
     Notify(kDataChange);
@@ -125,7 +133,7 @@ int Dataset::MoveBy(int distance)
 void Dataset::SetRecNo(int recNo)
 {
     CheckActive();
-    if (recNo >= 1 && recNo <= int(m_rows.size()) && recNo != RecNo())
+    if (recNo >= 1 && recNo <= RecordCount() && recNo != RecNo())
         MoveBy(recNo - RecNo());
 }
 
@@ -144,17 +152,21 @@ int Dataset::FindRow(RowId id) const
 
 bool Dataset::BookmarkValid(const Bookmark& bookmark) const
 {
-    return bookmark.IsValid() && FindRow(bookmark.id) >= 0;
+    return bookmark.IsValid() && Active() && const_cast<Dataset*>(this)->Contains(bookmark.id);
 }
 
 void Dataset::GotoBookmark(const Bookmark& bookmark)
 {
     CheckActive();
     CheckBrowseMode();
-    const int position = bookmark.IsValid() ? FindRow(bookmark.id) : -1;
-    if (position < 0)
+    if (!bookmark.IsValid() || !Contains(bookmark.id))
         throw RecordDeletedError(Name() + QStringLiteral(": Record not found"), Name());
     DoBeforeScroll();
+    int position = FindRow(bookmark.id);
+    if (position < 0) {
+        AnchorAt(bookmark.id);
+        position = 0;
+    }
     SetPosition(position, false, false);
     RecordChanged();
     Notify(kDataChange);
@@ -166,17 +178,23 @@ bool Dataset::Locate(const QString& keyFields, const QVariant& keyValues, Locate
     CheckActive();
     CheckBrowseMode();
     DoBeforeScroll();
-    const std::optional<int> position = LocatePosition(keyFields, keyValues, options);
-    if (!position)
+    const std::optional<RowId> found = LocateRow(keyFields, keyValues, options);
+    if (!found)
         return false;
-    SetPosition(*position, false, false);
+    int position = FindRow(*found);
+    if (position < 0) {
+        AnchorAt(*found);
+        position = 0;
+    }
+    SetPosition(position, false, false);
     RecordChanged();
     Notify(kDataChange);
     DoAfterScroll();
     return true;
 }
 
-std::optional<int> Dataset::LocatePosition(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
+std::optional<Dataset::RowId> Dataset::LocateRow(const QString& keyFields, const QVariant& keyValues,
+                                                 LocateOptions options)
 {
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QList<QVariant> wanted =
@@ -195,7 +213,18 @@ std::optional<int> Dataset::LocatePosition(const QString& keyFields, const QVari
                        ? (wanted[i].toString().isEmpty() ? QVariant() : wanted[i])
                        : ValueToStored(field->DataType(), 0, wanted[i], field->FieldName()));
     }
-    if (const auto candidates = InternalLocate(columns, values, options)) {
+    const auto candidates = InternalLocate(columns, values, options);
+    if (candidates && Streams()) {
+        // in order among the source's rows: the first one the dataset shows is the one
+        for (RowId id : *candidates) {
+            if (!FiltersInMemory() || AcceptsCandidate(id))
+                return id;
+        }
+        if (candidates->size() < 256)
+            return std::nullopt;
+        return ScanForMatch(columns, values, options); // more matches than were looked at, all hidden so far
+    }
+    if (candidates) {
         if (candidates->size() <= 8) {
             int best = -1;
             for (RowId id : *candidates) {
@@ -203,20 +232,40 @@ std::optional<int> Dataset::LocatePosition(const QString& keyFields, const QVari
                 if (p >= 0 && (best < 0 || p < best))
                     best = p;
             }
-            return best < 0 ? std::nullopt : std::optional<int>(best);
+            return best < 0 ? std::nullopt : std::optional<RowId>(m_rows[best]);
         }
         const std::unordered_set<RowId> set(candidates->begin(), candidates->end());
-        for (int p = 0; p < int(m_rows.size()); ++p) {
-            if (set.count(m_rows[p]))
-                return p;
+        for (RowId id : m_rows) {
+            if (set.count(id))
+                return id;
         }
         return std::nullopt;
     }
-    for (int p = 0; p < int(m_rows.size()); ++p) {
-        if (Matches(columns, values, options, m_rows[p]))
-            return p;
+    return ScanForMatch(columns, values, options);
+}
+
+// Reads the visible rows in order until one matches (the source cannot search itself).
+std::optional<Dataset::RowId> Dataset::ScanForMatch(const QList<int>& columns, const QList<QVariant>& values,
+                                                    LocateOptions options)
+{
+    if (!Streams()) {
+        for (RowId id : m_rows) {
+            if (Matches(columns, values, options, id))
+                return id;
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    RowId anchor = -1;
+    for (;;) {
+        const std::vector<RowId> batch = InternalBatch(anchor, true, 256, SourceFilter());
+        for (RowId id : batch) {
+            if (Matches(columns, values, options, id) && (!FiltersInMemory() || AcceptsCandidate(id)))
+                return id;
+        }
+        if (batch.size() < 256)
+            return std::nullopt;
+        anchor = batch.back();
+    }
 }
 
 bool Dataset::Matches(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options, RowId id)
@@ -243,12 +292,12 @@ void Dataset::SetFilter(const QString& expression)
     if (!(Active() && m_filtered))
         return;
     try {
-        m_rows = BuildRows();
+        ReloadRows();
     } catch (...) {
         // An expression that names a missing field or an unfit value leaves the previous filter in force.
         m_filter = std::move(previous);
         m_filterText = previousText;
-        m_rows = BuildRows();
+        ReloadRows();
         throw;
     }
     First();
@@ -262,7 +311,7 @@ void Dataset::SetFiltered(bool filtered)
         CheckBrowseMode();
     m_filtered = filtered;
     if (Active()) {
-        m_rows = BuildRows();
+        ReloadRows();
         First();
     }
 }
@@ -275,7 +324,7 @@ void Dataset::SetFilterOptions(FilterOptions options)
         CheckBrowseMode();
     m_filterOptions = options;
     if (Active() && m_filtered) {
-        m_rows = BuildRows();
+        ReloadRows();
         First();
     }
 }
@@ -327,14 +376,36 @@ bool Dataset::AcceptsCandidate(RowId id)
 
 void Dataset::Resync(bool keepPosition)
 {
-    const Bookmark bookmark = GetBookmark();
-    const int old = m_pos;
-    m_rows = BuildRows();
-    const int count = int(m_rows.size());
-    int position = (keepPosition && bookmark.IsValid()) ? FindRow(bookmark.id) : -1;
-    if (position < 0 && count > 0)
-        position = keepPosition ? std::clamp(old, 0, count - 1) : 0;
-    SetPosition(count == 0 ? -1 : position, count == 0 || !keepPosition, count == 0);
+    if (!Streams()) {
+        const Bookmark bookmark = GetBookmark();
+        const int old = m_pos;
+        ReloadRows();
+        const int count = int(m_rows.size());
+        int position = (keepPosition && bookmark.IsValid()) ? FindRow(bookmark.id) : -1;
+        if (position < 0 && count > 0)
+            position = keepPosition ? std::clamp(old, 0, count - 1) : 0;
+        SetPosition(count == 0 ? -1 : position, count == 0 || !keepPosition, count == 0);
+    } else {
+        // The same record when it is still there, else the nearest one that is (the one that took its place).
+        std::vector<RowId> nearest;
+        if (keepPosition && m_pos >= 0) {
+            nearest.assign(m_rows.begin() + m_pos, m_rows.end());
+            nearest.insert(nearest.end(), m_rows.rend() - m_pos, m_rows.rend());
+        }
+        m_rows.clear();
+        ForgetCount();
+        m_headKnown = m_tailKnown = false;
+        const auto kept = std::find_if(nearest.begin(), nearest.end(), [this](RowId id) { return Contains(id); });
+        if (kept != nearest.end()) {
+            AnchorAt(*kept);
+        } else {
+            ReloadRows();
+            if (keepPosition && !m_rows.empty() && !nearest.empty())
+                LoadFromEnd(); // every row from the cursor on is gone: the last one takes its place
+        }
+        const bool empty = m_rows.empty();
+        SetPosition(empty ? -1 : (m_pos < 0 ? int(m_rows.size()) - 1 : m_pos), empty || !keepPosition, empty);
+    }
     RecordChanged();
     Notify(kDataChange);
 }

@@ -22,6 +22,9 @@ QStringList ParameterNames(const QString& sql)
     return TranslateSql(sql, lenient).ParamNames;
 }
 
+// Rows read when the query opens, and the least read by a later batch.
+constexpr qint64 kFirstRows = 256;
+
 QString Utf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -149,10 +152,17 @@ Param* Query::ParamByName(const QString& name) const
 
 void Query::BindParams(Statement& statement, const QStringList& names) const
 {
+    statement.BindAll(ParamValues(names));
+}
+
+QList<QVariant> Query::ParamValues(const QStringList& names) const
+{
     if (names.size() != qsizetype(m_params.size()))
         Fail(QStringLiteral("the parameters do not match the SQL text"));
+    QList<QVariant> values;
     for (int i = 0; i < names.size(); ++i)
-        statement.Bind(i + 1, m_params[i]->Value());
+        values << m_params[i]->Value();
+    return values;
 }
 
 void Query::ExecSQL()
@@ -188,7 +198,9 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     const int count = statement.ColumnCount();
     if (count == 0)
         Fail(QStringLiteral("the SQL statement returns no rows; use ExecSQL"));
-    BindParams(statement, t.ParamNames);
+    m_runSql = t.Sql;
+    m_runValues = ParamValues(t.ParamNames);
+    statement.BindAll(m_runValues);
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name = statement.ColumnName(i);
@@ -200,24 +212,136 @@ void Query::InternalOpen(QList<FieldDef>& columns)
                                        : FieldDefFromDeclaration(name, declared, false));
     }
     ReadOrigin(statement);
-    m_store.clear();
-    while (statement.Step())
-        m_store.push_back(RowBlob::FromStatement(statement.Handle(), 0, count));
+    m_store.Clear();
+    m_all.clear();
+    m_log.clear();
+    m_read = 0;
+    m_lastRead = RowBlob();
+    m_done = false;
+    m_hint = 0;
+    ReadRows(statement, kFirstRows);
+    // a column of no declared type takes the type of its first value among the rows read at open
     for (int i = 0; i < count; ++i) {
         if (columns[i].DataType != ftUnknown)
             continue;
         columns[i].DataType = ftString;
-        for (const RowBlob& row : m_store) {
+        for (qint64 id = 0; id < m_store.Size(); ++id) {
+            const RowBlob row = m_store.Get(id);
             if (!row.IsNull(i)) {
                 columns[i].DataType = TypeOfValue(row.Value(i));
                 break;
             }
         }
     }
-    m_all.clear();
-    for (RowId id = 0; id < RowId(m_store.size()); ++id)
-        m_all.push_back(id);
-    m_log.clear();
+}
+
+// Reads up to count rows from where the statement stands.
+void Query::ReadRows(Statement& statement, qint64 count)
+{
+    const int columns = statement.ColumnCount();
+    for (qint64 i = 0; i < count; ++i) {
+        if (!statement.Step()) {
+            m_done = true;
+            return;
+        }
+        m_lastRead = RowBlob::FromStatement(statement.Handle(), 0, columns);
+        m_all.push_back(m_store.Add(m_lastRead, true));
+        ++m_read;
+    }
+}
+
+// The next batch: as many rows as were read so far (at least the first batch's), so that the rows stepped over
+// to find the place again cost no more than the rows read.
+void Query::ReadMore()
+{
+    if (m_done)
+        return;
+    Statement statement(GetSession(), m_runSql, Name());
+    statement.BindAll(m_runValues);
+    if (Resume(statement))
+        ReadRows(statement, std::max<qint64>(kFirstRows, m_read));
+    else
+        m_done = true;
+}
+
+void Query::ReadAll()
+{
+    while (!m_done)
+        ReadMore();
+}
+
+// Steps the statement to just after the last row read. When the rows before it changed meanwhile (another
+// workstation wrote), that row is looked for from the start; when it is gone, the count decides.
+bool Query::Resume(Statement& statement)
+{
+    const int columns = statement.ColumnCount();
+    for (qint64 i = 0; i + 1 < m_read; ++i) {
+        if (!statement.Step())
+            break;
+    }
+    if (statement.Step() && RowBlob::FromStatement(statement.Handle(), 0, columns) == m_lastRead)
+        return true;
+    statement.Reset();
+    while (statement.Step()) {
+        if (RowBlob::FromStatement(statement.Handle(), 0, columns) == m_lastRead)
+            return true;
+    }
+    statement.Reset();
+    for (qint64 i = 0; i < m_read; ++i) {
+        if (!statement.Step())
+            return false;
+    }
+    return true;
+}
+
+qsizetype Query::PositionInAll(RowId id)
+{
+    if (m_hint < qsizetype(m_all.size()) && m_all[std::size_t(m_hint)] == id)
+        return m_hint;
+    const auto it = std::find(m_all.begin(), m_all.end(), id);
+    if (it == m_all.end())
+        throw RecordDeletedError(Name() + QStringLiteral(": Record/Key deleted"), Name());
+    return m_hint = qsizetype(it - m_all.begin());
+}
+
+std::vector<Dataset::RowId> Query::InternalBatch(RowId anchor, bool forward, int count, const FilterExpression*)
+{
+    if (!forward) {
+        if (anchor < 0)
+            ReadAll();
+        const qsizetype end = anchor < 0 ? qsizetype(m_all.size()) : PositionInAll(anchor);
+        const qsizetype begin = std::max<qsizetype>(0, end - count);
+        m_hint = begin;
+        return std::vector<RowId>(m_all.rend() - end, m_all.rend() - begin);
+    }
+    const qsizetype begin = anchor < 0 ? 0 : PositionInAll(anchor) + 1;
+    while (qsizetype(m_all.size()) < begin + count && !m_done)
+        ReadMore();
+    const qsizetype end = std::min<qsizetype>(qsizetype(m_all.size()), begin + count);
+    m_hint = std::max<qsizetype>(0, end - 1);
+    return std::vector<RowId>(m_all.begin() + begin, m_all.begin() + std::max(begin, end));
+}
+
+qint64 Query::InternalCount(const FilterExpression*, RowId before)
+{
+    if (before >= 0)
+        return PositionInAll(before);
+    if (m_done)
+        return qint64(m_all.size());
+    // counted by SQLite without reading the rows; then the rows deleted and inserted here are taken into account
+    Statement count(GetSession(), QStringLiteral("SELECT count(*) FROM (%1)").arg(m_runSql), Name());
+    count.BindAll(m_runValues);
+    count.Step();
+    const auto fromResult =
+        std::count_if(m_all.begin(), m_all.end(), [this](RowId id) { return m_store.FromResult(id); });
+    return count.ColumnInt64(0) - (m_read - fromResult) + (qint64(m_all.size()) - fromResult);
+}
+
+bool Query::InternalContains(RowId id, const FilterExpression*)
+{
+    while (id >= m_store.Size() && !m_done)
+        ReadMore();
+    return std::find(m_all.begin(), m_all.end(), id) != m_all.end();
 }
 
 void Query::ReadOrigin(Statement& statement)
@@ -266,9 +390,12 @@ void Query::ReadOrigin(Statement& statement)
 
 void Query::InternalClose()
 {
-    m_store.clear();
+    m_store.Clear();
     m_all.clear();
     m_log.clear();
+    m_lastRead = RowBlob();
+    m_read = 0;
+    m_done = true;
 }
 
 void Query::InternalRefresh()
@@ -282,14 +409,9 @@ void Query::InternalRefresh()
         Fail(QStringLiteral("the result changed its columns"));
 }
 
-std::vector<Dataset::RowId> Query::InternalRows(const FilterExpression*)
-{
-    return m_all;
-}
-
 RowBlob Query::InternalFetch(RowId id)
 {
-    return (id >= 0 && id < RowId(m_store.size())) ? m_store[id] : RowBlob();
+    return m_store.Get(id);
 }
 
 int Query::PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition)
@@ -321,8 +443,7 @@ Dataset::RowId Query::InternalInsert(QList<QVariant>& values)
 {
     if (!m_cachedUpdates)
         ApplyNow(Kind::Insert, values, {});
-    const RowId id = RowId(m_store.size());
-    m_store.push_back(RowBlob::FromValues(values));
+    const RowId id = m_store.Add(RowBlob::FromValues(values), false);
     if (m_cachedUpdates)
         m_log.push_back({Kind::Insert, id, {}, -1});
     return id;
@@ -335,7 +456,7 @@ void Query::InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QLi
         ApplyNow(Kind::Modify, newValues, oldValues);
     else if (!LogEntry(id))
         m_log.push_back({Kind::Modify, id, oldValues, -1});
-    m_store[id] = RowBlob::FromValues(newValues);
+    m_store.Set(id, RowBlob::FromValues(newValues));
 }
 
 void Query::InternalDelete(RowId id, const QList<QVariant>& oldValues)
@@ -457,7 +578,7 @@ void Query::ApplyUpdates()
     Session& session = GetSession();
     Transaction tx(session, Name());
     for (const CachedUpdate& entry : m_log) {
-        QList<QVariant> current = entry.kind == Kind::Delete ? QList<QVariant>() : m_store[entry.id].Values();
+        QList<QVariant> current = entry.kind == Kind::Delete ? QList<QVariant>() : m_store.Get(entry.id).Values();
         current.resize(Columns().size());
         Apply(entry.kind, current, entry.oldValues);
     }
@@ -479,10 +600,10 @@ void Query::CancelUpdates()
             m_all.erase(std::remove(m_all.begin(), m_all.end(), it->id), m_all.end());
             break;
         case Kind::Modify:
-            m_store[it->id] = RowBlob::FromValues(it->oldValues);
+            m_store.Set(it->id, RowBlob::FromValues(it->oldValues));
             break;
         case Kind::Delete:
-            m_store[it->id] = RowBlob::FromValues(it->oldValues);
+            m_store.Set(it->id, RowBlob::FromValues(it->oldValues));
             m_all.insert(m_all.begin() + std::clamp(it->position, 0, int(m_all.size())), it->id);
             break;
         }

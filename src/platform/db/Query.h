@@ -3,7 +3,8 @@
 // parameters are translated, see SqlTranslator.h). Every parameter is a bound value; nothing a parameter
 // carries can change what the statement does.
 //
-// The result is read whole when the query opens. It can be edited:
+// The result is read in batches as the cursor needs it (a batch runs the statement again and continues after the
+// last row read, so no statement stays open between batches); the rows read are kept. It can be edited:
 //   - CachedUpdates: edits, inserts and deletes are kept in the dataset and written by ApplyUpdates, all in one
 //     transaction that either completes or leaves the tables as they were (the cache is kept on failure);
 //   - RequestLive without cached updates: each post and delete is written at once.
@@ -12,6 +13,7 @@
 // whose columns all come from one table (keyed by its primary key, else by all its columns). Each statement
 // must change exactly one row, else UpdateFailedError.
 #include "platform/db/Dataset.h"
+#include "platform/db/RowStore.h"
 #include "platform/text/Currency.h"
 
 #include <QDate>
@@ -99,7 +101,10 @@ public:
 protected:
     void InternalOpen(QList<FieldDef>& columns) override;
     void InternalClose() override;
-    std::vector<RowId> InternalRows(const FilterExpression* filter) override;
+    bool Streams() const override { return true; }
+    std::vector<RowId> InternalBatch(RowId anchor, bool forward, int count, const FilterExpression* filter) override;
+    qint64 InternalCount(const FilterExpression* filter, RowId before) override;
+    bool InternalContains(RowId id, const FilterExpression* filter) override;
     RowBlob InternalFetch(RowId id) override;
     RowId InternalInsert(QList<QVariant>& values) override;
     void InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
@@ -119,12 +124,18 @@ private:
 
     void Execute();
     void BindParams(class Statement& statement, const QStringList& names) const;
+    QList<QVariant> ParamValues(const QStringList& names) const;
     void ReadOrigin(class Statement& statement);
     void Apply(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
     void ApplyWithUpdateObject(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
     void ApplyGenerated(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
     void ApplyNow(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
     CachedUpdate* LogEntry(RowId id);
+    void ReadRows(class Statement& statement, qint64 count);
+    void ReadMore();
+    void ReadAll();
+    bool Resume(class Statement& statement);
+    qsizetype PositionInAll(RowId id);
 
     QString m_sql;
     std::vector<std::unique_ptr<Param>> m_params;
@@ -134,9 +145,15 @@ private:
     UpdateSql* m_updateObject = nullptr;
 
     // while open
-    std::vector<RowBlob> m_store;
+    RowStore m_store;
     std::vector<RowId> m_all; // rows in result order, without deleted ones
     std::vector<CachedUpdate> m_log;
+    QString m_runSql; // the statement as run, and its bound values (taken at open)
+    QList<QVariant> m_runValues;
+    qint64 m_read = 0;  // rows read from the statement
+    RowBlob m_lastRead; // the last of them as read, to find the place again
+    bool m_done = true; // the statement has given its last row
+    qsizetype m_hint = 0;
     QString m_originDatabase;
     QString m_originTable;
     QStringList m_originColumns; // per result column: the table column it comes from, empty when none

@@ -10,6 +10,9 @@ namespace
 {
 
 enum Tag : char { kNull = 0, kInteger = 1, kReal = 2, kText = 3, kBytes = 4, kAbsent = 5 };
+const char kAbsentTag = kAbsent;
+// Set in the column count of a record that lists its present columns (see FromStatement).
+constexpr quint32 kSparseBit = 0x80000000u;
 
 template <typename T> void Put(QByteArray& data, const T& value)
 {
@@ -47,50 +50,77 @@ QByteArray Header(int count, qsizetype reserve)
 
 } // namespace
 
+RowBlob::Layout::Layout(const std::vector<int>& columnOf) : m_count(int(columnOf.size()))
+{
+    for (std::size_t i = 0; i < columnOf.size(); ++i) {
+        if (columnOf[i] >= 0) {
+            m_present.push_back(quint32(i));
+            m_source.push_back(columnOf[i]);
+        }
+    }
+}
+
 RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, const std::vector<int>& columnOf)
 {
-    const int count = int(columnOf.size());
+    return FromStatement(statement, Layout(columnOf));
+}
+
+RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, const Layout& layout)
+{
+    const int count = layout.m_count;
+    const std::vector<quint32>& present = layout.m_present;
     // One call per column into the statement (the value API needs no lock and copies nothing), then the size
     // of the whole record, so that it is copied with a single allocation.
     thread_local std::vector<sqlite3_value*> values;
-    values.resize(std::size_t(count));
-    qsizetype size = qsizetype(sizeof(quint32)) * (1 + count);
-    for (int i = 0; i < count; ++i) {
-        if (columnOf[std::size_t(i)] < 0) {
-            values[std::size_t(i)] = nullptr;
-            size += 1;
-            continue;
-        }
-        sqlite3_value* v = sqlite3_column_value(statement, columnOf[std::size_t(i)]);
-        values[std::size_t(i)] = v;
+    values.resize(present.size());
+    qsizetype dataSize = 0;
+    for (std::size_t k = 0; k < present.size(); ++k) {
+        sqlite3_value* v = sqlite3_column_value(statement, layout.m_source[k]);
+        values[k] = v;
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
-            size += 1 + 8;
+            dataSize += 1 + 8;
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB:
             sqlite3_value_blob(v); // the bytes as stored, without a terminator copy
-            size += 1 + qsizetype(sizeof(quint32)) + sqlite3_value_bytes(v);
+            dataSize += 1 + qsizetype(sizeof(quint32)) + sqlite3_value_bytes(v);
             break;
         default:
-            size += 1;
+            dataSize += 1;
         }
     }
+    // A record with few of its columns keeps only theirs (a walk over a wide table reads a handful); the others
+    // are absent. Otherwise every column has its offset, the absent ones pointing at one shared tag byte.
+    const bool sparse = present.size() * 2 < std::size_t(count);
+    const qsizetype headerSize = sparse ? qsizetype(sizeof(quint32)) * (2 + 2 * qsizetype(present.size()))
+                                        : qsizetype(sizeof(quint32)) * (1 + count) + 1;
     RowBlob row;
-    row.m_data.resize(size);
+    row.m_data.resize(headerSize + dataSize);
     char* const base = row.m_data.data();
-    const quint32 n = quint32(count);
+    const quint32 n = quint32(count) | (sparse ? kSparseBit : 0);
     std::memcpy(base, &n, sizeof n);
-    char* at = base + sizeof(quint32) * (1 + count);
-    for (int i = 0; i < count; ++i) {
-        sqlite3_value* v = values[std::size_t(i)];
+    char* at = base + headerSize;
+    char* offsets = base + sizeof(quint32) * (1 + count);
+    if (sparse) {
+        const quint32 m = quint32(present.size());
+        std::memcpy(base + sizeof(quint32), &m, sizeof m);
+        std::memcpy(base + 2 * sizeof(quint32), present.data(), sizeof(quint32) * m);
+        offsets = base + sizeof(quint32) * (2 + m);
+    } else {
+        const quint32 absent = quint32(at - 1 - base);
+        *(at - 1) = kAbsent;
+        for (int i = 0; i < count; ++i)
+            std::memcpy(base + sizeof(quint32) * (1 + i), &absent, sizeof absent);
+    }
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        sqlite3_value* v = values[k];
         const quint32 offset = quint32(at - base);
-        std::memcpy(base + sizeof(quint32) * (1 + i), &offset, sizeof offset);
-        const int type = v ? sqlite3_value_type(v) : -1;
-        if (type == -1) {
-            *at++ = kAbsent;
-        } else if (type == SQLITE_INTEGER) {
+        std::memcpy(sparse ? offsets + sizeof(quint32) * k : base + sizeof(quint32) * (1 + present[k]), &offset,
+                    sizeof offset);
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER) {
             *at++ = kInteger;
             const qint64 x = sqlite3_value_int64(v);
             std::memcpy(at, &x, sizeof x);
@@ -166,15 +196,38 @@ RowBlob RowBlob::FromValues(const QList<QVariant>& values)
 
 int RowBlob::Count() const
 {
-    return m_data.isEmpty() ? 0 : int(Get<quint32>(m_data.constData()));
+    return m_data.isEmpty() ? 0 : int(Get<quint32>(m_data.constData()) & ~kSparseBit);
+}
+
+// The tag byte of a column, followed by its value.
+const char* RowBlob::At(int column) const
+{
+    const char* base = m_data.constData();
+    const quint32 n = Get<quint32>(base);
+    if (!(n & kSparseBit))
+        return base + Get<quint32>(base + sizeof(quint32) * (1 + column));
+    const quint32 m = Get<quint32>(base + sizeof(quint32));
+    const char* columns = base + 2 * sizeof(quint32);
+    quint32 low = 0;
+    quint32 high = m;
+    while (low < high) {
+        const quint32 mid = (low + high) / 2;
+        const quint32 c = Get<quint32>(columns + sizeof(quint32) * mid);
+        if (c == quint32(column))
+            return base + Get<quint32>(columns + sizeof(quint32) * (m + mid));
+        if (c < quint32(column))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return &kAbsentTag;
 }
 
 QVariant RowBlob::Value(int column) const
 {
     if (column < 0 || column >= Count())
         return {};
-    const char* base = m_data.constData();
-    const char* at = base + Get<quint32>(base + sizeof(quint32) * (1 + column));
+    const char* at = At(column);
     switch (*at) {
     case kInteger:
         return QVariant(qlonglong(Get<qint64>(at + 1)));
@@ -193,8 +246,7 @@ bool RowBlob::IsNull(int column) const
 {
     if (column < 0 || column >= Count())
         return true;
-    const char* base = m_data.constData();
-    const char tag = *(base + Get<quint32>(base + sizeof(quint32) * (1 + column)));
+    const char tag = *At(column);
     return tag == kNull || tag == kAbsent;
 }
 
@@ -202,8 +254,7 @@ bool RowBlob::IsAbsent(int column) const
 {
     if (column < 0 || column >= Count())
         return false;
-    const char* base = m_data.constData();
-    return *(base + Get<quint32>(base + sizeof(quint32) * (1 + column))) == kAbsent;
+    return *At(column) == kAbsent;
 }
 
 QList<QVariant> RowBlob::Values() const

@@ -22,6 +22,19 @@ public:
     // A record of columnOf.size() columns: column i is the statement's column columnOf[i], or absent when that
     // is -1 (a column the reader did not ask for; see IsAbsent).
     static RowBlob FromStatement(sqlite3_stmt* statement, const std::vector<int>& columnOf);
+    // The same, with the columns worked out once for the many rows of one statement.
+    class Layout
+    {
+    public:
+        explicit Layout(const std::vector<int>& columnOf);
+
+    private:
+        friend class RowBlob;
+        int m_count = 0;
+        std::vector<quint32> m_present; // record columns that are read, in order
+        std::vector<int> m_source;      // the statement column of each
+    };
+    static RowBlob FromStatement(sqlite3_stmt* statement, const Layout& layout);
     // Stored values (null, integers, doubles, text, bytes); other types are kept as their text.
     static RowBlob FromValues(const QList<QVariant>& values);
 
@@ -32,8 +45,19 @@ public:
     bool IsNull(int column) const; // also true for an absent column
     bool IsAbsent(int column) const;
     QList<QVariant> Values() const;
+    bool operator==(const RowBlob& other) const { return m_data == other.m_data; }
+    // The record as bytes, and back (to keep it outside memory).
+    const QByteArray& Bytes() const { return m_data; }
+    static RowBlob FromBytes(const QByteArray& bytes)
+    {
+        RowBlob row;
+        row.m_data = bytes;
+        return row;
+    }
 
 private:
+    const char* At(int column) const;
+
     QByteArray m_data;
 };
 

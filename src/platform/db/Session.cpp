@@ -488,6 +488,11 @@ void Session::CommitLevel(const QString& context)
         parent.afterCommit.push_back(std::move(fn));
 }
 
+qint64 Session::WriteCount() const
+{
+    return (m_handle ? sqlite3_total_changes64(m_handle) : 0) + m_rollbacks;
+}
+
 void Session::RollbackLevel()
 {
     if (m_levels.empty())
@@ -501,6 +506,7 @@ void Session::RollbackLevel()
                          nullptr);
         }
     }
+    ++m_rollbacks;
     Level undone = std::move(m_levels.back());
     m_levels.pop_back();
     for (Dataset* ds : undone.touched) {

@@ -97,6 +97,9 @@ public:
     void UnregisterDataset(Dataset* dataset);
     // Records that a dataset wrote inside the current transaction; a rollback refreshes it.
     void NoteWrite(Dataset* dataset);
+    // Grows with every row this connection writes and every rollback: rows read before it last changed may be
+    // out of date.
+    qint64 WriteCount() const;
 
 private:
     friend class Statement;
@@ -150,6 +153,7 @@ private:
     std::unordered_map<QString, CachedStatement, Hasher> m_statements; // nodes stay put while in use
     std::vector<Dataset*> m_datasets;
     std::vector<Level> m_levels;
+    qint64 m_rollbacks = 0;
 };
 
 } // namespace kyx::db

@@ -24,6 +24,8 @@ QString Placeholders(int first, int count)
     return marks.join(QStringLiteral(", "));
 }
 
+constexpr int kLocateCandidates = 256;
+
 } // namespace
 
 Table::Table(Session* session) : Dataset(session)
@@ -112,15 +114,18 @@ QString Table::ColumnList() const
     return names.join(QStringLiteral(", "));
 }
 
-QString Table::OrderBy() const
+// reverse: the other way round (to read backwards). sortOnly: sorted after the search, so that the planner
+// chooses its index for the search rather than for the order.
+QString Table::OrderBy(bool reverse, bool sortOnly) const
 {
+    const QString plus = sortOnly ? QStringLiteral("+") : QString();
     QStringList parts;
     for (const OrderColumn& o : m_order) {
-        parts << QuoteIdent(Columns()[o.column].Name) +
+        parts << plus + QuoteIdent(Columns()[o.column].Name) +
                      (o.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString()) +
-                     (o.descending ? QStringLiteral(" DESC") : QString());
+                     (o.descending != reverse ? QStringLiteral(" DESC") : QString());
     }
-    parts << QStringLiteral("rowid");
+    parts << plus + QStringLiteral("rowid") + (reverse ? QStringLiteral(" DESC") : QString());
     return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
@@ -180,6 +185,7 @@ void Table::ChooseOrder()
 
 void Table::InternalClose()
 {
+    m_cache.Clear();
     m_order.clear();
     m_autoInc = -1;
 }
@@ -213,9 +219,8 @@ QList<QVariant> Table::MasterValues() const
     return values;
 }
 
-std::vector<Dataset::RowId> Table::InternalRows(const FilterExpression* filter)
+QStringList Table::SourceConditions(const FilterExpression* filter, QList<QVariant>& binds)
 {
-    QList<QVariant> binds;
     QStringList conditions;
     const QList<int> detail = DetailColumns();
     if (!detail.isEmpty()) {
@@ -234,16 +239,7 @@ std::vector<Dataset::RowId> Table::InternalRows(const FilterExpression* filter)
         };
         conditions << filter->ToSql(resolve, GetFilterOptions(), binds);
     }
-    QString sql = QStringLiteral("SELECT rowid FROM ") + Qualified();
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += OrderBy();
-    Statement statement(GetSession(), sql, Name());
-    statement.BindAll(binds);
-    std::vector<RowId> rows;
-    while (statement.Step())
-        rows.push_back(statement.ColumnInt64(0));
-    return rows;
+    return conditions;
 }
 
 void Table::WantColumn(int column)
@@ -251,6 +247,7 @@ void Table::WantColumn(int column)
     if (column >= 0 && std::size_t(column) < m_wanted.size() && !m_wanted[std::size_t(column)]) {
         m_wanted[std::size_t(column)] = true;
         m_fetchSql.clear();
+        m_cache.Clear(); // the rows held lack the column
     }
 }
 
@@ -261,7 +258,7 @@ void Table::PrepareFetch()
     for (std::size_t i = 0; i < m_wanted.size(); ++i) {
         if (m_wanted[i]) {
             m_fetchMap[i] = int(names.size());
-            names << QuoteIdent(Columns()[int(i)].Name);
+            names << SelectedColumn(int(i));
         }
     }
     if (names.size() == Columns().size()) {
@@ -275,6 +272,9 @@ void Table::PrepareFetch()
 
 RowBlob Table::InternalFetch(RowId id)
 {
+    m_cache.Validate(GetSession().WriteCount());
+    if (const RowBlob* cached = m_cache.Find(id))
+        return *cached;
     if (m_fetchSql.isEmpty())
         PrepareFetch();
     Statement statement(GetSession(), m_fetchSql, Name());
@@ -385,50 +385,6 @@ void Table::InternalDelete(RowId id, const QList<QVariant>&)
 
 // --- order ---
 
-bool Table::IsBefore(RowId a, RowId b)
-{
-    if (m_order.isEmpty())
-        return a < b;
-    QStringList terms;
-    QStringList equalSoFar;
-    for (const OrderColumn& o : m_order) {
-        const QString name = QuoteIdent(Columns()[o.column].Name);
-        const QString collate = o.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString();
-        const QString x = QStringLiteral("x.") + name;
-        const QString y = QStringLiteral("y.") + name;
-        const QString less = o.descending
-                                 ? QStringLiteral("((%1 IS NOT NULL AND %2 IS NULL) OR %1 > %2%3)").arg(x, y, collate)
-                                 : QStringLiteral("((%1 IS NULL AND %2 IS NOT NULL) OR %1 < %2%3)").arg(x, y, collate);
-        terms << (equalSoFar.isEmpty()
-                      ? less
-                      : QStringLiteral("(%1 AND %2)").arg(equalSoFar.join(QStringLiteral(" AND ")), less));
-        equalSoFar << QStringLiteral("%1 IS %2%3").arg(x, y, collate);
-    }
-    terms << QStringLiteral("(%1 AND x.rowid < y.rowid)").arg(equalSoFar.join(QStringLiteral(" AND ")));
-    Statement compare(GetSession(),
-                      QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM %2 x, %2 y WHERE x.rowid = ?1 AND "
-                                     "y.rowid = ?2")
-                          .arg(terms.join(QStringLiteral(" OR ")), Qualified()),
-                      Name());
-    compare.Bind(1, a);
-    compare.Bind(2, b);
-    return !compare.Step() || compare.ColumnInt64(0) != 0;
-}
-
-int Table::PositionOf(RowId id, const std::vector<RowId>& rows, int)
-{
-    std::size_t low = 0;
-    std::size_t high = rows.size();
-    while (low < high) {
-        const std::size_t mid = (low + high) / 2;
-        if (IsBefore(rows[mid], id))
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return int(low);
-}
-
 bool Table::MovesRow(const QList<bool>& changed) const
 {
     return std::any_of(m_order.begin(), m_order.end(), [&](const OrderColumn& o) { return changed.value(o.column); });
@@ -439,8 +395,8 @@ bool Table::MovesRow(const QList<bool>& changed) const
 std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int>& columns,
                                                                  const QList<QVariant>& values, LocateOptions options)
 {
-    QStringList conditions;
     QList<QVariant> binds;
+    QStringList conditions = SourceConditions(SourceFilter(), binds);
     for (int i = 0; i < columns.size(); ++i) {
         const FieldDef& column = Columns()[columns[i]];
         const QString name = QuoteIdent(column.Name);
@@ -468,10 +424,12 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
                               .arg(caseless ? QStringLiteral(" COLLATE NOCASE") : QString());
         }
     }
-    Statement statement(
-        GetSession(),
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(Qualified(), conditions.join(QStringLiteral(" AND "))),
-        Name());
+    // the matches found through the searched fields' index, then put in order
+    Statement statement(GetSession(),
+                        QStringLiteral("SELECT rowid FROM %1 WHERE %2%3 LIMIT %4")
+                            .arg(Qualified(), conditions.join(QStringLiteral(" AND ")), OrderBy(false, true))
+                            .arg(kLocateCandidates),
+                        Name());
     statement.BindAll(binds);
     std::vector<RowId> ids;
     while (statement.Step())

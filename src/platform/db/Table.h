@@ -1,12 +1,15 @@
 #pragma once
 // A dataset over one table, in the order of an index: the primary key by default, IndexFieldNames or a named
-// index when set, else the order rows were added. Rows are read when the cursor reaches them, so opening and
-// walking a wide table costs little more than the rows visited; each post is written in its own transaction
-// (or in the caller's Transaction) and is on disk when Post returns.
+// index when set, else the order rows were added. Rows are read in batches of a few hundred as the cursor
+// reaches them, each batch continuing from the index key of the row before it, with only the columns read so
+// far: opening, Locate and GotoBookmark cost an index search whatever the size of the table, and no lock is held
+// between batches. Each post is written in its own transaction (or in the caller's Transaction) and is on disk
+// when Post returns.
 //
 // Edit re-reads the record; Post writes only the fields changed and refuses with RecordChangedError when
 // another cursor or workstation changed one of those fields since, or RecordDeletedError when the row is gone.
-// Rows added by other cursors appear after Refresh.
+// Rows added by other cursors appear after Refresh (rows already read may show other workstations' changes
+// only then as well).
 //
 // An ftAutoInc field left empty gets the table's highest value + 1 inside the write transaction, so two
 // workstations never get the same number.
@@ -15,9 +18,55 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <utility>
+#include <vector>
 
 namespace kyx::db
 {
+
+// Rows read in recent batches, in the order read, for as long as the connection has written nothing since. A walk
+// asks for them in that order, so the next one is found without a search.
+class RowBatchCache
+{
+public:
+    // Drops what is held when the connection wrote since (changes is the connection's write count).
+    void Validate(qint64 changes)
+    {
+        if (changes != m_changes) {
+            Clear();
+            m_changes = changes;
+        }
+    }
+    // Makes room for count more rows (what is held goes when the limit would be passed).
+    void Reserve(std::size_t count, std::size_t limit)
+    {
+        if (m_rows.size() + count > limit)
+            Clear();
+    }
+    void Clear()
+    {
+        m_rows.clear();
+        m_next = 0;
+    }
+    void Put(qint64 id, RowBlob row) { m_rows.push_back({id, std::move(row)}); }
+    const RowBlob* Find(qint64 id)
+    {
+        if (m_next < m_rows.size() && m_rows[m_next].first == id)
+            return &m_rows[m_next++].second;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].first == id) {
+                m_next = i + 1;
+                return &m_rows[i].second;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<qint64, RowBlob>> m_rows;
+    std::size_t m_next = 0;
+    qint64 m_changes = -1;
+};
 
 class Table : public Dataset
 {
@@ -59,8 +108,13 @@ public:
 protected:
     void InternalOpen(QList<FieldDef>& columns) override;
     void InternalClose() override;
-    std::vector<RowId> InternalRows(const FilterExpression* filter) override;
     bool SourceFilters() const override { return true; }
+    bool Streams() const override { return true; }
+    bool KeepsOrder() const override { return true; }
+    std::vector<RowId> InternalBatch(RowId anchor, bool forward, int count, const FilterExpression* filter) override;
+    qint64 InternalCount(const FilterExpression* filter, RowId before) override;
+    bool InternalContains(RowId id, const FilterExpression* filter) override;
+    void InternalRefresh() override;
     RowBlob InternalFetch(RowId id) override;
     void WantColumn(int column) override;
     QList<QVariant> InternalEditValues(RowId id) override;
@@ -68,7 +122,6 @@ protected:
     void InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QList<QVariant>& newValues,
                         const QList<bool>& changed) override;
     void InternalDelete(RowId id, const QList<QVariant>& oldValues) override;
-    int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition) override;
     bool MovesRow(const QList<bool>& changed) const override;
     std::optional<std::vector<RowId>> InternalLocate(const QList<int>& columns, const QList<QVariant>& values,
                                                      LocateOptions options) override;
@@ -84,13 +137,17 @@ private:
     QString ResolveDatabase();
     QString Qualified() const;
     QString ColumnList() const;
-    QString OrderBy() const;
     void ChooseOrder();
-    bool IsBefore(RowId a, RowId b);
     void MasterChanged();
     QList<int> DetailColumns() const;
     QList<QVariant> MasterValues() const;
     void Written();
+    QStringList SourceConditions(const FilterExpression* filter, QList<QVariant>& binds);
+    QList<QVariant> OrderKey(RowId id);
+    QString SelectedColumn(int column) const;
+    QStringList KeysetParts(const QList<QVariant>& key, bool forward, int first) const;
+    QString KeysetCondition(const QList<QVariant>& key, RowId id, bool after, QList<QVariant>& binds) const;
+    QString OrderBy(bool reverse, bool sortOnly = false) const;
 
     QString m_tableName;
     QString m_indexFieldNames;
@@ -112,6 +169,9 @@ private:
     QString m_fetchSql;
     void PrepareFetch();
     RowBlob FetchAll(RowId id);
+
+    // The rows of the last batches read (with their order columns). Dropped when this connection writes.
+    RowBatchCache m_cache;
 };
 
 } // namespace kyx::db

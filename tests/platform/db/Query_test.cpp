@@ -2,6 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 
 using namespace kyx::db;
 
@@ -203,6 +204,131 @@ TEST_F(QueryTest, ResultFieldsTakeTheColumnTypesOrTheDeclaredOnes)
     EXPECT_THROW(update.Open(), DbError);
     update.ExecSQL();
     EXPECT_EQ(update.RowsAffected(), 2);
+}
+
+// A result of more rows than one batch holds: read as the cursor goes, with no statement open in between.
+class QueryBatchTest : public QueryTest
+{
+protected:
+    static constexpr int kRows = 1200;
+
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreatePeople(*session);
+        Transaction tx(*session);
+        for (int i = 1; i <= kRows; ++i)
+            AddPerson(*session, i, QStringLiteral("P%1").arg(i), QString());
+        tx.Commit();
+    }
+
+    static QList<int> Walk(Dataset& ds)
+    {
+        QList<int> ids;
+        for (; !ds.Eof(); ds.Next())
+            ids << int(ds.FieldByName(QStringLiteral("Id"))->AsInteger());
+        return ids;
+    }
+
+    static QList<int> Range(int from, int to)
+    {
+        QList<int> ids;
+        for (int i = from; i <= to; ++i)
+            ids << i;
+        return ids;
+    }
+};
+
+TEST_F(QueryBatchTest, OtherWorkstationsWriteWhileTheResultIsReadAndTheReadKeepsItsPlace)
+{
+    Query q(session.get(), Session::dbData, QStringLiteral("select Id, Name from People.db order by Id"));
+    q.Open();
+    QList<int> seen;
+    for (int i = 0; i < 300; ++i, q.Next())
+        seen << int(q.FieldByName(QStringLiteral("Id"))->AsInteger());
+    auto other = OpenWorkstation(); // waits 150 ms at most for a lock
+    other->ExecSQL(QStringLiteral("delete from People where Id between 10 and 20"), {}, Session::dbData);
+    other->ExecSQL(QStringLiteral("insert into People (Id, Name) values (5000, 'Late')"), {}, Session::dbData);
+    seen << Walk(q);
+    EXPECT_EQ(seen, Range(1, kRows) << 5000); // every row once, in order, the ones already read as they were
+    EXPECT_EQ(q.RecordCount(), kRows + 1);
+    q.Refresh();
+    EXPECT_EQ(q.RecordCount(), kRows + 1 - 11);
+}
+
+TEST_F(QueryBatchTest, NumbersBookmarksAndEditsReachRowsNotReadYet)
+{
+    UpdateSql updates = PeopleUpdates();
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db order by Id"));
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&updates);
+    q.Open();
+    q.SetRecNo(1000);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), 1000);
+    const Bookmark mark = q.GetBookmark();
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Changed"));
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("Id"))->SetAsInteger(kRows + 1);
+    EXPECT_EQ(q.RecNo(), kRows + 1);
+    q.Post();
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), kRows + 1);
+    q.First();
+    q.GotoBookmark(mark);
+    EXPECT_EQ(q.RecNo(), 1000);
+    q.ApplyUpdates();
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Name from People where Id = 1000")).toString(),
+              QStringLiteral("Changed"));
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), kRows + 1);
+}
+
+TEST_F(QueryBatchTest, AStatementFailingAtItsSecondBatchIsReportedByNameAndNothingIsWritten)
+{
+    Query q(session.get(), Session::dbData,
+            QStringLiteral("select Id, case when Id > 400 then abs(-9223372036854775807 - 1) end as Bad "
+                           "from People.db order by Id"));
+    q.SetName(QStringLiteral("qryPeople"));
+    q.Open(); // the first rows are fine
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), 1);
+    try {
+        q.MoveBy(kRows);
+        FAIL() << "the failing rows were not reported";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.table(), QStringLiteral("qryPeople"));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("qryPeople: "))) << e.message().toStdString();
+    }
+    EXPECT_EQ(q.State(), dsBrowse);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), 1);
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), kRows);
+}
+
+TEST_F(QueryBatchTest, AResultLargerThanTheRowsHeldInMemoryWalksBothWaysWithItsEdits)
+{
+    const int rows = 5000;
+    Transaction tx(*session);
+    for (int i = kRows + 1; i <= rows; ++i)
+        AddPerson(*session, i, QStringLiteral("P%1").arg(i), QString());
+    tx.Commit();
+    Query q(session.get(), Session::dbData, QStringLiteral("select Id, Name from People.db order by Id"));
+    q.SetCachedUpdates(true);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), rows); // counted before the rows are read
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("First"));
+    q.Post();
+    EXPECT_EQ(Walk(q), Range(1, rows));
+    QList<int> backward;
+    QStringList names;
+    for (; !q.Bof(); q.Prior()) {
+        backward.prepend(int(q.FieldByName(QStringLiteral("Id"))->AsInteger()));
+        names.prepend(q.FieldByName(QStringLiteral("Name"))->AsString());
+    }
+    EXPECT_EQ(backward, Range(1, rows));
+    EXPECT_EQ(names.first(), QStringLiteral("First"));
+    EXPECT_EQ(names.last(), QStringLiteral("P%1").arg(rows));
+    EXPECT_EQ(q.RecordCount(), rows);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 
 using namespace kyx::db;
 
@@ -273,6 +274,214 @@ TEST_F(TableTest, EditOnAnEmptyTableInsertsAndCheckBrowseModeDropsUntouchedRecor
     t.FieldByName(QStringLiteral("A"))->SetAsString(QStringLiteral("kept"));
     t.CheckBrowseMode();
     EXPECT_EQ(t.RecordCount(), 1);
+}
+
+// A table of more rows than one batch holds, with repeated names, NULL names and names differing in case.
+class TableBatchTest : public kyxtest::DbFixture
+{
+protected:
+    static constexpr int kRows = 4000; // more than the window holds
+
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreateTable(*session, Session::dbData, QStringLiteral("Lots.db"),
+                    {{QStringLiteral("Id"), ftInteger, 0, true},
+                     {QStringLiteral("Name"), ftString, 20, false},
+                     {QStringLiteral("Grp"), ftInteger, 0, false}},
+                    {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique},
+                     {QStringLiteral("ByName"), QStringLiteral("Name"), {}},
+                     {QStringLiteral("ByNameCi"), QStringLiteral("Name"), ixCaseInsensitive},
+                     {QStringLiteral("ByNameDesc"), QStringLiteral("Name"), ixDescending},
+                     {QStringLiteral("ByGrpName"), QStringLiteral("Grp;Name"), {}}});
+        Transaction tx(*session);
+        for (int i = 1; i <= kRows; ++i) {
+            const int n = (i * 37) % 101;
+            const QVariant name =
+                i % 7 == 0 ? QVariant() : QVariant(QString::asprintf(i % 3 == 0 ? "n%03d" : "N%03d", n));
+            session->ExecSQL(QStringLiteral("insert into Lots.db (Id, Name, Grp) values (:Id, :Name, :Grp)"),
+                             {i, name, i % 5 == 0 ? QVariant() : QVariant(i % 4)}, Session::dbData);
+        }
+        tx.Commit();
+    }
+
+    std::unique_ptr<Table> Lots(Session& s, const QString& fieldNames = {}, const QString& indexName = {})
+    {
+        auto t = std::make_unique<Table>(&s, Session::dbData, QStringLiteral("Lots.db"));
+        if (!fieldNames.isEmpty())
+            t->SetIndexFieldNames(fieldNames);
+        if (!indexName.isEmpty())
+            t->SetIndexName(indexName);
+        t->Open();
+        return t;
+    }
+
+    QList<int> Expected(const QString& orderBy, const QString& where = QStringLiteral("1"))
+    {
+        QList<int> out;
+        const QString sql = QStringLiteral("select group_concat(Id) from (select Id from Lots where %1 order by %2, "
+                                           "rowid)")
+                                .arg(where, orderBy);
+        for (const QString& id : session->SelectValue(sql, {}, Session::dbData).toString().split(QLatin1Char(',')))
+            out << id.toInt();
+        return out;
+    }
+
+    static int Id(Dataset& ds) { return int(ds.FieldByName(QStringLiteral("Id"))->AsInteger()); }
+
+    static QList<int> Forward(Dataset& ds)
+    {
+        QList<int> ids;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            ids << Id(ds);
+        return ids;
+    }
+};
+
+TEST_F(TableBatchTest, EveryOrderWalksBothWaysAndFindsItsPlacesAcrossBatches)
+{
+    const struct {
+        const char* fieldNames;
+        const char* indexName;
+        const char* orderBy;
+    } cases[] = {
+        {"", "", "Id"},
+        {"Name", "", "Name"},
+        {"Grp;Name", "", "Grp, Name"},
+        {"", "ByNameCi", "Name collate nocase"},
+        {"", "ByNameDesc", "Name desc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderBy);
+        auto t = Lots(*session, QString::fromLatin1(c.fieldNames), QString::fromLatin1(c.indexName));
+        const QList<int> expected = Expected(QString::fromLatin1(c.orderBy));
+        EXPECT_EQ(t->RecordCount(), kRows);
+        EXPECT_EQ(Forward(*t), expected);
+        QList<int> backward;
+        for (t->Last(); !t->Bof(); t->Prior())
+            backward.prepend(Id(*t));
+        EXPECT_EQ(backward, expected);
+
+        // places far from the cursor, reached through the index, keep their row numbers and neighbours
+        t->First();
+        t->MoveBy(9);
+        const Bookmark tenth = t->GetBookmark();
+        ASSERT_TRUE(t->Locate(QStringLiteral("Id"), expected[1399]));
+        EXPECT_EQ(t->RecNo(), 1400);
+        t->Prior();
+        EXPECT_EQ(Id(*t), expected[1398]);
+        t->MoveBy(2);
+        EXPECT_EQ(Id(*t), expected[1400]);
+        t->GotoBookmark(tenth);
+        EXPECT_EQ(t->RecNo(), 10);
+        EXPECT_EQ(Id(*t), expected[9]);
+        t->SetRecNo(700);
+        EXPECT_EQ(Id(*t), expected[699]);
+        t->First();
+        t->SetRecNo(3950); // farther than the window holds
+        EXPECT_EQ(Id(*t), expected[3949]);
+        t->MoveBy(-3900);
+        EXPECT_EQ(Id(*t), expected[49]);
+        EXPECT_EQ(t->RecNo(), 50);
+        t->Last();
+        EXPECT_EQ(t->RecNo(), kRows);
+    }
+}
+
+TEST_F(TableBatchTest, FiltersAndOnFilterRecordHoldAcrossBatches)
+{
+    auto t = Lots(*session, QStringLiteral("Name"));
+    t->OnFilterRecord = [](Dataset& ds, bool& accept) { accept = Id(ds) % 2 == 0; };
+    t->SetFilter(QStringLiteral("Grp = 2"));
+    t->SetFiltered(true);
+    const QList<int> expected = Expected(QStringLiteral("Name"), QStringLiteral("Grp = 2 and Id % 2 = 0"));
+    EXPECT_EQ(Forward(*t), expected);
+    EXPECT_EQ(t->RecordCount(), expected.size());
+    ASSERT_TRUE(t->Locate(QStringLiteral("Id"), expected.last()));
+    EXPECT_EQ(t->RecNo(), expected.size());
+    EXPECT_FALSE(t->Locate(QStringLiteral("Id"), 3)); // there, but hidden by the filter
+}
+
+TEST_F(TableBatchTest, InsertsAndDeletesFarFromTheStartKeepTheRecordNumbers)
+{
+    auto t = Lots(*session, QStringLiteral("Name"));
+    t->Last();
+    t->Append();
+    t->FieldByName(QStringLiteral("Id"))->SetAsInteger(kRows + 1);
+    t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("N050x"));
+    t->Post();
+    const QList<int> expected = Expected(QStringLiteral("Name"));
+    EXPECT_EQ(t->RecNo(), expected.indexOf(kRows + 1) + 1);
+    EXPECT_EQ(t->RecordCount(), kRows + 1);
+    t->Next();
+    const int after = Id(*t);
+    t->Prior();
+    t->Delete();
+    EXPECT_EQ(Id(*t), after);
+    EXPECT_EQ(t->RecordCount(), kRows);
+}
+
+TEST_F(TableBatchTest, ARowAnotherWorkstationDeletedIsReportedByTableAndNothingIsWritten)
+{
+    auto t = Lots(*session);
+    t->MoveBy(299); // Id 300, in the second batch
+    auto other = OpenWorkstation();
+    other->ExecSQL(QStringLiteral("delete from Lots where Id in (300, 301)"), {}, Session::dbData);
+
+    for (auto change : {+[](Dataset& ds) { ds.Edit(); }, +[](Dataset& ds) { ds.Delete(); }}) {
+        try {
+            change(*t);
+            FAIL() << "a deleted row was changed";
+        } catch (const RecordDeletedError& e) {
+            EXPECT_EQ(e.table(), QStringLiteral("Lots"));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Lots")));
+        }
+    }
+    EXPECT_EQ(t->State(), dsBrowse);
+    t->Refresh(); // the cursor goes to the row that took the deleted one's place
+    EXPECT_EQ(Id(*t), 302);
+    EXPECT_EQ(t->RecNo(), 300);
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from Lots"), {}, Session::dbData).toInt(),
+              kRows - 2);
+}
+
+TEST_F(TableBatchTest, ATableRestructuredElsewhereIsReportedByTableWhenTheNextBatchIsRead)
+{
+    auto t = Lots(*session);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Grp"))->AsInteger(), 1); // shown, so read with every batch
+    auto other = OpenWorkstation();
+    other->ExecSQL(QStringLiteral("alter table Lots rename column Grp to Team"), {}, Session::dbData);
+    try {
+        t->MoveBy(600);
+        FAIL() << "rows were read from a table that changed its columns";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.table(), QStringLiteral("Lots"));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Lots")));
+    }
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(
+        session->SelectValue(QStringLiteral("select count(*) from Lots where Team is not null"), {}, Session::dbData)
+            .toInt(),
+        kRows - kRows / 5);
+}
+
+TEST_F(TableBatchTest, RowsWrittenOrRolledBackOnThisConnectionShowWithoutRefresh)
+{
+    auto t = Lots(*session);
+    Field* name = t->FieldByName(QStringLiteral("Name"));
+    EXPECT_EQ(name->AsString(), QStringLiteral("N037")); // the batch around the cursor is now held
+    session->ExecSQL(QStringLiteral("update Lots set Name = 'Direct' where Id = 2"), {}, Session::dbData);
+    t->Next();
+    EXPECT_EQ(name->AsString(), QStringLiteral("Direct"));
+    {
+        Transaction tx(*session);
+        session->ExecSQL(QStringLiteral("update Lots set Name = 'Undone' where Id = 3"), {}, Session::dbData);
+        t->Next();
+        EXPECT_EQ(name->AsString(), QStringLiteral("Undone"));
+        t->Prior();
+    } // rolled back
+    t->Next();
+    EXPECT_EQ(name->AsString(), QStringLiteral("n010"));
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "platform/db/RowStore.h"
+
+#include "platform/db/DbError.h"
+
+namespace kyx::db
+{
+
+void RowStore::Clear()
+{
+    m_rows.clear();
+    m_spillAt.clear();
+    m_pinned.clear();
+    m_fromResult.clear();
+    m_held.clear();
+    m_file.reset();
+    m_fileEnd = 0;
+    m_fileFailed = false;
+}
+
+qint64 RowStore::Add(RowBlob row, bool fromResult)
+{
+    const qint64 id = Size();
+    m_rows.push_back(std::move(row));
+    m_spillAt.push_back(-1);
+    m_pinned.push_back(!fromResult);
+    m_fromResult.push_back(fromResult);
+    if (fromResult)
+        Hold(id);
+    return id;
+}
+
+RowBlob RowStore::Get(qint64 id)
+{
+    if (id < 0 || id >= Size())
+        return {};
+    const auto i = std::size_t(id);
+    if (m_rows[i].IsEmpty() && m_spillAt[i] >= 0) {
+        quint32 length = 0;
+        QByteArray bytes;
+        const bool read = m_file && m_file->seek(m_spillAt[i]) &&
+                          m_file->read(reinterpret_cast<char*>(&length), sizeof length) == sizeof length &&
+                          (bytes = m_file->read(length)).size() == qsizetype(length);
+        if (!read)
+            throw DbError(
+                DbError::Kind::General,
+                QStringLiteral("could not read back rows kept in %1").arg(m_file ? m_file->fileName() : QString()));
+        m_rows[i] = RowBlob::FromBytes(bytes);
+        Hold(id);
+    }
+    return m_rows[i];
+}
+
+void RowStore::Set(qint64 id, RowBlob row)
+{
+    const auto i = std::size_t(id);
+    m_rows[i] = std::move(row);
+    m_pinned[i] = true;
+}
+
+// Notes a row as in memory and moves the oldest such rows out when there are too many.
+void RowStore::Hold(qint64 id)
+{
+    m_held.push_back(id);
+    while (m_held.size() > kHeldRows && !m_fileFailed) {
+        const qint64 oldest = m_held.front();
+        m_held.pop_front();
+        if (!m_pinned[std::size_t(oldest)])
+            Spill(oldest);
+    }
+}
+
+// Writes a row to the scratch file (once) and drops it from memory; a row stays when the file cannot be written.
+void RowStore::Spill(qint64 id)
+{
+    const auto i = std::size_t(id);
+    if (m_spillAt[i] < 0) {
+        if (!m_file) {
+            m_file = std::make_unique<QTemporaryFile>();
+            if (!m_file->open()) {
+                m_fileFailed = true;
+                return;
+            }
+        }
+        const QByteArray& bytes = m_rows[i].Bytes();
+        const quint32 length = quint32(bytes.size());
+        const qint64 at = m_fileEnd;
+        if ((m_file->pos() != at && !m_file->seek(at)) ||
+            m_file->write(reinterpret_cast<const char*>(&length), sizeof length) != sizeof length ||
+            m_file->write(bytes) != bytes.size()) {
+            m_fileFailed = true;
+            return;
+        }
+        m_spillAt[i] = at;
+        m_fileEnd = at + qint64(sizeof length) + bytes.size();
+    }
+    m_rows[i] = RowBlob();
+}
+
+} // namespace kyx::db
