@@ -72,6 +72,8 @@ public:
     // Imports the buffer lines of the controls; on return ControlList holds only the imported ones.
     virtual void ImportRecords(QStringList& ControlList) = 0;
 
+    // The imported-deal support in use (the list screens run its validation pass after an import).
+    IImportedDeals* Deals();
     // Reads the settings again (every import, check and staged row does).
     void RefreshSettings();
 
@@ -82,7 +84,6 @@ protected:
     void TellOnce(const QString& message);
     kyx::db::Session& DbSession() const { return *m_session; }
     IImportVehicleData& Vehicles();
-    IImportedDeals* Deals();
     TdmdXoqProcess* NumberSource() const;
 
     QStringList m_consumed; // texts of the buffer lines imported or deleted in this run
