@@ -192,7 +192,7 @@ bool TImportBufferFile::Load(QList<TBufferLine>& lines, QString* error) const
 
 bool TImportBufferFile::RemoveLines(const QStringList& consumed, QString* error) const
 {
-    if (consumed.isEmpty())
+    if (consumed.isEmpty() && !Exists())
         return true;
     QLockFile lock(m_folder + kLockName);
     if (!takeLock(lock, m_lockWaitMs, FileName(), error))
@@ -203,6 +203,8 @@ bool TImportBufferFile::RemoveLines(const QStringList& consumed, QString* error)
     for (const QString& gone : consumed)
         lines.removeOne(gone);
     const QString name = FileName();
+    if (consumed.isEmpty() && !lines.isEmpty())
+        return true; // nothing to take out
     if (lines.isEmpty()) {
         if (QFile::exists(name) && !QFile::remove(name)) {
             if (error)

@@ -92,7 +92,6 @@ QList<int> TdmdImport::ImportLines(const QList<int>& lineIds)
     const bool progress = ui != nullptr && lineIds.size() > 4;
     if (progress)
         ui->ProgressShow(int(lineIds.size()));
-    m_road = Road::Buffer;
     tblRegt->Open();
     auto done = qScopeGuard([&] {
         tblRegt->Close();
@@ -133,8 +132,13 @@ bool TdmdImport::LocateForImport(const QString& control, bool& found)
     const QString status = tblRegt->FieldByName(QStringLiteral("TransactionStatus"))->AsString().left(1);
     const bool incomplete = status == QLatin1String("I") || status == QLatin1String("J");
     const bool validated = status == QLatin1String("N") || status == QLatin1String("O");
-    if (!incomplete && !validated)
+    if (!incomplete && !validated) {
+        // Never replaced; logged so that a line that can never leave the buffer is not a mystery.
+        Log(QStringLiteral("Deal import, control %1: the registration exists with status %2 and is not replaced; "
+                           "the deal stays in the buffer.")
+                .arg(control, status));
         return false;
+    }
     if (MessageDlg(QStringLiteral("Record ") + control + QStringLiteral(" Exists") + QStringLiteral("\r") +
                        QStringLiteral("Do you want to replace it?"),
                    mtConfirmation, mbYes | mbNo) != mrYes)
@@ -145,6 +149,7 @@ bool TdmdImport::LocateForImport(const QString& control, bool& found)
 
 bool TdmdImport::GetRecord(const QString& Line)
 {
+    m_road = Road::Buffer;
     QString problem;
     const auto parsed = TBufferDeal::Parse(Line.toUpper(), &problem);
     if (!parsed) {

@@ -82,6 +82,10 @@ TEST(BufferFile, RewritingKeepsLinesAddedMeanwhileAndDeletesAnEmptyFile)
               (QStringList{QStringLiteral("imp_Control=2"), QStringLiteral("imp_Control=3")}));
     ASSERT_TRUE(buffer.RemoveLines({QStringLiteral("imp_Control=2"), QStringLiteral("imp_Control=3")}, &error));
     EXPECT_FALSE(buffer.Exists());
+    // A buffer without a line is no work to do: it goes even when nothing was taken from it.
+    dir.write(QStringLiteral("FBuffer.txt"), "\r\n");
+    ASSERT_TRUE(buffer.RemoveLines({}, &error));
+    EXPECT_FALSE(buffer.Exists());
 }
 
 TEST(BufferFile, ALockedBufferIsNeitherReadNorRewritten)
