@@ -11,6 +11,7 @@
 #include "processing/udmProcess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,7 +74,14 @@ void BM_ImportBufferWithoutDialog(benchmark::State& state)
         QTemporaryDir dir;
         Session session;
         session.OpenDatabase(Session::dbCompany, dir.path());
-        session.OpenDatabase(Session::dbTbls, dir.path());
+        QDir().mkpath(dir.filePath(QStringLiteral("TBLS")));
+        session.OpenDatabase(Session::dbTbls, dir.filePath(QStringLiteral("TBLS")));
+        kyx::db::CreateTable(session, Session::dbTbls, QStringLiteral("ZipCodes.db"),
+                             {kyx::db::FieldDef{QStringLiteral("zipcode"), kyx::db::ftString, 5, false},
+                              kyx::db::FieldDef{QStringLiteral("state"), kyx::db::ftString, 2, false}},
+                             {{QStringLiteral("ixZip"), QStringLiteral("zipcode"), {}}});
+        session.ExecSQL(QStringLiteral("insert into ZipCodes (zipcode, state) values ('17101', 'PA'), ('10001', 'NY')"),
+                        {}, Session::dbTbls);
         for (const char* table : {"Regt.db", "RegtPg.db"}) {
             const TDDTableLayout layout = dictionary.Layout(QStringLiteral("Regt"), QString());
             kyx::db::CreateTable(session, Session::dbCompany, QString::fromLatin1(table), layout.Fields,
@@ -87,7 +95,7 @@ void BM_ImportBufferWithoutDialog(benchmark::State& state)
         import->tblRegt->SetEncBase(&encryptor);
         import->Numbering = process.get();
         TImportSettings settings;
-        settings.ImportExtension = QStringLiteral("CSV");
+        settings.ImportExtension.clear(); // no plug-in call: the buffer is there already
         settings.CompanyPath = dir.path() + QStringLiteral("/");
         settings.ImportPath = dir.path() + QStringLiteral("/IMPORT/");
         settings.ShowImportedRecords = false;

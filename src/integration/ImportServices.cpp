@@ -7,9 +7,12 @@
 #include "integration/udmdImport.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
 #include "processing/udmProcess.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <optional>
 
 namespace
 {
@@ -146,16 +149,31 @@ public:
                 table.Refresh();
             else
                 table.Open();
+            // Rows are stored in short batches (durable at each commit), so other workstations wait little.
+            std::optional<kyx::db::Transaction> batch;
+            QElapsedTimer clock;
+            int inBatch = 0;
             for (table.First(); !table.Eof(); table.Next()) {
                 if (table.FieldByName(QStringLiteral("TransStatDesc"))->AsString() != IS_IMPORTED.TextString())
                     continue;
+                if (!batch) {
+                    batch.emplace(table.GetSession(), QStringLiteral("Validation of imported deals"));
+                    clock.start();
+                }
                 table.Edit();
                 if (count == 0)
                     firstControl = table.FieldByName(QStringLiteral("Control"))->AsString();
                 dmProcess->ddvRegT.RecordValidations(false);
                 table.Post();
                 ++count;
+                if (++inBatch >= 100 || clock.elapsed() >= 250) {
+                    batch->Commit();
+                    batch.reset();
+                    inBatch = 0;
+                }
             }
+            if (batch)
+                batch->Commit();
         } catch (...) {
             table.CheckBrowseMode();
             table.SetFiltered(filtered);

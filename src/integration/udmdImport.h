@@ -19,6 +19,10 @@
 #include "integration/ImportBuffer.h"
 #include "integration/ImportServices.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+
+#include <QElapsedTimer>
+#include <optional>
 
 #include <QStringList>
 #include <functional>
@@ -150,7 +154,22 @@ private:
     bool CheckForOverWrite(const QString& control);
     void CopyStagedRow();
 
+    // Rows stored one after another share a transaction for a short while (durable together at its commit);
+    // their lines leave the buffer only once it is committed. A question to the clerk commits first, so no
+    // lock is held while the clerk reads.
+    struct TPendingLine {
+        int id;
+        QString text, control;
+    };
+    void BeginBatch();
+    void CommitBatch();
+    void DropBatch();
+
     Road m_road = Road::Buffer;
+    std::optional<kyx::db::Transaction> m_batch;
+    QElapsedTimer m_batchClock;
+    QList<TPendingLine> m_pending;
+    QList<int> m_stored;
 };
 
 extern TdmdImport* dmdImport;

@@ -85,15 +85,59 @@ void TdmdImport::ImportRecords(QStringList& ControlList)
     }
 }
 
+namespace
+{
+// A batch is committed after this many rows or this long, whichever comes first: other workstations wait for
+// the write lock at most about this long.
+constexpr int kBatchRows = 100;
+constexpr qint64 kBatchMs = 250;
+} // namespace
+
+void TdmdImport::BeginBatch()
+{
+    if (m_batch)
+        return;
+    m_batch.emplace(DbSession(), QStringLiteral("Deal import"));
+    m_batchClock.start();
+}
+
+void TdmdImport::CommitBatch()
+{
+    if (m_batch) {
+        m_batch->Commit();
+        m_batch.reset();
+    }
+    // The rows are stored: only now do their lines leave the buffer.
+    for (const TPendingLine& p : m_pending) {
+        m_consumed << p.text;
+        LastImported << p.control;
+        m_stored << p.id;
+        for (qsizetype i = 0; i < sDataBuffer.size(); ++i) {
+            if (sDataBuffer[i].Id == p.id) {
+                sDataBuffer.removeAt(i);
+                break;
+            }
+        }
+    }
+    m_pending.clear();
+}
+
+void TdmdImport::DropBatch()
+{
+    m_batch.reset(); // rolls back
+    m_pending.clear();
+}
+
 QList<int> TdmdImport::ImportLines(const QList<int>& lineIds)
 {
-    QList<int> stored;
+    m_stored.clear();
     IImportUi* ui = importUi();
     const bool progress = ui != nullptr && lineIds.size() > 4;
     if (progress)
         ui->ProgressShow(int(lineIds.size()));
     tblRegt->Open();
     auto done = qScopeGuard([&] {
+        DropBatch(); // only when an error ends the loop: a finished loop has committed
         tblRegt->Close();
         if (progress)
             ui->ProgressHide();
@@ -102,22 +146,22 @@ QList<int> TdmdImport::ImportLines(const QList<int>& lineIds)
     for (int id : lineIds) {
         if (progress)
             ui->ProgressPosition(++position);
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < sDataBuffer.size(); ++i) {
-            if (sDataBuffer[i].Id == id) {
-                at = i;
-                break;
-            }
+        TBufferLine line;
+        for (const TBufferLine& candidate : sDataBuffer) {
+            if (candidate.Id == id)
+                line = candidate;
         }
-        if (at < 0 || !GetRecord(sDataBuffer[at].Text))
+        if (line.Id < 0)
             continue;
-        // The row is stored: only now does its line leave the buffer.
-        m_consumed << sDataBuffer[at].Text;
-        LastImported << sDataBuffer[at].Control;
-        sDataBuffer.removeAt(at);
-        stored << id;
+        BeginBatch();
+        if (!GetRecord(line.Text))
+            continue;
+        m_pending << TPendingLine{id, line.Text, line.Control};
+        if (m_pending.size() >= kBatchRows || m_batchClock.elapsed() >= kBatchMs)
+            CommitBatch();
     }
-    return stored;
+    CommitBatch();
+    return m_stored;
 }
 
 // ---- one line ----
@@ -139,6 +183,7 @@ bool TdmdImport::LocateForImport(const QString& control, bool& found)
                 .arg(control, status));
         return false;
     }
+    CommitBatch(); // no lock is held while the clerk decides
     if (MessageDlg(QStringLiteral("Record ") + control + QStringLiteral(" Exists") + QStringLiteral("\r") +
                        QStringLiteral("Do you want to replace it?"),
                    mtConfirmation, mbYes | mbNo) != mrYes)
