@@ -314,3 +314,43 @@ TEST(Conv4DigitYear, TwoDigitYearsAndLateYears)
 }
 
 } // namespace
+
+namespace
+{
+
+// A second workstation on the same company folder: its own connection, numbering and import module.
+TEST_F(GetRecordTest, TwoWorkstationsImportingAtOnceNeverShareAnId)
+{
+    kyx::db::Session other;
+    other.SetBusyTimeout(2000);
+    other.OpenDatabase(kyx::db::Session::dbCompany, company);
+    other.OpenDatabase(kyx::db::Session::dbTbls, tbls);
+    TdmProcess otherProcess(&other);
+    otherProcess.tblRegT->SetEncBase(&encryptor);
+    TdmdImport otherImport(&other);
+    otherImport.tblRegt->SetEncBase(&encryptor);
+    otherImport.Numbering = &otherProcess;
+    otherImport.SettingsSource = [this] { return settings; };
+    otherImport.LogLine = [this](const QString& l) { log << l; };
+    // Both draw their first id before either stores a row.
+    import->RefreshSettings();
+    otherImport.RefreshSettings();
+    import->tblRegt->Open();
+    otherImport.tblRegt->Open();
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(import->GetRecord(QStringLiteral("imp_Control=A%1").arg(i)));
+        EXPECT_TRUE(otherImport.GetRecord(QStringLiteral("imp_Control=B%1").arg(i)));
+    }
+    // The same deal on both: the second finds it stored under the lock and leaves its line alone.
+    EXPECT_TRUE(import->GetRecord(QStringLiteral("imp_Control=SAME")));
+    EXPECT_FALSE(otherImport.GetRecord(QStringLiteral("imp_Control=SAME")));
+    import->tblRegt->Close();
+    otherImport.tblRegt->Close();
+    EXPECT_EQ(rowCount(), 9);
+    EXPECT_EQ(session.SelectValue(QStringLiteral("select count(distinct Id) from Regt"), {},
+                                  kyx::db::Session::dbCompany)
+                  .toInt(),
+              9);
+}
+
+} // namespace
