@@ -26,7 +26,12 @@ public:
             onSelection(selection);
     }
     void ProgressShow(int maximum) override { progressShown << maximum; }
-    void ProgressPosition(int) override {}
+    void ProgressPosition(int position) override
+    {
+        if (position == failAtPosition)
+            throw std::runtime_error("the window went away");
+    }
+    int failAtPosition = -1;
     void ProgressHide() override { ++progressHidden; }
 };
 
@@ -208,6 +213,25 @@ TEST_F(RoadTest, PluginProblemsAreToldAndNoBufferLineIsLost)
         EXPECT_EQ(bufferLines(), QStringList{deal(20)});
     }
     EXPECT_TRUE(QFile::exists(importDir + QStringLiteral("bad.csv"))); // a file with a fault is left alone
+}
+
+TEST_F(RoadTest, AnErrorEndingTheImportLosesNoLineAndLeavesNoLineImportedTwice)
+{
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("missing"));
+    QStringList lines;
+    for (int i = 1; i <= 6; ++i)
+        lines << deal(60 + i);
+    writeBuffer(lines);
+    ui.failAtPosition = 5;
+    EXPECT_THROW(import->DoImport(), std::runtime_error);
+    // Every deal is either stored (and out of the buffer) or still in the buffer (and not stored).
+    const QStringList left = bufferLines();
+    for (int i = 1; i <= 6; ++i) {
+        const bool stored = column(QString::number(60 + i), QStringLiteral("Control")) != QStringLiteral("<none>");
+        EXPECT_NE(stored, left.contains(deal(60 + i))) << 60 + i;
+    }
+    EXPECT_EQ(rowCount() + left.size(), 6);
+    EXPECT_EQ(ui.progressHidden, 1);
 }
 
 TEST(ImportPlugin, NamesAndParameters)
