@@ -27,7 +27,8 @@ constexpr int kDeals = 1000;
 
 TDDDictionary ShippedDictionary()
 {
-    const TDDCsvFile csv = DDReadCsvFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/ddFields.csv"));
+    const TDDCsvFile csv =
+        DDReadCsvFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/ddFields.csv"));
     std::vector<TDDFieldRow> rows;
     for (const TDDCsvLine& line : csv.Rows) {
         auto value = [&](const char* name) { return line.Values.value(csv.Header.indexOf(QLatin1String(name))); };
@@ -99,36 +100,37 @@ void BM_ImportBufferWithoutDialog(benchmark::State& state)
         settings.CompanyPath = dir.path() + QStringLiteral("/");
         settings.ImportPath = dir.path() + QStringLiteral("/IMPORT/");
         settings.ShowImportedRecords = false;
-        import->SettingsSource = [&] { return settings; };
-        import->LogLine = [](const QString&) {};
-        QFile file(dir.filePath(QStringLiteral("FBuffer.txt")));
-        if (!file.open(QIODevice::WriteOnly))
-            state.SkipWithError("cannot write the buffer");
-        file.write(buffer);
-        file.close();
-        state.ResumeTiming();
+        import->SettingsSource = [&] { return settings;
+    };
+    import->LogLine = [](const QString&){};
+    QFile file(dir.filePath(QStringLiteral("FBuffer.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        state.SkipWithError("cannot write the buffer");
+    file.write(buffer);
+    file.close();
+    state.ResumeTiming();
 
-        QElapsedTimer clock;
-        clock.start();
-        const int imported = import->DoImport();
-        importMs += double(clock.nsecsElapsed()) / 1e6;
-        clock.restart();
-        QString first;
-        const int validated = import->Deals()->ValidateImported(first);
-        validateMs += double(clock.nsecsElapsed()) / 1e6;
+    QElapsedTimer clock;
+    clock.start();
+    const int imported = import->DoImport();
+    importMs += double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    QString first;
+    const int validated = import->Deals()->ValidateImported(first);
+    validateMs += double(clock.nsecsElapsed()) / 1e6;
 
-        state.PauseTiming();
-        if (imported != kDeals || validated != kDeals)
-            state.SkipWithError("not every deal was imported and validated");
-        import.reset();
-        process.reset();
-        state.ResumeTiming();
-    }
-    const double runs = double(state.iterations()) * kDeals;
-    state.counters["import_ms_per_deal"] = importMs / runs;
-    state.counters["validate_ms_per_deal"] = validateMs / runs;
-    state.counters["total_ms_per_deal"] = (importMs + validateMs) / runs;
+    state.PauseTiming();
+    if (imported != kDeals || validated != kDeals)
+        state.SkipWithError("not every deal was imported and validated");
+    import.reset();
+    process.reset();
+    state.ResumeTiming();
 }
+const double runs = double(state.iterations()) * kDeals;
+state.counters["import_ms_per_deal"] = importMs / runs;
+state.counters["validate_ms_per_deal"] = validateMs / runs;
+state.counters["total_ms_per_deal"] = (importMs + validateMs) / runs;
+} // namespace
 BENCHMARK(BM_ImportBufferWithoutDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

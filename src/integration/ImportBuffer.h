@@ -66,7 +66,8 @@ public:
     // cannot be read.
     bool Load(QList<TBufferLine>& lines, QString* error) const;
     // Removes each consumed line (one occurrence per entry, by its text) from the file as it is now; deletes
-    // the file when no line remains (also when nothing was consumed: an empty buffer is no work to do). False, with the reason, when it could not (the file is then unchanged).
+    // the file when no line remains (also when nothing was consumed: an empty buffer is no work to do). False, with the
+    // reason, when it could not (the file is then unchanged).
     bool RemoveLines(const QStringList& consumed, QString* error) const;
 
     // The lines of a text as the buffer holds them (Windows-1252, CR LF or LF).

@@ -14,9 +14,18 @@ using kyx::db::Field;
 namespace
 {
 using R = TColumnRule;
-R key(QStringView column, QStringView k, bool firstFive = false) { return {column, R::Key, k, firstFive}; }
-R literal(QStringView column, QStringView text) { return {column, R::Literal, text, false}; }
-R clear(QStringView column) { return {column, R::Clear, {}, false}; }
+R key(QStringView column, QStringView k, bool firstFive = false)
+{
+    return {column, R::Key, k, firstFive};
+}
+R literal(QStringView column, QStringView text)
+{
+    return {column, R::Literal, text, false};
+}
+R clear(QStringView column)
+{
+    return {column, R::Clear, {}, false};
+}
 } // namespace
 
 const QList<TColumnRule> kFixedMapping = {

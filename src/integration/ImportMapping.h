@@ -23,7 +23,7 @@ struct TColumnRule {
     enum Source { Key, Literal, Clear };
     QStringView column;
     Source source = Key;
-    QStringView text; // the key, or the literal
+    QStringView text;       // the key, or the literal
     bool firstFive = false; // ZIP codes: the first five characters (the ZIP+4 tail is dropped)
 };
 
@@ -37,8 +37,8 @@ extern const QList<QStringView> kLien2Columns;
 extern const QList<QStringView> kOwnerColumnsClearedByY;
 
 // Reports a value that does not convert: key (or column), value, column.
-using TConversionReport = std::function<void(const QString& key, const QString& value, const QString& column,
-                                             const QString& expected)>;
+using TConversionReport =
+    std::function<void(const QString& key, const QString& value, const QString& column, const QString& expected)>;
 
 // Puts text into a field by its type; false (field cleared) when the text is not of the field's format.
 bool SetFieldFromImportText(kyx::db::Field& field, const QString& text, QString* expected = nullptr);

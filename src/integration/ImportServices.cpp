@@ -90,15 +90,15 @@ namespace
 
 struct TDealInfoRule {
     QStringView dealType;
-    bool rIncomplete;        // "J" RIncomplete, else "I" Incomplete
-    QStringView plateTag;    // empty: unchanged
-    bool tagOnlyWhenEmpty;   // the tag is set only when the row has none
-    int leaseChg1;           // 0 unchanged, 1 "N", 2 cleared
+    bool rIncomplete;      // "J" RIncomplete, else "I" Incomplete
+    QStringView plateTag;  // empty: unchanged
+    bool tagOnlyWhenEmpty; // the tag is set only when the row has none
+    int leaseChg1;         // 0 unchanged, 1 "N", 2 cleared
 };
 
 const TDealInfoRule kDealInfo[] = {
-    {u"TR1", true, {}, false, 1},  {u"TR2", false, {}, false, 1}, {u"RO", true, u"S", true, 2},
-    {u"TO", true, u"L", false, 1}, {u"NR", true, u"NR", false, 2}, {u"CT", true, u"MA", false, 2},
+    {u"TR1", true, {}, false, 1},   {u"TR2", false, {}, false, 1},  {u"RO", true, u"S", true, 2},
+    {u"TO", true, u"L", false, 1},  {u"NR", true, u"NR", false, 2}, {u"CT", true, u"MA", false, 2},
     {u"DT", true, u"LR", false, 1}, {u"ST", true, u"LS", false, 1}, {u"LM", true, {}, false, 2},
 };
 

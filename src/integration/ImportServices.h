@@ -20,11 +20,11 @@ class TImportSelection;
 
 struct TImportSettings {
     // workstation settings
-    QString ImportExtension;                // the dealer-system file extension; empty: no import configured
-    QString ImportDir;                      // folder of the dealer-system files
-    bool ImportFileSelect = false;          // the clerk picks the files
+    QString ImportExtension;                     // the dealer-system file extension; empty: no import configured
+    QString ImportDir;                           // folder of the dealer-system files
+    bool ImportFileSelect = false;               // the clerk picks the files
     QString DUQImportType = QStringLiteral("F"); // "D": direct import
-    QString DefaultImportedTransactionType; // plate tag code of imported deals
+    QString DefaultImportedTransactionType;      // plate tag code of imported deals
     QString ImportXSLTFile;
     int RegProcType = 1;
     QString UserId;
@@ -34,9 +34,9 @@ struct TImportSettings {
     // identity
     QString StateCode;
     QString ProductVersion;
-    QString CompanyXOQCode;     // the company's host code (CMF)
-    QString CompanyDealerCode;  // the company's DMV dealer code
-    QString DUQIMPDMS;          // the company's direct-import dealer system
+    QString CompanyXOQCode;               // the company's host code (CMF)
+    QString CompanyDealerCode;            // the company's DMV dealer code
+    QString DUQIMPDMS;                    // the company's direct-import dealer system
     QString DirImpDefaultImportTransType; // the company's default transaction type on the direct road
 };
 

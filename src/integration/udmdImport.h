@@ -22,11 +22,10 @@
 #include "platform/db/Transaction.h"
 
 #include <QElapsedTimer>
-#include <optional>
-
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TdmdXoqProcess;
 class TCDVEncBase;

@@ -32,8 +32,8 @@ const TDealTypeRule kDealTypes[] = {
 // Columns the rules set to "N" on every stored row.
 const QStringView kAlwaysNo[] = {u"LienCheck", u"PlateEmissionCode", u"OwnChg2", u"VINOverride", u"Lease2Sex"};
 // Trade-in columns an in-transit deal ("NR") cannot carry.
-const QStringView kTradeColumns[] = {u"TradeVIN", u"TradeAmount", u"TradeBody", u"TradeMake", u"TradeCond",
-                                     u"TradeYear"};
+const QStringView kTradeColumns[] = {u"TradeVIN",  u"TradeAmount", u"TradeBody",
+                                     u"TradeMake", u"TradeCond",   u"TradeYear"};
 
 } // namespace
 
@@ -63,7 +63,8 @@ void TdmdImport::EncipherOwnerFields(Dataset& DataSet) const
             continue;
         if (encryptor == nullptr)
             throw ECDVCipherError(
-                QStringLiteral("no field encryptor is set up for %1; the value is not stored in clear").arg(name)
+                QStringLiteral("no field encryptor is set up for %1; the value is not stored in clear")
+                    .arg(name)
                     .toStdString());
         f->SetAsString(encryptor->EncryptString(stored).toString());
     }

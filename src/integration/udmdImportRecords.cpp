@@ -235,11 +235,12 @@ bool TdmdImport::PostImported(const QString& control, bool inserting, const std:
         // Under the write lock: another workstation may have stored this control since the table was opened.
         int taken = 0;
         for (const char* table : {"Regt", "RegtPg"})
-            taken += DbSession()
-                         .SelectValue(QStringLiteral("select count(*) from %1 where Control = :Control")
-                                          .arg(QLatin1String(table)),
-                                      {control}, Session::dbCompany)
-                         .toInt();
+            taken +=
+                DbSession()
+                    .SelectValue(
+                        QStringLiteral("select count(*) from %1 where Control = :Control").arg(QLatin1String(table)),
+                        {control}, Session::dbCompany)
+                    .toInt();
         if (taken > 0) {
             tx.Rollback();
             tblRegt->Cancel();
@@ -260,10 +261,10 @@ bool TdmdImport::PostImported(const QString& control, bool inserting, const std:
 
 void TdmdImport::DoBeforePost()
 {
-    ExplodeVehicle(QStringLiteral("VehVIN"),
-                   {QStringLiteral("VehMake"), QStringLiteral("VehYear"), QStringLiteral("VehBody"),
-                    QStringLiteral("VehFuel")},
-                   false);
+    ExplodeVehicle(
+        QStringLiteral("VehVIN"),
+        {QStringLiteral("VehMake"), QStringLiteral("VehYear"), QStringLiteral("VehBody"), QStringLiteral("VehFuel")},
+        false);
     ExplodeVehicle(QStringLiteral("TradeVIN"),
                    {QStringLiteral("TradeMake"), QStringLiteral("TradeYear"), QStringLiteral("TradeBody"), QString()},
                    false);

@@ -38,8 +38,7 @@ void TdmdImport::CopyStagedRow()
     }
 }
 
-void TdmdImport::ExplodeStagedZip(const QString& zip, const QString& state, const QString& city,
-                                  const QString& county)
+void TdmdImport::ExplodeStagedZip(const QString& zip, const QString& state, const QString& city, const QString& county)
 {
     Q_UNUSED(city); // the city stays as staged
     Field* zipField = tblRegt->FindField(zip);
@@ -86,10 +85,9 @@ bool TdmdImport::SaveXMLRecord(const QString& Control)
                        {QStringLiteral("VehMake"), QStringLiteral("VehYear"), QStringLiteral("VehBody"),
                         QStringLiteral("VehFuel")},
                        true);
-        ExplodeVehicle(QStringLiteral("TradeVIN"),
-                       {QStringLiteral("TradeMake"), QStringLiteral("TradeYear"), QStringLiteral("TradeBody"),
-                        QString()},
-                       true);
+        ExplodeVehicle(
+            QStringLiteral("TradeVIN"),
+            {QStringLiteral("TradeMake"), QStringLiteral("TradeYear"), QStringLiteral("TradeBody"), QString()}, true);
         ExplodeStagedZip(QStringLiteral("OwnZip"), QStringLiteral("OwnState"), QStringLiteral("OwnCity"),
                          QStringLiteral("OwnCounty"));
         ExplodeStagedZip(QStringLiteral("LeaseZip"), QStringLiteral("LeaseState"), QStringLiteral("LeaseCity"),

@@ -19,7 +19,10 @@ public:
     QList<int> progressShown;
     int progressHidden = 0;
 
-    QStringList PickFiles(const QString&, const QString&) override { return picks.isEmpty() ? QStringList() : picks.takeFirst(); }
+    QStringList PickFiles(const QString&, const QString&) override
+    {
+        return picks.isEmpty() ? QStringList() : picks.takeFirst();
+    }
     void RunSelection(TImportSelection& selection) override
     {
         if (onSelection)
@@ -106,8 +109,8 @@ TEST_F(RoadTest, WithoutTheDialogEveryLineIsImportedAndOnlyDeclinedOnesStay)
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("missing"));
     writeBuffer({deal(1), deal(2), deal(3), QStringLiteral("imp_Buyer1LastName=NOCONTROL"), deal(4), deal(5)});
     EXPECT_EQ(import->DoImport(), 4);
-    EXPECT_EQ(import->LastImported, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"),
-                                                 QStringLiteral("5")}));
+    EXPECT_EQ(import->LastImported,
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}));
     EXPECT_EQ(bufferLines(), (QStringList{deal(3), QStringLiteral("imp_Buyer1LastName=NOCONTROL")}));
     EXPECT_EQ(ui.progressShown, QList<int>{5}); // more than four deals: the progress window
     EXPECT_EQ(ui.progressHidden, 1);
@@ -189,9 +192,9 @@ TEST_F(RoadTest, PluginProblemsAreToldAndNoBufferLineIsLost)
     writeBuffer({deal(20)});
     struct Case {
         const char* name;
-        const char* dllMap;   // the [DLL MAP] line, or nullptr
-        const char* csv;      // a deal file in the import folder, or nullptr
-        const char* told;     // what the clerk is told
+        const char* dllMap; // the [DLL MAP] line, or nullptr
+        const char* csv;    // a deal file in the import folder, or nullptr
+        const char* told;   // what the clerk is told
     } cases[] = {
         {"a path in the plug-in name", "CSV=../CSV", nullptr, "refused"},
         {"a plug-in that does not exist", "CSV=NOSUCH", nullptr, "missing"},

@@ -4,7 +4,6 @@
 #include "integration/BufferLineFormat.h"
 #include "integration/ImportMapping.h"
 
-
 using namespace kyxtest;
 
 namespace
@@ -96,47 +95,106 @@ TEST_F(GetRecordTest, OneLineInOneRowOut)
          kRetail,
          {},
          "",
-         {{"Own1LastName", "SMITH JR"}, {"Own1FirstName", "JOHN"}, {"OwnA1MiddleName", "Q"}, {"Own1Type", "I"},
-          {"Own2LastName", "SMITH"}, {"Own2Type", "I"}, {"OwnNames", "2"}, {"OwnAddress1", "12 MAIN ST"},
-          {"OwnZIP", "17101"}, {"OwnState", "PA"}, {"OwnCity", "HARRISBURG"}, {"VehVIN", "1HGCM82633A004352"},
-          {"VehOdom", "12345"}, {"VehOdomStatus", "0"}, {"NotaryDate", "2026-03-01"}, {"TankDate", "2026-03-14"},
-          {"Warranty", "150005000"}, {"Lien1FirstName", "FIN1"}, {"Lien1LastName", "BANK ONE"},
-          {"LienA1MiddleName", "SUITE 4"}, {"Lien1ZIP", "10001"}, {"Lien1State", "NY"}, {"LienNames", "1"},
-          {"LeaseName", ""}, {"VehColor", "TR2"}, {"TransactionStatus", "I"}, {"TransStatDesc", "Imported"},
-          {"MsgInd", "CSVC"}, {"StateCode", "PA01"}, {"Dealer", "D1234"}, {"CompanyCode", "CMF01"},
-          {"UserId", "CLERK1"}, {"LienCheck", "N"}, {"VINOverride", "N"}, {"Lease2Sex", "N"}}},
+         {{"Own1LastName", "SMITH JR"},
+          {"Own1FirstName", "JOHN"},
+          {"OwnA1MiddleName", "Q"},
+          {"Own1Type", "I"},
+          {"Own2LastName", "SMITH"},
+          {"Own2Type", "I"},
+          {"OwnNames", "2"},
+          {"OwnAddress1", "12 MAIN ST"},
+          {"OwnZIP", "17101"},
+          {"OwnState", "PA"},
+          {"OwnCity", "HARRISBURG"},
+          {"VehVIN", "1HGCM82633A004352"},
+          {"VehOdom", "12345"},
+          {"VehOdomStatus", "0"},
+          {"NotaryDate", "2026-03-01"},
+          {"TankDate", "2026-03-14"},
+          {"Warranty", "150005000"},
+          {"Lien1FirstName", "FIN1"},
+          {"Lien1LastName", "BANK ONE"},
+          {"LienA1MiddleName", "SUITE 4"},
+          {"Lien1ZIP", "10001"},
+          {"Lien1State", "NY"},
+          {"LienNames", "1"},
+          {"LeaseName", ""},
+          {"VehColor", "TR2"},
+          {"TransactionStatus", "I"},
+          {"TransStatDesc", "Imported"},
+          {"MsgInd", "CSVC"},
+          {"StateCode", "PA01"},
+          {"Dealer", "D1234"},
+          {"CompanyCode", "CMF01"},
+          {"UserId", "CLERK1"},
+          {"LienCheck", "N"},
+          {"VINOverride", "N"},
+          {"Lease2Sex", "N"}}},
         {"lease P: lessor owns, buyers lease, no liens",
          lease("201", "P", true),
          {},
          "",
-         {{"Own1Type", "L"}, {"OwnNames", "1"}, {"Own1LastName", "ACME LEASING"}, {"OwnZIP", "08002"},
-          {"OwnState", "NJ"}, {"Own2LastName", ""}, {"LeaseName", "DOE III"}, {"LeaseFirstName", "ANN"},
-          {"LeaseNameType", "I"}, {"LeaseZIP", "17101"}, {"LeaseState", "PA"}, {"Lease2Name", "DOE TRUST"},
-          {"Lease2NameType", "C"}, {"LeaseNames", "2"}, {"Lien1LastName", ""}, {"Lien2LastName", ""},
-          {"Lien2FirstName", ""}, {"LienNames", "0"}, {"NotaryDate", "2026-03-01"}}},
+         {{"Own1Type", "L"},
+          {"OwnNames", "1"},
+          {"Own1LastName", "ACME LEASING"},
+          {"OwnZIP", "08002"},
+          {"OwnState", "NJ"},
+          {"Own2LastName", ""},
+          {"LeaseName", "DOE III"},
+          {"LeaseFirstName", "ANN"},
+          {"LeaseNameType", "I"},
+          {"LeaseZIP", "17101"},
+          {"LeaseState", "PA"},
+          {"Lease2Name", "DOE TRUST"},
+          {"Lease2NameType", "C"},
+          {"LeaseNames", "2"},
+          {"Lien1LastName", ""},
+          {"Lien2LastName", ""},
+          {"Lien2FirstName", ""},
+          {"LienNames", "0"},
+          {"NotaryDate", "2026-03-01"}}},
         {"lease O: lien 2 moves to lien 1",
          lease("202", "O", false),
          {},
          "",
-         {{"Lien1FirstName", "F2"}, {"Lien1LastName", "SECOND BANK"}, {"Lien1Address", "2 BANK RD"},
-          {"Lien1ZIP", "10001"}, {"Lien1State", "NY"}, {"Lien2LastName", ""}, {"Lien2ZIP", ""},
-          {"LienNames", "1"}, {"Own1LastName", "ACME LEASING"}}},
+         {{"Lien1FirstName", "F2"},
+          {"Lien1LastName", "SECOND BANK"},
+          {"Lien1Address", "2 BANK RD"},
+          {"Lien1ZIP", "10001"},
+          {"Lien1State", "NY"},
+          {"Lien2LastName", ""},
+          {"Lien2ZIP", ""},
+          {"LienNames", "1"},
+          {"Own1LastName", "ACME LEASING"}}},
         {"lease Y: no owner, liens kept",
          lease("203", "Y", true),
          {},
          "",
-         {{"Own1LastName", ""}, {"OwnAddress1", ""}, {"OwnZIP", ""}, {"OwnState", ""}, {"OwnNames", "1"},
-          {"Own1Type", "L"}, {"LeaseName", "DOE III"}, {"Lien1LastName", "FIRST BANK"}, {"LienNames", "2"}}},
+         {{"Own1LastName", ""},
+          {"OwnAddress1", ""},
+          {"OwnZIP", ""},
+          {"OwnState", ""},
+          {"OwnNames", "1"},
+          {"Own1Type", "L"},
+          {"LeaseName", "DOE III"},
+          {"Lien1LastName", "FIRST BANK"},
+          {"LienNames", "2"}}},
         {"import map overrides the fixed mapping; an unknown column is skipped; enciphered owner id",
-         line({{"imp_Control", "301"}, {"imp_Lien1LastName", "Short"}, {"imp_Lien1FullName", "Long Name Bank"},
-               {"imp_VehModel", "Civic"}, {"imp_Buyer1Id", "a=b"}}),
+         line({{"imp_Control", "301"},
+               {"imp_Lien1LastName", "Short"},
+               {"imp_Lien1FullName", "Long Name Bank"},
+               {"imp_VehModel", "Civic"},
+               {"imp_Buyer1Id", "a=b"}}),
          {QStringLiteral("Lien1LastName=imp_Lien1FullName"), QStringLiteral("VehModel=IMP_VEHMODEL"),
           QStringLiteral("NoSuchColumn=imp_VehModel"), QStringLiteral("Own1ID=imp_Buyer1Id")},
          "",
          {{"Lien1LastName", "LONG NAME BANK"}, {"VehModel", "CIVIC"}}},
         {"values that do not convert are left out and logged",
-         line({{"imp_Control", "401"}, {"imp_PurchaseDate", "2026-03-01"}, {"imp_PurchasePrice", "15,000"},
-               {"imp_VehOdomReading", "12k"}, {"imp_Buyer1LastName", "Kept"}}),
+         line({{"imp_Control", "401"},
+               {"imp_PurchaseDate", "2026-03-01"},
+               {"imp_PurchasePrice", "15,000"},
+               {"imp_VehOdomReading", "12k"},
+               {"imp_Buyer1LastName", "Kept"}}),
          {},
          "",
          {{"NotaryDate", ""}, {"TankDate", ""}, {"Warranty", ""}, {"VehOdom", ""}, {"Own1LastName", "KEPT"}},
@@ -145,8 +203,13 @@ TEST_F(GetRecordTest, OneLineInOneRowOut)
          line({{"imp_Control", "501"}, {"imp_VehModel", "1FTVIN"}, {"imp_VehOdomStatus", "X"}}),
          {QStringLiteral("TradeVIN=imp_VehModel")},
          "NR",
-         {{"PlateTagCode", "NR"}, {"VehColor", "NR"}, {"TransactionStatus", "J"}, {"TransStatDesc", "Imported"},
-          {"TradeVIN", ""}, {"VehOdomStatus", "X"}, {"LeaseChg1", ""}}},
+         {{"PlateTagCode", "NR"},
+          {"VehColor", "NR"},
+          {"TransactionStatus", "J"},
+          {"TransStatDesc", "Imported"},
+          {"TradeVIN", ""},
+          {"VehOdomStatus", "X"},
+          {"LeaseChg1", ""}}},
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,8 +238,8 @@ TEST_F(GetRecordTest, ReplacingAskedOnlyForIncompleteOrValidatedRows)
         const char* status;
         int answer; // mrNone: no question expected
         bool stored;
-    } cases[] = {{"N", mrNo, false}, {"O", mrYes, true}, {"J", mrYes, true}, {"T", mrNone, false},
-                 {"P", mrNone, false}};
+    } cases[] = {
+        {"N", mrNo, false}, {"O", mrYes, true}, {"J", mrYes, true}, {"T", mrNone, false}, {"P", mrNone, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         session.ExecSQL(QStringLiteral("update Regt set TransactionStatus = :s, Own1LastName = 'BEFORE' where "
@@ -216,9 +279,13 @@ TEST_F(GetRecordTest, LinesWithoutAControlOrWithAnOpenQuoteAreRefused)
 TEST_F(GetRecordTest, ControlsTakeTheLineOfExactlyTheirNumber)
 {
     import->RefreshSettings();
-    import->sDataBuffer = MakeBufferLines({line({{"imp_Control", "1234"}, {"imp_Buyer1LastName", "Four"}}),
+    import->sDataBuffer = MakeBufferLines({line({{"imp_Control", "1234"},
+                                                 { "imp_Buyer1LastName",
+                                                   "Four" }}),
                                            QStringLiteral("IMP_CONTROL=123,imp_buyer1lastname=Three"),
-                                           line({{"imp_Control", "0123"}, {"imp_Buyer1LastName", "Zero"}})});
+                                           line({{"imp_Control", "0123"},
+                                                 { "imp_Buyer1LastName",
+                                                   "Zero" }})});
     QStringList controls = {QStringLiteral("123"), QStringLiteral("999")};
     import->ImportRecords(controls);
     EXPECT_EQ(controls, QStringList{QStringLiteral("123")});
@@ -238,8 +305,8 @@ TEST_F(GetRecordTest, RoyaltyFlagFollowsTheRoad)
         bool xmlRoad;
         const char* expected;
     } cases[] = {
-        {"", "", "F", false, "MANM"},      {"M", "", "F", false, "MANM"},
-        {"ADP", "", "F", false, "ADPC"},   {"ADP", "left.xsl", "F", false, "ADPC"}, // buffer road despite XSLT
+        {"", "", "F", false, "MANM"},           {"M", "", "F", false, "MANM"},
+        {"ADP", "", "F", false, "ADPC"},        {"ADP", "left.xsl", "F", false, "ADPC"}, // buffer road despite XSLT
         {"ADP", "deal.xsl", "F", true, "ADPX"}, {"ADP", "", "D", true, "RRD"},
     };
     dir.write(QStringLiteral("tbls/DUQDirectImportExtn.txt"),
@@ -305,9 +372,10 @@ TEST_F(GetRecordTest, DirectRoadAsksBeforeReplacingAndNeverReplacesAProcessedRow
 TEST(Conv4DigitYear, TwoDigitYearsAndLateYears)
 {
     const std::tuple<const char*, int, const char*> cases[] = {
-        {"27", 2026, "2027"}, {"28", 2026, "1928"}, {"29", 2026, "1929"}, {"76", 2026, "1976"},
-        {"75", 2026, "1975"}, {"00", 2026, "2000"}, {"5", 2026, "2005"},  {"2030", 2026, "1930"},
-        {"2027", 2026, "2027"}, {"1999", 2026, "1999"}, {"", 2026, ""}, {"-5", 2026, ""}, {"19a", 2026, ""},
+        {"27", 2026, "2027"},   {"28", 2026, "1928"},   {"29", 2026, "1929"}, {"76", 2026, "1976"},
+        {"75", 2026, "1975"},   {"00", 2026, "2000"},   {"5", 2026, "2005"},  {"2030", 2026, "1930"},
+        {"2027", 2026, "2027"}, {"1999", 2026, "1999"}, {"", 2026, ""},       {"-5", 2026, ""},
+        {"19a", 2026, ""},
     };
     for (const auto& [text, year, expected] : cases)
         EXPECT_EQ(::Conv4DigitYear(QString::fromLatin1(text), year), QString::fromLatin1(expected)) << text;
@@ -347,10 +415,10 @@ TEST_F(GetRecordTest, TwoWorkstationsImportingAtOnceNeverShareAnId)
     import->tblRegt->Close();
     otherImport.tblRegt->Close();
     EXPECT_EQ(rowCount(), 9);
-    EXPECT_EQ(session.SelectValue(QStringLiteral("select count(distinct Id) from Regt"), {},
-                                  kyx::db::Session::dbCompany)
-                  .toInt(),
-              9);
+    EXPECT_EQ(
+        session.SelectValue(QStringLiteral("select count(distinct Id) from Regt"), {}, kyx::db::Session::dbCompany)
+            .toInt(),
+        9);
 }
 
 } // namespace
