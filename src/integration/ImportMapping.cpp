@@ -176,7 +176,7 @@ bool SetFieldFromImportText(Field& field, const QString& rawText, QString* expec
         case ftString:
         case ftMemo:
         case ftFmtMemo:
-            field.SetAsString(rawText);
+            field.SetAsString(text);
             return true;
         default:
             field.SetAsString(text);

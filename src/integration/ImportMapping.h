@@ -2,7 +2,8 @@
 // How a deal line of the import buffer fills a registration row: the fixed mapping of every deal, the buyer
 // tables of lease and non-lease deals, the lease-only dealer-code rules and the "[IMPORT MAP]" copies.
 //
-// The deal arrives upper-cased. An absent key reads as empty and an empty value clears its column. Values go
+// The deal arrives upper-cased. An absent key reads as empty and an empty value clears its column; blanks
+// around a value are dropped (a control number " 88 " is control 88). Values go
 // into columns by the column's type, in fixed formats: dates "MM/DD/YYYY", money with a "." decimal point,
 // whole numbers as plain digits. A value that does not convert is reported (key, value, column) and its
 // column is cleared: the deal is imported without it, never with a wrong value.
