@@ -142,14 +142,19 @@ void TImportGui::ProgressShow(int maximum)
     m_progress->setWindowTitle(QStringLiteral("Importing..."));
     m_progress->setCancelButton(nullptr);
     m_progress->setMinimumDuration(0);
-    m_progress->setWindowModality(Qt::ApplicationModal);
+    // Not modal: a modal progress window lets pending events run at every step, and the import holds the
+    // database's write lock between steps. It is painted directly instead.
+    m_progress->setWindowModality(Qt::NonModal);
     m_progress->show();
+    m_progress->repaint();
 }
 
 void TImportGui::ProgressPosition(int position)
 {
-    if (m_progress)
+    if (m_progress) {
         m_progress->setValue(position);
+        m_progress->repaint();
+    }
 }
 
 void TImportGui::ProgressHide()
