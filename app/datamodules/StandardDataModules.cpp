@@ -44,8 +44,10 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         return std::make_unique<TdmdHub>();
     if (name == QLatin1String("dmReports"))
         return std::make_unique<TdmReports>();
-    if (name == QLatin1String("dmdImport"))
+    if (name == QLatin1String("dmdImport")) {
+        InstallImportGui();
         return std::make_unique<TdmdImport>();
+    }
     if (name == QLatin1String("dmdAI"))
         return std::make_unique<TdmdAI>();
     return nullptr;

@@ -1,9 +1,4 @@
 #pragma once
-// The deal-import module (an empty shell until the dealer integration is built).
-#include "framework/cDataModule.h"
-
-class TdmdImport : public TDataModule
-{
-public:
-    explicit TdmdImport(QObject* parent = nullptr) : TDataModule(QStringLiteral("dmdImport"), parent) {}
-};
+// The deal-import module and the program's import dialog, file picker and progress window.
+#include "integration/gui/udlgImport.h"
+#include "integration/udmdImport.h"

@@ -172,6 +172,7 @@ TABLES = [
      set()),
     ("Regt", "Regt.db", "COMPANY", REGT, PRIMARY_ID + [("ixControl", "Control", "")], REGT_ENCRYPTED),
     ("Regt", "RegtPg.db", "COMPANY", None, None, None),
+    ("Regt", "RegtImport.db", "COMPANY", None, None, None),
     ("RegtComm", "RegtComm.db", "COMPANY",
      [("Id", i), ("Control", t(8)), ("CommDate", (DT, 0)), ("TransType", t(4)), ("TransStat", t(2)),
       ("UserId", t(8)), ("Comment", memo)],
@@ -187,7 +188,8 @@ TABLES = [
 
 TABLES_NOTES = """\
 # ddTables.csv: one row per table the program owns. Written by tools/dictionary/make_dictionary.py; edit there.
-# Regt and RegtPg (the registration archive) share the logical definition "Regt"; Inquiry and InquiryArch share "Inquiry".
+# Regt, RegtPg (the registration archive) and RegtImport (the staging table of imported deals) share the logical
+# definition "Regt"; Inquiry and InquiryArch share "Inquiry".
 # "DealerMake" is the dealer's own make list Make.db in DATA; the reference make table Make.db lies in TBLS.
 # The fee tables Fees.db and FeesArchive.db and the table DefTemplate.db are not defined: nothing reads or writes them.
 """

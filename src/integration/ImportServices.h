@@ -1,0 +1,97 @@
+#pragma once
+// What the deal import needs from around it, each behind a small interface so the engine runs without a
+// display and tests can stand in for the clerk:
+//   TImportSettings       the settings and folders one import reads (from the application object by default)
+//   IImportedDeals        the imported-deal support of the transaction module: the deal-kind columns of a row
+//                         and the validation pass over freshly imported rows
+//   IImportVehicleData    VIN decoding and the state of a ZIP code
+//   IImportUi             the file picker, the import dialog and the progress window (the GUI registers one)
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kyx::db
+{
+class Dataset;
+class Session;
+} // namespace kyx::db
+
+class TImportSelection;
+
+struct TImportSettings {
+    // workstation settings
+    QString ImportExtension;                     // the dealer-system file extension; empty: no import configured
+    QString ImportDir;                           // folder of the dealer-system files
+    bool ImportFileSelect = false;               // the clerk picks the files
+    QString DUQImportType = QStringLiteral("F"); // "D": direct import
+    QString DefaultImportedTransactionType;      // plate tag code of imported deals
+    QString ImportXSLTFile;
+    int RegProcType = 1;
+    QString UserId;
+    bool ShowImportedRecords = true; // product INI: show the pick list
+    // folders (each ends with "/")
+    QString ImportPath, DataPath, TblsPath, LogPath, CompanyPath;
+    // identity
+    QString StateCode;
+    QString ProductVersion;
+    QString CompanyXOQCode;               // the company's host code (CMF)
+    QString CompanyDealerCode;            // the company's DMV dealer code
+    QString DUQIMPDMS;                    // the company's direct-import dealer system
+    QString DirImpDefaultImportTransType; // the company's default transaction type on the direct road
+};
+
+// The settings of the running program (application object and current company).
+TImportSettings ImportSettingsFromApplication();
+
+class IImportedDeals
+{
+public:
+    virtual ~IImportedDeals() = default;
+    // Fills the deal-kind columns (status letter and text, plate tag code, lease flag) of a row in edit or
+    // insert state from its deal type (VehColor).
+    virtual void GetDealInfo(kyx::db::Dataset& row) = 0;
+    // Runs the registration validation over every row whose status text is "Imported"; returns their number
+    // and the first one's control number in firstControl (left alone when there is none).
+    virtual int ValidateImported(QString& firstControl) = 0;
+};
+
+class IImportVehicleData
+{
+public:
+    virtual ~IImportVehicleData() = default;
+    // The decoded vehicle as name=value lines (Make, Year, Body, Fuel); nullopt when the VIN does not decode.
+    virtual std::optional<QStringList> DecodeVin(const QString& vin) = 0;
+    // The state of a ZIP code: empty when the ZIP table has no such code; nullopt when it cannot be looked up.
+    virtual std::optional<QString> ZipState(const QString& zip) = 0;
+};
+
+// ZIP codes from the reference table ZipCodes of the session's reference database; no VIN decoder (a VIN never
+// decodes until one is installed).
+class TTableVehicleData : public IImportVehicleData
+{
+public:
+    explicit TTableVehicleData(kyx::db::Session& session) : m_session(session) {}
+    std::optional<QStringList> DecodeVin(const QString&) override { return std::nullopt; }
+    std::optional<QString> ZipState(const QString& zip) override;
+
+private:
+    kyx::db::Session& m_session;
+};
+
+class IImportUi
+{
+public:
+    virtual ~IImportUi() = default;
+    // The open-file dialog (multi-select); empty when cancelled.
+    virtual QStringList PickFiles(const QString& startDir, const QString& defaultSuffix) = 0;
+    // Shows the import dialog over the selection, modally.
+    virtual void RunSelection(TImportSelection& selection) = 0;
+    // The progress window "Importing..." (shown by the engine only above four deals).
+    virtual void ProgressShow(int maximum) = 0;
+    virtual void ProgressPosition(int position) = 0;
+    virtual void ProgressHide() = 0;
+};
+
+// The registered user interface of the import (nullptr: none; the engine then shows nothing).
+IImportUi* importUi();
+void setImportUi(IImportUi* ui);

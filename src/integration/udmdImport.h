@@ -1,0 +1,174 @@
+#pragma once
+// The deal-import data module (global dmdImport): brings deals from the dealer's management system into the
+// registration table of the current company.
+//
+// The buffer road: the dealer-system files of the import folder (or files the clerk picks) are handed to the
+// plug-in of that dealer system (ImportPlugin.h), which appends one line per deal to the buffer "FBuffer.txt"
+// of the company folder (ImportBuffer.h); the clerk picks deals in the import dialog, or every deal is taken
+// when the product INI says not to show it; each picked line becomes a registration row (ImportMapping.h) and
+// leaves the buffer only once its row is stored. The staged roads copy rows of the staging table RegtImport
+// (SaveXMLRecord). Every road stores rows through tblRegt, whose new-row and before-post events set the
+// defaults and the derived columns; each new row's id is drawn while the database's write lock is held, and
+// the control number is checked against the registrations and the archive under the same lock, so two
+// workstations importing at once never share either.
+//
+// Imported rows keep the status text "Imported" until the validation pass (IImportedDeals::ValidateImported)
+// has run over them.
+#include "Lib/CDVValidatedDataSet.h"
+#include "framework/cDataModule.h"
+#include "integration/ImportBuffer.h"
+#include "integration/ImportServices.h"
+#include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TdmdXoqProcess;
+class TCDVEncBase;
+
+class TdmCustomImport : public TDataModule
+{
+public:
+    explicit TdmCustomImport(kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    ~TdmCustomImport() override;
+
+    // Asked by the list screens' timer: is there anything to import?
+    bool GetCanProcess();
+    // The buffer road. Returns the number of deals imported (their controls in LastImported).
+    int DoImport();
+    // The buffer file exists in the company folder.
+    bool HasData();
+    static QString Conv4DigitYear(const QString& year);
+
+    // ---- settings and services (tests set them; the program reads the application object)
+    std::function<TImportSettings()> SettingsSource;
+    // Where log lines go (the error log by default).
+    std::function<void(const QString&)> LogLine;
+    IImportVehicleData* VehicleData = nullptr; // nullptr: ZIP codes from the reference table, no VIN decoder
+    IImportedDeals* ImportedDeals = nullptr;   // nullptr: the transaction module's support
+    TdmdXoqProcess* Numbering = nullptr;       // nullptr: the transaction module
+
+    // ---- components
+    std::unique_ptr<TCDVTable> tblRegt;
+    std::unique_ptr<kyx::db::Table> tblRegtImport;
+
+    // ---- state of one import
+    QStringList FImpFileList;
+    QStringList FImportParam;
+    QStringList FDLLMaps;
+    QStringList FINIMaps;
+    QList<TBufferLine> sDataBuffer;
+    QStringList LastImported;
+
+protected:
+    virtual void DoBeforePost() {}
+    virtual void DoAfterAppend() {}
+    virtual void PrepareParams();
+    virtual void ClearParams() { FImportParam.clear(); }
+    virtual void GetSelectionList(QList<TBufferLine>& Buffer) = 0;
+
+public:
+    // Imports the buffer lines of the controls; on return ControlList holds only the imported ones.
+    virtual void ImportRecords(QStringList& ControlList) = 0;
+
+    // The imported-deal support in use (the list screens run its validation pass after an import).
+    IImportedDeals* Deals();
+    // Reads the settings again (every import, check and staged row does).
+    void RefreshSettings();
+
+protected:
+    const TImportSettings& Settings() const { return m_settings; }
+    void Log(const QString& line) const;
+    // Tells the clerk once per import (further problems of the same run go only to the log).
+    void TellOnce(const QString& message);
+    kyx::db::Session& DbSession() const { return *m_session; }
+    IImportVehicleData& Vehicles();
+    TdmdXoqProcess* NumberSource() const;
+
+    QStringList m_consumed; // texts of the buffer lines imported or deleted in this run
+
+private:
+    void CollectFiles();
+    void LaunchImport();
+    void RunBufferStep();
+
+    kyx::db::Session* m_session;
+    TImportSettings m_settings;
+    bool m_told = false;
+    std::unique_ptr<IImportVehicleData> m_tableVehicles;
+    std::unique_ptr<IImportedDeals> m_processDeals;
+};
+
+class TdmdImport : public TdmCustomImport
+{
+public:
+    explicit TdmdImport(kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    ~TdmdImport() override;
+
+    // Set by the list screen before an import: the XML road is in use.
+    bool bXMLImport = false;
+    // control=flag lines of the direct road.
+    QStringList SelectedList;
+
+    void ImportRecords(QStringList& ControlList) override;
+    // Imports the buffer lines of these ids (TBufferLine::Id); returns the ids whose rows were stored.
+    QList<int> ImportLines(const QList<int>& lineIds);
+    // Removes buffer lines from this run's buffer for good (the dialog's Delete).
+    void DeleteLines(const QList<int>& lineIds);
+
+    // One buffer line into the registration table; true when the row was stored.
+    bool GetRecord(const QString& Line);
+    // The staged row of that control into the registration table; true when stored or when none is staged.
+    bool SaveXMLRecord(const QString& Control);
+
+    // Events of tblRegt.
+    void tblRegtNewRecord(kyx::db::Dataset& DataSet);
+    void tblRegtBeforePost(kyx::db::Dataset& DataSet);
+
+    // Helpers.
+    QString GetDealType(const QString& plateTagCode) const;
+    QString GetDefaultDealType() const;
+    QString GetRoyaltyCalcFlag() const;
+    QString GetDirectImportExtension() const;
+    QString GetRegtType() const;
+
+protected:
+    void DoBeforePost() override;
+    void GetSelectionList(QList<TBufferLine>& Buffer) override;
+
+private:
+    enum class Road { Buffer, XML, Direct };
+    bool LocateForImport(const QString& control, bool& found);
+    // Stores the row under the write lock (then runs alsoInside in the same transaction).
+    bool PostImported(const QString& control, bool inserting, const std::function<void()>& alsoInside = {});
+    void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
+    void ExplodeZipState(const QString& zipColumn, const QString& stateColumn);
+    void ExplodeVehicle(const QString& vinColumn, const QStringList& columns, bool fourDigitYear);
+    void ExplodeStagedZip(const QString& zip, const QString& state, const QString& city, const QString& county);
+    void SetNameCounts();
+    bool CheckForOverWrite(const QString& control);
+    void CopyStagedRow();
+
+    // Rows stored one after another share a transaction for a short while (durable together at its commit);
+    // their lines leave the buffer only once it is committed. A question to the clerk commits first, so no
+    // lock is held while the clerk reads.
+    struct TPendingLine {
+        int id;
+        QString text, control;
+    };
+    void BeginBatch();
+    void CommitBatch();
+    void DropBatch();
+
+    Road m_road = Road::Buffer;
+    std::optional<kyx::db::Transaction> m_batch;
+    QElapsedTimer m_batchClock;
+    QList<TPendingLine> m_pending;
+    QList<int> m_stored;
+};
+
+extern TdmdImport* dmdImport;

@@ -1,0 +1,109 @@
+// The staged roads of the deal-import module: a row of the staging table RegtImport into the registrations.
+#include "integration/ImportMapping.h"
+#include "integration/udmdImport.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+#include "processing/udmProcess.h"
+
+#include <QScopeGuard>
+
+using kyx::db::Field;
+
+bool TdmdImport::CheckForOverWrite(const QString& control)
+{
+    const QString status = tblRegt->FieldByName(QStringLiteral("TransactionStatus"))->AsString().left(1);
+    if (status == QLatin1String("I") || status == QLatin1String("J")) {
+        if (MessageDlg(QStringLiteral("(%1) Registration exists!, Replace it?").arg(control), mtConfirmation,
+                       mbYes | mbNo) != mrYes)
+            return false;
+        tblRegt->Edit();
+        return true;
+    }
+    MessageDlg(QStringLiteral("Registration exists and cannot be replaced"), mtInformation, mbOK);
+    return false;
+}
+
+void TdmdImport::CopyStagedRow()
+{
+    for (Field* source : tblRegtImport->FieldList()) {
+        if (source->Calculated() || source->IsNull())
+            continue;
+        Field* target = tblRegt->FindField(source->FieldName());
+        if (target == nullptr || target->Calculated())
+            continue;
+        if (target->DataType() == kyx::db::ftString || target->DataType() == kyx::db::ftMemo)
+            target->SetAsString(source->AsString().toUpper());
+        else
+            target->SetValue(source->Value());
+    }
+}
+
+void TdmdImport::ExplodeStagedZip(const QString& zip, const QString& state, const QString& city, const QString& county)
+{
+    Q_UNUSED(city); // the city stays as staged
+    Field* zipField = tblRegt->FindField(zip);
+    if (zipField == nullptr)
+        return;
+    SetFieldFromImportText(*zipField, zipField->AsString().trimmed().left(5));
+    ExplodeZipState(zip, state);
+    if (!county.isEmpty())
+        if (Field* c = tblRegt->FindField(county))
+            c->Clear();
+}
+
+bool TdmdImport::SaveXMLRecord(const QString& Control)
+{
+    RefreshSettings();
+    m_road = Settings().DUQImportType == QLatin1String("D") ? Road::Direct : Road::XML;
+    const bool stagingOpen = tblRegtImport->Active(), regtOpen = tblRegt->Active();
+    if (!stagingOpen)
+        tblRegtImport->Open();
+    if (!regtOpen)
+        tblRegt->Open();
+    auto restore = qScopeGuard([&] {
+        if (!regtOpen)
+            tblRegt->Close();
+        if (!stagingOpen)
+            tblRegtImport->Close();
+    });
+    if (!tblRegtImport->Locate(QStringLiteral("Control"), Control))
+        return true;
+    const bool found = tblRegt->Locate(QStringLiteral("Control"), Control);
+    if (found) {
+        if (m_road == Road::Direct) {
+            if (!CheckForOverWrite(Control))
+                return false;
+        } else {
+            tblRegt->Edit();
+        }
+    } else {
+        tblRegt->Insert();
+    }
+    try {
+        CopyStagedRow();
+        ExplodeVehicle(QStringLiteral("VehVin"),
+                       {QStringLiteral("VehMake"), QStringLiteral("VehYear"), QStringLiteral("VehBody"),
+                        QStringLiteral("VehFuel")},
+                       true);
+        ExplodeVehicle(
+            QStringLiteral("TradeVIN"),
+            {QStringLiteral("TradeMake"), QStringLiteral("TradeYear"), QStringLiteral("TradeBody"), QString()}, true);
+        ExplodeStagedZip(QStringLiteral("OwnZip"), QStringLiteral("OwnState"), QStringLiteral("OwnCity"),
+                         QStringLiteral("OwnCounty"));
+        ExplodeStagedZip(QStringLiteral("LeaseZip"), QStringLiteral("LeaseState"), QStringLiteral("LeaseCity"),
+                         QStringLiteral("LeaseCounty"));
+        ExplodeStagedZip(QStringLiteral("Lien1Zip"), QStringLiteral("Lien1State"), QStringLiteral("Lien1City"), {});
+        ExplodeStagedZip(QStringLiteral("Lien2Zip"), QStringLiteral("Lien2State"), QStringLiteral("Lien2City"), {});
+        Field* tag = tblRegt->FieldByName(QStringLiteral("PlateTagCode"));
+        if (tag->AsString().isEmpty())
+            SetFieldFromImportText(*tag, GetRegtType());
+        tblRegt->FieldByName(QStringLiteral("PlateTagCodeDesc"))
+            ->SetAsString(dmProcess != nullptr ? dmProcess->GetTagCodeString(tag->AsString()) : QString());
+        return PostImported(Control, !found, [this] { tblRegtImport->Delete(); });
+    } catch (const std::exception& e) {
+        tblRegt->Cancel();
+        Log(QStringLiteral("Deal import, control %1: the staged row was not stored: %2")
+                .arg(Control, QString::fromUtf8(e.what())));
+        return false;
+    }
+}

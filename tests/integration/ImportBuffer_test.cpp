@@ -1,0 +1,106 @@
+// The import buffer: reading deal lines, and rewriting the file without losing a line.
+#include "integration/BufferLineFormat.h"
+#include "integration/ImportBuffer.h"
+#include "support/TestSupport.h"
+
+#include <QLockFile>
+#include <gtest/gtest.h>
+
+using kyxtest::ScratchDir;
+
+namespace
+{
+
+TEST(BufferLine, SplitsAtCommasAndKeepsQuotedItemsWhole)
+{
+    const std::pair<const char*, QStringList> cases[] = {
+        {"a=1,b=2", {QStringLiteral("a=1"), QStringLiteral("b=2")}},
+        {"\"a=x, y\",b=\"q\"", {QStringLiteral("a=x, y"), QStringLiteral("b=\"q\"")}},
+        {"\"a=say \"\"hi\"\"\"", {QStringLiteral("a=say \"hi\"")}},
+        {"a=VAN DYKE, b=2", {QStringLiteral("a=VAN DYKE"), QStringLiteral("b=2")}},
+        {"a=1,,b=2,", {QStringLiteral("a=1"), QString(), QStringLiteral("b=2"), QString()}},
+    };
+    for (const auto& [text, expected] : cases) {
+        QStringList items;
+        ASSERT_TRUE(SplitBufferItems(QString::fromLatin1(text), items)) << text;
+        EXPECT_EQ(items, expected) << text;
+    }
+    QStringList items;
+    EXPECT_FALSE(SplitBufferItems(QStringLiteral("a=1,\"b=open"), items));
+}
+
+TEST(BufferLine, WrittenLinesReadBack)
+{
+    const std::vector<std::pair<std::string, std::string>> items = {
+        {"imp_Control", "42"}, {"imp_Buyer1LastName", "O'Neil, \"Jr\""}, {"imp_BuyerCity", "New Hope"}};
+    const auto deal = TBufferDeal::Parse(QString::fromStdString(kyx::import::JoinBufferItems(items)));
+    ASSERT_TRUE(deal);
+    EXPECT_EQ(deal->Control(), QStringLiteral("42"));
+    EXPECT_EQ(deal->Value(u"IMP_BUYER1LASTNAME"), QStringLiteral("O'Neil, \"Jr\""));
+    EXPECT_EQ(deal->Value(u"imp_buyercity"), QStringLiteral("New Hope"));
+}
+
+TEST(BufferLine, KeysIgnoreCaseAndTheFirstValueCounts)
+{
+    const auto deal = TBufferDeal::Parse(QStringLiteral("IMP_CONTROL= 77 ,imp_Control=88,novalue,=x"));
+    ASSERT_TRUE(deal);
+    EXPECT_EQ(deal->Control(), QStringLiteral("77"));
+    EXPECT_FALSE(deal->Has(u"novalue"));
+}
+
+TEST(BufferLine, LinesThatCannotBeImportedSayWhy)
+{
+    const QList<TBufferLine> lines = MakeBufferLines(
+        {QStringLiteral("imp_Control=1"), QStringLiteral("imp_Buyer1LastName=X"), QStringLiteral("\"imp_Control=2")});
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].Readable);
+    EXPECT_EQ(lines[0].Control, QStringLiteral("1"));
+    EXPECT_FALSE(lines[1].Readable);
+    EXPECT_TRUE(lines[1].Problem.contains(QLatin1String("control")));
+    EXPECT_FALSE(lines[2].Readable);
+    EXPECT_TRUE(lines[2].Problem.contains(QLatin1String("quote")));
+    EXPECT_EQ(lines[2].Id, 2);
+}
+
+TEST(BufferFile, RewritingKeepsLinesAddedMeanwhileAndDeletesAnEmptyFile)
+{
+    ScratchDir dir;
+    dir.write(QStringLiteral("fbuffer.TXT"), "imp_Control=1\r\nimp_Control=2\nimp_Control=2\r\n\r\n");
+    const TImportBufferFile buffer(dir.path());
+    ASSERT_TRUE(buffer.Exists()); // found whatever the letter case
+    QList<TBufferLine> lines;
+    QString error;
+    ASSERT_TRUE(buffer.Load(lines, &error)) << error.toStdString();
+    ASSERT_EQ(lines.size(), 3);
+    // A plug-in appends while the clerk works.
+    QFile file(buffer.FileName());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("imp_Control=3\r\n");
+    file.close();
+    ASSERT_TRUE(buffer.RemoveLines({QStringLiteral("imp_Control=1"), QStringLiteral("imp_Control=2")}, &error));
+    EXPECT_EQ(TImportBufferFile::SplitText(dir.read(QFileInfo(buffer.FileName()).fileName())),
+              (QStringList{QStringLiteral("imp_Control=2"), QStringLiteral("imp_Control=3")}));
+    ASSERT_TRUE(buffer.RemoveLines({QStringLiteral("imp_Control=2"), QStringLiteral("imp_Control=3")}, &error));
+    EXPECT_FALSE(buffer.Exists());
+    // A buffer without a line is no work to do: it goes even when nothing was taken from it.
+    dir.write(QStringLiteral("FBuffer.txt"), "\r\n");
+    ASSERT_TRUE(buffer.RemoveLines({}, &error));
+    EXPECT_FALSE(buffer.Exists());
+}
+
+TEST(BufferFile, ALockedBufferIsNeitherReadNorRewritten)
+{
+    ScratchDir dir;
+    dir.write(QStringLiteral("FBuffer.txt"), "imp_Control=1\r\n");
+    QLockFile other(dir.file(TImportBufferFile::kLockName));
+    ASSERT_TRUE(other.lock());
+    const TImportBufferFile buffer(dir.path(), 50);
+    QList<TBufferLine> lines;
+    QString error;
+    EXPECT_FALSE(buffer.Load(lines, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("another workstation")));
+    EXPECT_FALSE(buffer.RemoveLines({QStringLiteral("imp_Control=1")}, &error));
+    EXPECT_EQ(dir.read(QStringLiteral("FBuffer.txt")), QByteArray("imp_Control=1\r\n"));
+}
+
+} // namespace
