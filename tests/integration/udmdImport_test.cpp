@@ -414,9 +414,12 @@ TEST_F(GetRecordTest, TwoWorkstationsImportingAtOnceNeverShareAnId)
         EXPECT_TRUE(import->GetRecord(QStringLiteral("imp_Control=A%1").arg(i)));
         EXPECT_TRUE(otherImport.GetRecord(QStringLiteral("imp_Control=B%1").arg(i)));
     }
-    // The same deal on both: the second finds it stored under the lock and leaves its line alone.
+    // The same deal on both: the second sees the row the first stored (a table reads through to the file), asks
+    // the clerk, and on "No" leaves its line alone.
     EXPECT_TRUE(import->GetRecord(QStringLiteral("imp_Control=SAME")));
+    TDialogService::Instance().QueueAnswer(mrNo, QStringLiteral("Record SAME Exists"));
     EXPECT_FALSE(otherImport.GetRecord(QStringLiteral("imp_Control=SAME")));
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     import->tblRegt->Close();
     otherImport.tblRegt->Close();
     EXPECT_EQ(rowCount(), 9);
