@@ -86,8 +86,6 @@ TAdminResult TBackupRestore::DoRestore(const QString& zipName)
             result.Warnings << QStringLiteral("The archive was made under another field key: its owner ids will "
                                               "not read on this installation.");
         result.Warnings << QStringLiteral("The replaced files were kept in %1.").arg(outcome.ReplacedFolder);
-        for (const QString& warning : std::as_const(result.Warnings))
-            Log(ltRestore, mtWarning, warning, true);
         return result;
     }, [this](TAdminResult& result) {
         // The dictionary checks and the company's row need the reopened databases.
@@ -96,5 +94,7 @@ TAdminResult TBackupRestore::DoRestore(const QString& zipName)
         if (!m_env.ReloadCompany || !m_env.ReloadCompany())
             result.Warnings << QStringLiteral("The current company could not be read again: change company before "
                                               "going on.");
+        for (const QString& warning : std::as_const(result.Warnings))
+            Log(ltRestore, mtWarning, warning, true);
     });
 }
