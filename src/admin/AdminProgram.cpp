@@ -1,5 +1,7 @@
 #include "admin/AdminProgram.h"
 
+#include "admin/uFilePurge.h"
+
 #include "Lib/uDMDataDictionary.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
@@ -109,4 +111,24 @@ TBackupScope CurrentBackupScope()
     scope.CompanyFolder = app->Company()->CompanyPath();
     scope.CompanyId = app->Company()->Id();
     return scope;
+}
+
+int RunLogsPurgeIfDue(const QDateTime& now)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (!app || !LogsPurgeDue(app->GetLogsPurgeDays(), app->GetLastLogsPurgeDate(), now))
+        return 0;
+    const int deleted = DeleteLogFiles(app->LogPath());
+    app->SetLastLogsPurgeDate(now);
+    return deleted;
+}
+
+int RunFilePurge(const QDateTime& now)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (!app || !app->HasCompany())
+        return 0;
+    TFilePurge purge([app](const QString& line) { app->Log(ltDaily, mtInformation, line); });
+    return purge.DoPurge(app->Company()->CompanyPath(), app->AppPath() + QStringLiteral("Logs/"), app->GetFilePurgeDays(),
+                         now);
 }

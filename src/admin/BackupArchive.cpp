@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <memory>
+#include <vector>
 #include <cstdio>
 #include <stdexcept>
 #include <zip.h>
@@ -127,10 +128,6 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     const QFileInfo target(zipName);
     if (!QDir().mkpath(target.absolutePath()))
         fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
-    // Snapshots go beside the archive, on the same disk, and are removed with the folder.
-    QTemporaryDir snapshots(target.absolutePath() + QStringLiteral("/.backup-XXXXXX"));
-    if (!snapshots.isValid())
-        fail(QStringLiteral("Cannot make a work folder in %1").arg(target.absolutePath()));
 
     TBackupManifest manifest;
     manifest.Program = kBackupProgram;
@@ -146,12 +143,14 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip.archive)
         fail(QStringLiteral("Cannot create %1").arg(part));
-    int snapshot = 0;
+    // Each database is read under its shared lock, held until the archive is closed: the bytes archived are one
+    // committed state of the file, whatever other workstations do meanwhile.
+    std::vector<std::unique_ptr<TSharedFileLock>> locks;
     for (const TBackupMember& member : members) {
-        QString file = member.FilePath;
+        const QString& file = member.FilePath;
         if (member.IsDatabase) {
-            file = snapshots.filePath(QString::number(++snapshot));
-            SnapshotDatabase(member.FilePath, file, options.BusyMs);
+            locks.push_back(std::make_unique<TSharedFileLock>());
+            locks.back()->Acquire(file, options.BusyMs);
         }
         if (member.Name == kFieldKeyFileName)
             manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
@@ -166,6 +165,7 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
         fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
     }
     zip.archive = nullptr;
+    locks.clear();
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(part);
         fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));

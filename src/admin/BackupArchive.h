@@ -1,7 +1,8 @@
 #pragma once
 // Writing a backup archive (zip, through libzip).
 //
-// Every database is archived as a snapshot taken with SQLite's online backup, never as a copy of a live file.
+// Every database is archived as one committed state: its file is read while a shared lock keeps every writer
+// from committing (see TSharedFileLock), never as a copy of a file that may be half-written.
 // The archive is written under a temporary name beside its final one and renamed over it only when it is
 // complete, so a failure part-way (a full disk, a killed program) leaves the previous archive as it was.
 #include "admin/BackupMembers.h"

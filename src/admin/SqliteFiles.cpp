@@ -16,30 +16,7 @@ QString errorOf(sqlite3* db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-void openOrThrow(Connection& c, const QString& file, int flags)
-{
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, flags, nullptr) != SQLITE_OK)
-        throw std::runtime_error(QStringLiteral("Cannot open %1: %2").arg(file, errorOf(c.db)).toStdString());
-}
 } // namespace
-
-void SnapshotDatabase(const QString& source, const QString& target, int busyMs)
-{
-    Connection from;
-    Connection to;
-    openOrThrow(from, source, SQLITE_OPEN_READONLY);
-    sqlite3_busy_timeout(from.db, busyMs);
-    openOrThrow(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup)
-        throw std::runtime_error(QStringLiteral("Cannot copy %1: %2").arg(source, errorOf(to.db)).toStdString());
-    // One step copies every page under one read lock; the source's busy timeout bounds the wait for it.
-    const int rc = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE || finished != SQLITE_OK)
-        throw std::runtime_error(
-            QStringLiteral("Cannot copy %1: %2").arg(source, QString::fromUtf8(sqlite3_errstr(rc))).toStdString());
-}
 
 QString IntegrityProblem(const QString& filePath)
 {
@@ -88,4 +65,29 @@ void TExclusiveFileLock::Release()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+TSharedFileLock::~TSharedFileLock()
+{
+    if (m_db) {
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+void TSharedFileLock::Acquire(const QString& filePath, int busyMs)
+{
+    if (sqlite3_open_v2(QFile::encodeName(filePath).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error(QStringLiteral("Cannot open %1: %2").arg(filePath, errorOf(m_db)).toStdString());
+    sqlite3_busy_timeout(m_db, busyMs);
+    // A read inside an open transaction takes the shared lock and keeps it until COMMIT.
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(m_db);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(filePath, errorOf(m_db)).toStdString());
 }

@@ -1,18 +1,31 @@
 #pragma once
-// Whole-file work on SQLite databases that the dataset layer's session does not do: a consistent copy of a live
-// file, a full integrity check of a file that is not open, and holding a file's exclusive lock.
+// Whole-file work on SQLite databases that the dataset layer's session does not do: reading a live file as one
+// committed state, a full integrity check of a file that is not open, and holding a file's exclusive lock.
 #include <QString>
 #include <memory>
 
 struct sqlite3;
 
-// Copies the database file `source` into `target` through SQLite's online backup: one read transaction, so the
-// copy is the state of one moment even while other connections write. A lock held elsewhere is waited on for at
-// most busyMs. Throws std::runtime_error naming the file on failure.
-void SnapshotDatabase(const QString& source, const QString& target, int busyMs);
-
 // PRAGMA integrity_check of a file: empty when "ok", else the first complaint.
 QString IntegrityProblem(const QString& filePath);
+
+// A shared (read) lock on one database file, held until the object ends: while it is held no connection can
+// commit a change to the file (the rollback journal writes the file only under an exclusive lock), so the bytes
+// of the file are one consistent state and can be read as they are. A hot journal left by a crashed writer is
+// rolled back when the lock is taken. Taken with a bounded wait.
+class TSharedFileLock
+{
+public:
+    TSharedFileLock() = default;
+    ~TSharedFileLock();
+    TSharedFileLock(const TSharedFileLock&) = delete;
+    TSharedFileLock& operator=(const TSharedFileLock&) = delete;
+    // Throws std::runtime_error naming the file when it cannot be read or stays locked longer than busyMs.
+    void Acquire(const QString& filePath, int busyMs);
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 // The exclusive lock of one database file, held until the object ends. Taken with a bounded wait.
 class TExclusiveFileLock

@@ -1,5 +1,6 @@
 #include "admin/BackupArchive.h"
 #include "AdminFixture.h"
+#include "admin/SqliteFiles.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -108,6 +109,18 @@ TEST(BackupArchive, AFailureLeavesThePreviousArchive)
     EXPECT_THROW(WriteBackupArchive(root.scope, zipName), std::runtime_error);
     EXPECT_EQ(root.dir.read(QStringLiteral("out/backup.zip")), before);
     EXPECT_FALSE(QFileInfo::exists(zipName + QStringLiteral(".part")));
+}
+
+TEST(BackupArchive, AWriterHoldingADatabaseRefusesAfterABoundedWait)
+{
+    DataRoot root;
+    TExclusiveFileLock writer;
+    QString why;
+    ASSERT_TRUE(writer.Acquire(root.company(), 100, why));
+    TBackupOptions options;
+    options.BusyMs = 200;
+    EXPECT_THROW(WriteBackupArchive(root.scope, root.dir.file(QStringLiteral("b.zip")), options), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(root.dir.file(QStringLiteral("b.zip"))));
 }
 
 TEST(BackupManifest, RoundTripAndRefusals)
