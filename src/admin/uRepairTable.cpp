@@ -113,28 +113,36 @@ void TTableRepair::CloseRepair()
 
 int TTableRepair::KeepRejectedRows(const QString& table, const QString& carried)
 {
-    const QString repair = QuoteIdent(RepairSchema());
-    const QString source = QuoteIdent(m_session.Schema(m_sourceDb)) + QLatin1Char('.') + QuoteIdent(table);
-    const QString backup = repair + QLatin1Char('.') + QuoteIdent(QLatin1Char('_') + table);
-    Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(backup));
-    Exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(backup, source));
     if (carried.isEmpty())
         return 0;
-    const QString rejected = repair + QLatin1Char('.') + QuoteIdent(QStringLiteral("KEYVIOL_") + table);
+    const QString source = QuoteIdent(m_session.Schema(m_sourceDb)) + QLatin1Char('.') + QuoteIdent(table);
+    const QString refused = QStringLiteral("SELECT * FROM %1 WHERE NOT (%2)")
+                                .arg(source, QString(carried).replace(QuoteIdent(table), source));
+    sqlite3_stmt* probe = nullptr;
+    bool any = false;
+    if (sqlite3_prepare_v2(m_session.Handle(), (refused + QStringLiteral(" LIMIT 1")).toUtf8().constData(), -1, &probe,
+                           nullptr) == SQLITE_OK)
+        any = sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    if (!any)
+        return 0;
+    const QString rejected =
+        QuoteIdent(RepairSchema()) + QLatin1Char('.') + QuoteIdent(QStringLiteral("KEYVIOL_") + table);
     Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(rejected));
-    Exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE NOT (%3)")
-             .arg(rejected, source, QString(carried).replace(QuoteIdent(table), source)));
-    const int kept = sqlite3_changes(m_session.Handle());
+    Exec(QStringLiteral("CREATE TABLE %1 AS %2").arg(rejected, refused));
+    return CountRows(rejected);
+}
+
+int TTableRepair::CountRows(const QString& qualifiedTable)
+{
     sqlite3_stmt* count = nullptr;
     int rows = 0;
-    if (sqlite3_prepare_v2(m_session.Handle(), QStringLiteral("SELECT count(*) FROM %1").arg(rejected).toUtf8().constData(),
-                           -1, &count, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(m_session.Handle(),
+                           QStringLiteral("SELECT count(*) FROM %1").arg(qualifiedTable).toUtf8().constData(), -1, &count,
+                           nullptr) == SQLITE_OK &&
         sqlite3_step(count) == SQLITE_ROW)
         rows = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
-    Q_UNUSED(kept);
-    if (rows == 0)
-        Exec(QStringLiteral("DROP TABLE %1").arg(rejected));
     return rows;
 }
 

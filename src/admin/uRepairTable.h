@@ -3,9 +3,10 @@
 //
 // Each table (names beginning "OLD_" are skipped) gets SQLite's quick check; a table that the template also holds
 // is compared with the template's layout (fields and indexes). Only a table that fails its check or differs is
-// rebuilt, by the dictionary's rebuild by copy, to the template's layout. Before a rebuild the whole table is
-// copied into the repair folder's database as "_<table>"; rows whose unique key repeats an earlier row's cannot
-// be carried into the rebuilt table and are kept there as "KEYVIOL_<table>", counted and logged. The repair
+// rebuilt, by the dictionary's rebuild by copy, to the template's layout: one transaction that leaves the old table
+// as it was on any failure, so no copy of the whole table is made beforehand. Rows whose unique key repeats an
+// earlier row's cannot be carried into the rebuilt table; they are kept in the repair folder's database as
+// "KEYVIOL_<table>", counted and logged. The repair
 // folder is emptied only when every table is sound and no row was left behind. The walk stops at the first
 // table that cannot be fixed.
 #include <QString>
@@ -39,6 +40,7 @@ private:
     QString QuickCheck(const QString& schema, const QString& table);
     bool SameLayout(const QString& table);
     int KeepRejectedRows(const QString& table, const QString& carried);
+    int CountRows(const QString& qualifiedTable);
     void Exec(const QString& sql);
     QString RepairSchema();
     void CloseRepair();

@@ -85,7 +85,6 @@ TEST_F(RepairTest, RowsWithRepeatedKeysAreKeptCountedAndTheFolderKept)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Id) FROM Regt")), QStringLiteral("1,2,4,5"));
     const QString kept = repair() + QStringLiteral("/Tables.sqlite");
     EXPECT_EQ(admintest::scalar(kept, QStringLiteral("SELECT Id FROM KEYVIOL_Regt")), QStringLiteral("3"));
-    EXPECT_EQ(admintest::scalar(kept, QStringLiteral("SELECT count(*) FROM _Regt")), QStringLiteral("5"));
     EXPECT_TRUE(result.LogLines.join(QLatin1Char('\n')).contains(QStringLiteral("1 row(s) with a repeated key")));
 }
 
