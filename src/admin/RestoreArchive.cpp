@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -95,6 +96,21 @@ bool moveFile(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+const QString kPendingSwap = QStringLiteral("RESTORE/swap.pending");
+
+// The note of a swap in progress: the replaced-files folder, then one member name per line. A program killed
+// part-way leaves it behind, and the next start puts the replaced files back.
+void writePendingSwap(const QString& root, const QString& replacedFolder, const QStringList& names)
+{
+    QDir().mkpath(root + QStringLiteral("/RESTORE"));
+    QSaveFile note(root + QLatin1Char('/') + kPendingSwap);
+    if (!note.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
+    note.write((QStringList{replacedFolder} + names).join(QLatin1Char('\n')).toUtf8());
+    if (!note.commit())
+        fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
+}
+
 struct Proven {
     TBackupManifest manifest;
     QList<Entry> entries; // every member but the manifest
@@ -161,9 +177,38 @@ struct Swap {
 };
 } // namespace
 
+int FinishInterruptedRestore(const QString& dataRoot)
+{
+    const QString root = QDir(dataRoot).absolutePath();
+    QFile note(root + QLatin1Char('/') + kPendingSwap);
+    if (!note.open(QIODevice::ReadOnly))
+        return 0;
+    const QStringList lines = QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    note.close();
+    int restored = 0;
+    if (lines.size() > 1 && lines.first().startsWith(root + QLatin1Char('/'))) {
+        const QString replaced = lines.first();
+        for (const QString& name : lines.mid(1)) {
+            if (name.contains(QStringLiteral("..")) || name.startsWith(QLatin1Char('/')))
+                continue;
+            for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+                const QString kept = replaced + QLatin1Char('/') + name + suffix;
+                const QString live = root + QLatin1Char('/') + name + suffix;
+                if (!QFileInfo::exists(kept))
+                    continue;
+                QFile::remove(live);
+                restored += moveFile(kept, live) ? 1 : 0;
+            }
+        }
+    }
+    QFile::remove(note.fileName());
+    return restored;
+}
+
 TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& zipName, const TRestoreOptions& options)
 {
     const QString root = QDir(scope.DataRoot).absolutePath();
+    FinishInterruptedRestore(root);
     ZipReader zip;
     int error = 0;
     zip.archive = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -212,6 +257,7 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
 
     outcome.ReplacedFolder = root + QStringLiteral("/RESTORE/Replaced ") +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    writePendingSwap(root, outcome.ReplacedFolder, toPlace);
     Swap swap;
     try {
         for (const QString& name : std::as_const(toPlace)) {
@@ -228,8 +274,10 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
         }
     } catch (...) {
         swap.undo();
+        QFile::remove(root + QLatin1Char('/') + kPendingSwap);
         throw;
     }
+    QFile::remove(root + QLatin1Char('/') + kPendingSwap);
     locks.clear();
     if (options.Restored) {
         for (const QString& name : std::as_const(toPlace))

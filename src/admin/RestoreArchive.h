@@ -30,6 +30,10 @@ struct TRestoreOutcome {
     bool OtherFieldKey = false;
 };
 
+// After a program that was killed while swapping files: puts the replaced live files back, so the data is as it
+// was before that restore began. Run at start before any database is opened. The number of files put back.
+int FinishInterruptedRestore(const QString& dataRoot);
+
 // Proves and restores zipName into the scope's data root. Throws std::runtime_error with a message for the clerk;
 // the live data is then as it was.
 TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& zipName,

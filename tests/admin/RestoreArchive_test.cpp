@@ -3,6 +3,7 @@
 #include "admin/SqliteFiles.h"
 
 #include <QFileInfo>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -117,6 +118,25 @@ TEST_F(RestoreTest, AFailurePartWayPutsEverythingBack)
     EXPECT_THROW(RestoreBackupArchive(root.scope, zipName, options), std::runtime_error);
     EXPECT_EQ(root.rows(), changed);
     EXPECT_TRUE(IntegrityProblem(root.company()).isEmpty());
+}
+
+// The program dies between two files of the swap; the next start puts the replaced files back.
+TEST_F(RestoreTest, AKillDuringTheSwapIsUndoneAtTheNextStart)
+{
+    TRestoreOptions options;
+    int swapped = 0;
+    options.SwapHook = [&](const QString&) {
+        if (++swapped == 2)
+            std::_Exit(3);
+    };
+    EXPECT_EXIT(RestoreBackupArchive(root.scope, zipName, options), ::testing::ExitedWithCode(3), "");
+    EXPECT_NE(root.rows(), changed); // half restored: the data tables of one folder are back, the others not
+    EXPECT_GE(FinishInterruptedRestore(root.scope.DataRoot), 2);
+    EXPECT_EQ(root.rows(), changed);
+    EXPECT_EQ(FinishInterruptedRestore(root.scope.DataRoot), 0);
+    // And a restore after that works as usual.
+    RestoreBackupArchive(root.scope, zipName);
+    EXPECT_EQ(root.rows(), original);
 }
 
 TEST_F(RestoreTest, ALockHeldElsewhereRefusesAfterABoundedWait)
