@@ -218,8 +218,8 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
     const Proven proven = prove(zip.archive, scope);
     outcome.Manifest = proven.manifest;
 
-    const QStorageInfo disk(root);
-    if (disk.isValid() && static_cast<quint64>(disk.bytesAvailable()) < proven.bytes + (16u << 20))
+    const qint64 free = options.FreeSpace ? options.FreeSpace(root) : QStorageInfo(root).bytesAvailable();
+    if (free >= 0 && static_cast<quint64>(free) < proven.bytes + (16u << 20))
         fail(QStringLiteral("There is not enough free disk space to restore %1.").arg(zipName));
 
     QTemporaryDir staging(root + QStringLiteral("/.restore-XXXXXX"));

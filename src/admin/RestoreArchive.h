@@ -20,6 +20,8 @@
 struct TRestoreOptions {
     int LockWaitMs = 5000;
     std::function<void(const QString& member)> Restored; // called for each member put in place
+    // Free bytes on the data root's disk (empty: asked of the file system).
+    std::function<qint64(const QString& folder)> FreeSpace;
     // For tests: called after each live file was replaced; may throw to simulate a failure part-way.
     std::function<void(const QString& member)> SwapHook;
 };

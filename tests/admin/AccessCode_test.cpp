@@ -1,5 +1,7 @@
 #include "admin/AccessCode.h"
 
+#include "support/TestSupport.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,29 @@ TEST(AccessCode, NoKeyOpensNothing)
     EXPECT_TRUE(SupportKeyFromHex(QStringLiteral("zz112233445566778899aabbccddeeff")).isEmpty());
     EXPECT_TRUE(SupportKeyFromHex(QStringLiteral("0011")).isEmpty());
     EXPECT_EQ(SupportKeyFromHex(QString::fromLatin1(kKey.toHex())), kKey);
+}
+
+// Support's generator gives the code the dialog accepts.
+TEST(AccessCode, TheSupportGeneratorAgrees)
+{
+    const struct {
+        const char* kind;
+        TAccessVariant variant;
+    } cases[] = {{"standard", TAccessVariant::Standard}, {"QWZJ", TAccessVariant::Alternate}, {"CA", TAccessVariant::CA}};
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(kyxtest::programDir() + QStringLiteral("/supportcode"),
+                   {QString::fromLatin1(kKey.toHex()), QStringLiteral("2024-03-31"), QString::fromLatin1(c.kind)});
+        ASSERT_TRUE(tool.waitForFinished());
+        EXPECT_EQ(tool.exitCode(), 0);
+        const QString printed = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(printed.size(), 8);
+        EXPECT_TRUE(AccessCodeMatches(kKey, printed, kDay, c.variant)) << c.kind;
+    }
+    QProcess noKey;
+    noKey.start(kyxtest::programDir() + QStringLiteral("/supportcode"), {QStringLiteral("00")});
+    ASSERT_TRUE(noKey.waitForFinished());
+    EXPECT_NE(noKey.exitCode(), 0);
 }
 
 TEST(AccessCode, VariantChoice)

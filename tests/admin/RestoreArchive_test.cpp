@@ -139,6 +139,15 @@ TEST_F(RestoreTest, AKillDuringTheSwapIsUndoneAtTheNextStart)
     EXPECT_EQ(root.rows(), original);
 }
 
+TEST_F(RestoreTest, AnArchiveLargerThanTheFreeDiskChangesNothing)
+{
+    TRestoreOptions options;
+    options.FreeSpace = [](const QString&) { return qint64(4096); };
+    EXPECT_THROW(RestoreBackupArchive(root.scope, zipName, options), std::runtime_error);
+    EXPECT_EQ(root.rows(), changed);
+    EXPECT_TRUE(QDir(root.dir.path()).entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
 TEST_F(RestoreTest, ALockHeldElsewhereRefusesAfterABoundedWait)
 {
     TExclusiveFileLock other;
