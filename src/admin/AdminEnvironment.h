@@ -14,6 +14,10 @@ struct TAdminEnvironment {
     // Records every open dataset and closes it, then closes the databases; ReopenData undoes it.
     std::function<bool()> CloseData;
     std::function<bool()> ReopenData;
+    // Records every open dataset and closes it, leaving the databases open (a table rebuild works through
+    // them); ReopenTables undoes it.
+    std::function<bool()> CloseTables;
+    std::function<bool()> ReopenTables;
     // Checks the reference and company tables against the dictionary (after a restore).
     std::function<bool()> CheckDictionary;
     // Reads the current company's row again (its control numbers).

@@ -68,6 +68,16 @@ TAdminEnvironment ProgramAdminEnvironment()
     if (sessionAdmin())
         env.KillAll = [] { return sessionAdmin() && sessionAdmin()->killAll(); };
     env.CloseData = [state] { return closeData(*state); };
+    auto tables = std::make_shared<TOpenDataList>();
+    env.CloseTables = [tables] {
+        tables->clear();
+        return OpenAllData(*tables);
+    };
+    env.ReopenTables = [tables] {
+        const bool ok = OpenAllData(*tables);
+        tables->clear();
+        return ok;
+    };
     env.ReopenData = [state] { return reopenData(*state); };
     if (dmDataDictionary) {
         env.CheckDictionary = [] {

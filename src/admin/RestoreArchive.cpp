@@ -180,6 +180,11 @@ struct Swap {
 int FinishInterruptedRestore(const QString& dataRoot)
 {
     const QString root = QDir(dataRoot).absolutePath();
+    // Staging folders of restores that never reached their swap hold nothing live.
+    const QFileInfoList staging =
+        QDir(root).entryInfoList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& folder : staging)
+        QDir(folder.absoluteFilePath()).removeRecursively();
     QFile note(root + QLatin1Char('/') + kPendingSwap);
     if (!note.open(QIODevice::ReadOnly))
         return 0;

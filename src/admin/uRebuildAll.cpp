@@ -20,10 +20,10 @@ TAdminResult RebuildCompany(const TAdminEnvironment& env, kyx::db::Session& sess
         result.Message = QStringLiteral("Other windows could not be closed; the tables were not rebuilt.");
         return result;
     }
-    if (!env.CloseData || !env.ReopenData || !env.CloseData()) {
+    if (!env.CloseTables || !env.ReopenTables || !env.CloseTables()) {
         result.Message = QStringLiteral("The open tables could not be closed; the tables were not rebuilt.");
-        if (env.ReopenData)
-            env.ReopenData();
+        if (env.ReopenTables)
+            env.ReopenTables();
         return result;
     }
     TTableRepairResult repair;
@@ -35,7 +35,7 @@ TAdminResult RebuildCompany(const TAdminEnvironment& env, kyx::db::Session& sess
         repair.Ok = false;
         repair.Errors << QString::fromUtf8(e.what());
     }
-    if (!env.ReopenData())
+    if (!env.ReopenTables())
         result.Warnings << QStringLiteral("Some tables could not be opened again; see the error log.");
     for (const QString& line : std::as_const(repair.LogLines))
         log(env, ltDaily, mtInformation, line);

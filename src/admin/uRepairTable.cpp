@@ -204,8 +204,15 @@ TTableRepairResult TTableRepair::FixAll()
         abortWith(QStringLiteral("Invalid directory %1 in SetSourceDirectory").arg(m_source));
     if (!QDir(m_template).exists() || !QFileInfo::exists(m_template + QLatin1Char('/') + Session::DatabaseFileName))
         abortWith(QStringLiteral("The template company is missing: %1").arg(m_template));
+    // Folders this walk opened are closed again after it; databases the program had open stay open.
+    QStringList opened;
+    const QStringList before = m_session.DatabaseNames();
     m_sourceDb = m_session.ResolveDatabase(m_source);
     m_templateDb = m_session.ResolveDatabase(m_template);
+    for (const QString& name : {m_templateDb, m_sourceDb}) {
+        if (!before.contains(name, Qt::CaseInsensitive) && !opened.contains(name))
+            opened << name;
+    }
     TTableRepairResult result;
     result.Ok = true;
     try {
@@ -222,6 +229,10 @@ TTableRepairResult TTableRepair::FixAll()
         result.Errors << QString::fromUtf8(e.what());
     }
     CloseRepair();
+    for (const QString& name : std::as_const(opened)) {
+        if (m_session.IsOpen(name))
+            m_session.CloseDatabase(name);
+    }
     if (result.Ok && result.KeptRows == 0) {
         const QFileInfoList files = QDir(m_repair).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& file : files)

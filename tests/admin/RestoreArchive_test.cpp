@@ -134,6 +134,7 @@ TEST_F(RestoreTest, AKillDuringTheSwapIsUndoneAtTheNextStart)
     EXPECT_GE(FinishInterruptedRestore(root.scope.DataRoot), 2);
     EXPECT_EQ(root.rows(), changed);
     EXPECT_EQ(FinishInterruptedRestore(root.scope.DataRoot), 0);
+    EXPECT_TRUE(QDir(root.dir.path()).entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
     // And a restore after that works as usual.
     RestoreBackupArchive(root.scope, zipName);
     EXPECT_EQ(root.rows(), original);

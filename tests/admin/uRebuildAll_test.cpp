@@ -16,8 +16,8 @@ struct Program {
     {
         TAdminEnvironment e;
         e.KillAll = [this] { calls << QStringLiteral("KillAll"); return windowsClose; };
-        e.CloseData = [this] { calls << QStringLiteral("CloseData"); return true; };
-        e.ReopenData = [this] { calls << QStringLiteral("ReopenData"); return true; };
+        e.CloseTables = [this] { calls << QStringLiteral("CloseTables"); return true; };
+        e.ReopenTables = [this] { calls << QStringLiteral("ReopenTables"); return true; };
         e.Log = [this](TLogType type, TMsgDlgType, const QString& text, bool) {
             log << QString::number(type) + QLatin1Char(' ') + text;
         };
@@ -52,8 +52,8 @@ TEST_F(RebuildAllTest, SuccessIsLoggedAsComplete)
     const TAdminResult result = RebuildCompany(program.env(), session, request());
     EXPECT_TRUE(result.Ok);
     EXPECT_EQ(result.Message, QStringLiteral("Current company rebuild has been successful"));
-    EXPECT_EQ(program.calls, (QStringList{QStringLiteral("KillAll"), QStringLiteral("CloseData"),
-                                          QStringLiteral("ReopenData")}));
+    EXPECT_EQ(program.calls, (QStringList{QStringLiteral("KillAll"), QStringLiteral("CloseTables"),
+                                          QStringLiteral("ReopenTables")}));
     EXPECT_EQ(program.log.last(), QStringLiteral("2 Table maintenance complete."));
 }
 
@@ -66,7 +66,7 @@ TEST_F(RebuildAllTest, NoTemplateFailsToTheErrorLogAndNeverReadsComplete)
     EXPECT_TRUE(program.log.first().startsWith(QStringLiteral("3 Current company rebuild failed:") +
                                                dir.file(QStringLiteral("Company 1"))));
     EXPECT_TRUE(program.log.first().contains(QStringLiteral("template company is missing")));
-    EXPECT_EQ(program.calls.last(), QStringLiteral("ReopenData"));
+    EXPECT_EQ(program.calls.last(), QStringLiteral("ReopenTables"));
 }
 
 TEST_F(RebuildAllTest, ARefusedWindowStopsBeforeAnything)
