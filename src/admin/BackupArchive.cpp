@@ -166,6 +166,8 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     }
     zip.archive = nullptr;
     locks.clear();
+    // The archive carries the field key: like the key file itself it is for its owner only.
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(part);
         fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));

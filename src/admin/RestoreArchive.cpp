@@ -239,6 +239,8 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
             continue; // the installation's key stays
         extractEntry(zip.archive, entry, staging.filePath(entry.name));
         const QString staged = staging.filePath(entry.name);
+        if (entry.name == kFieldKeyFileName)
+            QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (IsSqliteFile(staged)) {
             const QString problem = IntegrityProblem(staged);
             if (!problem.isEmpty())

@@ -105,6 +105,9 @@ TEST_F(RestoreTest, AMissingKeyIsPutBack)
     QFile::remove(root.dir.file(QStringLiteral("FieldCipher.key")));
     RestoreBackupArchive(root.scope, zipName);
     EXPECT_EQ(root.dir.read(QStringLiteral("FieldCipher.key")), QByteArray(32, 'k'));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFileInfo(root.dir.file(QStringLiteral("FieldCipher.key"))).permissions() & others);
+    EXPECT_FALSE(QFileInfo(zipName).permissions() & others); // the archive carries the key
 }
 
 TEST_F(RestoreTest, AFailurePartWayPutsEverythingBack)
