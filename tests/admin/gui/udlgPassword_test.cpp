@@ -1,5 +1,6 @@
 #include "admin/gui/udlgPassword.h"
 #include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,18 @@ TEST_F(PasswordDialogTest, CodesOfTheDayPerForm)
         }
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     }
+}
+
+TEST_F(PasswordDialogTest, EnterMovesToTheNextField)
+{
+    auto form = make<TPasswordDialogForm>();
+    form->Password()->setText(QStringLiteral("1"));
+    guitest::ShowActive(*form);
+    guitest::Focus(form->UserID());
+    QTest::keyClick(form->UserID(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form->Password());
+    EXPECT_EQ(form->result(), 0); // Enter did not press OK
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(PasswordDialogTest, CancelReturnsTwo)
