@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -177,9 +178,23 @@ struct Swap {
 };
 } // namespace
 
-int FinishInterruptedRestore(const QString& dataRoot)
+namespace
 {
-    const QString root = QDir(dataRoot).absolutePath();
+// One restore at a time over a shared data root: its lock file is held for the whole restore. A lock left by a
+// program that died on this machine is taken over; one left by another workstation stays (it never goes stale by
+// age, since a restore may take long) and is reported.
+std::unique_ptr<QLockFile> restoreLock(const QString& root, int waitMs)
+{
+    QDir().mkpath(root + QStringLiteral("/RESTORE"));
+    auto lock = std::make_unique<QLockFile>(root + QStringLiteral("/RESTORE/restore.lck"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(waitMs))
+        return nullptr;
+    return lock;
+}
+
+int undoInterruptedSwap(const QString& root)
+{
     // Staging folders of restores that never reached their swap hold nothing live.
     const QFileInfoList staging =
         QDir(root).entryInfoList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
@@ -209,11 +224,25 @@ int FinishInterruptedRestore(const QString& dataRoot)
     QFile::remove(note.fileName());
     return restored;
 }
+} // namespace
+
+int FinishInterruptedRestore(const QString& dataRoot)
+{
+    const QString root = QDir(dataRoot).absolutePath();
+    // A restore that another workstation is running right now is not interrupted: leave it alone.
+    const std::unique_ptr<QLockFile> lock = restoreLock(root, 0);
+    return lock ? undoInterruptedSwap(root) : 0;
+}
 
 TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& zipName, const TRestoreOptions& options)
 {
     const QString root = QDir(scope.DataRoot).absolutePath();
-    FinishInterruptedRestore(root);
+    const std::unique_ptr<QLockFile> lock = restoreLock(root, options.LockWaitMs);
+    if (!lock)
+        fail(QStringLiteral("Another restore of this data is running (or was cut off on another workstation: "
+                            "remove %1 once it is certain that none runs).")
+                 .arg(root + QStringLiteral("/RESTORE/restore.lck")));
+    undoInterruptedSwap(root);
     ZipReader zip;
     int error = 0;
     zip.archive = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);

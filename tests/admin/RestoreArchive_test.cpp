@@ -3,6 +3,7 @@
 #include "admin/SqliteFiles.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -141,6 +142,24 @@ TEST_F(RestoreTest, AKillDuringTheSwapIsUndoneAtTheNextStart)
     // And a restore after that works as usual.
     RestoreBackupArchive(root.scope, zipName);
     EXPECT_EQ(root.rows(), original);
+}
+
+// Another workstation's restore in progress is neither undone at a start nor run over by a second restore.
+TEST_F(RestoreTest, ARunningRestoreIsLeftAlone)
+{
+    QDir().mkpath(root.dir.file(QStringLiteral("RESTORE")));
+    QLockFile running(root.dir.file(QStringLiteral("RESTORE/restore.lck")));
+    ASSERT_TRUE(running.tryLock(0));
+    root.dir.write(QStringLiteral(".restore-abc123/DATA/Tables.sqlite"), "being extracted");
+    EXPECT_EQ(FinishInterruptedRestore(root.scope.DataRoot), 0);
+    EXPECT_TRUE(QFileInfo::exists(root.dir.file(QStringLiteral(".restore-abc123/DATA/Tables.sqlite"))));
+    TRestoreOptions options;
+    options.LockWaitMs = 100;
+    EXPECT_THROW(RestoreBackupArchive(root.scope, zipName, options), std::runtime_error);
+    EXPECT_EQ(root.rows(), changed);
+    running.unlock();
+    FinishInterruptedRestore(root.scope.DataRoot);
+    EXPECT_FALSE(QFileInfo::exists(root.dir.file(QStringLiteral(".restore-abc123"))));
 }
 
 TEST_F(RestoreTest, AnArchiveLargerThanTheFreeDiskChangesNothing)
