@@ -5,6 +5,7 @@
 #include "Lib/controls/CDVWidgetLayer.h"
 #include "Lib/uDMDDV.h"
 #include "StartupTrace.h"
+#include "admin/RestoreArchive.h"
 #include "datamodules/StandardDataModules.h"
 #include "datamodules/TdmReports.h"
 #include "framework/CPrevn32.h"
@@ -142,6 +143,10 @@ bool TProgramBlock::StartApplicationObject()
     case TCustomKYXApplication::TStartResult::Started:
         break;
     }
+    // A restore that was cut off while it swapped files is undone before any database is opened.
+    if (const int putBack = FinishInterruptedRestore(app->ExePath()); putBack > 0)
+        app->Log(ltRestore, mtWarning,
+                 QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
     // Rule errors go to the data root's log folder, beside the program's other logs.
     CDVErrorLog::Instance().SetFolder(app->LogPath());
     app->SetUserId(app->GetUserId());

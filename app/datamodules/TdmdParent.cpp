@@ -1,7 +1,8 @@
 #include "datamodules/TdmdParent.h"
 
 #include "DemoSetup.h"
-#include "Lib/uDMDDV.h"
+#include "admin/AdminProgram.h"
+#include "admin/gui/uAdminCommands.h"
 #include "MainWindow.h"
 #include "Lib/uDMDDV.h"
 #include "framework/cCustomKyxAppl.h"
@@ -30,10 +31,13 @@ bool CompanyOnFile(const TCustomKYXApplication& app)
 TdmdParent::TdmdParent(bool demo, QObject* parent) : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo)
 {
     setSessionAdmin(this);
+    // Backup, restore and rebuild close windows and datasets through what the program has.
+    adminEnvironment() = ProgramAdminEnvironment();
 }
 
 TdmdParent::~TdmdParent()
 {
+    adminEnvironment() = {};
     releaseSessionAdmin(this);
 }
 
@@ -97,4 +101,9 @@ bool TdmdParent::killAll(QWidget* except)
         all = sub->close() && all;
     }
     return all;
+}
+
+void TdmdParent::displayTextFile(TLogType logType, bool allowClear)
+{
+    DisplayTextFileCommand(logType, allowClear, frmParent);
 }

@@ -20,7 +20,7 @@ public:
     bool killAll(QWidget* except = nullptr) override;
     bool showOptions() override { return false; }
     std::optional<QString> terminalId() override { return std::nullopt; }
-    void displayTextFile(TLogType, bool) override {}
+    void displayTextFile(TLogType logType, bool allowClear) override;
 
 private:
     bool m_demo;

@@ -51,6 +51,11 @@
     /* Where the state host listens; the port's default comes from the environment (KYX_HOST_PORT). */ \
     X(QString,      HostAddress,                  u"HostAddress",                     u"127.0.0.1", App, N, Plain) \
     X(int,          HostPort,                     u"HostPort",                        Computed,     App, N, OwnGet) \
+    /* The maker's web services: base address (default from the environment's KYX_WEBSVC_URL, else none, so */ \
+    /* every call fails), seconds one exchange may take, and the token the NMVTIS inquiry sends. */ \
+    X(QString,      WebServiceURL,                u"WebServiceURL",                   Computed,     App, N, OwnGet) \
+    X(int,          WebServiceTimeOut,            u"WebServiceTimeOut",               30,           App, N, OwnGet) \
+    X(QString,      NMVTISAccessToken,            u"NMVTISAccessToken",               u"QUIXBERMOLTZAPHENDYGRUWFEK", App, N, Plain) \
     X(int,          MaxLogSize,                   u"MaxLogSize",                      5,            App, V, Plain) \
     /* ---- daily processing, purges, backup ---- */ \
     /* DPT: by default tomorrow at 01:00 plus a random 0..149 minutes, drawn once per object so that every read */ \

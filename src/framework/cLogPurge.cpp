@@ -77,10 +77,15 @@ bool TGeneralLogPurge::PurgeLog(const QString& logPath, const QDateTime& cutoff,
     const QList<QByteArray> lines = splitLines(file.readAll());
     file.close();
     const QString dateFormat = LogDateFormat();
+    // A line without a date (a continuation, a member list, a stack) belongs to the dated line above it and
+    // goes or stays with it; lines before the first dated line have lost theirs and go.
     QByteArray kept;
+    bool keep = false;
     for (const QByteArray& line : lines) {
         const QDate date = lineDate(line, dateFormat);
-        if (date.isValid() && date.startOfDay() > cutoff)
+        if (date.isValid())
+            keep = date.startOfDay() > cutoff;
+        if (keep)
             kept += line + "\r\n";
     }
     return kyx::WriteFileSafely(logPath, kept, error);

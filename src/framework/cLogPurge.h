@@ -9,14 +9,15 @@ class TGeneralLogPurge
 {
 public:
     // Purges the "*.log" files of logDir: when purgeDays > 0, removes from every log but "Verbose_error.log"
-    // the lines dated on or before now - purgeDays and the lines that do not begin with a date; then, when the
+    // the lines dated on or before now - purgeDays (an undated line with the dated line above it); then, when the
     // folder's logs together exceed maxMB megabytes, trims every log to its newest percentMax percent (cut at
     // a line start, after merging its side file). False when any step failed; Errors() then says why. A log
     // that cannot be rewritten (a full disk) keeps its old content.
     bool LogPurge(const QString& logDir, qint64 maxMB, int purgeDays, int percentMax = 90);
     const QStringList& Errors() const { return m_errors; }
 
-    // Removes the lines dated on or before cutoff and the lines without a date.
+    // Removes the lines dated on or before cutoff; a line without a date goes or stays with the dated line above
+    // it (lines before the first dated line go).
     static bool PurgeLog(const QString& logPath, const QDateTime& cutoff, QString* error = nullptr);
     // Merges the side file, then keeps the newest percent percent of the log, cut at a line start.
     static bool TrimLog(const QString& logPath, int percent, QString* error = nullptr);

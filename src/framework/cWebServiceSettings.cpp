@@ -1,37 +1,28 @@
 #include "framework/cWebServiceSettings.h"
 
-#include "framework/cKyxSettingsIo.h"
-
-using namespace settings_io;
-
-namespace
-{
-const QString kWebServiceURL = QStringLiteral("WebServiceURL");
-const QString kWebServiceTimeOut = QStringLiteral("WebServiceTimeOut");
-const QString kNMVTISAccessToken = QStringLiteral("NMVTISAccessToken");
-} // namespace
+#include "framework/cCustomKyxAppl.h"
 
 QString GetWebServiceURL()
 {
-    return readText(kWebServiceURL, qEnvironmentVariable("KYX_WEBSVC_URL"));
+    return CustomKYXApplication->GetWebServiceURL();
 }
 
 void SetWebServiceURL(const QString& value)
 {
-    writeText(kWebServiceURL, value);
+    CustomKYXApplication->SetWebServiceURL(value);
 }
 
 int GetWebServiceTimeOut()
 {
-    return std::max(1, readInt(kWebServiceTimeOut, 30));
+    return CustomKYXApplication->GetWebServiceTimeOut();
 }
 
 QString GetNMVTISAccessToken()
 {
-    return readText(kNMVTISAccessToken, QStringLiteral("QUIXBERMOLTZAPHENDYGRUWFEK"));
+    return CustomKYXApplication->GetNMVTISAccessToken();
 }
 
 void SetNMVTISAccessToken(const QString& value)
 {
-    writeText(kNMVTISAccessToken, value);
+    CustomKYXApplication->SetNMVTISAccessToken(value);
 }

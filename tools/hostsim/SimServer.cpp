@@ -188,6 +188,8 @@ HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
         return preAuthenticate(request);
     if (kind == QLatin1String("TOKEN") || kind == QLatin1String("TICKET"))
         return credential(request);
+    if (kind == QLatin1String("UPDATEPW"))
+        return updatePassword(request);
     if (kind == QLatin1String("INVENTORY"))
         return inventory(request);
     if (kind == QLatin1String("MESSAGES")) {
@@ -259,6 +261,26 @@ HostMessage SimServer::preAuthenticate(const HostMessage& request)
     r.setField(QStringLiteral("UserName"), account->userName);
     r.setField(QStringLiteral("Role"), account->role);
     r.setField(QStringLiteral("Location"), account->location);
+    return r;
+}
+
+// The user's password changes only when the old one is given with it; neither is ever logged.
+HostMessage SimServer::updatePassword(const HostMessage& request)
+{
+    const QString cmf = request.field(QStringLiteral("CMF"));
+    const QString user = request.field(QStringLiteral("User"));
+    const QString newPassword = request.field(QStringLiteral("NewPassword"));
+    const auto account = m_state.authenticate(cmf, user, request.field(QStringLiteral("Password")));
+    HostMessage r;
+    if (!account)
+        r = reply(kyx::vtFailure, QStringLiteral("USER ID OR PASSWORD IS NOT VALID"));
+    else if (newPassword.size() < 6)
+        r = reply(kyx::vtFailure, QStringLiteral("NEW PASSWORD IS TOO SHORT"));
+    else {
+        m_state.addUser(*account, newPassword);
+        r = reply(kyx::vtSuccess);
+    }
+    log(QStringLiteral("UPDATEPW %1 %2 -> %3").arg(cmf, user, r.field(QStringLiteral("Result"))));
     return r;
 }
 

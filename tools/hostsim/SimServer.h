@@ -55,6 +55,7 @@ private:
     kyx::HostMessage exchange(Connection& c, const kyx::HostMessage& request);
     kyx::HostMessage preAuthenticate(const kyx::HostMessage& request);
     kyx::HostMessage credential(const kyx::HostMessage& request);
+    kyx::HostMessage updatePassword(const kyx::HostMessage& request);
     kyx::HostMessage inventory(const kyx::HostMessage& request);
     kyx::HostMessage setFaultFrom(const kyx::HostMessage& request);
     std::optional<Fault> takeFault(const QString& kind);

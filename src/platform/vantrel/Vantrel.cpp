@@ -308,6 +308,22 @@ QString Vantrel::VantrelGetToken(const QString& cmf, const QString& productVersi
     return m_token;
 }
 
+TVantrelReturn Vantrel::VantrelXoqHostUpdatePw(const QString& cmf, const QString& productVersion,
+                                              const QString& userId, const QString& oldPassword,
+                                              const QString& newPassword)
+{
+    HostMessage request(QStringLiteral("UPDATEPW"));
+    request.setField(QStringLiteral("CMF"), cmf);
+    request.setField(QStringLiteral("Version"), productVersion);
+    request.setField(QStringLiteral("User"), userId);
+    request.setField(QStringLiteral("Password"), oldPassword);
+    request.setField(QStringLiteral("NewPassword"), newPassword);
+    HostMessage reply;
+    if (!ask(request, reply, config().replyTimeoutMs))
+        return vtFailure;
+    return replyResult(reply, false) == vtSuccess ? vtSuccess : vtFailure;
+}
+
 void Vantrel::VantrelClearToken()
 {
     m_token.clear();

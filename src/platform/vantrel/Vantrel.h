@@ -25,6 +25,7 @@
 //   TICKET    Service, CMF, User                     -> Result, Ticket
 //   INVENTORY Company, Location, Type, Status        -> Result; body: the serial numbers, each ended by ":"
 //   MESSAGES  Company                                -> Result, Pending ("1" while a host message waits)
+//   UPDATEPW  CMF, Version, User, Password, NewPassword -> Result (0 changed / 4 refused)
 // Every reply may carry "Message": the host's reason for a result other than success.
 //
 // Failures and their results: no host configured, or none reachable within the connect time-out: vtFailure
@@ -107,6 +108,11 @@ public:
     // company and writes them to filePath, each followed by ":". True when the file was written.
     bool VantrelGetInventoryToFile(const QString& location, const QString& inventoryType, const QString& status,
                                    const QString& filePath);
+    // Changes the user's host password (the clerk gave the old and the new one). vtSuccess when changed,
+    // vtFailure when the host refused or could not be asked.
+    TVantrelReturn VantrelXoqHostUpdatePw(const QString& cmf, const QString& productVersion, const QString& userId,
+                                          const QString& oldPassword, const QString& newPassword);
+
     // True while the host holds a message for the current company.
     bool VantrelMessagePending();
 

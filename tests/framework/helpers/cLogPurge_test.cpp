@@ -37,16 +37,27 @@ const QByteArray kDatedLines = "03/01/2024 10:00:00 AM  E  [v] old\r\n"
                                "garbage line\r\n"
                                "03/10/2024 09:00:00 AM  E  [v] today\r\n";
 
-TEST_F(LogPurgeTest, RemovesOldAndUndatedLinesButSparesTheVerboseErrorLog)
+// An undated line goes or stays with the dated line above it: "no stamp" follows the cut-off day's line out,
+// "garbage line" follows the recent one in.
+TEST_F(LogPurgeTest, RemovesOldLinesWithTheirUndatedFollowersButSparesTheVerboseErrorLog)
 {
     write(QStringLiteral("Error.log"), kDatedLines);
     write(QStringLiteral("Verbose_error.log"), kDatedLines);
     write(QStringLiteral("notes.txt"), kDatedLines);
     EXPECT_TRUE(logPurge(logDir, 5, 7));
-    EXPECT_EQ(read(QStringLiteral("Error.log")),
-              QByteArray("03/04/2024 01:00:00 AM  E  [v] recent\r\n03/10/2024 09:00:00 AM  E  [v] today\r\n"));
+    EXPECT_EQ(read(QStringLiteral("Error.log")), QByteArray("03/04/2024 01:00:00 AM  E  [v] recent\r\ngarbage line\r\n"
+                                                            "03/10/2024 09:00:00 AM  E  [v] today\r\n"));
     EXPECT_EQ(read(QStringLiteral("Verbose_error.log")), kDatedLines);
     EXPECT_EQ(read(QStringLiteral("notes.txt")), kDatedLines);
+}
+
+TEST_F(LogPurgeTest, UndatedLinesBeforeTheFirstDatedLineGo)
+{
+    write(QStringLiteral("Error.log"), "\t\t\tleft of a trimmed entry\r\n03/09/2024 08:00:00 AM  E  [v] kept\r\n"
+                                        "\t\t\tits member list\r\n");
+    EXPECT_TRUE(logPurge(logDir, 5, 7));
+    EXPECT_EQ(read(QStringLiteral("Error.log")),
+              QByteArray("03/09/2024 08:00:00 AM  E  [v] kept\r\n\t\t\tits member list\r\n"));
 }
 
 TEST_F(LogPurgeTest, NoPurgeDaysKeepsEveryLine)

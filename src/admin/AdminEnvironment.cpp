@@ -1,0 +1,7 @@
+#include "admin/AdminEnvironment.h"
+
+TAdminEnvironment& adminEnvironment()
+{
+    static TAdminEnvironment environment;
+    return environment;
+}

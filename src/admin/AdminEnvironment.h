@@ -1,0 +1,37 @@
+#pragma once
+// What exclusive administrative work (backup, restore, table repair) needs of the running program. The program
+// registers what it has at start (app/); a step nobody registered fails the work with a message: the work never
+// pretends that windows were closed or datasets reopened.
+#include "framework/LogFile.h"
+#include "platform/ui/MsgDlgTypes.h"
+
+#include <QString>
+#include <functional>
+
+struct TAdminEnvironment {
+    // Closes every window but the main window and the taboo forms; false when one refused.
+    std::function<bool()> KillAll;
+    // Records every open dataset and closes it, then closes the databases; ReopenData undoes it.
+    std::function<bool()> CloseData;
+    std::function<bool()> ReopenData;
+    // Records every open dataset and closes it, leaving the databases open (a table rebuild works through
+    // them); ReopenTables undoes it.
+    std::function<bool()> CloseTables;
+    std::function<bool()> ReopenTables;
+    // Checks the reference and company tables against the dictionary (after a restore).
+    std::function<bool()> CheckDictionary;
+    // Reads the current company's row again (its control numbers).
+    std::function<bool()> ReloadCompany;
+    // Writes a line to a log (type, message kind, text, time-stamped?).
+    std::function<void(TLogType, TMsgDlgType, const QString&, bool)> Log;
+};
+
+// The program's environment (empty until the program registers its parts).
+TAdminEnvironment& adminEnvironment();
+
+// The outcome of an administrative command: the clerk is told Message (and each warning).
+struct TAdminResult {
+    bool Ok = false;
+    QString Message;
+    QStringList Warnings;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// Writing a backup archive (zip, through libzip).
+//
+// Every database is archived as one committed state: its file is read while a shared lock keeps every writer
+// from committing (see TSharedFileLock), never as a copy of a file that may be half-written.
+// The archive is written under a temporary name beside its final one and renamed over it only when it is
+// complete, so a failure part-way (a full disk, a killed program) leaves the previous archive as it was.
+#include "admin/BackupMembers.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct TBackupManifest {
+    QString Program;
+    int Format = 0;
+    QDateTime Created;
+    int CompanyId = 0;
+    QString CompanyFolder;  // relative to the data root
+    QString FieldKeySha256; // hex fingerprint of the field key (empty: none in the archive)
+    QStringList Members;    // every other member of the archive
+
+    QByteArray ToText() const;
+    // False when the text is no manifest of a format this program reads.
+    static bool FromText(const QByteArray& text, TBackupManifest& manifest);
+};
+
+inline const QString kBackupProgram = QStringLiteral("XOQKYX");
+constexpr int kBackupFormat = 1;
+
+// SHA-256 of the field key file, hex; empty when there is no readable key file.
+QString FieldKeyFingerprint(const QString& keyFile);
+
+struct TBackupOptions {
+    int BusyMs = 5000;                                    // bounded wait for another workstation's write
+    std::function<void(const QString& member)> Compressed; // called for each member written
+};
+
+// Writes the archive of the scope to zipName. Throws std::runtime_error with a message for the clerk; the file
+// zipName is then unchanged.
+void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const TBackupOptions& options = {});

@@ -1,0 +1,44 @@
+#pragma once
+// Whole-file work on SQLite databases that the dataset layer's session does not do: reading a live file as one
+// committed state, a full integrity check of a file that is not open, and holding a file's exclusive lock.
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+// PRAGMA integrity_check of a file: empty when "ok", else the first complaint.
+QString IntegrityProblem(const QString& filePath);
+
+// A shared (read) lock on one database file, held until the object ends: while it is held no connection can
+// commit a change to the file (the rollback journal writes the file only under an exclusive lock), so the bytes
+// of the file are one consistent state and can be read as they are. A hot journal left by a crashed writer is
+// rolled back when the lock is taken. Taken with a bounded wait.
+class TSharedFileLock
+{
+public:
+    TSharedFileLock() = default;
+    ~TSharedFileLock();
+    TSharedFileLock(const TSharedFileLock&) = delete;
+    TSharedFileLock& operator=(const TSharedFileLock&) = delete;
+    // Throws std::runtime_error naming the file when it cannot be read or stays locked longer than busyMs.
+    void Acquire(const QString& filePath, int busyMs);
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// The exclusive lock of one database file, held until the object ends. Taken with a bounded wait.
+class TExclusiveFileLock
+{
+public:
+    TExclusiveFileLock() = default;
+    ~TExclusiveFileLock();
+    TExclusiveFileLock(const TExclusiveFileLock&) = delete;
+    TExclusiveFileLock& operator=(const TExclusiveFileLock&) = delete;
+    // False (with the reason in error) when another connection holds the file longer than busyMs.
+    bool Acquire(const QString& filePath, int busyMs, QString& error);
+    void Release();
+
+private:
+    sqlite3* m_db = nullptr;
+};

@@ -1,0 +1,198 @@
+#include "admin/gui/uAdminCommands.h"
+
+#include "admin/AdminProgram.h"
+#include "admin/gui/udlgLogView.h"
+#include "admin/gui/udlgPassword.h"
+#include "admin/uBackupRestore.h"
+#include "admin/uHostPassword.h"
+#include "admin/uRebuildAll.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QThread>
+
+namespace
+{
+const QString kNoCompany = QStringLiteral("Must set active company first.");
+const QString kArchiveFilter = QStringLiteral("Backup archive (*.zip)");
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void tell(const TAdminResult& result)
+{
+    MessageDlg(result.Message, result.Ok ? mtInformation : mtError, mbOK);
+    for (const QString& warning : result.Warnings)
+        MessageDlg(warning, mtWarning, mbOK);
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString askArchive(QWidget* parent, bool save, const QString& startFolder)
+{
+    QFileDialog dialog(parent, save ? QStringLiteral("Specify Backup File") : QStringLiteral("Select Archive file"),
+                       startFolder, kArchiveFilter);
+    dialog.setObjectName(save ? QStringLiteral("BackupDlg") : QStringLiteral("RestoreDlg"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("zip"));
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+std::optional<TPasswordChange> askPasswords(QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("UpdatePasswordDlg"));
+    dialog.setWindowTitle(QStringLiteral("Change Host Password"));
+    auto* oldPw = new QLineEdit(&dialog);
+    auto* newPw = new QLineEdit(&dialog);
+    auto* again = new QLineEdit(&dialog);
+    for (QLineEdit* e : {oldPw, newPw, again})
+        e->setEchoMode(QLineEdit::Password);
+    oldPw->setObjectName(QStringLiteral("OldPassword"));
+    newPw->setObjectName(QStringLiteral("NewPassword"));
+    again->setObjectName(QStringLiteral("ConfirmPassword"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Current password"), oldPw);
+    form->addRow(QStringLiteral("New password"), newPw);
+    form->addRow(QStringLiteral("New password again"), again);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (newPw->text().isEmpty() || newPw->text() != again->text()) {
+            MessageDlg(QStringLiteral("The new password and its repetition differ."), mtWarning, mbOK);
+            return;
+        }
+        dialog.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return TPasswordChange{oldPw->text(), newPw->text()};
+}
+
+// The host exchange runs on a worker thread; the window keeps painting while it waits.
+kyx::TVantrelReturn updateOnHost(const THostPasswordRequest& r, const TPasswordChange& change)
+{
+    kyx::TVantrelReturn result = kyx::vtFailure;
+    const kyx::VantrelConfig config = kyx::vantrel().config();
+    QThread* worker = QThread::create([&] {
+        kyx::Vantrel library(config);
+        result = library.VantrelXoqHostUpdatePw(r.Cmf, r.Version, r.UserId, change.OldPassword, change.NewPassword);
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    BusyCursor busy;
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    return result;
+}
+} // namespace
+
+bool BackupCommand(QWidget* parent)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    const TBackupScope scope = CurrentBackupScope();
+    if (!app || scope.CompanyId < 1) {
+        MessageDlg(kNoCompany, mtInformation, mbOK);
+        return false;
+    }
+    const QString last = app->GetLastBackupDir();
+    const QString start = !last.isEmpty() && QDir(last).exists() ? last : scope.CompanyFolder + QStringLiteral("/Backup/");
+    QDir().mkpath(start);
+    const QString zipName = askArchive(parent, true, start);
+    if (zipName.isEmpty())
+        return false;
+    TAdminResult result;
+    {
+        BusyCursor busy;
+        TBackupRestore work(adminEnvironment(), scope);
+        result = work.DoBackup(zipName);
+    }
+    const QString folder = withSlash(QFileInfo(zipName).absolutePath());
+    if (result.Ok && folder != last)
+        app->SetLastBackupDir(folder);
+    tell(result);
+    return result.Ok;
+}
+
+bool RestoreCommand(QWidget* parent)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    const TBackupScope scope = CurrentBackupScope();
+    if (!app || scope.CompanyId < 1) {
+        MessageDlg(kNoCompany, mtInformation, mbOK);
+        return false;
+    }
+    if (OpenPasswordDialog(app->StateCode(), parent) != 1)
+        return false;
+    const QString zipName = askArchive(parent, false, scope.CompanyFolder + QStringLiteral("/Backup/"));
+    if (zipName.isEmpty())
+        return false;
+    TAdminResult result;
+    {
+        BusyCursor busy;
+        TBackupRestore work(adminEnvironment(), scope);
+        result = work.DoRestore(zipName);
+    }
+    tell(result);
+    return result.Ok;
+}
+
+bool RebuildAllCommand(QWidget*)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    kyx::db::Session* session = kyx::db::Session::Default();
+    if (!app || !app->HasCompany() || !session) {
+        MessageDlg(kNoCompany, mtInformation, mbOK);
+        return false;
+    }
+    TAdminResult result;
+    {
+        BusyCursor busy;
+        result = RebuildCompany(adminEnvironment(), *session, {app->Company()->CompanyPath(), app->BaseCompanyPath()});
+    }
+    MessageDlg(result.Message, result.Ok ? mtInformation : mtWarning, mbOK);
+    for (const QString& warning : std::as_const(result.Warnings))
+        MessageDlg(warning, mtWarning, mbOK);
+    return result.Ok;
+}
+
+void UpdatePasswordCommand(QWidget* parent)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    THostPasswordRequest request;
+    if (app && app->HasCompany()) {
+        request.CompanyId = app->Company()->Id();
+        request.Cmf = app->Company()->XOQCode();
+        request.Version = app->GetProdVer();
+        request.UserId = app->GetUserId();
+    }
+    const QString message = UpdateHostPassword(request, [parent] { return askPasswords(parent); }, updateOnHost);
+    MessageDlg(message, mtInformation, mbOK);
+}
+
+void DisplayTextFileCommand(TLogType logType, bool allowClear, QWidget* parent)
+{
+    if (CustomKYXApplication)
+        DisplayTextFile(CustomKYXApplication->LogFile(logType), allowClear, parent);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The clerk's administrative commands of the session module: backup, restore, rebuild, host password, log view.
+#include "framework/LogFile.h"
+
+class QWidget;
+
+// Asks for an archive name and writes the backup; true when it was written.
+bool BackupCommand(QWidget* parent = nullptr);
+// Asks for the support access code, then for an archive, and restores it; true when restored.
+bool RestoreCommand(QWidget* parent = nullptr);
+// Checks and rebuilds the current company's tables; true on success.
+bool RebuildAllCommand(QWidget* parent = nullptr);
+// Changes the host password of the signed-on user.
+void UpdatePasswordCommand(QWidget* parent = nullptr);
+// Shows one of the application's logs.
+void DisplayTextFileCommand(TLogType logType, bool allowClear, QWidget* parent = nullptr);

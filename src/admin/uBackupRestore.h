@@ -1,0 +1,31 @@
+#pragma once
+// The backup and restore work of the progress form, without the form: every other window is closed first, the
+// datasets are recorded and closed, the archive is written or brought back, and the datasets come back on every
+// path. A refusal or failure is reported in the result (for the clerk) and in the backup or restore log.
+#include "admin/AdminEnvironment.h"
+#include "admin/BackupMembers.h"
+
+#include <QString>
+#include <functional>
+
+class TBackupRestore
+{
+public:
+    TBackupRestore(TAdminEnvironment environment, TBackupScope scope);
+
+    TAdminResult DoBackup(const QString& zipName);
+    // The caller has checked the support access code of the day.
+    TAdminResult DoRestore(const QString& zipName);
+
+    void SetBusyMs(int ms) { m_busyMs = ms; }
+
+private:
+    // Runs work between KillAll/CloseData and ReopenData; the datasets come back whatever happened.
+    TAdminResult Exclusive(TLogType log, const std::function<TAdminResult()>& work,
+                           const std::function<void(TAdminResult&)>& afterReopen = {});
+    void Log(TLogType type, TMsgDlgType kind, const QString& text, bool stamp) const;
+
+    TAdminEnvironment m_env;
+    TBackupScope m_scope;
+    int m_busyMs = 5000;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The daily tidy-up of a company's transaction tables: finished registrations move from Regt to the archive
+// RegtPg (or are deleted on F&I stations), and archived registrations and inquiries older than their settings'
+// number of days are deleted.
+//
+// The archive move is one transaction: every finished row is copied whole (columns the two tables share, values as
+// stored, so enciphered owner fields stay enciphered) and deleted, or nothing moves and the error goes to the
+// caller. A purge deletes in one statement; when that fails it deletes row by row, logging and passing over a
+// row that cannot be deleted, so no row is tried twice.
+#include "framework/LogFile.h"
+#include "framework/cKyxTypes.h"
+#include "platform/ui/MsgDlgTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace kyx::db
+{
+class Session;
+}
+
+class TDataMaintenance
+{
+public:
+    using LogLine = std::function<void(TMsgDlgType kind, const QString& line)>;
+    // database: the company database of the session (its tables Regt, RegtPg, InquiryArch).
+    TDataMaintenance(kyx::db::Session& session, QString database, LogLine log = {});
+
+    // False when either table is missing. Throws kyx::db::DbError when the move fails (nothing moved then).
+    // The number of rows archived or deleted.
+    int UpdateRegT(TStationType station);
+    // Deletes RegtPg rows whose DMVDate lies before now - days (stations Single, Title Clerk, Remote TC only).
+    int PurgeRegTPurge(TStationType station, int days, const QDateTime& now);
+    // Deletes InquiryArch rows whose DMVDate lies before now - days (every station).
+    int PurgeInquiry(int days, const QDateTime& now, const QString& companyFolder);
+    void PurgeInventory() {}
+
+    bool CanUpdate(const QString& table);
+
+private:
+    int Purge(const QString& table, const QString& condition, const QDate& limit, TMsgDlgType errorKind);
+    void Log(TMsgDlgType kind, const QString& line) const
+    {
+        if (m_log)
+            m_log(kind, line);
+    }
+
+    kyx::db::Session& m_session;
+    QString m_database;
+    LogLine m_log;
+};

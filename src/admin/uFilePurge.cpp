@@ -1,0 +1,67 @@
+#include "admin/uFilePurge.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace
+{
+const QDate kNeverPurged(1900, 1, 1);
+
+QString withSlash(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+} // namespace
+
+bool LogsPurgeDue(int purgeDays, const QDateTime& lastPurge, const QDateTime& now)
+{
+    if (!lastPurge.isValid() || lastPurge.date() < kNeverPurged)
+        return true;
+    return purgeDays >= 1 && now > lastPurge.addDays(purgeDays);
+}
+
+int DeleteLogFiles(const QString& logPath)
+{
+    const QDir dir(logPath);
+    if (logPath.isEmpty() || !dir.exists())
+        return 0;
+    int deleted = 0;
+    const QFileInfoList logs = dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& log : logs)
+        deleted += QFile::remove(log.absoluteFilePath()) ? 1 : 0;
+    return deleted;
+}
+
+int TFilePurge::DoPurge(const QString& companyPath, const QString& programLogsPath, int days, const QDateTime& now)
+{
+    int deleted = 0;
+    const QString base = withSlash(companyPath);
+    for (const QString& folder : {base + QStringLiteral("Backup/"), base + QStringLiteral("Printer/")}) {
+        if (m_log)
+            m_log(QStringLiteral("Purging files more than %1 old from %2").arg(days).arg(folder));
+        deleted += PurgeDatedFiles(folder, days, now);
+    }
+    // The program's log folder is named in the log, but its logs are purged by line, not by file name.
+    if (m_log)
+        m_log(QStringLiteral("Purging files more than %1 old from %2").arg(days).arg(withSlash(programLogsPath)));
+    return deleted;
+}
+
+int TFilePurge::PurgeDatedFiles(const QString& path, int days, const QDateTime& now)
+{
+    const QDir dir(path);
+    if (path.isEmpty() || !dir.exists())
+        return 0;
+    const QDate limit = now.date().addDays(-days);
+    int deleted = 0;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.isEmpty() || !name.at(0).isDigit())
+            continue;
+        const QDate date = QDate::fromString(name.left(8), QStringLiteral("yyyyMMdd"));
+        if (date.isValid() && date < limit)
+            deleted += QFile::remove(entry.absoluteFilePath()) ? 1 : 0;
+    }
+    return deleted;
+}

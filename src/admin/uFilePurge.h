@@ -1,0 +1,30 @@
+#pragma once
+// The purges of whole log folders and of dated files (backup archives, saved report files).
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// The whole-folder log purge is due when the logs were never purged (lastPurge invalid or before 1900, the
+// stored -1), or when purgeDays >= 1 and now lies more than purgeDays days after the last purge.
+bool LogsPurgeDue(int purgeDays, const QDateTime& lastPurge, const QDateTime& now);
+// Deletes every "*.log" file of the folder (no sub-folders); the number deleted. Files that cannot be deleted
+// stay.
+int DeleteLogFiles(const QString& logPath);
+
+class TFilePurge
+{
+public:
+    using LogLine = std::function<void(const QString& line)>;
+    explicit TFilePurge(LogLine log = {}) : m_log(std::move(log)) {}
+
+    // The company's backup folder, then its printer folder: logs "Purging files more than <days> old from
+    // <folder>" and deletes their dated files; the program's log folder is logged and left alone.
+    // The number of files deleted.
+    int DoPurge(const QString& companyPath, const QString& programLogsPath, int days, const QDateTime& now);
+    // Deletes the files whose names begin with a date "yyyymmdd" earlier than now - days; names whose first
+    // eight characters are not a date are left alone. The number deleted.
+    static int PurgeDatedFiles(const QString& path, int days, const QDateTime& now);
+
+private:
+    LogLine m_log;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Checking and rebuilding the tables of a company's database against the clean tables of the template company.
+//
+// Each table (names beginning "OLD_" are skipped) gets SQLite's quick check; a table that the template also holds
+// is compared with the template's layout (fields and indexes). Only a table that fails its check or differs is
+// rebuilt, by the dictionary's rebuild by copy, to the template's layout: one transaction that leaves the old table
+// as it was on any failure, so no copy of the whole table is made beforehand. Rows whose unique key repeats an
+// earlier row's cannot be carried into the rebuilt table; they are kept in the repair folder's database as
+// "KEYVIOL_<table>", counted and logged. The repair
+// folder is emptied only when every table is sound and no row was left behind. The walk stops at the first
+// table that cannot be fixed.
+#include <QString>
+#include <QStringList>
+
+namespace kyx::db
+{
+class Session;
+}
+
+struct TTableRepairResult {
+    bool Ok = false;
+    int Checked = 0;
+    int Rebuilt = 0;
+    int KeptRows = 0; // rows left in the repair folder
+    QStringList Errors;
+    QStringList LogLines;
+};
+
+class TTableRepair
+{
+public:
+    // sourceFolder: the company folder; templateFolder: the template company folder; repairFolder: work folder.
+    TTableRepair(kyx::db::Session& session, QString sourceFolder, QString templateFolder, QString repairFolder);
+
+    // Throws std::runtime_error (an abort: nothing was checked) when a folder is missing.
+    TTableRepairResult FixAll();
+
+private:
+    bool FixTable(const QString& table, TTableRepairResult& result);
+    QString QuickCheck(const QString& schema, const QString& table);
+    bool SameLayout(const QString& table);
+    int KeepRejectedRows(const QString& table, const QString& carried);
+    int CountRows(const QString& qualifiedTable);
+    void Exec(const QString& sql);
+    QString RepairSchema();
+    void CloseRepair();
+
+    kyx::db::Session& m_session;
+    QString m_source, m_template, m_repair;
+    QString m_sourceDb, m_templateDb, m_repairDb;
+};

@@ -1,0 +1,90 @@
+#include "admin/gui/uAdminCommands.h"
+#include "admin/AdminEnvironment.h"
+#include "admin/gui/udlgPassword.h"
+#include "support/CompanyFixture.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <memory>
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace kyx::db;
+
+class AdminCommandsTest : public kyxtest::ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        {
+            Session session;
+            session.OpenDatabase(Session::dbData, data);
+            kyxtest::CreateCompanyTable(session);
+            session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, XOQCode, CompType) "
+                                           "values (2, 'Keystone Auto', 'KEY00002', 'D')"),
+                            {}, Session::dbData);
+        }
+        scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"), "[APPLICATION]\r\nActiveCompanyId=2\r\n");
+        app = std::make_unique<TCustomKYXApplication>();
+        ASSERT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
+        ASSERT_TRUE(app->HasCompany());
+        TAdminEnvironment env;
+        env.KillAll = [] { return true; };
+        env.CloseData = [] { return true; };
+        env.ReopenData = [] { return true; };
+        adminEnvironment() = env;
+    }
+    void TearDown() override
+    {
+        adminEnvironment() = {};
+        app.reset();
+        TDialogService::Instance().Reset();
+        ProgramFolderTest::TearDown();
+    }
+    // The next file dialog chooses path.
+    static void Choose(const QString& path)
+    {
+        TDialogService::Instance().QueueDialog([path](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+    std::unique_ptr<TCustomKYXApplication> app;
+};
+
+TEST_F(AdminCommandsTest, ABackupToAnotherFolderBecomesTheLastBackupFolder)
+{
+    const QString folder = scratch.file(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    Choose(folder + QStringLiteral("/mine.zip"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
+    EXPECT_TRUE(BackupCommand());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mine.zip")));
+    EXPECT_EQ(app->GetLastBackupDir(), folder + QStringLiteral("/"));
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+TEST_F(AdminCommandsTest, AChosenFileThatCannotBeWrittenIsToldAndReturnsFalse)
+{
+    adminEnvironment().KillAll = [] { return false; };
+    Choose(scratch.file(QStringLiteral("archives/mine.zip")));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Other windows could not be closed"));
+    EXPECT_FALSE(BackupCommand());
+    EXPECT_TRUE(app->GetLastBackupDir().isEmpty());
+}
+
+TEST_F(AdminCommandsTest, RestoreWithoutTheCodeOfTheDayDoesNothing)
+{
+    bool asked = false;
+    TDialogService::Instance().QueueDialog([&](QDialog& d) {
+        asked = dynamic_cast<TPasswordDialogForm*>(&d) != nullptr;
+        return 2;
+    });
+    EXPECT_FALSE(RestoreCommand());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+} // namespace

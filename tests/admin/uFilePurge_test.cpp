@@ -1,0 +1,77 @@
+#include "admin/uFilePurge.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace
+{
+const QDateTime kNow(QDate(2024, 3, 31), QTime(14, 0));
+
+TEST(FilePurge, DatedFilesOlderThanTheLimitGo)
+{
+    kyxtest::ScratchDir dir;
+    struct Case {
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"20240229pre.zip", false}, {"20240301post.zip", true}, {"20240331pre.zip", true},
+        {"2024xx01.zip", true},     {"readme.txt", true},       {"20241301.zip", true},
+        {"20240101.ndr", false},    {"2024010", true},
+    };
+    for (const Case& c : cases)
+        dir.write(QStringLiteral("Backup/") + QString::fromLatin1(c.name), "x");
+    EXPECT_EQ(TFilePurge::PurgeDatedFiles(dir.file(QStringLiteral("Backup")), 30, kNow), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(dir.file(QStringLiteral("Backup/") + QString::fromLatin1(c.name))), c.kept) << c.name;
+}
+
+TEST(FilePurge, DoPurgeWalksBackupAndPrinterAndLogsEachFolder)
+{
+    kyxtest::ScratchDir dir;
+    dir.write(QStringLiteral("Company 1/Backup/20200101pre.zip"), "x");
+    dir.write(QStringLiteral("Company 1/Printer/20200101.ndr"), "x");
+    dir.write(QStringLiteral("Company 1/20200101.txt"), "x");
+    dir.write(QStringLiteral("LOGS/20200101.log"), "x");
+    QStringList lines;
+    TFilePurge purge([&lines](const QString& line) { lines << line; });
+    EXPECT_EQ(purge.DoPurge(dir.file(QStringLiteral("Company 1")), dir.file(QStringLiteral("LOGS")), 60, kNow), 2);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Purging files more than 60 old from ")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Company 1/Backup/")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Company 1/20200101.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("LOGS/20200101.log"))));
+}
+
+TEST(LogsPurge, Due)
+{
+    const QDateTime never = QDateTime(QDate(1899, 12, 29), QTime(0, 0)); // the stored -1
+    struct Case {
+        int days;
+        QDateTime last;
+        bool due;
+    };
+    const Case cases[] = {
+        {-1, never, true},           {-1, QDateTime(), true},           {-1, kNow.addDays(-400), false},
+        {7, kNow.addDays(-3), false}, {7, kNow.addDays(-8), true},       {7, kNow.addDays(-7), false},
+        {0, kNow.addDays(-100), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogsPurgeDue(c.days, c.last, kNow), c.due) << c.days << ' ' << c.last.toString().toStdString();
+}
+
+TEST(LogsPurge, DeletesOnlyLogFilesOfTheFolder)
+{
+    kyxtest::ScratchDir dir;
+    dir.write(QStringLiteral("LOGS/Error.log"), "x");
+    dir.write(QStringLiteral("LOGS/Backup.log~"), "x");
+    dir.write(QStringLiteral("LOGS/notes.txt"), "x");
+    dir.write(QStringLiteral("LOGS/old/Daily.log"), "x");
+    EXPECT_EQ(DeleteLogFiles(dir.file(QStringLiteral("LOGS"))), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("LOGS/notes.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("LOGS/old/Daily.log"))));
+}
+
+} // namespace
