@@ -319,7 +319,7 @@ TVantrelReturn Vantrel::VantrelXoqHostUpdatePw(const QString& cmf, const QString
     request.setField(QStringLiteral("Password"), oldPassword);
     request.setField(QStringLiteral("NewPassword"), newPassword);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs))
+    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Changing the password at the host")))
         return vtFailure;
     return replyResult(reply, false) == vtSuccess ? vtSuccess : vtFailure;
 }
