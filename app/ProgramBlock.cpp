@@ -1,9 +1,9 @@
 #include "ProgramBlock.h"
 
 #include "DemoSetup.h"
-#include "Lib/CDVErrorLog.h"
+#include "Lib/validation/CDVErrorLog.h"
 #include "Lib/controls/CDVWidgetLayer.h"
-#include "Lib/uDMDDV.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "StartupTrace.h"
 #include "admin/RestoreArchive.h"
 #include "datamodules/StandardDataModules.h"

@@ -3,10 +3,10 @@
 // layer, one rule-aware control per field, a profile of some 300 rule lines of every family of which
 // about 200 stay stored on fields. How long does a record pass take (every move in a list of deals),
 // and a field pass after one typed change (every keystroke of a clerk)?
-#include "Lib/CDVDbDataSet.h"
-#include "Lib/CDVEngine.h"
-#include "Lib/CDVErrorLog.h"
-#include "Lib/CDVInterface.h"
+#include "Lib/validation/CDVDbDataSet.h"
+#include "Lib/validation/CDVEngine.h"
+#include "Lib/validation/CDVErrorLog.h"
+#include "Lib/validation/CDVInterface.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"

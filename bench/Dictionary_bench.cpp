@@ -2,8 +2,8 @@
 // The data dictionary's work at start: the pass over every table of a data root with three companies when
 // nothing differs, and the restructure of a 100,000-row registration table that gained a column (rows read and
 // written one at a time: the peak memory it adds is reported and stays flat as the row count grows).
-#include "Lib/DDRebuild.h"
-#include "Lib/uDMDataDictionary.h"
+#include "Lib/dictionary/DDRebuild.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"

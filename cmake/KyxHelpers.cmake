@@ -1,9 +1,18 @@
 # One static library per source folder: every .cpp of the folder (not of its subfolders) is part of it.
-# Usage: kyx_library(<target> [PUBLIC_DEPS dep...])
+# A folder split into areas names them: their files join the folder's library (a sub-folder with a CMakeLists.txt
+# of its own is a library of its own instead).
+# Usage: kyx_library(<target> [AREAS sub...] [DEPS dep...])
 function(kyx_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  cmake_parse_arguments(ARG "" "" "DEPS;AREAS" ${ARGN})
+  set(_dirs "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(_area IN LISTS ARG_AREAS)
+    list(APPEND _dirs "${CMAKE_CURRENT_SOURCE_DIR}/${_area}")
+  endforeach()
+  set(_src)
+  foreach(_dir IN LISTS _dirs)
+    file(GLOB _dir_src CONFIGURE_DEPENDS "${_dir}/*.cpp" "${_dir}/*.h" "${_dir}/*.ui" "${_dir}/*.qrc")
+    list(APPEND _src ${_dir_src})
+  endforeach()
   if(NOT _src)
     return() # a folder whose first sources have not been written yet
   endif()

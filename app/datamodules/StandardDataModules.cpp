@@ -1,6 +1,6 @@
 #include "datamodules/StandardDataModules.h"
 
-#include "Lib/uDMDDV.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "datamodules/DDVMultiValueDialog.h"
 #include "datamodules/TdmHost.h"
 #include "datamodules/TdmProcess.h"
@@ -10,7 +10,7 @@
 #include "datamodules/TdmdImport.h"
 #include "datamodules/TdmdPIM.h"
 #include "datamodules/TdmdParent.h"
-#include "Lib/uDMDataDictionary.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 
 const QStringList& DataModuleOrder()
 {

@@ -4,7 +4,7 @@
 #include "admin/AdminProgram.h"
 #include "admin/gui/uAdminCommands.h"
 #include "MainWindow.h"
-#include "Lib/uDMDDV.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
 #include "platform/pelkrin/WorkerWait.h"

@@ -2,7 +2,7 @@
 
 #include "admin/uFilePurge.h"
 
-#include "Lib/uDMDataDictionary.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"

@@ -1,6 +1,6 @@
 #include "admin/BackupArchive.h"
 
-#include "Lib/CDVKeyFile.h"
+#include "Lib/encryption/CDVKeyFile.h"
 #include "admin/SqliteFiles.h"
 
 #include <QCryptographicHash>

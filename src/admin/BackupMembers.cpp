@@ -1,6 +1,6 @@
 #include "admin/BackupMembers.h"
 
-#include "Lib/CDVKeyFile.h"
+#include "Lib/encryption/CDVKeyFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "admin/RestoreArchive.h"
 
-#include "Lib/CDVKeyFile.h"
+#include "Lib/encryption/CDVKeyFile.h"
 #include "admin/SqliteFiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "admin/uRepairTable.h"
 
-#include "Lib/DDAudit.h"
-#include "Lib/DDRebuild.h"
+#include "Lib/dictionary/DDAudit.h"
+#include "Lib/dictionary/DDRebuild.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"

@@ -14,7 +14,7 @@
 //
 // Imported rows keep the status text "Imported" until the validation pass (IImportedDeals::ValidateImported)
 // has run over them.
-#include "Lib/CDVValidatedDataSet.h"
+#include "Lib/encryption/CDVValidatedDataSet.h"
 #include "framework/cDataModule.h"
 #include "integration/ImportBuffer.h"
 #include "integration/ImportServices.h"

@@ -1,5 +1,5 @@
 // The events of the deal-import module's registration table, on every road, and their helpers.
-#include "Lib/CDVEncBase.h"
+#include "Lib/encryption/CDVEncBase.h"
 #include "integration/ImportMapping.h"
 #include "integration/udmdImport.h"
 #include "platform/text/CaseInsensitivePath.h"

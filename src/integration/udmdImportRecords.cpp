@@ -1,5 +1,5 @@
 // The buffer road of the deal-import module: picking, importing and storing buffer lines.
-#include "Lib/uDMDataDictionary.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "integration/ImportMapping.h"
 #include "integration/ImportSelection.h"
 #include "integration/udmdImport.h"

@@ -1,7 +1,7 @@
 #include "processing/udmProcess.h"
 
-#include "Lib/uDMDDV.h"
-#include "Lib/uDMDataDictionary.h"
+#include "Lib/ddv/uDMDDV.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
 

@@ -2,7 +2,7 @@
 // outer call (CMF and token sync, one re-authentication retry, messages) of each service.
 #include "processing/upmAuthenticationWS.h"
 
-#include "Lib/uVEVorizovezod.h"
+#include "Lib/vehicle/uVEVorizovezod.h"
 #include "framework/cWebServiceSettings.h"
 #include "platform/ui/DialogService.h"
 #include "processing/upmAuthenticationWSInternal.h"

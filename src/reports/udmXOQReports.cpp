@@ -1,7 +1,7 @@
 #include "reports/udmXOQReports.h"
 
-#include "Lib/CDVValidatedDataSet.h"
-#include "Lib/uDMDataDictionary.h"
+#include "Lib/encryption/CDVValidatedDataSet.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 

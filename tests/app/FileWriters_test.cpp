@@ -1,6 +1,6 @@
 // Every writer that rewrites a file in place, at a full disk: the file keeps its old content and the failure
 // is reported. The failure is injected at the file layer, and once more on a real full filesystem.
-#include "Lib/CDVFiles.h"
+#include "Lib/validation/CDVFiles.h"
 #include "framework/LogFile.h"
 #include "framework/XoqMessageHook.h"
 #include "framework/cLogPurge.h"

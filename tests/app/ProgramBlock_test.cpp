@@ -1,6 +1,6 @@
 #include "DemoSetup.h"
-#include "Lib/CDVContainers.h"
-#include "Lib/CDVErrorLog.h"
+#include "Lib/validation/CDVContainers.h"
+#include "Lib/validation/CDVErrorLog.h"
 #include "Lib/controls/CDVWidgetLayer.h"
 #include "ProgramBlock.h"
 #include "StartupTrace.h"

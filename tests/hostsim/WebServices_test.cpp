@@ -1,7 +1,7 @@
 // The web-service gateway and library against the simulated web services: tickets from the simulated host,
 // an expired ticket, a service that is down or slow, and each call's answer files.
 #include "HostSimProcess.h"
-#include "Lib/uVEVorizovezod.h"
+#include "Lib/vehicle/uVEVorizovezod.h"
 #include "platform/pelkrin/Pelkrin.h"
 #include "platform/ui/DialogService.h"
 #include "processing/upmAuthenticationWS.h"

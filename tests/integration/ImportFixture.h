@@ -1,7 +1,7 @@
 #pragma once
 // A company with the registration, archive and staging tables of the shipped dictionary, a small ZIP table, the
 // transaction module for the numbering, and the deal-import module reading test settings.
-#include "Lib/CDVEncBase.h"
+#include "Lib/encryption/CDVEncBase.h"
 #include "integration/ImportSelection.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Schema.h"

@@ -6,7 +6,7 @@
 // SetDescriptions, SetPairs), sorted by the sort type; lists of unequal length pair up by position, the
 // missing half empty. AddCodeDesc appends without sorting (until the sort type is set anew), DelCodeDesc
 // removes the first pair of a description.
-#include "Lib/CDVTypes.h"
+#include "Lib/validation/CDVTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "Lib/controls/CDVControlBase.h"
 
-#include "Lib/CDVEngine.h"
+#include "Lib/validation/CDVEngine.h"
 #include "platform/db/Field.h"
 
 void TCDVReporting::Report(const QString& dataField, const QString& value) const

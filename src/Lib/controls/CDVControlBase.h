@@ -5,7 +5,7 @@
 //  - TCDVPlainWidget: a control without a field; it keeps its validate type and reports nothing.
 //  - TCDVDataWidget: a control showing one field of a dataset through a data link, reporting the clerk's
 //    changes to its engine.
-#include "Lib/CDVInterface.h"
+#include "Lib/validation/CDVInterface.h"
 #include "framework/gui/KyxFieldDataLink.h"
 
 #include <QPointer>

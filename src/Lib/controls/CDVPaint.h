@@ -1,6 +1,6 @@
 #pragma once
 // Colours and states of the validation engine on widgets.
-#include "Lib/CDVTypes.h"
+#include "Lib/validation/CDVTypes.h"
 
 #include <QColor>
 

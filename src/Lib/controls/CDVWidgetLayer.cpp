@@ -1,7 +1,7 @@
 #include "Lib/controls/CDVWidgetLayer.h"
 
-#include "Lib/CDVDbDataSet.h"
-#include "Lib/CDVEngine.h"
+#include "Lib/validation/CDVDbDataSet.h"
+#include "Lib/validation/CDVEngine.h"
 #include "framework/gui/cKyxGrid.h"
 #include "framework/gui/uCustomKyxForm.h"
 

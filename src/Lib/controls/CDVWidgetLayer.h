@@ -1,7 +1,7 @@
 #pragma once
 // Joins the validation engine to the widget toolkit: the container operations on tab pages, the customizing
 // profile of every window as it is made, and the data grid's Shift-click resume.
-#include "Lib/CDVContainers.h"
+#include "Lib/validation/CDVContainers.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,5 +1,5 @@
 // The check box and the radio group of the rule-aware data controls.
-#include "Lib/CDVEngine.h"
+#include "Lib/validation/CDVEngine.h"
 #include "Lib/controls/CDVPaint.h"
 #include "Lib/controls/uCDVDBCtrls.h"
 #include "platform/db/Field.h"

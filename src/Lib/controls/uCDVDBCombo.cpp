@@ -1,5 +1,5 @@
 // The code and description combo box of the rule-aware data controls.
-#include "Lib/CDVEngine.h"
+#include "Lib/validation/CDVEngine.h"
 #include "Lib/controls/uCDVDBCtrls.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"

@@ -1,6 +1,6 @@
 #include "Lib/controls/uCDVDBCtrls.h"
 
-#include "Lib/CDVEngine.h"
+#include "Lib/validation/CDVEngine.h"
 #include "Lib/controls/CDVPaint.h"
 #include "Lib/controls/CDVUpperCase.h"
 #include "framework/cEditMask.h"

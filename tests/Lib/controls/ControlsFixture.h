@@ -2,10 +2,10 @@
 // A registration-like table in a scratch database, a validation engine over it with a profile written by
 // the test, and lookup lists filled by hand.
 #include "support/GuiTestSupport.h"
-#include "Lib/CDVComboItems.h"
-#include "Lib/CDVDbDataSet.h"
-#include "Lib/CDVEngine.h"
-#include "Lib/CDVErrorLog.h"
+#include "Lib/validation/CDVComboItems.h"
+#include "Lib/validation/CDVDbDataSet.h"
+#include "Lib/validation/CDVEngine.h"
+#include "Lib/validation/CDVErrorLog.h"
 #include "Lib/controls/CDVWidgetLayer.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Schema.h"

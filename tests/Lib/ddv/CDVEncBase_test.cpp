@@ -1,8 +1,8 @@
 // The field encryptor: known answers for both cipher formats, round trips across the value lengths and texts
 // the older "=" test misjudged, tamper detection, unreadable values, and the installation key file.
-#include "Lib/CDVCipher.h"
-#include "Lib/CDVEncBase.h"
-#include "Lib/CDVKeyFile.h"
+#include "Lib/encryption/CDVCipher.h"
+#include "Lib/encryption/CDVEncBase.h"
+#include "Lib/encryption/CDVKeyFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

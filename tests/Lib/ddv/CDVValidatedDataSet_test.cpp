@@ -1,10 +1,10 @@
 // The validated table and query: the encryptor's hooks on the listed fields at every open, engines suspended
 // across a move and run after it, disabled fields cleared before a post, and nothing of it while the
 // controls are disabled.
-#include "Lib/CDVEncBase.h"
-#include "Lib/CDVEngine.h"
-#include "Lib/CDVScheme.h"
-#include "Lib/CDVValidatedDataSet.h"
+#include "Lib/encryption/CDVEncBase.h"
+#include "Lib/validation/CDVEngine.h"
+#include "Lib/validation/CDVScheme.h"
+#include "Lib/encryption/CDVValidatedDataSet.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A data root with the three folders and the master tables, and a host that records what the module asks.
-#include "Lib/uDMDDV.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"

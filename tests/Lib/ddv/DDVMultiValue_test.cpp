@@ -1,7 +1,7 @@
 // The multi-selection of lookup codes: the two sides, the join, the length limit and the dialog loop.
 #include "DDVFixture.h"
 
-#include "Lib/DDVMultiValue.h"
+#include "Lib/ddv/DDVMultiValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The audit of a table against its dictionary rows.
-#include "Lib/DDAudit.h"
+#include "Lib/dictionary/DDAudit.h"
 
 #include <gtest/gtest.h>
 

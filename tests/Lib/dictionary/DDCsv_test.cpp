@@ -1,5 +1,5 @@
 // The comma text of the dictionary's CSV files.
-#include "Lib/DDCsv.h"
+#include "Lib/dictionary/DDCsv.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
 #include "support/FuzzInput.h"

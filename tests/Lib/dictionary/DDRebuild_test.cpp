@@ -1,5 +1,5 @@
 // Rebuilding one table: what happens to each old row and value.
-#include "Lib/DDRebuild.h"
+#include "Lib/dictionary/DDRebuild.h"
 #include "StatementRows.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"

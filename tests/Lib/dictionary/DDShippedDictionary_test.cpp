@@ -1,7 +1,7 @@
 // The dictionary the program ships: every table it names can be made, in every folder, from a fresh data root,
 // with the record layouts the rest of the program relies on.
 #include "DictionaryFixture.h"
-#include "Lib/DDCsv.h"
+#include "Lib/dictionary/DDCsv.h"
 #include "platform/db/Schema.h"
 
 using namespace ddtest;

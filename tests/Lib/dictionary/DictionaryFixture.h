@@ -1,6 +1,6 @@
 #pragma once
 // A data root in a scratch folder with a small dictionary, the module over it and what it logged.
-#include "Lib/uDMDataDictionary.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "StatementRows.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"

@@ -1,6 +1,6 @@
 // The start-up pass of the data dictionary module over a whole data root.
 #include "DictionaryFixture.h"
-#include "Lib/DDSchemaLock.h"
+#include "Lib/dictionary/DDSchemaLock.h"
 #include "platform/db/Schema.h"
 
 #include <QDirIterator>

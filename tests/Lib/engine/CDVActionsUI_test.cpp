@@ -1,7 +1,7 @@
 // The validation actions on containers, controls, captions, hints, masks, lookup lists and the
 // engine's own flags.
 #include "EngineFixture.h"
-#include "Lib/CDVContainers.h"
+#include "Lib/validation/CDVContainers.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // write into the table does not), moves run record passes, posts run one before writing, and a query rule
 // reads the database.
 #include "EngineFixture.h"
-#include "Lib/CDVDbDataSet.h"
-#include "Lib/CDVSessionQueryRunner.h"
+#include "Lib/validation/CDVDbDataSet.h"
+#include "Lib/validation/CDVSessionQueryRunner.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"

@@ -1,7 +1,7 @@
 // The validation engine without a window: linking a tree of plain objects, field, typed, record and
 // validation passes, the state kept per field, the report to the root and the engine's switches.
 #include "EngineFixture.h"
-#include "Lib/CDVFiles.h"
+#include "Lib/validation/CDVFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Property names written for the original control library, set on Qt objects.
-#include "Lib/CDVPropertyMap.h"
+#include "Lib/validation/CDVPropertyMap.h"
 
 #include <QCheckBox>
 #include <QComboBox>

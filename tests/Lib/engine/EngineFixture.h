@@ -1,8 +1,8 @@
 #pragma once
 // An engine over an in-memory dataset and a tree of plain objects, with its profile written by the
 // test, message boxes caught and the validation error log in a scratch folder.
-#include "Lib/CDVEngine.h"
-#include "Lib/CDVQueryRunner.h"
+#include "Lib/validation/CDVEngine.h"
+#include "Lib/validation/CDVQueryRunner.h"
 #include "Lib/validation/CDVFakes.h"
 #include "framework/XoqMessageHook.h"
 #include "platform/ui/TypedWindowMessage.h"

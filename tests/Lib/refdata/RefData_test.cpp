@@ -1,6 +1,6 @@
 // The reference data that ships beside the program: ZIP codes, the state list and the Pennsylvania counties,
 // read the way the table seeding reads them.
-#include "Lib/DDCsv.h"
+#include "Lib/dictionary/DDCsv.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Lookup lists: the file grammar, loading through SQL, look-ups, item edits and attached controls.
 #include "CDVFakes.h"
 
-#include "Lib/CDVComboItems.h"
-#include "Lib/CDVQueryRunner.h"
+#include "Lib/validation/CDVComboItems.h"
+#include "Lib/validation/CDVQueryRunner.h"
 #include "framework/cAppFolders.h"
 
 #include <QSqlDatabase>

@@ -1,5 +1,5 @@
 // Comma text: the parameter lists of the profile and lookup-list files.
-#include "Lib/CDVCommaText.h"
+#include "Lib/validation/CDVCommaText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Containers: error counts with tab images, visibility with the tab-sheet Tag rule, captions.
 #include "CDVFakes.h"
 
-#include "Lib/CDVContainers.h"
+#include "Lib/validation/CDVContainers.h"
 
 #include <QVariant>
 

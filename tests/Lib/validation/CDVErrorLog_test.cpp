@@ -1,7 +1,7 @@
 // The validation error log: its daily name, entry order and file format.
 #include "CDVFakes.h"
 
-#include "Lib/CDVErrorLog.h"
+#include "Lib/validation/CDVErrorLog.h"
 
 #include <QDir>
 #include <QRegularExpression>

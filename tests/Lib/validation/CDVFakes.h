@@ -1,12 +1,12 @@
 #pragma once
 // In-memory stand-ins for a dataset, its fields, rule-aware controls and an engine, so that
 // the rule records and lookup lists can be tested without a database or a window.
-#include "Lib/CDVDataLink.h"
-#include "Lib/CDVErrorLog.h"
-#include "Lib/CDVField.h"
-#include "Lib/CDVInterface.h"
-#include "Lib/CDVScheme.h"
-#include "Lib/CDVValues.h"
+#include "Lib/validation/CDVDataLink.h"
+#include "Lib/validation/CDVErrorLog.h"
+#include "Lib/validation/CDVField.h"
+#include "Lib/validation/CDVInterface.h"
+#include "Lib/validation/CDVScheme.h"
+#include "Lib/validation/CDVValues.h"
 
 #include "support/TestSupport.h"
 

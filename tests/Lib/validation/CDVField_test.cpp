@@ -1,8 +1,8 @@
 // Rule records: verdicts by state and bounds, stored rules and maps, linked controls.
 #include "CDVFakes.h"
 
-#include "Lib/CDVComboItems.h"
-#include "Lib/CDVField.h"
+#include "Lib/validation/CDVComboItems.h"
+#include "Lib/validation/CDVField.h"
 
 #include <gtest/gtest.h>
 

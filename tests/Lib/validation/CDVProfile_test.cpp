@@ -1,8 +1,8 @@
 // The profile file grammar, the store's look-ups and the key choice of maps.
 #include "CDVFakes.h"
 
-#include "Lib/CDVCommaText.h"
-#include "Lib/CDVProfile.h"
+#include "Lib/validation/CDVCommaText.h"
+#include "Lib/validation/CDVProfile.h"
 #include "platform/text/SafeFile.h"
 #include "support/FuzzInput.h"
 

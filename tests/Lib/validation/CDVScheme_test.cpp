@@ -1,7 +1,7 @@
 // The validation scheme: its colour sets, the activity-line format and loading the profile file.
 #include "CDVFakes.h"
 
-#include "Lib/CDVScheme.h"
+#include "Lib/validation/CDVScheme.h"
 #include "framework/cAppFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Lookup lists and rule queries through the dataset layer's session.
 #include "CDVFakes.h"
 
-#include "Lib/CDVComboItems.h"
-#include "Lib/CDVSessionQueryRunner.h"
+#include "Lib/validation/CDVComboItems.h"
+#include "Lib/validation/CDVSessionQueryRunner.h"
 #include "framework/cAppFolders.h"
 #include "platform/db/Session.h"
 

@@ -1,5 +1,5 @@
 // Values as the rules see them, and the typed range check.
-#include "Lib/CDVValues.h"
+#include "Lib/validation/CDVValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Unpacking the vendor decoder's answer buffer into TVINInfo, from hand-made buffers.
-#include "Lib/Polk.h"
+#include "Lib/vehicle/Polk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A scripted web VIN service for the decoder facade, and the vPIC file the local decoder reads.
-#include "Lib/uVEVorizovezod.h"
+#include "Lib/vehicle/uVEVorizovezod.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

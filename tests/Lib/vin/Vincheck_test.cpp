@@ -1,5 +1,5 @@
 // The VIN check digit.
-#include "Lib/Vincheck.h"
+#include "Lib/vehicle/Vincheck.h"
 
 #include <gtest/gtest.h>
 

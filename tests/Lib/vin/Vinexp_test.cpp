@@ -1,7 +1,7 @@
 // VIN explosion over the local (vPIC) decoder, and the full model name from the model-name tables.
-#include "Lib/Vinexp.h"
+#include "Lib/vehicle/Vinexp.h"
 
-#include "Lib/VinExpXoq.h"
+#include "Lib/vehicle/VinExpXoq.h"
 #include "VinFakes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // ZIP and VIN explosion of the shared data module over a small reference-table fixture.
-#include "Lib/uDMDDV.h"
+#include "Lib/ddv/uDMDDV.h"
 
 #include "../ddv/DDVFixture.h"
 #include "VinFakes.h"

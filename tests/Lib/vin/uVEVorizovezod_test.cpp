@@ -1,5 +1,5 @@
 // The VIN decoder facade: web first, a lasting switch to the local decoder, never another VIN's data.
-#include "Lib/uVEVorizovezod.h"
+#include "Lib/vehicle/uVEVorizovezod.h"
 
 #include "VinFakes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The company tables of the shipped data dictionary (build/bin/ddFields.csv), made in a scratch company folder.
-#include "Lib/DDCsv.h"
-#include "Lib/DDDictionary.h"
+#include "Lib/dictionary/DDCsv.h"
+#include "Lib/dictionary/DDDictionary.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "support/TestSupport.h"

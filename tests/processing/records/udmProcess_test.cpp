@@ -1,7 +1,7 @@
 // The registration record: status texts, the rules of every post, the calculated amounts, the control-number
 // test and the list refresh, on the tables of the shipped dictionary.
-#include "Lib/CDVEncBase.h"
-#include "Lib/CDVScheme.h"
+#include "Lib/encryption/CDVEncBase.h"
+#include "Lib/validation/CDVScheme.h"
 #include "RecordTables.h"
 #include "framework/cKyxTypes.h"
 #include "processing/udmProcess.h"

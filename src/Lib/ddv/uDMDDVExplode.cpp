@@ -1,0 +1,225 @@
+// ZIP and VIN explosion of the shared data module: city, state and county from a ZIP code; make, year, body,
+// fuel and vehicle type from a VIN. Every value reaches SQL as a bound parameter.
+#include "Lib/ddv/uDMDDV.h"
+
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+
+#include <exception>
+
+namespace
+{
+
+const QString kZipSql = QStringLiteral(
+    "Select distinct ShortZip.description ShortCity, z.city, z.state, z.county, z.zipseq, CL.CityLookUp "
+    "from \"zipcodes\" z "
+    "left outer join  \":TBLS:lookup.db\" ShortZip "
+    "on (ShortZip.tablename='ZIPOVER' and ShortZip.code=z.zipcode) "
+    "left outer join  \":TBLS:CITYLOOKUP.db\" CL "
+    "on (CL.City=Z.City and CL.ZipCode=z.zipcode) "
+    "where z.zipcode = :ZIP");
+
+QString Text(const kyx::db::Dataset& q, const char* name)
+{
+    const kyx::db::Field* f = q.FieldByName(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+bool IsNull(const kyx::db::Dataset& q, const char* name)
+{
+    const kyx::db::Field* f = q.FieldByName(QString::fromLatin1(name));
+    return !f || f->IsNull();
+}
+
+qsizetype IndexOfNoCase(const QStringList& list, const QString& text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Sets name=value in the list; an empty value removes the line.
+void SetValue(QStringList& list, const QString& name, const QString& value)
+{
+    const QString prefix = name + u'=';
+    list.removeIf([&prefix](const QString& line) { return line.startsWith(prefix, Qt::CaseInsensitive); });
+    if (!value.isEmpty())
+        list << prefix + value;
+}
+
+// A decoded model year as four digits; empty when it is no year.
+QString FourDigitYear(const QString& year)
+{
+    const QString y = year.trimmed();
+    bool ok = false;
+    y.toInt(&ok);
+    if (!ok || (y.size() != 2 && y.size() != 4 && y.size() != 1))
+        return {};
+    return Year4Digit(y);
+}
+
+} // namespace
+
+void TdmDDV::WireExplosions()
+{
+    const auto zip = [this](TCDV* s, const QString& z, QStringList& c, QString& st, QString& co, int& i) {
+        exCompanyZipExplosion(s, z, c, st, co, i);
+    };
+    for (TCDV* engine : {&exCompany, &exOwner, &exLien, &exInsurance, &exDefault})
+        engine->OnZipExplosion = zip;
+    exDefault.OnVINExplosion = [this](TCDV* s, const QString& vin, QStringList& values) {
+        exCompanyVINExplosion(s, vin, values);
+    };
+}
+
+void TdmDDV::exCompanyZipExplosion(TCDV* Sender, const QString& aZip, QStringList& aCity, QString& aState,
+                                   QString& aCounty, int& CityIndex)
+{
+    ExplodeZip(Sender, aZip, aCity, aState, aCounty, CityIndex);
+}
+
+void TdmDDV::ExplodeZip(TCDV* Sender, const QString& aZip, QStringList& aCity, QString& aState, QString& aCounty,
+                        int& CityIndex)
+{
+    if (Sender && IsInTransitAndOutOfCountry && IsInTransitAndOutOfCountry(Sender)) {
+        aState = QStringLiteral("XX");
+        return;
+    }
+    if (aZip.size() < 5) {
+        aCity.clear();
+        aState.clear();
+        aCounty.clear();
+        return;
+    }
+    kyx::db::Query& q = *qryZipExp;
+    q.Close();
+    const bool byState = !aState.isEmpty();
+    q.SetSQL(kZipSql + (byState ? QStringLiteral(" and z.State = :STATE") : QString()) +
+             QStringLiteral(" order by z.zipseq"));
+    q.ParamByName(QStringLiteral("ZIP"))->SetAsString(aZip.left(5));
+    if (byState)
+        q.ParamByName(QStringLiteral("STATE"))->SetAsString(aState);
+    q.Open();
+    const QString previousCity = aCity.isEmpty() ? QString() : aCity.first();
+    aCity.clear();
+    QString state, county;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString name = !IsNull(q, "ShortCity")    ? Text(q, "ShortCity")
+                             : !IsNull(q, "CityLookUp") ? Text(q, "CityLookUp")
+                                                        : Text(q, "city");
+        if (IndexOfNoCase(aCity, name) < 0) {
+            aCity << name;
+            if (!previousCity.isEmpty() && name.compare(previousCity, Qt::CaseInsensitive) == 0)
+                CityIndex = int(aCity.size() - 1);
+        }
+        state = Text(q, "state");
+        county = Text(q, "county");
+    }
+    q.Close();
+    if (aCity.isEmpty()) {
+        aState.clear();
+        aCounty.clear();
+        return;
+    }
+    aState = state;
+    aCounty = county;
+}
+
+void TdmDDV::InitializeVinExplosion()
+{
+    try {
+        m_vinExplosion.reset(); // the old facade lets go of the web component before the new one takes it
+        m_vinExplosion = std::make_unique<TActiveVinExplosion>(&VinTest, &VinExploder);
+        if (!VinTest.Decoder().Available())
+            m_host->LogError(QStringLiteral("Local VIN decoding is unavailable: ") +
+                                 VinTest.Decoder().UnavailableReason(),
+                             QStringLiteral("TdmDDV.InitializeVinExplosion"));
+    } catch (const std::exception& e) {
+        m_host->LogError(QString::fromUtf8(e.what()), QStringLiteral("TdmDDV.InitializeVinExplosion"));
+    }
+}
+
+QString TdmDDV::getVinExplosionPoweredBy() const
+{
+    return m_vinExplosion ? m_vinExplosion->getVinExplosionPoweredBy() : QString();
+}
+
+bool TdmDDV::CheckVIN(const QString& aVIN)
+{
+    if (!m_vinExplosion)
+        return false;
+    m_vinExplosion->SetVIN(aVIN);
+    return m_vinExplosion->CompletelyValid();
+}
+
+QString TdmDDV::TranslateFuelCode(const QString& fuel) const
+{
+    if (fuel.trimmed().isEmpty())
+        return {};
+    const QString code = CDVComboItems.GetCode(QStringLiteral("POLKMOTIVE"), fuel.trimmed());
+    return code;
+}
+
+void TdmDDV::ExplodeVIN(TCDV*, const QString& aVIN, QStringList& aVinValueList)
+{
+    DoExplodeVIN(aVIN, aVinValueList);
+}
+
+void TdmDDV::exCompanyVINExplosion(TCDV* Sender, const QString& aVIN, QStringList& aVinValueList)
+{
+    ExplodeVIN(Sender, aVIN, aVinValueList);
+}
+
+bool TdmDDV::DoExplodeVIN(const QString& Value, QStringList& list)
+{
+    // Before the login has made the decoder (or when making it failed) no VIN decodes.
+    const bool valid = m_vinExplosion && (m_vinExplosion->SetVIN(Value), m_vinExplosion->CompletelyValid());
+    if (!valid) {
+        // The first failing VIN of a run warns too: only a repeat of the VIN just validated stays silent.
+        if (m_vinExplosion && Value != fLastValidatedVin && Value.size() >= 17 && !SilentVinExp)
+            MessageDlg(QStringLiteral("Invalid VIN entered. Check digit failure."), mtWarning, mbOK);
+        list.clear();
+        list << QStringLiteral("VALID=FALSE");
+        fLastValidatedVin = Value;
+        return false;
+    }
+    const TActiveVinExplosion& v = *m_vinExplosion;
+    QString make = v.Make();
+    const QString vehicleType = v.VehicleType();
+    kyx::db::Query& q = *qryTbls;
+    q.Close();
+    q.SetSQL(QStringLiteral("select DMVMakeCode, FullName from \"Make\" where PolkMakeCode = :MAKE"));
+    q.ParamByName(QStringLiteral("MAKE"))->SetAsString(v.Make());
+    q.Open();
+    if (!q.Eof())
+        make = Text(q, "DMVMakeCode");
+    q.Close();
+    const QString year = FourDigitYear(v.Year());
+    q.SetSQL(QStringLiteral("select PABodyCode, PABodyDesc from \"Body\" where PolkBodyCode = :BODY"));
+    q.ParamByName(QStringLiteral("BODY"))->SetAsString(v.Body().trimmed());
+    q.Open();
+    QString body;
+    if (q.RecordCount() == 1)
+        body = Text(q, "PABodyCode");
+    q.Close();
+    const QString fuel = TranslateFuelCode(v.Fuel());
+    if (vehicleType == QLatin1String("M"))
+        body = QStringLiteral("MC");
+    if (make == QLatin1String("KAWK"))
+        make = QStringLiteral("KAWA");
+    if (body == QLatin1String("UT"))
+        body = QStringLiteral("SW");
+    list.clear();
+    SetValue(list, QStringLiteral("Make"), make);
+    SetValue(list, QStringLiteral("Year"), year);
+    SetValue(list, QStringLiteral("Body"), body);
+    SetValue(list, QStringLiteral("Fuel"), fuel);
+    SetValue(list, QStringLiteral("VehicleType"), vehicleType);
+    SetValue(list, QStringLiteral("VALID"), QStringLiteral("TRUE"));
+    fLastValidatedVin = Value;
+    return true;
+}

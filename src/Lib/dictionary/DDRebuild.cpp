@@ -1,0 +1,503 @@
+#include "Lib/dictionary/DDRebuild.h"
+
+#include "Lib/dictionary/DDImport.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FieldValue.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <memory>
+
+using namespace kyx::db;
+
+namespace
+{
+
+constexpr int kListedIds = 20; // ids named in one log line; the count is always given
+
+bool SameName(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+int IndexOf(const FieldDefList& fields, const QString& name)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString IdList(const QList<qint64>& ids)
+{
+    QStringList parts;
+    for (int i = 0; i < ids.size() && i < kListedIds; ++i)
+        parts << QString::number(ids[i]);
+    if (ids.size() > kListedIds)
+        parts << QStringLiteral("...");
+    return parts.join(QStringLiteral(", "));
+}
+
+// Whether a value of a column whose field type is not known is already in the stored form of type: a
+// statement over tables of this program yields stored values.
+bool NaturalFor(FieldType type, const QVariant& value)
+{
+    switch (StorageOf(type)) {
+    case StorageClass::Text:
+    case StorageClass::Date:
+    case StorageClass::Time:
+    case StorageClass::DateTime:
+        return value.typeId() == QMetaType::QString;
+    case StorageClass::Integer:
+    case StorageClass::Money:
+    case StorageClass::Boolean:
+        return value.typeId() == QMetaType::LongLong;
+    case StorageClass::Real:
+        return value.typeId() == QMetaType::Double;
+    case StorageClass::Blob:
+        return value.typeId() == QMetaType::QByteArray;
+    }
+    return false;
+}
+
+class TRebuilder
+{
+public:
+    TRebuilder(Session& session, const TDDRebuildRequest& request) : s(session), r(request) {}
+    TDDRebuildResult Run();
+
+private:
+    void Locate();
+    void Exec(const QString& sql);
+    qint64 Count(const QString& table);
+    void Hook(const QString& step);
+    void CreateWorkTable();
+    void Import(const QString& file, int& stored, bool strict);
+    void PrepareUpdateLookups();
+    void CopyRows();
+    QString CopySql(bool& custom) const;
+    void MapColumns(Statement& select);
+    QVariant Convert(int column, const QVariant& value);
+    bool CopyRow(QList<QVariant>& values, Statement& insert);
+    QString RowKey(const QList<QVariant>& values) const;
+    void Insert(QList<QVariant>& values, Statement& insert);
+    void Replace();
+    void LogCopy();
+
+    Session& s;
+    const TDDRebuildRequest& r;
+    TDDRebuildResult res;
+    QString db, schema, table, work;
+    const FieldDefList* dest = nullptr;
+    bool oldExists = false;
+    FieldDefList oldCols;
+    bool destHasId = false;
+    bool oldHasId = false, oldHasMigration = false, oldHasFavorite = false;
+    qint64 maxId = 0;
+    QSet<qint64> updateIds;
+    QHash<QString, qint64> updateKeys; // compared values of an update row -> its rowid
+    QList<int> srcOf;                  // per destination column: the source column, or -1
+    QList<FieldType> srcType;          // per destination column: the old field's type, or ftUnknown
+    QList<int> compared;               // destination columns of the equality test
+    QSet<int> strictColumns;           // key and enciphered columns: a value that does not fit fails
+    QList<int> cut, lost;              // per destination column: values cut / not carried over
+    QList<qint64> idsLeftOut, idsChanged;
+    std::unique_ptr<TDDAutoIncrement> autoIncrement;
+};
+
+void TRebuilder::Exec(const QString& sql)
+{
+    Statement(s, sql, table).Exec();
+}
+
+qint64 TRebuilder::Count(const QString& name)
+{
+    Statement count(s, QStringLiteral("SELECT count(*) FROM %1.%2").arg(QuoteIdent(schema), QuoteIdent(name)), table);
+    count.Step();
+    return count.ColumnInt64(0);
+}
+
+void TRebuilder::Hook(const QString& step)
+{
+    if (r.StepHook)
+        r.StepHook(step);
+}
+
+void TRebuilder::Locate()
+{
+    db = s.ResolveDatabase(r.Database);
+    schema = s.Schema(db);
+    table = ParseTableName(r.Table).Name;
+    work = DDWorkTableName(table);
+    dest = &r.Layout.Fields;
+    oldExists = s.TableExists(db, table);
+    if (oldExists) {
+        oldCols = TableColumns(s, db, table);
+        oldHasId = IndexOf(oldCols, QStringLiteral("Id")) >= 0;
+        oldHasMigration = IndexOf(oldCols, QStringLiteral("Migration")) >= 0;
+        oldHasFavorite = IndexOf(oldCols, QStringLiteral("Favorite")) >= 0;
+    }
+    destHasId = !dest->isEmpty() && SameName(dest->first().Name, "ID");
+    if (oldExists && !r.CopyOver && !r.UpdateReplacesRows)
+        ThrowInvalidOperation(QStringLiteral("%1 exists; it is rebuilt only with its rows copied over").arg(table),
+                              table);
+}
+
+void TRebuilder::CreateWorkTable()
+{
+    // The indexes are checked against the fields now and built after the copy, which is faster and keeps their
+    // names those of the final table.
+    CreateTableStatements(schema, table, *dest, r.Layout.Indexes);
+    IndexDefList primary;
+    for (const IndexDef& ix : r.Layout.Indexes) {
+        if (ix.Options & ixPrimary)
+            primary << ix;
+    }
+    Exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(QuoteIdent(schema), QuoteIdent(work)));
+    Exec(CreateTableStatements(schema, work, *dest, primary).first());
+    Hook(QStringLiteral("created"));
+}
+
+void TRebuilder::Import(const QString& file, int& stored, bool strict)
+{
+    const TDDCsvFile csv = DDReadCsvFile(file);
+    if (!csv.Error.isEmpty())
+        throw DbError(DbError::Kind::General, csv.Error, table);
+    const TDDImportResult imported = DDImportCsvIntoTable(s, db, work, csv, file, strict);
+    stored += imported.Stored;
+    for (const QString& e : imported.Errors)
+        res.LogLines << QStringLiteral("%1 (%2): %3").arg(table, file, e);
+}
+
+void TRebuilder::PrepareUpdateLookups()
+{
+    if (destHasId) {
+        Statement ids(s,
+                      QStringLiteral("SELECT %1 FROM %2.%3")
+                          .arg(QuoteIdent(dest->first().Name), QuoteIdent(schema), QuoteIdent(work)),
+                      table);
+        while (ids.Step()) {
+            if (!ids.ColumnIsNull(0)) {
+                updateIds.insert(ids.ColumnInt64(0));
+                maxId = std::max(maxId, ids.ColumnInt64(0));
+            }
+        }
+    }
+    if (oldExists && oldHasId) {
+        Statement most(s, QStringLiteral("SELECT max(\"Id\") FROM %1.%2").arg(QuoteIdent(schema), QuoteIdent(table)),
+                       table);
+        if (most.Step())
+            maxId = std::max(maxId, most.ColumnInt64(0));
+    }
+}
+
+QString TRebuilder::CopySql(bool& custom) const
+{
+    custom = !r.MigrationSql.trimmed().isEmpty();
+    if (custom)
+        return s.Translate(r.MigrationSql, db).Sql;
+    QString sql = QStringLiteral("SELECT * FROM %1.%2").arg(QuoteIdent(schema), QuoteIdent(table));
+    // Only when the update file supplies the vendor's rows anew are the old rows narrowed to those the clerk
+    // made (Migration 'Y'); a plain restructure keeps every row.
+    if (oldHasMigration && res.UpdateRows > 0)
+        sql += QStringLiteral(" WHERE \"Migration\" = 'Y'");
+    if (oldHasId)
+        sql += QStringLiteral(" ORDER BY \"Id\"");
+    return sql;
+}
+
+void TRebuilder::MapColumns(Statement& select)
+{
+    QStringList names;
+    for (int c = 0; c < select.ColumnCount(); ++c)
+        names << select.ColumnName(c);
+    for (int j = 0; j < dest->size(); ++j) {
+        const FieldDef& d = dest->at(j);
+        int src = -1;
+        for (int c = 0; c < names.size() && src < 0; ++c) {
+            if (names[c].compare(d.Name, Qt::CaseInsensitive) == 0)
+                src = c;
+        }
+        srcOf << src;
+        const int old = IndexOf(oldCols, d.Name);
+        srcType << (old >= 0 ? oldCols[old].DataType : ftUnknown);
+        cut << 0;
+        lost << 0;
+        if (src >= 0 && d.DataType != ftAutoInc && !SameName(d.Name, "Id") && !SameName(d.Name, "Favorite") &&
+            !SameName(d.Name, "Migration"))
+            compared << j;
+        if (r.Layout.EncryptedFields.contains(d.Name, Qt::CaseInsensitive))
+            strictColumns.insert(j);
+    }
+    if (destHasId)
+        strictColumns.insert(0);
+    for (const IndexDef& ix : r.Layout.Indexes) {
+        if (ix.Options & ixPrimary) {
+            for (const QString& f : ix.FieldList())
+                strictColumns.insert(IndexOf(*dest, f));
+        }
+    }
+}
+
+QVariant TRebuilder::Convert(int j, const QVariant& value)
+{
+    if (value.isNull())
+        return value;
+    const FieldDef& d = dest->at(j);
+    const FieldType from = srcType[j];
+    if ((from != ftUnknown && StorageOf(from) == StorageOf(d.DataType)) ||
+        (from == ftUnknown && NaturalFor(d.DataType, value))) {
+        if (d.DataType == ftString && d.Size > 0 && value.toString().size() > d.Size) {
+            ++cut[j];
+            return value.toString().left(d.Size);
+        }
+        return value;
+    }
+    const QString text = from != ftUnknown ? StoredToText(from, value) : value.toString();
+    if (d.DataType == ftString && d.Size > 0 && text.size() > d.Size)
+        ++cut[j];
+    try {
+        return TextToStored(d.DataType, d.Size, text, d.Name);
+    } catch (const InvalidValueError& e) {
+        if (strictColumns.contains(j))
+            throw;
+        ++lost[j];
+        return {};
+    }
+}
+
+QString TRebuilder::RowKey(const QList<QVariant>& values) const
+{
+    QString key;
+    for (int j : compared) {
+        const QVariant& v = values[j];
+        key += v.isNull() ? QStringLiteral("\x01") : QString::number(v.typeId()) + QLatin1Char(':') + v.toString();
+        key += QChar(0x1F);
+    }
+    return key;
+}
+
+void TRebuilder::Insert(QList<QVariant>& values, Statement& insert)
+{
+    autoIncrement->Fill(values);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            insert.Reset();
+            insert.BindAll(values);
+            insert.Exec();
+            break;
+        } catch (const KeyViolationError&) {
+            insert.Reset();
+            // Two old rows with one id (a table without a primary key): the later one gets a free id.
+            if (!destHasId || attempt > 0)
+                throw;
+            idsChanged << values[0].toLongLong();
+            values[0] = QVariant(qlonglong(++maxId));
+            ++res.Renumbered;
+        }
+    }
+    if (destHasId)
+        maxId = std::max(maxId, values[0].toLongLong());
+}
+
+// Returns false when the row is not copied.
+bool TRebuilder::CopyRow(QList<QVariant>& values, Statement& insert)
+{
+    if (destHasId && (srcOf[0] < 0 || values[0].isNull()))
+        values[0] = QVariant(qlonglong(++maxId));
+    if (!updateKeys.isEmpty()) {
+        const auto hit = updateKeys.constFind(RowKey(values));
+        if (hit != updateKeys.cend()) {
+            ++res.SkippedEqual;
+            if (oldHasFavorite && IndexOf(*dest, QStringLiteral("Favorite")) >= 0)
+                Exec(QStringLiteral("UPDATE %1.%2 SET \"Favorite\" = 'Y' WHERE rowid = %3")
+                         .arg(QuoteIdent(schema), QuoteIdent(work))
+                         .arg(hit.value()));
+            return false;
+        }
+    }
+    if (destHasId && updateIds.contains(values[0].toLongLong())) {
+        if (!oldHasMigration) {
+            ++res.SkippedIdTaken;
+            idsLeftOut << values[0].toLongLong();
+            return false;
+        }
+        idsChanged << values[0].toLongLong();
+        values[0] = QVariant(qlonglong(++maxId));
+        ++res.Renumbered;
+    }
+    if (r.Encipher) {
+        for (int j = 0; j < values.size(); ++j) {
+            if (!values[j].isNull() && r.Layout.EncryptedFields.contains(dest->at(j).Name, Qt::CaseInsensitive))
+                values[j] = r.Encipher(values[j].toString());
+        }
+    }
+    Insert(values, insert);
+    return true;
+}
+
+void TRebuilder::CopyRows()
+{
+    PrepareUpdateLookups();
+    res.OldTableRows = oldExists ? int(Count(table)) : 0;
+    bool custom = false;
+    const QString sql = CopySql(custom);
+    autoIncrement = std::make_unique<TDDAutoIncrement>(s, db, work, *dest);
+    for (int j : autoIncrement->Columns()) {
+        if (oldExists && IndexOf(oldCols, dest->at(j).Name) >= 0) {
+            Statement most(s,
+                           QStringLiteral("SELECT max(%1) FROM %2.%3")
+                               .arg(QuoteIdent(dest->at(j).Name), QuoteIdent(schema), QuoteIdent(table)),
+                           table);
+            if (most.Step())
+                autoIncrement->Raise(j, most.ColumnInt64(0));
+        }
+    }
+    Statement select(s, sql, table);
+    select.BindAll(r.MigrationParams);
+    MapColumns(select);
+    if (res.UpdateRows > 0 && !compared.isEmpty()) {
+        QStringList cols;
+        for (int j : compared)
+            cols << QuoteIdent(dest->at(j).Name);
+        Statement rows(s,
+                       QStringLiteral("SELECT rowid, %1 FROM %2.%3")
+                           .arg(cols.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(work)),
+                       table);
+        QList<QVariant> values(dest->size());
+        while (rows.Step()) {
+            for (int k = 0; k < compared.size(); ++k)
+                values[compared[k]] = rows.Column(k + 1);
+            updateKeys.insert(RowKey(values), rows.ColumnInt64(0));
+        }
+    }
+    QStringList names, places;
+    for (int j = 0; j < dest->size(); ++j) {
+        names << QuoteIdent(dest->at(j).Name);
+        places << QStringLiteral("?%1").arg(j + 1);
+    }
+    Statement insert(s,
+                     QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                         .arg(QuoteIdent(schema), QuoteIdent(work), names.join(QStringLiteral(", ")),
+                              places.join(QStringLiteral(", "))),
+                     table);
+    const int total = custom ? 0 : res.OldTableRows;
+    QList<QVariant> values(dest->size());
+    while (select.Step()) {
+        ++res.OldRows;
+        for (int j = 0; j < dest->size(); ++j)
+            values[j] = srcOf[j] >= 0 ? Convert(j, select.Column(srcOf[j])) : QVariant();
+        if (CopyRow(values, insert))
+            ++res.Copied;
+        if (r.Progress && (res.OldRows % 1000 == 0))
+            r.Progress(res.OldRows, total);
+    }
+    if (r.Progress)
+        r.Progress(res.OldRows, total);
+    LogCopy();
+}
+
+void TRebuilder::LogCopy()
+{
+    for (int j = 0; j < dest->size(); ++j) {
+        if (cut[j] > 0)
+            res.LogLines << QStringLiteral("%1: %2 value(s) of %3 cut to %4 characters")
+                                .arg(table)
+                                .arg(cut[j])
+                                .arg(dest->at(j).Name)
+                                .arg(dest->at(j).Size);
+        if (lost[j] > 0)
+            res.LogLines << QStringLiteral("%1: %2 value(s) of %3 do not fit its new type and were left empty")
+                                .arg(table)
+                                .arg(lost[j])
+                                .arg(dest->at(j).Name);
+    }
+    for (const FieldDef& old : oldCols) {
+        if (IndexOf(*dest, old.Name) < 0)
+            res.LogLines << QStringLiteral("%1: field %2 is no longer in the table; its values are not kept")
+                                .arg(table, old.Name);
+    }
+    if (oldExists && res.OldRows < res.OldTableRows)
+        res.LogLines << QStringLiteral("%1: the migration statement kept %2 of the %3 old rows; %4 left out")
+                            .arg(table)
+                            .arg(res.OldRows)
+                            .arg(res.OldTableRows)
+                            .arg(res.OldTableRows - res.OldRows);
+    if (res.SkippedEqual > 0)
+        res.LogLines << QStringLiteral("%1: %2 old row(s) equal to update rows were not copied again")
+                            .arg(table)
+                            .arg(res.SkippedEqual);
+    if (!idsLeftOut.isEmpty())
+        res.LogLines << QStringLiteral("%1: %2 old row(s) not copied, their ids are held by update rows: %3")
+                            .arg(table)
+                            .arg(idsLeftOut.size())
+                            .arg(IdList(idsLeftOut));
+    if (!idsChanged.isEmpty())
+        res.LogLines << QStringLiteral("%1: %2 old row(s) got new ids, their ids were taken: %3")
+                            .arg(table)
+                            .arg(idsChanged.size())
+                            .arg(IdList(idsChanged));
+}
+
+void TRebuilder::Replace()
+{
+    if (oldExists)
+        Exec(QStringLiteral("DROP TABLE %1.%2").arg(QuoteIdent(schema), QuoteIdent(table)));
+    Exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(QuoteIdent(schema), QuoteIdent(work), QuoteIdent(table)));
+    const QStringList statements = CreateTableStatements(schema, table, *dest, r.Layout.Indexes);
+    for (qsizetype i = 1; i < statements.size(); ++i)
+        Exec(statements[i]);
+    Hook(QStringLiteral("replaced"));
+}
+
+TDDRebuildResult TRebuilder::Run()
+{
+    Locate();
+    Transaction tx(s, QStringLiteral("Rebuild of ") + table);
+    CreateWorkTable();
+    if (!r.UpdateFile.isEmpty())
+        Import(r.UpdateFile, res.UpdateRows, false);
+    if (!r.SeedFile.isEmpty())
+        Import(r.SeedFile, res.SeedRows, false);
+    if (oldExists && r.UpdateReplacesRows) {
+        res.OldTableRows = int(Count(table));
+        res.LogLines << QStringLiteral("%1: the %2 rows of the reference table were replaced by the %3 rows of %4")
+                            .arg(table)
+                            .arg(res.OldTableRows)
+                            .arg(res.UpdateRows)
+                            .arg(r.UpdateFile);
+    } else if (oldExists || (r.CopyOver && !r.MigrationSql.trimmed().isEmpty())) {
+        CopyRows();
+    }
+    Hook(QStringLiteral("copied"));
+    const qint64 written = Count(work);
+    if (written != res.UpdateRows + res.SeedRows + res.Copied)
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("%1: the new table holds %2 rows where %3 were written")
+                          .arg(table)
+                          .arg(written)
+                          .arg(res.UpdateRows + res.SeedRows + res.Copied),
+                      table);
+    Replace();
+    tx.Commit();
+    return res;
+}
+
+} // namespace
+
+QString DDWorkTableName(const QString& table)
+{
+    return QStringLiteral("__rebuild_") + table;
+}
+
+TDDRebuildResult DDRebuildTable(Session& session, const TDDRebuildRequest& request)
+{
+    return TRebuilder(session, request).Run();
+}

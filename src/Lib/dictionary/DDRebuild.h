@@ -1,0 +1,70 @@
+#pragma once
+// Building a table anew from its dictionary layout, with its rows kept.
+//
+// The whole rebuild is ONE transaction on the folder's database: the new table is made under a work name
+// ("__rebuild_" + table), filled (update rows, seed rows, the old rows copied over by column name), its row
+// count checked against what was written, then the old table is dropped, the new one takes its name and gets
+// its indexes, and only then is the transaction committed. Any failure (a statement that fails, a full disk, a
+// program that is killed) leaves the old table exactly as it was; the database's journal undoes a half-done
+// rebuild when the file is next opened.
+//
+// Copying the old rows:
+//   - fields are matched by name ignoring case; a value is converted when the field's type changed; a text cut
+//     to a narrower field, a value that no longer fits its field and a field that is not carried over are
+//     counted and logged (a value of a key or enciphered field that does not fit fails the rebuild);
+//   - ids are kept. Only an id that an update row already holds is changed (to the highest id + 1) when the old
+//     table has a "Migration" field; without one the old row is an earlier copy of that vendor row and is left
+//     out. Both are logged;
+//   - an old row equal to an update row (all fields but Id, Favorite and Migration) is not copied; when the old
+//     table has a "Favorite" field the update row gets Favorite "Y";
+//   - the rows are read and written one at a time, so memory does not grow with the table.
+#include "Lib/dictionary/DDDictionary.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace kyx::db
+{
+class Session;
+}
+
+struct TDDRebuildRequest {
+    QString Database; // the folder's database (registered name or folder path)
+    QString Table;    // the table's name in the folder (the dictionary's "Table Idea")
+    TDDTableLayout Layout;
+    bool CopyOver = false;           // copy the rows of the existing table
+    QString UpdateFile;              // CSV of update rows merged first (empty: none)
+    bool UpdateReplacesRows = false; // a reference table: the update rows replace the old rows
+    QString SeedFile;                // CSV of rows for a new table (empty: none)
+    // The statement that yields the old rows to keep (empty: every row, or with an update file and a
+    // "Migration" field the rows with Migration = 'Y'). Program data, trusted.
+    QString MigrationSql;
+    QList<QVariant> MigrationParams;
+    // Enciphers a value for a field marked Encryption "Y" (empty and already enciphered values unchanged).
+    std::function<QString(const QString& value)> Encipher;
+    // Progress of the copy: rows done, rows in all (0 when not counted).
+    std::function<void(int done, int total)> Progress;
+    // For tests: called at named steps ("created", "copied", "replaced"); may throw to simulate a failure.
+    std::function<void(const QString& step)> StepHook;
+};
+
+struct TDDRebuildResult {
+    int UpdateRows = 0;
+    int SeedRows = 0;
+    int OldRows = 0;      // rows the migration statement yielded
+    int OldTableRows = 0; // rows the old table held
+    int Copied = 0;
+    int SkippedEqual = 0;   // equal to an update row
+    int SkippedIdTaken = 0; // id held by an update row, no Migration field
+    int Renumbered = 0;
+    QStringList LogLines; // what was changed or left out, for the log
+};
+
+// Throws kyx::db::DbError (or std::exception) when the rebuild failed; the old table is then unchanged.
+TDDRebuildResult DDRebuildTable(kyx::db::Session& session, const TDDRebuildRequest& request);
+
+// The name a table is built under before it takes its own name.
+QString DDWorkTableName(const QString& table);

@@ -1,0 +1,481 @@
+#include "Lib/dictionary/uDMDataDictionary.h"
+
+#include "Lib/dictionary/DDAudit.h"
+#include "Lib/dictionary/DDFolderDatabase.h"
+#include "Lib/dictionary/DDImport.h"
+#include "Lib/dictionary/DDSchemaLock.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+
+using namespace kyx::db;
+
+TdmDataDictionary* dmDataDictionary = nullptr;
+
+namespace
+{
+
+QString Slash(const QString& folder)
+{
+    QString f = QDir::fromNativeSeparators(folder);
+    return f.isEmpty() || f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+}
+
+QString NoSlash(const QString& folder)
+{
+    QString f = QDir::fromNativeSeparators(folder);
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
+
+// The existing file of that name in the folder, whatever its case; empty when there is none.
+QString FindFile(const QString& folder, const QString& name)
+{
+    return kyx::findPathIgnoringCase(Slash(folder) + name);
+}
+
+QString What(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TdmDataDictionary::TdmDataDictionary(Session* session, TDDFolders folders, TDDHost host, QObject* parent)
+    : TDataModule(QStringLiteral("dmDataDictionary"), parent), m_session(session ? session : Session::Default()),
+      m_folders(std::move(folders)), m_host(std::move(host))
+{
+    if (!m_session)
+        ThrowInvalidOperation(QStringLiteral("The data dictionary needs a database session"));
+    AliasList << QStringLiteral("TBLS=") + m_folders.TblsPath << QStringLiteral("CMNAPPTBLS=") + m_folders.TblsPath
+              << QStringLiteral("DATA=") + m_folders.DataPath << QStringLiteral("BASE=") + m_folders.BasePath;
+    dmDataDictionary = this;
+}
+
+TdmDataDictionary::~TdmDataDictionary()
+{
+    if (dmDataDictionary == this)
+        dmDataDictionary = nullptr;
+}
+
+void TdmDataDictionary::Info(const QString& line) const
+{
+    if (m_host.Log)
+        m_host.Log(line);
+}
+
+void TdmDataDictionary::Error(const QString& line, bool show) const
+{
+    if (m_host.LogError)
+        m_host.LogError(line);
+    if (show && m_host.ShowMessage)
+        m_host.ShowMessage(line);
+}
+
+// ---- start-up ---------------------------------------------------------------------------------------------
+
+bool TdmDataDictionary::DataModuleCreate()
+{
+    FbUpdateAllCompanys = false;
+    m_startFailure.clear();
+    TDDSchemaLock lock(m_folders.ExePath);
+    QDir().mkpath(m_folders.ExePath);
+    if (!lock.Acquire(m_lockWaitMs)) {
+        m_startFailure = lock.Error();
+        Error(lock.Error(), true);
+        return false;
+    }
+    m_applyUpdates = true;
+    bool ok = false;
+    try {
+        ok = RunSchemaPhase();
+    } catch (const std::exception& e) {
+        m_startFailure = QStringLiteral("The tables could not be checked: ") + What(e);
+        Error(m_startFailure, true);
+    }
+    if (m_startFailure.isEmpty() && !m_failures.isEmpty())
+        m_startFailure = QStringLiteral("Some tables could not be brought in line with the data dictionary: ") +
+                         m_failures.join(QStringLiteral("; "));
+    m_applyUpdates = false;
+    QDir().mkpath(Slash(m_folders.DataPath) + QStringLiteral("Company 1"));
+    return ok;
+}
+
+bool TdmDataDictionary::RunSchemaPhase()
+{
+    InstallShippedFiles();
+    bool fieldsRebuilt = false, tablesRebuilt = false;
+    const bool fieldsOk = RebuildDictionaryTable(kDDFieldsTable, QStringLiteral("ddFields.csv"), fieldsRebuilt);
+    const bool tablesOk = RebuildDictionaryTable(kDDTablesTable, QStringLiteral("ddTables.csv"), tablesRebuilt);
+    FbUpdateAllCompanys = fieldsRebuilt;
+    {
+        TDDFolderDatabase tbls(*m_session, m_folders.TblsPath);
+        m_dictionary.Load(*m_session, tbls.Name());
+    }
+    if (m_dictionary.Tables().empty() || m_dictionary.FieldRows().empty()) {
+        m_startFailure = QStringLiteral("The data dictionary is empty; no table was created or checked.");
+        if (!m_dictionaryProblem.isEmpty())
+            m_startFailure += QLatin1Char(' ') + m_dictionaryProblem;
+        Error(m_startFailure, true);
+        return false;
+    }
+    // A pass over every company that an earlier start began and did not finish is finished now.
+    const bool resumed = !fieldsRebuilt && AllCompanyPassPending();
+    if (resumed)
+        Info(QStringLiteral("The dictionary update of an earlier start did not reach every company; it is taken to "
+                            "every company now"));
+    FbUpdateAllCompanys = fieldsRebuilt || resumed;
+    FbOneTimeMigration = !FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini")).isEmpty();
+    if (FbOneTimeMigration) {
+        if (DoOneTimeMigration())
+            CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.DataPath);
+        const QString ini = FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini"));
+        // Set aside with the time, so that a second one-time file is never mistaken for the first.
+        QFile::rename(ini, Slash(m_folders.ExePath) + QStringLiteral("old_OneTimeMigrationSQL.Ini") +
+                               QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMddhhmmss")));
+        FbOneTimeMigration = false;
+        CloseOneTimeFolders();
+    } else if (FbUpdateAllCompanys || UpdatesForSharedTables()) {
+        QDir().rmdir(Slash(m_folders.DataPath) + QStringLiteral("BASE"));
+        AllCompanyPass();
+        if (FbUpdateAllCompanys && m_failures.isEmpty())
+            ClearAllCompanyPass();
+    }
+    CheckCompanyDBs();
+    CheckTblsDBs();
+    FinishStart();
+    return fieldsOk && tablesOk && m_failures.isEmpty();
+}
+
+// Update files are set aside once every folder took them; "MigrationSQL.txt" once every rebuild succeeded.
+void TdmDataDictionary::FinishStart()
+{
+    for (const QString& file : m_usedUpdates) {
+        if (m_failedUpdates.contains(file)) {
+            Error(QStringLiteral("%1 was not merged everywhere; it stays for the next start").arg(file));
+            continue;
+        }
+        RenameFileForced(file, QFileInfo(file).path() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+                                   QStringLiteral(".old"));
+    }
+    m_usedUpdates.clear();
+    m_failedUpdates.clear();
+    LogUnclaimedUpdates();
+    if (!m_failures.isEmpty()) {
+        Error(QStringLiteral("Some tables could not be brought in line with the dictionary (%1); they stay as they "
+                             "were and are tried again at the next start.")
+                  .arg(m_failures.join(QStringLiteral("; "))));
+        return;
+    }
+    for (const QString& folder : {m_folders.UpdatePath, m_folders.TblsPath}) {
+        const QString file = FindFile(folder, QStringLiteral("MigrationSQL.txt"));
+        if (!file.isEmpty())
+            QFile::remove(file);
+    }
+}
+
+// An update file that names no table of the dictionary is never merged; it is left where it is and logged.
+void TdmDataDictionary::LogUnclaimedUpdates() const
+{
+    const QDir updates(m_folders.UpdatePath);
+    for (const QString& name : updates.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+        const QString base = QFileInfo(name).completeBaseName();
+        if (base.compare(QLatin1String("ddFields"), Qt::CaseInsensitive) == 0 ||
+            base.compare(QLatin1String("ddTables"), Qt::CaseInsensitive) == 0 || m_dictionary.FindByFile(base))
+            continue;
+        Error(QStringLiteral("The update file %1 names no table of the data dictionary; it was not used")
+                  .arg(updates.filePath(name)));
+    }
+}
+
+// ---- the marker of the pass over every company --------------------------------------------------------------
+// Written once the new field dictionary is stored and before its update file is set aside; removed only after
+// every company folder took the new layout. A start killed in between finds it and runs the pass again.
+
+QString TdmDataDictionary::AllCompanyPassMarker() const
+{
+    return Slash(m_folders.ExePath) + QStringLiteral("AllCompanyUpdate.pending");
+}
+
+bool TdmDataDictionary::AllCompanyPassPending() const
+{
+    return QFileInfo::exists(AllCompanyPassMarker());
+}
+
+bool TdmDataDictionary::MarkAllCompanyPass()
+{
+    QString why;
+    if (kyx::WriteFileSafely(AllCompanyPassMarker(),
+                             QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n", &why))
+        return true;
+    m_startFailure = QStringLiteral("The dictionary update cannot be recorded, so it is not applied: ") + why;
+    Error(m_startFailure, true);
+    return false;
+}
+
+void TdmDataDictionary::ClearAllCompanyPass()
+{
+    if (AllCompanyPassPending() && !QFile::remove(AllCompanyPassMarker()))
+        Error(QStringLiteral("%1 cannot be removed; the pass over every company runs again at the next start")
+                  .arg(AllCompanyPassMarker()));
+}
+
+bool TdmDataDictionary::UpdatesForSharedTables() const
+{
+    for (const TDDTableRow& t : m_dictionary.Tables()) {
+        if (t.Alias.compare(QLatin1String("TBLS"), Qt::CaseInsensitive) != 0 && !UpdateFileFor(t).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void TdmDataDictionary::AllCompanyPass()
+{
+    QStringList ids;
+    {
+        TDDFolderDatabase data(*m_session, m_folders.DataPath);
+        if (m_session->TableExists(data.Name(), QStringLiteral("Company"))) {
+            const FieldDefList cols = TableColumns(*m_session, data.Name(), QStringLiteral("Company"));
+            QString idField;
+            for (const FieldDef& f : cols) {
+                if (f.Name.compare(QLatin1String("CompanyID"), Qt::CaseInsensitive) == 0)
+                    idField = f.Name;
+            }
+            for (const FieldDef& f : cols) {
+                if (idField.isEmpty() && f.Name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                    idField = f.Name;
+            }
+            if (!idField.isEmpty()) {
+                Statement rows(*m_session, QStringLiteral("SELECT %1, \"XOQCode\" FROM %2.\"Company\" ORDER BY rowid")
+                                               .arg(QuoteIdent(idField), QuoteIdent(m_session->Schema(data.Name()))));
+                while (rows.Step()) {
+                    if (!rows.Column(1).toString().trimmed().isEmpty())
+                        ids << rows.Column(0).toString();
+                }
+            }
+        }
+    }
+    CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.DataPath);
+    CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"), m_folders.BaseCompanyPath);
+    CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.BaseDataPath);
+    for (const QString& id : ids)
+        CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"),
+                                     Slash(m_folders.DataPath) + QStringLiteral("Company ") + id);
+}
+
+// ---- checks -----------------------------------------------------------------------------------------------
+
+void TdmDataDictionary::CheckTblsDBs()
+{
+    CreateAliasRecordsCurrentRec(QStringLiteral("TBLS"), m_folders.TblsPath);
+}
+
+void TdmDataDictionary::CheckCompanyDBs()
+{
+    CheckCompanyDBs(CompanyFolderCalculated(0));
+}
+
+void TdmDataDictionary::CheckCompanyBecameCurrent(const QString& CompanyPath)
+{
+    const QString folder = NoSlash(CompanyPath);
+    if (folder.isEmpty() || m_checkedCompanies.contains(folder))
+        return;
+    TDDSchemaLock lock(m_folders.ExePath);
+    if (!lock.Acquire(m_lockWaitMs)) {
+        Error(lock.Error(), true);
+        return;
+    }
+    try {
+        CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"), folder);
+        m_checkedCompanies.insert(folder);
+    } catch (const std::exception& e) {
+        Error(QStringLiteral("The tables of %1 could not be checked: %2").arg(folder, What(e)), true);
+    }
+}
+
+void TdmDataDictionary::CheckCompanyDBs(const QString& CompanyPath)
+{
+    m_checkedCompanies.insert(NoSlash(CompanyPath));
+    CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.DataPath);
+    CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"), CompanyPath);
+    CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"), m_folders.BaseCompanyPath);
+    CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.BaseDataPath);
+}
+
+void TdmDataDictionary::CloseAllTables()
+{
+    // The module keeps no dataset open between its operations.
+}
+
+QString TdmDataDictionary::CompanyFolderCalculated(int) const
+{
+    const int id = m_host.ActiveCompanyId ? m_host.ActiveCompanyId() : 1;
+    return Slash(m_folders.DataPath) + QStringLiteral("Company ") + QString::number(id < 2 ? 1 : id);
+}
+
+QString TdmDataDictionary::FolderOf(const QString& alias) const
+{
+    for (const QString& entry : AliasList) {
+        if (entry.section(QLatin1Char('='), 0, 0).compare(alias.trimmed(), Qt::CaseInsensitive) == 0)
+            return entry.section(QLatin1Char('='), 1);
+    }
+    return {};
+}
+
+QString TdmDataDictionary::SetDataBaseNameCurrentRec(const TDDTableRow& table, const QString& Alias) const
+{
+    if (!Alias.isEmpty())
+        return Alias;
+    const QString folder = FolderOf(table.Alias);
+    return folder.isEmpty() ? CompanyFolderCalculated(0) : folder;
+}
+
+void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const QString& CreateLocation)
+{
+    if (CreateLocation.isEmpty())
+        ThrowInvalidOperation(QStringLiteral("CreateAliasRecordsCurrentRec needs CreateLocation"));
+    QDir().mkpath(CreateLocation);
+    for (const TDDTableRow& table : m_dictionary.TablesOfAlias(Alias)) {
+        if (FbOneTimeMigration) {
+            bool there = false;
+            {
+                TDDFolderDatabase db(*m_session, CreateLocation);
+                there = m_session->TableExists(db.Name(), table.TableIdea);
+            }
+            if (!there && !MigrationSQLfor(StripTableExtension(table.TableIdea)).isEmpty())
+                TableUpdateCopyDataOver(table, CreateLocation, true, false);
+            continue;
+        }
+        switch (TableStatus(table, CreateLocation)) {
+        case tblNotThere:
+            // A new table takes the update rows when an update is pending (they are newer than the seed).
+            TableUpdateCopyDataOver(table, CreateLocation, false, m_applyUpdates && !UpdateFileFor(table).isEmpty());
+            break;
+        case tblOutOfDate:
+            TableUpdateCopyDataOver(table, CreateLocation, true, false);
+            break;
+        case tblImportUpdate:
+            TableUpdateCopyDataOver(table, CreateLocation, true, true);
+            break;
+        case tblOK:
+            break;
+        }
+    }
+}
+
+QString TdmDataDictionary::UpdateFileFor(const TDDTableRow& table) const
+{
+    return FindFile(m_folders.UpdatePath, StripTableExtension(table.TableIdea) + QStringLiteral(".csv"));
+}
+
+ttblStatusCode TdmDataDictionary::TableStatus(const TDDTableRow& table, const QString& folder)
+{
+    TDDFolderDatabase db(*m_session, folder);
+    if (!m_session->TableExists(db.Name(), table.TableIdea))
+        return tblNotThere;
+    if (m_applyUpdates && !UpdateFileFor(table).isEmpty())
+        return tblImportUpdate;
+    return AuditDifferencesCurrentRec(table, nullptr, true, folder) > 0 ? tblOutOfDate : tblOK;
+}
+
+int TdmDataDictionary::AuditDifferencesCurrentRec(const TDDTableRow& table, QStringList* DiffReport,
+                                                  bool CheckFieldDetail, const QString& ForceAlias)
+{
+    const QString folder = SetDataBaseNameCurrentRec(table, ForceAlias);
+    TDDFolderDatabase db(*m_session, folder);
+    const TDDTableLayout layout = m_dictionary.Layout(table.TableName, table.DBRecordVariants);
+    const QString name = StripTableExtension(table.TableIdea);
+    const FieldDefList columns = TableColumns(*m_session, db.Name(), name);
+    int count =
+        AuditDifferences(columns, layout, CheckFieldDetail, NoSlash(folder) + QLatin1Char('\\') + name, DiffReport);
+    if (count == 0 && !IndexesMatch(TableIndexes(*m_session, db.Name(), name), layout.Indexes)) {
+        if (DiffReport)
+            DiffReport->insert(qMax(qsizetype(0), DiffReport->size() - 1), QStringLiteral(" Indexes differ"));
+        count = 1;
+    }
+    return count;
+}
+
+void TdmDataDictionary::AuditDifferencesForAlias(const QString& Alias, QStringList& DiffReport)
+{
+    DiffReport.clear();
+    for (const TDDTableRow& table : m_dictionary.TablesOfAlias(Alias)) {
+        int count = 0;
+        try {
+            count = AuditDifferencesCurrentRec(table, &DiffReport, true, QString());
+        } catch (const std::exception& e) {
+            DiffReport << What(e);
+        }
+        Q_UNUSED(count);
+    }
+}
+
+// ---- rebuild ----------------------------------------------------------------------------------------------
+
+bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const QString& folder, bool CopyOver,
+                                                bool Update)
+{
+    const QString file = table.TableIdea;
+    const QString base = StripTableExtension(file);
+    const bool reference = NoSlash(folder).toUpper().contains(QLatin1String("TBLS"));
+    const QString updateFile = Update ? UpdateFileFor(table) : QString();
+    try {
+        TDDFolderDatabase db(*m_session, folder);
+        TDDRebuildRequest request;
+        request.Database = db.Name();
+        request.Table = base;
+        request.Layout = m_dictionary.Layout(table.TableName, table.DBRecordVariants);
+        if (request.Layout.Fields.isEmpty())
+            return false; // the dictionary has no rows for it: neither created nor replaced
+        request.CopyOver = CopyOver;
+        request.UpdateFile = updateFile;
+        request.UpdateReplacesRows = reference && !updateFile.isEmpty();
+        if (!CopyOver && updateFile.isEmpty())
+            request.SeedFile = FindFile(m_folders.TblsPath, base + QStringLiteral(".csv"));
+        if (CopyOver)
+            request.MigrationSql = MigrationSQLfor(base, &request.MigrationParams);
+        if (cebDMD)
+            request.Encipher = [this](const QString& v) { return EncipherValue(v); };
+        if (m_host.StepHook)
+            request.StepHook = [this, base](const QString& step) { m_host.StepHook(base, step); };
+        request.Progress = [this, base](int done, int total) { Progress(base, done, total); };
+        const TDDRebuildResult result = DDRebuildTable(*m_session, request);
+        CloseProgress();
+        if (!updateFile.isEmpty())
+            m_usedUpdates.insert(updateFile);
+        Info(QStringLiteral("%1 %2 in %3 (%4 update, %5 seed, %6 of %7 old rows copied)")
+                 .arg(CopyOver ? QStringLiteral("Rebuilt") : QStringLiteral("Created"), base, NoSlash(folder))
+                 .arg(result.UpdateRows)
+                 .arg(result.SeedRows)
+                 .arg(result.Copied)
+                 .arg(result.OldTableRows));
+        for (const QString& line : result.LogLines)
+            Info(NoSlash(folder) + QStringLiteral(": ") + line);
+        return true;
+    } catch (const std::exception& e) {
+        CloseProgress();
+        if (!updateFile.isEmpty())
+            m_failedUpdates.insert(updateFile);
+        m_failures << NoSlash(folder) + QStringLiteral(": ") + base;
+        // The folder names the table's place exactly as the examination was given it (which company, which
+        // data root), so the message says where to look.
+        Error(QStringLiteral("Migration of table failed: ( ") + folder + QStringLiteral(" ) ") + file +
+                  QStringLiteral(": ") + What(e),
+              true);
+        return false;
+    }
+}
