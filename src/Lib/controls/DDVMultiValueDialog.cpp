@@ -1,4 +1,4 @@
-#include "datamodules/DDVMultiValueDialog.h"
+#include "Lib/controls/DDVMultiValueDialog.h"
 
 #include "platform/ui/DialogService.h"
 
