@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
+#include "framework/gui/EveryForm.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QMdiArea>
