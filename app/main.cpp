@@ -1,5 +1,6 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
 #include "ProgramBlock.h"
+#include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    RegisterWidgetDialogs();
     TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
     TProgramBlock block(TProgramOptions::FromArguments(QCoreApplication::arguments()));
     return block.Run();

@@ -15,7 +15,6 @@
 #include "platform/db/Transaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/CaseInsensitivePath.h"
-#include "platform/ui/DialogService.h"
 
 #include <QDir>
 #include <QFile>
@@ -431,8 +430,6 @@ std::unique_ptr<TDataModule> CreateDataDictionaryModule()
         if (CustomKYXApplication)
             CustomKYXApplication->LogError(line, QStringLiteral("dmDataDictionary"));
     };
-    if (TDialogService::Instance().GetMode() == TDialogService::Mode::Interactive)
-        host.ShowMessage = [](const QString& text) { MessageDlg(text, mtError, mbOK); };
     host.ActiveCompanyId = [] { return CustomKYXApplication ? CustomKYXApplication->GetActiveCompanyId() : 1; };
     if (!Session::Default())
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the program's database session"));
