@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan and runs every test there, with
-# the leak checks on. scripts/lsan.supp names the leaks that are not ours (inside Qt and system libraries).
+# the leak checks on (no suppressions: the suites run clean, Qt and system libraries included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKYX_SANITIZE=ON -DKYX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
-supp="$(pwd)/scripts/lsan.supp"
 cd build-asan
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$(nproc)" --timeout 900

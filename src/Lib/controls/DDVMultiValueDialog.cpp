@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -91,9 +92,11 @@ void TdlgMultiValue::MoveToChooseFrom(bool all)
 void TdlgMultiValue::Move(QListWidget* from, QListWidget* to, bool all)
 {
     for (int i = 0; i < from->count();) {
-        if (all || from->item(i)->isSelected())
-            to->addItem(from->takeItem(i)->text());
-        else
+        if (all || from->item(i)->isSelected()) {
+            // takeItem hands the item over: it is ours to delete.
+            const std::unique_ptr<QListWidgetItem> item(from->takeItem(i));
+            to->addItem(item->text());
+        } else
             ++i;
     }
 }
