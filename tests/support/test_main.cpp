@@ -29,9 +29,8 @@ int main(int argc, char** argv)
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     // A message box that no test answered fails that test at once instead of waiting for a click.
-    TDialogService::Instance().SetUnansweredHandler([](const QString& description) {
-        ADD_FAILURE() << "unanswered dialog: " << description.toStdString();
-    });
+    TDialogService::Instance().SetUnansweredHandler(
+        [](const QString& description) { ADD_FAILURE() << "unanswered dialog: " << description.toStdString(); });
     const int result = RUN_ALL_TESTS();
     TDialogService::Instance().SetPresenter(nullptr);
     return result;

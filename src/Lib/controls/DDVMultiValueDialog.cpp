@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
+namespace
+{
 
 QStringList Texts(const QListWidget* list)
 {
@@ -49,7 +50,8 @@ TdlgMultiValue::TdlgMultiValue(const QString& title, const QStringList& chooseFr
     } buttons[] = {{">", true, false}, {">>", true, true}, {"<", false, false}, {"<<", false, true}};
     for (const auto& b : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(b.text), this);
-        connect(button, &QPushButton::clicked, this, [this, b] { b.toSelected ? MoveToSelected(b.all) : MoveToChooseFrom(b.all); });
+        connect(button, &QPushButton::clicked, this,
+                [this, b] { b.toSelected ? MoveToSelected(b.all) : MoveToChooseFrom(b.all); });
         moves->addWidget(button);
     }
     moves->addStretch();

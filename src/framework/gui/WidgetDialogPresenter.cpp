@@ -84,8 +84,7 @@ QString TextOf(TMsgDlgBtn b)
 
 int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
 {
-    QMessageBox box(IconOf(request.type), request.caption,
-                    request.text, QMessageBox::NoButton, request.parent);
+    QMessageBox box(IconOf(request.type), request.caption, request.text, QMessageBox::NoButton, request.parent);
     QList<QPair<QAbstractButton*, TMsgDlgBtn>> buttons;
     const TMsgDlgButtons wanted = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
     for (TMsgDlgBtn b : kButtonOrder)
