@@ -1,6 +1,7 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
 #include "ProgramBlock.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
+#include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    RegisterWidgetDialogs();
     TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
     // Host exchanges wait behind a modal busy indicator while the windows keep painting.
     TExchangeBusyIndicator busyIndicator;

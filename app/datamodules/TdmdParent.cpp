@@ -8,6 +8,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
 #include "platform/pelkrin/WorkerWait.h"
+#include "framework/gui/EveryForm.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/upmAuthenticationWS.h"
 

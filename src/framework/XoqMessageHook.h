@@ -1,16 +1,11 @@
 #pragma once
-// How the framework's helpers show a message box (a folder that cannot be made, a missing string resource,
-// an error echoed to the screen) without depending on the widget layer. The application object installs the
-// real message-box service at start; until then a message goes to the Qt warning log only.
+// How the engine's helpers tell the clerk something (a folder that cannot be made, a missing string resource,
+// an error echoed to the screen): a box with an OK button through the dialog service, like every other
+// question the engine asks. The helpers go on whatever happens to the box.
 #include "platform/ui/MsgDlgTypes.h"
 
 #include <QString>
-#include <functional>
 
-using XoqShowMessageFn = std::function<void(TMsgDlgType type, const QString& text)>;
-
-// Installs the handler (an empty function restores the default). Returns the previous handler.
-XoqShowMessageFn SetXoqShowMessage(XoqShowMessageFn handler);
-
-// Shows text with the installed handler (OK button). Never throws: a failing handler is logged and ignored.
+// Shows text in a box of the type (OK button). Never throws: a box that cannot be shown (a test that did not
+// expect it) is logged and the caller goes on.
 void XoqShowMessage(TMsgDlgType type, const QString& text);

@@ -2,7 +2,6 @@
 
 #include "framework/CFileUtl.h"
 #include "framework/CPrevn32.h"
-#include "framework/XoqMessageHook.h"
 #include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
 #include "framework/cIniFiles.h"
@@ -40,8 +39,6 @@ int TStateSpecific::AddNameValue(const QString& name, const QString& value)
 TCustomKYXApplication::TCustomKYXApplication()
 {
     CustomKYXApplication = this;
-    // Messages of the helpers (a folder that cannot be made, a missing string) go to the message-box service.
-    SetXoqShowMessage([](TMsgDlgType type, const QString& text) { MessageDlg(text, type, mbOK); });
     FAppPath = ProgramFolder();
     FBaseName = ::ProgramBaseName();
     FDMSImportPath = ParentFolder(FAppPath) + QStringLiteral("XoqImport/");

@@ -10,6 +10,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
 #include "framework/cServices.h"
+#include "framework/gui/EveryForm.h"
 #include "framework/gui/cFormMan.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
@@ -153,7 +154,7 @@ protected:
         return steps;
     }
     static qsizetype At(const QString& step) { return StartupTrace().indexOf(step); }
-    QByteArray Log(const char* name) const { return scratch.read(QStringLiteral("common/XOQKYX/LOGS/") + name); }
+    QByteArray Log(const char* name) const { return scratch.read(QStringLiteral("common/XOQKYX/LOGS/") + QString::fromLatin1(name)); }
 };
 
 QStringList Reversed(QStringList list)
@@ -373,7 +374,9 @@ TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
 {
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, false); };
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("--demo"));
+    // The scratch program folder ships no dictionary: the clerk is told so, then why the log-on is refused.
+    for (const char* text : {"ddFields.csv", "ddTables.csv", "The data dictionary is empty", "--demo"})
+        TDialogService::Instance().QueueAnswer(mrOk, QString::fromLatin1(text));
     TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(block.Run(), TProgramBlock::kExitLoginRefused);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();

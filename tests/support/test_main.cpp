@@ -1,20 +1,37 @@
-// Test main shared by every suite: a Qt application object on the offscreen platform unless the caller
-// chose a display, so that the build (which lists tests by running them) works without one.
+// Test main shared by every suite, built twice: the engine suites run under a QCoreApplication (no display, no
+// widgets); the widget suites (KYX_WIDGET_TEST_MAIN) under a QApplication on the offscreen platform unless the
+// caller chose a display, so that the build (which lists tests by running them) works without one, with the
+// widget dialog presenter registered as the program registers it.
 #include "platform/ui/DialogService.h"
 
+#ifdef KYX_WIDGET_TEST_MAIN
+#include "framework/gui/WidgetDialogPresenter.h"
+
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+#ifdef KYX_WIDGET_TEST_MAIN
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+#endif
+    TestApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("XOQKYX-tests"));
+#ifdef KYX_WIDGET_TEST_MAIN
+    RegisterWidgetDialogs();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     // A message box that no test answered fails that test at once instead of waiting for a click.
-    TDialogService::Instance().SetUnansweredHandler([](const QString& description) {
-        ADD_FAILURE() << "unanswered dialog: " << description.toStdString();
-    });
-    return RUN_ALL_TESTS();
+    TDialogService::Instance().SetUnansweredHandler(
+        [](const QString& description) { ADD_FAILURE() << "unanswered dialog: " << description.toStdString(); });
+    const int result = RUN_ALL_TESTS();
+    TDialogService::Instance().SetPresenter(nullptr);
+    return result;
 }

@@ -4,6 +4,7 @@
 #include "Lib/dictionary/DDFolderDatabase.h"
 #include "Lib/dictionary/DDImport.h"
 #include "Lib/dictionary/DDSchemaLock.h"
+#include "framework/XoqMessageHook.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
@@ -82,8 +83,8 @@ void TdmDataDictionary::Error(const QString& line, bool show) const
 {
     if (m_host.LogError)
         m_host.LogError(line);
-    if (show && m_host.ShowMessage)
-        m_host.ShowMessage(line);
+    if (show)
+        XoqShowMessage(mtError, line);
 }
 
 // ---- start-up ---------------------------------------------------------------------------------------------

@@ -61,8 +61,6 @@ struct TDDFolders {
 struct TDDHost {
     std::function<void(const QString& line)> Log;      // information lines (what was created, rebuilt, kept)
     std::function<void(const QString& line)> LogError; // failures
-    // Shows a message to the clerk; empty (unattended starts, tests): the message is only logged.
-    std::function<void(const QString& text)> ShowMessage;
     std::function<int()> ActiveCompanyId;
     // Progress of a copy-over of 10 rows or more.
     std::function<void(const QString& caption, int maximum)> ShowProgress;

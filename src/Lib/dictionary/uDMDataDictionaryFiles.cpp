@@ -553,8 +553,6 @@ std::unique_ptr<TDataModule> CreateDataDictionaryModule()
         if (CustomKYXApplication)
             CustomKYXApplication->LogError(line, QStringLiteral("dmDataDictionary"));
     };
-    if (TDialogService::Instance().GetMode() == TDialogService::Mode::Interactive)
-        host.ShowMessage = [](const QString& text) { MessageDlg(text, mtError, mbOK); };
     host.ActiveCompanyId = [] { return CustomKYXApplication ? CustomKYXApplication->GetActiveCompanyId() : 1; };
     if (!Session::Default())
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the program's database session"));

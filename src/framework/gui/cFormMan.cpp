@@ -1,5 +1,6 @@
 #include "framework/gui/cFormMan.h"
 
+#include "framework/gui/EveryForm.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QApplication>

@@ -1,16 +1,10 @@
 #include "platform/ui/DialogService.h"
 
-#include <QApplication>
-#include <QDialog>
+#include <QDebug>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace
 {
-
-constexpr TMsgDlgBtn kButtonOrder[] = {mbYes,   mbYesToAll, mbNo,     mbNoToAll, mbOK,   mbCancel,
-                                       mbAbort, mbRetry,    mbIgnore, mbAll,     mbHelp, mbClose};
 
 // The answer least likely to do harm when a scripted box got no answer.
 int SafeDefault(TMsgDlgButtons buttons)
@@ -19,76 +13,6 @@ int SafeDefault(TMsgDlgButtons buttons)
         if (buttons.testFlag(b))
             return ModalResultOf(b);
     return mrCancel;
-}
-
-QMessageBox::Icon IconOf(TMsgDlgType type)
-{
-    switch (type) {
-    case mtWarning:
-        return QMessageBox::Warning;
-    case mtError:
-        return QMessageBox::Critical;
-    case mtInformation:
-        return QMessageBox::Information;
-    case mtConfirmation:
-        return QMessageBox::Question;
-    case mtCustom:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-QMessageBox::ButtonRole RoleOf(TMsgDlgBtn b)
-{
-    switch (b) {
-    case mbYes:
-    case mbYesToAll:
-    case mbOK:
-    case mbAll:
-        return QMessageBox::AcceptRole;
-    case mbNo:
-    case mbNoToAll:
-        return QMessageBox::NoRole;
-    case mbCancel:
-    case mbAbort:
-    case mbClose:
-        return QMessageBox::RejectRole;
-    case mbHelp:
-        return QMessageBox::HelpRole;
-    default:
-        return QMessageBox::ActionRole;
-    }
-}
-
-QString TextOf(TMsgDlgBtn b)
-{
-    switch (b) {
-    case mbYes:
-        return QStringLiteral("&Yes");
-    case mbNo:
-        return QStringLiteral("&No");
-    case mbOK:
-        return QStringLiteral("OK");
-    case mbCancel:
-        return QStringLiteral("Cancel");
-    case mbAbort:
-        return QStringLiteral("&Abort");
-    case mbRetry:
-        return QStringLiteral("&Retry");
-    case mbIgnore:
-        return QStringLiteral("&Ignore");
-    case mbAll:
-        return QStringLiteral("&All");
-    case mbNoToAll:
-        return QStringLiteral("N&o to All");
-    case mbYesToAll:
-        return QStringLiteral("Yes to &All");
-    case mbHelp:
-        return QStringLiteral("&Help");
-    case mbClose:
-        return QStringLiteral("&Close");
-    }
-    return {};
 }
 
 } // namespace
@@ -152,12 +76,8 @@ int TDialogService::MessageBox(const TMessageBoxRequest& request)
     record.text = request.text;
     record.type = request.type;
     record.buttons = request.buttons;
-    if (m_mode == Mode::Interactive) {
-        record.result = Interactive(request);
-        record.answered = true;
-        m_shown.append(record);
-        return record.result;
-    }
+    if (m_mode == Mode::Interactive)
+        return Interactive(request, record);
     if (m_queue.empty())
         return Unanswered(record, QStringLiteral("Message box without a queued answer"), SafeDefault(request.buttons));
     const Answer answer = m_queue.front();
@@ -179,10 +99,12 @@ int TDialogService::ExecModal(QDialog& dialog)
 {
     TDialogRecord record;
     record.kind = TDialogRecord::ModalDialog;
-    record.caption = dialog.windowTitle();
-    record.text = dialog.objectName();
+    if (!m_presenter)
+        return Unanswered(record, QStringLiteral("Modal dialog with no dialog presenter registered"), mrCancel);
+    record.caption = m_presenter->DialogCaption(dialog);
+    record.text = m_presenter->DialogName(dialog);
     if (m_mode == Mode::Interactive) {
-        record.result = dialog.exec();
+        record.result = m_presenter->ExecDialog(dialog);
         record.answered = true;
         m_shown.append(record);
         return record.result;
@@ -191,38 +113,34 @@ int TDialogService::ExecModal(QDialog& dialog)
         return Unanswered(record, QStringLiteral("Modal dialog without a queued answer"), mrCancel);
     const Answer answer = m_queue.front();
     m_queue.pop_front();
-    if (!answer.expect.isEmpty() && answer.expect != dialog.objectName())
+    if (!answer.expect.isEmpty() && answer.expect != record.text)
         return Unanswered(
             record, QStringLiteral("Modal dialog not the expected one (\"") + answer.expect + QStringLiteral("\")"),
             mrCancel);
     record.result = answer.action ? answer.action(dialog) : answer.result;
-    dialog.setResult(record.result);
+    m_presenter->SetDialogResult(dialog, record.result);
     record.answered = true;
     m_shown.append(record);
     return record.result;
 }
 
-int TDialogService::Interactive(const TMessageBoxRequest& request) const
+int TDialogService::Interactive(const TMessageBoxRequest& request, TDialogRecord& record)
 {
-    QMessageBox box(IconOf(request.type), request.caption.isEmpty() ? DefaultCaption(request.type) : request.caption,
-                    request.text, QMessageBox::NoButton, request.parent);
-    QList<QPair<QAbstractButton*, TMsgDlgBtn>> buttons;
-    const TMsgDlgButtons wanted = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
-    for (TMsgDlgBtn b : kButtonOrder)
-        if (wanted.testFlag(b))
-            buttons.append({box.addButton(TextOf(b), RoleOf(b)), b});
-    for (TMsgDlgBtn b : {mbCancel, mbNo, mbClose, mbOK})
-        if (wanted.testFlag(b)) {
-            for (const auto& [button, kind] : buttons)
-                if (kind == b)
-                    box.setEscapeButton(button);
-            break;
-        }
-    box.exec();
-    for (const auto& [button, kind] : buttons)
-        if (box.clickedButton() == button)
-            return ModalResultOf(kind);
-    return mrCancel;
+    if (!m_presenter) {
+        // A program without a window (an unattended pass) cannot ask: the text goes to the log and the
+        // least harmful answer comes back, recorded as unanswered.
+        qWarning().noquote() << record.caption << ":" << request.text;
+        record.result = SafeDefault(request.buttons);
+        record.answered = false;
+        m_shown.append(record);
+        return record.result;
+    }
+    TMessageBoxRequest shown = request;
+    shown.caption = record.caption;
+    record.result = m_presenter->ShowMessageBox(shown);
+    record.answered = true;
+    m_shown.append(record);
+    return record.result;
 }
 
 int MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/)

@@ -1,8 +1,9 @@
 #pragma once
 // The one way the program shows message boxes and runs modal dialogs.
 //
-// Interactive mode (the program) shows real boxes and dialogs. Scripted mode (the default, so every test is
-// scripted without asking) shows nothing: each box or dialog takes the next queued answer. A box or dialog
+// Interactive mode (the program) shows real boxes and dialogs through the presenter the GUI layer registers at
+// start; this library itself links no widgets. Scripted mode (the default, so every test is scripted without
+// asking) shows nothing: each box or dialog takes the next queued answer. A box or dialog
 // with no queued answer is a test fault: it is recorded, then either the unanswered handler is called and a
 // safe default returned (Cancel, No, Abort or OK, whichever the box offers first in that order), or, when no
 // handler is set, TUnansweredDialog is thrown, so the test fails instead of hanging.
@@ -12,6 +13,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QDialog;
@@ -37,6 +39,22 @@ struct TDialogRecord {
     bool answered = false;
 };
 
+// What puts boxes and dialogs on screen. The GUI layer implements it with widgets and registers it at start;
+// the engine only ever talks to the service.
+class TDialogPresenter
+{
+public:
+    virtual ~TDialogPresenter() = default;
+    // Shows the box (its caption already filled in) and returns the modal result of the button chosen.
+    virtual int ShowMessageBox(const TMessageBoxRequest& request) = 0;
+    // Runs the dialog on screen and returns its modal result.
+    virtual int ExecDialog(QDialog& dialog) = 0;
+    // What a scripted run records of a dialog and how it hands the queued result to it.
+    virtual QString DialogCaption(const QDialog& dialog) const = 0;
+    virtual QString DialogName(const QDialog& dialog) const = 0;
+    virtual void SetDialogResult(QDialog& dialog, int result) = 0;
+};
+
 class TUnansweredDialog : public std::runtime_error
 {
 public:
@@ -52,6 +70,10 @@ public:
 
     static TDialogService& Instance();
 
+    // Registers what shows boxes and dialogs on screen (the service owns it); nullptr removes it.
+    void SetPresenter(std::unique_ptr<TDialogPresenter> presenter) { m_presenter = std::move(presenter); }
+    TDialogPresenter* Presenter() const { return m_presenter.get(); }
+
     Mode GetMode() const { return m_mode; }
     void SetMode(Mode mode) { m_mode = mode; }
 
@@ -61,7 +83,12 @@ public:
     // For a modal dialog: the action may fill the dialog's controls; its return value is the modal result.
     void QueueDialog(DialogAction action, const QString& expectObjectName = {});
     int PendingAnswers() const { return static_cast<int>(m_queue.size()); }
-    void SetUnansweredHandler(UnansweredHandler handler) { m_unanswered = std::move(handler); }
+    // Returns the handler it replaces, so that a test can put it back.
+    UnansweredHandler SetUnansweredHandler(UnansweredHandler handler)
+    {
+        std::swap(m_unanswered, handler);
+        return handler;
+    }
     // Forgets queued answers and the record of shown boxes.
     void Reset();
     const QList<TDialogRecord>& Shown() const { return m_shown; }
@@ -79,13 +106,14 @@ private:
         DialogAction action;
     };
 
-    int Interactive(const TMessageBoxRequest& request) const;
+    int Interactive(const TMessageBoxRequest& request, TDialogRecord& record);
     int Unanswered(TDialogRecord& record, const QString& why, int fallback);
 
     Mode m_mode = Mode::Scripted;
     std::deque<Answer> m_queue;
     QList<TDialogRecord> m_shown;
     UnansweredHandler m_unanswered;
+    std::unique_ptr<TDialogPresenter> m_presenter;
 };
 
 // The familiar forms.

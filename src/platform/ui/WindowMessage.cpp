@@ -1,10 +1,6 @@
 #include "platform/ui/WindowMessage.h"
 
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPointer>
-#include <QWidget>
+#include <QCoreApplication>
 
 TWindowMessage::TWindowMessage(unsigned msg, qintptr wParam, qintptr lParam, bool posted)
     : QEvent(EventType()), m_msg(msg), m_wParam(wParam), m_lParam(lParam), m_posted(posted)
@@ -37,60 +33,6 @@ qintptr SendWindowMessage(QObject* target, unsigned msg, qintptr wParam, qintptr
     TWindowMessage message(msg, wParam, lParam, false);
     QCoreApplication::sendEvent(target, &message);
     return message.Result();
-}
-
-namespace
-{
-
-bool IsForm(const QWidget* w)
-{
-    switch (w->windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Drawer:
-    case Qt::Tool:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-QList<QWidget*> EveryForm()
-{
-    QList<QWidget*> forms;
-    const QList<QWidget*> tops = QApplication::topLevelWidgets();
-    for (QWidget* w : tops)
-        if (IsForm(w))
-            forms.append(w);
-    for (QWidget* w : tops) {
-        if (!IsForm(w))
-            continue;
-        for (QMdiArea* area : w->findChildren<QMdiArea*>())
-            for (QMdiSubWindow* sub : area->subWindowList())
-                if (sub->widget() != nullptr)
-                    forms.append(sub->widget());
-    }
-    return forms;
-}
-
-void PostToEveryForm(unsigned msg, qintptr wParam, qintptr lParam)
-{
-    for (QWidget* w : EveryForm())
-        PostWindowMessage(w, msg, wParam, lParam);
-}
-
-void SendToEveryForm(unsigned msg, qintptr wParam, qintptr lParam)
-{
-    // A receiver may close other forms while it handles the message: skip those already gone.
-    QList<QPointer<QWidget>> forms;
-    for (QWidget* w : EveryForm())
-        forms.append(w);
-    for (const QPointer<QWidget>& w : forms)
-        if (w)
-            SendWindowMessage(w, msg, wParam, lParam);
 }
 
 TMessageHook::TMessageHook(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler))

@@ -7,11 +7,8 @@
 // A sent message (SendWindowMessage) is delivered before the call returns and hands back Result();
 // a posted one (PostWindowMessage) waits in the queue until the event loop runs.
 #include <QEvent>
-#include <QList>
 #include <QObject>
 #include <functional>
-
-class QWidget;
 
 inline constexpr unsigned WM_USER = 0x0400;
 // A validation engine tells its root form that a pass finished (WParam = the engine).
@@ -56,12 +53,6 @@ private:
 void PostWindowMessage(QObject* target, unsigned msg, qintptr wParam = 0, qintptr lParam = 0);
 // Delivers the message at once and returns the receiver's result (0 when target is null or nobody answered).
 qintptr SendWindowMessage(QObject* target, unsigned msg, qintptr wParam = 0, qintptr lParam = 0);
-
-// Every open form: the top-level windows and dialogs (not menus, tool tips or splash screens) and the
-// screens inside every MDI area, in a stable order (top-level first, then their MDI children).
-QList<QWidget*> EveryForm();
-void PostToEveryForm(unsigned msg, qintptr wParam = 0, qintptr lParam = 0);
-void SendToEveryForm(unsigned msg, qintptr wParam = 0, qintptr lParam = 0);
 
 // An application-wide message hook: sees every window message delivered to any object of the GUI thread,
 // posted or sent, before its receiver does. The handler returns true to swallow the message.

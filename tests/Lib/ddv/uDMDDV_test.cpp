@@ -199,7 +199,7 @@ TEST_F(DDV, QuickFilterComparesTextNeverSql)
     const char* names[] = {"SMITH", "ASMITH", "O'BRIEN", "X' OR '1'='1", "%"};
     int id = 0;
     for (const char* name : names)
-        AddOwner(++id, name);
+        AddOwner(++id, QString::fromLatin1(name));
     TCDVQuery& q = *dm.qryOwner;
     q.Open();
     dm.SetGenericFilterField(q.FieldByName("Name"));

@@ -1,6 +1,7 @@
 // The start-up pass of the data dictionary module over a whole data root.
 #include "DictionaryFixture.h"
 #include "Lib/dictionary/DDSchemaLock.h"
+#include "support/ShownBoxes.h"
 #include "platform/db/Schema.h"
 
 #include <QDirIterator>
@@ -99,6 +100,7 @@ TEST_F(DictionaryFixture, AChangedTableKeepsItsRowsAndIds)
 
 TEST_F(DictionaryFixture, ABrokenDictionaryLineKeepsTheDictionaryAndTheTables)
 {
+    kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     Exec(folders.DataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (1, 'ONE')"));
     QByteArray broken = ChangedFields();
@@ -106,6 +108,7 @@ TEST_F(DictionaryFixture, ABrokenDictionaryLineKeepsTheDictionaryAndTheTables)
     WriteUpdate(QStringLiteral("ddFields.csv"), broken);
     EXPECT_FALSE(Start());
     EXPECT_TRUE(LogHas(errors, QStringLiteral("line 6"))) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("line 6")));
     EXPECT_EQ(Columns(*session, folders.DataPath, QStringLiteral("Owner")),
               (QStringList{"Id", "Name", "Migration", "Favorite"}));
     EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Owner"), QStringLiteral("Id, Name")), QStringList{"1|ONE"});
@@ -147,6 +150,7 @@ TEST_F(DictionaryFixture, AnUpdateFileForAnUnknownTableIsLoggedAndLeftAlone)
 
 TEST_F(DictionaryFixture, AFailingMigrationStatementKeepsItsTableAndTheOthersGoOn)
 {
+    kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     Exec(folders.DataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (1, 'ONE')"));
     WriteTbls(QStringLiteral("MigrationSQL.txt"), "Owner=select * from NoSuchTable\n");
@@ -156,6 +160,7 @@ TEST_F(DictionaryFixture, AFailingMigrationStatementKeepsItsTableAndTheOthersGoO
     EXPECT_TRUE(LogHas(errors, QStringLiteral("Migration of table failed: ( ") + folders.DataPath +
                                    QStringLiteral(" ) Owner.db: ")))
         << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("Migration of table failed: (")));
     EXPECT_EQ(Columns(*session, folders.DataPath, QStringLiteral("Owner")),
               (QStringList{"Id", "Name", "Migration", "Favorite"}));
     EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Owner"), QStringLiteral("Id, Name")), QStringList{"1|ONE"});
@@ -184,6 +189,7 @@ TEST_F(DictionaryFixture, AMigrationStatementChoosesTheRowsAndIsUsedOnce)
 
 TEST_F(DictionaryFixture, AFullDiskDuringARestructureLeavesTheTableAsItWas)
 {
+    kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     for (int n = 1; n <= 200; ++n)
         Exec(folders.DataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (%1, 'OWNER NUMBER %1')").arg(n));
@@ -192,6 +198,7 @@ TEST_F(DictionaryFixture, AFullDiskDuringARestructureLeavesTheTableAsItWas)
     WriteUpdate(QStringLiteral("ddFields.csv"), ChangedFields());
     EXPECT_FALSE(Start());
     EXPECT_TRUE(LogHas(errors, QStringLiteral("Owner.db"))) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("Owner.db")));
     EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Owner"), QStringLiteral("Id")).size(), 200);
     EXPECT_FALSE(Columns(*session, folders.DataPath, QStringLiteral("Owner")).contains(QStringLiteral("Phone")));
     session->SelectValue(QStringLiteral("PRAGMA main.max_page_count = 1073741823"));
@@ -202,6 +209,7 @@ TEST_F(DictionaryFixture, AFullDiskDuringARestructureLeavesTheTableAsItWas)
 
 TEST_F(DictionaryFixture, AProgramKilledInARestructureLeavesTheOldTableAndTheNextStartFinishes)
 {
+    kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     Exec(folders.DataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (1, 'ONE'), (2, 'TWO')"));
     WriteUpdate(QStringLiteral("ddFields.csv"), ChangedFields());
@@ -217,6 +225,7 @@ TEST_F(DictionaryFixture, AProgramKilledInARestructureLeavesTheOldTableAndTheNex
         }
     };
     Start(host);
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("killed")));
     ASSERT_TRUE(QFile::exists(crash + QStringLiteral("DATA/Tables.sqlite-journal")));
     // The killed program's lock file names a process that is gone.
     QByteArray lock = dir.read(QStringLiteral("crash/XOQKYX/SCHEMA.LCK"));
@@ -246,10 +255,9 @@ TEST_F(DictionaryFixture, AnotherWorkstationsLockIsWaitedOnThenReported)
     TDDSchemaLock other(folders.ExePath);
     ASSERT_TRUE(other.Acquire(0));
     std::unique_ptr<TdmDataDictionary> module;
-    TDDHost host = Host();
-    QStringList shown;
-    host.ShowMessage = [&](const QString& text) { shown << text; };
-    EXPECT_FALSE(Start(host));
+    kyxtest::ShownBoxes boxes;
+    EXPECT_FALSE(Start(Host()));
+    const QStringList shown = boxes.Texts();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().contains(QStringLiteral("another workstation")));
     EXPECT_FALSE(session->TableExists(Session::dbData, QStringLiteral("Owner")));
@@ -271,6 +279,7 @@ TEST_F(DictionaryFixture, AReferenceTableKeepsItsRowsWithoutAnUpdateAndTakesAnUp
 
 TEST_F(DictionaryFixture, ImportTextFileNumbersEmptyIdsAndGoesOnAfterABadRow)
 {
+    kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     auto module = Module(Host());
     const QString csv = dir.write(QStringLiteral("owners.csv"), "ID,Name,Unknown\n,FIRST,x\n7,SECOND\n,THIRD\n"
@@ -282,6 +291,7 @@ TEST_F(DictionaryFixture, ImportTextFileNumbersEmptyIdsAndGoesOnAfterABadRow)
     module->ImportTextFile(dir.file(QStringLiteral("none.csv")), folders.DataPath + QStringLiteral("Owner.db"),
                            nullptr);
     EXPECT_TRUE(LogHas(errors, QStringLiteral("Missing file ")));
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("Missing file ")));
 }
 
 TEST_F(DictionaryFixture, AOneTimeMigrationFillsEachCompanyFromTheOlderInstallation)

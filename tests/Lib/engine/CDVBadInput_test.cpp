@@ -64,7 +64,7 @@ TEST_F(BadInput, EachBadLineIsLoggedWithItsLineAndSkipped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
-        boxes.texts.clear();
+        boxes.clear();
         const qsizetype before = log.Entries().size();
         Exec(QString::fromLatin1(c.Line));
         const QStringList entries = log.Entries();
@@ -74,7 +74,7 @@ TEST_F(BadInput, EachBadLineIsLoggedWithItsLineAndSkipped)
             EXPECT_TRUE(entries.first().startsWith(want.chopped(3))) << qPrintable(entries.first());
         else
             EXPECT_EQ(entries.first(), want);
-        EXPECT_EQ(boxes.texts, c.Box ? QStringList{QString::fromLatin1(c.Box)} : QStringList());
+        EXPECT_EQ(boxes.texts(), c.Box ? QStringList{QString::fromLatin1(c.Box)} : QStringList());
         EXPECT_EQ(Values(), (QStringList{"a", "b", "c"}));
     }
     // The lines that failed stored no rule.
@@ -87,7 +87,7 @@ TEST_F(BadInput, ALineWithoutAnActionNameIsSkippedSilently)
     Bind("[P]\nno equals sign here\n=A\nactRequire=A\n[END]\n");
     engine.ApplyProfile("P");
     EXPECT_TRUE(log.Entries().isEmpty());
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(State("A"), cfsRequired);
 }
 

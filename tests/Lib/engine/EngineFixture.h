@@ -4,8 +4,9 @@
 #include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVQueryRunner.h"
 #include "Lib/validation/CDVFakes.h"
-#include "framework/XoqMessageHook.h"
 #include "platform/ui/TypedWindowMessage.h"
+#include "platform/ui/WindowMessage.h"
+#include "support/ShownBoxes.h"
 
 #include <QEvent>
 #include <QObject>
@@ -38,15 +39,11 @@ public:
 class MessageCatcher
 {
 public:
-    MessageCatcher()
-    {
-        m_previous = SetXoqShowMessage([this](TMsgDlgType, const QString& text) { texts << text; });
-    }
-    ~MessageCatcher() { SetXoqShowMessage(m_previous); }
-    QStringList texts;
+    QStringList texts() const { return m_boxes.Texts(); }
+    void clear() { m_boxes.Clear(); }
 
 private:
-    XoqShowMessageFn m_previous;
+    kyxtest::ShownBoxes m_boxes;
 };
 
 // Answers queries from a table of SQL text -> first value; records what was bound.

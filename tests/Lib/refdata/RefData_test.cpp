@@ -203,7 +203,8 @@ TEST(RefDataTest, ZipCityHoldsTheSameRowsAsZipCodes)
     ASSERT_EQ(zipCity.Rows.size(), ZipCodes().Rows.size());
     for (size_t i = 0; i < zipCity.Rows.size(); ++i) {
         for (const char* name : {"zipcode", "city", "state", "county"}) {
-            ASSERT_EQ(zipCity.Rows[i].value(name).toStdString(), ZipCodes().Rows[i].value(name).toStdString())
+            ASSERT_EQ(zipCity.Rows[i].value(QString::fromLatin1(name)).toStdString(),
+                      ZipCodes().Rows[i].value(QString::fromLatin1(name)).toStdString())
                 << "row " << i << " " << name;
         }
     }

@@ -1,5 +1,5 @@
 #include "framework/CFileUtl.h"
-#include "framework/XoqMessageHook.h"
+#include "support/ShownBoxes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -21,11 +21,7 @@ TEST(FileUtlTest, FixPathAddsOneTrailingSeparator)
 TEST(FileUtlTest, MakePathCreatesTheTreeOrSaysItCannot)
 {
     kyxtest::ScratchDir dir;
-    QStringList shown;
-    const XoqShowMessageFn previous = SetXoqShowMessage([&](TMsgDlgType type, const QString& text) {
-        EXPECT_EQ(type, mtError);
-        shown << text;
-    });
+    kyxtest::ShownBoxes shown;
     const QString tree = dir.path() + QStringLiteral("/a/b/c");
     EXPECT_TRUE(MakePath(tree));
     EXPECT_TRUE(QFileInfo(tree).isDir());
@@ -34,8 +30,9 @@ TEST(FileUtlTest, MakePathCreatesTheTreeOrSaysItCannot)
     const QString blocked = dir.write(QStringLiteral("file"), "x") + QStringLiteral("/sub");
     EXPECT_FALSE(MakePath(blocked));
     EXPECT_FALSE(MakePath(QString()));
-    SetXoqShowMessage(previous);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Unable to create directory ") + blocked,
+    for (const TDialogRecord& box : shown.Boxes())
+        EXPECT_EQ(box.type, mtError);
+    EXPECT_EQ(shown.Texts(), (QStringList{QStringLiteral("Unable to create directory ") + blocked,
                                   QStringLiteral("Unable to create directory ")}));
 }
 

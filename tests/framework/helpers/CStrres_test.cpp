@@ -1,5 +1,5 @@
 #include "framework/CStrres.h"
-#include "framework/XoqMessageHook.h"
+#include "support/ShownBoxes.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -14,15 +14,10 @@ namespace
 class ShownMessages
 {
 public:
-    ShownMessages()
-    {
-        m_previous = SetXoqShowMessage([this](TMsgDlgType, const QString& text) { texts << text; });
-    }
-    ~ShownMessages() { SetXoqShowMessage(m_previous); }
-    QStringList texts;
+    QStringList texts() const { return m_boxes.Texts(); }
 
 private:
-    XoqShowMessageFn m_previous;
+    kyxtest::ShownBoxes m_boxes;
 };
 
 class StrresTest : public ::testing::Test
@@ -56,7 +51,7 @@ TEST_F(StrresTest, ReadsStringsByIdCutToTheBuffer)
     EXPECT_EQ(text, QStringLiteral("KYX"));
     EXPECT_EQ(XOQGetStringRes(handle, 500, text, 100), 4);
     EXPECT_EQ(text, QStringLiteral("caf\u00e9"));
-    EXPECT_TRUE(shown.texts.isEmpty());
+    EXPECT_TRUE(shown.texts().isEmpty());
 }
 
 TEST_F(StrresTest, AMissingStringIsReportedOncePerId)
@@ -68,7 +63,7 @@ TEST_F(StrresTest, AMissingStringIsReportedOncePerId)
     EXPECT_TRUE(text.isEmpty());
     EXPECT_EQ(XOQGetStringRes(handle, 777, text, 100), 0);
     EXPECT_EQ(XOQGetStringRes(handle, 501, text, 100), 0); // an empty text counts as missing
-    EXPECT_EQ(shown.texts, (QStringList{QStringLiteral("String resource 777 not found."),
+    EXPECT_EQ(shown.texts(), (QStringList{QStringLiteral("String resource 777 not found."),
                                         QStringLiteral("String resource 501 not found.")}));
 }
 
@@ -81,7 +76,7 @@ TEST_F(StrresTest, TheQuietFormNeverShowsAMessage)
     EXPECT_EQ(XOQGetStringResQuiet(0, 19002, text, 1001), 0);
     EXPECT_EQ(XOQGetStringResQuiet(handle, 19007, text, 1001), 4);
     EXPECT_EQ(text, QStringLiteral("0042"));
-    EXPECT_TRUE(shown.texts.isEmpty());
+    EXPECT_TRUE(shown.texts().isEmpty());
 }
 
 TEST_F(StrresTest, NoTableIsReportedOnceAndAnUnreadableFileGivesNoHandle)
@@ -91,7 +86,7 @@ TEST_F(StrresTest, NoTableIsReportedOnceAndAnUnreadableFileGivesNoHandle)
     EXPECT_EQ(XOQGetStringRes(0, 19002, text, 100), 0);
     EXPECT_EQ(XOQGetStringRes(0, 19003, text, 100), 0);
     EXPECT_EQ(XOQStringResInit(dir.path() + QLatin1Char('/'), QStringLiteral("MISSING.ini")), 0u);
-    EXPECT_EQ(shown.texts,
+    EXPECT_EQ(shown.texts(),
               (QStringList{QStringLiteral("String resource table not initialized."),
                            QStringLiteral("Unable to load ") + dir.path() + QStringLiteral("/MISSING.ini")}));
 }

@@ -1,5 +1,5 @@
 #include "framework/LogFile.h"
-#include "framework/XoqMessageHook.h"
+#include "support/ShownBoxes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -308,20 +308,16 @@ TEST_F(LogTest, ConcurrentWritesAreQueuedNotLostOrMixed)
 
 TEST_F(LogTest, LogScreenShowsTheTextInAnErrorBox)
 {
-    QList<QPair<TMsgDlgType, QString>> shown;
-    const XoqShowMessageFn previous = SetXoqShowMessage([&](TMsgDlgType type, const QString& text) {
-        shown.append({type, text});
-    });
+    kyxtest::ShownBoxes shown;
     bool screen = false;
     TAppLogs logs(logPath);
     logs.SetLogScreen([&] { return screen; });
     logs.LogError(QStringLiteral("quiet"));
     screen = true;
     logs.LogError(QStringLiteral("loud"), QStringLiteral("Here"));
-    SetXoqShowMessage(previous);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0).first, mtError);
-    EXPECT_EQ(shown.at(0).second, QStringLiteral("\"loud\" in Here"));
+    ASSERT_EQ(shown.Boxes().size(), 1);
+    EXPECT_EQ(shown.Boxes().at(0).type, mtError);
+    EXPECT_EQ(shown.Boxes().at(0).text, QStringLiteral("\"loud\" in Here"));
 }
 
 TEST_F(LogTest, LoggingNeverThrowsEvenWhenTheScreenEchoFails)

@@ -1,11 +1,5 @@
 #include "platform/ui/DialogService.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -73,42 +67,42 @@ TEST_F(DialogServiceTest, AnswerForAnotherBoxIsReported)
     EXPECT_EQ(unanswered.size(), 1);
 }
 
-TEST_F(DialogServiceTest, ModalDialogRunsTheQueuedActionWithoutShowing)
+TEST_F(DialogServiceTest, WithoutAPresenterAnInteractiveBoxIsLoggedAndGetsTheSafeAnswer)
 {
-    QDialog dialog;
-    dialog.setObjectName(QStringLiteral("dlgRecover"));
-    auto* edit = new QLineEdit(&dialog);
-    svc.QueueDialog(
-        [edit](QDialog& d) {
-            EXPECT_FALSE(d.isVisible());
-            edit->setText(QStringLiteral("CTL123"));
-            return mrOk;
-        },
-        QStringLiteral("dlgRecover"));
-    EXPECT_EQ(ExecModal(dialog), mrOk);
-    EXPECT_EQ(edit->text(), QStringLiteral("CTL123"));
-    EXPECT_EQ(dialog.result(), mrOk);
-    EXPECT_EQ(svc.Shown().back().kind, TDialogRecord::ModalDialog);
-}
-
-TEST_F(DialogServiceTest, UnansweredModalDialogIsCancelled)
-{
-    QDialog dialog;
-    EXPECT_EQ(ExecModal(dialog), mrCancel);
-    EXPECT_EQ(unanswered.size(), 1);
-}
-
-TEST_F(DialogServiceTest, InteractiveBoxReturnsTheClickedButton)
-{
+    // A program with no window to show it in must not report the clerk's consent.
+    svc.SetPresenter(nullptr);
     svc.SetMode(TDialogService::Mode::Interactive);
-    QTimer::singleShot(0, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == QStringLiteral("&No"))
-                b->click();
-    });
-    const int result = MessageDlg(QStringLiteral("Save?"), mtConfirmation, mbYesNoCancel);
+    const int result = MessageDlg(QStringLiteral("Purge the logs?"), mtConfirmation, mbYesNo);
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(result, mrNo);
+    ASSERT_EQ(svc.Shown().size(), 1);
+    EXPECT_FALSE(svc.Shown()[0].answered);
+}
+
+TEST_F(DialogServiceTest, InteractiveBoxGoesToThePresenterWithItsCaption)
+{
+    class Presenter : public TDialogPresenter
+    {
+    public:
+        QStringList* seen;
+        explicit Presenter(QStringList* s) : seen(s) {}
+        int ShowMessageBox(const TMessageBoxRequest& r) override
+        {
+            *seen << r.caption << r.text;
+            return mrYes;
+        }
+        int ExecDialog(QDialog&) override { return mrNone; }
+        QString DialogCaption(const QDialog&) const override { return {}; }
+        QString DialogName(const QDialog&) const override { return {}; }
+        void SetDialogResult(QDialog&, int) override {}
+    };
+    QStringList seen;
+    svc.SetPresenter(std::make_unique<Presenter>(&seen));
+    svc.SetMode(TDialogService::Mode::Interactive);
+    const int result = MessageDlg(QStringLiteral("Save?"), mtConfirmation, mbYesNo);
+    svc.SetMode(TDialogService::Mode::Scripted);
+    svc.SetPresenter(nullptr);
+    EXPECT_EQ(result, mrYes);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Confirm"), QStringLiteral("Save?")}));
+    EXPECT_TRUE(svc.Shown().back().answered);
 }

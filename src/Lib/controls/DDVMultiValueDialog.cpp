@@ -1,4 +1,4 @@
-#include "datamodules/DDVMultiValueDialog.h"
+#include "Lib/controls/DDVMultiValueDialog.h"
 
 #include "platform/ui/DialogService.h"
 
@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
-namespace {
+namespace
+{
 
 QStringList Texts(const QListWidget* list)
 {
@@ -48,7 +50,8 @@ TdlgMultiValue::TdlgMultiValue(const QString& title, const QStringList& chooseFr
     } buttons[] = {{">", true, false}, {">>", true, true}, {"<", false, false}, {"<<", false, true}};
     for (const auto& b : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(b.text), this);
-        connect(button, &QPushButton::clicked, this, [this, b] { b.toSelected ? MoveToSelected(b.all) : MoveToChooseFrom(b.all); });
+        connect(button, &QPushButton::clicked, this,
+                [this, b] { b.toSelected ? MoveToSelected(b.all) : MoveToChooseFrom(b.all); });
         moves->addWidget(button);
     }
     moves->addStretch();
@@ -91,9 +94,11 @@ void TdlgMultiValue::MoveToChooseFrom(bool all)
 void TdlgMultiValue::Move(QListWidget* from, QListWidget* to, bool all)
 {
     for (int i = 0; i < from->count();) {
-        if (all || from->item(i)->isSelected())
-            to->addItem(from->takeItem(i)->text());
-        else
+        if (all || from->item(i)->isSelected()) {
+            // takeItem hands the item over: it is ours to delete.
+            const std::unique_ptr<QListWidgetItem> item(from->takeItem(i));
+            to->addItem(item->text());
+        } else
             ++i;
     }
 }

@@ -1,6 +1,6 @@
 // The validation actions on containers, controls, captions, hints, masks, lookup lists and the
 // engine's own flags.
-#include "EngineFixture.h"
+#include "Lib/engine/EngineFixture.h"
 #include "Lib/validation/CDVContainers.h"
 
 #include <QComboBox>

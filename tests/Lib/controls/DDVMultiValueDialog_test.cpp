@@ -1,5 +1,5 @@
 // The multi-selection dialog: moving entries between the two sides, and what accept and cancel hand back.
-#include "datamodules/DDVMultiValueDialog.h"
+#include "Lib/controls/DDVMultiValueDialog.h"
 #include "platform/ui/DialogService.h"
 
 #include <QLabel>

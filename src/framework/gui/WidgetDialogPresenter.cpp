@@ -1,0 +1,130 @@
+#include "framework/gui/WidgetDialogPresenter.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace
+{
+
+constexpr TMsgDlgBtn kButtonOrder[] = {mbYes,   mbYesToAll, mbNo,     mbNoToAll, mbOK,   mbCancel,
+                                       mbAbort, mbRetry,    mbIgnore, mbAll,     mbHelp, mbClose};
+
+QMessageBox::Icon IconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole RoleOf(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes:
+    case mbYesToAll:
+    case mbOK:
+    case mbAll:
+        return QMessageBox::AcceptRole;
+    case mbNo:
+    case mbNoToAll:
+        return QMessageBox::NoRole;
+    case mbCancel:
+    case mbAbort:
+    case mbClose:
+        return QMessageBox::RejectRole;
+    case mbHelp:
+        return QMessageBox::HelpRole;
+    default:
+        return QMessageBox::ActionRole;
+    }
+}
+
+QString TextOf(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes:
+        return QStringLiteral("&Yes");
+    case mbNo:
+        return QStringLiteral("&No");
+    case mbOK:
+        return QStringLiteral("OK");
+    case mbCancel:
+        return QStringLiteral("Cancel");
+    case mbAbort:
+        return QStringLiteral("&Abort");
+    case mbRetry:
+        return QStringLiteral("&Retry");
+    case mbIgnore:
+        return QStringLiteral("&Ignore");
+    case mbAll:
+        return QStringLiteral("&All");
+    case mbNoToAll:
+        return QStringLiteral("N&o to All");
+    case mbYesToAll:
+        return QStringLiteral("Yes to &All");
+    case mbHelp:
+        return QStringLiteral("&Help");
+    case mbClose:
+        return QStringLiteral("&Close");
+    }
+    return {};
+}
+
+} // namespace
+
+int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
+{
+    QMessageBox box(IconOf(request.type), request.caption, request.text, QMessageBox::NoButton, request.parent);
+    QList<QPair<QAbstractButton*, TMsgDlgBtn>> buttons;
+    const TMsgDlgButtons wanted = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
+    for (TMsgDlgBtn b : kButtonOrder)
+        if (wanted.testFlag(b))
+            buttons.append({box.addButton(TextOf(b), RoleOf(b)), b});
+    for (TMsgDlgBtn b : {mbCancel, mbNo, mbClose, mbOK})
+        if (wanted.testFlag(b)) {
+            for (const auto& [button, kind] : buttons)
+                if (kind == b)
+                    box.setEscapeButton(button);
+            break;
+        }
+    box.exec();
+    for (const auto& [button, kind] : buttons)
+        if (box.clickedButton() == button)
+            return ModalResultOf(kind);
+    return mrCancel;
+}
+
+int TWidgetDialogPresenter::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+QString TWidgetDialogPresenter::DialogCaption(const QDialog& dialog) const
+{
+    return dialog.windowTitle();
+}
+
+QString TWidgetDialogPresenter::DialogName(const QDialog& dialog) const
+{
+    return dialog.objectName();
+}
+
+void TWidgetDialogPresenter::SetDialogResult(QDialog& dialog, int result)
+{
+    dialog.setResult(result);
+}
+
+void RegisterWidgetDialogs()
+{
+    TDialogService::Instance().SetPresenter(std::make_unique<TWidgetDialogPresenter>());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The dialog service's boxes and dialogs on screen: Qt message boxes with the system's buttons and captions.
+#include "platform/ui/DialogService.h"
+
+class TWidgetDialogPresenter : public TDialogPresenter
+{
+public:
+    int ShowMessageBox(const TMessageBoxRequest& request) override;
+    int ExecDialog(QDialog& dialog) override;
+    QString DialogCaption(const QDialog& dialog) const override;
+    QString DialogName(const QDialog& dialog) const override;
+    void SetDialogResult(QDialog& dialog, int result) override;
+};
+
+// Registers the widget presenter with the dialog service; the program and the widget test main call it at start.
+void RegisterWidgetDialogs();
