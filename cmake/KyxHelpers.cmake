@@ -26,13 +26,16 @@ function(kyx_library target)
 endfunction()
 
 # One test program per *_test.cpp file of the current folder, labelled with the folder's name.
-# Usage: kyx_tests(<label> [GUI] DEPS lib...)
+# Usage: kyx_tests(<label> [GUI] [PAINT] DEPS lib...): GUI for widget suites, PAINT for suites that paint pages.
 # GUI suites run under a QApplication with the widget dialog presenter; the others under a QCoreApplication.
 # A suite whose libraries link Qt Widgets gets the widget main even when it is not marked GUI, since a widget
 # cannot be made without a QApplication.
 function(kyx_tests label)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PAINT" "" "DEPS" ${ARGN})
   set(_main kyx_test_main)
+  if(ARG_PAINT)
+    set(_main kyx_paint_test_main)
+  endif()
   if(ARG_GUI)
     set(_main kyx_widget_test_main)
   else()

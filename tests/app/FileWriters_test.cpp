@@ -1,5 +1,6 @@
 // Every writer that rewrites a file in place, at a full disk: the file keeps its old content and the failure
 // is reported. The failure is injected at the file layer, and once more on a real full filesystem.
+#include "support/ShownBoxes.h"
 #include "Lib/validation/CDVFiles.h"
 #include "framework/LogFile.h"
 #include "framework/XoqMessageHook.h"
@@ -40,16 +41,11 @@ class FileWritersTest : public ::testing::Test
 {
 protected:
     kyxtest::ScratchDir dir;
-    QStringList shown;
+    kyxtest::ShownBoxes boxes; // what the clerk was told
 
-    void SetUp() override
-    {
-        SetXoqShowMessage([this](TMsgDlgType, const QString& text) { shown << text; });
-    }
     void TearDown() override
     {
         kyx::SetWriteFault({});
-        SetXoqShowMessage({});
     }
 
     std::vector<Writer> Writers()
@@ -72,8 +68,8 @@ protected:
                  if (!ok) { // the new lines wait in the side file
                      EXPECT_EQ(dir.read(QStringLiteral("LOGS/Error.log~")), QByteArray("12/02/2026  E new line\r\n"));
                  }
-                 QString said = shown.join(u'\n');
-                 shown.clear();
+                 QString said = boxes.Texts().join(u'\n');
+                 boxes.Clear();
                  return ok ? QString() : said;
              }},
             {"log trim", QStringLiteral("LOGS/Others.log"), OldLog(),
@@ -146,8 +142,8 @@ TEST_F(FileWritersTest, OnARealFullFilesystemTheSettingsAndTheLogSurvive)
     EXPECT_EQ(dir.read(QStringLiteral("small/XOCONFIG.INI")), ini);
     EXPECT_EQ(dir.read(QStringLiteral("small/Error.log")), log);
     EXPECT_EQ(dir.read(QStringLiteral("small/Error.log~")).size(), 3002); // the new lines wait for room
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().contains(logPath));
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_TRUE(boxes.Texts().first().contains(logPath));
     EXPECT_TRUE(kyx::IniFile(iniPath).readString(u"APPLICATION", u"UserID") == QStringLiteral("CLERK1"));
 
     // A line that finds no room stays queued in memory, and the side file gets no half line.

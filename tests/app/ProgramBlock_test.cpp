@@ -374,9 +374,9 @@ TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
 {
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, false); };
-    // The scratch program folder ships no dictionary: the clerk is told so, then why the log-on is refused.
-    for (const char* text : {"ddFields.csv", "ddTables.csv", "The data dictionary is empty", "--demo"})
-        TDialogService::Instance().QueueAnswer(mrOk, QString::fromLatin1(text));
+    // The scratch program folder ships no dictionary and no company is set up: the clerk is told why the log-on
+    // is refused.
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("--demo"));
     TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(block.Run(), TProgramBlock::kExitLoginRefused);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
@@ -429,6 +429,9 @@ int RunStandard(const QStringList& args, bool demo)
 TEST_F(ProgramBlockTest, ADictionaryThatCannotBeReadStopsTheStart)
 {
     scratch.write(QStringLiteral("prog/ddFields.csv"), QByteArray("TableName,\"Field Idea\"\nOwner,") + '\0' + "Id\n");
+    // The clerk hears which file cannot be used, that no table could be checked, and that the program stops.
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("ddFields.csv line 2: control character 0x00"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The data dictionary is empty"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The program stopped"));
     EXPECT_EQ(RunStandard({QStringLiteral("XOQKYX")}, false), TProgramBlock::kExitStartFailed);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();

@@ -1,5 +1,6 @@
-// Test main shared by every suite, built twice: the engine suites run under a QCoreApplication (no display, no
-// widgets); the widget suites (KYX_WIDGET_TEST_MAIN) under a QApplication on the offscreen platform unless the
+// Test main shared by every suite, built three times: the engine suites run under a QCoreApplication (no display,
+// no widgets); the suites that paint pages (KYX_PAINT_TEST_MAIN: fonts and QPainter need a QGuiApplication, still
+// no widgets) and the widget suites (KYX_WIDGET_TEST_MAIN, a QApplication) on the offscreen platform unless the
 // caller chose a display, so that the build (which lists tests by running them) works without one, with the
 // widget dialog presenter registered as the program registers it.
 #include "platform/ui/DialogService.h"
@@ -9,6 +10,9 @@
 
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(KYX_PAINT_TEST_MAIN)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -18,7 +22,7 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
-#ifdef KYX_WIDGET_TEST_MAIN
+#if defined(KYX_WIDGET_TEST_MAIN) || defined(KYX_PAINT_TEST_MAIN)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif

@@ -2,6 +2,7 @@
 // dictionary reappearing in the program folder, a full disk while a shipped file is installed, bad bytes in an
 // update file.
 #include "DictionaryFixture.h"
+#include "support/ShownBoxes.h"
 #include "platform/db/Schema.h"
 #include "platform/text/SafeFile.h"
 
@@ -41,6 +42,7 @@ void CopyFolder(const QString& from, const QString& to)
 class DDFaults : public DictionaryFixture
 {
 protected:
+    kyxtest::ShownBoxes boxes; // each fault here is also told to the clerk
     int ControlWidth(int company)
     {
         for (const auto& f : kyx::db::TableColumns(*session, session->ResolveDatabase(QDir::cleanPath(CompanyFolder(company))),
@@ -185,6 +187,9 @@ TEST_F(DDFaults, ANulByteInAnUpdateFileIsRefusedWithFileAndLine)
         EXPECT_TRUE(LogHas(errors, folders.UpdatePath + QString::fromLatin1(name) +
                                        QStringLiteral(" line 2: control character 0x00")))
             << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QString::fromLatin1(name) +
+                                                        QStringLiteral(" line 2: control character 0x00")));
+        boxes.Clear();
         EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Owner"), QStringLiteral("Id, Name")), QStringList{"1|ONE"});
         QFile::remove(folders.UpdatePath + QString::fromLatin1(name));
     }
