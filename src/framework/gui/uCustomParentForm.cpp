@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -360,6 +361,7 @@ void TCustomParentForm::ApplyPages(const std::vector<TNavPageEntry>& pages)
         }
         ApplyButtons(m_nav->widget(index), entry);
     }
+    UpdateDefaultHeader();
 }
 
 void TCustomParentForm::ApplyButtons(QWidget* page, const TNavPageEntry& entry)
@@ -378,7 +380,10 @@ void TCustomParentForm::ApplyButtons(QWidget* page, const TNavPageEntry& entry)
             button->setText(b.caption);
             button->setAutoRaise(true);
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            button->setToolTip(QString(b.caption).remove(QLatin1Char('&')));
+            // The pane keeps its width: a long caption is cut, never widened into a scroll bar.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 6px; }"));
             button->setFixedHeight(static_cast<int>(std::lround(kNavButtonHeight * 1.5)));
             layout->insertWidget(layout->count() - 1, button); // above the closing stretch
         }
@@ -422,6 +427,7 @@ void TCustomParentForm::CallMenuClick(QObject* sender)
     QWidget* after = ActiveMDIChild();
     if (after != nullptr && after != before) {
         m_nav->setItemText(m_nav->indexOf(m_defaultPage), after->windowTitle());
+        UpdateDefaultHeader();
         ShowPage(m_nav->indexOf(m_defaultPage));
     }
 }
@@ -449,6 +455,16 @@ void TCustomParentForm::CallShortcutClick(QObject* sender)
         }
     } reenable{page};
     MakeCall(sender);
+}
+
+void TCustomParentForm::UpdateDefaultHeader()
+{
+    // The default page shows a header only while it carries the caption of a screen. A toolbox lays out each
+    // page as its header followed by its scroll area.
+    const int def = m_nav->indexOf(m_defaultPage);
+    QLayoutItem* item = m_nav->layout() != nullptr ? m_nav->layout()->itemAt(2 * def) : nullptr;
+    if (auto* header = item != nullptr ? qobject_cast<QAbstractButton*>(item->widget()) : nullptr)
+        header->setVisible(!m_nav->itemText(def).isEmpty());
 }
 
 void TCustomParentForm::ShowPage(int index)
@@ -494,6 +510,7 @@ void TCustomParentForm::Callback(const QString& actionName)
     const int def = m_nav->indexOf(m_defaultPage);
     QWidget* child = ActiveMDIChild();
     m_nav->setItemText(def, caller != nullptr && child != nullptr ? child->windowTitle() : QString());
+    UpdateDefaultHeader();
     ShowPage(def);
 }
 

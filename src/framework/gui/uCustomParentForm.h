@@ -93,6 +93,7 @@ private:
     void UpdateChildActions();
     void FillWindowMenu();
     void ShowPage(int index);
+    void UpdateDefaultHeader();
 
     QMdiArea* m_mdi;
     QToolBox* m_nav;
