@@ -291,18 +291,23 @@ void TfrmParent::ImportDeals()
     QCoreApplication::processEvents();
 }
 
+QString TfrmParent::BalloonText(int count)
+{
+    // One imported deal is news as much as five: only none puts the icon back to rest.
+    return count < 1 ? QString() : QString::number(count) + QStringLiteral(" records are added to list.");
+}
+
 void TfrmParent::UpdateRegtCount(int count)
 {
     if (m_tray == nullptr)
         return;
-    // One imported deal is news as much as five: only none puts the icon back to rest.
-    if (count < 1) {
+    if (BalloonText(count).isEmpty()) {
         m_cycleTimer.stop();
         m_cycleIcon = 0;
         m_tray->setIcon(TrayIcon(0));
         return;
     }
-    m_lastBalloon = QString::number(count) + QStringLiteral(" records are added to list.");
+    m_lastBalloon = BalloonText(count);
     m_tray->showMessage(App() != nullptr ? App()->GetProductLongName() : windowTitle(), m_lastBalloon,
                         QSystemTrayIcon::Information, kBalloonMs);
     m_cycleTimer.start();

@@ -32,6 +32,8 @@ public:
 
     // The number of deals an import just added: a balloon from the tray for one or more, rest at none.
     void UpdateRegtCount(int count);
+    // The balloon's text for a count of imported deals; empty when there is nothing to announce.
+    static QString BalloonText(int count);
     bool TrayEnabled() const { return m_tray != nullptr; }
     bool TrayCycling() const { return m_cycleTimer.isActive(); }
     QString LastBalloon() const { return m_lastBalloon; }

@@ -78,3 +78,14 @@ TEST(MainWindow, LogsOnThroughTheSessionServiceAndArmsTheDailyTimer)
     EXPECT_FALSE(window.TrayEnabled());
     EXPECT_TRUE(window.LastBalloon().isEmpty());
 }
+
+TEST(MainWindow, DealCountBalloon)
+{
+    struct Case
+    {
+        int count;
+        QString text;
+    } cases[] = {{0, ""}, {-1, ""}, {1, "1 records are added to list."}, {5, "5 records are added to list."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmParent::BalloonText(c.count), c.text) << c.count;
+}
