@@ -1,72 +1,331 @@
 #include "MainWindow.h"
 
+#include "ProgramBlock.h"
 #include "StartupTrace.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cServices.h"
+#include "framework/gui/MessageBarPanel.h"
+#include "framework/gui/cAbout.h"
+#include "framework/gui/uclBrenvo.h"
+#include "platform/ui/ExchangeWaiter.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/vantrel/Vantrel.h"
 
-#include <QCloseEvent>
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
-#include <QStatusBar>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
 
 TfrmParent* frmParent = nullptr;
 
-TfrmParent::TfrmParent(const QString& title, QWidget* parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
+namespace
+{
+
+constexpr int kBandHeight = 36;
+constexpr int kTrayIcons = 4;
+
+TCustomKYXApplication* App()
+{
+    return CustomKYXApplication;
+}
+
+// The tray's pictures: the resting one first, then the ones it cycles through while deals wait.
+QIcon TrayIcon(int index)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[kTrayIcons] = {QColor(0x1f, 0x3a, 0x5f), QColor(0x2e, 0x7d, 0x32), QColor(0xf9, 0xa8, 0x25),
+                                        QColor(0xc6, 0x28, 0x28)};
+    painter.setBrush(colours[index % kTrayIcons]);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(2, 2, 28, 28, 6, 6);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("KYX"));
+    return QIcon(picture);
+}
+
+} // namespace
+
+TfrmParent::TfrmParent(const QString& title, QWidget* parent)
+    : TCustomParentForm(parent), m_band(new QLabel), m_msgBar(new TMessageBarPanel),
+      m_dailyPass(TDailyPassTimer::THooks{
+          [] { return kyx::ExchangeOpen(); },
+          [] { return kyx::vantrel().VantrelMessagePending(); },
+          [](bool pending) {
+              if (App() != nullptr)
+                  App()->KyxMessage().SetMessagePending(pending);
+          },
+          [] { return QDateTime::currentDateTime(); },
+          [] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
+          [] { return sessionAdmin(); },
+          [this] { DefaultCall(); },
+          [](const QString& text) {
+              if (App() != nullptr)
+                  App()->LogError(text, QStringLiteral("Daily processing timer"));
+          }})
 {
     setObjectName(QStringLiteral("frmParent"));
     setWindowTitle(title);
-    setCentralWidget(m_mdi);
-    for (int i = 0; i < 4; ++i) {
-        m_panels[i] = new QLabel(this);
-        m_panels[i]->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
-        statusBar()->addWidget(m_panels[i], i == 1 ? 1 : 0);
-    }
-    resize(1024, 700);
+    setMinimumSize(1024, 800);
+    resize(1024, 800);
+
+    auto* band = new TGradientPanel(QColor(0x3a, 0x6e, 0xa5), QColor(0x0b, 0x24, 0x4a));
+    band->setObjectName(QStringLiteral("gdtMain"));
+    band->setFixedHeight(kBandHeight);
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(kNavWidth + 5, 0, 0, 0);
+    m_band->setObjectName(QStringLiteral("lblActive"));
+    m_band->setStyleSheet(
+        QStringLiteral("color: white; font-family: Tahoma; font-size: 16px; font-weight: bold; background: transparent;"));
+    m_band->setMinimumWidth(500);
+    bandLayout->addWidget(m_band);
+    bandLayout->addStretch(1);
+    TopArea()->addWidget(band);
+    TopArea()->addWidget(m_msgBar);
+    m_msgBar->SetOnClick([this] { MakeCall(m_msgBar->Label()); });
+
+    QAction* logon = new QAction(QStringLiteral("&Change User/Company"), this);
+    logon->setObjectName(QStringLiteral("actLogon"));
+    logon->setStatusTip(QStringLiteral("Change user ID and/or Company login"));
+    QObject::connect(logon, &QAction::triggered, this, [this] {
+        if (DoLogin(true))
+            DefaultCall();
+    });
+    QAction* first = FileMenu()->actions().value(0);
+    FileMenu()->insertAction(first, logon);
+    FileMenu()->insertSeparator(first);
+    QAction* options = ToolsMenu()->addAction(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("actOptions"));
+    QObject::connect(options, &QAction::triggered, this, [this] {
+        if (ISessionAdmin* admin = sessionAdmin())
+            admin->showOptions();
+        if (App() != nullptr)
+            SetStatusPanel(0, App()->GetStationName());
+        SyncTrayChecks();
+    });
+    if (QAction* about = FindAction(QStringLiteral("actAbout")))
+        QObject::connect(about, &QAction::triggered, this, [this] { TAboutDialog(this).Execute(); });
+    if (QAction* brenvo = FindAction(QStringLiteral("actBrenvo")))
+        QObject::connect(brenvo, &QAction::triggered, this, [] { ExecuteBrenvo(); });
+
+    m_dailyTimer.setInterval(TDailyPassTimer::kIdleIntervalMs);
+    QObject::connect(&m_dailyTimer, &QTimer::timeout, this, [this] {
+        if (m_dailyPass.Tick() == TDailyPassTimer::TStep::Failed) {
+            // The pass reported its failure; the program ends so that the next start repeats it.
+            m_dailyTimer.stop();
+            QCoreApplication::exit(TProgramBlock::kExitDailyRunFailed);
+            return;
+        }
+        m_dailyTimer.setInterval(m_dailyPass.Interval());
+    });
+    m_cycleTimer.setInterval(1000);
+    QObject::connect(&m_cycleTimer, &QTimer::timeout, this, [this] {
+        if (m_tray != nullptr)
+            m_tray->setIcon(TrayIcon(m_cycleIcon = (m_cycleIcon + 1) % kTrayIcons));
+    });
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this] { UpdateTitleBand(); });
+    QObject::connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateTitleBand(); });
     frmParent = this;
 }
 
 TfrmParent::~TfrmParent()
 {
+    if (App() != nullptr && App()->KyxMessage().MessageBar() == m_msgBar)
+        App()->KyxMessage().SetMsgBar(nullptr);
     if (frmParent == this)
         frmParent = nullptr;
 }
 
-void TfrmParent::SetOnMakeCall(MakeCall handler, const void* identity)
+void TfrmParent::AfterConstruction()
 {
-    if (!handler)
-        identity = nullptr;
-    if (identity == m_identity && static_cast<bool>(handler) == HasDispatcher())
-        return;
-    m_onMakeCall = std::move(handler);
-    m_identity = identity;
-    DefaultCall();
+    AddCall(QStringLiteral("actShowMessage"), m_msgBar->Label());
+    DoConfigure();
+    TCustomParentForm::AfterConstruction();
+    if (IDealerIntegration* ai = dealerIntegration())
+        EnableNavButton(QStringLiteral("Accounting"), ai->accountingEnabled());
+    EnableMaintenanceMenu();
+    if (App() != nullptr)
+        App()->KyxMessage().SetMsgBar(m_msgBar);
+    SetUpTray();
+    UpdateTitleBand();
 }
 
 void TfrmParent::DefaultCall()
 {
-    if (!m_onMakeCall)
+    TCustomParentForm::DefaultCall();
+    if (HasDispatcher()) {
+        m_startViewShown = true;
+        TraceStep(QStringLiteral("first view"));
+    }
+}
+
+QWidget* TfrmParent::MessageBar() const
+{
+    return m_msgBar;
+}
+
+bool TfrmParent::DoLogin(bool allowCancel)
+{
+    ISessionAdmin* admin = sessionAdmin();
+    const bool ok = admin != nullptr && admin->login(allowCancel);
+    RefreshStatusBar();
+    return ok;
+}
+
+void TfrmParent::RefreshStatusBar()
+{
+    TCustomKYXApplication* app = App();
+    if (app == nullptr)
         return;
-    // The navigation pane's first page names the start view's action; until it exists there is none to run.
-    m_startViewShown = true;
-    TraceStep(QStringLiteral("first view"));
+    SetStatusPanel(0, app->GetStationName());
+    SetStatusPanel(2, app->GetUserId());
+    SetStatusPanel(3, app->HasCompany() ? app->GetCompany()->Name() + QStringLiteral(" (") +
+                                              app->GetCompany()->DMVCode() + QLatin1Char(')')
+                                        : QString());
 }
 
-void TfrmParent::SetStatusPanel(int index, const QString& text)
+void TfrmParent::StartDailyTimer()
 {
-    if (index >= 0 && index < 4)
-        m_panels[index]->setText(text);
+    m_dailyTimer.setInterval(m_dailyPass.Interval());
+    m_dailyTimer.start();
 }
 
-QString TfrmParent::StatusPanel(int index) const
+QString TfrmParent::BandCaption(const QString& activeCaption, const QString& applicationTitle)
 {
-    return (index >= 0 && index < 4) ? m_panels[index]->text() : QString();
+    QString caption = activeCaption.isEmpty() ? applicationTitle : activeCaption;
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void TfrmParent::closeEvent(QCloseEvent* event)
+QString TfrmParent::TitleBandText() const
 {
-    // Close All: every child screen gets its own close check first.
-    m_mdi->closeAllSubWindows();
-    if (!m_mdi->subWindowList().isEmpty()) {
-        event->ignore();
+    return m_band->text();
+}
+
+void TfrmParent::UpdateTitleBand()
+{
+    QString active;
+    if (QMdiSubWindow* sub = MdiArea()->activeSubWindow())
+        active = sub->windowTitle();
+    else if (QWidget* window = QApplication::activeWindow(); window != nullptr && window != this &&
+                                                              window->isWindow() && !window->inherits("QMenu"))
+        active = window->windowTitle();
+    // The label shows text as written; the doubled "&" is what a label that reads accelerators needs.
+    m_band->setTextFormat(Qt::PlainText);
+    m_band->setText(BandCaption(active, windowTitle()).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    m_band->setProperty("caption", BandCaption(active, windowTitle()));
+}
+
+// ---- tray ----------------------------------------------------------------------------------------------------
+
+void TfrmParent::SetUpTray()
+{
+    TCustomKYXApplication* app = App();
+    if (app == nullptr || !app->UseSystemTray())
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        app->LogError(QStringLiteral("No system tray is available: the program runs without its tray icon."),
+                      QStringLiteral("Main window"));
         return;
     }
-    QMainWindow::closeEvent(event);
+    m_tray = new QSystemTrayIcon(TrayIcon(0), this);
+    m_tray->setObjectName(QStringLiteral("ctiMain"));
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("pmTrayIcon"));
+    m_trayHide = m_trayMenu->addAction(QStringLiteral("Hide Task Bar when Minimized"));
+    m_trayImmediate = m_trayMenu->addAction(QStringLiteral("Process Immediately"));
+    m_trayLaunch = m_trayMenu->addAction(QStringLiteral("Launch with Windows"));
+    for (QAction* toggle : {m_trayHide, m_trayImmediate, m_trayLaunch})
+        toggle->setCheckable(true);
+    m_trayMenu->addSeparator();
+    QAction* open = m_trayMenu->addAction(QStringLiteral("Open Application"));
+    QFont bold = open->font();
+    bold.setBold(true);
+    open->setFont(bold);
+    QAction* import = m_trayMenu->addAction(QStringLiteral("Import Deals"));
+    m_trayMenu->addSeparator();
+    QAction* exit = m_trayMenu->addAction(QStringLiteral("Exit"));
+    QObject::connect(m_trayHide, &QAction::toggled, this, [](bool on) { App()->SetMinimizeToTray(on); });
+    QObject::connect(m_trayImmediate, &QAction::toggled, this, [](bool on) { App()->SetImportImmediate(on); });
+    QObject::connect(m_trayLaunch, &QAction::toggled, this, [](bool on) { App()->SetLoadWithWindows(on); });
+    QObject::connect(open, &QAction::triggered, this, [this] { showNormal(), raise(), activateWindow(); });
+    QObject::connect(import, &QAction::triggered, this, [this] { ImportDeals(); });
+    QObject::connect(exit, &QAction::triggered, this, [this] { close(); });
+    QObject::connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            showNormal(), raise(), activateWindow();
+    });
+    m_tray->setContextMenu(m_trayMenu);
+    m_tray->setToolTip(app->GetProductLongName());
+    SyncTrayChecks();
+    m_tray->show();
+}
+
+void TfrmParent::SyncTrayChecks()
+{
+    if (m_tray == nullptr || App() == nullptr)
+        return;
+    const QSignalBlocker b1(m_trayHide), b2(m_trayImmediate), b3(m_trayLaunch);
+    m_trayHide->setChecked(App()->GetMinimizeToTray());
+    m_trayImmediate->setChecked(App()->GetImportImmediate());
+    m_trayLaunch->setChecked(App()->GetLoadWithWindows());
+}
+
+void TfrmParent::ImportDeals()
+{
+    showNormal();
+    for (QMdiSubWindow* sub : MdiArea()->subWindowList())
+        SendWindowMessage(sub->widget(), WM_IMPORTDEALS);
+    QCoreApplication::processEvents();
+}
+
+QString TfrmParent::BalloonText(int count)
+{
+    // One imported deal is news as much as five: only none puts the icon back to rest.
+    return count < 1 ? QString() : QString::number(count) + QStringLiteral(" records are added to list.");
+}
+
+void TfrmParent::UpdateRegtCount(int count)
+{
+    if (m_tray == nullptr)
+        return;
+    if (BalloonText(count).isEmpty()) {
+        m_cycleTimer.stop();
+        m_cycleIcon = 0;
+        m_tray->setIcon(TrayIcon(0));
+        return;
+    }
+    m_lastBalloon = BalloonText(count);
+    m_tray->showMessage(App() != nullptr ? App()->GetProductLongName() : windowTitle(), m_lastBalloon,
+                        QSystemTrayIcon::Information, kBalloonMs);
+    m_cycleTimer.start();
+}
+
+bool TfrmParent::event(QEvent* e)
+{
+    if (TWindowMessage* message = TWindowMessage::From(e); message != nullptr && message->Msg() == WM_REGTCOUNT) {
+        UpdateRegtCount(static_cast<int>(message->WParam()));
+        return true;
+    }
+    return TCustomParentForm::event(e);
+}
+
+void TfrmParent::changeEvent(QEvent* e)
+{
+    TCustomParentForm::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_tray != nullptr && App() != nullptr &&
+        App()->GetMinimizeToTray())
+        QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
 }

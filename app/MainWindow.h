@@ -1,44 +1,75 @@
 #pragma once
-// The main window as far as the start-up needs it: the MDI frame with the application title and the status
-// bar, and the action dispatcher that the action hub binds after a log-on. Menus, the navigation pane, the
-// tray icon and the daily timer come with the full main window.
-#include <QMainWindow>
+// The program's main window: the frame with its title band, the message bar, the log-on at start and from
+// the File menu, the options, the daily processing timer and the tray icon that announces imported deals.
+#include "framework/cKyxMessage.h"
+#include "framework/gui/DailyPassTimer.h"
+#include "framework/gui/uCustomParentForm.h"
+
 #include <QString>
-#include <functional>
+#include <QTimer>
 
 class QLabel;
-class QMdiArea;
+class QMenu;
+class QSystemTrayIcon;
+class TMessageBarPanel;
 
-class TfrmParent : public QMainWindow
+class TfrmParent : public TCustomParentForm
 {
 public:
-    using MakeCall = std::function<void(const QString& actionName)>;
+    static constexpr int kBalloonMs = 15'000;
 
     explicit TfrmParent(const QString& title, QWidget* parent = nullptr);
     ~TfrmParent() override;
 
-    QMdiArea* MdiArea() const { return m_mdi; }
+    // The log-on (cancel allowed or not); the status bar shows station, user and company afterwards,
+    // whatever the answer.
+    bool DoLogin(bool allowCancel);
+    void RefreshStatusBar();
+    // The daily timer runs from the end of the start until the program ends.
+    void StartDailyTimer();
+    QTimer& DailyTimer() { return m_dailyTimer; }
+    TDailyPassTimer& DailyPass() { return m_dailyPass; }
 
-    // The dispatcher of every menu item and button. Binding a different one (identity tells them apart)
-    // opens the start view; binding the same one again does nothing; an empty handler clears it.
-    void SetOnMakeCall(MakeCall handler, const void* identity);
-    bool HasDispatcher() const { return static_cast<bool>(m_onMakeCall); }
-    // Shows the start view once a dispatcher is bound.
-    void DefaultCall();
+    // The number of deals an import just added: a balloon from the tray for one or more, rest at none.
+    void UpdateRegtCount(int count);
+    // The balloon's text for a count of imported deals; empty when there is nothing to announce.
+    static QString BalloonText(int count);
+    bool TrayEnabled() const { return m_tray != nullptr; }
+    bool TrayCycling() const { return m_cycleTimer.isActive(); }
+    QString LastBalloon() const { return m_lastBalloon; }
+
+    QWidget* MessageBar() const;
+    QString TitleBandText() const;
+    // The band's caption: the active window's own, with "&" doubled so it shows as written.
+    static QString BandCaption(const QString& activeCaption, const QString& applicationTitle);
+
+    void AfterConstruction() override;
+    void DefaultCall() override;
     bool StartViewShown() const { return m_startViewShown; }
 
-    // Status panels: 0 station, 1 hints, 2 user, 3 company.
-    void SetStatusPanel(int index, const QString& text);
-    QString StatusPanel(int index) const;
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
-    QMdiArea* m_mdi;
-    QLabel* m_panels[4] = {};
-    MakeCall m_onMakeCall;
-    const void* m_identity = nullptr;
+    void SetUpTray();
+    void SyncTrayChecks();
+    void UpdateTitleBand();
+    void ImportDeals();
+    void JofSignOn();
+
+    QLabel* m_band;
+    TMessageBarPanel* m_msgBar;
+    QTimer m_dailyTimer;
+    TDailyPassTimer m_dailyPass;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QAction* m_trayHide = nullptr;
+    QAction* m_trayImmediate = nullptr;
+    QAction* m_trayLaunch = nullptr;
+    QTimer m_cycleTimer;
+    int m_cycleIcon = 0;
+    QString m_lastBalloon;
     bool m_startViewShown = false;
 };
 

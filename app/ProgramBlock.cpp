@@ -151,7 +151,7 @@ bool TProgramBlock::StartApplicationObject()
     CDVErrorLog::Instance().SetFolder(app->LogPath());
     app->SetUserId(app->GetUserId());
     if (SplashWanted(m_options.arguments, app->GetLoadWithWindows())) {
-        m_splash = std::make_unique<TSplashDialog>(app->GetProductLongName(), app->Version());
+        m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication());
         m_splash->show();
         m_splashShown = true;
         TraceStep(QStringLiteral("splash"));
@@ -199,6 +199,7 @@ bool TProgramBlock::CreateMainWindow()
 {
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(m_title);
+    m_main->AfterConstruction();
     SetKyxMdiArea(m_main->MdiArea());
     if (TInstanceChannel* channel = TInstanceChannel::Current()) {
         QObject::connect(channel, &TInstanceChannel::activationRequested, m_main.get(), [this] {
@@ -221,6 +222,7 @@ bool TProgramBlock::CreateMainWindow()
     TCustomKYXApplication* app = CustomKYXApplication;
     if (SerialFromDateTime(app->GetLDP()) < 100)
         app->SetLDP(QDateTime(m_hooks.now().date(), QTime(0, 0)));
+    m_main->StartDailyTimer();
     m_main->show();
     if (m_splash)
         m_splash->CloseWhenShowing(m_main.get());
@@ -229,16 +231,9 @@ bool TProgramBlock::CreateMainWindow()
 
 bool TProgramBlock::LogIn()
 {
-    ISessionAdmin* admin = sessionAdmin();
-    const bool ok = admin != nullptr && admin->login(false);
+    const bool ok = m_main->DoLogin(false);
     TraceStep(ok ? QStringLiteral("login") : QStringLiteral("login refused"));
-    TCustomKYXApplication* app = CustomKYXApplication;
-    m_main->SetStatusPanel(0, app->GetStationName());
-    m_main->SetStatusPanel(2, app->GetUserId());
-    m_main->SetStatusPanel(3, app->HasCompany() ? app->GetCompany()->Name() + QStringLiteral(" (") +
-                                                      app->GetCompany()->DMVCode() + QLatin1Char(')')
-                                                : QString());
-    if (admin == nullptr)
+    if (sessionAdmin() == nullptr)
         Report(QStringLiteral("No log-on service is registered."));
     return ok;
 }

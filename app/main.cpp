@@ -1,5 +1,6 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
 #include "ProgramBlock.h"
+#include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/ui/DialogService.h"
@@ -8,7 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Exceptions that leave an event handler are reported and written to the enhanced error log.
+    TKyxApplication app(argc, argv);
     RegisterWidgetDialogs();
     TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
     // Host exchanges wait behind a modal busy indicator while the windows keep painting.

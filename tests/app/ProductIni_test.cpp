@@ -1,6 +1,7 @@
 // The product INI that ships beside the program.
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/ParentMenuConfig.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
@@ -93,4 +94,50 @@ TEST_F(ShippedProductIni, CopyMapsFillTheDeal)
     for (const auto& c : cases)
         EXPECT_TRUE(c.map->contains(QString::fromLatin1(c.line))) << c.line;
     FreeCopyLists();
+}
+
+// Every menu entry, page and button names a command the action hub holds, and the menu has its parts.
+TEST_F(ShippedProductIni, MenusAndPaneNameTheHubsActions)
+{
+    const QStringList hubActions = {
+        "actShowMessage", "actCommSetup", "actCommPassUpdate", "actShowCompanyMaintenance", "actShowLienMaintenance",
+        "actShowOwnerMaintenance", "actShowInsuranceMaintenance", "actShowBackup", "actShowRestore", "actRebuildAll",
+        "actShowBackupLog", "actShowRestoreLog", "actShowDailyLog", "actShowErrorLog", "actShowCommunicationsLog",
+        "actShowUpdateLog", "actShowTransactionList", "actShowRecover", "actShowReports", "actShowPIM",
+        "actShowAccountingList", "actPassPref", "actShowRegList", "actShowInqList", "actShowDefaultMaintenance",
+        "actShowInventory", "actShowRegEntry", "actShowInqEntry", "actNMVTISInq", "actDLDVInq", "actSupport",
+        "actInquiries"};
+    const kyx::IniFile ini(file);
+    int named = 0;
+    QStringList unreached = ini.readSections();
+    const std::function<void(const std::vector<kyx::parentmenu::TMenuEntry>&)> walk =
+        [&](const std::vector<kyx::parentmenu::TMenuEntry>& entries) {
+            for (const auto& e : entries) {
+                unreached.removeAll(e.section);
+                if (!e.keys.action.isEmpty()) {
+                    ++named;
+                    EXPECT_TRUE(hubActions.contains(e.keys.action)) << e.section.toStdString();
+                }
+                walk(e.items);
+            }
+        };
+    for (const bool dldv : {false, true}) {
+        const kyx::parentmenu::TParentMenu menu = kyx::parentmenu::ReadParentMenu(ini, dldv);
+        walk(menu.menu);
+        ASSERT_FALSE(menu.pages.empty());
+        EXPECT_FALSE(menu.pages.front().keys.action.isEmpty()) << "the first page opens the start view";
+        for (const auto& page : menu.pages) {
+            unreached.removeAll(page.section);
+            EXPECT_TRUE(hubActions.contains(page.keys.action)) << page.section.toStdString();
+            EXPECT_FALSE(page.buttons.empty()) << page.section.toStdString();
+            for (const auto& button : page.buttons) {
+                unreached.removeAll(button.section);
+                EXPECT_TRUE(hubActions.contains(button.keys.action)) << button.section.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(named, 20);
+    // A section of the menu's shape that no entry reaches is a misspelt name.
+    for (const QString& section : unreached)
+        EXPECT_FALSE(section.contains('.')) << "unreached " << section.toStdString();
 }

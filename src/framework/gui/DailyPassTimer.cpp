@@ -1,0 +1,35 @@
+#include "DailyPassTimer.h"
+
+#include "framework/cServices.h"
+
+TDailyPassTimer::TStep TDailyPassTimer::Tick()
+{
+    // The host library is busy with an exchange: neither the message poll nor the pass may start now.
+    if (m_hooks.exchangeOpen && m_hooks.exchangeOpen())
+        return TStep::SkippedExchange;
+    if (m_hooks.messagePending && m_hooks.setMessagePending)
+        m_hooks.setMessagePending(m_hooks.messagePending());
+    ISessionAdmin* admin = m_hooks.admin ? m_hooks.admin() : nullptr;
+    if (admin == nullptr)
+        return TStep::Polled;
+    if (admin->isDoingOvernight())
+        return TStep::PassRunning;
+    if (m_interval == kStartIntervalMs) {
+        m_interval = kIdleIntervalMs;
+        if (!admin->overnight())
+            return TStep::Failed;
+        if (m_hooks.defaultCall)
+            m_hooks.defaultCall();
+        return TStep::Ran;
+    }
+    if (m_hooks.now && m_hooks.nextDailyTime && m_hooks.nextDailyTime() < m_hooks.now()) {
+        if (!admin->killAll(nullptr)) {
+            if (m_hooks.log)
+                m_hooks.log(QStringLiteral("The daily processing waits: a window refused to close."));
+            return TStep::Refused;
+        }
+        m_interval = kStartIntervalMs;
+        return TStep::Prepared;
+    }
+    return TStep::Polled;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the main window's daily timer does at each tick, without the timer and the window: it feeds the
+// message bar, and when the daily pass comes due it closes the other windows, then starts the pass one short
+// step later with only the main window open. A window that refuses to close keeps the pass from starting:
+// the pass repairs and purges tables that such a window may be editing.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class ISessionAdmin;
+
+class TDailyPassTimer
+{
+public:
+    static constexpr int kIdleIntervalMs = 60'000;
+    static constexpr int kStartIntervalMs = 200;
+
+    enum class TStep
+    {
+        SkippedExchange, // a host exchange was open: nothing was done this turn
+        Polled,          // messages polled, nothing else due
+        PassRunning,     // the pass is running already
+        Prepared,        // the other windows closed; the pass starts at the next (short) tick
+        Refused,         // a window refused to close; tried again at the next tick
+        Ran,             // the pass ran and the start view reopened
+        Failed,          // the pass failed; the program must end
+    };
+
+    struct THooks
+    {
+        std::function<bool()> exchangeOpen;
+        std::function<bool()> messagePending;
+        std::function<void(bool)> setMessagePending;
+        std::function<QDateTime()> now;
+        std::function<QDateTime()> nextDailyTime;
+        std::function<ISessionAdmin*()> admin;
+        std::function<void()> defaultCall;
+        std::function<void(const QString&)> log;
+    };
+
+    explicit TDailyPassTimer(THooks hooks) : m_hooks(std::move(hooks)) {}
+
+    TStep Tick();
+    int Interval() const { return m_interval; }
+
+private:
+    THooks m_hooks;
+    int m_interval = kIdleIntervalMs;
+};

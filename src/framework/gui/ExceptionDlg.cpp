@@ -1,0 +1,171 @@
+#include "ExceptionDlg.h"
+
+#include "framework/cCustomKyxAppl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace kyx::exreport;
+
+namespace
+{
+
+bool g_showing = false;
+std::function<void(TExceptionDialog&)> g_presenter;
+
+QStringList ActiveControls()
+{
+    QStringList lines;
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+        lines.append(QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"") + w->objectName() +
+                     QLatin1Char('"'));
+    return lines;
+}
+
+} // namespace
+
+TExceptionDialog::TExceptionDialog(const TReport& report, QWidget* parent)
+    : QDialog(parent), m_report(report), m_text(new QPlainTextEdit(report.message)),
+      m_detailsMemo(new QPlainTextEdit(report.details.join(QLatin1Char('\n')))),
+      m_details(new QPushButton(QStringLiteral("&Details >>")))
+{
+    setObjectName(QStringLiteral("ExceptionDialog"));
+    setWindowTitle(QStringLiteral("%1 - application error").arg(QGuiApplication::applicationDisplayName()));
+    setMinimumWidth(200);
+    auto* icon = new QLabel;
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    m_text->setObjectName(QStringLiteral("TextLabel"));
+    m_text->setReadOnly(true);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setToolTip(QStringLiteral("Use Ctrl+C to copy the report to the clipboard"));
+    m_text->setMaximumHeight(80);
+    m_detailsMemo->setObjectName(QStringLiteral("DetailsMemo"));
+    m_detailsMemo->setReadOnly(true);
+    m_detailsMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_detailsMemo->setFont(QFont(QStringLiteral("Monospace")));
+    m_details->setObjectName(QStringLiteral("DetailsBtn"));
+    m_details->setToolTip(QStringLiteral("Show or hide additional information"));
+    auto* ok = new QPushButton(QStringLiteral("&OK"));
+    ok->setObjectName(QStringLiteral("OkBtn"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    QObject::connect(m_details, &QPushButton::clicked, this, [this] { SetDetailsVisible(!DetailsVisible()); });
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addSpacing(15);
+    top->addWidget(m_text, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(m_details);
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_detailsMemo, 1);
+    m_detailsMemo->hide();
+    resize(640, 140);
+}
+
+bool TExceptionDialog::DetailsVisible() const
+{
+    return !m_detailsMemo->isHidden();
+}
+
+void TExceptionDialog::SetDetailsVisible(bool visible)
+{
+    m_detailsMemo->setVisible(visible);
+    m_details->setText(visible ? QStringLiteral("<< &Details") : QStringLiteral("&Details >>"));
+    resize(width(), visible ? 520 : 140);
+}
+
+void TExceptionDialog::CopyReportToClipboard()
+{
+    QGuiApplication::clipboard()->setText(ReportText());
+    QApplication::beep();
+}
+
+void TExceptionDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopyReportToClipboard();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString TExceptionDialog::LogFileName()
+{
+    const QString folder = CustomKYXApplication != nullptr ? CustomKYXApplication->LogPath() : QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("Verbose_error.log"));
+}
+
+bool TExceptionDialog::ExceptionShowing()
+{
+    return g_showing;
+}
+
+void TExceptionDialog::SetPresenter(std::function<void(TExceptionDialog&)> presenter)
+{
+    g_presenter = std::move(presenter);
+}
+
+void TExceptionDialog::Show(const TReport& report)
+{
+    if (g_showing) {
+        // One report at a time: a second exception meanwhile gets the plain box.
+        QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), report.message);
+        return;
+    }
+    g_showing = true;
+    struct Clear
+    {
+        ~Clear() { g_showing = false; }
+    } clear;
+    AppendToLog(LogFileName(), report, QDateTime::currentDateTime());
+    TExceptionDialog dialog(report);
+    if (g_presenter)
+        g_presenter(dialog);
+    else {
+        QApplication::beep();
+        dialog.exec();
+    }
+}
+
+void TExceptionDialog::ExceptionHandler(const QString& thread)
+{
+    const std::exception_ptr error = std::current_exception();
+    if (!error)
+        return;
+    // The stack is taken where the exception was caught: the frames that led to the handler that let it go.
+    Show(BuildReport(ExceptionClass(error), ExceptionMessage(error), thread, StackLines(1), ActiveControls()));
+}
+
+void TExceptionDialog::ReportThreadException(std::exception_ptr error, const QString& thread)
+{
+    const QStringList stack = StackLines(1);
+    QMetaObject::invokeMethod(
+        qApp,
+        [error, thread, stack] {
+            Show(BuildReport(ExceptionClass(error), ExceptionMessage(error), thread, stack));
+        },
+        Qt::QueuedConnection);
+}
+
+bool TKyxApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        TExceptionDialog::ExceptionHandler();
+        return false;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Every exception that no code handled ends here: a dialog with the message and, on request, the full report,
+// which is also appended to "Verbose_error.log". While one report shows, a second exception gets a plain box.
+#include "framework/gui/ExceptionReport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <exception>
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+class TExceptionDialog : public QDialog
+{
+public:
+    TExceptionDialog(const kyx::exreport::TReport& report, QWidget* parent = nullptr);
+    QString ReportText() const { return m_report.AsText(); }
+    bool DetailsVisible() const;
+    void SetDetailsVisible(bool visible);
+    void CopyReportToClipboard();
+    QPushButton* DetailsButton() const { return m_details; }
+
+    // The file the reports go to: the log folder's "Verbose_error.log".
+    static QString LogFileName();
+    // Shows the report of the exception being handled (call inside a catch block) and writes it to the log.
+    static void ExceptionHandler(const QString& thread = {});
+    // An exception of another thread: reported on the main thread once its event loop gets to it.
+    static void ReportThreadException(std::exception_ptr error, const QString& thread);
+    static bool ExceptionShowing();
+    // Tests answer the dialog instead of a clerk (nullptr: shown modally).
+    static void SetPresenter(std::function<void(TExceptionDialog&)> presenter);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    static void Show(const kyx::exreport::TReport& report);
+
+    kyx::exreport::TReport m_report;
+    QPlainTextEdit* m_text;
+    QPlainTextEdit* m_detailsMemo;
+    QPushButton* m_details;
+};
+
+// The program's application object: an exception that leaves an event handler is reported, not fatal.
+class TKyxApplication : public QApplication
+{
+public:
+    TKyxApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,191 @@
+#include "cAbout.h"
+
+#include "framework/cCustomKyxAppl.h"
+#include "platform/text/SafeFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <exception>
+
+TAboutInfo TAboutInfo::FromApplication()
+{
+    TAboutInfo info;
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr)
+        return info;
+    info.shortName = app->GetProductShortName();
+    info.longName = app->GetProductLongName();
+    info.version = app->Version();
+    info.notice = app->Copyright();
+    const QString credits = QDir(app->ExePath()).filePath(QStringLiteral("PoweredBy.txt"));
+    QByteArray bytes;
+    if (QFile::exists(credits) && kyx::ReadTextFileBytes(credits, &bytes, nullptr)) {
+        const QString text = QString::fromLocal8Bit(bytes);
+        info.credits = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+        while (!info.credits.isEmpty() && info.credits.last().isEmpty())
+            info.credits.removeLast();
+    }
+    return info;
+}
+
+TScrollingText::TScrollingText(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("jvsPoweredBy"));
+    setFixedHeight(48);
+    m_timer.setInterval(kStepMs);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        const int total = fontMetrics().lineSpacing() * static_cast<int>(m_lines.size()) + height();
+        m_offset = (m_offset + 1) % std::max(1, total);
+        update();
+    });
+}
+
+void TScrollingText::SetLines(const QStringList& lines)
+{
+    m_lines = lines;
+    m_offset = 0;
+    if (m_lines.isEmpty())
+        m_timer.stop();
+    else
+        m_timer.start();
+    update();
+}
+
+void TScrollingText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(Qt::darkGray);
+    const int step = fontMetrics().lineSpacing();
+    int y = height() - m_offset;
+    for (const QString& line : m_lines) {
+        painter.drawText(QRect(4, y, width() - 8, step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += step;
+    }
+}
+
+namespace
+{
+
+// The product picture, drawn so that no outside artwork is needed.
+QPixmap ProductPicture(const QString& shortName)
+{
+    QPixmap picture(TfrmAbout::kPictureWidth, TfrmAbout::kPictureHeight);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 0, picture.height());
+    gradient.setColorAt(0, QColor(0x3a, 0x6e, 0xa5));
+    gradient.setColorAt(1, QColor(0x0b, 0x24, 0x4a));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(44);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect().adjusted(0, -30, 0, -30), Qt::AlignCenter, shortName);
+    font.setPixelSize(16);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(picture.rect().adjusted(0, 60, 0, 60), Qt::AlignCenter,
+                     QStringLiteral("Title and registration on line"));
+    return picture;
+}
+
+QLabel* GreyLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color: gray;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+TfrmAbout::TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent)
+    : QDialog(parent, about ? Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint : Qt::SplashScreen | Qt::FramelessWindowHint),
+      m_about(about), m_ok(new QPushButton(QStringLiteral("OK"))), m_credits(new TScrollingText)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle((about ? QStringLiteral("About ") : QStringLiteral("Loading ")) + info.longName);
+    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("pnlMain"));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    auto* layout = new QVBoxLayout(panel);
+    auto* picture = new QLabel(panel);
+    picture->setObjectName(QStringLiteral("imgMain"));
+    picture->setPixmap(ProductPicture(info.shortName));
+    picture->setFixedSize(kPictureWidth, kPictureHeight);
+    layout->addWidget(picture);
+    auto* name = new QLabel(info.shortName, panel);
+    name->setObjectName(QStringLiteral("lblProductName"));
+    name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    name->setStyleSheet(QStringLiteral("color: black; font-weight: bold; font-size: 19px;"));
+    layout->addWidget(name);
+    QLabel* version = GreyLabel(QStringLiteral("lblVersion"), info.version, panel);
+    version->setStyleSheet(QStringLiteral("color: gray; font-family: Arial; font-size: 11px;"));
+    layout->addWidget(version);
+    layout->addWidget(GreyLabel(QStringLiteral("lblNotice"), info.notice, panel));
+    layout->addWidget(GreyLabel(QStringLiteral("lblMachineID"), QStringLiteral("General Release"), panel));
+    m_credits->setParent(panel);
+    m_credits->SetLines(info.credits);
+    m_credits->setVisible(!info.credits.isEmpty());
+    layout->addWidget(m_credits);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setDefault(true);
+    m_ok->setVisible(about);
+    QObject::connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    layout->addLayout(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(panel);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString TfrmAbout::LabelText(const QString& objectName) const
+{
+    const QLabel* label = findChild<QLabel*>(objectName);
+    return label != nullptr ? label->text() : QString();
+}
+
+bool TAboutDialog::Execute()
+{
+    try {
+        TfrmAbout form(TAboutInfo::FromApplication(), true, m_parent);
+        form.exec();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TSplashForm::TSplashForm(const TAboutInfo& info) : TfrmAbout(info, false)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    m_timer.setInterval(kCheckMs);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_main && m_main->isVisible()) {
+            m_timer.stop();
+            hide();
+        }
+    });
+}
+
+void TSplashForm::CloseWhenShowing(QWidget* mainWindow)
+{
+    m_main = mainWindow;
+    m_timer.start();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// One window shows the product picture, name, version and notice: shown modally it is the about box, shown
+// without waiting at start it is the splash, which goes once the main window is on the screen.
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class QLabel;
+class QPushButton;
+
+struct TAboutInfo
+{
+    QString shortName;
+    QString longName;
+    QString version;
+    QString notice;
+    QStringList credits; // the lines of "PoweredBy.txt", when present
+    // From the application object; the credits file from the data root.
+    static TAboutInfo FromApplication();
+};
+
+// Credits that move up one pixel every step, starting over when they have passed.
+class TScrollingText : public QWidget
+{
+public:
+    static constexpr int kStepMs = 100;
+    explicit TScrollingText(QWidget* parent = nullptr);
+    void SetLines(const QStringList& lines);
+    bool Running() const { return m_timer.isActive(); }
+    int Offset() const { return m_offset; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList m_lines;
+    QTimer m_timer;
+    int m_offset = 0;
+};
+
+class TfrmAbout : public QDialog
+{
+public:
+    static constexpr int kPictureWidth = 400;
+    static constexpr int kPictureHeight = 243;
+    TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent = nullptr);
+    bool IsAbout() const { return m_about; }
+    QPushButton* OkButton() const { return m_ok; }
+    TScrollingText* Credits() const { return m_credits; }
+    QString LabelText(const QString& objectName) const;
+
+private:
+    bool m_about;
+    QPushButton* m_ok;
+    TScrollingText* m_credits;
+};
+
+// The about box: shown modally; false when showing it failed.
+class TAboutDialog
+{
+public:
+    explicit TAboutDialog(QWidget* parent = nullptr) : m_parent(parent) {}
+    bool Execute();
+
+private:
+    QWidget* m_parent;
+};
+
+// The splash: shown without waiting; once a second it looks whether the main window shows, and goes.
+class TSplashForm : public TfrmAbout
+{
+public:
+    static constexpr int kCheckMs = 1000;
+    explicit TSplashForm(const TAboutInfo& info);
+    void CloseWhenShowing(QWidget* mainWindow);
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_main;
+};

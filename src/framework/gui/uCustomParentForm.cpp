@@ -1,0 +1,641 @@
+#include "uCustomParentForm.h"
+
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QPrinter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace kyx::parentmenu;
+
+namespace
+{
+
+// An action of the designed menus, found by its object name like every other action.
+QAction* NewAction(QObject* owner, const char* name, const QString& caption, const QString& hint = {})
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setStatusTip(hint);
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    return action;
+}
+
+QString Plain(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+TCustomParentForm::TCustomParentForm(QWidget* parent)
+    : TKyxFormBase<QMainWindow>(parent), m_mdi(new QMdiArea), m_nav(new QToolBox), m_defaultPage(new QWidget),
+      m_top(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("frmCustomParent"));
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_top->setContentsMargins(0, 0, 0, 0);
+    m_top->setSpacing(0);
+    outer->addLayout(m_top);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_nav->setObjectName(QStringLiteral("nvpMain"));
+    m_nav->setFixedWidth(kNavWidth);
+    m_nav->hide(); // until configured
+    m_defaultPage->setObjectName(QStringLiteral("nppDefault"));
+    m_defaultPage->setLayout(new QVBoxLayout);
+    m_defaultPage->layout()->setAlignment(Qt::AlignTop);
+    m_nav->addItem(m_defaultPage, QString());
+    m_pageActions.append(nullptr);
+    QObject::connect(m_nav, &QToolBox::currentChanged, this, [this](int index) {
+        // A page opened by the clerk runs its action; a page shown by the program does not.
+        if (!m_showingPage && index >= 0 && index < m_pageActions.size() && m_pageActions.at(index) != nullptr)
+            m_pageActions.at(index)->trigger();
+    });
+    row->addWidget(m_nav);
+    m_mdi->setObjectName(QStringLiteral("pnlWorkArea"));
+    row->addWidget(m_mdi, 1);
+    outer->addLayout(row, 1);
+    setCentralWidget(central);
+
+    const int widths[4] = {95, 500, 50, 300};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
+        m_panels[i]->setMinimumWidth(i == 1 ? 0 : widths[i]);
+        statusBar()->addWidget(m_panels[i], i == 1 ? 1 : 0);
+    }
+    m_panels[0]->setMinimumWidth(kNavWidth);
+    BuildDesignedMenu();
+    QObject::connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateChildActions(); });
+    UpdateChildActions();
+}
+
+TCustomParentForm::~TCustomParentForm() = default;
+
+void TCustomParentForm::BuildDesignedMenu()
+{
+    QMenuBar* bar = menuBar();
+    m_mnuFile = bar->addMenu(QStringLiteral("&File"));
+    m_mnuFile->setObjectName(QStringLiteral("mniFile"));
+    QAction* close = NewAction(this, "actClose", QStringLiteral("C&lose"), QStringLiteral("Closes active window"));
+    QAction* closeAll =
+        NewAction(this, "actCloseAll", QStringLiteral("Clo&se All"), QStringLiteral("Closes all windows"));
+    QAction* exit = NewAction(this, "actExit", QStringLiteral("E&xit"), QStringLiteral("Closes the KYX application"));
+    QObject::connect(close, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
+            sub->close();
+    });
+    QObject::connect(closeAll, &QAction::triggered, this, [this] { CloseAllChildren(); });
+    QObject::connect(exit, &QAction::triggered, this, [this] { QMainWindow::close(); });
+    m_mnuFile->addActions({close, closeAll});
+    m_mnuFile->addSeparator();
+    m_mnuFile->addAction(exit);
+
+    m_mnuTools = bar->addMenu(QStringLiteral("T&ools"));
+    m_mnuTools->setObjectName(QStringLiteral("mniTools"));
+
+    m_mnuWindow = bar->addMenu(QStringLiteral("&Window"));
+    m_mnuWindow->setObjectName(QStringLiteral("mniWindow"));
+    QAction* cascade = NewAction(this, "actCascade", QStringLiteral("&Cascade"));
+    QAction* tile = NewAction(this, "actTile", QStringLiteral("&Tile"));
+    QAction* arrange = NewAction(this, "actArrangeIcons", QStringLiteral("&Arrange Icons"));
+    QAction* minimizeAll = NewAction(this, "actMinimizeAll", QStringLiteral("&Minimize All"));
+    QObject::connect(cascade, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    QObject::connect(tile, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    // Qt has no icon arrangement of its own: the minimized windows line up along the bottom when tiled.
+    QObject::connect(arrange, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    QObject::connect(minimizeAll, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            sub->showMinimized();
+    });
+    QObject::connect(m_mnuWindow, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+    m_mnuWindow->addActions({cascade, tile, arrange, minimizeAll});
+
+    m_mnuHelp = bar->addMenu(QStringLiteral("H&elp"));
+    m_mnuHelp->setObjectName(QStringLiteral("mniHelp"));
+    const QString longName =
+        CustomKYXApplication != nullptr ? CustomKYXApplication->GetProductLongName() : QStringLiteral("KYX");
+    QAction* contents = NewAction(this, "actContents", longName + QStringLiteral(" Help"),
+                                  QStringLiteral("Display main help contents"));
+    QAction* support = NewAction(this, "actSupportOnWeb", QStringLiteral("&XOQ Support on the Web"),
+                                 QStringLiteral("Display XOQ support web site for PA KYX"));
+    QAction* remote = NewAction(this, "actRemoteSupport", QStringLiteral("XOQ &Remote Support"),
+                                QStringLiteral("Display XOQ remote support web site for PA KYX"));
+    QAction* notes = NewAction(this, "actReleaseNote", QStringLiteral("XOQ Release &Notes"),
+                               QStringLiteral("Display XOQ release notes for PA KYX"));
+    QAction* email = NewAction(this, "actEmail", QStringLiteral("Email X&OQ"),
+                               QStringLiteral("Display XOQ Contact Us website for reporting issues"));
+    QAction* about = NewAction(this, "actAbout", QStringLiteral("&About"));
+    QObject::connect(contents, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("HelpURL")); });
+    QObject::connect(support, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("SupportURL")); });
+    QObject::connect(remote, &QAction::triggered, this,
+                     [this] { OpenConfiguredUrl(QStringLiteral("RemoteSupportURL")); });
+    QObject::connect(email, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("ContactURL")); });
+    QObject::connect(notes, &QAction::triggered, this, [this] {
+        TCustomKYXApplication* app = CustomKYXApplication;
+        const QString site = app != nullptr ? app->GetURL(QStringLiteral("HelpSiteURL")).trimmed() : QString();
+        OpenAddress(site.isEmpty() ? QString() : site + ReleaseNotesPath(app->StateCode(), app->Version()));
+    });
+    m_mnuHelp->addActions({contents, support, remote, notes, email});
+    m_mnuHelp->addSeparator();
+    m_mnuHelp->addAction(about);
+
+    QAction* chat = NewAction(this, "actLiveChat", QStringLiteral("L&ive Chat"),
+                              QStringLiteral("Live Chat with the XOQ Support Team"));
+    QAction* brenvo = NewAction(this, "actBrenvo", QStringLiteral("&Brenvo"),
+                                QStringLiteral("Connect with the XOQ Support Team"));
+    QObject::connect(chat, &QAction::triggered, this, [this] {
+        TCustomKYXApplication* app = CustomKYXApplication;
+        if (app == nullptr)
+            return;
+        OpenAddress(LiveChatUrl(app->GetURL(QStringLiteral("LiveChatURL")), app->StateCode(),
+                                kyx::vantrel().VantrelGetUserName(),
+                                app->HasCompany() ? app->GetCompany()->XOQCode() : QString()));
+    });
+    bar->addAction(chat);
+    bar->addAction(brenvo);
+    brenvo->setVisible(CustomKYXApplication != nullptr && CustomKYXApplication->GetShowBrenvo());
+
+    auto* focusChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    QObject::connect(focusChild, &QShortcut::activated, this, [this] {
+        if (QWidget* child = ActiveMDIChild())
+            child->setFocus();
+    });
+}
+
+QAction* TCustomParentForm::FindAction(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
+
+void TCustomParentForm::OpenConfiguredUrl(const QString& urlName)
+{
+    OpenAddress(CustomKYXApplication != nullptr ? CustomKYXApplication->GetURL(urlName) : QString());
+}
+
+void TCustomParentForm::OpenAddress(const QString& address)
+{
+    // An empty address would open whatever the desktop chooses; say instead that none is set.
+    if (address.trimmed().isEmpty()) {
+        MessageDlg(QStringLiteral("No web address is configured for this command."), mtInformation, mbOK);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(address.trimmed()));
+}
+
+bool TCustomParentForm::DldvOrSupport() const
+{
+    if (CustomKYXApplication == nullptr)
+        return false;
+    const TStationType station = CustomKYXApplication->GetStationType();
+    if (station == stDLDV || station == stSupport)
+        return true;
+    if (!CustomKYXApplication->HasCompany())
+        return false;
+    const TCompanyType type = CustomKYXApplication->GetCompany()->CompanyType();
+    return type == ctDLDV || type == ctSupport;
+}
+
+void TCustomParentForm::DoConfigure()
+{
+    if (CustomKYXApplication == nullptr)
+        return;
+    std::unique_ptr<kyx::IniFile> ini = CreateAppIni();
+    if (ini)
+        Configure(*ini);
+}
+
+void TCustomParentForm::Configure(const kyx::IniFile& ini)
+{
+    const TParentMenu spec = ReadParentMenu(ini, DldvOrSupport());
+    // Top-level entries go into the menu bar: the bar's own menu stands in as their parent.
+    ApplyMenu(nullptr, spec.menu);
+    ApplyPages(spec.pages);
+    m_nav->setVisible(!DldvOrSupport());
+    if (DldvOrSupport()) {
+        const QList<QAction*> top = menuBar()->actions();
+        if (top.size() > 3)
+            top.at(3)->setEnabled(false);
+    }
+}
+
+QAction* TCustomParentForm::MenuAction(QMenu* parent, const TMenuEntry& entry, int position)
+{
+    const QList<QAction*> existing = parent != nullptr ? parent->actions() : menuBar()->actions();
+    if (!entry.IsSeparator())
+        for (QAction* action : existing)
+            if (!action->isSeparator() && MenuCaptionMatches(action->text(), entry.caption))
+                return action;
+    QAction* before = position < existing.size() ? existing.at(position) : nullptr;
+    QAction* action = nullptr;
+    if (entry.IsSeparator()) {
+        action = new QAction(this);
+        action->setSeparator(true);
+    } else {
+        action = new QAction(entry.caption, this);
+        action->setObjectName(ButtonName(entry.caption).replace(0, 5, QStringLiteral("mni")));
+    }
+    if (parent != nullptr)
+        parent->insertAction(before, action);
+    else
+        menuBar()->insertAction(before, action);
+    return action;
+}
+
+void TCustomParentForm::ApplyMenu(QMenu* parent, const std::vector<TMenuEntry>& entries)
+{
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const TMenuEntry& entry = entries.at(static_cast<size_t>(i));
+        QAction* action = MenuAction(parent, entry, i);
+        if (entry.IsSeparator())
+            continue;
+        if (AddCall(entry.keys.action, action) && !action->property("kyxCall").toBool()) {
+            action->setProperty("kyxCall", true);
+            QObject::connect(action, &QAction::triggered, this, [this, action] { CallMenuClick(action); });
+        }
+        ApplyKeys(action, entry.keys);
+        if (entry.keys.kyxMessage) {
+            m_messageItem = action;
+            if (CustomKYXApplication != nullptr)
+                CustomKYXApplication->KyxMessage().SetMessageMenu(action);
+        }
+        if (!entry.items.empty()) {
+            QMenu* sub = action->menu();
+            if (sub == nullptr) {
+                sub = new QMenu(action->text(), this);
+                action->setMenu(sub);
+            }
+            ApplyMenu(sub, entry.items);
+        }
+    }
+}
+
+void TCustomParentForm::ApplyKeys(QAction* action, const TItemKeys& keys)
+{
+    if (keys.checked) {
+        action->setCheckable(action->isCheckable() || *keys.checked);
+        action->setChecked(*keys.checked);
+    }
+    if (keys.radioItem)
+        action->setProperty("radioItem", *keys.radioItem);
+    if (keys.isDefault) {
+        QFont font = action->font();
+        font.setBold(*keys.isDefault);
+        action->setFont(font);
+    }
+    if (keys.enabled)
+        action->setEnabled(*keys.enabled);
+    if (keys.visible)
+        action->setVisible(*keys.visible);
+    // Qt actions carry neither a group index nor a help context: they are kept as properties.
+    if (keys.groupIndex)
+        action->setProperty("groupIndex", *keys.groupIndex);
+    if (keys.helpContext)
+        action->setProperty("helpContext", *keys.helpContext);
+    if (keys.imageIndex)
+        action->setProperty("imageIndex", *keys.imageIndex);
+    if (keys.hint) {
+        action->setStatusTip(*keys.hint);
+        action->setToolTip(*keys.hint);
+    }
+    if (keys.shortcut && *keys.shortcut != 0)
+        action->setShortcut(QKeySequence(*keys.shortcut));
+}
+
+void TCustomParentForm::ApplyPages(const std::vector<TNavPageEntry>& pages)
+{
+    for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+        const TNavPageEntry& entry = pages.at(static_cast<size_t>(i));
+        QStringList captions;
+        for (int p = 0; p < m_nav->count(); ++p)
+            captions.append(m_nav->itemText(p));
+        int index = MatchByContains(captions, entry.caption);
+        if (index < 0) {
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("npp") + ButtonName(entry.caption).mid(5));
+            auto* layout = new QVBoxLayout(page);
+            layout->setContentsMargins(2, 2, 2, 2);
+            layout->setSpacing(2);
+            layout->addStretch(1);
+            auto* action = new QAction(entry.caption, this);
+            action->setObjectName(QStringLiteral("act") + ButtonName(entry.caption).mid(5));
+            action->setCheckable(true);
+            ApplyKeys(action, entry.keys);
+            if (AddCall(entry.keys.action, action))
+                QObject::connect(action, &QAction::triggered, this, [this, action] { CallShortcutClick(action); });
+            index = std::min(i, m_nav->count());
+            m_showingPage = true;
+            m_nav->insertItem(index, page, entry.caption);
+            m_showingPage = false;
+            m_pageActions.insert(index, action);
+            m_nav->setItemEnabled(index, action->isEnabled());
+        }
+        ApplyButtons(m_nav->widget(index), entry);
+    }
+    UpdateDefaultHeader();
+}
+
+void TCustomParentForm::ApplyButtons(QWidget* page, const TNavPageEntry& entry)
+{
+    auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    for (const TNavButtonEntry& b : entry.buttons) {
+        QList<QToolButton*> buttons = page->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+        QStringList captions;
+        for (QToolButton* button : buttons)
+            captions.append(button->text());
+        const int found = MatchByContains(captions, b.caption);
+        QToolButton* button = found >= 0 ? buttons.at(found) : nullptr;
+        if (button == nullptr) {
+            button = new QToolButton(page);
+            button->setObjectName(ButtonName(b.caption));
+            button->setText(b.caption);
+            button->setAutoRaise(true);
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setToolTip(QString(b.caption).remove(QLatin1Char('&')));
+            // The pane keeps its width: a long caption is cut, never widened into a scroll bar.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 6px; }"));
+            button->setFixedHeight(static_cast<int>(std::lround(kNavButtonHeight * 1.5)));
+            layout->insertWidget(layout->count() - 1, button); // above the closing stretch
+        }
+        if (AddCall(b.keys.action, button) && !button->property("kyxCall").toBool()) {
+            button->setProperty("kyxCall", true);
+            QObject::connect(button, &QToolButton::clicked, this, [this, button] { CallShortcutClick(button); });
+        }
+        if (b.keys.enabled)
+            button->setEnabled(*b.keys.enabled);
+        if (b.keys.imageIndex)
+            button->setProperty("imageIndex", *b.keys.imageIndex);
+    }
+}
+
+QList<QToolButton*> TCustomParentForm::NavButtons() const
+{
+    return m_nav->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^Menu_")));
+}
+
+void TCustomParentForm::MakeCall(QObject* sender)
+{
+    if (!m_onMakeCall)
+        return;
+    const std::optional<QString> name = m_calls.NameFor(sender);
+    if (!name)
+        return;
+    m_makingCall = true;
+    try {
+        m_onMakeCall(*name);
+    } catch (...) {
+        m_makingCall = false;
+        throw;
+    }
+    m_makingCall = false;
+}
+
+void TCustomParentForm::CallMenuClick(QObject* sender)
+{
+    QWidget* before = ActiveMDIChild();
+    MakeCall(sender);
+    QWidget* after = ActiveMDIChild();
+    if (after != nullptr && after != before) {
+        m_nav->setItemText(m_nav->indexOf(m_defaultPage), after->windowTitle());
+        UpdateDefaultHeader();
+        ShowPage(m_nav->indexOf(m_defaultPage));
+    }
+}
+
+void TCustomParentForm::CallShortcutClick(QObject* sender)
+{
+    int index = -1;
+    if (auto* action = qobject_cast<QAction*>(sender))
+        index = m_pageActions.indexOf(action);
+    else if (auto* widget = qobject_cast<QWidget*>(sender))
+        index = m_nav->indexOf(widget->parentWidget());
+    // The page itself, not its header: a toolbox moves away from a current item that is disabled.
+    QPointer<QWidget> page = index >= 0 ? m_nav->widget(index) : nullptr;
+    if (page) {
+        ShowPage(index);
+        page->setEnabled(false);
+    }
+    struct Reenable
+    {
+        QPointer<QWidget> page;
+        ~Reenable()
+        {
+            if (page)
+                page->setEnabled(true);
+        }
+    } reenable{page};
+    MakeCall(sender);
+}
+
+void TCustomParentForm::UpdateDefaultHeader()
+{
+    // The default page shows a header only while it carries the caption of a screen. A toolbox lays out each
+    // page as its header followed by its scroll area.
+    const int def = m_nav->indexOf(m_defaultPage);
+    QLayoutItem* item = m_nav->layout() != nullptr ? m_nav->layout()->itemAt(2 * def) : nullptr;
+    if (auto* header = item != nullptr ? qobject_cast<QAbstractButton*>(item->widget()) : nullptr)
+        header->setVisible(!m_nav->itemText(def).isEmpty());
+}
+
+void TCustomParentForm::ShowPage(int index)
+{
+    m_showingPage = true;
+    m_nav->setCurrentIndex(index);
+    m_showingPage = false;
+}
+
+void TCustomParentForm::DefaultCall()
+{
+    if (!m_onMakeCall)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    ShowPage(0);
+    if (!m_pageActions.isEmpty() && m_pageActions.first() != nullptr)
+        MakeCall(m_pageActions.first());
+}
+
+void TCustomParentForm::SetOnMakeCall(MakeCallHandler handler, const void* identity)
+{
+    if (!handler)
+        identity = nullptr;
+    if (identity == m_identity && static_cast<bool>(handler) == HasDispatcher())
+        return;
+    m_onMakeCall = std::move(handler);
+    m_identity = identity;
+    DefaultCall();
+}
+
+void TCustomParentForm::Callback(const QString& actionName)
+{
+    QObject* caller = m_calls.Contains(actionName) ? m_calls.ObjectFor(actionName) : nullptr;
+    const int pageIndex = caller != nullptr ? m_pageActions.indexOf(qobject_cast<QAction*>(caller)) : -1;
+    if (pageIndex >= 0) {
+        ShowPage(pageIndex);
+        return;
+    }
+    const int def = m_nav->indexOf(m_defaultPage);
+    QWidget* child = ActiveMDIChild();
+    m_nav->setItemText(def, caller != nullptr && child != nullptr ? child->windowTitle() : QString());
+    UpdateDefaultHeader();
+    ShowPage(def);
+}
+
+void TCustomParentForm::EnableNavButton(const QString& buttonCaption, bool enable)
+{
+    if (buttonCaption.isEmpty())
+        return;
+    for (QToolButton* button : NavButtons()) {
+        if (button->text().compare(buttonCaption, Qt::CaseInsensitive) != 0)
+            continue;
+        auto* layout = qobject_cast<QVBoxLayout*>(button->parentWidget()->layout());
+        const int at = layout != nullptr ? layout->indexOf(button) : -1;
+        QToolButton* previous = nullptr;
+        if (at > 0)
+            previous = qobject_cast<QToolButton*>(layout->itemAt(at - 1)->widget());
+        if (layout != nullptr && previous != nullptr && !previous->text().isEmpty()) {
+            layout->removeWidget(button);
+            layout->insertWidget(layout->indexOf(previous) + 1, button);
+        } else if (layout != nullptr && enable &&
+                   Plain(m_nav->itemText(0)).compare(Plain(buttonCaption), Qt::CaseInsensitive) == 0) {
+            layout->removeWidget(button);
+            layout->insertWidget(0, button);
+        }
+        button->setVisible(enable);
+    }
+}
+
+void TCustomParentForm::EnableMaintenanceMenu()
+{
+    const QList<QAction*> top = menuBar()->actions();
+    if (top.size() > 3)
+        top.at(3)->setEnabled(true);
+}
+
+QWidget* TCustomParentForm::ActiveMDIChild() const
+{
+    if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
+        return sub->widget();
+    return nullptr;
+}
+
+void TCustomParentForm::UpdateChildActions()
+{
+    const bool child = m_mdi->activeSubWindow() != nullptr;
+    for (const char* name : {"actClose", "actCloseAll", "actCascade", "actTile", "actArrangeIcons", "actMinimizeAll"})
+        if (QAction* action = FindAction(QString::fromLatin1(name)))
+            action->setEnabled(child);
+}
+
+void TCustomParentForm::FillWindowMenu()
+{
+    for (QAction* action : m_mnuWindow->actions())
+        if (action->property("windowEntry").toBool())
+            delete action;
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
+    if (!subs.isEmpty())
+        m_mnuWindow->addSeparator()->setProperty("windowEntry", true);
+    for (QMdiSubWindow* sub : subs) {
+        QAction* entry = m_mnuWindow->addAction(sub->windowTitle());
+        entry->setProperty("windowEntry", true);
+        entry->setCheckable(true);
+        entry->setChecked(sub == m_mdi->activeSubWindow());
+        QObject::connect(entry, &QAction::triggered, m_mdi, [this, sub] { m_mdi->setActiveSubWindow(sub); });
+    }
+}
+
+void TCustomParentForm::SetStatusPanel(int index, const QString& text)
+{
+    if (index >= 0 && index < 4)
+        m_panels[index]->setText(text);
+}
+
+QString TCustomParentForm::StatusPanel(int index) const
+{
+    return (index >= 0 && index < 4) ? m_panels[index]->text() : QString();
+}
+
+bool TCustomParentForm::CloseAllChildren()
+{
+    // Each screen gets its own close check; one that refuses stops the round.
+    while (QMdiSubWindow* sub = m_mdi->activeSubWindow() ? m_mdi->activeSubWindow()
+                                                         : (m_mdi->subWindowList().isEmpty()
+                                                                ? nullptr
+                                                                : m_mdi->subWindowList().first())) {
+        if (!sub->close())
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+void TCustomParentForm::closeEvent(QCloseEvent* event)
+{
+    if (!CloseAllChildren()) {
+        event->ignore();
+        return;
+    }
+    TKyxFormBase<QMainWindow>::closeEvent(event);
+}
+
+// The desktop may keep the key for itself; when it does reach the window, the window prints itself.
+void TCustomParentForm::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Print && !event->isAutoRepeat()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PrintScreen();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    TKyxFormBase<QMainWindow>::keyReleaseEvent(event);
+}
+
+void TCustomParentForm::PrintScreen()
+{
+    const QImage image = grab().toImage().convertToFormat(QImage::Format_Indexed8);
+    QPrinter printer;
+    QPainter painter;
+    if (image.isNull() || !painter.begin(&printer))
+        return;
+    const QRect page = painter.viewport();
+    QSize target = image.size();
+    if (printer.pageLayout().orientation() == QPageLayout::Portrait)
+        target = QSize(page.width(), page.width() * image.height() / std::max(1, image.width()));
+    else
+        target = QSize(page.height() * image.width() / std::max(1, image.height()), page.height());
+    painter.drawImage(QRect(QPoint(0, 0), target), image);
+    painter.end();
+}

@@ -1,0 +1,106 @@
+#include "uclBrenvo.h"
+
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cIniFiles.h"
+#include "framework/cIniValueText.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace
+{
+const QString kSection = QStringLiteral("Brenvo");
+const QString kApp = QStringLiteral("zhisehok");
+} // namespace
+
+TBrenvoConfig TBrenvoConfig::FromWorkstation()
+{
+    TXOQIniFile& ini = ConfigINI();
+    TBrenvoConfig config;
+    config.launcher = ini.ReadString(QStringLiteral("Launcher"), {}, kSection).trimmed();
+    config.url = ini.ReadString(QStringLiteral("URL"), {}, kSection).trimmed();
+    config.testUrl = ini.ReadString(QStringLiteral("TestURL"), {}, kSection).trimmed();
+    config.key = ini.ReadString(QStringLiteral("Key"), {}, kSection).trimmed();
+    config.audience = ini.ReadString(QStringLiteral("Audience"), {}, kSection).trimmed();
+    config.testSite = ini.ReadString(QStringLiteral("TestSite"), {}, kSection).trimmed();
+    return config;
+}
+
+bool TBrenvoConfig::Complete() const
+{
+    return !launcher.isEmpty() && !url.isEmpty() && !key.isEmpty();
+}
+
+QString BrenvoParams(const TBrenvoConfig& config, const TBrenvoContext& context)
+{
+    const bool prod = context.region == QLatin1String("PROD");
+    const double iat = SerialFromDateTime(context.now);
+    const QList<std::pair<QString, QString>> lines = {
+        {QStringLiteral("URL"), prod ? config.url : config.testUrl},
+        {QStringLiteral("KEY"), config.key},
+        {QStringLiteral("SHOWTOKEN"), QStringLiteral("false")},
+        {QStringLiteral("iss"), kApp},
+        {QStringLiteral("aud"), config.audience},
+        {QStringLiteral("iat"), QString::number(iat, 'g', 15)},
+        {QStringLiteral("exp"), QString::number(iat + 1.0, 'g', 15)},
+        {QStringLiteral("userId"), context.userId},
+        {QStringLiteral("application"), kApp},
+        {QStringLiteral("applicationInstance"), context.companyCode},
+        {QStringLiteral("userApps"), kApp},
+        {QStringLiteral("clientIdType"), QStringLiteral("siteId")},
+        {QStringLiteral("clientIdValue"), prod ? context.companyCode : config.testSite},
+        {QStringLiteral("role"), QStringLiteral("user")},
+    };
+    QString text;
+    for (const auto& [name, value] : lines)
+        text += name + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    return text;
+}
+
+TBrenvoStart StartBrenvo(const TBrenvoConfig& config, const TBrenvoContext& context)
+{
+    if (!config.Complete())
+        return TBrenvoStart::NotConfigured;
+    // Only an absolute path: a bare name would be looked up along the search path.
+    const QFileInfo launcher(config.launcher);
+    if (!launcher.isAbsolute() || !launcher.isFile() || !launcher.isExecutable())
+        return TBrenvoStart::LauncherMissing;
+    auto* process = new QProcess(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(launcher.absoluteFilePath(), {});
+    if (!process->waitForStarted(5000)) {
+        process->deleteLater();
+        return TBrenvoStart::Failed;
+    }
+    process->write(BrenvoParams(config, context).toUtf8());
+    process->waitForBytesWritten(5000);
+    process->closeWriteChannel();
+    return TBrenvoStart::Started;
+}
+
+void ExecuteBrenvo()
+{
+    TBrenvoContext context;
+    context.region = kyx::vantrel().VantrelGetRegion();
+    context.now = QDateTime::currentDateTime();
+    if (TCustomKYXApplication* app = CustomKYXApplication) {
+        context.userId = app->GetUserId();
+        if (app->HasCompany())
+            context.companyCode = app->GetCompany()->XOQCode();
+    }
+    switch (StartBrenvo(TBrenvoConfig::FromWorkstation(), context)) {
+    case TBrenvoStart::Started:
+        return;
+    case TBrenvoStart::NotConfigured:
+        MessageDlg(QStringLiteral("Remote support is not configured on this workstation."), mtInformation, mbOK);
+        return;
+    case TBrenvoStart::LauncherMissing:
+    case TBrenvoStart::Failed:
+        MessageDlg(QStringLiteral("Remote support is unavailable: its launcher could not be started."), mtError, mbOK);
+        return;
+    }
+}

@@ -1,0 +1,91 @@
+// The main window: title band, message bar, log-on through the session service, the daily timer.
+#include "MainWindow.h"
+#include "framework/cServices.h"
+#include "framework/gui/MessageBarPanel.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class FakeAdmin : public ISessionAdmin
+{
+public:
+    QList<bool> logins;
+    bool answer = true;
+    bool login(bool allowCancel) override { return logins.append(allowCancel), answer; }
+    void resetCompanyDbPath() override {}
+    bool overnight() override { return true; }
+    bool isDoingOvernight() const override { return false; }
+    bool killAll(QWidget*) override { return true; }
+    bool showOptions() override { return false; }
+    std::optional<QString> terminalId() override { return std::nullopt; }
+    void displayTextFile(TLogType, bool) override {}
+};
+
+} // namespace
+
+TEST(MainWindow, BandShowsAmpersandsLiterally)
+{
+    struct Case
+    {
+        QString active, title, expected;
+    } cases[] = {
+        {"Title & Registration", "XOQ Pennsylvania KYX", "Title && Registration"},
+        {"", "XOQ Pennsylvania KYX", "XOQ Pennsylvania KYX"},
+        {"A&&B", "T", "A&&&&B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmParent::BandCaption(c.active, c.title), c.expected) << c.active.toStdString();
+}
+
+TEST(MainWindow, MessageBarRunsTheMessageAction)
+{
+    TfrmParent window("XOQ Pennsylvania KYX");
+    window.AfterConstruction();
+    QStringList calls;
+    window.SetOnMakeCall([&](const QString& name) { calls.append(name); }, &calls);
+    auto* bar = static_cast<TMessageBarPanel*>(window.MessageBar());
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(bar->Label()->text(), "CLICK HERE TO VIEW MESSAGES...");
+    window.show();
+    bar->SetBarVisible(true);
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_EQ(calls, QStringList{"actShowMessage"});
+    EXPECT_GE(window.minimumWidth(), 1024);
+    EXPECT_GE(window.minimumHeight(), 800);
+}
+
+TEST(MainWindow, LogsOnThroughTheSessionServiceAndArmsTheDailyTimer)
+{
+    FakeAdmin admin;
+    setSessionAdmin(&admin);
+    TfrmParent window("T");
+    EXPECT_TRUE(window.DoLogin(false));
+    admin.answer = false;
+    EXPECT_FALSE(window.DoLogin(true));
+    EXPECT_EQ(admin.logins, (QList<bool>{false, true}));
+    EXPECT_FALSE(window.DailyTimer().isActive());
+    window.StartDailyTimer();
+    EXPECT_TRUE(window.DailyTimer().isActive());
+    EXPECT_EQ(window.DailyTimer().interval(), TDailyPassTimer::kIdleIntervalMs);
+    releaseSessionAdmin(&admin);
+    // Offscreen there is no tray: the deal count changes nothing and nothing breaks.
+    window.UpdateRegtCount(3);
+    EXPECT_FALSE(window.TrayEnabled());
+    EXPECT_TRUE(window.LastBalloon().isEmpty());
+}
+
+TEST(MainWindow, DealCountBalloon)
+{
+    struct Case
+    {
+        int count;
+        QString text;
+    } cases[] = {{0, ""}, {-1, ""}, {1, "1 records are added to list."}, {5, "5 records are added to list."}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmParent::BalloonText(c.count), c.text) << c.count;
+}

@@ -1,0 +1,104 @@
+// The main window's daily timer: message poll, the pass when due, never while a window stays open.
+#include "framework/cServices.h"
+#include "framework/gui/DailyPassTimer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class FakeAdmin : public ISessionAdmin
+{
+public:
+    bool running = false, killAllResult = true, overnightResult = true;
+    int overnights = 0, killAlls = 0;
+    bool login(bool) override { return true; }
+    void resetCompanyDbPath() override {}
+    bool overnight() override { return ++overnights, overnightResult; }
+    bool isDoingOvernight() const override { return running; }
+    bool killAll(QWidget*) override { return ++killAlls, killAllResult; }
+    bool showOptions() override { return false; }
+    std::optional<QString> terminalId() override { return std::nullopt; }
+    void displayTextFile(TLogType, bool) override {}
+};
+
+struct Rig
+{
+    FakeAdmin admin;
+    bool exchange = false, pending = false;
+    std::optional<bool> shownPending;
+    QDateTime now{QDate(2026, 5, 4), QTime(10, 0)};
+    QDateTime next{QDate(2026, 5, 5), QTime(2, 0)};
+    int defaultCalls = 0;
+    QStringList log;
+    TDailyPassTimer timer{TDailyPassTimer::THooks{
+        [this] { return exchange; }, [this] { return pending; }, [this](bool p) { shownPending = p; },
+        [this] { return now; }, [this] { return next; }, [this] { return static_cast<ISessionAdmin*>(&admin); },
+        [this] { ++defaultCalls; }, [this](const QString& t) { log.append(t); }}};
+};
+
+using Step = TDailyPassTimer::TStep;
+
+} // namespace
+
+TEST(DailyPassTimer, PollsMessagesAndWaitsForTheTime)
+{
+    Rig rig;
+    rig.pending = true;
+    EXPECT_EQ(rig.timer.Tick(), Step::Polled);
+    EXPECT_EQ(rig.shownPending, true);
+    EXPECT_EQ(rig.timer.Interval(), TDailyPassTimer::kIdleIntervalMs);
+    EXPECT_EQ(rig.admin.killAlls, 0);
+}
+
+TEST(DailyPassTimer, ClosesTheWindowsThenRunsThePassAtTheShortTick)
+{
+    Rig rig;
+    rig.now = rig.next.addSecs(1);
+    EXPECT_EQ(rig.timer.Tick(), Step::Prepared);
+    EXPECT_EQ(rig.timer.Interval(), TDailyPassTimer::kStartIntervalMs);
+    EXPECT_EQ(rig.admin.overnights, 0);
+    EXPECT_EQ(rig.timer.Tick(), Step::Ran);
+    EXPECT_EQ(rig.admin.overnights, 1);
+    EXPECT_EQ(rig.defaultCalls, 1);
+    EXPECT_EQ(rig.timer.Interval(), TDailyPassTimer::kIdleIntervalMs);
+}
+
+TEST(DailyPassTimer, AWindowThatStaysOpenKeepsThePassFromStarting)
+{
+    Rig rig;
+    rig.now = rig.next.addSecs(1);
+    rig.admin.killAllResult = false;
+    EXPECT_EQ(rig.timer.Tick(), Step::Refused);
+    EXPECT_EQ(rig.timer.Tick(), Step::Refused);
+    EXPECT_EQ(rig.admin.overnights, 0);
+    EXPECT_EQ(rig.timer.Interval(), TDailyPassTimer::kIdleIntervalMs);
+    EXPECT_EQ(rig.log.size(), 2);
+    rig.admin.killAllResult = true; // the clerk closed it: the next turns go ahead
+    EXPECT_EQ(rig.timer.Tick(), Step::Prepared);
+    EXPECT_EQ(rig.timer.Tick(), Step::Ran);
+}
+
+TEST(DailyPassTimer, SkipsItsTurnWhileAnExchangeIsOpenOrThePassRuns)
+{
+    Rig rig;
+    rig.now = rig.next.addSecs(1);
+    rig.exchange = true;
+    EXPECT_EQ(rig.timer.Tick(), Step::SkippedExchange);
+    EXPECT_FALSE(rig.shownPending.has_value()); // not even the host poll
+    EXPECT_EQ(rig.admin.killAlls, 0);
+    rig.exchange = false;
+    rig.admin.running = true;
+    EXPECT_EQ(rig.timer.Tick(), Step::PassRunning);
+    EXPECT_EQ(rig.admin.killAlls, 0);
+}
+
+TEST(DailyPassTimer, AFailedPassIsReported)
+{
+    Rig rig;
+    rig.now = rig.next.addSecs(1);
+    rig.admin.overnightResult = false;
+    rig.timer.Tick();
+    EXPECT_EQ(rig.timer.Tick(), Step::Failed);
+    EXPECT_EQ(rig.defaultCalls, 0);
+}

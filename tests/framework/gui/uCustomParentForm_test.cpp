@@ -1,0 +1,170 @@
+// The frame window: menu and navigation pane built from the product INI, actions run by name.
+#include "framework/gui/uCustomParentForm.h"
+#include "platform/ini/IniFile.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBox>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QByteArray kIni = "[MainMenu]\nItems=&File,&Transactions,&Reports,&Maintenance,H&elp\n"
+                        "[FILE]\nItems=&Messages,-\n[FILE.MESSAGES]\nAction=actShowMessage\nKYXMessage=1\n"
+                        "[TRANSACTIONS]\nItems=&List,&Plain\n[TRANSACTIONS.LIST]\nAction=actShowRegList\n"
+                        "[TRANSACTIONS.PLAIN]\nHint=No action here\n"
+                        "[REPORTS]\nItems=&Reports\n[REPORTS.REPORTS]\nAction=actShowReports\nEnabled=0\n"
+                        "[HELP]\nItems=-\n"
+                        "[ShortcutBar]\nSheets=&Registration,Inquiry\n"
+                        "[REGISTRATION]\nAction=actShowRegList\nItems=New Registration,Accounting,Log 1,Log 2\n"
+                        "[REGISTRATION.NEW REGISTRATION]\nAction=actShowRegEntry\n"
+                        "[REGISTRATION.ACCOUNTING]\nAction=actShowAccountingList\n"
+                        "[INQUIRY]\nAction=actShowInqList\n";
+
+class ParentForm : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<kyx::IniFile> ini;
+    TCustomParentForm form;
+    QStringList calls;
+
+    void SetUp() override
+    {
+        const QString path = dir.filePath("product.ini");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kIni);
+        file.close();
+        ini = std::make_unique<kyx::IniFile>(path);
+        form.Configure(*ini);
+    }
+    void Bind() { form.SetOnMakeCall([this](const QString& name) { calls.append(name); }, this); }
+    QAction* TopLevel(const QString& plainCaption) const
+    {
+        for (QAction* a : form.menuBar()->actions())
+            if (QString(a->text()).remove('&') == plainCaption)
+                return a;
+        return nullptr;
+    }
+    QAction* Entry(const QString& top, const QString& plainCaption) const
+    {
+        for (QAction* a : TopLevel(top)->menu()->actions())
+            if (QString(a->text()).remove('&') == plainCaption)
+                return a;
+        return nullptr;
+    }
+    int Count(const QString& plainCaption) const
+    {
+        int n = 0;
+        for (QAction* a : form.menuBar()->actions())
+            n += QString(a->text()).remove('&') == plainCaption;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(ParentForm, BuildsTheMenuAroundTheDesignedOne)
+{
+    // The designed File and Help menus are updated in place; the new ones go where the list puts them.
+    EXPECT_EQ(Count("File"), 1);
+    EXPECT_EQ(Count("Help"), 1);
+    const QList<QAction*> top = form.menuBar()->actions();
+    ASSERT_GE(top.size(), 6);
+    EXPECT_EQ(top.at(1)->text(), "&Transactions");
+    EXPECT_EQ(top.at(3)->text(), "&Maintenance");
+    ASSERT_NE(Entry("File", "Messages"), nullptr);
+    EXPECT_EQ(form.MessageMenuItem(), Entry("File", "Messages"));
+    EXPECT_FALSE(Entry("Reports", "Reports")->isEnabled());
+    // A "-" entry always adds a separator, even where one exists.
+    const QList<QAction*> help = TopLevel("Help")->menu()->actions();
+    EXPECT_TRUE(help.at(0)->isSeparator());
+    EXPECT_EQ(TopLevel("Help")->menu()->actions().size(), 8);
+}
+
+TEST_F(ParentForm, ASecondConfigureUpdatesWithoutAddingAndKeepsTheFirstName)
+{
+    const int topCount = form.menuBar()->actions().size();
+    const int pages = form.NavPane()->count();
+    const int buttons = form.NavButtons().size();
+    form.Configure(*ini);
+    EXPECT_EQ(form.menuBar()->actions().size(), topCount);
+    EXPECT_EQ(form.NavPane()->count(), pages);
+    EXPECT_EQ(form.NavButtons().size(), buttons);
+    Bind();
+    calls.clear();
+    Entry("Transactions", "List")->trigger();
+    EXPECT_EQ(calls, QStringList{"actShowRegList"}); // once, though registered twice
+}
+
+TEST_F(ParentForm, RunsActionsByNameOnlyOnceADispatcherIsBound)
+{
+    Entry("Transactions", "List")->trigger();
+    EXPECT_TRUE(calls.isEmpty());
+    Bind(); // binding opens the start view: the first page's action
+    EXPECT_EQ(calls, QStringList{"actShowRegList"});
+    EXPECT_EQ(form.NavPane()->currentIndex(), 0);
+    calls.clear();
+    Entry("Transactions", "Plain")->trigger();
+    EXPECT_TRUE(calls.isEmpty());
+    form.findChild<QToolButton*>("Menu_New_Registration")->click();
+    EXPECT_EQ(calls, QStringList{"actShowRegEntry"});
+    EXPECT_TRUE(form.NavPane()->widget(0)->isEnabled()); // enabled again after the call
+    calls.clear();
+    form.NavPane()->setCurrentIndex(1); // the clerk opens the Inquiry page
+    EXPECT_EQ(calls, QStringList{"actShowInqList"});
+    calls.clear();
+    Bind(); // the same dispatcher again: no second start view
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(ParentForm, PagesAndButtons)
+{
+    // Two built pages in front of the designed default page.
+    ASSERT_EQ(form.NavPane()->count(), 3);
+    EXPECT_EQ(form.NavPane()->itemText(0), "&Registration");
+    EXPECT_EQ(form.NavPane()->widget(2), form.DefaultPage());
+    EXPECT_NE(form.findChild<QToolButton*>("Menu_Log_1"), nullptr);
+    EXPECT_NE(form.findChild<QToolButton*>("Menu_Log_2"), nullptr);
+    auto* accounting = form.findChild<QToolButton*>("Menu_Accounting");
+    ASSERT_NE(accounting, nullptr);
+    form.EnableNavButton("ACCOUNTING", false);
+    EXPECT_TRUE(accounting->isHidden());
+    form.EnableNavButton("", true); // nothing for an empty caption
+    EXPECT_TRUE(accounting->isHidden());
+    form.EnableNavButton("Accounting", true);
+    EXPECT_FALSE(accounting->isHidden());
+}
+
+TEST_F(ParentForm, CallbackShowsTheMatchingPage)
+{
+    Bind();
+    form.NavPane()->setCurrentIndex(0);
+    form.Callback("actShowInqList");
+    EXPECT_EQ(form.NavPane()->currentIndex(), 1);
+    form.NavPane()->setItemText(2, "old");
+    form.Callback("actUnknown");
+    EXPECT_EQ(form.NavPane()->currentWidget(), form.DefaultPage());
+    EXPECT_EQ(form.NavPane()->itemText(2), "");
+}
+
+TEST_F(ParentForm, ChildCommandsFollowTheActiveChild)
+{
+    EXPECT_FALSE(form.FindAction("actClose")->isEnabled());
+    form.show();
+    QWidget* child = new QWidget;
+    child->setWindowTitle("Child");
+    form.MdiArea()->addSubWindow(child)->show();
+    form.MdiArea()->setActiveSubWindow(form.MdiArea()->subWindowList().first());
+    EXPECT_TRUE(form.FindAction("actClose")->isEnabled());
+    EXPECT_EQ(form.ActiveMDIChild(), child);
+    form.FindAction("actCloseAll")->trigger();
+    EXPECT_TRUE(form.MdiArea()->subWindowList().isEmpty());
+}
