@@ -130,6 +130,8 @@
     /* The setter writes "SN" for an empty value; the getter reads what is stored. */ \
     X(QString,      DirectImpDefaultImportTransType, u"DirImpDefaultImportTransType", u"",          App, N, OwnSet) \
     X(QString,      JOFDEALSDELATONP,             u"JOFDEALSDELATONP",                u"",          App, N, Plain) \
+    /* The Jof service's enterprise id for a company without a configured dealer system. */ \
+    X(QString,      JOFDefaultEnterpriseId,       u"JOFDefaultEnterpriseID",          u"KYXGEN",    App, N, Plain) \
     /* ExportDir: by default ExportDefaultDir(). */ \
     X(QString,      ExportDir,                    u"ExportDir",                       Computed,     App, V, OwnGet) \
     X(QString,      ExportVendor,                 u"ExportVendor",                    u"",          App, V, Plain) \

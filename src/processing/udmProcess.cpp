@@ -4,6 +4,7 @@
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
+#include "processing/udmProcessLookups.h"
 
 using namespace kyx;
 using db::Session;
@@ -27,6 +28,7 @@ TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStri
     AssignFieldNameGlobals();
     FCheckingControl = false;
     FCheckingOwnerName = false;
+    NameString = [](db::Dataset& d) { return GetNameString(d); };
 }
 
 TdmProcess::~TdmProcess()

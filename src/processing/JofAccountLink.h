@@ -1,0 +1,47 @@
+#pragma once
+// Linking the dealer's workstation account to its account at the Jof deal and title service: the clerk's
+// three entries are checked, the company's dealer system, store and enterprise ids found, the sign-on request
+// filled and sent through the web-service gateway, and its outcome told to the clerk. The form only binds its
+// edits to this.
+#include "platform/pelkrin/PelkrinParams.h"
+
+#include <QString>
+#include <functional>
+
+// What the clerk typed (sent as typed; only the check for blanks trims).
+struct TJofLinkEntry {
+    QString CustomerName, UserName, Password;
+    bool Complete() const;
+};
+
+// The workstation and company facts the request carries.
+struct TJofLinkContext {
+    QString UserId, ProdVer, CommVer, Region, StateCode, XOQCode;
+    // The company's dealer system and its ids: DMS empty means none configured.
+    QString DMS, EnterpriseId, StoreId;
+    QString DefaultEnterpriseId; // used when the company has no dealer system
+};
+
+// From the running program: application object, current company, host library region, DMS id INI.
+TJofLinkContext JofLinkContextFromApplication();
+
+// The dealer system, store id and enterprise id the request names: the configured ones, else "Gen", the
+// company's host code and the default enterprise id.
+void PopulateEntAndStoreId(const TJofLinkContext& context, QString& dms, QString& storeId, QString& enterpriseId);
+
+// Sets the request fields of params (whose credentials and proxy fields the gateway has filled).
+void FillJofLinkParams(kyx::TJOFParams& params, const TJofLinkContext& context, const TJofLinkEntry& entry);
+
+class TJofAccountLink
+{
+public:
+    // The gateway call (default: SSOInJOFCall with the credential cache) and the facts of the running program.
+    std::function<void(kyx::TJOFParams&)> SignOn;
+    std::function<kyx::TJOFParams()> NewParams;
+    std::function<TJofLinkContext()> Context;
+
+    TJofAccountLink();
+    // The LINK button: true when the link was established (the form then closes with OK). Every outcome is
+    // told to the clerk in an information box.
+    bool Link(const TJofLinkEntry& entry);
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The form "JOF Customer Information": the clerk's Jof customer name, user name and password; LINK signs on
+// through TJofAccountLink and closes the form once the link stands, CANCEL closes it.
+#include "processing/JofAccountLink.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+class TfrmJOFCustRegt : public QDialog
+{
+public:
+    explicit TfrmJOFCustRegt(QWidget* parent = nullptr);
+
+    QLineEdit *edtCmpName, *edtUsername, *edtPassword;
+    QPushButton *btnLink, *btnCancel;
+    TJofAccountLink Link; // tests replace its call and context
+
+    void btnLinkClick();
+};

@@ -1,0 +1,137 @@
+// The form "JOF Customer Information" signing on at the simulated Jof service: the link is made and the form
+// closes; a service that is down is told and the form stays open for another try.
+#include "../../hostsim/HostSimProcess.h"
+#include "platform/pelkrin/Pelkrin.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+#include "processing/HostCredentials.h"
+#include "processing/gui/ufrmJOFCustRegt.h"
+#include "processing/upmAuthenticationWS.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace kyx;
+using kyxtest::HostSimProcess;
+
+namespace
+{
+
+const QString Version = QStringLiteral("1.0.0.1");
+
+QString waitForPortFile(const QString& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray text = file.readAll().trimmed();
+            if (!text.isEmpty())
+                return QString::fromLatin1(text);
+        }
+        QThread::msleep(10);
+    }
+    ADD_FAILURE() << "hostsim wrote no web port file";
+    return {};
+}
+
+class JofForm : public ::testing::Test
+{
+protected:
+    JofForm()
+        : sim({QStringLiteral("--web-port-file"), dir.file(QStringLiteral("web.port"))}), host(sim.config()),
+          credentials(host)
+    {
+        baseUrl = QStringLiteral("http://127.0.0.1:") + waitForPortFile(dir.file(QStringLiteral("web.port")));
+        web.configure({baseUrl, 2000});
+        SetHostCredentials(&credentials);
+        SetWebServices(&web);
+        TDialogService::Instance().Reset();
+        EXPECT_TRUE(host.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"),
+                                                QStringLiteral("demo"), Version, {}));
+        cache.ResetValues(Version, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"), {}, 0,
+                          {}, QStringLiteral("demo"), {});
+        form.Link.NewParams = [this] { return NewJOFParams(cache); };
+        form.Link.SignOn = [this](TJOFParams& p) {
+            sent = p;
+            SSOInJOFCall(p, cache);
+        };
+        form.Link.Context = [] {
+            TJofLinkContext c;
+            c.UserId = QStringLiteral("CLERK1");
+            c.StateCode = QStringLiteral("PA");
+            c.XOQCode = QStringLiteral("DEMO01");
+            c.Region = QStringLiteral("TEST");
+            c.DefaultEnterpriseId = QStringLiteral("DEFENT");
+            return c;
+        };
+        form.edtCmpName->setText(QStringLiteral("Acme Motors"));
+        form.edtUsername->setText(QStringLiteral("jdoe"));
+        form.edtPassword->setText(QStringLiteral("secret"));
+    }
+    ~JofForm() override
+    {
+        SetWebServices(nullptr);
+        SetHostCredentials(nullptr);
+        TDialogService::Instance().Reset();
+    }
+
+    kyxtest::ScratchDir dir;
+    HostSimProcess sim;
+    Vantrel host;
+    VantrelCredentials credentials;
+    QString baseUrl;
+    Pelkrin web;
+    TCacheValues cache{&credentials};
+    TfrmJOFCustRegt form;
+    TJOFParams sent;
+};
+
+TEST_F(JofForm, LinkIsEstablishedAndTheFormCloses)
+{
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("JOF Customer Information"));
+    EXPECT_EQ(form.edtPassword->echoMode(), QLineEdit::Password);
+    form.show();
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Linkage has been established!"));
+    form.btnLink->click();
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(sent.FDMS, QStringLiteral("Gen"));
+    EXPECT_EQ(sent.FStoreId, QStringLiteral("DEMO01"));
+    EXPECT_EQ(sent.FTestRegion, QStringLiteral("1"));
+    EXPECT_FALSE(sent.FVantrelTicket.isEmpty()); // the gateway's credentials went with the request
+}
+
+TEST_F(JofForm, ServiceDownIsToldAndTheFormStaysOpen)
+{
+    Pelkrin control({baseUrl, 2000});
+    ASSERT_TRUE(control
+                    .post(QStringLiteral("control/fault"),
+                          {{QStringLiteral("Mode"), QStringLiteral("down")}, {QStringLiteral("Count"), QStringLiteral("5")}},
+                          TWebHead{})
+                    .result.ok);
+    form.show();
+    TDialogService::Instance().QueueAnswer(mrOk);
+    TDialogService::Instance().QueueAnswer(mrOk);
+    form.btnLink->click();
+    ASSERT_FALSE(TDialogService::Instance().Shown().isEmpty());
+    for (const TDialogRecord& shown : TDialogService::Instance().Shown())
+        EXPECT_NE(shown.text, QStringLiteral("Linkage has been established!"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+}
+
+TEST_F(JofForm, CancelSendsNothing)
+{
+    form.show();
+    form.btnCancel->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(sent.FJofUserName.isEmpty());
+    EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());
+}
+
+} // namespace
