@@ -42,10 +42,10 @@ TEST(JofAccountLink, RequestFields)
         SCOPED_TRACE(std::string(c.dms) + "/" + c.region);
         TJOFParams p;
         FillJofLinkParams(p, company(c.dms, c.region), entry);
-        EXPECT_EQ(p.FDMS, c.sentDms);
-        EXPECT_EQ(p.FStoreId, c.store);
-        EXPECT_EQ(p.FEnterpriseId, c.enterprise);
-        EXPECT_EQ(p.FTestRegion, c.testRegion);
+        EXPECT_EQ(p.FDMS, QLatin1String(c.sentDms));
+        EXPECT_EQ(p.FStoreId, QLatin1String(c.store));
+        EXPECT_EQ(p.FEnterpriseId, QLatin1String(c.enterprise));
+        EXPECT_EQ(p.FTestRegion, QLatin1String(c.testRegion));
         EXPECT_EQ(p.FUserId, "CLERK1");
         EXPECT_EQ(p.FVersion, "19.0.3");
         EXPECT_EQ(p.FcommVersion, "5.1");
