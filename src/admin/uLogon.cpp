@@ -124,3 +124,21 @@ bool LogonPasswordValid(const QString& password)
 {
     return password.size() >= 3 && password.size() <= 8;
 }
+
+std::optional<TPlojLaunch> PlojLaunch(const QString& programFolder, const QString& token, const QString& companyCode,
+                                      const QString& userId, const QString& workstationId)
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    TPlojLaunch launch;
+    const QString folder = programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + QLatin1Char('/');
+    launch.program = folder + QStringLiteral("PLOJ/PLOJ.EXE");
+    launch.workingFolder = folder + QStringLiteral("PLOJ");
+    launch.token = token;
+    const std::pair<const char*, const QString*> switches[] = {{"-c", &companyCode}, {"-u", &userId},
+                                                               {"-s", &workstationId}};
+    for (const auto& [name, value] : switches)
+        if (!value->isEmpty())
+            launch.arguments.append(QLatin1String(name) + *value);
+    return launch;
+}

@@ -7,6 +7,7 @@
 #include "framework/cKyxTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -94,3 +95,18 @@ inline bool LogonEnabled(bool companyChosen, const QString& userId, const QStrin
 {
     return companyChosen && LogonUserIdValid(userId) && LogonPasswordValid(password);
 }
+
+// How the companion inventory program is started: its program, its switches and its working folder. The host
+// token goes to the started program in its environment (PLOJ_TOKEN), never on the command line, where every
+// user of the machine could read it from the process list.
+struct TPlojLaunch {
+    QString program;
+    QStringList arguments;
+    QString workingFolder;
+    QString token;
+    static constexpr const char* TokenVariable = "PLOJ_TOKEN";
+};
+// Nothing (nullopt) without a token. Each switch only for a value that is not empty, with its value attached:
+// -c company host code, -u user id, -s workstation identification.
+std::optional<TPlojLaunch> PlojLaunch(const QString& programFolder, const QString& token, const QString& companyCode,
+                                      const QString& userId, const QString& workstationId);

@@ -224,3 +224,50 @@ TEST_F(LogonTest, CompanyDoesNotSwitchUnderAWindowThatRefusesToClose)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PlojLaunch, SwitchesOnlyForValuesAndTheTokenNeverAmongThem)
+{
+    const struct {
+        const char *token, *company, *user, *station;
+        std::optional<QStringList> arguments;
+    } cases[] = {
+        {"T0K", "DEMO01", "CLERK1", "PC7", QStringList{"-cDEMO01", "-uCLERK1", "-sPC7"}},
+        {"T0K", "", "CLERK1", "PC7", QStringList{"-uCLERK1", "-sPC7"}},
+        {"T0K", "", "", "", QStringList{}},
+        {"", "DEMO01", "CLERK1", "PC7", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto launch = PlojLaunch(QStringLiteral("/opt/kyx"), QString::fromLatin1(c.token),
+                                       QString::fromLatin1(c.company), QString::fromLatin1(c.user),
+                                       QString::fromLatin1(c.station));
+        ASSERT_EQ(launch.has_value(), c.arguments.has_value()) << c.company;
+        if (!launch)
+            continue;
+        EXPECT_EQ(launch->arguments, *c.arguments);
+        EXPECT_FALSE(launch->arguments.join(u' ').contains(QString::fromLatin1(c.token)));
+        EXPECT_EQ(launch->token, QString::fromLatin1(c.token));
+        EXPECT_EQ(launch->program, QStringLiteral("/opt/kyx/PLOJ/PLOJ.EXE"));
+        EXPECT_EQ(launch->workingFolder, QStringLiteral("/opt/kyx/PLOJ"));
+    }
+}
+
+TEST(LogonEnabled, CompanyUserAndPasswordLengths)
+{
+    const struct {
+        bool company;
+        const char *user, *password;
+        bool enabled;
+    } cases[] = {
+        {true, "CL", "abc", true},         {true, "C", "abc", false},          {true, "CL", "ab", false},
+        {false, "CLERK1", "demo", false},  {true, "CLERK123", "12345678", true}, {true, "CLERK1234", "demo", false},
+        {true, "CLERK1", "123456789", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogonEnabled(c.company, QString::fromLatin1(c.user), QString::fromLatin1(c.password)), c.enabled)
+            << c.user << "/" << c.password;
+}
+
+} // namespace

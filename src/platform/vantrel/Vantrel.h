@@ -111,6 +111,8 @@ public:
     QString VantrelGetUserName() const { return m_account.userName; }
     QString VantrelGetRole() const { return m_account.role; }
     QString VantrelGetLocation() const { return m_account.location; }
+    // This workstation's identification (the machine's id, else its host name).
+    QString VantrelPCID() const;
 
     // Proxy settings of the communication set-up. This library connects directly: no proxy is used.
     bool VantrelGetUseProxyServer() const { return false; }

@@ -1,6 +1,8 @@
 // The log-on windows of the host library: an expired password and the user's verification method.
 #include "platform/vantrel/Vantrel.h"
 
+#include <QSysInfo>
+
 namespace kyx
 {
 
@@ -22,6 +24,12 @@ bool Vantrel::renewExpiredPassword(const QString& cmf, const QString& userId, co
     }
     m_lastError = reason;
     return false;
+}
+
+QString Vantrel::VantrelPCID() const
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id);
 }
 
 bool Vantrel::VantrelIsAuthPrefExist()
