@@ -6,7 +6,7 @@
 #include "datamodules/TdmProcess.h"
 #include "datamodules/TdmReports.h"
 #include "datamodules/TdmdAI.h"
-#include "datamodules/TdmdHub.h"
+#include "datamodules/HubRegistration.h"
 #include "datamodules/TdmdImport.h"
 #include "datamodules/TdmdPIM.h"
 #include "datamodules/TdmdParent.h"
@@ -41,7 +41,7 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
     if (name == QLatin1String("dmHost"))
         return std::make_unique<TdmHost>();
     if (name == QLatin1String("dmdHub"))
-        return std::make_unique<TdmdHub>();
+        return CreateActionHub();
     if (name == QLatin1String("dmReports"))
         return std::make_unique<TdmReports>();
     if (name == QLatin1String("dmdImport")) {

@@ -11,6 +11,11 @@
 #include "framework/gui/EveryForm.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/upmAuthenticationWS.h"
+#include "admin/gui/udlgLogin.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "framework/cCompany.h"
+#include "framework/CStrres.h"
+#include "platform/vantrel/Vantrel.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -21,6 +26,15 @@ namespace
 
 const QString kNoCompany = QStringLiteral(
     "No company is set up on this workstation yet. Start the program with --demo to set up the demo company.");
+
+// The product version the host is told at log-on. A table without it is reported where the version is
+// shown; the log-on sends what there is.
+QString ProductVersion(const TCustomKYXApplication& app)
+{
+    QString text;
+    XOQGetStringResQuiet(app.UserStrResHandle(), 19003, text, 256);
+    return text;
+}
 
 bool CompanyOnFile(const TCustomKYXApplication& app)
 {
@@ -42,7 +56,49 @@ TdmdParent::~TdmdParent()
     releaseSessionAdmin(this);
 }
 
-bool TdmdParent::login(bool /*allowCancel*/)
+TLogonWorkstation TdmdParent::Workstation()
+{
+    TLogonWorkstation w;
+    TCustomKYXApplication* app = CustomKYXApplication;
+    w.companyCount = [app] { return app->Company() != nullptr ? app->Company()->GetRecordCount() : 0; };
+    w.companyHostCode = [app](int id) {
+        return app->Company()->GetCompanyValue(id, QStringLiteral("XOQCode")).toString();
+    };
+    w.currentCompanyId = [app] { return app->GetActiveCompanyId(); };
+    w.storedUserId = [app] { return app->GetUserId(); };
+    w.productVersion = [app] { return ProductVersion(*app); };
+    w.killAll = [this] { return killAll(nullptr); };
+    // Per-company settings are read by the company's key each time, so making it current re-reads them.
+    w.makeCurrent = [app](int id, const QString& user) {
+        if (app->Company()->SetId(id))
+            app->SetActiveCompanyId(id);
+        app->SetUserId(user);
+    };
+    w.resetCompanyDatabases = [this] {
+        if (dmDDV != nullptr)
+            dmDDV->SetCompanyTypeData();
+        if (dmDataDictionary != nullptr)
+            dmDataDictionary->CheckCompanyDBs();
+        resetCompanyDbPath();
+    };
+    w.fixDataModules = [] {
+        if (IActionHub* hub = actionHub())
+            hub->fixDataModules();
+    };
+    w.cacheCredentials = [app](const QString& code, const QString& user, const QString& password) {
+        CacheValue().ResetValues(ProductVersion(*app), user, app->StateCode(), code, {}, 0, {}, password, {});
+        CacheValue().ResetVantrelTicket(true);
+        // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway.
+        InstallVinWebService();
+        if (dmDDV)
+            dmDDV->InitializeVinExplosion();
+    };
+    w.setStationType = [app](TStationType t) { app->SetStationType(t); };
+    w.notifyForms = [] { PostToEveryForm(WM_SESSIONCHANGED); };
+    return w;
+}
+
+bool TdmdParent::login(bool allowCancel)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
@@ -51,23 +107,27 @@ bool TdmdParent::login(bool /*allowCancel*/)
         SetUpDemoCompany(*app);
         resetCompanyDbPath();
     }
-    if (!CompanyOnFile(*app)) {
-        app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
-        MessageDlg(kNoCompany, mtError, mbOK);
-        return false;
-    }
-    // Each login makes a new VIN decoder facade: web decoding first, through the gateway.
-    InstallVinWebService();
     kyx::setBusyIndicator([](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
     });
-    if (dmDDV)
-        dmDDV->InitializeVinExplosion();
-    PostToEveryForm(WM_SESSIONCHANGED);
-    return true;
+    kyx::vantrel().setNewPasswordPrompt([](const QString& reason) { return AskNewPassword(reason, frmParent); });
+    kyx::vantrel().setAuthPrefPrompt([] { return AskVerificationMethod(frmParent); });
+    TLogonUi ui;
+    ui.askLogon = [app](bool showSetup) {
+        TCompany* company = app->Company();
+        return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, frmParent);
+    };
+    ui.runWelcome = [app] { MessageDlg(kNoCompany, mtError, mbOK); app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login")); };
+    ui.askVerificationMethod = [](const QString& text) { return MessageDlg(text, mtInformation, mbOKCancel) == mrOk; };
+    if (!m_session)
+        m_session = std::make_unique<TLogonSession>(kyx::vantrel(), ui, Workstation());
+    const bool ok = m_session->Login(allowCancel);
+    if (!ok && !m_session->LastFailure().isEmpty())
+        app->LogError(m_session->LastFailure(), QStringLiteral("TdmdParent.Login"));
+    return ok;
 }
 
 void TdmdParent::resetCompanyDbPath()

@@ -1,10 +1,12 @@
 #pragma once
-// The session and station module, standing in until the workstation administration is built: the log-on
-// accepts the company and user on file without a host (with --demo it first sets up the demo company), and
-// the daily pass only notes in the daily log that it cannot run yet. It moves neither LastDateProcessed nor
+// The session and station module: the log-on against the host (with --demo it first sets up the demo company,
+// whose clerk the simulated host knows), and, standing in until it is built, the daily pass only notes in the daily log that it cannot run yet. It moves neither LastDateProcessed nor
 // NextDailyProcessingTime, and answers true only in the sense of the interface: the program may go on.
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
+#include "admin/uLogon.h"
+
+#include <memory>
 
 class TdmdParent : public TDataModule, public ISessionAdmin
 {
@@ -23,6 +25,9 @@ public:
     void displayTextFile(TLogType logType, bool allowClear) override;
 
 private:
+    TLogonWorkstation Workstation();
+
     bool m_demo;
+    std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
 };

@@ -5,7 +5,14 @@
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
 #include "datamodules/StandardDataModules.h"
-#include "datamodules/TdmdHub.h"
+#include "datamodules/HubRegistration.h"
+#include "screens/udmdHub.h"
+#include "../hostsim/HostSimProcess.h"
+#include "admin/gui/udlgLogin.h"
+#include "platform/vantrel/Vantrel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
@@ -37,9 +44,24 @@ public:
 class RecordingHub : public TdmdHub
 {
 public:
-    RecordingHub() { TraceStep(QStringLiteral("ctor dmdHub")); }
+    RecordingHub() : TdmdHub(MainWindowHubFrame()) { TraceStep(QStringLiteral("ctor dmdHub")); }
     ~RecordingHub() override { TraceStep(QStringLiteral("dtor dmdHub")); }
 };
+
+// The demo clerk logs on at the simulated host: the program is pointed at it and the log-on dialog answered.
+void LogOnAsDemoClerk(const kyxtest::HostSimProcess& host, int times = 1)
+{
+    // The host module configures the library from the settings at start; an unset port comes from here.
+    qputenv("KYX_HOST_PORT", QByteArray::number(host.port()));
+    for (int i = 0; i < times; ++i)
+        TDialogService::Instance().QueueDialog(
+            [](QDialog& d) {
+                auto& login = static_cast<TdlgLogin&>(d);
+                login.edtPassword()->setText(QStringLiteral("demo"));
+                return login.btnLogon()->isEnabled() ? mrYes : mrNo;
+            },
+            QStringLiteral("dlgLogin"));
+}
 
 // The log-on and daily-pass module with scripted answers.
 class FakeSessionAdmin : public TDataModule, public ISessionAdmin
@@ -315,6 +337,8 @@ TEST_F(ProgramBlockTest, UnwritableSettingsStopTheStartWithAMessage)
 TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
 {
     args = {"XOQKYX", "--demo"};
+    kyxtest::HostSimProcess host;
+    LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
     bool viewShown = false;
@@ -355,13 +379,19 @@ TEST_F(ProgramBlockTest, TheDailyPassStandInLeavesThePassDue)
 {
     args = {"XOQKYX", "--demo"};
     const QString ini = QStringLiteral("common/XOQKYX/XOCONFIG.INI");
+    kyxtest::HostSimProcess host;
     for (const QDate day : {QDate(2099, 6, 1), QDate(2099, 6, 5)}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        // With a company on file the host module names the product version at start; this test run has no
+        // string table, which is said once.
+        if (day.day() == 5)
+            TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("String resource 19003"));
+        LogOnAsDemoClerk(host);
         now = QDateTime(day, QTime(9, 0)); // long after any next run time
         TProgramHooks hooks = Hooks();
         hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
         TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
-        ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
+        ASSERT_EQ(block.Run(), TProgramBlock::kExitOk) << unanswered.join(u'\n').toStdString();
         EXPECT_TRUE(StartupTrace().contains("daily run"));
         // The first start stores a never-set last processing date; no pass moves it or the next run time.
         EXPECT_TRUE(scratch.read(ini).contains("LastDateProcessed=06/01/2099")) << scratch.read(ini).toStdString();
@@ -445,6 +475,8 @@ TEST_F(ProgramBlockTest, ADictionaryThatCannotBeReadStopsTheStart)
 TEST_F(ProgramBlockTest, GarbledSettingsAreSetAsideAndTheDemoNeverAddsASecondCompany)
 {
     const QStringList demo = {QStringLiteral("XOQKYX"), kDemoSwitch};
+    kyxtest::HostSimProcess host;
+    LogOnAsDemoClerk(host);
     ASSERT_EQ(RunStandard(demo, true), TProgramBlock::kExitOk) << unanswered.join(u'\n').toStdString();
     const QString ini = common + QStringLiteral("/XOQKYX/XOCONFIG.INI");
     QByteArray garbled = scratch.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI"));
@@ -463,6 +495,7 @@ TEST_F(ProgramBlockTest, GarbledSettingsAreSetAsideAndTheDemoNeverAddsASecondCom
     EXPECT_FALSE(QFile::exists(ini));
     EXPECT_TRUE(Log("Error.log").contains("is damaged"));
 
+    LogOnAsDemoClerk(host);
     ASSERT_EQ(RunStandard(demo, true), TProgramBlock::kExitOk) << unanswered.join(u'\n').toStdString();
     kyx::db::Session session;
     session.OpenDatabase(kyx::db::Session::dbData, common + QStringLiteral("/XOQKYX/DATA/"));

@@ -51,6 +51,33 @@ void seedInventory(SimState& state, const QString& company, const QString& type,
 
 } // namespace
 
+// Users of DEMO01 whose host values lead to each kind of workstation, one whose password has expired and one
+// who has no verification method yet. Columns: user, code3, role, location, expired, verification method.
+static void seedLogonUsers(SimState& state, const QString& password)
+{
+    const struct {
+        const char16_t *user, *code3, *role, *location;
+        bool expired;
+        const char16_t* pref;
+    } users[] = {
+        {u"ROLETC", u"", u"TITLECLERK", u"T01", false, u"EMAIL"},
+        {u"ROLERTC", u"", u"REMOTETITLECLERK", u"T01", false, u"EMAIL"},
+        {u"ROLEFNI", u"", u"FANDI", u"T01", false, u"EMAIL"},
+        {u"ROLEDLDV", u"", u"TITLECLERK", u"DLDV", false, u"EMAIL"},
+        {u"ROLEOOS", u"OOSDLDV", u"CLERK", u"T01", false, u"EMAIL"},
+        {u"ROLESUP", u"support", u"TITLECLERK", u"T01", false, u"EMAIL"},
+        {u"EXPIRED1", u"", u"TITLECLERK", u"T01", true, u"EMAIL"},
+        {u"NEWUSER1", u"", u"TITLECLERK", u"T01", false, u""},
+    };
+    for (const auto& u : users) {
+        const QString user = QString::fromUtf16(u.user);
+        state.addUser({QStringLiteral("DEMO01"), user, QStringLiteral("PA"), QStringLiteral("TEST"),
+                       QString::fromUtf16(u.code3), user, QString::fromUtf16(u.role), QString::fromUtf16(u.location)},
+                      password);
+        state.setLogonState(QStringLiteral("DEMO01"), user, u.expired, QString::fromUtf16(u.pref));
+    }
+}
+
 void SimState::seedDemo(const QString& password)
 {
     if (companyExists(QStringLiteral("DEMO01")))
@@ -64,6 +91,9 @@ void SimState::seedDemo(const QString& password)
              QStringLiteral("SALVAGE"), QStringLiteral("DEMO CLERK TWO"), QStringLiteral("CLERK"),
              QStringLiteral("T01")},
             password);
+    setAuthPref(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), QStringLiteral("EMAIL"));
+    setAuthPref(QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), QStringLiteral("EMAIL"));
+    seedLogonUsers(*this, password);
     seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("PC"), QStringLiteral("KYX"), 1000, 50);
     seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("TK"), QStringLiteral("YT"), 20000, 20);
     seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("W5"), QStringLiteral("WS"), 5000, 20);

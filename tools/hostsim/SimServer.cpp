@@ -190,6 +190,8 @@ HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
         return credential(request);
     if (kind == QLatin1String("UPDATEPW"))
         return updatePassword(request);
+    if (kind == QLatin1String("AUTHPREF"))
+        return authPref(request);
     if (kind == QLatin1String("INVENTORY"))
         return inventory(request);
     if (kind == QLatin1String("MESSAGES")) {
@@ -252,6 +254,12 @@ HostMessage SimServer::preAuthenticate(const HostMessage& request)
             .arg(cmf, user, account ? QStringLiteral("accepted") : QStringLiteral("refused")));
     if (!account)
         return reply(kyx::vtFailure, QStringLiteral("USER ID OR PASSWORD IS NOT VALID"));
+    if (m_state.passwordExpired(cmf, user)) {
+        // The right password, but it must be changed first: no token, no values.
+        HostMessage r = reply(kyx::vtFailure, QStringLiteral("PASSWORD HAS EXPIRED"));
+        r.setField(QStringLiteral("Expired"), QStringLiteral("1"));
+        return r;
+    }
     m_authenticated.insert(account->cmf + QLatin1Char('/') + account->userId);
     HostMessage r = reply(kyx::vtSuccess);
     r.setField(QStringLiteral("CMF"), account->cmf);
@@ -278,9 +286,30 @@ HostMessage SimServer::updatePassword(const HostMessage& request)
         r = reply(kyx::vtFailure, QStringLiteral("NEW PASSWORD IS TOO SHORT"));
     else {
         m_state.addUser(*account, newPassword);
+        m_state.setPasswordExpired(cmf, user, false);
         r = reply(kyx::vtSuccess);
     }
     log(QStringLiteral("UPDATEPW %1 %2 -> %3").arg(cmf, user, r.field(QStringLiteral("Result"))));
+    return r;
+}
+
+// The user's verification method: asked (no Method field) or set. Only for a user accepted in this run.
+HostMessage SimServer::authPref(const HostMessage& request)
+{
+    const QString cmf = request.field(QStringLiteral("CMF"));
+    const QString user = request.field(QStringLiteral("User"));
+    if (!m_authenticated.contains(cmf.toUpper() + QLatin1Char('/') + user.toUpper()))
+        return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
+    if (request.hasField(QStringLiteral("Method"))) {
+        const QString method = request.field(QStringLiteral("Method")).trimmed().toUpper();
+        if (method != QLatin1String("EMAIL") && method != QLatin1String("PHONE") &&
+            method != QLatin1String("QUESTIONS"))
+            return reply(kyx::vtFailure, QStringLiteral("UNKNOWN VERIFICATION METHOD"));
+        m_state.setAuthPref(cmf, user, method);
+    }
+    HostMessage r = reply(kyx::vtSuccess);
+    r.setField(QStringLiteral("Exists"), m_state.authPref(cmf, user).isEmpty() ? QStringLiteral("0")
+                                                                              : QStringLiteral("1"));
     return r;
 }
 

@@ -56,6 +56,7 @@ private:
     kyx::HostMessage preAuthenticate(const kyx::HostMessage& request);
     kyx::HostMessage credential(const kyx::HostMessage& request);
     kyx::HostMessage updatePassword(const kyx::HostMessage& request);
+    kyx::HostMessage authPref(const kyx::HostMessage& request);
     kyx::HostMessage inventory(const kyx::HostMessage& request);
     kyx::HostMessage setFaultFrom(const kyx::HostMessage& request);
     std::optional<Fault> takeFault(const QString& kind);

@@ -31,6 +31,8 @@ const char* const Schema[] = {
     " accepted_on TEXT, PRIMARY KEY (company, reference))",
     "CREATE TABLE IF NOT EXISTS host_messages (company TEXT, text TEXT)",
     "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER)",
+    "CREATE TABLE IF NOT EXISTS user_logon (cmf TEXT, user_id TEXT, expired INTEGER DEFAULT 0,"
+    " auth_pref TEXT DEFAULT '', PRIMARY KEY (cmf, user_id))",
 };
 
 const char TitleColumns[] =
@@ -197,6 +199,39 @@ void SimState::addUser(const Account& a, const QString& password)
                         " user_name, role, location) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
          {a.cmf, a.userId, salt, passwordHash(salt, password), a.jurisdiction, a.region, a.code3, a.userName, a.role,
           a.location});
+}
+
+void SimState::setLogonState(const QString& cmf, const QString& userId, bool expired, const QString& authPref)
+{
+    exec(QStringLiteral("INSERT OR REPLACE INTO user_logon (cmf, user_id, expired, auth_pref) VALUES"
+                        " (upper(?), upper(?), ?, ?)"),
+         {cmf, userId, expired ? 1 : 0, authPref});
+}
+
+bool SimState::passwordExpired(const QString& cmf, const QString& userId) const
+{
+    return exists(QStringLiteral("SELECT 1 FROM user_logon WHERE cmf = upper(?) AND user_id = upper(?) AND expired = 1"),
+                  {cmf, userId});
+}
+
+QString SimState::authPref(const QString& cmf, const QString& userId) const
+{
+    QSqlQuery q(db());
+    if (!run(q, QStringLiteral("SELECT auth_pref FROM user_logon WHERE cmf = upper(?) AND user_id = upper(?)"),
+             {cmf, userId}) ||
+        !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+void SimState::setPasswordExpired(const QString& cmf, const QString& userId, bool expired)
+{
+    setLogonState(cmf, userId, expired, authPref(cmf, userId));
+}
+
+void SimState::setAuthPref(const QString& cmf, const QString& userId, const QString& method)
+{
+    setLogonState(cmf, userId, passwordExpired(cmf, userId), method);
 }
 
 std::optional<Account> SimState::authenticate(const QString& cmf, const QString& userId, const QString& password) const

@@ -66,6 +66,13 @@ public:
     bool companyExists(const QString& code) const;
 
     void addUser(const Account& account, const QString& password);
+    // Log-on state of a user: a password that must be changed before the host accepts it, and the
+    // verification method the user chose (empty: none yet).
+    void setLogonState(const QString& cmf, const QString& userId, bool expired, const QString& authPref);
+    bool passwordExpired(const QString& cmf, const QString& userId) const;
+    void setPasswordExpired(const QString& cmf, const QString& userId, bool expired);
+    QString authPref(const QString& cmf, const QString& userId) const;
+    void setAuthPref(const QString& cmf, const QString& userId, const QString& method);
     // The account when the password is the user's; nullopt otherwise.
     std::optional<Account> authenticate(const QString& cmf, const QString& userId, const QString& password) const;
 

@@ -271,6 +271,15 @@ bool Vantrel::VantrelPreAuthenticate(const QString& cmf, const QString& userId, 
                                      const QString& productVersion, const QString& appRootKey, const QString&,
                                      const QString&, const QString&)
 {
+    bool expired = false;
+    if (preAuthenticateOnce(cmf, userId, password, productVersion, appRootKey, expired))
+        return true;
+    return expired && renewExpiredPassword(cmf, userId, password, productVersion, appRootKey);
+}
+
+bool Vantrel::preAuthenticateOnce(const QString& cmf, const QString& userId, const QString& password,
+                                  const QString& productVersion, const QString& appRootKey, bool& expired)
+{
     HostMessage request(QStringLiteral("PREAUTH"));
     request.setField(QStringLiteral("CMF"), cmf);
     request.setField(QStringLiteral("User"), userId);
@@ -278,9 +287,13 @@ bool Vantrel::VantrelPreAuthenticate(const QString& cmf, const QString& userId, 
     request.setField(QStringLiteral("Version"), productVersion);
     request.setField(QStringLiteral("AppRootKey"), appRootKey);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Checking the user with the host")) ||
-        replyResult(reply, false) != vtSuccess)
+    expired = false;
+    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Checking the user with the host")))
         return false;
+    if (replyResult(reply, false) != vtSuccess) {
+        expired = reply.field(QStringLiteral("Expired")) == QLatin1String("1");
+        return false;
+    }
     m_userId = userId;
     m_productVersion = productVersion;
     m_account.cmf = reply.field(QStringLiteral("CMF"));

@@ -26,6 +26,9 @@
 //   INVENTORY Company, Location, Type, Status        -> Result; body: the serial numbers, each ended by ":"
 //   MESSAGES  Company                                -> Result, Pending ("1" while a host message waits)
 //   UPDATEPW  CMF, Version, User, Password, NewPassword -> Result (0 changed / 4 refused)
+//   AUTHPREF  CMF, User [, Method]                   -> Result, Exists ("1" once the user has a verification
+//                                                       method); with Method, sets it first
+// A pre-authentication refused with "Expired" = "1" had the right password, which must be changed first.
 // Every reply may carry "Message": the host's reason for a result other than success.
 //
 // Failures and their results: no host configured, or none reachable within the connect time-out: vtFailure
@@ -40,6 +43,7 @@
 #include "platform/vantrel/VantrelTypes.h"
 
 #include <QString>
+#include <functional>
 
 namespace kyx
 {
@@ -81,6 +85,17 @@ public:
     bool VantrelPreAuthenticate(const QString& cmf, const QString& userId, const QString& password,
                                 const QString& productVersion, const QString& appRootKey, const QString& = {},
                                 const QString& = {}, const QString& = {});
+    // The library's own windows, which the program supplies (the library has no widgets): the new password
+    // for an expired one (empty: the clerk gave up), and the verification method the user chooses (empty: none).
+    using NewPasswordPrompt = std::function<QString(const QString& reason)>;
+    using AuthPrefPrompt = std::function<QString()>;
+    void setNewPasswordPrompt(NewPasswordPrompt prompt) { m_newPasswordPrompt = std::move(prompt); }
+    void setAuthPrefPrompt(AuthPrefPrompt prompt) { m_authPrefPrompt = std::move(prompt); }
+    // True when the user last accepted has a verification method at the host.
+    bool VantrelIsAuthPrefExist();
+    // Lets the user choose a verification method and stores it at the host.
+    void VantrelXoqAuthPref();
+
     // The session token of the user; empty when there is none (or the host cannot be asked).
     QString VantrelGetToken(const QString& cmf, const QString& productVersion, const QString& userId);
     void VantrelClearToken();
@@ -96,6 +111,8 @@ public:
     QString VantrelGetUserName() const { return m_account.userName; }
     QString VantrelGetRole() const { return m_account.role; }
     QString VantrelGetLocation() const { return m_account.location; }
+    // This workstation's identification (the machine's id, else its host name).
+    QString VantrelPCID() const;
 
     // Proxy settings of the communication set-up. This library connects directly: no proxy is used.
     bool VantrelGetUseProxyServer() const { return false; }
@@ -140,6 +157,14 @@ private:
     // `wait` false blocks plainly (no waiter: the library is going).
     void endSession(bool wait = true);
 
+    // An expired password: asks the clerk for a new one, changes it at the host and pre-authenticates with it.
+    bool renewExpiredPassword(const QString& cmf, const QString& userId, const QString& password,
+                              const QString& productVersion, const QString& appRootKey);
+    bool preAuthenticateOnce(const QString& cmf, const QString& userId, const QString& password,
+                             const QString& productVersion, const QString& appRootKey, bool& expired);
+
+    NewPasswordPrompt m_newPasswordPrompt;
+    AuthPrefPrompt m_authPrefPrompt;
     HostConnection m_connection; // used on m_thread only (its socket belongs to that thread)
     bool m_sessionOpen = false;
     bool m_attended = true; // of the session last opened: an unattended pass shows no indicator

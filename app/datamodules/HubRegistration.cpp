@@ -1,0 +1,80 @@
+#include "datamodules/HubRegistration.h"
+
+#include "MainWindow.h"
+#include "admin/gui/uAdminCommands.h"
+#include "screens/udmdHub.h"
+#include "admin/uLogon.h"
+#include "framework/CStrres.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+THubFrame MainWindowHubFrame()
+{
+    THubFrame frame;
+    frame.exists = [] { return frmParent != nullptr; };
+    frame.mdiArea = []() -> QMdiArea* { return frmParent != nullptr ? frmParent->MdiArea() : nullptr; };
+    frame.bindMakeCall = [](std::function<void(const QString&)> handler, const void* identity) {
+        if (frmParent != nullptr)
+            frmParent->SetOnMakeCall(std::move(handler), identity);
+    };
+    frame.defaultCall = [] {
+        if (frmParent != nullptr)
+            frmParent->DefaultCall();
+    };
+    return frame;
+}
+
+namespace
+{
+
+// Backup, restore and rebuild reopen the start view when they did their work.
+std::function<void()> ThenStartView(bool (*command)(QWidget*))
+{
+    return [command] {
+        if (command(frmParent) && frmParent != nullptr)
+            frmParent->DefaultCall();
+    };
+}
+
+// Starts the companion inventory program for the current company and user; the host token reaches it through
+// its environment only.
+void LaunchPLOJ()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr || app->GetActiveCompanyId() <= 0 || app->Company() == nullptr)
+        return;
+    const QString code = app->Company()->GetCompanyValue(app->GetActiveCompanyId(), QStringLiteral("XOQCode")).toString();
+    QString version;
+    XOQGetStringResQuiet(app->UserStrResHandle(), 19003, version, 256);
+    const QString token = kyx::vantrel().VantrelGetToken(code, version, app->GetUserId());
+    const auto launch = PlojLaunch(app->AppPath(), token, code, app->GetUserId(), kyx::vantrel().VantrelPCID());
+    if (!launch)
+        return;
+    QProcess process;
+    process.setProgram(launch->program);
+    process.setArguments(launch->arguments);
+    process.setWorkingDirectory(launch->workingFolder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(TPlojLaunch::TokenVariable), launch->token);
+    process.setProcessEnvironment(env);
+    if (!process.startDetached())
+        MessageDlg(QStringLiteral("Unable to start %1").arg(launch->program), mtError, mbOK);
+}
+
+} // namespace
+
+std::unique_ptr<TDataModule> CreateActionHub()
+{
+    auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame());
+    hub->SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand));
+    hub->SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand));
+    hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand));
+    hub->SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
+    hub->SetCommand(QStringLiteral("actCommPassUpdate"), [] { UpdatePasswordCommand(frmParent); });
+    return hub;
+}

@@ -1,0 +1,133 @@
+#include "admin/gui/udlgLogin.h"
+
+#include "platform/ui/DialogService.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace
+{
+
+// Invalid entries are light yellow until they are plausible.
+void Colour(QWidget* w, bool valid)
+{
+    w->setStyleSheet(valid ? QString() : QStringLiteral("background-color: #FFFFB7;"));
+}
+
+} // namespace
+
+TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QString& currentCompany,
+                     const QString& storedUserId, bool showSetup, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    m_company = new QComboBox(this);
+    m_company->setObjectName(QStringLiteral("cbxCompany"));
+    m_company->setToolTip(QStringLiteral("Enter Company"));
+    for (const auto& [name, id] : companies)
+        m_company->addItem(name, id);
+    const int current = m_company->findText(currentCompany);
+    m_company->setCurrentIndex(current >= 0 ? current : (m_company->count() > 0 ? 0 : -1));
+    m_company->setMaxVisibleItems(std::min(25, std::max(1, m_company->count())));
+    m_user = new QLineEdit(storedUserId, this);
+    m_user->setObjectName(QStringLiteral("edtUserID"));
+    m_user->setMaxLength(8);
+    m_user->setToolTip(QStringLiteral("Enter user ID"));
+    connect(m_user, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper())
+            m_user->setText(t.toUpper());
+    });
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("edtPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMaxLength(8);
+    m_password->setToolTip(QStringLiteral("Enter password"));
+    m_logon = new QPushButton(QStringLiteral("&Logon"), this);
+    m_logon->setObjectName(QStringLiteral("btnLogon"));
+    m_logon->setDefault(true);
+    m_logon->setToolTip(QStringLiteral("Accept logon"));
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_cancel->setToolTip(QStringLiteral("Skip logon"));
+    m_setup = new QLabel(QStringLiteral("Setup Communication"), this);
+    m_setup->setObjectName(QStringLiteral("lblVantrelSetup"));
+    m_setup->setVisible(showSetup);
+
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Company"), m_company);
+    form->addRow(QStringLiteral("User ID"), m_user);
+    form->addRow(QStringLiteral("Password"), m_password);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_setup);
+    buttons->addStretch();
+    buttons->addWidget(m_logon);
+    buttons->addWidget(m_cancel);
+    form->addRow(buttons);
+
+    connect(m_company, &QComboBox::currentIndexChanged, this, &TdlgLogin::Evaluate);
+    connect(m_user, &QLineEdit::textChanged, this, &TdlgLogin::Evaluate);
+    connect(m_password, &QLineEdit::textChanged, this, &TdlgLogin::Evaluate);
+    // Enter on a disabled "&Logon" does nothing: the dialog closes only with a plausible entry or Cancel.
+    connect(m_logon, &QPushButton::clicked, this, [this] {
+        if (m_logon->isEnabled())
+            done(mrYes);
+    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(mrNo); });
+    Evaluate();
+}
+
+void TdlgLogin::Evaluate()
+{
+    const bool company = m_company->currentIndex() >= 0;
+    Colour(m_company, company);
+    Colour(m_user, LogonUserIdValid(m_user->text()));
+    Colour(m_password, LogonPasswordValid(m_password->text()));
+    m_logon->setEnabled(LogonEnabled(company, m_user->text(), m_password->text()));
+}
+
+TLogonChoice TdlgLogin::Choice() const
+{
+    return {m_company->currentData().toInt(), m_user->text(), m_password->text()};
+}
+
+std::optional<TLogonChoice> AskLogon(const QList<std::pair<QString, int>>& companies, const QString& currentCompany,
+                                     const QString& storedUserId, bool showSetup, QWidget* parent)
+{
+    TdlgLogin dialog(companies, currentCompany, storedUserId, showSetup, parent);
+    if (ExecModal(dialog) != mrYes || !dialog.btnLogon()->isEnabled())
+        return std::nullopt;
+    return dialog.Choice();
+}
+
+QString AskNewPassword(const QString& reason, QWidget* parent)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgNewPassword"));
+    dialog.setWindowTitle(QStringLiteral("Change Password"));
+    dialog.setLabelText(reason + QStringLiteral("\nNew password:"));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+QString AskVerificationMethod(QWidget* parent)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgVerificationMethod"));
+    dialog.setWindowTitle(QStringLiteral("Verification Method"));
+    dialog.setLabelText(QStringLiteral("How should the host verify you when you reset your password?"));
+    dialog.setComboBoxItems({QStringLiteral("EMAIL"), QStringLiteral("PHONE"), QStringLiteral("QUESTIONS")});
+    dialog.setComboBoxEditable(false);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}

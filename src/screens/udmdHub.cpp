@@ -1,0 +1,337 @@
+#include "screens/udmdHub.h"
+
+#include "framework/cCustomKyxAppl.h"
+#include "platform/ui/DialogService.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace
+{
+
+// A screen (or command) the clerk can name from a menu but that this version does not have yet.
+const QString kNotThereYet = QStringLiteral("\"%1\" is not there yet in this version of the program.");
+
+QMdiSubWindow* SubWindowOf(QWidget* form)
+{
+    return form != nullptr ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+}
+
+} // namespace
+
+TdmdXOQHub::TdmdXOQHub(THubFrame frame, QObject* parent)
+    : TDataModule(QStringLiteral("dmdHub"), parent), m_frame(std::move(frame)),
+      m_hook([this](QObject*, TWindowMessage& m) {
+          // The first session change binds the hub to the main window; later ones find it bound already.
+          if (m.Msg() == WM_SESSIONCHANGED && m.IsPosted())
+              onSessionChanged();
+          return false;
+      })
+{
+    const auto screen = [this](const char16_t* name, const char16_t* caption) {
+        AddAction(QString::fromUtf16(name), QString::fromUtf16(caption), Kind::Screen);
+    };
+    const auto command = [this](const char16_t* name, const char16_t* caption, Command c = {}) {
+        AddAction(QString::fromUtf16(name), QString::fromUtf16(caption), Kind::Command, std::move(c));
+    };
+    command(u"actShowMessage", u"Host Messages");
+    command(u"actCommSetup", u"Communication Setup");
+    command(u"actCommPassUpdate", u"Host Password Update");
+    screen(u"actShowCompanyMaintenance", u"Company Maintenance");
+    screen(u"actShowLienMaintenance", u"Lien Maintenance");
+    screen(u"actShowOwnerMaintenance", u"Owner Maintenance");
+    screen(u"actShowInsuranceMaintenance", u"Insurance Maintenance");
+    command(u"actShowBackup", u"Backup");
+    command(u"actShowRestore", u"Restore");
+    command(u"actRebuildAll", u"Rebuild All");
+    const auto log = [this](const char16_t* name, TLogType type) {
+        AddAction(QString::fromUtf16(name), QString::fromUtf16(name), Kind::Command, [type] {
+            if (ISessionAdmin* admin = sessionAdmin())
+                admin->displayTextFile(type, true);
+        });
+    };
+    log(u"actShowBackupLog", ltBackup);
+    log(u"actShowRestoreLog", ltRestore);
+    log(u"actShowDailyLog", ltDaily);
+    log(u"actShowErrorLog", ltError);
+    command(u"actShowCommunicationsLog", u"Communications Log");
+    AddAction(QStringLiteral("actShowUpdateLog"), QStringLiteral("actShowUpdateLog"), Kind::Nothing);
+    command(u"actShowTransactionList", u"Recover List");
+    command(u"actShowRecover", u"Recover");
+    screen(u"actShowReports", u"Reports");
+    screen(u"actShowPIM", u"Calendar");
+    screen(u"actShowAccountingList", u"Accounting List");
+    command(u"actPassPref", u"Verification Method");
+
+    // At start the main window comes after the hub; the first session change binds it then.
+    if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
+        m_frame.bindMakeCall([this](const QString& name) { makeCall(name); }, this);
+    setActionHub(this);
+}
+
+TdmdXOQHub::~TdmdXOQHub()
+{
+    if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
+        m_frame.bindMakeCall({}, nullptr);
+    releaseActionHub(this);
+}
+
+void TdmdXOQHub::AddAction(const QString& name, const QString& caption, Kind kind, Command command)
+{
+    m_actions.append(Action{name, caption, kind, {}, std::move(command)});
+}
+
+TdmdXOQHub::Action* TdmdXOQHub::Find(const QString& name)
+{
+    for (Action& a : m_actions)
+        if (a.name == name)
+            return &a;
+    return nullptr;
+}
+
+const TdmdXOQHub::Action* TdmdXOQHub::Find(const QString& name) const
+{
+    return const_cast<TdmdXOQHub*>(this)->Find(name);
+}
+
+QStringList TdmdXOQHub::ActionNames() const
+{
+    QStringList names;
+    for (const Action& a : m_actions)
+        names.append(a.name);
+    return names;
+}
+
+bool TdmdXOQHub::HasAction(const QString& name) const
+{
+    return Find(name) != nullptr;
+}
+
+QString TdmdXOQHub::Caption(const QString& name) const
+{
+    const Action* a = Find(name);
+    return a != nullptr ? a->caption : QString();
+}
+
+bool TdmdXOQHub::SetScreen(const QString& actionName, ScreenFactory factory)
+{
+    Action* a = Find(actionName);
+    if (a == nullptr || a->kind != Kind::Screen)
+        return false;
+    a->factory = std::move(factory);
+    return true;
+}
+
+bool TdmdXOQHub::SetCommand(const QString& actionName, Command command)
+{
+    Action* a = Find(actionName);
+    if (a == nullptr || a->kind != Kind::Command)
+        return false;
+    a->command = std::move(command);
+    return true;
+}
+
+QString TdmdXOQHub::NotThereYet(const QString& caption)
+{
+    return kNotThereYet.arg(caption);
+}
+
+void TdmdXOQHub::makeCall(const QString& actionName)
+{
+    Action* a = Find(actionName);
+    m_actionComponent = a != nullptr ? a->name : QString();
+    if (a == nullptr)
+        return; // a name the hub does not hold does nothing
+    switch (a->kind) {
+    case Kind::Screen:
+        OpenScreen(a->name);
+        break;
+    case Kind::Command:
+        RunCommand(a->name);
+        break;
+    case Kind::Nothing:
+        break;
+    }
+}
+
+void TdmdXOQHub::RunCommand(const QString& name)
+{
+    const Action* a = Find(name);
+    if (a == nullptr)
+        return;
+    if (a->command) {
+        const Command command = a->command; // the handler may replace the action list's entries
+        command();
+    } else {
+        MessageDlg(NotThereYet(a->caption), mtInformation, mbOK);
+    }
+}
+
+bool TdmdXOQHub::KillAll()
+{
+    ISessionAdmin* admin = sessionAdmin();
+    return admin == nullptr || admin->killAll(nullptr);
+}
+
+QWidget* TdmdXOQHub::Form(const QString& actionName) const
+{
+    for (const CallEntry& e : m_callList)
+        if (e.action == actionName && e.form)
+            return e.form;
+    return nullptr;
+}
+
+QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
+{
+    const Action* a = Find(actionName);
+    if (a == nullptr || a->kind != Kind::Screen)
+        return nullptr;
+    if (!a->factory) {
+        MessageDlg(NotThereYet(a->caption), mtInformation, mbOK);
+        return nullptr;
+    }
+    QWidget* form = Form(actionName);
+    QMdiArea* area = m_frame.mdiArea ? m_frame.mdiArea() : nullptr;
+    if (form == nullptr) {
+        form = a->factory();
+        if (form == nullptr)
+            return nullptr;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        if (area != nullptr) {
+            QMdiSubWindow* sub = area->addSubWindow(form);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+        }
+    }
+    QWidget* window = SubWindowOf(form) != nullptr ? static_cast<QWidget*>(SubWindowOf(form)) : form;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    if (area != nullptr && SubWindowOf(form) != nullptr)
+        area->setActiveSubWindow(SubWindowOf(form));
+    FileForm(form, actionName);
+    return form;
+}
+
+void TdmdXOQHub::FileForm(QWidget* form, const QString& action)
+{
+    ReparentFilter(form);
+    for (const CallEntry& e : m_callList)
+        if (e.form == form)
+            return;
+    m_callList.append(CallEntry{action, form});
+    // A closed form is forgotten at once: a later form can never be matched against its entry.
+    connect(form, &QObject::destroyed, this, [this](QObject* gone) {
+        m_callList.removeIf([gone](const CallEntry& e) { return e.form.isNull() || e.form == gone; });
+    });
+}
+
+QList<TdmdXOQHub::CallEntry> TdmdXOQHub::CallList() const
+{
+    QList<CallEntry> open;
+    for (const CallEntry& e : m_callList)
+        if (e.form)
+            open.append(e);
+    return open;
+}
+
+void TdmdXOQHub::ReparentFilter(QWidget* form)
+{
+    if (form == nullptr || !m_frame.navPage)
+        return;
+    auto* panel = form->findChild<QWidget*>(QStringLiteral("pnlNav"));
+    QWidget* page = m_frame.navPage();
+    if (panel == nullptr || page == nullptr)
+        return;
+    const bool visible = !panel->isHidden();
+    panel->setParent(page);
+    if (visible)
+        panel->show();
+}
+
+void TdmdXOQHub::callback(QObject* sender)
+{
+    if (sender == nullptr)
+        return; // a closing child
+    for (const CallEntry& e : m_callList) {
+        if (e.form && e.form == sender) {
+            if (m_frame.showActionPage)
+                m_frame.showActionPage(e.action);
+            ReparentFilter(e.form);
+            return;
+        }
+    }
+    // A deactivated child takes its filter panel out of the navigation pane unless it is still active.
+    auto* panel = qobject_cast<QWidget*>(sender);
+    if (panel == nullptr || panel->objectName() != QLatin1String("pnlNav"))
+        return;
+    QMdiArea* area = m_frame.mdiArea ? m_frame.mdiArea() : nullptr;
+    QMdiSubWindow* active = area != nullptr ? area->activeSubWindow() : nullptr;
+    for (const CallEntry& e : m_callList)
+        if (e.form && e.form->isAncestorOf(panel) && active != nullptr && active->widget() == e.form)
+            return;
+    panel->setParent(nullptr);
+}
+
+void TdmdXOQHub::onSessionChanged()
+{
+    if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
+        m_frame.bindMakeCall([this](const QString& name) { makeCall(name); }, this);
+}
+
+void TdmdXOQHub::fixDataModules()
+{
+    if (m_fixDataModules)
+        m_fixDataModules();
+}
+
+// ---- TdmdHub ---------------------------------------------------------------------------------------------------
+
+TdmdHub::TdmdHub(THubFrame frame, QObject* parent) : TdmdXOQHub(std::move(frame), parent)
+{
+    AddAction(QStringLiteral("actShowRegList"), QStringLiteral("Title & Registration"), Kind::Screen);
+    AddAction(QStringLiteral("actShowInqList"), QStringLiteral("Inquiry List"), Kind::Screen);
+    AddAction(QStringLiteral("actShowDefaultMaintenance"), QStringLiteral("Template Maintenance"), Kind::Screen);
+    AddAction(QStringLiteral("actShowInventory"), QStringLiteral("Inventory"), Kind::Command);
+    AddAction(QStringLiteral("actShowRegEntry"), QStringLiteral("Registration Data entry"), Kind::Screen);
+    AddAction(QStringLiteral("actShowInqEntry"), QStringLiteral("Inquiry Data Entry"), Kind::Screen);
+    AddAction(QStringLiteral("actNMVTISInq"), QStringLiteral("NMVTIS Inquiry"), Kind::Command);
+    AddAction(QStringLiteral("actDLDVInq"), QStringLiteral("DLDV Inquiry"), Kind::Command);
+    AddAction(QStringLiteral("actSupport"), QStringLiteral("Applicant Summary"), Kind::Command);
+    AddAction(QStringLiteral("actInquiries"), QStringLiteral("Inquiries"), Kind::Screen);
+    // The recover commands run only when every other window closed.
+    const auto afterKillAll = [this](const QString& name) {
+        return [this, name] {
+            if (KillAll())
+                MessageDlg(NotThereYet(Caption(name)), mtInformation, mbOK);
+        };
+    };
+    SetCommand(QStringLiteral("actShowTransactionList"), afterKillAll(QStringLiteral("actShowTransactionList")));
+    SetCommand(QStringLiteral("actShowRecover"), afterKillAll(QStringLiteral("actShowRecover")));
+}
+
+void TdmdHub::SetEntryLoader(const QString& actionName, EntryLoader loader)
+{
+    m_loaders.append({actionName, std::move(loader)});
+}
+
+void TdmdHub::OpenRegtEntry(const QStringList& ctrlList)
+{
+    OpenEntry(QStringLiteral("actShowRegEntry"), ctrlList);
+}
+
+void TdmdHub::OpenInqEntry(const QStringList& ctrlList)
+{
+    OpenEntry(QStringLiteral("actShowInqEntry"), ctrlList);
+}
+
+void TdmdHub::OpenEntry(const QString& actionName, const QStringList& ctrlList)
+{
+    QWidget* form = OpenScreen(actionName);
+    if (form == nullptr)
+        return;
+    for (const auto& [name, loader] : m_loaders)
+        if (name == actionName && loader)
+            loader(form, ctrlList);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The action hub: the one place that knows how every child screen and every administrative command is opened.
+// The main window names an action (a menu item, a navigation button); the hub runs the action of that name.
+// Screens are MDI children, one instance per action, brought forward when already open. Every form the hub
+// opens is filed under the action that opened it, and forgotten when it closes, so a later form can never be
+// mistaken for a closed one.
+//
+// Screens and commands that are built elsewhere plug in by name (SetScreen, SetCommand); an action whose screen
+// is not built yet tells the clerk so plainly instead of doing nothing.
+#include "framework/cDataModule.h"
+#include "framework/cServices.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QMdiArea;
+class QWidget;
+
+// What the hub needs of the main window (which lives above the hub and is told apart by these calls only).
+struct THubFrame {
+    std::function<QMdiArea*()> mdiArea;
+    // Binds (or, with an empty handler, clears) the main window's dispatcher; binding anew opens the start view.
+    std::function<void(std::function<void(const QString&)>, const void* identity)> bindMakeCall;
+    std::function<void()> defaultCall;
+    // Shows the navigation page that belongs to an action (optional).
+    std::function<void(const QString& actionName)> showActionPage;
+    // The navigation pane's active page, into which an active child's filter panel moves (optional).
+    std::function<QWidget*()> navPage;
+    // The main window exists (the hub binds itself only then).
+    std::function<bool()> exists;
+};
+
+class TdmdXOQHub : public TDataModule, public IActionHub
+{
+public:
+    using ScreenFactory = std::function<QWidget*()>;
+    using Command = std::function<void()>;
+
+    struct CallEntry {
+        QString action;
+        QPointer<QWidget> form;
+    };
+
+    explicit TdmdXOQHub(THubFrame frame, QObject* parent = nullptr);
+    ~TdmdXOQHub() override;
+
+    // IActionHub
+    void makeCall(const QString& actionName) override;
+    void callback(QObject* formOrPanelOrNull) override;
+    void onSessionChanged() override;
+    void fixDataModules() override;
+    virtual void CheckReminders() {}
+
+    // Every action name the hub holds, in order.
+    QStringList ActionNames() const;
+    bool HasAction(const QString& name) const;
+    QString Caption(const QString& name) const;
+    // The action that the last makeCall found (empty when the name was not found).
+    const QString& ActionComponent() const { return m_actionComponent; }
+
+    // Plugs in the screen an action opens, or the command it runs (the action must exist).
+    bool SetScreen(const QString& actionName, ScreenFactory factory);
+    bool SetCommand(const QString& actionName, Command command);
+    // Runs after the processing module's queries were re-pointed at a new company.
+    void SetFixDataModules(Command fix) { m_fixDataModules = std::move(fix); }
+
+    // Opens (or brings forward) the screen of an action; the form, or nullptr when the screen is not built.
+    QWidget* OpenScreen(const QString& actionName);
+    // The open form of an action's screen (nullptr when closed).
+    QWidget* Form(const QString& actionName) const;
+    // Open forms filed by the hub; closed ones are gone from it.
+    QList<CallEntry> CallList() const;
+
+    // The message shown for an action whose screen or command is not built yet.
+    static QString NotThereYet(const QString& caption);
+
+protected:
+    enum class Kind { Screen, Command, Nothing };
+    struct Action {
+        QString name;
+        QString caption; // what the clerk reads when the screen is missing
+        Kind kind = Kind::Screen;
+        ScreenFactory factory;
+        Command command;
+    };
+    void AddAction(const QString& name, const QString& caption, Kind kind, Command command = {});
+    Action* Find(const QString& name);
+    const Action* Find(const QString& name) const;
+    // Runs a command action's handler or says plainly that it is missing.
+    void RunCommand(const QString& name);
+    // Closes every other window first; true when all of them went.
+    bool KillAll();
+    const THubFrame& Frame() const { return m_frame; }
+
+private:
+    void FileForm(QWidget* form, const QString& action);
+    void ReparentFilter(QWidget* form);
+
+    THubFrame m_frame;
+    QList<Action> m_actions;
+    QList<CallEntry> m_callList;
+    QString m_actionComponent;
+    Command m_fixDataModules;
+    TMessageHook m_hook;
+};
+
+// Adds the registration and inquiry actions.
+class TdmdHub : public TdmdXOQHub
+{
+public:
+    explicit TdmdHub(THubFrame frame, QObject* parent = nullptr);
+    // Opens the entry screen (through its action) and hands it the control numbers to load ("ctrl=TRUE" lines;
+    // an empty list starts a new deal). The loader is the screen's, plugged in with the screen.
+    void OpenRegtEntry(const QStringList& ctrlList);
+    void OpenInqEntry(const QStringList& ctrlList);
+    using EntryLoader = std::function<void(QWidget* form, const QStringList& ctrlList)>;
+    void SetEntryLoader(const QString& actionName, EntryLoader loader);
+
+private:
+    void OpenEntry(const QString& actionName, const QStringList& ctrlList);
+    QList<QPair<QString, EntryLoader>> m_loaders;
+};

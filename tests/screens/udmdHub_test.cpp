@@ -1,0 +1,157 @@
+// The action hub: opening screens by action name, one instance each, filing and forgetting forms, and the
+// actions whose screens are not built yet.
+#include "screens/udmdHub.h"
+
+#include "platform/ui/DialogService.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class HubTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDialogService::Instance().Reset();
+        frame.exists = [] { return true; };
+        frame.mdiArea = [this] { return &area; };
+        frame.bindMakeCall = [this](std::function<void(const QString&)> h, const void* id) {
+            if (h && id != boundTo)
+                ++startViews;
+            boundTo = h ? id : nullptr;
+        };
+        frame.showActionPage = [this](const QString& name) { pages.append(name); };
+        frame.navPage = [this] { return &navPage; };
+        hub = std::make_unique<TdmdHub>(frame);
+        hub->SetScreen(QStringLiteral("actShowReports"), [this] {
+            ++created;
+            auto* w = new QWidget;
+            auto* nav = new QWidget(w);
+            nav->setObjectName(QStringLiteral("pnlNav"));
+            return w;
+        });
+    }
+    void TearDown() override
+    {
+        hub.reset();
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    }
+
+    QMdiArea area;
+    QWidget navPage;
+    THubFrame frame;
+    std::unique_ptr<TdmdHub> hub;
+    int created = 0;
+    int startViews = 0;
+    const void* boundTo = nullptr;
+    QStringList pages;
+};
+
+TEST_F(HubTest, SameActionTwiceOpensOneScreenAndOneEntry)
+{
+    area.show();
+    hub->makeCall(QStringLiteral("actShowReports"));
+    QWidget* first = hub->Form(QStringLiteral("actShowReports"));
+    ASSERT_NE(first, nullptr);
+    first->parentWidget()->showMinimized();
+    hub->makeCall(QStringLiteral("actShowReports"));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(hub->Form(QStringLiteral("actShowReports")), first);
+    EXPECT_FALSE(first->parentWidget()->isMinimized()); // brought forward, restored
+    ASSERT_EQ(hub->CallList().size(), 1);
+    EXPECT_EQ(hub->CallList().first().action, QStringLiteral("actShowReports"));
+    EXPECT_EQ(hub->ActionComponent(), QStringLiteral("actShowReports"));
+}
+
+TEST_F(HubTest, ClosedScreenIsForgottenAndReopenedAnew)
+{
+    hub->makeCall(QStringLiteral("actShowReports"));
+    QWidget* first = hub->Form(QStringLiteral("actShowReports"));
+    ASSERT_NE(first, nullptr);
+    first->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(hub->CallList().isEmpty());
+    EXPECT_EQ(hub->Form(QStringLiteral("actShowReports")), nullptr);
+    hub->makeCall(QStringLiteral("actShowReports"));
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(hub->CallList().size(), 1);
+}
+
+TEST_F(HubTest, ActivatedChildShowsItsPageAndTakesItsFilterPanelAlong)
+{
+    hub->makeCall(QStringLiteral("actShowReports"));
+    QWidget* form = hub->Form(QStringLiteral("actShowReports"));
+    auto* nav = navPage.findChild<QWidget*>(QStringLiteral("pnlNav"));
+    ASSERT_NE(nav, nullptr); // moved into the navigation pane at opening
+    hub->callback(form);
+    EXPECT_EQ(pages.last(), QStringLiteral("actShowReports"));
+    area.setActiveSubWindow(nullptr);
+    hub->callback(nav); // deactivated: the panel leaves the pane
+    EXPECT_EQ(nav->parentWidget(), nullptr);
+    delete nav;
+    hub->callback(nullptr); // a closing child: nothing
+}
+
+// Every action the menus can name is held; those whose screens are not built say so plainly.
+TEST_F(HubTest, ActionsWithoutScreensSayTheyAreNotThereYet)
+{
+    const struct {
+        const char* action;
+        const char* caption;
+    } cases[] = {
+        {"actShowRegList", "Title & Registration"},    {"actShowInqList", "Inquiry List"},
+        {"actShowCompanyMaintenance", "Company Maintenance"}, {"actShowPIM", "Calendar"},
+        {"actShowAccountingList", "Accounting List"}, {"actNMVTISInq", "NMVTIS Inquiry"},
+        {"actShowRegEntry", "Registration Data entry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(hub->HasAction(QString::fromLatin1(c.action)));
+        TDialogService::Instance().QueueAnswer(mrOk, QString::fromLatin1(c.caption));
+        hub->makeCall(QString::fromLatin1(c.action));
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        EXPECT_TRUE(TDialogService::Instance().Shown().last().text.contains(QStringLiteral("not there yet")));
+    }
+    EXPECT_TRUE(hub->CallList().isEmpty());
+}
+
+TEST_F(HubTest, UnknownNameDoesNothingAndForgetsTheLastAction)
+{
+    hub->makeCall(QStringLiteral("actShowReports"));
+    hub->makeCall(QStringLiteral("actNoSuchThing"));
+    EXPECT_TRUE(hub->ActionComponent().isEmpty());
+    hub->makeCall(QStringLiteral("actShowUpdateLog")); // held, does nothing
+    EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());
+}
+
+TEST_F(HubTest, PluggedInCommandRunsAndSessionChangeBindsOnce)
+{
+    int runs = 0;
+    ASSERT_TRUE(hub->SetCommand(QStringLiteral("actShowBackup"), [&] { ++runs; }));
+    EXPECT_FALSE(hub->SetCommand(QStringLiteral("actShowReports"), [] {})); // a screen, not a command
+    hub->makeCall(QStringLiteral("actShowBackup"));
+    EXPECT_EQ(runs, 1);
+    const int before = startViews;
+    hub->onSessionChanged();
+    hub->onSessionChanged();
+    EXPECT_EQ(startViews, before); // bound at creation already: no second start view
+    EXPECT_NE(boundTo, nullptr);
+}
+
+TEST_F(HubTest, EntryOpenedByCodeGetsTheControlNumbers)
+{
+    QStringList got;
+    hub->SetScreen(QStringLiteral("actShowRegEntry"), [] { return new QWidget; });
+    hub->SetEntryLoader(QStringLiteral("actShowRegEntry"),
+                        [&](QWidget*, const QStringList& list) { got = list; });
+    hub->OpenRegtEntry({QStringLiteral("10000001=TRUE")});
+    EXPECT_EQ(got, QStringList{QStringLiteral("10000001=TRUE")});
+    EXPECT_NE(hub->Form(QStringLiteral("actShowRegEntry")), nullptr);
+}
+
+} // namespace
