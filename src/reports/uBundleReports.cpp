@@ -48,6 +48,13 @@ QStringList TBundleReports::Process(TReportDestination dest, const QString& date
     if (!StationWritesBundles(m_station))
         return failed;
     m_bundlePath = BundleFolder() + dateStr;
+    if (panel == nullptr) {
+        // Saved files are shown and printed from a window; without one nothing would happen.
+        for (TReportType kind : kinds)
+            if (QFileInfo::exists(m_bundlePath + DefaultFileName[kind]))
+                failed << DefaultFileName[kind];
+        return failed;
+    }
     for (TReportType kind : kinds) {
         const QString file = m_bundlePath + DefaultFileName[kind];
         if (!QFileInfo::exists(file))
