@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -103,12 +104,19 @@ TEST_F(PreviewTest, SavedPagesLoadBackAndAMissingFileKeepsTheShownOnes)
     EXPECT_EQ(second.PageCount(), 2);
     EXPECT_EQ(second.windowTitle(), QStringLiteral("DEBIT - 2 pages"));
 
-    const QString missing = scratch.file(QStringLiteral("gone.qrp"));
-    TDialogService::Instance().QueueAnswer(mrOk);
-    EXPECT_FALSE(second.LoadReport(missing));
-    EXPECT_EQ(second.PageCount(), 2);
-    ASSERT_EQ(TDialogService::Instance().Shown().size(), 1);
-    EXPECT_EQ(TDialogService::Instance().Shown().first().text, QStringLiteral("Unable load selected file: ") + missing);
+    const QString garbage = scratch.file(QStringLiteral("garbage.qrp"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("KYXRPT\xff\xff\xff\xff not pages at all", 30));
+    file.close();
+    for (const QString& bad : {scratch.file(QStringLiteral("gone.qrp")), garbage}) {
+        TDialogService::Instance().Reset();
+        TDialogService::Instance().QueueAnswer(mrOk);
+        EXPECT_FALSE(second.LoadReport(bad));
+        EXPECT_EQ(second.PageCount(), 2);
+        ASSERT_EQ(TDialogService::Instance().Shown().size(), 1);
+        EXPECT_EQ(TDialogService::Instance().Shown().first().text, QStringLiteral("Unable load selected file: ") + bad);
+    }
 }
 
 TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
