@@ -4,6 +4,7 @@
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/ui/DialogService.h"
+#include "reports/windows/XOQ_prev.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     RegisterWidgetDialogs();
+    // Reports sent to the window open in the preview.
+    RegisterPreviewWindow();
     TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
     // Host exchanges wait behind a modal busy indicator while the windows keep painting.
     TExchangeBusyIndicator busyIndicator;

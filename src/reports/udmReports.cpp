@@ -9,6 +9,8 @@
 #include "reports/uCustomChildReport.h"
 #include "reports/uReportFormat.h"
 #include "reports/urptCertificates.h"
+#include "reports/urptComplete.h"
+#include "reports/urptDebit.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -114,6 +116,8 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
         InitializeReportSourceNames();
     SetPrinterIniFileName(PrinterIniFileName(Context().DataRoot(), Context().ProgramPrefix()));
     RegisterCertificateReports(*this);
+    RegisterDebitReports(*this);
+    RegisterCompleteReport(*this);
     FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;

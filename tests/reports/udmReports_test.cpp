@@ -128,8 +128,8 @@ TEST_F(Dispatcher, KindsWithoutAReportRunNothingAndUnbuiltOnesFail)
 {
     for (TReportType type : {rtpNone, rtpSummary, rtpVoidCertificate, rtpDone})
         EXPECT_EQ(reports->ExecuteReport(type, nullptr, nullptr, rdsPrinter), rsNone);
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("TrptComplete is not available"));
-    EXPECT_EQ(reports->ExecuteReport(rtpComplete, nullptr, nullptr, rdsPrinter), rsFailed);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("TrptRecon is not available"));
+    EXPECT_EQ(reports->ExecuteReport(rtpReconciliation, nullptr, nullptr, rdsPrinter), rsFailed);
     EXPECT_TRUE(spooler->jobs.isEmpty());
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+// When and how a list screen imports deals: the poll of the import timer, the choice of the import road, the
+// guard against a second import of the same screen while one runs (an import lets pending events through),
+// and the count of new deals reported to the main window on every road.
+#include <QString>
+#include <functional>
+
+struct TImportSettings {
+    QString importExtension;  // "ImportExtension"
+    bool adpWebSuite = false; // "ADPWebSuite"
+    bool importFileSelect = false;
+    QString importDUQType; // "D": direct import
+    QString importDir;
+    QString importXSLTFile, importXMLFile;
+    bool useSystemTray = false;
+};
+
+// The roads and the screen's answers; the owner of the screen fills them.
+struct TImportRoads {
+    std::function<bool()> canProcess;      // a file road has something to import
+    std::function<void()> importDirect;    // direct import
+    std::function<void()> awsRecover;      // web-suite deal recovery
+    std::function<void(bool xml)> importFiles; // the XML road (xml) or the buffer road
+    std::function<int()> refreshAndValidate; // refreshes the list; the count of new deals
+    std::function<void()> postImports;
+    std::function<void(int count)> reportCount; // to the main window
+    std::function<void(const QString& text)> warn;
+    std::function<void(bool enabled)> setTimer;
+};
+
+class TListImport
+{
+public:
+    TListImport(TImportSettings settings, TImportRoads roads) : m_settings(std::move(settings)), m_roads(std::move(roads)) {}
+
+    bool WebSuite() const;
+    // Our own XSLT road: a translation file is named and every named file exists.
+    bool UseXMLImport() const;
+    // The timer's turn: false while a host exchange is open, while this screen imports, when the import is
+    // chosen by hand or there is nothing to import, or when the screen cannot import now.
+    bool ShouldPoll(bool importEnabled, bool exchangeOpen) const;
+    // Runs one import (the handler of "import deals now").
+    void Execute();
+    bool Importing() const { return m_importing; }
+
+private:
+    TImportSettings m_settings;
+    TImportRoads m_roads;
+    bool m_importing = false;
+};

@@ -1,0 +1,88 @@
+#include "Maintenance/uListSource.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace kyx::db;
+
+namespace
+{
+
+class ListSourceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        session.OpenDatabase(Session::dbCompany, scratch.path());
+        CreateTable(session, Session::dbCompany, QStringLiteral("Regt"),
+                    {{QStringLiteral("Control"), ftString, 10, false},
+                     {QStringLiteral("Own1LastName"), ftString, 30, false},
+                     {QStringLiteral("Plate"), ftString, 10, false}},
+                    {});
+        CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg"),
+                    {{QStringLiteral("Control"), ftString, 10, false},
+                     {QStringLiteral("Own1LastName"), ftString, 30, false},
+                     {QStringLiteral("Plate"), ftString, 10, false}},
+                    {});
+        const char* rows[][3] = {{"1", "SMITH", "C"}, {"2", "JONES", "A"}, {"3", "SMITHERS", "B"}};
+        for (const auto& row : rows)
+            Exec(QStringLiteral("insert into Regt (Control, Own1LastName, Plate) values ('%1', '%2', '%3')")
+                     .arg(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]), QString::fromLatin1(row[2])));
+        Exec(QStringLiteral("insert into RegtPg (Control, Own1LastName, Plate) values ('9', 'ARCHIVED', 'Z')"));
+    }
+    void Exec(const QString& sql)
+    {
+        Query q(&session, Session::dbCompany, sql);
+        q.ExecSQL();
+    }
+    QStringList Controls()
+    {
+        QStringList controls;
+        for (query.First(); !query.Eof(); query.Next())
+            controls << query.FieldByName(QStringLiteral("Control"))->AsString();
+        return controls;
+    }
+
+    kyxtest::ScratchDir scratch;
+    Session session{QStringLiteral("list-source-test")};
+    Query query{&session, Session::dbCompany};
+};
+
+} // namespace
+
+TEST_F(ListSourceTest, FilterSurvivesSortAndViewSwitch)
+{
+    TListSource source(query);
+    source.Statement().SetMainQueryText(QStringLiteral("select * from regt.db"));
+    source.Statement().SetSort(QStringLiteral("Plate"), false); // as read from the layout file
+    source.ResetQuery();
+    EXPECT_EQ(Controls(), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}));
+
+    source.SetQuickFilter(QStringLiteral("Own1LastName"), QStringLiteral("SMITH"));
+    EXPECT_EQ(Controls(), (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
+    source.SortOn(QStringLiteral("Plate")); // descending now; the filter column is found again
+    EXPECT_EQ(Controls(), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+
+    source.SetQuickFilter(QString(), QStringLiteral("SMITH")); // no column chosen: every row
+    EXPECT_EQ(Controls().size(), 3);
+
+    source.SetQuickFilter(QStringLiteral("Own1LastName"), QString());
+    source.SwitchTable(QStringLiteral("regt.db"), QStringLiteral("regtpg.db"));
+    EXPECT_EQ(Controls(), QStringList{QStringLiteral("9")});
+}
+
+TEST_F(ListSourceTest, ALayoutSortThatIsNoColumnLeavesTheListUnsorted)
+{
+    TListSource source(query);
+    source.Statement().SetMainQueryText(QStringLiteral("select * from regt.db"));
+    source.Statement().SetSort(QStringLiteral("Plate) ; delete from Regt; --"), false);
+    source.ResetQuery();
+    EXPECT_EQ(Controls().size(), 3);
+    EXPECT_EQ(query.SQL(), QStringLiteral("select * from regt.db"));
+}
