@@ -2,6 +2,8 @@
 
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
 
@@ -27,6 +29,12 @@ TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStri
     AssignFieldNameGlobals();
     FCheckingControl = false;
     FCheckingOwnerName = false;
+    CompanyDMVCode = [] {
+        return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
+                   ? CustomKYXApplication->Company()->DMVCode()
+                   : QString();
+    };
+    LoadSilentCodes();
 }
 
 TdmProcess::~TdmProcess()
