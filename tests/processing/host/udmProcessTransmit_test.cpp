@@ -1,13 +1,6 @@
 // One registration row's round trip with the simulated host: what the row, its status and the recovery list
 // hold after an accepted, refused, locked or lost exchange, and the wire form of the split values.
-#include "Lib/encryption/CDVEncBase.h"
-#include "hostsim/HostSimProcess.h"
-#include "platform/text/SafeFile.h"
-#include "platform/ui/DialogService.h"
-#include "processing/DatasetFields.h"
-#include "processing/records/RecordTables.h"
-#include "processing/uDMHost.h"
-#include "processing/udmProcess.h"
+#include "ProcessHostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,81 +10,8 @@ using kyx::db::Session;
 namespace
 {
 
-// 35 characters with a blank as the 30th: the first part travels with "*" in its place.
-const QString kInsurer = QStringLiteral("KEYSTONE MUTUAL INSURANCES CO GROUP");
-
-class TransmitTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        session.SetBusyTimeout(200);
-        session.OpenDatabase(Session::dbCompany, dir.path());
-        kyxtest::createCompanyTables(session, {{QStringLiteral("Regt"), QStringLiteral("Regt.db")},
-                                               {QStringLiteral("Regt"), QStringLiteral("RegtPg.db")},
-                                               {QStringLiteral("Inquiry"), QStringLiteral("Inquiry.db")},
-                                               {QStringLiteral("Inquiry"), QStringLiteral("InquiryArch.db")}});
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
-        process->CompanyDMVCode = [] { return QStringLiteral("D1234"); };
-        process->CompanyFolder = [this] { return dir.path(); };
-        process->LockDeal = [this] { ++locks; };
-        library = std::make_unique<Vantrel>(sim.config());
-        host = std::make_unique<TdmHost>(library.get());
-        host->SetErrorLog([](const QString&, const QString&) {});
-        host->SetClerkMessage([](const QString&) {});
-        ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
-        TDialogService::Instance().Reset();
-        TDialogService::Instance().SetUnansweredHandler([](const QString& d) { ADD_FAILURE() << d.toStdString(); });
-    }
-    void TearDown() override
-    {
-        host->CloseCommSession();
-        TDialogService::Instance().Reset();
-        TDialogService::Instance().SetUnansweredHandler({});
-    }
-
-    db::Dataset& row() { return *process->tblRegT; }
-    QString field(const char* name) { return TDatasetFields(row()).editText(QString::fromLatin1(name)); }
-
-    void addDeal(const QString& vin, const QString& transType = QStringLiteral("PRLM"))
-    {
-        row().Append();
-        TDatasetFields f(row());
-        const std::pair<const char*, QString> values[] = {
-            {"StateCode", QStringLiteral("PA01")},        {"CompanyCode", QStringLiteral("DEMO01")},
-            {"TransType", transType},                      {"Own1FirstName", QStringLiteral("JOHN")},
-            {"Own1LastName", QStringLiteral("PUBLIC")},   {"Own1Type", QStringLiteral("I")},
-            {"Control", QStringLiteral("10000001")},      {"VehVIN", vin},
-            {"PlateExpDate", QStringLiteral("2026-05-31")}, {"PlateType", QStringLiteral("PC")},
-            {"Warranty", QStringLiteral("1000")},          {"TransactionStatus", QStringLiteral("N")},
-            {"TradeYear", QStringLiteral("2019")},         {"InsAgent", kInsurer},
-            {"Lien1LastName", QStringLiteral("FIRST NATIONAL BANK")}, {"Section9", QStringLiteral("~~~~A;O1|||~")},
-        };
-        for (const auto& [name, value] : values)
-            f.setEditText(QString::fromLatin1(name), value);
-        row().Post();
-    }
-
-    QByteArray recoverList()
-    {
-        QByteArray bytes;
-        QString error;
-        ReadTextFileBytes(dir.path() + QStringLiteral("/Recover.txt"), &bytes, &error);
-        return bytes;
-    }
-
-    kyxtest::ScratchDir dir;
-    Session session;
-    TCDVEncBase encryptor;
-    std::unique_ptr<TdmProcess> process;
-    kyxtest::HostSimProcess sim;
-    std::unique_ptr<Vantrel> library;
-    std::unique_ptr<TdmHost> host;
-    int locks = 0;
-};
+using TransmitTest = kyxtest::ProcessHostTest;
+using kyxtest::kInsurer;
 
 TEST(TransmitClasses, ResultCodesFallIntoTheirClasses)
 {
