@@ -144,6 +144,17 @@ void TdmProcess::SetUpEngines()
     ddvInq.setObjectName(QStringLiteral("ddvInq"));
     ddvRegT.SetTable(tblRegT->CDVDataSet());
     ddvInq.SetTable(tblInq->CDVDataSet());
+    ddvRegT.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
+        if (ds != nullptr)
+            RegtValidationReport(*tblRegT, fails);
+    };
+    ddvInq.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
+        if (ds != nullptr)
+            InqValidationReport(*tblInq, fails);
+    };
+    ddvRegT.OnMapTranslate = [this](TCDV*, const QString& map, QString& value) {
+        value = RegTMapTranslate(map, value);
+    };
 }
 
 void TdmProcess::AssignFieldNameGlobals()

@@ -143,6 +143,20 @@ public:
     // The folder of the company whose recovery list takes controls of unknown outcome.
     std::function<QString()> CompanyFolder;
 
+    // ---- the validation engines' glue and new registrations
+    // Moves the status letter of a row being edited after a rule pass of the registration (inquiry) engine.
+    void RegtValidationReport(kyx::db::Dataset& DataSet, int FailCount) const;
+    void InqValidationReport(kyx::db::Dataset& DataSet, int FailCount) const;
+    // The value a rule profile's map gives for value, read against the current registration row.
+    QString RegTMapTranslate(const QString& aMap, const QString& aValue) const;
+    // Switches both engines off (true) or on again (false) around bulk work and host exchanges.
+    void SuspendCDV(bool bSuspend);
+    // Copies the template CurrentDefaultName into the empty columns of tblRegT's row (not its ID).
+    void ApplyRegtDefault();
+    // Whether registration stickers are still issued: until the setting EffectiveDateToProcess (default the
+    // end of 2016).
+    static bool IsStickerEffective();
+
     // ---- events
     void tblRegtBeforePost(kyx::db::Dataset& DataSet);
     void tblRegTCalcFields(kyx::db::Dataset& DataSet);

@@ -313,6 +313,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company() : nullptr;
     const QString code = company != nullptr ? company->XOQCode() : dmHost != nullptr ? dmHost->CompCode() : QString();
     bool opened = false;
+    process.SuspendCDV(true);
     try {
         if (dmHost == nullptr || dmHost->InitCommSession(code, smOriginateAttended) != vtSuccess) {
             errors << QStringLiteral("Errors establishing connection to XOQ Host");
@@ -337,11 +338,13 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         if (opened)
             dmHost->CloseCommSession();
         process.qryListRefresh(process.qryRegtList.get(), QString(), false);
+        process.SuspendCDV(false);
         throw;
     }
     if (opened)
         dmHost->CloseCommSession();
     process.qryListRefresh(process.qryRegtList.get(), QString(), false);
+    process.SuspendCDV(false);
     // The clerk learns what went wrong: a failure reported to nobody is no report.
     if (!errors.isEmpty())
         MessageDlg(errors.join(u'\n'), mtWarning, TMsgDlgButtons{mbOK});

@@ -245,8 +245,11 @@ TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRec
         else if (aRecType != rtInquiry)
             queued = QStringLiteral(" Control %1 could not be put in the recovery list: recover it by hand.")
                          .arg(control);
-        const QString text =
-            QStringLiteral("The outcome of control %1 at the state host is not known: %2.%3").arg(control, why, queued);
+        QString reason = why;
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        const QString text = QStringLiteral("The outcome of control %1 at the state host is not known: %2.%3")
+                                 .arg(control, reason, queued);
         qWarning("execTransmit: %s", qPrintable(text));
         EList << text;
         return TTransmitResult::Unknown;
