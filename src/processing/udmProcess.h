@@ -153,8 +153,8 @@ public:
     void SuspendCDV(bool bSuspend);
     // Copies the template CurrentDefaultName into the empty columns of tblRegT's row (not its ID).
     void ApplyRegtDefault();
-    // Whether registration stickers are still issued: until the setting EffectiveDateToProcess (default the
-    // end of 2016).
+    // Whether registration stickers are no longer issued: true from the setting EffectiveDateToProcess on
+    // (default the end of 2016).
     static bool IsStickerEffective();
 
     // ---- events

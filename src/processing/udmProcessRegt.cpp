@@ -188,7 +188,7 @@ void printCertificates(TRun& run, const QString& control)
 }
 
 // The preliminary record; false when the main record must not follow. unknown: no trustworthy answer came.
-bool preliminary(TRun& run, const QString& control, const QStringList& preBuf, QStringList& reserve, bool& defy,
+bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QStringList& reserve, bool& defy,
                  bool& unknown)
 {
     db::Dataset& row = run.row;
@@ -280,7 +280,7 @@ bool processOne(TRun& run, const QString& control)
         row.Post();
         return true;
     }
-    const QStringList preBuf = savePreBuf(row);
+    QStringList preBuf = savePreBuf(row);
     if (text(row, "VehColor") == u"DT" && run.hooks.UpdateDuplicateTitleUI) {
         row.Edit();
         run.hooks.UpdateDuplicateTitleUI(row, false);

@@ -18,7 +18,9 @@ class Dataset;
 struct TRegtRunHooks {
     // The "Commit/Abandon" confirmation of the items the host reserved: 1 when the clerk kept them (the row
     // holds the chosen items), anything else when abandoned. Without it the reserved items are kept.
-    std::function<int(kyx::db::Dataset& row, const QStringList& preBuf)> ConfirmUser;
+    // The row before the send (name=value) may be changed: names the clerk took from the state survive the
+    // restore. ConfirmUser of udmProcessInventory.h is the one the program binds.
+    std::function<int(kyx::db::Dataset& row, QStringList& preBuf)> ConfirmUser;
     // The report module that prints the certificates (none: nothing prints and the clerk is told).
     IReportService* Reports = nullptr;
     TCertificateSettings Certificates = TCertificateSettings::FromWorkstation();

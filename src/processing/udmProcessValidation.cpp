@@ -145,7 +145,7 @@ QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue)
     if (aMap == u"MapVehStatus")
         return aValue.startsWith(u'U') && aValue.mid(1, 2) != u"NR" ? QStringLiteral("U") : aValue;
     if (aMap == u"MapPlateIssueDate" || aMap == u"MapOwn2Sex")
-        return IsStickerEffective() ? QStringLiteral("I") : QStringLiteral("E");
+        return IsStickerEffective() ? QStringLiteral("E") : QStringLiteral("I");
     if (aMap == u"MapLoaner")
         return text(row, "Own1Type") == u"L" && text(row, "ExemptCode") == u"02" && aValue == u"N" ? aValue + u'R'
                                                                                                   : aValue;
@@ -165,8 +165,8 @@ bool TdmProcess::IsStickerEffective()
             return true;
         }
     }
-    // Stickers are used until that date.
-    return until > QDateTime::currentDateTime();
+    // Stickers are used until that date; from it on the no-sticker rules are in effect.
+    return until <= QDateTime::currentDateTime();
 }
 
 void TdmProcess::SuspendCDV(bool bSuspend)

@@ -63,7 +63,7 @@ TEST_F(RegtRunTest, TwoStepDealKeepsTheReservedPlateAndGoesPending)
 {
     addDeal(kVin);
     int confirmations = 0;
-    hooks.ConfirmUser = [&](db::Dataset&, const QStringList&) { return ++confirmations, 1; };
+    hooks.ConfirmUser = [&](db::Dataset&, QStringList&) { return ++confirmations, 1; };
     QStringList controls{QStringLiteral("10000001")};
     run(controls);
     EXPECT_EQ(confirmations, 1);
@@ -78,7 +78,7 @@ TEST_F(RegtRunTest, TwoStepDealKeepsTheReservedPlateAndGoesPending)
 TEST_F(RegtRunTest, AnotherPlateChosenSendsTheReservedOneBack)
 {
     addDeal(kVin);
-    hooks.ConfirmUser = [](db::Dataset& row, const QStringList&) {
+    hooks.ConfirmUser = [](db::Dataset& row, QStringList&) {
         row.Edit();
         row.FieldByName(QStringLiteral("Plate"))->SetAsString(QStringLiteral("KYX1005"));
         row.Post();
@@ -111,7 +111,7 @@ TEST_F(RegtRunTest, AbandonedOrRefusedDealsReturnTheirItemsAndKeepTheirRow)
         if (!row().IsEmpty())
             row().Delete();
         addDeal(QString::fromLatin1(c.vin), QStringLiteral("PRLM"), {QStringLiteral("VehColor=") + QLatin1String(c.dealType)});
-        hooks.ConfirmUser = [&](db::Dataset&, const QStringList&) { return c.answer; };
+        hooks.ConfirmUser = [&](db::Dataset&, QStringList&) { return c.answer; };
         QStringList controls{QStringLiteral("10000001")};
         run(controls);
         EXPECT_EQ(field("TransactionStatus"), QStringLiteral("N")) << c.name;
