@@ -153,6 +153,12 @@ public:
     void SuspendCDV(bool bSuspend);
     // Copies the template CurrentDefaultName into the empty columns of tblRegT's row (not its ID).
     void ApplyRegtDefault();
+    // Fills a new registration row (in insert mode) with its defaults: deal type, template, lien check, control
+    // number, dates, flags, the empty power-of-attorney layout, the company's standing fees, the deal type's
+    // first status (GetDealInfo) and the royalty marker.
+    void InitRegRecord(kyx::db::Dataset& aDataSet, const QString& aControlNo);
+    // The first status letter and dependent fields of the row's deal type (the deal-type rules provide it).
+    std::function<void(kyx::db::Dataset& row)> GetDealInfo;
     // Whether registration stickers are no longer issued: true from the setting EffectiveDateToProcess on
     // (default the end of 2016).
     static bool IsStickerEffective();

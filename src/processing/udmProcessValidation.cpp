@@ -2,10 +2,12 @@
 // of the rule profiles, switching the engines off around bulk work, and the templates of new registrations.
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/cKyxTypes.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "platform/db/Query.h"
 #include "processing/udmProcess.h"
 
+#include <QDate>
 #include <QDateTime>
 
 using namespace kyx;
@@ -197,4 +199,83 @@ void TdmProcess::ApplyRegtDefault()
         }
     }
     qryDefault->Close();
+}
+
+namespace
+{
+
+// A company amount kept in cents as a dollar text ("1250" gives "12.50"); empty when it is not a number.
+QString centsAsDollars(const QString& cents)
+{
+    bool ok = false;
+    const qlonglong value = cents.trimmed().toLongLong(&ok);
+    if (!ok)
+        return {};
+    const qlonglong whole = value / 100, part = qAbs(value % 100);
+    return (value < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + u'.' +
+           QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'));
+}
+
+void setText(db::Dataset& row, const char* name, const QString& value)
+{
+    if (db::Field* field = row.FindField(QString::fromLatin1(name)))
+        field->SetAsString(value);
+}
+
+} // namespace
+
+void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (text(aDataSet, "VehColor").isEmpty()) {
+        const TProcType type = app != nullptr ? app->GetRegProcType() : ptTwoStep;
+        const bool two = type == ptTwoStep || (type == ptBoth && app != nullptr && app->GetLastRegtType() >= 1);
+        setText(aDataSet, "VehColor", two ? QStringLiteral("TR2") : QStringLiteral("TR1"));
+    }
+    const QString dealType = text(aDataSet, "VehColor");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    if (dealType == u"CT") {
+        setText(aDataSet, "VehicleStatus", QStringLiteral("U"));
+        setText(aDataSet, "Lien2Chg", QStringLiteral("E"));
+        aDataSet.FieldByName(QStringLiteral("NotaryDate"))->Clear();
+    } else {
+        ApplyRegtDefault();
+        const bool keepsYes = (dealType == u"TR1" || dealType == u"TO") && text(aDataSet, "LienCheck") == u"Y";
+        if (!keepsYes)
+            setText(aDataSet, "LienCheck", QStringLiteral("N"));
+        setText(aDataSet, "Lien2Chg", QStringLiteral("E"));
+        setText(aDataSet, "NotaryDate", today);
+    }
+    setText(aDataSet, "Control", aControlNo);
+    setText(aDataSet, "Lease2Id", aControlNo);
+    setText(aDataSet, "StateCode", (app != nullptr ? app->StateCode() : QStringLiteral("PA")) + QStringLiteral("01"));
+    setText(aDataSet, "DMVDate", today);
+    setText(aDataSet, "PlateIssueDate", today);
+    setText(aDataSet, "LienFee", QStringLiteral("0"));
+    if (text(aDataSet, "OwnNames").trimmed().isEmpty())
+        setText(aDataSet, "OwnNames", QStringLiteral("1"));
+    setText(aDataSet, "PlateEmissionCode", QStringLiteral("N"));
+    TransFlag.clear();
+    for (const char* name : {"OwnChg2", "VINOverride", "Lease2Sex", "VehWeightOverride", "RepDecal", "Lien2ID",
+                             "LeaseSupp2", "LeaseSupp1"})
+        setText(aDataSet, name, QStringLiteral("N"));
+    setText(aDataSet, "Lease2DOB", DLDV_Validation);
+    setText(aDataSet, "Section9", Section9Delim + QStringLiteral(";O1|") + POADelim + QStringLiteral(";O2|") + POADelim +
+                                      QStringLiteral(";L1|") + POADelim + QStringLiteral(";L2|") + POADelim + u'~');
+    if (const db::Field* sex = aDataSet.FindField(QStringLiteral("Lease1Sex")); sex != nullptr && sex->IsNull())
+        setText(aDataSet, "Lease1Sex", QStringLiteral("N"));
+    TCompany* company = app != nullptr && app->HasCompany() ? app->Company() : nullptr;
+    if (company != nullptr) {
+        const std::pair<const char*, QString> fees[] = {{"Fee3", company->Name2()},
+                                                        {"Fee4", company->CheckNumber()},
+                                                        {"Fee5", company->County()},
+                                                        {"Fee6", company->OtherNumber()}};
+        for (const auto& [fee, cents] : fees) {
+            if (text(aDataSet, fee).isEmpty())
+                setText(aDataSet, fee, centsAsDollars(cents));
+        }
+    }
+    if (GetDealInfo)
+        GetDealInfo(aDataSet);
+    setText(aDataSet, "MsgInd", QStringLiteral("MANM"));
 }

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "processing/udmProcess.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace kyx;
@@ -135,6 +136,46 @@ TEST_F(ValidationGlueTest, TemplateFillsOnlyEmptyColumnsAndTakesAnyName)
     EXPECT_EQ(t.FieldByName(QStringLiteral("VehMake"))->AsString(), QStringLiteral("FORD"));
     EXPECT_EQ(t.FieldByName(QStringLiteral("Dealer"))->AsString(), QStringLiteral("D1"));
     EXPECT_NE(t.FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("7"));
+}
+
+TEST_F(ValidationGlueTest, NewRegistrationStartsFromItsDefaults)
+{
+    db::Query create(&session, Session::dbCompany,
+                     QStringLiteral("CREATE TABLE DEFAULTS (ID INTEGER, DefaultName TEXT, VehMake TEXT, LienCheck TEXT)"));
+    create.ExecSQL();
+    db::Query insert(&session, Session::dbCompany, QStringLiteral("INSERT INTO DEFAULTS VALUES (1, 'T', 'FORD', 'Y')"));
+    insert.ExecSQL();
+    process->CurrentDefaultName = QStringLiteral("T");
+    int dealInfo = 0;
+    process->GetDealInfo = [&](db::Dataset&) { ++dealInfo; };
+    const struct {
+        const char* dealType;
+        const char* make;      // from the template, not for CT
+        const char* lienCheck; // Y kept only for TR1 and TO
+        bool notaryToday;
+    } cases[] = {
+        {"TR1", "FORD", "Y", true},
+        {"TR2", "FORD", "N", true},
+        {"CT", "", "", false},
+    };
+    for (const auto& c : cases) {
+        db::Dataset& t = row({QStringLiteral("VehColor=") + QLatin1String(c.dealType)});
+        process->InitRegRecord(t, QStringLiteral("12345678"));
+        auto f = [&](const char* name) { return t.FieldByName(QString::fromLatin1(name))->AsString(); };
+        EXPECT_EQ(f("VehMake"), QLatin1String(c.make)) << c.dealType;
+        EXPECT_EQ(f("LienCheck"), QLatin1String(c.lienCheck)) << c.dealType;
+        EXPECT_EQ(t.FieldByName(QStringLiteral("NotaryDate"))->AsDateTime().date() == QDate::currentDate(),
+                  c.notaryToday)
+            << c.dealType;
+        EXPECT_EQ(f("Control"), QStringLiteral("12345678"));
+        EXPECT_EQ(f("Lease2Id"), QStringLiteral("12345678"));
+        EXPECT_EQ(f("StateCode"), QStringLiteral("PA01"));
+        EXPECT_EQ(f("OwnChg2"), QStringLiteral("N"));
+        EXPECT_EQ(f("Lease2DOB"), QStringLiteral("0000"));
+        EXPECT_EQ(f("MsgInd"), QStringLiteral("MANM"));
+        EXPECT_TRUE(f("Section9").startsWith(QStringLiteral("~~~~A;O1|||")));
+    }
+    EXPECT_EQ(dealInfo, 3);
 }
 
 } // namespace
