@@ -2,8 +2,11 @@
 
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
+#include "processing/udmProcessImported.h"
 #include "processing/udmProcessLookups.h"
 
 using namespace kyx;
@@ -29,6 +32,14 @@ TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStri
     FCheckingControl = false;
     FCheckingOwnerName = false;
     NameString = [](db::Dataset& d) { return GetNameString(d); };
+    // A new row's first status and deal-kind columns come from its deal type.
+    GetDealInfo = [](db::Dataset& d) { ::GetDealInfo(d); };
+    CompanyDMVCode = [] {
+        return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
+                   ? CustomKYXApplication->Company()->DMVCode()
+                   : QString();
+    };
+    LoadSilentCodes();
 }
 
 TdmProcess::~TdmProcess()
@@ -138,6 +149,17 @@ void TdmProcess::SetUpEngines()
     ddvInq.setObjectName(QStringLiteral("ddvInq"));
     ddvRegT.SetTable(tblRegT->CDVDataSet());
     ddvInq.SetTable(tblInq->CDVDataSet());
+    ddvRegT.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
+        if (ds != nullptr)
+            RegtValidationReport(*tblRegT, fails);
+    };
+    ddvInq.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
+        if (ds != nullptr)
+            InqValidationReport(*tblInq, fails);
+    };
+    ddvRegT.OnMapTranslate = [this](TCDV*, const QString& map, QString& value) {
+        value = RegTMapTranslate(map, value);
+    };
 }
 
 void TdmProcess::AssignFieldNameGlobals()

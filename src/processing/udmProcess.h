@@ -12,6 +12,7 @@
 #include "Lib/encryption/CDVValidatedDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "processing/CParse.h"
 #include "processing/udmdXoqProcess.h"
 
 #include <QChar>
@@ -40,6 +41,14 @@ inline constexpr TTransStatus IS_COMPLETE{u'T', "Complete"};
 inline constexpr TTransStatus IS_RESERVED{u'V', "Reserved"};
 inline constexpr TTransStatus IS_BACKOUT{u'X', "Backout"};
 inline constexpr TTransStatus IS_MK_READY{u'M', "Ready to Send"};
+
+// How one exchange with the state host ended. Unknown: the host may have taken the record but its answer
+// cannot be trusted (the connection dropped after the send, the answer could not be written); the row stays
+// as it was and its control number waits in the recovery list.
+enum class TTransmitResult { Accepted, Refused, Unknown };
+
+// The result class of a host result code: 0, 2 and 4 by the first character, 1 for anything else.
+quint8 TransStatus(const QString& Status);
 
 // The six enciphered owner fields of the registration tables, in the order deal import reads them.
 const QStringList& AllFields();
@@ -71,6 +80,89 @@ public:
     // else by the control field, or by the inquiry reference when the list has no control field. True when
     // found, or when aControl is empty.
     bool qryListRefresh(kyx::db::Dataset* aDataSet, const QString& aControl, bool isWID);
+
+    // ---- questions about the current row of a registration (or inquiry) dataset
+    // The first character of Status, or no letter (QChar()) when Status is blank.
+    static QChar GetChar(const QString& Status);
+    bool IsInTransit(kyx::db::Dataset& DataSet) const;
+    bool IsInTransitAndOutOfCountry(kyx::db::Dataset& DataSet) const;
+    bool IsInAmend(kyx::db::Dataset& DataSet) const;
+    bool IsWeightClassChange(kyx::db::Dataset& DataSet) const;
+    bool IsMV1005Printable(kyx::db::Dataset& DataSet) const;
+    bool IsNMVTISNeeded(kyx::db::Dataset& DataSet) const;
+    bool IsInvRequired(kyx::db::Dataset& DataSet) const;
+    bool IsFirstStep(kyx::db::Dataset& DataSet) const;
+    bool IsSellerDINDiffThanProcessDealDIN(kyx::db::Dataset& DataSet) const;
+    bool IsSilentMode(kyx::db::Dataset& DataSet) const;
+    bool IsComplete(kyx::db::Dataset& DataSet) const;
+    bool IsCompleteOtherday(kyx::db::Dataset& DataSet) const;
+    bool IsBackout(kyx::db::Dataset& DataSet) const;
+    bool IsRepend(kyx::db::Dataset& DataSet) const;
+    bool IsDelete(kyx::db::Dataset& DataSet) const;
+    bool IsReserve(kyx::db::Dataset& DataSet) const;
+    bool IsPend(kyx::db::Dataset& DataSet) const;
+    bool IsIncomplete(kyx::db::Dataset& DataSet) const;
+    bool IsValidated(kyx::db::Dataset& DataSet) const;
+    bool IsReadyToTransmit(kyx::db::Dataset& DataSet) const;
+    bool IsReady(kyx::db::Dataset& DataSet) const;
+    bool IsRPend(kyx::db::Dataset& DataSet) const;
+    bool IsBeforePend(kyx::db::Dataset& DataSet) const;
+    bool IsOneStep(kyx::db::Dataset& DataSet) const;
+    bool IsLienCheck(kyx::db::Dataset& DataSet) const;
+    bool CanChange(kyx::db::Dataset& DataSet) const;
+    bool IsNoHostError(kyx::db::Dataset& DataSet) const;
+    bool IsEmptyTable(kyx::db::Dataset& DataSet) const;
+    bool IsInqReadyToTransmit(kyx::db::Dataset& DataSet) const;
+    bool IsFeeChange() const;
+    // Decides whether the registered gross weight leaves the class of the rating and records it in InsType
+    // ("Y" or empty); the row must be in edit mode.
+    bool SetWeightClassChange(kyx::db::Dataset& DataSet) const;
+    // The weight class of a rating (1 to 5; 0 above 11000) and whether a weight lies in that class.
+    static int WeightClass(int GVWR);
+    static bool WeightClassInRange(int GVWR, int GW);
+    // Reads the silent plate tag codes from "SILENT.INI" beside the program; always true (a missing or
+    // unreadable file leaves no codes).
+    bool LoadSilentCodes();
+
+    // The company's DMV code (the dealer number the seller's must differ from); by default the current
+    // company's.
+    std::function<QString()> CompanyDMVCode;
+
+    // ---- the round trip of one row with the state host
+    // Sends the current row of aDataSet (registration for rtTitle, inquiry for rtInquiry) and writes the
+    // answer into it; EList receives the host's message lines. The wire form is built in a copy: the row
+    // changes only when an answer has been parsed (an error answer: its text in Msg1).
+    TTransmitResult execTransmit(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, QStringList& EList);
+    // The wire preparation and its undoing, on a name=value copy of a row.
+    void PrepBeforeSend(kyx::TRecordType aRecType, QStringList& wire, bool inTransit) const;
+    void PrepAfterReceive(QStringList& answer, kyx::TRecordType aRecType, bool inTransit) const;
+    // True when a message line of the row holds the DEFY refusal "8617".
+    bool ISDEFYErrorExists(kyx::db::Dataset& DataSet) const;
+    // Disables the entry screen's deal pages when that screen is open.
+    std::function<void()> LockDeal;
+    // The folder of the company whose recovery list takes controls of unknown outcome.
+    std::function<QString()> CompanyFolder;
+
+    // ---- the validation engines' glue and new registrations
+    // Moves the status letter of a row being edited after a rule pass of the registration (inquiry) engine.
+    void RegtValidationReport(kyx::db::Dataset& DataSet, int FailCount) const;
+    void InqValidationReport(kyx::db::Dataset& DataSet, int FailCount) const;
+    // The value a rule profile's map gives for value, read against the current registration row.
+    QString RegTMapTranslate(const QString& aMap, const QString& aValue) const;
+    // Switches both engines off (true) or on again (false) around bulk work and host exchanges.
+    void SuspendCDV(bool bSuspend);
+    // Copies the template CurrentDefaultName into the empty columns of tblRegT's row (not its ID).
+    void ApplyRegtDefault();
+    // Fills a new registration row (in insert mode) with its defaults: deal type, template, lien check, control
+    // number, dates, flags, the empty power-of-attorney layout, the company's standing fees, the deal type's
+    // first status (GetDealInfo) and the royalty marker.
+    void InitRegRecord(kyx::db::Dataset& aDataSet, const QString& aControlNo);
+    // The first status letter and dependent fields of the row's deal type (by default the imported-deal support's
+    // GetDealInfo).
+    std::function<void(kyx::db::Dataset& row)> GetDealInfo;
+    // Whether registration stickers are no longer issued: true from the setting EffectiveDateToProcess on
+    // (default the end of 2016).
+    static bool IsStickerEffective();
 
     // ---- events
     void tblRegtBeforePost(kyx::db::Dataset& DataSet);
@@ -107,6 +199,9 @@ private:
     void SetUpEngines();
     void AssignFieldNameGlobals();
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
+    // The host's message lines into EList; a "dropped WID" answer locks the deal; errors are shown once.
+    void collectMessages(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& code,
+                         const QString& recordType, QStringList& EList);
 };
 
 extern TdmProcess* dmProcess;

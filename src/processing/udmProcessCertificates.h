@@ -1,0 +1,29 @@
+#pragma once
+// The papers of an accepted registration: the certificate (in-transit or amended), the pull ticket, the MV-1005
+// form on a weight-class change, the duplicate cards the deal asks for and the duplicate certificates the
+// workstation is set up for, in that order, all on the printer.
+#include "framework/cServices.h"
+
+#include <QString>
+
+namespace kyx::db
+{
+class Dataset;
+}
+class TdmProcess;
+
+// The workstation settings the printing follows.
+struct TCertificateSettings {
+    bool PrintPullTicket = true;
+    int PullTicketCopies = 1;
+    bool DupCert = false;
+    int DupCertCopies = 1;
+    // The settings of this workstation (the defaults above without an application).
+    static TCertificateSettings FromWorkstation();
+};
+
+// Prints the papers of deal aControl of aDataSet, or, when isWID, of the comma-separated deals in aControl
+// (aDataSet is then not used). The report source is the communication tables while printing and the current
+// ones afterwards, also when a report throws (the error passes on). False when a report did not print.
+bool DoPrintReports(IReportService& reports, const TdmProcess& process, kyx::db::Dataset* aDataSet,
+                    const QString& aControl, bool isWID, const TCertificateSettings& settings);

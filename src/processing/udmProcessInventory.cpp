@@ -1,0 +1,181 @@
+#include "processing/udmProcessInventory.h"
+
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/db/Dataset.h"
+#include "platform/text/SafeFile.h"
+#include "processing/DatasetFields.h"
+#include "processing/RecordFields.h"
+#include "processing/uDMHost.h"
+#include "processing/udmProcess.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+using namespace kyx;
+
+namespace
+{
+
+QString text(db::Dataset& row, const char* name)
+{
+    const db::Field* field = row.FindField(QString::fromLatin1(name));
+    return field != nullptr ? field->AsString() : QString();
+}
+
+QString joined(std::initializer_list<QString> parts)
+{
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    return kept.join(u' ');
+}
+
+const char* const kLeaseNames[] = {"LeaseFirstName", "LeaseMiddleName", "LeaseName",
+                                   "Lease2FirstName", "Lease2MiddleName", "Lease2Name"};
+const char* const kOwnerNames[] = {"Own1FirstName", "OwnA1MiddleName", "Own1LastName",
+                                   "Own2FirstName", "OwnA2MiddleName", "Own2LastName"};
+
+const char* const* namesOf(db::Dataset& row)
+{
+    return text(row, "Own1Type") == u"L" ? kLeaseNames : kOwnerNames;
+}
+
+QString editText(db::Dataset& row, const char* name)
+{
+    return TDatasetFields(row).editText(QString::fromLatin1(name));
+}
+
+// A plate list is offered for these deal codes (and for an in-transit deal that already has a plate).
+bool offersPlates(const QString& code, const QString& plate)
+{
+    static const QStringList codes = QStringLiteral("N,T,W,TO,WO,TS,GT,GW,TR,TX,WX,WR,DR,DW,GN,GR,GX,GE,GP")
+                                         .split(u',');
+    return codes.contains(code) || (code == u"NR" && !plate.isEmpty());
+}
+
+QString terminalId()
+{
+    return CustomKYXApplication != nullptr ? CustomKYXApplication->GetTerminalID() : QString();
+}
+
+} // namespace
+
+QStringList ParseInventoryList(const QByteArray& bytes)
+{
+    QStringList items;
+    QString rest = QString::fromLatin1(bytes);
+    for (qsizetype at = rest.indexOf(u':'); at >= 0; at = rest.indexOf(u':')) {
+        items << rest.left(at);
+        rest = rest.mid(at + 1);
+    }
+    return items;
+}
+
+bool LoadInvReserve(const QString& Location, const QString& InvType, const QString& InvStatus, QStringList& InvItems)
+{
+    if (dmHost == nullptr)
+        return false;
+    // A private file in the user's temporary folder: the program folder may be read-only, and two clerks must
+    // not read each other's list.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kyxinv-XXXXXX.tmp"));
+    if (!file.open())
+        return false;
+    file.close();
+    if (!dmHost->Library().VantrelGetInventoryToFile(Location.left(255), InvType.left(255), InvStatus.left(255),
+                                                     file.fileName()))
+        return false;
+    QByteArray bytes;
+    QString error;
+    if (!ReadTextFileBytes(file.fileName(), &bytes, &error))
+        return false;
+    InvItems << ParseInventoryList(bytes);
+    return true;
+}
+
+int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, const TInventoryDialogs& dialogs)
+{
+    // The names as entered (before the send) and as the state's answer has them.
+    QStringList before = preBuf;
+    TNameValueFields entered(before);
+    const char* const* names = namesOf(row);
+    auto enteredName = [&](int first) {
+        return joined({entered.text(QString::fromLatin1(names[first])), entered.text(QString::fromLatin1(names[first + 1])),
+                       entered.text(QString::fromLatin1(names[first + 2]))});
+    };
+    auto stateName = [&](int first) {
+        return joined({editText(row, kOwnerNames[first]), editText(row, kOwnerNames[first + 1]),
+                       editText(row, kOwnerNames[first + 2])});
+    };
+    const TNameChoice choice{enteredName(0), enteredName(3), stateName(0), stateName(3)};
+    bool takeState = false;
+    if (text(row, "TransStat").startsWith(u'4') && dialogs.NameChange) {
+        const int answer = dialogs.NameChange(choice, takeState);
+        if (answer != 1)
+            return answer;
+    }
+    const bool stateNames = takeState || text(row, "VehColor") == u"RO";
+
+    TInventoryOffer offer;
+    offer.Control = text(row, "Control");
+    offer.DealType = text(row, "VehColor");
+    offer.OwnerName = stateNames ? choice.State1 : choice.Entered1;
+    offer.CoOwnerName = stateNames ? choice.State2 : choice.Entered2;
+    offer.OwnerAddress = editText(row, "OwnAddress1");
+    offer.LienHolder = text(row, "Lien1LastName");
+    offer.Plate = text(row, "Plate");
+    const bool stickers = !TdmProcess::IsStickerEffective();
+    offer.Sticker = stickers ? text(row, "Sticker") : QString();
+    offer.WSticker = text(row, "UnSticker");
+    const QString code = text(row, "PlateTagCode");
+    if (offersPlates(code, offer.Plate)) {
+        offer.PlateShown = true;
+        if (code == u"DR" && text(row, "VehRecallInd") != u"1" && text(row, "VehRecallInd") != u"5") {
+            offer.Plate = text(row, "RepPlate");
+        } else {
+            const QString first = !offer.Plate.isEmpty() ? offer.Plate : text(row, "RepPlate");
+            if (!first.isEmpty())
+                offer.Plates << first;
+            if (!LoadInvReserve(terminalId(), text(row, "PlateType"), QStringLiteral("V"), offer.Plates))
+                offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
+        }
+    }
+    if (stickers && code != u"TR" && !offer.Sticker.isEmpty()) {
+        offer.StickerShown = true;
+        offer.Stickers << offer.Sticker;
+        const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
+        const QString type = exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString();
+        if (!LoadInvReserve(terminalId(), type, QStringLiteral("V"), offer.Stickers))
+            offer.Notes << QStringLiteral("Unable to retrieve list of available stickers");
+    }
+    if (!offer.WSticker.isEmpty()) {
+        offer.WStickerShown = true;
+        offer.WStickers << offer.WSticker;
+        const QString type = u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); });
+        if (!LoadInvReserve(terminalId(), type, QStringLiteral("V"), offer.WStickers))
+            offer.Notes << QStringLiteral("Unable to retrieve list of available weight stickers");
+    }
+    process.SuspendCDV(false);
+    const int answer = dialogs.Confirm ? dialogs.Confirm(offer) : 2;
+    process.SuspendCDV(true);
+    if (answer != 1)
+        return answer;
+
+    row.Edit();
+    TDatasetFields fields(row);
+    fields.setText(QStringLiteral("Plate"), offer.Plate);
+    if (stickers)
+        fields.setText(QStringLiteral("Sticker"), offer.Sticker);
+    fields.setText(QStringLiteral("UnSticker"), offer.WSticker);
+    TNameValueFields buffer(preBuf);
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QString::fromLatin1(names[i]);
+        if (takeState) // the restore after the preliminary step keeps the state's names
+            buffer.setText(name, fields.editText(name));
+        else
+            fields.setEditText(name, entered.text(name));
+    }
+    row.Post();
+    return answer;
+}

@@ -1,0 +1,347 @@
+// One round trip of a registration or inquiry row with the state host. The record goes out from a name=value
+// copy of the row, so that a failed exchange leaves no split values, markers or short years in the stored row;
+// the answer reaches the row only once it has been parsed. Three outcomes are told apart: accepted, refused,
+// and unknown (the host may have taken the record, but no trustworthy answer came back).
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/ui/DialogService.h"
+#include "processing/DatasetFields.h"
+#include "processing/RecordFields.h"
+#include "processing/uDMHost.h"
+#include "processing/udmProcess.h"
+
+#include <QHash>
+
+using namespace kyx;
+
+namespace
+{
+
+struct TSplit {
+    int length;
+    const char* current;
+    const char* overflow;
+    const char* buffer;
+    bool notInTransitOnly;
+};
+
+// Six values the row keeps whole travel in a fixed-length field and an overflow field.
+constexpr TSplit kSplits[] = {
+    {30, "InsCo", "InsAgent", "InsAgent", false},
+    {20, "InsPolicy", "InsAgentNo", "InsAgentNo", false},
+    {10, "Lien1MiddleName", "Lien1LastName", "Lien1LastName", false},
+    {10, "Lien2MiddleName", "Lien2LastName", "Lien2LastName", false},
+    {20, "LienA1MiddleName", "Lien1Code", "LienA1MiddleName", true},
+    {20, "LienA2MiddleName", "Lien2Code", "LienA2MiddleName", true},
+};
+
+QString L(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+template <typename Fn> QString appValue(Fn fn)
+{
+    if (CustomKYXApplication == nullptr)
+        return {};
+    try {
+        return fn(*CustomKYXApplication);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+TCompany* company()
+{
+    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
+                                                                                 : nullptr;
+}
+
+// A value at its wire edge: a blank that would be cut off by the host travels as "*".
+QString markCurrent(QString text, int length)
+{
+    if (text.size() == length && text.endsWith(u' '))
+        text[text.size() - 1] = u'*';
+    return text;
+}
+
+QString markOverflow(QString text)
+{
+    if (text.size() > 1 && text.startsWith(u' '))
+        text[0] = u'*';
+    return text;
+}
+
+QString unmark(QString text)
+{
+    return text.replace(u'*', u' ');
+}
+
+bool isEnciphered(const QString& name)
+{
+    return AllFields().contains(name, Qt::CaseInsensitive);
+}
+
+// The row as name=value lines of canonical texts (owner fields in clear), and the same values by upper name.
+QStringList wireCopy(db::Dataset& row, QHash<QString, QString>& before)
+{
+    TDatasetFields fields(row);
+    QStringList lines;
+    for (const db::Field* field : row.FieldList()) {
+        if (field->Calculated())
+            continue;
+        const QString name = field->FieldName();
+        const QString value = isEnciphered(name) ? fields.editText(name) : fields.text(name);
+        before.insert(name.toUpper(), value);
+        if (!value.isEmpty())
+            lines << name + u'=' + value;
+    }
+    return lines;
+}
+
+// Writes into the row (in edit mode) every value of the answer that differs from what the row held.
+void applyAnswer(db::Dataset& row, const QStringList& answer, const QHash<QString, QString>& before)
+{
+    QHash<QString, QString> after;
+    for (const QString& line : answer) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            after.insert(line.left(eq).toUpper(), line.mid(eq + 1));
+    }
+    TDatasetFields fields(row);
+    for (const db::Field* field : row.FieldList()) {
+        if (field->Calculated())
+            continue;
+        const QString name = field->FieldName();
+        const QString value = after.value(name.toUpper());
+        if (value == before.value(name.toUpper()))
+            continue;
+        if (isEnciphered(name))
+            fields.setEditText(name, value);
+        else
+            fields.setText(name, value);
+    }
+}
+
+QString fieldText(db::Dataset& row, const QString& name)
+{
+    const db::Field* field = row.FindField(name);
+    return field != nullptr ? field->AsString() : QString();
+}
+
+void setField(db::Dataset& row, const QString& name, const QString& value)
+{
+    if (db::Field* field = row.FindField(name))
+        field->SetAsString(value);
+}
+
+} // namespace
+
+quint8 TransStatus(const QString& Status)
+{
+    if (Status.startsWith(u'0'))
+        return 0;
+    if (Status.startsWith(u'2'))
+        return 2;
+    if (Status.startsWith(u'4'))
+        return 4;
+    return 1;
+}
+
+void TdmProcess::PrepBeforeSend(TRecordType aRecType, QStringList& wire, bool inTransit) const
+{
+    TNameValueFields w(wire);
+    if (aRecType == rtTitle) {
+        w.setText(QStringLiteral("Version"),
+                  appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); }).mid(3, 5));
+        w.setText(RegtTransStatFldName, QString());
+        w.setText(QStringLiteral("Dealer"), CompanyDMVCode ? CompanyDMVCode() : QString());
+        w.setText(QStringLiteral("UserID"), appValue([](TCustomKYXApplication& app) { return app.GetUserId(); }));
+        w.setText(QStringLiteral("SafetyInspCode"), QString());
+        if (w.text(QStringLiteral("CompanyCode")).isEmpty() && company() != nullptr)
+            w.setText(QStringLiteral("CompanyCode"), company()->XOQCode());
+        w.setText(QStringLiteral("TradeYear"), Year2Digit(w.text(QStringLiteral("TradeYear"))));
+        const QString brand = w.text(QStringLiteral("OwnLocState")).trimmed();
+        w.setText(QStringLiteral("Lease1Character"), (QStringLiteral("00") + brand + QStringLiteral("0000000000")).left(10));
+        for (const TSplit& split : kSplits) {
+            if (split.notInTransitOnly && inTransit)
+                continue;
+            const QString whole = w.text(L(split.buffer));
+            w.setText(L(split.current), markCurrent(whole.left(split.length), split.length));
+            w.setText(L(split.overflow), markOverflow(whole.mid(split.length)));
+        }
+    }
+    for (int i = 1; i <= 10; ++i)
+        w.setText(QStringLiteral("Msg%1").arg(i), QString());
+}
+
+void TdmProcess::PrepAfterReceive(QStringList& answer, TRecordType aRecType, bool inTransit) const
+{
+    if (aRecType != rtTitle && aRecType != rtRecovery)
+        return;
+    TNameValueFields a(answer);
+    a.setText(QStringLiteral("OwnLocState"),
+              a.text(QStringLiteral("Lease1Character")).replace(u'0', u' ').mid(2, 2).trimmed());
+    a.setText(QStringLiteral("TradeYear"), Year4Digit(a.text(QStringLiteral("TradeYear"))));
+    for (const TSplit& split : kSplits) {
+        if (split.notInTransitOnly && inTransit)
+            continue;
+        const QString whole = unmark(a.text(L(split.current))) + unmark(a.text(L(split.overflow)));
+        a.setText(L(split.buffer), whole);
+    }
+    for (const char* name : {"OwnLocAddress1", "OwnLocAddress2", "OwnA1Suffix", "Own1TimeAddress1", "Own1TimeAddress2"})
+        a.setText(L(name), unmark(a.text(L(name))));
+    if (a.text(PlateTagCodeFldName) == u"DT")
+        a.setText(QStringLiteral("OutOfStateTitle"), a.text(QStringLiteral("OutOfStateTitle")).left(8));
+}
+
+bool TdmProcess::ISDEFYErrorExists(db::Dataset& DataSet) const
+{
+    for (int i = 1; i <= 10; ++i) {
+        const QString line = fieldText(DataSet, QStringLiteral("Msg%1").arg(i)).trimmed();
+        if (!line.isEmpty() && line.contains(u"8617"))
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
+
+// The status a registration takes from an accepted answer: back-outs return to entry, a recovery answer to
+// pending or complete; any other record keeps the row's own status.
+void acceptedStatus(db::Dataset& row, const QString& code, const QString& recordType)
+{
+    const QString dealType = fieldText(row, QStringLiteral("VehColor"));
+    TTransStatus status{};
+    bool change = true;
+    if (recordType == u"BACK" || recordType == u"BACR" || recordType == u"BACS") {
+        status = dealType == u"TR2" ? IS_IPEND : IS_RENTRY;
+    } else if (recordType == u"RCVR") {
+        const bool pending = code.size() > 1 && code.at(1) == u'P';
+        status = pending ? IS_PEND : IS_COMPLETE;
+        setField(row, RegtTransFldName, pending ? QStringLiteral("PEND") : QStringLiteral("REGT"));
+    } else {
+        change = false;
+    }
+    if (change) {
+        setField(row, RegtStatusFldName, status.LetterString());
+        setField(row, RegtStatusDescFldName, status.TextString());
+    }
+}
+
+} // namespace
+
+TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRecType, QStringList& EList)
+{
+    const QString control = fieldText(aDataSet, aRecType == rtInquiry ? InqControlFldName : RegtControlFldName);
+    auto unknown = [&](const QString& why) {
+        QString queued;
+        QString error;
+        const QString folder = CompanyFolder ? CompanyFolder() : QString();
+        if (aRecType != rtInquiry && !control.isEmpty() && QueueForRecovery(folder, control, error))
+            queued = QStringLiteral(" Control %1 was put in the recovery list.").arg(control);
+        else if (aRecType != rtInquiry)
+            queued = QStringLiteral(" Control %1 could not be put in the recovery list: recover it by hand.")
+                         .arg(control);
+        QString reason = why;
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        const QString text = QStringLiteral("The outcome of control %1 at the state host is not known: %2.%3")
+                                 .arg(control, reason, queued);
+        qWarning("execTransmit: %s", qPrintable(text));
+        EList << text;
+        return TTransmitResult::Unknown;
+    };
+    if (dmHost == nullptr) {
+        EList << QStringLiteral("Errors establishing connection to XOQ Host");
+        return TTransmitResult::Refused;
+    }
+    const bool inTransit = IsInTransit(aDataSet);
+    QHash<QString, QString> before;
+    QStringList wire = wireCopy(aDataSet, before);
+    PrepBeforeSend(aRecType, wire, inTransit);
+    QStringList answer = wire;
+    QString ErrMsg;
+    const TVantrelReturn RC = dmHost->SendRecord(ErrMsg, wire, answer, aRecType, aRecType);
+    if (RC == vtReceiveError || RC == vtUserAbort)
+        return unknown(ErrMsg.isEmpty() ? QStringLiteral("no answer came back") : ErrMsg);
+    if (RC != vtGoodPacket && RC != vtErrorPacket) {
+        EList << (ErrMsg.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : ErrMsg);
+        return TTransmitResult::Refused;
+    }
+    const bool title = aRecType != rtInquiry;
+    QString code, recordType;
+    bool accepted = false;
+    try {
+        aDataSet.Edit();
+        if (RC == vtGoodPacket) {
+            PrepAfterReceive(answer, aRecType, inTransit);
+            applyAnswer(aDataSet, answer, before);
+            code = fieldText(aDataSet, title ? RegtTransStatFldName : InqTransStatFldName);
+            recordType = fieldText(aDataSet, title ? RegtTransFldName : InqTransFldName);
+            const quint8 cls = TransStatus(code);
+            accepted = cls == 0 || cls == 4;
+            if (accepted && aRecType == rtTitle) {
+                acceptedStatus(aDataSet, code, recordType);
+            } else if (accepted && aRecType == rtInquiry) {
+                setField(aDataSet, InqStatusFldName, QStringLiteral("T"));
+                setField(aDataSet, InqStatusDescFldName, QStringLiteral("Complete"));
+            }
+        } else {
+            for (int i = 1; i <= 10; ++i)
+                setField(aDataSet, QStringLiteral("Msg%1").arg(i), QString());
+            setField(aDataSet, QStringLiteral("Msg1"), ErrMsg.left(80));
+        }
+        aDataSet.Post();
+    } catch (const std::exception& e) {
+        if (aDataSet.State() != db::dsBrowse)
+            aDataSet.Cancel();
+        if (RC == vtGoodPacket)
+            return unknown(QStringLiteral("its answer could not be written (%1)").arg(QString::fromUtf8(e.what())));
+        EList << ErrMsg;
+        return TTransmitResult::Refused;
+    }
+    collectMessages(aDataSet, aRecType, code, recordType, EList);
+    return accepted ? TTransmitResult::Accepted : TTransmitResult::Refused;
+}
+
+void TdmProcess::collectMessages(db::Dataset& row, TRecordType aRecType, const QString& code,
+                                 const QString& recordType, QStringList& EList)
+{
+    QString errorText, helpText;
+    bool lock = false;
+    const bool dldvRefused = aRecType == rtInquiry && recordType == u"DLDV" && code != u"0";
+    for (int i = 1; i <= 10; ++i) {
+        const QString m = fieldText(row, QStringLiteral("Msg%1").arg(i));
+        if (m.isEmpty())
+            continue;
+        if (m.contains(u"dropped WID") && code == u"R") {
+            errorText = m;
+            lock = true;
+        }
+        if (dldvRefused) {
+            if (m.indexOf(u'G') == 4)
+                helpText += m.mid(5);
+            else
+                errorText += m.mid(5) + u'\r';
+            EList << QStringLiteral("%1 : %2").arg(fieldText(row, InqControlFldName), 10).arg(m);
+        } else {
+            EList << m;
+        }
+    }
+    if (lock) {
+        // The lock is recorded before the clerk is told, so that a closed program still keeps the deal locked.
+        row.Edit();
+        setField(row, QStringLiteral("OwnChg1"), QStringLiteral("L"));
+        row.Post();
+        if (LockDeal)
+            LockDeal();
+    }
+    if (!errorText.isEmpty()) {
+        if (dldvRefused && !helpText.isEmpty())
+            errorText += u'\r' + helpText;
+        MessageDlg(errorText, mtError, TMsgDlgButtons{mbOK});
+    }
+}

@@ -1,0 +1,154 @@
+// The marked registrations' run against the simulated host: per scenario, the row's status, what the host's
+// inventory holds, the certificates printed, the list of complete controls and what the clerk was told.
+#include "ProcessHostFixture.h"
+#include "processing/udmProcessRegt.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyx;
+
+namespace
+{
+
+class TCountingReports : public IReportService
+{
+public:
+    void setReportSource(TReportSource) override {}
+    TReportReturnStatus executeReport(TReportType type, const QStringList&, const QStringList*, TReportDestination,
+                                      int, int, int, QWidget*) override
+    {
+        printed << type;
+        return rsSuccessful;
+    }
+    TDealerInfo dealerInfo() const override { return {}; }
+    QList<TReportType> printed;
+};
+
+class RegtRunTest : public kyxtest::ProcessHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessHostTest::SetUp();
+        TDialogService::Instance().SetUnansweredHandler([](const QString&) {});
+        hooks.Reports = &reports;
+        hooks.Certificates = TCertificateSettings{false, 1, false, 1};
+    }
+
+    bool run(QStringList& controls)
+    {
+        return processRegt(*process, controls, hooks, &told);
+    }
+
+    TCountingReports reports;
+    TRegtRunHooks hooks;
+    QStringList told;
+};
+
+const QString kVin = QStringLiteral("1HGCM82633A004352");
+
+TEST_F(RegtRunTest, OneStepDealWithoutInventoryCompletesAndPrints)
+{
+    addDeal(kVin, QStringLiteral("PRLM"), {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"),
+                                            QStringLiteral("Own1Sex=Y")});
+    QStringList controls{QStringLiteral("10000001")};
+    EXPECT_TRUE(run(controls)) << told.join(u'\n').toStdString();
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("T"));
+    EXPECT_EQ(field("TransType"), QStringLiteral("REGT"));
+    EXPECT_EQ(controls, QStringList{QStringLiteral("10000001")});
+    EXPECT_EQ(reports.printed, QList<TReportType>{rtpCertificate});
+}
+
+TEST_F(RegtRunTest, TwoStepDealKeepsTheReservedPlateAndGoesPending)
+{
+    addDeal(kVin);
+    int confirmations = 0;
+    hooks.ConfirmUser = [&](db::Dataset&, QStringList&) { return ++confirmations, 1; };
+    QStringList controls{QStringLiteral("10000001")};
+    run(controls);
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P"));
+    EXPECT_EQ(field("Plate"), QStringLiteral("KYX1000"));
+    EXPECT_EQ(field("InsAgent"), kyxtest::kInsurer);
+    EXPECT_TRUE(controls.isEmpty()) << "pending is not complete";
+    EXPECT_TRUE(hostItems(QStringLiteral("PC"), QStringLiteral("R")).contains(QStringLiteral("KYX1000")));
+    EXPECT_TRUE(reports.printed.size() == 1);
+}
+
+TEST_F(RegtRunTest, AnotherPlateChosenSendsTheReservedOneBack)
+{
+    addDeal(kVin);
+    hooks.ConfirmUser = [](db::Dataset& row, QStringList&) {
+        row.Edit();
+        row.FieldByName(QStringLiteral("Plate"))->SetAsString(QStringLiteral("KYX1005"));
+        row.Post();
+        return 1;
+    };
+    QStringList controls{QStringLiteral("10000001")};
+    run(controls);
+    EXPECT_EQ(field("Plate"), QStringLiteral("KYX1005"));
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P"));
+    const QStringList available = hostItems(QStringLiteral("PC"), QStringLiteral("V"));
+    EXPECT_TRUE(available.contains(QStringLiteral("KYX1000")));
+    EXPECT_FALSE(available.contains(QStringLiteral("KYX1005")));
+}
+
+TEST_F(RegtRunTest, AbandonedOrRefusedDealsReturnTheirItemsAndKeepTheirRow)
+{
+    const struct {
+        const char* name;
+        const char* vin;
+        int answer;
+        const char* dealType;
+        const char* repPlateType;
+        const char* leaseChg2;
+    } cases[] = {
+        {"abandoned", "1HGCM82633A004352", 2, "TR1", "", ""},
+        {"DEFY on RO", "3VWFE21C04M000001", 1, "RO", "G", "R"},
+        {"refused", "BADVIN", 1, "TR1", "", ""},
+    };
+    for (const auto& c : cases) {
+        if (!row().IsEmpty())
+            row().Delete();
+        addDeal(QString::fromLatin1(c.vin), QStringLiteral("PRLM"), {QStringLiteral("VehColor=") + QLatin1String(c.dealType)});
+        hooks.ConfirmUser = [&](db::Dataset&, QStringList&) { return c.answer; };
+        QStringList controls{QStringLiteral("10000001")};
+        run(controls);
+        EXPECT_EQ(field("TransactionStatus"), QStringLiteral("N")) << c.name;
+        EXPECT_EQ(field("TransType"), QStringLiteral("PRLM")) << c.name;
+        EXPECT_EQ(field("Plate"), QString()) << c.name;
+        EXPECT_EQ(field("InsAgent"), kyxtest::kInsurer) << c.name;
+        EXPECT_EQ(field("RepPlateType"), QString::fromLatin1(c.repPlateType)) << c.name;
+        EXPECT_EQ(field("LeaseChg2"), QString::fromLatin1(c.leaseChg2)) << c.name;
+        EXPECT_TRUE(controls.isEmpty()) << c.name;
+        EXPECT_TRUE(hostItems(QStringLiteral("PC"), QStringLiteral("R")).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(RegtRunTest, ConnectionLostAfterTheMainSendKeepsTheRowAndQueuesTheControl)
+{
+    addDeal(kVin, QStringLiteral("PRLM"), {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"),
+                                            QStringLiteral("Own1Sex=Y")});
+    sim.fault(QStringLiteral("drop"));
+    QStringList controls{QStringLiteral("10000001")};
+    EXPECT_FALSE(run(controls));
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("T")) << "the row stays as it was sent";
+    EXPECT_TRUE(recoverList().contains("10000001")) << told.join(u'|').toStdString();
+    EXPECT_TRUE(reports.printed.isEmpty());
+    EXPECT_TRUE(controls.isEmpty());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.join(u' ').contains(QStringLiteral("not known")));
+    EXPECT_EQ(TDialogService::Instance().Shown().size(), 1) << "the clerk is told";
+}
+
+TEST_F(RegtRunTest, MissingControlIsReportedAndLeavesTheList)
+{
+    addDeal(kVin, QStringLiteral("PRLM"), {QStringLiteral("TransactionStatus=R"), QStringLiteral("PlateTagCode=MA"),
+                                            QStringLiteral("Own1Sex=Y")});
+    QStringList controls{QStringLiteral("99999999"), QStringLiteral("10000001")};
+    EXPECT_FALSE(run(controls));
+    EXPECT_EQ(controls, QStringList{QStringLiteral("10000001")});
+    EXPECT_TRUE(told.join(u' ').contains(QStringLiteral("99999999")));
+}
+
+} // namespace
