@@ -84,6 +84,21 @@ public:
     }
 
     // A loopback port on which nothing listens.
+    // The port the simulator's web services announced in the file given with --web-port-file (waits up to 5 s).
+    static QString waitForPortFile(const QString& path)
+    {
+        for (int i = 0; i < 500; ++i) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray text = file.readAll().trimmed();
+                if (!text.isEmpty())
+                    return QString::fromLatin1(text);
+            }
+            QThread::msleep(10);
+        }
+        ADD_FAILURE() << "hostsim wrote no web port file";
+        return {};
+    }
     static quint16 deadPort()
     {
         QTcpServer probe;

@@ -1,6 +1,7 @@
 // Every open form: which windows count as forms, and messages to all of them.
 #include "framework/gui/EveryForm.h"
 #include "platform/ui/WindowMessage.h"
+#include "support/RecordingForm.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -12,26 +13,7 @@
 namespace
 {
 
-// A form that records every window message it receives and answers sent ones with WParam + LParam.
-class RecordingForm : public QWidget
-{
-public:
-    struct Got {
-        unsigned msg;
-        qintptr w, l;
-        bool posted;
-    };
-    QList<Got> got;
-
-protected:
-    void customEvent(QEvent* e) override
-    {
-        if (TWindowMessage* m = TWindowMessage::From(e)) {
-            got.append({m->Msg(), m->WParam(), m->LParam(), m->IsPosted()});
-            m->SetResult(m->WParam() + m->LParam());
-        }
-    }
-};
+using RecordingForm = kyxtest::RecordingForm<QWidget>;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/ui/WindowMessage.h"
+#include "support/RecordingForm.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -8,26 +9,7 @@
 namespace
 {
 
-// A form that records every window message it receives and answers sent ones with WParam + LParam.
-class RecordingForm : public QObject
-{
-public:
-    struct Got {
-        unsigned msg;
-        qintptr w, l;
-        bool posted;
-    };
-    QList<Got> got;
-
-protected:
-    void customEvent(QEvent* e) override
-    {
-        if (TWindowMessage* m = TWindowMessage::From(e)) {
-            got.append({m->Msg(), m->WParam(), m->LParam(), m->IsPosted()});
-            m->SetResult(m->WParam() + m->LParam());
-        }
-    }
-};
+using RecordingForm = kyxtest::RecordingForm<QObject>;
 
 } // namespace
 

@@ -23,21 +23,6 @@ namespace
 
 const QString Version = QStringLiteral("1.0.0.1");
 
-QString waitForPortFile(const QString& path)
-{
-    for (int i = 0; i < 500; ++i) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.readAll().trimmed();
-            if (!text.isEmpty())
-                return QString::fromLatin1(text);
-        }
-        QThread::msleep(10);
-    }
-    ADD_FAILURE() << "hostsim wrote no web port file";
-    return {};
-}
-
 class JofForm : public ::testing::Test
 {
 protected:
@@ -45,7 +30,7 @@ protected:
         : sim({QStringLiteral("--web-port-file"), dir.file(QStringLiteral("web.port"))}), host(sim.config()),
           credentials(host)
     {
-        baseUrl = QStringLiteral("http://127.0.0.1:") + waitForPortFile(dir.file(QStringLiteral("web.port")));
+        baseUrl = QStringLiteral("http://127.0.0.1:") + HostSimProcess::waitForPortFile(dir.file(QStringLiteral("web.port")));
         web.configure({baseUrl, 2000});
         SetHostCredentials(&credentials);
         SetWebServices(&web);
