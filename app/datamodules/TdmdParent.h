@@ -1,8 +1,7 @@
 #pragma once
-// The session and station module, standing in until the workstation administration is built: the log-on
-// accepts the company and user on file without a host (with --demo it first sets up the demo company), and
-// the daily pass only notes in the daily log that it cannot run yet. It moves neither LastDateProcessed nor
-// NextDailyProcessingTime, and answers true only in the sense of the interface: the program may go on.
+// The session and station module: the log-on (standing in until the workstation administration is built)
+// accepts the company and user on file without a host (with --demo it first sets up the demo company); the
+// daily pass runs in the "Daily Maintenance" window over every company.
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
 

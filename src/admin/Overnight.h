@@ -123,6 +123,7 @@ public:
     // cleans up, runs the three phases and works out the settings to store. The current company is current again
     // afterwards.
     TOvernightOutcome Run();
+    void SetView(IOvernightView* view) { m_view = view; }
 
     // Does the host step run on this station?
     static bool HostStepEnabled(TStationType station)
