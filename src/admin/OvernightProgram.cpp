@@ -7,6 +7,7 @@
 #include "admin/uRebuildAll.h"
 
 #include "framework/cCompany.h"
+#include "integration/AccountingTables.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cLogPurge.h"
 #include "framework/cServices.h"
@@ -204,7 +205,9 @@ void TProgramOvernightSteps::DataMaintenance(const QString& job)
         maintenance.PurgeInquiry(app.GetInquiryPurgeDays(), m_now, app.Company()->CompanyPath());
     else if (job == QStringLiteral("PurgeInventory"))
         maintenance.PurgeInventory();
-    // "PurgeAcct": the posting status rows belong to the accounting interface, which has none yet.
+    else if (job == QStringLiteral("PurgeAcct"))
+        PurgeAcct(DefaultSession(), Session::dbCompany, app.GetAcctPurgeDays(), m_now, app.Company()->CompanyPath(),
+                  [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });
 }
 
 bool TProgramOvernightSteps::FilePurge(const TOvernightCompany&)
