@@ -2,9 +2,12 @@
 
 #include "DemoSetup.h"
 #include "admin/AdminProgram.h"
+#include "admin/OvernightProgram.h"
+#include "admin/gui/udlgOvernight.h"
 #include "admin/gui/uAdminCommands.h"
 #include "MainWindow.h"
 #include "Lib/ddv/uDMDDV.h"
+#include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
 #include "platform/pelkrin/WorkerWait.h"
@@ -139,16 +142,32 @@ void TdmdParent::resetCompanyDbPath()
 bool TdmdParent::overnight()
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (m_doingOvernight || app == nullptr)
+    if (m_doingOvernight || app == nullptr || !app->HasCompany())
         return true;
     m_doingOvernight = true;
-    // No pass runs here, so neither the last processing date nor the next run time moves: they would tell the
-    // next start, and the clerk, that the companies were processed. The pass stays due.
-    app->Log(ltDaily, mtInformation,
-             QStringLiteral("Daily processing is not available in this version; nothing was processed and the "
-                            "pass stays due."));
+    const QDateTime now = QDateTime::currentDateTime();
+    const TOvernight::LogLine log = [app](TLogType type, TMsgDlgType kind, const QString& line) {
+        app->Log(type, kind, line);
+    };
+    TOvernightOutcome outcome;
+    try {
+        TProgramOvernightSteps steps(now);
+        const TOvernightSettings settings = ProgramOvernightSettings(now);
+        TOvernight pass(steps, nullptr, settings, log);
+        QStringList names;
+        for (const auto& [name, id] : app->Company()->GetCompanyNames())
+            names << name;
+        outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log, frmParent);
+        StoreOvernightOutcome(outcome);
+    } catch (const std::exception& e) {
+        app->LogError(QString::fromUtf8(e.what()), QStringLiteral("Overnight"));
+        outcome = {};
+        outcome.Started = true;
+    }
+    resetCompanyDbPath();
     m_doingOvernight = false;
-    return true;
+    // A pass that could not start (a window stayed open) is still due; the next tick tries again.
+    return !outcome.Started || outcome.Ok;
 }
 
 bool TdmdParent::killAll(QWidget* except)

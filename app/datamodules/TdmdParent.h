@@ -1,7 +1,6 @@
 #pragma once
 // The session and station module: the log-on against the host (with --demo it first sets up the demo company,
-// whose clerk the simulated host knows), and, standing in until it is built, the daily pass only notes in the daily log that it cannot run yet. It moves neither LastDateProcessed nor
-// NextDailyProcessingTime, and answers true only in the sense of the interface: the program may go on.
+// whose clerk the simulated host knows), and the daily pass in the "Daily Maintenance" window over every company.
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
 #include "admin/uLogon.h"

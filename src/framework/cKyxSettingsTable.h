@@ -138,6 +138,9 @@
     X(bool,         ADPWebSuite,                  u"ADPWebSuite",                     false,        App, V, Plain) \
     /* Accounting interface of the current company: 0 none, 1 ADP, 2 Reynolds & Reynolds. */ \
     X(int,          AcctInterface,                u"ACCTInterface",                   0,            AppPerCompany, V, Plain) \
+    /* What a new ADP interface row starts with for the DMS product server (kept out of the program text). */ \
+    X(QString,      AdpProductServerName,         u"AdpProductServerName",            u"",          App, V, Plain) \
+    X(QString,      AdpProductServerPassword,     u"AdpProductServerPassword",        u"51694ECB28", App, V, Plain) \
     /* ---- per company: the direct deal import ---- */ \
     X(QString,      DirectImpDefaultImportBy,     u"DirImpDefaultImportBy",           u"",          Company, N, OwnGetOnly) \
     X(QString,      DirectImpDefaultImportTransType, u"DirImpDefaultImportTransType", u"",          Company, N, OwnSet) \

@@ -6,8 +6,10 @@
 #include "framework/LogFile.h"
 #include "framework/cKyxTypes.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -104,6 +106,9 @@ public:
     virtual ~IDealerIntegration() = default;
     // An accounting interface is chosen, its table exists and it is enabled.
     virtual bool accountingEnabled() const = 0;
+    // Deletes the current company's accounting status rows older than days before now, logging each step through
+    // log; the number deleted.
+    virtual int purgeAccounting(int days, const QDateTime& now, const std::function<void(const QString&)>& log) = 0;
 };
 
 // ---- the registry ------------------------------------------------------------------------------------------

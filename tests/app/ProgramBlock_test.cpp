@@ -25,6 +25,9 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -375,29 +378,39 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     EXPECT_TRUE(Log("Others.log").contains("Demo company"));
 }
 
-TEST_F(ProgramBlockTest, TheDailyPassStandInLeavesThePassDue)
+// A due pass runs in the "Daily Maintenance" window at start and moves both dates on; the bundles it cannot save
+// yet show as a failure in the error log without failing the company.
+TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
 {
     args = {"XOQKYX", "--demo"};
     const QString ini = QStringLiteral("common/XOQKYX/XOCONFIG.INI");
     kyxtest::HostSimProcess host;
-    for (const QDate day : {QDate(2099, 6, 1), QDate(2099, 6, 5)}) {
-        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
-        // With a company on file the host module names the product version at start; this test run has no
-        // string table, which is said once.
-        if (day.day() == 5)
-            TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("String resource 19003"));
-        LogOnAsDemoClerk(host);
-        now = QDateTime(day, QTime(9, 0)); // long after any next run time
-        TProgramHooks hooks = Hooks();
-        hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
-        TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
-        ASSERT_EQ(block.Run(), TProgramBlock::kExitOk) << unanswered.join(u'\n').toStdString();
-        EXPECT_TRUE(StartupTrace().contains("daily run"));
-        // The first start stores a never-set last processing date; no pass moves it or the next run time.
-        EXPECT_TRUE(scratch.read(ini).contains("LastDateProcessed=06/01/2099")) << scratch.read(ini).toStdString();
-        EXPECT_FALSE(scratch.read(ini).contains("NextDailyProcessingTime"));
-    }
-    EXPECT_EQ(Log("Overnight.log").count("nothing was processed"), 2);
+    LogOnAsDemoClerk(host);
+    now = QDateTime(QDate(2099, 6, 1), QTime(9, 0)); // long after any next run time
+    TProgramHooks hooks = Hooks();
+    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+    QString title;
+    TDialogService::Instance().QueueDialog(
+        [&title](QDialog& dialog) {
+            dialog.show();
+            auto* close = dialog.findChild<QPushButton*>(QStringLiteral("CloseBtn"));
+            while (close != nullptr && !close->isEnabled())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            title = dialog.findChild<QLabel*>(QStringLiteral("TitleLabel"))->text();
+            close->click();
+            return dialog.result();
+        },
+        QStringLiteral("dlgOvernight"));
+    TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+    const int code = block.Run();
+    EXPECT_TRUE(StartupTrace().contains("daily run"));
+    EXPECT_EQ(title, QStringLiteral("Daily Processing Complete"));
+    EXPECT_TRUE(Log("Overnight.log").contains("Start daily processing"));
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    EXPECT_TRUE(Log("Error.log").contains("Bundle reports failed for DEMO MOTORS"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    EXPECT_TRUE(scratch.read(ini).contains(("LastDateProcessed=" + today).toUtf8())) << scratch.read(ini).toStdString();
+    EXPECT_TRUE(scratch.read(ini).contains("NextDailyProcessingTime="));
 }
 
 TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)

@@ -145,6 +145,47 @@ INSCO = [("Id", i), ("Code", t(8)), ("Name", t(35)), ("SName", t(20)), ("Migrati
 DEFAULTS = [("Id", i), ("DefaultName", t(40))] + REGT_TEMPLATE
 
 PRIMARY_ID = [("Primary", "Id", "P")]
+
+# ---- accounting interface (company folder): the column order is the order of the template exchange files ----
+STAMP = [("CMF", t(8)), ("Version", i), ("HostVersion", i)]
+ADP_INTERFACE = [
+    ("CMF", t(20)), ("Version", i), ("HostVersion", i), ("Enabled", b), ("UserID", t(20)), ("LoginName", t(35)),
+    ("LoginPassword", t(15)), ("HostDmsIpAddress", t(35)), ("TimeOut", i), ("GroupName", t(35)),
+    ("ProductName", t(15)), ("ProductServerName", t(15)), ("ProductServerPassword", t(35)), ("PortNumber", t(10)),
+    ("PostingOption", t(1)), ("PostingTrigger", t(10)), ("FileVersion", t(10)),
+]
+RR_INTERFACE = [
+    ("CMF", t(20)), ("Version", i), ("HostVersion", i), ("Enabled", b), ("OrigSysID", t(15)), ("ProcSysID", t(25)),
+    ("LoginName", t(35)), ("LoginPassword", t(15)), ("HostDmsIpAddress", t(35)), ("PortNumber", t(15)),
+    ("ScriptName", t(35)), ("TimeOut", i), ("BranchNo", t(15)), ("TransCode", t(15)), ("TransOptType", t(15)),
+    ("ClientID", t(15)), ("VCFlag", t(10)), ("PostingTrigger", t(10)), ("FileVersion", t(10)),
+]
+TEMPLATE_DEF = [
+    ("SeqNo", i), ("CMF", t(8)), ("Version", i), ("HostVersion", i), ("ElementType", t(20)),
+    ("DisplayDescription", t(30)), ("RecSourceID", i), ("RecFieldNo", t(5)), ("StartPos", t(3)), ("EndPos", t(3)),
+    ("DataConversion", t(10)), ("ConstantText", t(30)), ("Characteristics", t(50)), ("Protected", b),
+    ("ElementTypeCalc", t(20)), ("FileVersion", t(10)),
+]
+TEMPLATE_HDR = STAMP + [(n, i) for n in (
+    "SourceCo", "ReferNoPrefix", "ReferNo", "ReferNoSuffix", "AcctgDate", "BankCode", "JournalNo", "VendorNo",
+    "DocType", "JrnlDescPrefix", "JrnlDesc", "JrnlDescSuffix", "M13Flag")] + [("FileVersion", t(10))]
+TEMPLATE_DTL = STAMP + [("TargetCo", i), ("AccountNo", i), ("AllocID", i), ("Amount1", t(30))] + [
+    (n, i) for n in ("Accrual", "Sign1", "QualifierField1", "QualifierNot1", "QualifierValue1", "ControlNo",
+                     "ControlNo2", "PostDescPrefix", "PostDesc", "PostDescSuffix", "Productivity", "StatCount")] + [
+    (f + str(n), i) for n in range(2, 6) for f in ("Amount", "Sign", "QualifierField", "QualifierNot",
+                                                  "QualifierValue")] + [
+    ("TargetCoCalc", t(3)), ("AccountNoCalc", t(20)), ("AccrualCalc", t(20)), ("Sign1Calc", t(20)),
+    ("Amount1Calc", t(20)), ("ControlNoCalc", t(20)), ("ControlNo2Calc", t(20)), ("PostDescCalc", t(20)),
+    ("FileVersion", t(10))]
+POST_STATUS = [
+    ("VoucherSeqDate", t(10)), ("Reference", t(20)), ("SourceCo", t(10)), ("VoucherDate", t(10)),
+    ("TransactionDate", t(10)), ("TransactionID", t(30)), ("DebitAmount", t(12)), ("CreditAmount", t(12)),
+    ("Status", t(30)), ("ErrorCount", i), ("ErrorMessage", memo)] + [
+    (step + kind, memo) for step in ("StartWIP", "TransWIP", "PostWIP", "ErrorMsg", "XOQDoc")
+    for kind in ("Request", "Reply")]
+# Passwords of the DMS log-ons are kept enciphered; only what is sent to the host carries them in clear.
+ACCT_PASSWORDS = {"LoginPassword", "ProductServerPassword"}
+
 TABLES = [
     # (logical name, file, alias, fields, indexes, encrypted)
     ("Lookup", "Lookup.db", "TBLS",
@@ -184,6 +225,14 @@ TABLES = [
     ("STATIONS", "STATIONS.DB", "COMPANY",
      [("IvStationIdCode", (AI, 0)), ("Name", t(35)), ("IvTerminalId", t(8))],
      [("Primary", "IvStationIdCode", "P"), ("ixStationName", "Name", "U")], set()),
+    ("AdpAcctgIntrfc", "AdpAcctgIntrfc.DB", "COMPANY", ADP_INTERFACE, [], ACCT_PASSWORDS),
+    ("RrAcctgIntrfc", "RrAcctgIntrfc.DB", "COMPANY", RR_INTERFACE, [], ACCT_PASSWORDS),
+    ("AIPostTmpltDef", "AIPostTmpltDef.DB", "COMPANY", TEMPLATE_DEF,
+     [("Primary", "SeqNo", "PU"), ("DisplayDescriptionIndex", "ElementType;DisplayDescription", "C")], set()),
+    ("AIPostTmpltHdr", "AIPostTmpltHdr.DB", "COMPANY", TEMPLATE_HDR, [], set()),
+    ("AIPostTmpltDtl", "AIPostTmpltDtl.DB", "COMPANY", TEMPLATE_DTL, [], set()),
+    ("AIPostStatus", "AIPostStatus.DB", "COMPANY", POST_STATUS,
+     [("Primary", "VoucherSeqDate", "PU"), ("VoucherDateIndex", "VoucherSeqDate", "C")], set()),
 ]
 
 TABLES_NOTES = """\

@@ -1,0 +1,232 @@
+#include "admin/OvernightProgram.h"
+
+#include "admin/AdminProgram.h"
+#include "admin/uBackupRestore.h"
+#include "admin/uDataMaintenance.h"
+#include "admin/uFilePurge.h"
+#include "admin/uRebuildAll.h"
+
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cLogPurge.h"
+#include "framework/cServices.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
+#include "processing/uDMHost.h"
+
+#include <QDir>
+#include <stdexcept>
+
+using kyx::db::Session;
+
+namespace
+{
+TCustomKYXApplication& App()
+{
+    if (!CustomKYXApplication)
+        throw std::runtime_error("The application object is not available.");
+    return *CustomKYXApplication;
+}
+
+Session& DefaultSession()
+{
+    Session* session = Session::Default();
+    if (!session)
+        throw std::runtime_error("No database session is open.");
+    return *session;
+}
+} // namespace
+
+int DeleteOldTemporaryFiles(const QString& folder)
+{
+    QDir dir(folder);
+    int deleted = 0;
+    const QStringList names = dir.entryList({QStringLiteral("_Q*"), QStringLiteral("Del*"), QStringLiteral("~debit*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString stem = name.section(QLatin1Char('.'), 0, 0);
+        if (stem.size() >= 2 && stem.at(stem.size() - 2).isDigit() && dir.remove(name))
+            ++deleted;
+    }
+    return deleted;
+}
+
+TOvernightSettings ProgramOvernightSettings(const QDateTime& now)
+{
+    TCustomKYXApplication& app = App();
+    TOvernightSettings settings;
+    settings.Station = app.GetStationType();
+    settings.StateName = app.StateName();
+    settings.LastDateProcessed = app.GetLDP();
+    settings.NextRun = app.GetDPT();
+    settings.Now = now;
+    return settings;
+}
+
+void StoreOvernightOutcome(const TOvernightOutcome& outcome)
+{
+    if (!outcome.Ok || !outcome.NextRun || !outcome.LastDateProcessed)
+        return;
+    App().SetDPT(*outcome.NextRun);
+    App().SetLDP(*outcome.LastDateProcessed);
+}
+
+bool TProgramOvernightSteps::KillAll()
+{
+    return sessionAdmin() == nullptr || sessionAdmin()->killAll();
+}
+
+QList<TOvernightCompany> TProgramOvernightSteps::Companies()
+{
+    TCustomKYXApplication& app = App();
+    QList<TOvernightCompany> list;
+    for (const auto& [name, id] : app.Company()->GetCompanyNames())
+        list << TOvernightCompany{id, name,
+                                  QDir::cleanPath(app.DataPath() + QStringLiteral("/Company ") + QString::number(id))};
+    return list;
+}
+
+int TProgramOvernightSteps::CurrentCompanyId()
+{
+    return App().HasCompany() ? App().Company()->Id() : 0;
+}
+
+void TProgramOvernightSteps::MakeCurrent(int companyId)
+{
+    if (App().Company()->Id() != companyId && !App().Company()->SetId(companyId))
+        throw std::runtime_error("The company could not be made current.");
+    if (sessionAdmin())
+        sessionAdmin()->resetCompanyDbPath();
+}
+
+bool TProgramOvernightSteps::IsDone(int companyId)
+{
+    return App().Company()->GetCompanyValue(companyId, QStringLiteral("OvernightDone")).toLongLong() != 0;
+}
+
+void TProgramOvernightSteps::SetDone(int companyId, bool done)
+{
+    MakeCurrent(companyId);
+    if (!App().Company()->SetOvernightDone(done))
+        App().LogError(QStringLiteral("The daily processing flag could not be stored."), QStringLiteral("Overnight"));
+}
+
+void TProgramOvernightSteps::Cleanup()
+{
+    // Only the program's own temporary folder: the data folders hold the clerk's tables.
+    DeleteOldTemporaryFiles(App().TempPath());
+    RunLogsPurgeIfDue(m_now);
+}
+
+bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zipPath)
+{
+    TBackupRestore work(adminEnvironment(), CurrentBackupScope());
+    const TAdminResult result = work.DoBackup(zipPath);
+    if (!result.Ok)
+        App().LogError(result.Message, QStringLiteral("Overnight"));
+    return result.Ok;
+}
+
+bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
+{
+    return RebuildCompany(adminEnvironment(), DefaultSession(), {company.Folder, App().BaseCompanyPath()}).Ok;
+}
+
+bool TProgramOvernightSteps::OpenHostSession(const TOvernightCompany&)
+{
+    return dmHost != nullptr &&
+           dmHost->InitCommSession(App().Company()->XOQCode(), kyx::smOriginateUnattended) == kyx::vtSuccess;
+}
+
+void TProgramOvernightSteps::CloseHostSession()
+{
+    if (dmHost)
+        dmHost->CloseCommSession();
+}
+
+std::optional<QStringList> TProgramOvernightSteps::RecoverList(const QDate&, const QDate&, QChar)
+{
+    // Not built yet: passing the step here would tell the clerk the day's transactions were recovered.
+    throw std::runtime_error("Recovering the day's transactions from the host is not available in this version.");
+}
+
+bool TProgramOvernightSteps::RegistrationComplete(const QString& control)
+{
+    return DefaultSession()
+               .SelectValue(QStringLiteral("select count(*) from Regt where Control = ? and TransactionStatus = 'T'"),
+                            {control}, Session::dbCompany)
+               .toLongLong() > 0;
+}
+
+QStringList TProgramOvernightSteps::KnownInquiryReferences()
+{
+    Session& session = DefaultSession();
+    const QString sql = session
+                            .Translate(QStringLiteral("select Reference from Inquiry union select Reference from "
+                                                      "InquiryArch"),
+                                       Session::dbCompany)
+                            .Sql;
+    kyx::db::Statement statement(session, sql, QStringLiteral("Inquiry"));
+    QStringList references;
+    while (statement.Step())
+        references << statement.Column(0).toString().trimmed();
+    return references;
+}
+
+void TProgramOvernightSteps::Recover(const QStringList&, bool)
+{
+    throw std::runtime_error("Recovering transactions from the host is not available in this version.");
+}
+
+void TProgramOvernightSteps::LogPurge()
+{
+    TCustomKYXApplication& app = App();
+    TGeneralLogPurge().LogPurge(app.LogPath(), app.GetMaxLogSize(), app.GetLogsPurgeDays(), 90);
+}
+
+bool TProgramOvernightSteps::BundleReports(const TOvernightCompany&, const QDate&, bool)
+{
+    App().LogError(QStringLiteral("Bundle reports are not available in this version; none were saved."),
+                   QStringLiteral("Overnight"));
+    return false;
+}
+
+void TProgramOvernightSteps::DataMaintenance(const QString& job)
+{
+    TCustomKYXApplication& app = App();
+    TDataMaintenance maintenance(DefaultSession(), Session::dbCompany,
+                                 [&app](TMsgDlgType kind, const QString& line) { app.Log(ltDaily, kind, line); });
+    if (job == QStringLiteral("UpdateRegT"))
+        maintenance.UpdateRegT(app.GetStationType());
+    else if (job == QStringLiteral("PurgeRegTPurge"))
+        maintenance.PurgeRegTPurge(app.GetStationType(), app.GetRegPurgeDays(), m_now);
+    else if (job == QStringLiteral("PurgeInquiry"))
+        maintenance.PurgeInquiry(app.GetInquiryPurgeDays(), m_now, app.Company()->CompanyPath());
+    else if (job == QStringLiteral("PurgeInventory"))
+        maintenance.PurgeInventory();
+    else if (job == QStringLiteral("PurgeAcct"))
+    {
+        if (dealerIntegration() == nullptr)
+            throw std::runtime_error("the accounting tables cannot be purged: no dealer integration is registered");
+        dealerIntegration()->purgeAccounting(app.GetAcctPurgeDays(), m_now,
+                                             [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });
+    }
+}
+
+bool TProgramOvernightSteps::FilePurge(const TOvernightCompany&)
+{
+    RunFilePurge(m_now);
+    return true;
+}
+
+bool TProgramOvernightSteps::PostingWanted()
+{
+    return dealerIntegration() != nullptr && dealerIntegration()->accountingEnabled();
+}
+
+bool TProgramOvernightSteps::Post(const QString&)
+{
+    App().LogError(QStringLiteral("The accounting posting run is not available in this version; nothing was posted."),
+                   QStringLiteral("Overnight"));
+    return false;
+}
