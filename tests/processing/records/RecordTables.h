@@ -46,4 +46,13 @@ inline void createCompanyTables(kyx::db::Session& session, const std::vector<std
     }
 }
 
+// The registration and inquiry tables and their archives, as the processing module opens them.
+inline void createProcessTables(kyx::db::Session& session)
+{
+    createCompanyTables(session, {{QStringLiteral("Regt"), QStringLiteral("Regt.db")},
+                                  {QStringLiteral("Regt"), QStringLiteral("RegtPg.db")},
+                                  {QStringLiteral("Inquiry"), QStringLiteral("Inquiry.db")},
+                                  {QStringLiteral("Inquiry"), QStringLiteral("InquiryArch.db")}});
+}
+
 } // namespace kyxtest

@@ -20,10 +20,7 @@ protected:
     void SetUp() override
     {
         session.OpenDatabase(Session::dbCompany, dir.path());
-        kyxtest::createCompanyTables(session, {{QStringLiteral("Regt"), QStringLiteral("Regt.db")},
-                                               {QStringLiteral("Regt"), QStringLiteral("RegtPg.db")},
-                                               {QStringLiteral("Inquiry"), QStringLiteral("Inquiry.db")},
-                                               {QStringLiteral("Inquiry"), QStringLiteral("InquiryArch.db")}});
+        kyxtest::createProcessTables(session);
         encryptor.SetKey(QByteArray(32, '\x5a'));
         process = std::make_unique<TdmProcess>(&session);
         process->tblRegT->SetEncBase(&encryptor);
