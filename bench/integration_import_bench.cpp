@@ -5,6 +5,7 @@
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
 #include "QtBenchmarkMain.h"
+#include "support/FieldCsvDictionary.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
@@ -29,24 +30,7 @@ TDDDictionary ShippedDictionary()
 {
     const TDDCsvFile csv =
         DDReadCsvFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/ddFields.csv"));
-    std::vector<TDDFieldRow> rows;
-    for (const TDDCsvLine& line : csv.Rows) {
-        auto value = [&](const char* name) { return line.Values.value(csv.Header.indexOf(QLatin1String(name))); };
-        TDDFieldRow row;
-        row.TableName = value("TableName");
-        row.FieldIdea = value("Field Idea");
-        row.Description = value("Description");
-        row.DbOrder = value("DbOrder").toInt();
-        row.DbFieldName = value("DbFieldName");
-        row.DbFieldType = value("DbFieldType");
-        row.DbFieldLen = value("DbFieldLen").toInt();
-        row.DbRecordVariants = value("DbRecordVariants");
-        row.Encryption = value("Encryption");
-        rows.push_back(row);
-    }
-    TDDDictionary dictionary;
-    dictionary.SetRows({}, std::move(rows));
-    return dictionary;
+    return kyxtest::dictionaryFromFieldCsv(csv);
 }
 
 QByteArray BufferText()

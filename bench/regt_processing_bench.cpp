@@ -14,6 +14,7 @@
 #include "processing/udmProcessRegt.h"
 
 #include "QtBenchmarkMain.h"
+#include "support/FieldCsvDictionary.h"
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
@@ -40,23 +41,7 @@ public:
 void createTables(db::Session& session)
 {
     const TDDCsvFile csv = DDReadCsvFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/ddFields.csv"));
-    std::vector<TDDFieldRow> rows;
-    for (const TDDCsvLine& line : csv.Rows) {
-        auto value = [&](const char* name) { return line.Values.value(csv.Header.indexOf(QLatin1String(name))); };
-        TDDFieldRow row;
-        row.TableName = value("TableName");
-        row.FieldIdea = value("Field Idea");
-        row.Description = value("Description");
-        row.DbOrder = value("DbOrder").toInt();
-        row.DbFieldName = value("DbFieldName");
-        row.DbFieldType = value("DbFieldType");
-        row.DbFieldLen = value("DbFieldLen").toInt();
-        row.DbRecordVariants = value("DbRecordVariants");
-        row.Encryption = value("Encryption");
-        rows.push_back(row);
-    }
-    TDDDictionary dictionary;
-    dictionary.SetRows({}, std::move(rows));
+    const TDDDictionary dictionary = kyxtest::dictionaryFromFieldCsv(csv);
     for (const auto& [logical, file] : {std::pair{"Regt", "Regt.db"}, {"Regt", "RegtPg.db"}, {"Inquiry", "Inquiry.db"},
                                         {"Inquiry", "InquiryArch.db"}}) {
         const TDDTableLayout layout = dictionary.Layout(QLatin1String(logical), QString());

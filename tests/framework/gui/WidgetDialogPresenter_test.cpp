@@ -1,4 +1,5 @@
 // The widget presenter of the dialog service: modal dialogs answered by a test, and real boxes on screen.
+#include "support/DialogServiceFixture.h"
 #include "framework/gui/WidgetDialogPresenter.h"
 
 #include <QApplication>
@@ -12,23 +13,7 @@
 namespace
 {
 
-class WidgetDialogPresenterTest : public ::testing::Test
-{
-protected:
-    TDialogService& svc = TDialogService::Instance();
-    QStringList unanswered;
-    void SetUp() override
-    {
-        svc.Reset();
-        svc.SetMode(TDialogService::Mode::Scripted);
-        svc.SetUnansweredHandler([this](const QString& what) { unanswered.append(what); });
-    }
-    void TearDown() override
-    {
-        svc.SetUnansweredHandler({});
-        svc.Reset();
-    }
-};
+using WidgetDialogPresenterTest = kyxtest::DialogServiceFixture;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/DialogServiceFixture.h"
 #include "platform/ui/DialogService.h"
 
 #include <gtest/gtest.h>
@@ -5,23 +6,7 @@
 namespace
 {
 
-class DialogServiceTest : public ::testing::Test
-{
-protected:
-    TDialogService& svc = TDialogService::Instance();
-    QStringList unanswered;
-    void SetUp() override
-    {
-        svc.Reset();
-        svc.SetMode(TDialogService::Mode::Scripted);
-        svc.SetUnansweredHandler([this](const QString& what) { unanswered.append(what); });
-    }
-    void TearDown() override
-    {
-        svc.SetUnansweredHandler({});
-        svc.Reset();
-    }
-};
+using DialogServiceTest = kyxtest::DialogServiceFixture;
 
 } // namespace
 

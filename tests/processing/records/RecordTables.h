@@ -4,6 +4,7 @@
 #include "Lib/dictionary/DDDictionary.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "support/FieldCsvDictionary.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,7 @@ inline TDDDictionary shippedDictionary()
 {
     const TDDCsvFile csv = DDReadCsvFile(programDir() + QStringLiteral("/ddFields.csv"));
     EXPECT_TRUE(csv.Error.isEmpty()) << csv.Error.toStdString();
-    std::vector<TDDFieldRow> rows;
-    for (const TDDCsvLine& line : csv.Rows) {
-        auto value = [&](const char* name) { return line.Values.value(csv.Header.indexOf(QLatin1String(name))); };
-        TDDFieldRow row;
-        row.TableName = value("TableName");
-        row.FieldIdea = value("Field Idea");
-        row.Description = value("Description");
-        row.DbOrder = value("DbOrder").toInt();
-        row.DbFieldName = value("DbFieldName");
-        row.DbFieldType = value("DbFieldType");
-        row.DbFieldLen = value("DbFieldLen").toInt();
-        row.DbRecordVariants = value("DbRecordVariants");
-        row.Encryption = value("Encryption");
-        rows.push_back(row);
-    }
-    TDDDictionary dictionary;
-    dictionary.SetRows({}, std::move(rows));
-    return dictionary;
+    return dictionaryFromFieldCsv(csv);
 }
 
 // Creates the tables (logical name, file name) of the dictionary in the company database of session.
