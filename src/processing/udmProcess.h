@@ -164,6 +164,15 @@ public:
     // (default the end of 2016).
     static bool IsStickerEffective();
 
+    // ---- inquiries and back-out
+    // Fills a new inquiry row (in insert or edit mode): reference, requestor, version, record type, state and
+    // reason codes, user, company host code, transfer option, today's date and the first status.
+    void InitInqRecord(kyx::db::Dataset& aDataSet, const QString& aControlNo, const QString& aRequestorNo);
+    // Sends the inquiry with that reference and copies the state's answer into the current registration row.
+    void PreloadInq(const QString& aControl);
+    // Backs out the current registration (control aControl) at the host; true when the caller may delete it.
+    bool processBack(const QString& aControl);
+
     // ---- events
     void tblRegtBeforePost(kyx::db::Dataset& DataSet);
     void tblRegTCalcFields(kyx::db::Dataset& DataSet);
