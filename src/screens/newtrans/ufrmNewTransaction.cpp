@@ -446,3 +446,12 @@ void TfrmNewTransaction::SendPreloads(const QString& control)
     if (CheckDEFYPlateOnExit)
         CheckDEFYPlateOnExit(QString(), QString());
 }
+
+int ExecuteNewTransaction(QWidget* parent, std::function<void(const QString&, const QString&)> checkPlate)
+{
+    if (dmProcess == nullptr)
+        return QDialog::Rejected;
+    TfrmNewTransaction dialog(*dmProcess, TfrmNewTransaction::ApplicationEnvironment(), nullptr, nullptr, parent);
+    dialog.CheckDEFYPlateOnExit = std::move(checkPlate);
+    return ExecModal(dialog);
+}

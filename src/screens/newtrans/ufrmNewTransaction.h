@@ -125,3 +125,9 @@ private:
     bool m_shown = false;
     bool m_busy = false;
 };
+
+// Shows the dialog modally (through the dialog service) on the row just appended to dmProcess's registration
+// table, with the workstation's settings and company; checkPlate is the registration screen's plate-series
+// rule. Returns the modal result (Rejected when there is no transaction data module).
+int ExecuteNewTransaction(QWidget* parent,
+                          std::function<void(const QString& plateTagCode, const QString& repPlate)> checkPlate = {});

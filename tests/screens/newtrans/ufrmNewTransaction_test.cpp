@@ -223,10 +223,10 @@ TEST_F(NewTransactionDialogTest, DoneOnANumberTakenMeanwhileOpensThatDeal)
     // Another workstation posts C9 before Done is pressed: the rules ran before it existed.
     session.ExecSQL(QStringLiteral("insert into Regt (Id, Control, VehColor) values (900, 'C9', 'RO')"), {},
                     Session::dbCompany);
-    process->tblRegT->Refresh();
     d.btnDone->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(process->tblRegT->State(), kyx::db::dsBrowse);
+    EXPECT_EQ(count(QStringLiteral("Regt.db")), 1);
     EXPECT_EQ(field("Control"), "C9");
     EXPECT_EQ(field("VehColor"), "RO");
     EXPECT_EQ(storedCounter(), "100");
@@ -297,6 +297,29 @@ TEST_F(NewTransactionDialogTest, AFailedPreloadStillKeepsTheDealAndLeavesNoInqui
     EXPECT_TRUE(process->ddvRegT.Active());
 }
 
+TEST_F(NewTransactionDialogTest, PreloadOnANumberTakenMeanwhileSendsNothing)
+{
+    TfrmNewTransaction& d = open();
+    int sends = 0;
+    d.InquiryHooks = [&] {
+        newtrans::TInquiryHooks h;
+        h.InitInqRecord = [](kyx::db::Dataset&, const QString&, const QString&) {};
+        h.PostInquiry = [] {};
+        h.PreloadInq = [&](const QString&) { ++sends; };
+        return h;
+    };
+    type(d.edtPlate, QStringLiteral("ABC123"));
+    ASSERT_TRUE(d.btnPreload->isEnabled());
+    session.ExecSQL(QStringLiteral("insert into Regt (Id, Control, VehColor) values (900, '100', 'RO')"), {},
+                    Session::dbCompany);
+    d.btnPreload->click();
+    EXPECT_EQ(d.result(), TfrmNewTransaction::mrPreload);
+    EXPECT_EQ(sends, 0); // the deal that has the number is not overwritten by a preload
+    EXPECT_EQ(field("VehColor"), "RO");
+    EXPECT_EQ(count(QStringLiteral("Regt.db")), 1);
+    EXPECT_EQ(storedCounter(), "100");
+}
+
 TEST_F(NewTransactionDialogTest, AShortVinIsConfirmedBeforeAPreload)
 {
     TfrmNewTransaction& d = open();
@@ -338,6 +361,20 @@ TEST_F(NewTransactionDialogTest, TheOnlineAgentListShrinksTheGroup)
     EXPECT_EQ(d.DealTypeList(), "DEALTYPEOLA");
     EXPECT_LT(d.dbgDealType->maximumHeight(), QWIDGETSIZE_MAX);
     EXPECT_EQ(d.dbgDealType->Values(), QStringList({"RO", "DT"}));
+}
+
+TEST_F(NewTransactionDialogTest, RunsModallyThroughTheDialogService)
+{
+    process->tblRegT->Append();
+    QString list;
+    svc.QueueDialog(
+        [&](QDialog& shown) {
+            list = static_cast<TfrmNewTransaction&>(shown).DealTypeList();
+            return int(QDialog::Rejected);
+        },
+        QStringLiteral("frmNewTransaction"));
+    EXPECT_EQ(ExecuteNewTransaction(nullptr), QDialog::Rejected);
+    EXPECT_EQ(list, "DEALTYPE2"); // a workstation's default: two steps
 }
 
 } // namespace

@@ -245,6 +245,25 @@ TEST_F(DealTypeRulesTest, EachDealTypeShowsItsPages)
     EXPECT_TRUE(loggedErrors().isEmpty()) << loggedErrors().join(u'\n').toStdString();
 }
 
+TEST_F(DealTypeRulesTest, StationVariantsKeepTheRulesOfTheirDealType)
+{
+    // An F&I workstation and a tag agent key the map with a suffix; a two-step deal with its step.
+    const struct {
+        const char* key;
+        const char* base;
+    } cases[] = {{"TO_FNI", "TO"}, {"RO_MS", "RO"}, {"CT_FNI", "CT"}, {"LM_MS", "LM"},
+                 {"NR_FNI", "NR"}, {"TR2_2_FNI", "TR1"}, {"TR2_1_MS", "TR2_1"}};
+    for (const auto& c : cases) {
+        engine().TriggerMapping(QStringLiteral("MapDealType"), QLatin1String(c.base));
+        const QStringList expected = shown();
+        const TCDVFieldState plate = state("Plate");
+        engine().TriggerMapping(QStringLiteral("MapDealType"), QStringLiteral("DT"));
+        engine().TriggerMapping(QStringLiteral("MapDealType"), QLatin1String(c.key));
+        EXPECT_EQ(shown(), expected) << c.key;
+        EXPECT_EQ(state("Plate"), plate) << c.key;
+    }
+}
+
 TEST_F(DealTypeRulesTest, LessorOwnerShowsTheLesseePage)
 {
     process->tblRegT->FieldByName(QStringLiteral("Own1Type"))->SetAsString(QStringLiteral("L"));
