@@ -135,6 +135,8 @@ void TfrmNewTransaction::BuildControls()
     preloadForm->addRow(QStringLiteral("Enter Title Check Digits"), edtName);
     edtVIN = bind(new TCDVDBEdit(preloadGroup), "edtVIN", "VehVIN");
     edtVIN->setMaxLength(17);
+    // wide enough to show a whole VIN
+    edtVIN->setMinimumWidth(edtVIN->fontMetrics().horizontalAdvance(QStringLiteral("1HGCM82633A004352")) + 16);
     edtVIN->setToolTip(QStringLiteral("Enter vehicle identification number"));
     preloadForm->addRow(QStringLiteral("VIN:"), edtVIN);
     auto* ownerGroup = new QGroupBox(QStringLiteral(" Owner "), preloadGroup);
