@@ -3,6 +3,8 @@
 #include "MainWindow.h"
 #include "admin/gui/uAdminCommands.h"
 #include "screens/udmdHub.h"
+#include "screens/entry/ufrmRegtEntry.h"
+#include "processing/udmProcess.h"
 #include "admin/uLogon.h"
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
@@ -76,5 +78,12 @@ std::unique_ptr<TDataModule> CreateActionHub()
     hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand));
     hub->SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
     hub->SetCommand(QStringLiteral("actCommPassUpdate"), [] { UpdatePasswordCommand(frmParent); });
+    hub->SetScreen(QStringLiteral("actShowRegEntry"), []() -> QWidget* {
+        return dmProcess != nullptr ? new TfrmRegtEntry(dmProcess) : nullptr;
+    });
+    hub->SetEntryLoader(QStringLiteral("actShowRegEntry"), [](QWidget* form, const QStringList& ctrlList) {
+        if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
+            entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
+    });
     return hub;
 }
