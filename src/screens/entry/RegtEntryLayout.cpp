@@ -145,7 +145,6 @@ const TRegtControl kControls[] = {
     {"tbsSales", "Trade-in", K::Combo, "cbTradeCondition", "TradeCond", "Condition:"},
     {"tbsSales", "pnlInTransit", K::Date, "dtSalesPurchaseDateInTransit", "NotaryDate", "Purchase Date:", 0, HID},
     // ---- Lien
-    {"tbsLien", "pnlLien", K::Combo, "cbLienCount", "LienNames", "No of Lienholders:"},
     {"tbsLien", "Lienholder 1", K::Editable, "cbLien1FIN", "Lien1FirstName", "FIN#:"},
     {"tbsLien", "Lienholder 1", K::Editable, "cbLien1MName", "Lien1LastName", "Name:"},
     {"tbsLien", "Lienholder 1", K::Edit, "edtLien1Address1", "Lien1Address", "Address 1:", 23},
@@ -160,6 +159,7 @@ const TRegtControl kControls[] = {
     {"tbsLien", "Lienholder 2", K::Edit, "edtLien2Zip", "Lien2ZIP", "Zip:"},
     {"tbsLien", "Lienholder 2", K::Editable, "cbLien2City", "Lien2City", "City:"},
     {"tbsLien", "Lienholder 2", K::Edit, "edtLien2State", "Lien2State", "State:", 0, RO},
+    {"tbsLien", "pnlLien", K::Combo, "cbLienCount", "LienNames", "No of Lienholders:"},
     {"tbsLien", "gbLien", K::Check, "chkLienVerified", "LienCheck", "Lien Verified"},
     {"tbsLien", "Lien Maintenace", K::Radio, "grplienselection", "Lien2Supp", "", 0, HID},
     {"tbsLien", "Lien Maintenace", K::Edit, "edtLienTitle", "OutOfStateTitle", "Title Number:", 10},

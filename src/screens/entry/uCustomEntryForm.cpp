@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -595,6 +596,10 @@ bool TCustomEntryForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && (watched == pnlNext || watched == pnlPrior)) {
         const bool forward = watched == pnlNext;
         forward ? DoNext() : DoPrior();
+        if (QWidget* edge = EdgeControl(forward)) {
+            edge->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return false;
+        }
         QWidget* from = forward ? pnlPrior : pnlNext;
         QWidget* to = forward ? from->nextInFocusChain() : from->previousInFocusChain();
         while (to != nullptr && to != from && (!(to->focusPolicy() & Qt::TabFocus) || !to->isVisibleTo(this) ||
@@ -615,6 +620,25 @@ bool TCustomEntryForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TCustomChildForm::eventFilter(watched, event);
+}
+
+bool TCustomEntryForm::focusNextPrevChild(bool next)
+{
+    // Turning the page hides the control that has the focus, and Qt then asks for the next one itself; so
+    // does hiding a page for any other reason. Only a Tab from a control the clerk sees turns the page.
+    if (m_turning)
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* edge = EdgeControl(!next);
+    if (focus != nullptr && focus->isVisible() && edge != nullptr && (focus == edge || edge->isAncestorOf(focus))) {
+        const QScopedValueRollback<bool> turning(m_turning, true);
+        next ? DoNext() : DoPrior();
+        if (QWidget* target = EdgeControl(next)) {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return TCustomChildForm::focusNextPrevChild(next);
 }
 
 void TCustomEntryForm::showEvent(QShowEvent* event)

@@ -95,6 +95,12 @@ protected:
     virtual void EnableAll();
     virtual void DoNext() {}
     virtual void DoPrior() {}
+    // The first (last) control of the editing area the clerk can tab to; nullptr: the focus chain decides.
+    virtual QWidget* EdgeControl(bool first) const
+    {
+        Q_UNUSED(first)
+        return nullptr;
+    }
     virtual QString IDFieldName() const { return QStringLiteral("ID"); }
     virtual void DeleteRecord(bool& ok) { ok = true; }
     virtual void TransmitRecords(QStringList& list) { Q_UNUSED(list) }
@@ -119,6 +125,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab past the last control of a page (Shift+Tab before the first) turns the page.
+    bool focusNextPrevChild(bool next) override;
     void CloseScreen();
 
 private:
@@ -139,4 +147,5 @@ private:
     QList<QToolButton*> m_tail; // spacer, Exit, Links
     bool m_filling = false;
     bool m_shownOnce = false;
+    bool m_turning = false;
 };

@@ -130,6 +130,21 @@ void TfrmRegtEntry::LockDealPages(bool locked)
     }
 }
 
+QWidget* TfrmRegtEntry::EdgeControl(bool first) const
+{
+    QWidget* page = m_pages != nullptr ? m_pages->currentWidget() : nullptr;
+    QWidget* found = nullptr;
+    for (QWidget* w : m_order) {
+        if (page == nullptr || !page->isAncestorOf(w) || !w->isVisibleTo(page) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (first)
+            return w;
+        found = w;
+    }
+    return found;
+}
+
 QWidget* TfrmRegtEntry::Control(const QString& name) const
 {
     return m_controls.value(name);
@@ -139,6 +154,27 @@ QWidget* TfrmRegtEntry::Control(const QString& name) const
 
 namespace
 {
+// An edit the clerk only reads (host values, totals): stays read-only whatever row it shows, and looks it.
+class TReadOnlyDBEdit : public TCDVDBEdit
+{
+public:
+    explicit TReadOnlyDBEdit(QWidget* parent) : TCDVDBEdit(parent) { setFocusPolicy(Qt::ClickFocus); }
+    void CDVInvalidate(TCDVControlState state, const CDVColor& color) override
+    {
+        TCDVDBEdit::CDVInvalidate(state, color);
+        QPalette p = palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        setPalette(p);
+    }
+
+protected:
+    void ShowField(kyx::db::Field* field) override
+    {
+        TCDVDBEdit::ShowField(field);
+        setReadOnly(true);
+    }
+};
+
 QWidget* MakeControl(const TRegtControl& c, QWidget* parent, kyx::db::DataSource* source)
 {
     const QString column = QString::fromLatin1(c.Column);
@@ -149,10 +185,11 @@ QWidget* MakeControl(const TRegtControl& c, QWidget* parent, kyx::db::DataSource
     };
     switch (c.Kind) {
     case TCtlKind::Edit: {
-        auto* e = bind(new TCDVDBEdit(parent));
+        auto* e = bind((c.Flags & cfReadOnly) ? new TReadOnlyDBEdit(parent) : new TCDVDBEdit(parent));
         if (c.MaxLength > 0)
             e->setMaxLength(c.MaxLength);
-        e->setReadOnly(c.Flags & cfReadOnly);
+        if (c.Flags & cfReadOnly)
+            e->CDVInvalidate(ccsEditable, CDVColor::system(CDVColor::BtnFace));
         return e;
     }
     case TCtlKind::Date: {
@@ -283,6 +320,7 @@ void TfrmRegtEntry::BuildPages()
             height[column[0]->indexOf(boxes.value(group)) >= 0 ? 0 : 1] += (n % 2 == 0) ? 1 : 0;
             m_controls.insert(control->objectName(), control);
             order << control;
+            m_order << control;
         }
         for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
             it.value()->setVisible(anyShown.value(it.key()));
@@ -297,6 +335,7 @@ void TfrmRegtEntry::BuildPages()
             m_btnPreload->hide();
             grids.value(QStringLiteral("Lien Maintenace"))->addWidget(m_btnPreload, 99, 3);
             order << m_btnPreload;
+            m_order << m_btnPreload;
         }
         for (QVBoxLayout* c : column)
             c->addStretch(1);

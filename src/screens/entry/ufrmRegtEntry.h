@@ -68,6 +68,7 @@ public:
     void TransmitChecked();
 
 protected:
+    QWidget* EdgeControl(bool first) const override;
     void DoNext() override;
     void DoPrior() override;
     void DeleteRecord(bool& ok) override;
@@ -98,6 +99,7 @@ private:
     TdmProcess* m_process;
     QTabWidget* m_pages = nullptr;
     QHash<QString, QWidget*> m_controls;
+    QList<QWidget*> m_order; // the bound controls in tab order
     QList<QLabel*> m_dupPlain;
     QGroupBox* m_dupCurrent = nullptr;
     QPushButton* m_btnPreload = nullptr;

@@ -315,3 +315,33 @@ TEST_F(RegtEntryTest, DealsGoToTheHostAndOpenAgain)
         form = nullptr;
     }
 }
+
+// Tab past a page's last control opens the next page the deal shows; Shift+Tab comes back. Read-only fields
+// are not tab stops.
+TEST_F(RegtEntryTest, TabbingPastAPageTurnsToTheNextVisiblePage)
+{
+    deal(QStringLiteral("W1"), {QStringLiteral("VehColor=TR2")});
+    open({QStringLiteral("W1=FALSE")});
+    QApplication::setActiveWindow(form);
+    QTabWidget* tabs = form->pgcRegiEnt();
+    const auto current = [&] { return tabs->currentWidget()->objectName(); };
+    const auto focused = [] {
+        QWidget* w = QApplication::focusWidget();
+        while (w != nullptr && w->objectName().startsWith(u"qt_"))
+            w = w->parentWidget();
+        return w != nullptr ? w->objectName() : QString();
+    };
+    tabs->setCurrentWidget(form->Page(QStringLiteral("tbsVehicle")));
+    form->Control(QStringLiteral("dtVehInsExpDate"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(current(), QStringLiteral("tbsOwner"));
+    EXPECT_EQ(focused(), QStringLiteral("cbOwnerCount"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(current(), QStringLiteral("tbsVehicle"));
+    EXPECT_EQ(focused(), QStringLiteral("dtVehInsExpDate"));
+
+    tabs->setCurrentWidget(form->Page(QStringLiteral("tbsSales")));
+    form->Control(QStringLiteral("edtSalesPurchasePrice"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("edtSalesTaxCredit")) << "the calculated taxable price is skipped";
+}
