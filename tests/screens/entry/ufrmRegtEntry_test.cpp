@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -25,6 +26,20 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace
 {
+class TCountingReports : public IReportService
+{
+public:
+    void setReportSource(TReportSource) override {}
+    TReportReturnStatus executeReport(TReportType type, const QStringList&, const QStringList*, TReportDestination,
+                                      int, int, int, QWidget*) override
+    {
+        printed << type;
+        return rsSuccessful;
+    }
+    TDealerInfo dealerInfo() const override { return {}; }
+    QList<TReportType> printed;
+};
+
 const char* const kProfile = "[INIT frmRegtEntry]\n"
                              "actOptional=*\n"
                              "actMap=MapDealType,VehColor\n"
@@ -93,6 +108,7 @@ protected:
     TCDVScheme scheme;
     TfrmRegtEntry* form = nullptr;
     QStringList shown;
+    TCountingReports reports;
 };
 } // namespace
 
@@ -289,12 +305,19 @@ TEST_F(RegtEntryTest, DealsGoToTheHostAndOpenAgain)
          "T",
          true},
         {"two step", {"TransactionStatus=N", "VehColor=TR2"}, "P", false},
+        {"title only", {"TransactionStatus=N", "VehColor=TO"}, "P", false},
+        {"registration only", {"TransactionStatus=N", "VehColor=RO"}, "P", false},
+        {"in transit", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}, "P", false},
+        {"duplicate title", {"TransactionStatus=O", "VehColor=DT", "PlateTagCode=LR"}, "T", true},
+        {"lien maintenance", {"TransactionStatus=O", "VehColor=LM", "PlateTagCode=LM"}, "T", true},
     };
     for (const Case& c : cases) {
-        const QString control = QStringLiteral("H") + QString::fromLatin1(c.status);
+        const QString control = QStringLiteral("H") + QString::number(&c - cases);
         deal(control, c.values);
         open({control + QStringLiteral("=TRUE")});
         form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
+        form->Reports = &reports;
+        reports.printed.clear();
         // The typed VIN goes in through its control.
         if (auto* vin = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtVehVIN")))) {
             vin->setFocus();
@@ -303,8 +326,13 @@ TEST_F(RegtEntryTest, DealsGoToTheHostAndOpenAgain)
         }
         form->MaintSave->trigger();
         ASSERT_EQ(form->clbControls()->item(0)->checkState(), Qt::Checked) << c.name;
+        QPointer<TfrmRegtEntry> sent = form;
         form->MaintTransmit->trigger();
-        EXPECT_FALSE(form->InTransmit) << c.name;
+        EXPECT_EQ(!sent->isVisible(), c.leaves) << c.name << ": a complete deal leaves the list, closing it";
+        if (c.leaves) {
+            EXPECT_FALSE(reports.printed.isEmpty()) << c.name << ": a complete deal prints its certificates";
+        }
+        EXPECT_FALSE(sent->InTransmit) << c.name;
         delete form;
         form = nullptr;
 
@@ -344,4 +372,33 @@ TEST_F(RegtEntryTest, TabbingPastAPageTurnsToTheNextVisiblePage)
     form->Control(QStringLiteral("edtSalesPurchasePrice"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(focused(), QStringLiteral("edtSalesTaxCredit")) << "the calculated taxable price is skipped";
+}
+
+// The validation report switches Transmit, Correction and Send to JOF from the deal shown.
+TEST_F(RegtEntryTest, ButtonsFollowTheDealShown)
+{
+    struct Case {
+        const char* control;
+        QStringList values;
+        bool transmit, correction, jof;
+    } cases[] = {
+        {"B1", {"TransactionStatus=N"}, true, false, false},
+        {"B2", {"TransactionStatus=P", "LienCheck=N"}, false, true, false},
+        {"B3", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}, true, false, true},
+        {"B4", {"TransactionStatus=T"}, false, false, false},
+    };
+    QStringList lines;
+    for (const Case& c : cases) {
+        deal(QString::fromLatin1(c.control), c.values);
+        lines << QString::fromLatin1(c.control) + QStringLiteral("=FALSE");
+    }
+    open(lines);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        form->clbControls()->setCurrentRow(i);
+        QApplication::processEvents();
+        EXPECT_EQ(form->MaintTransmit->isEnabled(), c.transmit) << c.control;
+        EXPECT_EQ(form->MaintCorrection->isEnabled(), c.correction) << c.control;
+        EXPECT_EQ(form->actSendToJOF->isEnabled(), c.jof) << c.control;
+    }
 }
