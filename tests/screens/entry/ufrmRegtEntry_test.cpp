@@ -8,6 +8,8 @@
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/rules/PlateSeriesRules.h"
+#include "screens/rules/RegtTemplate.h"
+#include "platform/db/Table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -401,4 +403,26 @@ TEST_F(RegtEntryTest, ButtonsFollowTheDealShown)
         EXPECT_EQ(form->MaintCorrection->isEnabled(), c.correction) << c.control;
         EXPECT_EQ(form->actSendToJOF->isEnabled(), c.jof) << c.control;
     }
+}
+
+TEST_F(RegtEntryTest, SaveAsTemplateFromTheStatusPanel)
+{
+    deal(QStringLiteral("S1"), {QStringLiteral("PlateTagCode=MA")});
+    deal(QStringLiteral("S2"), {QStringLiteral("PlateType=PC"), QStringLiteral("Own1LastName=PUBLIC")});
+    open({QStringLiteral("S1=FALSE"), QStringLiteral("S2=FALSE")});
+    int asked = 0;
+    form->AskTemplateName = [&] { return ++asked, QStringLiteral("fleet"); };
+    TDialogService::Instance().QueueAnswer(mrOk, kTemplateActiveDeal);
+    form->actSaveTemplate->trigger();
+    EXPECT_EQ(asked, 0) << "an amendment is refused before the name is asked";
+
+    form->clbControls()->setCurrentRow(1);
+    form->actSaveTemplate->trigger();
+    kyx::db::Table templates(&session, kyx::db::Session::dbCompany, QStringLiteral("Defaults.db"));
+    templates.Open();
+    ASSERT_TRUE(templates.Locate(QStringLiteral("DefaultName"), QStringLiteral("FLEET")));
+    kyx::TDatasetFields saved(templates);
+    EXPECT_EQ(saved.text(QStringLiteral("PlateType")), QStringLiteral("PC"));
+    EXPECT_EQ(saved.text(QStringLiteral("Own1LastName")), QString()) << "the customer stays out of templates";
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
