@@ -3,6 +3,9 @@
 #include "MainWindow.h"
 #include "admin/gui/uAdminCommands.h"
 #include "screens/udmdHub.h"
+#include "screens/entry/ufrmRegtEntry.h"
+#include "screens/newtrans/ufrmNewTransaction.h"
+#include "processing/udmProcess.h"
 #include "admin/uLogon.h"
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
@@ -10,6 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
+#include <QDialog>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -76,5 +80,24 @@ std::unique_ptr<TDataModule> CreateActionHub()
     hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand));
     hub->SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
     hub->SetCommand(QStringLiteral("actCommPassUpdate"), [] { UpdatePasswordCommand(frmParent); });
+    hub->SetScreen(QStringLiteral("actShowRegEntry"), []() -> QWidget* {
+        if (dmProcess == nullptr)
+            return nullptr;
+        auto* entry = new TfrmRegtEntry(dmProcess);
+        // A new deal starts in the "New Transaction" dialog, which reserves its control number itself: the
+        // screen's own counter step would only warn that the number moved.
+        entry->NewTransactionDialog = [](TfrmRegtEntry& form) {
+            const int result = ExecuteNewTransaction(&form, [&form](const QString& tagCode, const QString& plate) {
+                form.CheckDEFYPlateOnExit(tagCode, plate);
+            });
+            return result == QDialog::Accepted || result == TfrmNewTransaction::mrPreload;
+        };
+        entry->ControlUsed = {};
+        return entry;
+    });
+    hub->SetEntryLoader(QStringLiteral("actShowRegEntry"), [](QWidget* form, const QStringList& ctrlList) {
+        if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
+            entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
+    });
     return hub;
 }

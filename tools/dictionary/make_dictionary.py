@@ -80,7 +80,10 @@ REGT_TAIL = (
     + [("Section9", memo), ("TransactionStatus", t(1)), ("PlateId", i), ("StickerId", i), ("UnstickerId", i),
        ("ProcessingDate", date), ("XOQL1", t(45)), ("TransStatDesc", t(45)), ("NameDesc", t(45)),
        ("PlateTagCodeDesc", t(45)), ("TankDate", date), ("OwnA2Suffix", money), ("OwnLocZIP", money),
-       ("MakeReq", t(2))]
+       ("MakeReq", t(2)),
+       # The owners' driver-licence states: their own columns, apart from the lienholders' address line 2
+       # (LienA1MiddleName, LienA2MiddleName), which the host record, deal import and certificates carry.
+       ("Own1LicState", t(2)), ("Own2LicState", t(2))]
 )
 REGT = REGT_HEAD + REGT_TEMPLATE + REGT_TAIL
 REGT_ENCRYPTED = {"Own1ID", "Own2ID", "OwnSupp1", "OwnSupp2", "Own1MiddleName", "Own2MiddleName"}

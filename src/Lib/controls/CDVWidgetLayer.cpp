@@ -81,6 +81,10 @@ void TCDVQtWidgetOps::SetTabImage(QObject* sheet, int imageIndex)
 
 void TCDVQtWidgetOps::SetVisible(QObject* object, bool visible)
 {
+    // A page of a tab widget is shown by its tab widget when it becomes current; showing it here would put
+    // it on top of the current page.
+    if (TabsOf(object) != nullptr)
+        return;
     if (auto* w = qobject_cast<QWidget*>(object))
         w->setVisible(visible);
     else if (object)

@@ -62,7 +62,9 @@ void TCustomChildForm::PlaceInMdiArea()
     QMdiArea* area = KyxMdiArea();
     if (!area || m_sub)
         return;
-    m_sub = area->addSubWindow(this);
+    // A screen the action hub already put into a sub-window keeps that one.
+    auto* placed = qobject_cast<QMdiSubWindow*>(parentWidget());
+    m_sub = placed != nullptr ? placed : area->addSubWindow(this);
     m_sub->setAttribute(Qt::WA_DeleteOnClose); // closing always frees the screen
     m_sub->setWindowTitle(windowTitle());
     QObject::connect(m_sub, &QMdiSubWindow::windowStateChanged, this,

@@ -70,7 +70,10 @@ TEST_F(ShippedDictionary, TheRegistrationTablesHaveTheirRecordLayout)
     ASSERT_TRUE(Start());
     for (const char* table : {"Regt", "RegtPg"}) {
         const FieldDefList cols = Columns(CompanyFolder(1), QLatin1String(table));
-        EXPECT_EQ(cols.size(), 255) << table; // 265 record fields, 10 of them calculated
+        // 265 record fields, 10 of them calculated, and the owners' two licence states of our own
+        EXPECT_EQ(cols.size(), 257) << table;
+        EXPECT_EQ(Find(cols, QStringLiteral("Own1LicState")).Size, 2);
+        EXPECT_EQ(Find(cols, QStringLiteral("LienA1MiddleName")).Size, 23);
         EXPECT_EQ(Find(cols, QStringLiteral("Control")).Size, 8);
         EXPECT_EQ(Find(cols, QStringLiteral("LeaseSupp1")).Size, 150);
         EXPECT_EQ(Find(cols, QStringLiteral("EFTAmount")).DataType, ftCurrency);

@@ -1,0 +1,494 @@
+#include "screens/entry/uCustomEntryForm.h"
+
+#include "Lib/validation/CDVEngine.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/ini/IniFile.h"
+#include "screens/rules/RegtEntryRules.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
+#include "processing/uDMHost.h"
+#include "screens/entry/TDBLabel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using kyx::db::Dataset;
+
+TCustomEntryForm::TCustomEntryForm(QWidget* parent) : TCustomChildForm(parent), m_source(new kyx::db::DataSource(this))
+{
+    SessionInProgress = [] { return dmHost != nullptr && dmHost->InTransmit(); };
+    ReadDeveloperSwitches();
+    BuildActions();
+    BuildLayout();
+    // Save and Cancel follow the row's state as the clerk starts and ends an edit.
+    connect(m_source, &kyx::db::DataSource::stateChanged, this, [this] { UpdateActions(); });
+    UpdateActions();
+}
+
+TCustomEntryForm::~TCustomEntryForm() = default;
+
+void TCustomEntryForm::ReadDeveloperSwitches()
+{
+    if (CustomKYXApplication == nullptr)
+        return;
+    const kyx::IniFile ini(CustomKYXApplication->AppPath() + QStringLiteral("programmer.ini"));
+    if (!QFileInfo::exists(ini.pathOnDisk()))
+        return;
+    const auto on = [&](const char* key) {
+        const QString v = ini.readString(u"CONFIG", QString::fromLatin1(key));
+        return !v.isEmpty() && QStringView(u"TYty").contains(v.at(0));
+    };
+    ProgrammerFeedback = on("ddvFeedback");
+    AlwaysCanSend = on("alwayscansend");
+    ValidationList = on("validationlist");
+}
+
+void TCustomEntryForm::BuildActions()
+{
+    const auto make = [this](const char* name, const QString& caption, const QKeySequence& key, const QString& hint,
+                             void (TCustomEntryForm::*slot)()) {
+        auto* a = new QAction(caption, MaintenanceActions());
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setToolTip(hint);
+        addAction(a);
+        if (slot != nullptr)
+            connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        return a;
+    };
+    MaintNew = make("MaintNew", QStringLiteral("&New"), QKeySequence(Qt::ALT | Qt::Key_N),
+                    QStringLiteral("Create new transaction"), &TCustomEntryForm::MaintNewExecute);
+    MaintSave = make("MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::ALT | Qt::Key_S),
+                     QStringLiteral("Save changes"), &TCustomEntryForm::MaintSaveExecute);
+    MaintCancel = make("MaintCancel", QStringLiteral("C&ancel"), QKeySequence(Qt::ALT | Qt::Key_A),
+                       QStringLiteral("Cancel changes"), &TCustomEntryForm::MaintCancelExecute);
+    MaintDelete = make("MaintDelete", QStringLiteral("&Delete"), QKeySequence(Qt::ALT | Qt::Key_D),
+                       QStringLiteral("Delete selected transaction(s)"), &TCustomEntryForm::MaintDeleteExecute);
+    MaintRemove = make("MaintRemove", QStringLiteral("&Remove"), QKeySequence(Qt::ALT | Qt::Key_R),
+                       QStringLiteral("Remove active transaction from selected edit list"),
+                       &TCustomEntryForm::MaintRemoveExecute);
+    MaintTransmit = make("MaintTransmit", QStringLiteral("&Transmit"), QKeySequence(Qt::ALT | Qt::Key_T),
+                         QStringLiteral("Transmit transaction"), &TCustomEntryForm::MaintTransmitExecute);
+    MaintExit = make("MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+                     QStringLiteral("Close window"), &TCustomEntryForm::CloseScreen);
+    MaintHelp = make("MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
+                     QStringLiteral("View help"), nullptr);
+    connect(MaintHelp, &QAction::triggered, this, [this] { OpenURL(QStringLiteral("HelpURL")); });
+    MaintContactUs = make("MaintContactUs", QStringLiteral("Email X&OQ"), {}, {}, nullptr);
+    MaintSupport = make("MaintSupport", QStringLiteral("XOQ Support"), {}, {}, nullptr);
+    MaintStateLink = make("MaintStateLink", QStringLiteral("Launch State Link"), {}, {}, nullptr);
+    MaintFeeCalc = make("MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {}, nullptr);
+    const std::pair<QAction*, const char*> links[] = {{MaintContactUs, "ContactURL"}, {MaintSupport, "SupportURL"},
+                                                      {MaintStateLink, "StateLinkURL"}, {MaintFeeCalc, "FeeCalcURL"}};
+    for (const auto& [action, url] : links)
+        connect(action, &QAction::triggered, this, [this, name = QString::fromLatin1(url)] { OpenURL(name); });
+    actLinks = make("actLinks", QStringLiteral("&Links"), QKeySequence(Qt::ALT | Qt::Key_L),
+                    QStringLiteral("View links"), nullptr);
+    mnuLinks = new QMenu(this);
+    mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
+    mnuLinks->addAction(MaintStateLink);
+    mnuLinks->addSeparator();
+    mnuLinks->addAction(MaintContactUs);
+    mnuLinks->addAction(MaintSupport);
+    mnuLinks->addAction(MaintFeeCalc);
+    actLinks->setMenu(mnuLinks);
+    UpdateLinks();
+}
+
+void TCustomEntryForm::BuildLayout()
+{
+    auto* navLayout = new QVBoxLayout(pnlNav());
+    navLayout->setContentsMargins(2, 2, 2, 2);
+    m_clbControls = new QListWidget(pnlNav());
+    m_clbControls->setObjectName(QStringLiteral("clbControls"));
+    navLayout->addWidget(m_clbControls, 1);
+    pnlControlStatus = new QLabel(pnlNav());
+    pnlControlStatus->setObjectName(QStringLiteral("pnlControlStatus"));
+    pnlControlStatus->setWordWrap(true);
+    navLayout->addWidget(pnlControlStatus);
+    connect(m_clbControls, &QListWidget::currentRowChanged, this, [this](int row) { ListClicked(row); });
+    connect(m_clbControls, &QListWidget::itemChanged, this, [this] { ListItemChanged(); });
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tlbTop = new QToolBar(client);
+    tlbTop->setObjectName(QStringLiteral("tlbTop"));
+    tlbTop->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(tlbTop);
+    for (QAction* a : {MaintNew, MaintSave, MaintCancel, MaintDelete, MaintRemove, MaintTransmit})
+        AddToolAction(a);
+    auto* spacer = new QWidget(tlbTop);
+    spacer->setObjectName(QStringLiteral("btnSpacerEdit"));
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tlbTop->addWidget(spacer);
+    tlbTop->addAction(MaintExit);
+    tlbTop->addAction(actLinks);
+    if (auto* b = qobject_cast<QToolButton*>(tlbTop->widgetForAction(actLinks)))
+        b->setPopupMode(QToolButton::InstantPopup);
+
+    pnlEntry = new QWidget(client);
+    pnlEntry->setObjectName(QStringLiteral("pnlEntry"));
+    m_entryLayout = new QVBoxLayout(pnlEntry);
+    m_entryLayout->setContentsMargins(4, 0, 4, 0);
+    auto* pnlStatus = new QWidget(pnlEntry);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    auto* statusLayout = new QHBoxLayout(pnlStatus);
+    statusLayout->setContentsMargins(0, 2, 0, 2);
+    dbtControl = new TDBLabel(pnlStatus);
+    dbtControl->setObjectName(QStringLiteral("dbtControl"));
+    dbtStatus = new TDBLabel(pnlStatus);
+    dbtStatus->setObjectName(QStringLiteral("dbtStatus"));
+    QFont bold = dbtControl->font();
+    bold.setBold(true);
+    dbtControl->setFont(bold);
+    dbtStatus->setFont(bold);
+    statusLayout->addWidget(new QLabel(QStringLiteral("Control No:"), pnlStatus));
+    statusLayout->addWidget(dbtControl);
+    statusLayout->addSpacing(24);
+    statusLayout->addWidget(new QLabel(QStringLiteral("Record Status:"), pnlStatus));
+    statusLayout->addWidget(dbtStatus);
+    statusLayout->addStretch(1);
+    m_entryLayout->addWidget(pnlStatus);
+    // Zero-height focus sentinels around the editing area: tabbing onto one turns the page.
+    pnlPrior = new QWidget(pnlEntry);
+    pnlPrior->setObjectName(QStringLiteral("pnlPrior"));
+    pnlNext = new QWidget(pnlEntry);
+    pnlNext->setObjectName(QStringLiteral("pnlNext"));
+    for (QWidget* w : {pnlPrior, pnlNext}) {
+        w->setFixedHeight(0);
+        w->setFocusPolicy(Qt::TabFocus);
+        w->installEventFilter(this);
+    }
+    m_entryLayout->addWidget(pnlPrior);
+    layout->addWidget(pnlEntry, 1);
+
+    m_lbErrors = new QListWidget(client);
+    m_lbErrors->setObjectName(QStringLiteral("lbErrors"));
+    m_lbErrors->setMaximumHeight(90);
+    m_lbErrors->viewport()->installEventFilter(this);
+    layout->addWidget(m_lbErrors);
+    SetClientWidget(client);
+}
+
+QToolButton* TCustomEntryForm::AddToolAction(QAction* action)
+{
+    QAction* before = nullptr;
+    for (QAction* a : tlbTop->actions()) {
+        if (auto* w = tlbTop->widgetForAction(a); w && w->objectName() == u"btnSpacerEdit") {
+            before = a;
+            break;
+        }
+    }
+    if (before != nullptr)
+        tlbTop->insertAction(before, action);
+    else
+        tlbTop->addAction(action);
+    return qobject_cast<QToolButton*>(tlbTop->widgetForAction(action));
+}
+
+void TCustomEntryForm::UpdateLinks()
+{
+    const std::pair<QAction*, const char*> links[] = {{MaintContactUs, "ContactURL"}, {MaintSupport, "SupportURL"},
+                                                      {MaintStateLink, "StateLinkURL"}, {MaintFeeCalc, "FeeCalcURL"}};
+    for (const auto& [action, url] : links)
+        action->setVisible(CustomKYXApplication != nullptr &&
+                           !CustomKYXApplication->GetURL(QString::fromLatin1(url)).isEmpty());
+}
+
+void TCustomEntryForm::OpenURL(const QString& name)
+{
+    if (CustomKYXApplication != nullptr)
+        ShellOpenURL(CustomKYXApplication->GetURL(name));
+}
+
+// ---- binding ------------------------------------------------------------------------------------------------
+
+void TCustomEntryForm::InitializeDataSet(TCDV* engine, Dataset* table)
+{
+    m_source->SetDataSet(table);
+    if (table != nullptr && !table->Active())
+        table->Open();
+    SetMaintDDV(engine);
+    dbtControl->Bind(m_source, ControlFldName);
+    dbtStatus->Bind(m_source, ControlFldDescName);
+}
+
+void TCustomEntryForm::SetMaintDDV(TCDV* engine)
+{
+    m_engine = engine;
+    if (engine != nullptr)
+        engine->SetActive(true);
+}
+
+Dataset* TCustomEntryForm::DataSet() const
+{
+    return m_source->DataSet();
+}
+
+bool TCustomEntryForm::HasCurrentRow() const
+{
+    Dataset* d = DataSet();
+    return d != nullptr && d->Active() && (d->State() == kyx::db::dsInsert || !d->IsEmpty());
+}
+
+QString TCustomEntryForm::CurrentID() const
+{
+    const QString name = IDFieldName();
+    Dataset* d = DataSet();
+    if (name.isEmpty() || d == nullptr || !d->Active())
+        return {};
+    kyx::db::Field* f = d->FindField(name);
+    return f != nullptr ? f->AsString() : QString();
+}
+
+void TCustomEntryForm::DisableAll()
+{
+    if (m_engine != nullptr && DataSet() != nullptr)
+        DataSet()->DisableControls();
+}
+
+void TCustomEntryForm::EnableAll()
+{
+    if (m_engine != nullptr && DataSet() != nullptr)
+        DataSet()->EnableControls();
+}
+
+bool TCustomEntryForm::PostPending()
+{
+    Dataset* d = DataSet();
+    if (d == nullptr || !d->Active())
+        return true;
+    try {
+        d->CheckBrowseMode();
+        return true;
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("Error captured: ") + QString::fromUtf8(e.what()), mtError, mbOK);
+        if (d->State() == kyx::db::dsEdit || d->State() == kyx::db::dsInsert)
+            d->Cancel();
+        return false;
+    }
+}
+
+// ---- the edit list ------------------------------------------------------------------------------------------
+
+void TCustomEntryForm::RefreshList()
+{
+    m_filling = true;
+    m_clbControls->clear();
+    for (const TEditListItem& item : m_list.Items()) {
+        auto* w = new QListWidgetItem(item.Control, m_clbControls);
+        w->setFlags(w->flags() | Qt::ItemIsUserCheckable);
+        w->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_clbControls->setCurrentRow(m_list.Selected());
+    m_filling = false;
+}
+
+void TCustomEntryForm::SelectInList(int index)
+{
+    m_list.Select(index);
+    m_filling = true;
+    m_clbControls->setCurrentRow(m_list.Selected());
+    m_filling = false;
+}
+
+void TCustomEntryForm::ListClicked(int row)
+{
+    if (m_filling || row < 0 || row == m_list.Selected())
+        return;
+    m_list.Select(row);
+    OpenCurrent();
+}
+
+void TCustomEntryForm::ListItemChanged()
+{
+    if (m_filling)
+        return;
+    for (int i = 0; i < m_clbControls->count(); ++i)
+        m_list.SetChecked(i, m_clbControls->item(i)->checkState() == Qt::Checked);
+}
+
+void TCustomEntryForm::SetCurrentControl(const QString& value)
+{
+    m_list.SetCurrent(value);
+    if (QListWidgetItem* item = m_clbControls->currentItem()) {
+        m_filling = true;
+        item->setText(value);
+        m_filling = false;
+    }
+}
+
+void TCustomEntryForm::OpenControl(const QString& control)
+{
+    Dataset* d = DataSet();
+    if (m_engine == nullptr || d == nullptr)
+        return;
+    m_engine->SetActive(false);
+    if (d->Active())
+        PostPending();
+    else
+        d->Open();
+    d->Locate(ControlFldName, control);
+    PopulateErrors();
+    m_engine->SetActive(true);
+    PostPending();
+    QCoreApplication::processEvents();
+    UpdateActions();
+}
+
+void TCustomEntryForm::AddControls(const QStringList* list)
+{
+    if (list == nullptr) {
+        MaintNewExecute();
+        return;
+    }
+    m_source->SetEnabled(false);
+    m_list.AddControls(*list);
+    RefreshList();
+    m_source->SetEnabled(true);
+    OpenCurrent();
+}
+
+void TCustomEntryForm::AddControl(const QString& control)
+{
+    m_source->SetEnabled(false);
+    m_list.AddControl(control);
+    RefreshList();
+    m_source->SetEnabled(true);
+    OpenCurrent();
+}
+
+void TCustomEntryForm::PopulateErrors()
+{
+    if (FormClosed)
+        return;
+    m_lbErrors->clear();
+    Dataset* d = DataSet();
+    if (d == nullptr || !d->Active() || (d->IsEmpty() && d->State() != kyx::db::dsInsert))
+        return;
+    for (int i = 1; i <= 10; ++i) {
+        kyx::db::Field* f = d->FindField(QStringLiteral("Msg") + QString::number(i));
+        if (f != nullptr && !f->AsString().isEmpty())
+            m_lbErrors->addItem(f->AsString());
+    }
+}
+
+void TCustomEntryForm::ClearErrors()
+{
+    m_lbErrors->clear();
+}
+
+// ---- pages, showing and closing ------------------------------------------------------------------------------
+
+void TCustomEntryForm::ShowFirstTabSheet(QTabWidget* pages)
+{
+    pnlEntry->hide();
+    if (pages != nullptr) {
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->isTabVisible(i)) {
+                pages->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    pnlEntry->show();
+}
+
+bool TCustomEntryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == pnlNext || watched == pnlPrior)) {
+        const bool forward = watched == pnlNext;
+        forward ? DoNext() : DoPrior();
+        if (QWidget* edge = EdgeControl(forward)) {
+            edge->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return false;
+        }
+        QWidget* from = forward ? pnlPrior : pnlNext;
+        QWidget* to = forward ? from->nextInFocusChain() : from->previousInFocusChain();
+        while (to != nullptr && to != from && (!(to->focusPolicy() & Qt::TabFocus) || !to->isVisibleTo(this) ||
+                                               !to->isEnabled() || to == pnlNext || to == pnlPrior))
+            to = forward ? to->nextInFocusChain() : to->previousInFocusChain();
+        if (to != nullptr && to != from)
+            to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched == m_lbErrors->viewport() && ValidationList) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        if ((m->modifiers() & Qt::AltModifier) && (m->modifiers() & Qt::ControlModifier) && m_engine != nullptr) {
+            QStringList report;
+            m_engine->DebugReport(true, QString(), &report);
+            m_lbErrors->clear();
+            m_lbErrors->addItems(report);
+            return true;
+        }
+    }
+    return TCustomChildForm::eventFilter(watched, event);
+}
+
+bool TCustomEntryForm::focusNextPrevChild(bool next)
+{
+    // Turning the page hides the control that has the focus, and Qt then asks for the next one itself; so
+    // does hiding a page for any other reason. Only a Tab from a control the clerk sees turns the page.
+    if (m_turning)
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* edge = EdgeControl(!next);
+    if (focus != nullptr && focus->isVisible() && edge != nullptr && (focus == edge || edge->isAncestorOf(focus))) {
+        const QScopedValueRollback<bool> turning(m_turning, true);
+        next ? DoNext() : DoPrior();
+        if (QWidget* target = EdgeControl(next)) {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return TCustomChildForm::focusNextPrevChild(next);
+}
+
+void TCustomEntryForm::showEvent(QShowEvent* event)
+{
+    TCustomChildForm::showEvent(event);
+    if (m_shownOnce || m_engine == nullptr)
+        return;
+    m_shownOnce = true;
+    m_engine->SetRootContainer(this);
+    m_engine->ApplyProfile(ProfileName.isEmpty() ? QStringLiteral("INIT ") + objectName() : ProfileName);
+}
+
+void TCustomEntryForm::closeEvent(QCloseEvent* event)
+{
+    PostPending();
+    TCustomChildForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (m_engine != nullptr) {
+        m_engine->SetActive(false);
+        m_engine->SetRootContainer(nullptr);
+    }
+}
+
+void TCustomEntryForm::CloseScreen()
+{
+    if (SubWindow() != nullptr)
+        SubWindow()->close();
+    else
+        close();
+}

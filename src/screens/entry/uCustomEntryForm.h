@@ -1,0 +1,151 @@
+#pragma once
+// The base of the transaction entry screens: one table row at a time, chosen from the edit list of control
+// numbers on the left (a check mark: ready to send), with the tool bar New, Save, Cancel, Delete, Remove,
+// Transmit and Exit, the control number and status strip, the host messages of the row at the bottom and the
+// row's validation engine. The order of opening, creating, saving, deleting and transmitting is fixed here;
+// what each means for a table is left to the descendant's virtual operations.
+#include "framework/gui/uCustomChildForm.h"
+#include "screens/rules/EntryEditList.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class TCDV;
+class TDBLabel;
+namespace kyx::db
+{
+class Dataset;
+class DataSource;
+} // namespace kyx::db
+
+inline const QString kSessionInProgress =
+    QStringLiteral("Communication session in progress. Please wait and try again");
+
+class TCustomEntryForm : public TCustomChildForm
+{
+public:
+    explicit TCustomEntryForm(QWidget* parent = nullptr);
+    ~TCustomEntryForm() override;
+
+    // ---- binding
+    void InitializeDataSet(TCDV* engine, kyx::db::Dataset* table);
+    TCDV* MaintDDV() const { return m_engine; }
+    void SetMaintDDV(TCDV* engine);
+    kyx::db::Dataset* DataSet() const;
+    kyx::db::DataSource* EditSource() const { return m_source; }
+
+    // ---- the edit list
+    // "control=TRUE/FALSE" lines; nullptr starts a new transaction.
+    virtual void AddControls(const QStringList* list);
+    virtual void AddControl(const QString& control);
+    virtual void OpenControl(const QString& control);
+    QString GetCurrentControl() const { return m_list.Current(); }
+    void SetCurrentControl(const QString& value);
+    void OpenCurrent() { OpenControl(GetCurrentControl()); }
+    const TEditList& EditList() const { return m_list; }
+    QListWidget* clbControls() const { return m_clbControls; }
+
+    // ---- the host messages of the row
+    void PopulateErrors();
+    void ClearErrors();
+    QListWidget* lbErrors() const { return m_lbErrors; }
+
+    // ---- the actions, in the order they run
+    virtual void MaintNewExecute();
+    void MaintSaveExecute();
+    void MaintCancelExecute();
+    void MaintDeleteExecute();
+    void MaintRemoveExecute();
+    void MaintTransmitExecute();
+    // Re-evaluates the actions' enabled states (Qt has no idle update).
+    virtual void UpdateActions();
+
+    // The validation report of the engine.
+    void DoValidation(TCDV* engine) override;
+
+    QAction *MaintNew, *MaintSave, *MaintCancel, *MaintDelete, *MaintRemove, *MaintTransmit, *MaintExit, *MaintHelp;
+    QAction *MaintContactUs, *MaintSupport, *MaintStateLink, *MaintFeeCalc, *actLinks;
+    QMenu* mnuLinks;
+    QToolBar* tlbTop;
+    QWidget* pnlEntry;
+    QLabel* pnlControlStatus;
+    TDBLabel *dbtControl, *dbtStatus;
+    QWidget *pnlPrior, *pnlNext;
+
+    bool InTransmit = false;
+    bool FormClosed = false;
+    bool AlwaysCanSave = false, AlwaysCanSend = false, ProgrammerFeedback = false, ValidationList = false;
+    int LastControlIdx = -1;
+    QString ProfileName;
+    QString ControlFldName;
+    QString ControlFldDescName;
+    // The host session runs (another transmission); by default the host module's.
+    std::function<bool()> SessionInProgress;
+
+protected:
+    // ---- what a descendant decides
+    virtual void DisableAll();
+    virtual void EnableAll();
+    virtual void DoNext() {}
+    virtual void DoPrior() {}
+    // The first (last) control of the editing area the clerk can tab to; nullptr: the focus chain decides.
+    virtual QWidget* EdgeControl(bool first) const
+    {
+        Q_UNUSED(first)
+        return nullptr;
+    }
+    virtual QString IDFieldName() const { return QStringLiteral("ID"); }
+    virtual void DeleteRecord(bool& ok) { ok = true; }
+    virtual void TransmitRecords(QStringList& list) { Q_UNUSED(list) }
+    virtual void AddNewRecord(bool& ok);
+    virtual bool IsTransmittable();
+    virtual bool IsReadyToSend() { return true; }
+    QString CurrentID() const;
+
+    // Adds a tool button for an action before the spacer, Exit and Links (which stay at the far end).
+    QToolButton* AddToolAction(QAction* action);
+    // Posts a pending edit; false (the error shown, the edit cancelled) when the post failed.
+    bool PostPending();
+    // The page control and its first visible page made current; pnlEntry shown again.
+    virtual void ShowFirstTabSheet(class QTabWidget* pages);
+    // The body of the editing area (descendants add their pages here).
+    QVBoxLayout* EntryLayout() const { return m_entryLayout; }
+    bool HasCurrentRow() const;
+    // Fills the check-list box from the edit list.
+    void RefreshList();
+    void SelectInList(int index);
+    // Applies the profile to the engine when shown.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab past the last control of a page (Shift+Tab before the first) turns the page.
+    bool focusNextPrevChild(bool next) override;
+    void CloseScreen();
+
+private:
+    void BuildActions();
+    void BuildLayout();
+    void ReadDeveloperSwitches();
+    void ListClicked(int row);
+    void ListItemChanged();
+    void OpenURL(const QString& name);
+    void UpdateLinks();
+
+    TCDV* m_engine = nullptr;
+    kyx::db::DataSource* m_source;
+    TEditList m_list;
+    QListWidget* m_clbControls;
+    QListWidget* m_lbErrors;
+    QVBoxLayout* m_entryLayout;
+    QList<QToolButton*> m_tail; // spacer, Exit, Links
+    bool m_filling = false;
+    bool m_shownOnce = false;
+    bool m_turning = false;
+};

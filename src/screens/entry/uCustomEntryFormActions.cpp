@@ -1,0 +1,194 @@
+// The fixed order of the entry screens' actions: new, save, cancel, delete, remove and transmit.
+#include "screens/entry/uCustomEntryForm.h"
+
+#include "Lib/validation/CDVEngine.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
+#include "screens/rules/RegtEntryRules.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QScopeGuard>
+
+using kyx::db::Dataset;
+
+// ---- the actions --------------------------------------------------------------------------------------------
+
+void TCustomEntryForm::AddNewRecord(bool& ok)
+{
+    if (ok)
+        PopulateErrors();
+}
+
+void TCustomEntryForm::MaintNewExecute()
+{
+    Dataset* d = DataSet();
+    if (d == nullptr)
+        return;
+    if (m_engine != nullptr)
+        m_engine->SetActive(false);
+    pnlEntry->hide();
+    LastControlIdx = m_list.Selected();
+    if (!PostPending()) {
+        pnlEntry->show();
+        if (m_engine != nullptr)
+            m_engine->SetActive(true);
+        return;
+    }
+    m_list.AddControl(QString());
+    RefreshList();
+    d->Append();
+    bool ok = false;
+    AddNewRecord(ok);
+    if (ok) {
+        SetCurrentControl(d->FieldByName(ControlFldName)->AsString());
+        PostPending();
+        if (m_engine != nullptr) {
+            m_engine->SetActive(true);
+            m_engine->RecordValidations(true);
+        }
+    } else {
+        m_list.RemoveSelected();
+        if (d->State() == kyx::db::dsInsert || d->State() == kyx::db::dsEdit)
+            d->Cancel();
+        if (m_list.IsEmpty()) {
+            RefreshList();
+            CloseScreen();
+            return;
+        }
+        m_list.Select(LastControlIdx);
+        RefreshList();
+        OpenCurrent();
+        if (m_engine != nullptr)
+            m_engine->SetActive(true);
+    }
+    pnlEntry->show();
+    UpdateActions();
+}
+
+void TCustomEntryForm::MaintSaveExecute()
+{
+    Dataset* d = DataSet();
+    if (d == nullptr)
+        return;
+    const bool inserting = d->State() == kyx::db::dsInsert;
+    if (d->State() != kyx::db::dsEdit && !inserting)
+        return;
+    if (PostPending() && inserting)
+        SetCurrentControl(d->FieldByName(ControlFldName)->AsString());
+    UpdateActions();
+}
+
+void TCustomEntryForm::MaintCancelExecute()
+{
+    Dataset* d = DataSet();
+    if (d == nullptr)
+        return;
+    if (d->State() == kyx::db::dsEdit) {
+        d->Cancel();
+    } else if (d->State() == kyx::db::dsInsert) {
+        d->Cancel();
+        if (m_list.RemoveSelected() == TEditList::Next::CloseScreen) {
+            RefreshList();
+            CloseScreen();
+            return;
+        }
+        m_list.Select(LastControlIdx);
+        RefreshList();
+        OpenCurrent();
+    }
+    UpdateActions();
+}
+
+void TCustomEntryForm::MaintDeleteExecute()
+{
+    // A row that cannot be posted must not be left behind while another one is deleted.
+    if (!PostPending())
+        return;
+    if (MessageDlg(DeleteQuestion(windowTitle()), mtConfirmation, mbOK | mbCancel) != mrOk)
+        return;
+    if (!HasCurrentRow() || DataSet()->IsEmpty())
+        return;
+    bool ok = false;
+    DeleteRecord(ok);
+    if (!ok)
+        return;
+    DataSet()->Delete();
+    MaintRemoveExecute();
+}
+
+void TCustomEntryForm::MaintRemoveExecute()
+{
+    if (m_list.RemoveSelected() == TEditList::Next::CloseScreen) {
+        RefreshList();
+        CloseScreen();
+        return;
+    }
+    RefreshList();
+    OpenCurrent();
+}
+
+void TCustomEntryForm::MaintTransmitExecute()
+{
+    InTransmit = true;
+    UpdateActions();
+    // Exit stays disabled only while this runs, whichever way it ends.
+    const auto reset = qScopeGuard([this] {
+        InTransmit = false;
+        UpdateActions();
+    });
+    if (SessionInProgress && SessionInProgress()) {
+        MessageDlg(kSessionInProgress, mtConfirmation, mbOK);
+        return;
+    }
+    ClearErrors();
+    PostPending();
+    QStringList list = m_list.Checked();
+    TransmitRecords(list);
+    switch (m_list.RemoveReturned(list)) {
+    case TEditList::Next::ShowCurrentMessages:
+        PopulateErrors();
+        break;
+    case TEditList::Next::CloseScreen:
+        RefreshList();
+        CloseScreen();
+        return;
+    case TEditList::Next::OpenSelected:
+        RefreshList();
+        OpenCurrent();
+        break;
+    }
+}
+
+bool TCustomEntryForm::IsTransmittable()
+{
+    const bool ready = IsReadyToSend();
+    if (m_list.Selected() >= 0 && m_clbControls->isEnabled()) {
+        m_list.SetChecked(m_list.Selected(), ready);
+        if (QListWidgetItem* item = m_clbControls->item(m_list.Selected())) {
+            m_filling = true;
+            item->setCheckState(ready ? Qt::Checked : Qt::Unchecked);
+            m_filling = false;
+        }
+    }
+    return ready;
+}
+
+void TCustomEntryForm::DoValidation(TCDV* engine)
+{
+    if (engine != nullptr)
+        MaintTransmit->setEnabled(HasCurrentRow() && IsTransmittable());
+}
+
+void TCustomEntryForm::UpdateActions()
+{
+    Dataset* d = DataSet();
+    const bool editing = d != nullptr && (d->State() == kyx::db::dsEdit || d->State() == kyx::db::dsInsert);
+    MaintSave->setEnabled(editing || AlwaysCanSave);
+    MaintCancel->setEnabled(editing);
+    MaintRemove->setEnabled(m_engine != nullptr && m_list.CanRemove() && HasCurrentRow());
+    MaintExit->setEnabled(!InTransmit);
+}
+

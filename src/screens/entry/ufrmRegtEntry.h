@@ -1,0 +1,114 @@
+#pragma once
+// The registration entry screen: one deal of the registration table on ten pages, which of them a deal shows
+// being set by the validation profile of its deal type. It decides which deals may be transmitted, corrected,
+// deleted (backed out at the host first when pending there) and sent to the Jof deal service, shows a
+// duplicate title's new address, saves a deal as a template, and carries the plate-series and field rules the
+// profile does not cover.
+#include "processing/udmProcessInventory.h"
+#include "processing/udmProcessRegt.h"
+#include "screens/entry/uCustomEntryForm.h"
+
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QGroupBox;
+class TdmProcess;
+
+// The two roads to the host, in this order.
+enum class TRegTType { rtRegistration, rtBackOut, rtOther };
+
+class TfrmRegtEntry : public TCustomEntryForm
+{
+public:
+    // process: the transaction module whose registration table the screen edits (dmProcess when null).
+    explicit TfrmRegtEntry(TdmProcess* process = nullptr, QWidget* parent = nullptr);
+    ~TfrmRegtEntry() override;
+
+    // ---- what other parts call
+    void UpdateDuplicateTitleUI(bool showKept, bool completed, bool clear);
+    // The plate-series rule (empty arguments: the row's transaction type and plates).
+    void CheckDEFYPlateOnExit(const QString& plateTagCode, const QString& repPlate);
+    bool DoTransmit(QStringList* list, TRegTType kind);
+    // The deal pages a locked deal may not change.
+    void LockDealPages(bool locked);
+
+    // The new-transaction dialog; without it a new row gets its defaults and the proposed control number.
+    std::function<bool(TfrmRegtEntry&)> NewTransactionDialog;
+    // The clerk's choices during a transmission (inventory confirmation, name change); the program binds them.
+    TInventoryDialogs InventoryDialogs;
+    // The reports that print certificates (reportService() when null).
+    IReportService* Reports = nullptr;
+    // The company: its dealer number, name and address for a loaner, whether it is a tag agent.
+    std::function<struct TLoanerOwner()> LoanerOwner;
+    // The next proposed control number (empty: none) and its consumption after a new deal was posted.
+    std::function<QString()> ProposedControl;
+    std::function<void(const QString&)> ControlUsed;
+    // The template name the clerk types (empty: cancelled).
+    std::function<QString()> AskTemplateName;
+
+    // ---- the screen's widgets
+    QTabWidget* pgcRegiEnt() const { return m_pages; }
+    QWidget* Page(const QString& name) const;
+    QWidget* Control(const QString& name) const;
+    QAction *MaintCorrection, *actSendToJOF, *actSaveTemplate, *actChangeControl;
+    QList<QLabel*> DupPlainLabels() const { return m_dupPlain; }
+    QGroupBox* CurrentAddressGroup() const { return m_dupCurrent; }
+
+    // ---- the base's operations
+    void AddControls(const QStringList* list) override;
+    void AddControl(const QString& control) override;
+    void OpenControl(const QString& control) override;
+    void DoValidation(TCDV* engine) override;
+    void MaintNewExecute() override;
+    void SaveAsTemplate();
+    void TransmitChecked();
+
+protected:
+    QWidget* EdgeControl(bool first) const override;
+    void DoNext() override;
+    void DoPrior() override;
+    void DeleteRecord(bool& ok) override;
+    void TransmitRecords(QStringList& list) override;
+    void AddNewRecord(bool& ok) override;
+    bool IsTransmittable() override;
+    bool IsReadyToSend() override;
+    void ShowFirstTabSheet(QTabWidget* pages) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildPages();
+    void BuildDuplicateAddress(QWidget* page);
+    void BuildExtraActions();
+    void WireRules();
+    void RegisterContainers();
+    TRegtRunHooks RunHooks();
+    // Puts the row into edit state and lets the engine validate the columns a rule changed.
+    void Validate(const QStringList& columns);
+    bool EnsureEditing();
+    void WalkPages(int step);
+    void TitlePreload(bool duplicateTitle);
+    void ControlLeft(QWidget* control);
+    void ControlEntered(QWidget* control);
+
+    TdmProcess* m_process;
+    QTabWidget* m_pages = nullptr;
+    QHash<QString, QWidget*> m_controls;
+    QList<QWidget*> m_order; // the bound controls in tab order
+    QList<QLabel*> m_dupPlain;
+    QGroupBox* m_dupCurrent = nullptr;
+    QPushButton* m_btnPreload = nullptr;
+    QString m_enteredValue; // the value of the control just entered
+    QString m_lastBody;
+    QPointer<QWidget> FocusMe; // the control the clerk is sent back to
+    bool m_ownEntered = false;
+    bool m_dinEntered = false;
+    bool m_containersRegistered = false;
+};
+
+extern TfrmRegtEntry* frmRegtEntry;

@@ -1,0 +1,340 @@
+// The registration screen's decisions: opening deals, new, delete, transmit, validation report, templates.
+#include "screens/entry/ufrmRegtEntry.h"
+
+#include "Lib/validation/CDVEngine.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cKyxTypes.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DialogService.h"
+#include "processing/DatasetFields.h"
+#include "processing/udmProcess.h"
+#include "screens/rules/PlateSeriesRules.h"
+#include "screens/rules/RegtEntryRules.h"
+#include "screens/rules/RegtTemplate.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+using kyx::db::Dataset;
+
+namespace
+{
+QString Text(Dataset& d, const char* column)
+{
+    kyx::db::Field* f = d.FindField(QString::fromLatin1(column));
+    return f != nullptr ? f->AsString() : QString();
+}
+} // namespace
+
+// ---- opening deals -------------------------------------------------------------------------------------------
+
+void TfrmRegtEntry::AddControls(const QStringList* list)
+{
+    if (list == nullptr) {
+        TCustomEntryForm::AddControls(nullptr);
+        return;
+    }
+    m_process->ddvRegT.SetActive(false);
+    m_pages->hide();
+    TCustomEntryForm::AddControls(list);
+    Dataset& row = *m_process->tblRegT;
+    switch (DupTitleOnOpen(Text(row, "VehColor"), Text(row, "TransactionStatus"))) {
+    case TDupTitleOnOpen::ShowKept:
+        UpdateDuplicateTitleUI(true, false, false);
+        break;
+    case TDupTitleOnOpen::ShowCompleted:
+        UpdateDuplicateTitleUI(false, true, false);
+        break;
+    case TDupTitleOnOpen::None:
+        break;
+    }
+    if (row.Active() && !row.IsEmpty()) {
+        row.Edit();
+        if (Text(row, "Lease2DOB").isEmpty())
+            row.FieldByName(QStringLiteral("Lease2DOB"))->SetAsString(QStringLiteral("0000"));
+        m_process->ddvRegT.SetActive(true);
+        m_process->ddvRegT.RecordValidations(true);
+    }
+    m_pages->show();
+    if (QWidget* first = pnlPrior->nextInFocusChain(); first != nullptr && isVisible())
+        first->setFocus();
+    m_pages->setTabVisible(m_pages->indexOf(Page(QStringLiteral("tbsLessee"))), false);
+}
+
+void TfrmRegtEntry::AddControl(const QString& control)
+{
+    m_process->ddvRegT.SetActive(false);
+    TCustomEntryForm::AddControl(control);
+}
+
+void TfrmRegtEntry::OpenControl(const QString& control)
+{
+    TCustomEntryForm::OpenControl(control);
+    QCoreApplication::processEvents();
+    ShowFirstTabSheet(m_pages);
+}
+
+void TfrmRegtEntry::ShowFirstTabSheet(QTabWidget* pages)
+{
+    TCustomEntryForm::ShowFirstTabSheet(pages);
+    if (pages != m_pages)
+        return;
+    LockDealPages(false);
+    Dataset& row = *m_process->tblRegT;
+    if (row.Active() && !row.IsEmpty() && Text(row, "OwnChg1") == u"L")
+        LockDealPages(true);
+}
+
+void TfrmRegtEntry::UpdateDuplicateTitleUI(bool showKept, bool completed, bool clear)
+{
+    Dataset& row = *m_process->tblRegT;
+    if (clear) {
+        if (!row.Active() || row.IsEmpty() || !EnsureEditing())
+            return;
+        for (const QString& column : DupTitleKeptColumns())
+            row.FieldByName(column)->Clear();
+        return;
+    }
+    const TDupTitleDisplay display = DupTitleDisplay(showKept, completed);
+    for (QLabel* bound : m_dupCurrent->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^dup_dbt"))))
+        bound->setVisible(!display.ShowKept);
+    for (int i = 0; i < m_dupPlain.size(); ++i) {
+        m_dupPlain.at(i)->setVisible(display.ShowKept);
+        kyx::db::Field* f = row.Active() ? row.FindField(display.Sources.at(i)) : nullptr;
+        m_dupPlain.at(i)->setText(f != nullptr ? f->AsString() : QString());
+    }
+}
+
+// ---- new -------------------------------------------------------------------------------------------------------
+
+void TfrmRegtEntry::AddNewRecord(bool& ok)
+{
+    Dataset& row = *m_process->tblRegT;
+    try {
+        if (NewTransactionDialog) {
+            ok = NewTransactionDialog(*this);
+        } else {
+            const QString control = ProposedControl ? ProposedControl() : QString();
+            m_process->InitRegRecord(row, control);
+            ok = true;
+        }
+        if (ok && row.State() == kyx::db::dsInsert) {
+            const QString control = Text(row, "Control");
+            m_process->PostNewReg();
+            if (ControlUsed)
+                ControlUsed(control);
+        }
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("Error captured: ") + QString::fromUtf8(e.what()), mtError, mbOK);
+        ok = false;
+    }
+    TCustomEntryForm::AddNewRecord(ok);
+}
+
+void TfrmRegtEntry::MaintNewExecute()
+{
+    TCustomEntryForm::MaintNewExecute();
+    if (!FormClosed)
+        ShowFirstTabSheet(m_pages);
+}
+
+// ---- validation report and ready marks ----------------------------------------------------------------------------
+
+bool TfrmRegtEntry::IsReadyToSend()
+{
+    Dataset& row = *m_process->tblRegT;
+    return row.Active() && !row.IsEmpty() && m_process->IsReadyToTransmit(row);
+}
+
+bool TfrmRegtEntry::IsTransmittable()
+{
+    const bool result = TCustomEntryForm::IsTransmittable();
+    QMdiArea* area = SubWindow() != nullptr ? SubWindow()->mdiArea() : nullptr;
+    if (area == nullptr || area->activeSubWindow() == SubWindow())
+        pnlControlStatus->setText(ReadyText(EditList().CheckedCount()));
+    return result;
+}
+
+void TfrmRegtEntry::DoValidation(TCDV* engine)
+{
+    TCustomEntryForm::DoValidation(engine);
+    Dataset& row = *m_process->tblRegT;
+    if (!row.Active() || row.IsEmpty()) {
+        MaintCorrection->setEnabled(false);
+        actSendToJOF->setEnabled(false);
+        return;
+    }
+    const TRegtButtons b = RegtButtons(MaintTransmit->isEnabled(), Text(row, "TransactionStatus"),
+                                       Text(row, "LienCheck"), Text(row, "PlateTagCode"));
+    MaintCorrection->setEnabled(b.Correction);
+    MaintTransmit->setEnabled(b.Transmit);
+    actSendToJOF->setEnabled(b.SendToJOF);
+}
+
+// ---- delete and transmit ----------------------------------------------------------------------------------------
+
+void TfrmRegtEntry::DeleteRecord(bool& ok)
+{
+    ok = true;
+    switch (RegtDeleteAction(Text(*m_process->tblRegT, "TransactionStatus"))) {
+    case TRegtDeleteAction::BackOut:
+        ok = DoTransmit(nullptr, TRegTType::rtBackOut);
+        PopulateErrors();
+        break;
+    case TRegtDeleteAction::Refuse:
+        ok = false;
+        MessageDlg(QStringLiteral("Complete deals cannot be backed out"), mtInformation, mbOK);
+        break;
+    case TRegtDeleteAction::LocalDelete:
+        break;
+    }
+}
+
+bool TfrmRegtEntry::DoTransmit(QStringList* list, TRegTType kind)
+{
+    try {
+        switch (kind) {
+        case TRegTType::rtRegistration:
+            return list != nullptr && processRegt(*m_process, *list, RunHooks());
+        case TRegTType::rtBackOut:
+            return m_process->processBack(Text(*m_process->tblRegT, "Control"));
+        case TRegTType::rtOther:
+            return false;
+        }
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("Error captured: ") + QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+    return false;
+}
+
+TRegtRunHooks TfrmRegtEntry::RunHooks()
+{
+    TRegtRunHooks hooks;
+    hooks.ConfirmUser = [this](Dataset& row, QStringList& preBuf) {
+        return ConfirmUser(*m_process, row, preBuf, InventoryDialogs);
+    };
+    hooks.Reports = Reports != nullptr ? Reports : reportService();
+    hooks.UpdateDuplicateTitleUI = [this](Dataset& row, bool show) {
+        if (Text(row, "VehColor") == u"DT")
+            show ? UpdateDuplicateTitleUI(true, false, false) : UpdateDuplicateTitleUI(false, false, true);
+    };
+    return hooks;
+}
+
+void TfrmRegtEntry::TransmitRecords(QStringList& list)
+{
+    DoTransmit(&list, TRegTType::rtRegistration);
+}
+
+void TfrmRegtEntry::TransmitChecked()
+{
+    // Each check starts afresh: a refusal of an earlier transmission must not block this one.
+    IsDPlate.clear();
+    if (!PostPending())
+        return;
+    Dataset& row = *m_process->tblRegT;
+    const bool mandate = CustomKYXApplication != nullptr && CustomKYXApplication->GetJAN1MandateStatus();
+    const QString current = GetCurrentControl();
+    QString refused;
+    for (const QString& control : EditList().Checked()) {
+        if (!row.Locate(QStringLiteral("Control"), control))
+            continue;
+        row.Edit();
+        kyx::TDatasetFields fields(row);
+        // The transfer plate the screen would show for this row.
+        const TPlateSeriesResult r =
+            CheckDEFYPlate(fields, {QString(), QString(), fields.text(QStringLiteral("RepPlate")), mandate, true});
+        if (!r.Refused) {
+            row.Cancel();
+            continue;
+        }
+        row.Post();
+        refused = control;
+        break;
+    }
+    if (!refused.isEmpty()) {
+        IsDPlate = QStringLiteral("Y");
+        OpenControl(refused);
+        MessageDlg(kDSeriesRefusal, mtError, mbOK);
+        return;
+    }
+    if (!current.isEmpty())
+        row.Locate(QStringLiteral("Control"), current);
+    MaintTransmitExecute();
+}
+
+// ---- pages -------------------------------------------------------------------------------------------------------
+
+void TfrmRegtEntry::WalkPages(int step)
+{
+    const int count = m_pages->count();
+    for (int i = 1; i <= count; ++i) {
+        const int index = ((m_pages->currentIndex() + step * i) % count + count) % count;
+        if (m_pages->isTabVisible(index)) {
+            m_pages->setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+void TfrmRegtEntry::DoNext()
+{
+    WalkPages(1);
+}
+
+void TfrmRegtEntry::DoPrior()
+{
+    WalkPages(-1);
+}
+
+// ---- templates ----------------------------------------------------------------------------------------------------
+
+void TfrmRegtEntry::SaveAsTemplate()
+{
+    Dataset& row = *m_process->tblRegT;
+    if (!row.Active() || row.IsEmpty())
+        return;
+    if (Text(row, "PlateTagCode") == u"MA") {
+        MessageDlg(kTemplateActiveDeal, mtConfirmation, mbOK);
+        return;
+    }
+    if (!PostPending())
+        return;
+    const QString name = AskTemplateName ? AskTemplateName() : QString();
+    if (name.trimmed().isEmpty())
+        return;
+    kyx::db::Table templates(&row.GetSession(), row.DatabaseName(), kDefaultsTable);
+    templates.Open();
+    TTemplateSaveHooks hooks;
+    hooks.ConfirmOverwrite = [] { return MessageDlg(kTemplateExists, mtConfirmation, mbYes | mbNo) == mrYes; };
+    hooks.NextId = [this] { return m_process->NextDefault(); };
+    try {
+        SaveRegtTemplate(row, templates, name, hooks);
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("Error captured: ") + QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+    templates.Close();
+}
+
+// ---- closing ---------------------------------------------------------------------------------------------------------
+
+void TfrmRegtEntry::closeEvent(QCloseEvent* event)
+{
+    FormClosed = true;
+    TCustomEntryForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    const QString control = GetCurrentControl();
+    if (m_process->qryRegtList && m_process->qryRegtList->Active())
+        m_process->qryListRefresh(m_process->qryRegtList.get(), control, false);
+    m_process->LockDeal = nullptr;
+    if (frmRegtEntry == this)
+        frmRegtEntry = nullptr;
+}

@@ -1,0 +1,71 @@
+#include "screens/rules/RegtEntryRules.h"
+
+namespace
+{
+QChar Letter(const QString& status)
+{
+    const QString s = status.trimmed();
+    return s.isEmpty() ? QChar() : s.at(0);
+}
+bool OneOf(QChar c, QStringView letters)
+{
+    return !c.isNull() && letters.contains(c);
+}
+} // namespace
+
+TRegtDeleteAction RegtDeleteAction(const QString& status)
+{
+    const QChar c = Letter(status);
+    if (OneOf(c, u"EPR"))
+        return TRegtDeleteAction::BackOut;
+    if (c.isNull() || OneOf(c, u"IJNO"))
+        return TRegtDeleteAction::LocalDelete;
+    if (OneOf(c, u"TVW"))
+        return TRegtDeleteAction::Refuse;
+    return TRegtDeleteAction::LocalDelete;
+}
+
+TRegtButtons RegtButtons(bool transmittable, const QString& status, const QString& lienCheck,
+                         const QString& plateTagCode)
+{
+    const bool pending = Letter(status) == u'P';
+    TRegtButtons b;
+    b.Correction = pending && (transmittable || lienCheck != u"Y");
+    b.Transmit = transmittable && !pending;
+    b.SendToJOF = plateTagCode == u"NR";
+    return b;
+}
+
+const QStringList& DupTitleKeptColumns()
+{
+    static const QStringList columns{QStringLiteral("Lien2Address"), QStringLiteral("Lien1Address"),
+                                     QStringLiteral("Lien2Zip"), QStringLiteral("Lien2City"),
+                                     QStringLiteral("Lien2State")};
+    return columns;
+}
+
+TDupTitleDisplay DupTitleDisplay(bool showKept, bool completed)
+{
+    static const QStringList current{QStringLiteral("OwnAddress1"), QStringLiteral("OwnAddress2"),
+                                     QStringLiteral("OwnZip"), QStringLiteral("OwnCity"), QStringLiteral("OwnState")};
+    return {showKept, completed ? current : DupTitleKeptColumns()};
+}
+
+QString ReadyText(int checkedCount)
+{
+    return QString::number(checkedCount) + QStringLiteral(" record(s) are ready");
+}
+
+TDupTitleOnOpen DupTitleOnOpen(const QString& dealType, const QString& status)
+{
+    if (dealType != u"DT")
+        return TDupTitleOnOpen::None;
+    return Letter(status) == u'T' ? TDupTitleOnOpen::ShowCompleted : TDupTitleOnOpen::ShowKept;
+}
+
+QString DeleteQuestion(const QString& caption)
+{
+    const qsizetype blank = caption.indexOf(u' ');
+    const QString word = blank < 0 ? QString() : caption.left(blank);
+    return QStringLiteral("Delete ") + word.toLower() + u'?';
+}

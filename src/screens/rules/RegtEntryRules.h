@@ -1,0 +1,49 @@
+#pragma once
+// The decisions of the registration entry screen that depend only on a deal's values: what Delete means for a
+// status, which of Transmit, Correction and Send to JOF are offered, where the duplicate-title address display
+// reads from, and the ready count under the edit list.
+#include <QString>
+#include <QStringList>
+
+namespace kyx
+{
+class IRecordFields;
+}
+
+// What Delete does with a deal of a status.
+enum class TRegtDeleteAction {
+    BackOut,     // pending at the host (E, P, R): backed out there first; deleted only when that worked
+    LocalDelete, // not at the host yet (empty, I, J, N, O) or any other status: deleted here
+    Refuse,      // complete (T) or reserved (V, W): kept, with "Complete deals cannot be backed out"
+};
+TRegtDeleteAction RegtDeleteAction(const QString& status);
+
+// The tool-bar buttons the validation report switches.
+struct TRegtButtons {
+    bool Transmit = false;
+    bool Correction = false;
+    bool SendToJOF = false;
+    bool operator==(const TRegtButtons&) const = default;
+};
+// transmittable: the base's verdict (a current row that is ready to send).
+TRegtButtons RegtButtons(bool transmittable, const QString& status, const QString& lienCheck,
+                         const QString& plateTagCode);
+
+// The duplicate-title address display: which labels show and which columns the plain labels read.
+struct TDupTitleDisplay {
+    bool ShowKept = false;   // the plain labels (true) or the data-bound ones of the current address
+    QStringList Sources;     // address 1, address 2, ZIP, city, state
+};
+TDupTitleDisplay DupTitleDisplay(bool showKept, bool completed);
+// The columns that hold a duplicate title's new address while the deal is open (cleared by "clear").
+const QStringList& DupTitleKeptColumns();
+
+// "n record(s) are ready".
+QString ReadyText(int checkedCount);
+
+// The duplicate-title display a deal needs when it is opened: nothing for other deal types.
+enum class TDupTitleOnOpen { None, ShowKept, ShowCompleted };
+TDupTitleOnOpen DupTitleOnOpen(const QString& dealType, const QString& status);
+
+// The first word of a form caption, lower-cased, for the question "Delete <word>?".
+QString DeleteQuestion(const QString& caption);

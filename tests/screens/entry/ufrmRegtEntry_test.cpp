@@ -1,0 +1,428 @@
+// The registration entry screen offscreen, on scratch company tables, with a small rule profile and the
+// simulated host: pages per deal type, opening and creating deals, delete by status, the plate-series gate of
+// Transmit, the deal lock, and deals sent to the host and opened again.
+#include "Lib/validation/CDVScheme.h"
+#include "framework/cKyxTypes.h"
+#include "platform/db/Field.h"
+#include "processing/host/ProcessHostFixture.h"
+#include "screens/entry/RegtEntryLayout.h"
+#include "screens/entry/ufrmRegtEntry.h"
+#include "screens/rules/PlateSeriesRules.h"
+#include "screens/rules/RegtTemplate.h"
+#include "platform/db/Table.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace
+{
+class TCountingReports : public IReportService
+{
+public:
+    void setReportSource(TReportSource) override {}
+    TReportReturnStatus executeReport(TReportType type, const QStringList&, const QStringList*, TReportDestination,
+                                      int, int, int, QWidget*) override
+    {
+        printed << type;
+        return rsSuccessful;
+    }
+    TDealerInfo dealerInfo() const override { return {}; }
+    QList<TReportType> printed;
+};
+
+const char* const kProfile = "[INIT frmRegtEntry]\n"
+                             "actOptional=*\n"
+                             "actMap=MapDealType,VehColor\n"
+                             "[END]\n"
+
+                             "[MapDealType=!]\n"
+                             "actShowContainer=tbsVehicle,tbsOwner,tbsLessee,tbsSales,tbsLien,tbsPlate\n"
+                             "actHideContainer=tbsSalvage,tbsDuplicate,tbsCT,tbsRenewal\n"
+                             "[END]\n"
+                             "[MapDealType=DT]\n"
+                             "actShowContainer=tbsDuplicate\n"
+                             "actHideContainer=tbsSalvage,tbsCT,tbsVehicle,tbsOwner,tbsLessee,tbsSales,tbsLien,"
+                             "tbsPlate,tbsRenewal\n"
+                             "[END]\n"
+                             "[MapDealType=LM]\n"
+                             "actShowContainer=tbsLien\n"
+                             "actHideContainer=tbsSalvage,tbsDuplicate,tbsCT,tbsVehicle,tbsOwner,tbsLessee,tbsSales,"
+                             "tbsPlate,tbsRenewal\n"
+                             "[END]\n";
+
+class RegtEntryTest : public kyxtest::ProcessHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessHostTest::SetUp();
+        host->CloseCommSession(); // the screen's transmission opens its own session
+        kyxtest::createCompanyTables(session, {{QStringLiteral("Defaults"), QStringLiteral("Defaults.db")}});
+        scheme.SetProfileName(profiles.write("CDV_Profile.txt", kProfile));
+        process->ddvRegT.SetCDVScheme(&scheme);
+        shown.clear();
+        TDialogService::Instance().SetUnansweredHandler([this](const QString& d) { shown << d; });
+    }
+    void TearDown() override
+    {
+        delete form;
+        ProcessHostTest::TearDown();
+    }
+
+    TfrmRegtEntry* open(const QStringList& lines)
+    {
+        form = new TfrmRegtEntry(process.get());
+        form->resize(1100, 760);
+        form->show();
+        form->AddControls(&lines);
+        return form;
+    }
+    void deal(const QString& control, const QStringList& extra)
+    {
+        addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("PRLM"),
+                QStringList{QStringLiteral("Control=") + control} + extra);
+    }
+    QStringList visiblePages() const
+    {
+        QStringList pages;
+        QTabWidget* tabs = form->pgcRegiEnt();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->isTabVisible(i))
+                pages << tabs->widget(i)->objectName();
+        }
+        return pages;
+    }
+    bool hasRow(const QString& control) { return process->tblRegT->Locate(QStringLiteral("Control"), control); }
+
+    kyxtest::ScratchDir profiles;
+    TCDVScheme scheme;
+    TfrmRegtEntry* form = nullptr;
+    QStringList shown;
+    TCountingReports reports;
+};
+} // namespace
+
+TEST_F(RegtEntryTest, EveryBoundColumnIsARegistrationColumn)
+{
+    process->tblRegT->Open();
+    for (const QString& column : RegtBoundColumns())
+        EXPECT_NE(process->tblRegT->FindField(column), nullptr) << column.toStdString();
+}
+
+// The owner's licence state and the lienholder's second address line are two values of one deal.
+TEST_F(RegtEntryTest, OwnerLicenceStateAndLienAddressLineAreKeptApart)
+{
+    deal(QStringLiteral("A1"), {});
+    open({QStringLiteral("A1=FALSE")});
+    auto* lien = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtLien1Address2")));
+    ASSERT_NE(lien, nullptr);
+    process->tblRegT->Edit();
+    kyx::TDatasetFields(row()).setText(QStringLiteral("Own1LicState"), QStringLiteral("NJ"));
+    lien->setFocus();
+    QTest::keyClicks(lien, QStringLiteral("FLOOR 3"));
+    form->MaintSave->trigger();
+    EXPECT_EQ(field("Own1LicState"), QStringLiteral("NJ"));
+    EXPECT_EQ(field("LienA1MiddleName"), QStringLiteral("FLOOR 3")) << lien->text().toStdString();
+}
+
+TEST_F(RegtEntryTest, OpeningDealsChecksTheReadyOneAndOpensTheFirst)
+{
+    deal(QStringLiteral("A1"), {QStringLiteral("TransactionStatus=N"), QStringLiteral("VehColor=TR2")});
+    deal(QStringLiteral("A2"), {QStringLiteral("TransactionStatus=I")});
+    open({QStringLiteral("A1=TRUE"), QStringLiteral("A2=FALSE")});
+    QListWidget* list = form->clbControls();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(field("Control"), QStringLiteral("A1"));
+    EXPECT_EQ(field("Lease2DOB"), QStringLiteral("0000")) << "empty verification flags are stored as 0000";
+    EXPECT_FALSE(form->MaintRemove->isEnabled() && list->count() < 2);
+}
+
+TEST_F(RegtEntryTest, PagesFollowTheDealType)
+{
+    struct Case {
+        const char* dealType;
+        QStringList pages;
+    } cases[] = {
+        {"TR2", {"tbsVehicle", "tbsOwner", "tbsSales", "tbsLien", "tbsPlate"}},
+        {"DT", {"tbsDuplicate"}},
+        {"LM", {"tbsLien"}},
+    };
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("C") + QString::fromLatin1(c.dealType);
+        deal(control, {QStringLiteral("VehColor=") + QString::fromLatin1(c.dealType)});
+        open({control + QStringLiteral("=FALSE")});
+        EXPECT_EQ(visiblePages().join(u','), c.pages.join(u',')) << c.dealType << ": the lessee page is hidden on opening";
+        EXPECT_EQ(form->pgcRegiEnt()->currentWidget()->objectName(), c.pages.first()) << c.dealType;
+        delete form;
+        form = nullptr;
+    }
+}
+
+TEST_F(RegtEntryTest, DeleteByStatus)
+{
+    struct Case {
+        const char* status;
+        bool deleted;
+        const char* told;
+    } cases[] = {
+        {"I", true, nullptr},
+        {"T", false, "Complete deals cannot be backed out"},
+        {"V", false, "Complete deals cannot be backed out"},
+        // processBack refuses until inquiries are built: the pending deal stays.
+        {"P", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("D") + QString::fromLatin1(c.status);
+        deal(control, {QStringLiteral("TransactionStatus=") + QString::fromLatin1(c.status)});
+        deal(QStringLiteral("OTHER") + QString::fromLatin1(c.status), {});
+        open({control + QStringLiteral("=FALSE"), QStringLiteral("OTHER") + QString::fromLatin1(c.status) + QStringLiteral("=FALSE")});
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Delete registration?"));
+        if (c.told != nullptr)
+            TDialogService::Instance().QueueAnswer(mrOk, QString::fromLatin1(c.told));
+        form->MaintDelete->trigger();
+        EXPECT_EQ(hasRow(control), !c.deleted) << c.status;
+        EXPECT_EQ(form->EditList().IndexOf(control) < 0, c.deleted) << c.status;
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.status;
+        delete form;
+        form = nullptr;
+    }
+}
+
+TEST_F(RegtEntryTest, AFailedPostStopsTheDelete)
+{
+    deal(QStringLiteral("A1"), {});
+    deal(QStringLiteral("A2"), {});
+    open({QStringLiteral("A1=FALSE"), QStringLiteral("A2=FALSE")});
+    row().Edit();
+    row().FieldByName(QStringLiteral("Control"))->SetAsString(QStringLiteral("A1"));
+    const auto before = row().BeforePost;
+    row().BeforePost = [](kyx::db::Dataset&) { throw std::runtime_error("disk full"); };
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Error captured: disk full"));
+    form->MaintDelete->trigger();
+    row().BeforePost = before;
+    EXPECT_TRUE(hasRow(QStringLiteral("A1")));
+    EXPECT_TRUE(hasRow(QStringLiteral("A2")));
+    EXPECT_EQ(form->EditList().Count(), 2);
+}
+
+// A refused D-series transfer stops that transmission only: the next check starts afresh.
+TEST_F(RegtEntryTest, DSeriesRefusalStopsOnlyThatTransmission)
+{
+    deal(QStringLiteral("A1"), {QStringLiteral("TransactionStatus=N"), QStringLiteral("PlateTagCode=TR"),
+                                QStringLiteral("RepPlate=D12345")});
+    open({QStringLiteral("A1=TRUE")});
+    int sessions = 0;
+    form->SessionInProgress = [&] { return ++sessions, true; };
+    TDialogService::Instance().QueueAnswer(mrOk, kDSeriesRefusal.trimmed());
+    form->MaintTransmit->trigger();
+    EXPECT_EQ(sessions, 0) << "nothing was sent";
+    EXPECT_EQ(IsDPlate, QStringLiteral("Y"));
+    EXPECT_EQ(field("RepPlate"), QString());
+
+    TDialogService::Instance().QueueAnswer(mrOk, kSessionInProgress);
+    form->MaintTransmit->trigger();
+    EXPECT_EQ(sessions, 1) << "a plate that passes is sent although an earlier one was refused";
+    EXPECT_TRUE(form->MaintExit->isEnabled()) << "Exit comes back after a refused transmission";
+    EXPECT_FALSE(form->InTransmit);
+}
+
+TEST_F(RegtEntryTest, NewDealWithoutDialogTakesTheProposedControlNumber)
+{
+    form = new TfrmRegtEntry(process.get());
+    QStringList used;
+    form->ProposedControl = [] { return QStringLiteral("N0000001"); };
+    form->ControlUsed = [&](const QString& c) { used << c; };
+    form->show();
+    form->AddControls(nullptr);
+    EXPECT_EQ(form->GetCurrentControl(), QStringLiteral("N0000001")) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(hasRow(QStringLiteral("N0000001")));
+    EXPECT_EQ(used, QStringList{QStringLiteral("N0000001")});
+    EXPECT_EQ(field("Lease2DOB").left(4), QStringLiteral("0000"));
+}
+
+TEST_F(RegtEntryTest, CancelledNewDealOfAnEmptyListClosesTheScreen)
+{
+    form = new TfrmRegtEntry(process.get());
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->NewTransactionDialog = [](TfrmRegtEntry&) { return false; };
+    form->show();
+    form->AddControls(nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(process->tblRegT->RecordCount(), 0);
+}
+
+TEST_F(RegtEntryTest, TheDealLockIsTakenFromTheRowShown)
+{
+    deal(QStringLiteral("L1"), {QStringLiteral("OwnChg1=L"), QStringLiteral("VehColor=TR2")});
+    deal(QStringLiteral("L2"), {QStringLiteral("VehColor=TR2")});
+    open({QStringLiteral("L1=FALSE"), QStringLiteral("L2=FALSE")});
+    EXPECT_FALSE(form->Page(QStringLiteral("tbsVehicle"))->isEnabled());
+    EXPECT_TRUE(form->Page(QStringLiteral("tbsDuplicate"))->isEnabled());
+    form->clbControls()->setCurrentRow(1);
+    EXPECT_TRUE(form->Page(QStringLiteral("tbsVehicle"))->isEnabled());
+    ASSERT_TRUE(process->LockDeal) << "processing can lock the deal while the screen is open";
+    process->LockDeal();
+    EXPECT_FALSE(form->Page(QStringLiteral("tbsOwner"))->isEnabled());
+    delete form;
+    form = nullptr;
+    EXPECT_FALSE(process->LockDeal) << "and cannot reach a closed screen";
+}
+
+TEST_F(RegtEntryTest, LienPreloadLeavesNoInquiryAndResumesTheEngine)
+{
+    deal(QStringLiteral("P1"), {QStringLiteral("VehColor=LM"), QStringLiteral("OutOfStateTitle=12345678")});
+    open({QStringLiteral("P1=FALSE")});
+    form->findChild<QPushButton*>(QStringLiteral("btnPreload"))->click();
+    process->tblInq->Refresh();
+    EXPECT_EQ(process->tblInq->RecordCount(), 0);
+    EXPECT_TRUE(process->ddvRegT.Active());
+}
+
+// Deals keyed on the screen go to the host; the completed one leaves the edit list, the pending one stays and
+// opens again with its host values.
+TEST_F(RegtEntryTest, DealsGoToTheHostAndOpenAgain)
+{
+    struct Case {
+        const char* name;
+        QStringList values;
+        const char* status;
+        bool leaves;
+    } cases[] = {
+        {"one step",
+         {"TransactionStatus=O", "PlateTagCode=MA", "Own1Sex=Y", "VehColor=TR1"},
+         "T",
+         true},
+        {"two step", {"TransactionStatus=N", "VehColor=TR2"}, "P", false},
+        {"title only", {"TransactionStatus=N", "VehColor=TO"}, "P", false},
+        {"registration only", {"TransactionStatus=N", "VehColor=RO"}, "P", false},
+        {"in transit", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}, "P", false},
+        {"duplicate title", {"TransactionStatus=O", "VehColor=DT", "PlateTagCode=LR"}, "T", true},
+        {"lien maintenance", {"TransactionStatus=O", "VehColor=LM", "PlateTagCode=LM"}, "T", true},
+    };
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("H") + QString::number(&c - cases);
+        deal(control, c.values);
+        open({control + QStringLiteral("=TRUE")});
+        form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
+        form->Reports = &reports;
+        reports.printed.clear();
+        // The typed VIN goes in through its control.
+        if (auto* vin = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtVehVIN")))) {
+            vin->setFocus();
+            vin->selectAll();
+            QTest::keyClicks(vin, QStringLiteral("1HGCM82633A004352"));
+        }
+        form->MaintSave->trigger();
+        ASSERT_EQ(form->clbControls()->item(0)->checkState(), Qt::Checked) << c.name;
+        QPointer<TfrmRegtEntry> sent = form;
+        form->MaintTransmit->trigger();
+        EXPECT_EQ(!sent->isVisible(), c.leaves) << c.name << ": a complete deal leaves the list, closing it";
+        if (c.leaves) {
+            EXPECT_FALSE(reports.printed.isEmpty()) << c.name << ": a complete deal prints its certificates";
+        }
+        EXPECT_FALSE(sent->InTransmit) << c.name;
+        delete form;
+        form = nullptr;
+
+        open({control + QStringLiteral("=FALSE")});
+        EXPECT_EQ(field("Control"), control) << c.name;
+        EXPECT_EQ(field("TransactionStatus"), QString::fromLatin1(c.status)) << c.name << shown.join(u'|').toStdString();
+        delete form;
+        form = nullptr;
+    }
+}
+
+// Tab past a page's last control opens the next page the deal shows; Shift+Tab comes back. Read-only fields
+// are not tab stops.
+TEST_F(RegtEntryTest, TabbingPastAPageTurnsToTheNextVisiblePage)
+{
+    deal(QStringLiteral("W1"), {QStringLiteral("VehColor=TR2")});
+    open({QStringLiteral("W1=FALSE")});
+    QApplication::setActiveWindow(form);
+    QTabWidget* tabs = form->pgcRegiEnt();
+    const auto current = [&] { return tabs->currentWidget()->objectName(); };
+    const auto focused = [] {
+        QWidget* w = QApplication::focusWidget();
+        while (w != nullptr && w->objectName().startsWith(u"qt_"))
+            w = w->parentWidget();
+        return w != nullptr ? w->objectName() : QString();
+    };
+    tabs->setCurrentWidget(form->Page(QStringLiteral("tbsVehicle")));
+    form->Control(QStringLiteral("dtVehInsExpDate"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(current(), QStringLiteral("tbsOwner"));
+    EXPECT_EQ(focused(), QStringLiteral("cbOwnerCount"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(current(), QStringLiteral("tbsVehicle"));
+    EXPECT_EQ(focused(), QStringLiteral("dtVehInsExpDate"));
+
+    tabs->setCurrentWidget(form->Page(QStringLiteral("tbsSales")));
+    form->Control(QStringLiteral("edtSalesPurchasePrice"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("edtSalesTaxCredit")) << "the calculated taxable price is skipped";
+}
+
+// The validation report switches Transmit, Correction and Send to JOF from the deal shown.
+TEST_F(RegtEntryTest, ButtonsFollowTheDealShown)
+{
+    struct Case {
+        const char* control;
+        QStringList values;
+        bool transmit, correction, jof;
+    } cases[] = {
+        {"B1", {"TransactionStatus=N"}, true, false, false},
+        {"B2", {"TransactionStatus=P", "LienCheck=N"}, false, true, false},
+        {"B3", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}, true, false, true},
+        {"B4", {"TransactionStatus=T"}, false, false, false},
+    };
+    QStringList lines;
+    for (const Case& c : cases) {
+        deal(QString::fromLatin1(c.control), c.values);
+        lines << QString::fromLatin1(c.control) + QStringLiteral("=FALSE");
+    }
+    open(lines);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        form->clbControls()->setCurrentRow(i);
+        QApplication::processEvents();
+        EXPECT_EQ(form->MaintTransmit->isEnabled(), c.transmit) << c.control;
+        EXPECT_EQ(form->MaintCorrection->isEnabled(), c.correction) << c.control;
+        EXPECT_EQ(form->actSendToJOF->isEnabled(), c.jof) << c.control;
+    }
+}
+
+TEST_F(RegtEntryTest, SaveAsTemplateFromTheStatusPanel)
+{
+    deal(QStringLiteral("S1"), {QStringLiteral("PlateTagCode=MA")});
+    deal(QStringLiteral("S2"), {QStringLiteral("PlateType=PC"), QStringLiteral("Own1LastName=PUBLIC")});
+    open({QStringLiteral("S1=FALSE"), QStringLiteral("S2=FALSE")});
+    int asked = 0;
+    form->AskTemplateName = [&] { return ++asked, QStringLiteral("fleet"); };
+    TDialogService::Instance().QueueAnswer(mrOk, kTemplateActiveDeal);
+    form->actSaveTemplate->trigger();
+    EXPECT_EQ(asked, 0) << "an amendment is refused before the name is asked";
+
+    form->clbControls()->setCurrentRow(1);
+    form->actSaveTemplate->trigger();
+    kyx::db::Table templates(&session, kyx::db::Session::dbCompany, QStringLiteral("Defaults.db"));
+    templates.Open();
+    ASSERT_TRUE(templates.Locate(QStringLiteral("DefaultName"), QStringLiteral("FLEET")));
+    kyx::TDatasetFields saved(templates);
+    EXPECT_EQ(saved.text(QStringLiteral("PlateType")), QStringLiteral("PC"));
+    EXPECT_EQ(saved.text(QStringLiteral("Own1LastName")), QString()) << "the customer stays out of templates";
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}

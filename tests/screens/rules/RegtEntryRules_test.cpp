@@ -1,0 +1,61 @@
+// What Delete does by status, which buttons a deal offers, and the duplicate-title display.
+#include "screens/rules/RegtEntryRules.h"
+
+#include <gtest/gtest.h>
+
+TEST(RegtEntryRules, DeleteByStatusClass)
+{
+    using A = TRegtDeleteAction;
+    const std::pair<const char*, A> cases[] = {
+        {"E", A::BackOut},     {"P", A::BackOut},     {"R", A::BackOut},     {"", A::LocalDelete},
+        {"I", A::LocalDelete}, {"J", A::LocalDelete}, {"N", A::LocalDelete}, {"O", A::LocalDelete},
+        {"T", A::Refuse},      {"V", A::Refuse},      {"W", A::Refuse},      {"X", A::LocalDelete},
+        {"M", A::LocalDelete}, {" P", A::BackOut},
+    };
+    for (const auto& [status, action] : cases)
+        EXPECT_EQ(RegtDeleteAction(QString::fromLatin1(status)), action) << status;
+}
+
+TEST(RegtEntryRules, ButtonsFollowStatusLienCheckAndTransactionType)
+{
+    struct Case {
+        const char* name;
+        bool transmittable;
+        const char* status;
+        const char* lienCheck;
+        const char* tag;
+        TRegtButtons expected;
+    } cases[] = {
+        {"ready deal", true, "N", "N", "T", {true, false, false}},
+        {"pending ready: correction only", true, "P", "Y", "T", {false, true, false}},
+        {"pending, lien not verified", false, "P", "N", "T", {false, true, false}},
+        {"pending, verified, not transmittable", false, "P", "Y", "T", {false, false, false}},
+        {"in transit offers JOF", false, "I", "", "NR", {false, false, true}},
+        {"JOF only for NR", true, "N", "", "TR", {true, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegtButtons(c.transmittable, QString::fromLatin1(c.status), QString::fromLatin1(c.lienCheck),
+                              QString::fromLatin1(c.tag)),
+                  c.expected)
+            << c.name;
+}
+
+TEST(RegtEntryRules, DuplicateTitleDisplayReadsTheKeptOrTheCurrentAddress)
+{
+    const TDupTitleDisplay kept = DupTitleDisplay(true, false);
+    EXPECT_TRUE(kept.ShowKept);
+    EXPECT_EQ(kept.Sources, (QStringList{"Lien2Address", "Lien1Address", "Lien2Zip", "Lien2City", "Lien2State"}));
+    const TDupTitleDisplay done = DupTitleDisplay(false, true);
+    EXPECT_FALSE(done.ShowKept);
+    EXPECT_EQ(done.Sources, (QStringList{"OwnAddress1", "OwnAddress2", "OwnZip", "OwnCity", "OwnState"}));
+    EXPECT_EQ(DupTitleOnOpen("DT", "P"), TDupTitleOnOpen::ShowKept);
+    EXPECT_EQ(DupTitleOnOpen("DT", "T"), TDupTitleOnOpen::ShowCompleted);
+    EXPECT_EQ(DupTitleOnOpen("TR1", "T"), TDupTitleOnOpen::None);
+}
+
+TEST(RegtEntryRules, DeleteQuestionUsesTheFirstWordOfTheCaption)
+{
+    EXPECT_EQ(DeleteQuestion("Registration Data entry"), "Delete registration?");
+    EXPECT_EQ(DeleteQuestion("Registration"), "Delete ?");
+    EXPECT_EQ(ReadyText(3), "3 record(s) are ready");
+}
