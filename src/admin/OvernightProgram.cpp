@@ -195,10 +195,8 @@ bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, con
         return false;
     }
     TBundleReports bundles(*dmReports, company.Folder, app.GetStationType());
-    // The bundle is the pass's own record of the day: it is named by the day the pass processes.
-    bundles.FToday = date.isValid() && date.year() >= 1900 ? date : m_now.date();
-    const QStringList failed = bundles.Process(rdsFile, bundles.FToday.toString(QStringLiteral("yyyyMMdd")),
-                                               {rtpComplete, rtpDebitSummary});
+    const QStringList failed =
+        bundles.Process(rdsFile, date.toString(QStringLiteral("yyyyMMdd")), {rtpComplete, rtpDebitSummary});
     return failed.isEmpty();
 }
 
