@@ -99,19 +99,6 @@ QStringList TagTexts(const QString& text, const QString& open, const QString& cl
     return found;
 }
 
-bool RefersToDefinition(const QString& value, const QString& number)
-{
-    if (!value.contains(QLatin1Char('|')))
-        return value == number;
-    for (const QString& element : value.split(QLatin1Char('|'))) {
-        if (element.isEmpty())
-            return false;
-        if (element == number)
-            return true;
-    }
-    return false;
-}
-
 QStringList DmsSpecificHdrColumns(int acctInterface, bool cashDisbursement)
 {
     if (acctInterface == 1)

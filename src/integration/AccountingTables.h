@@ -29,9 +29,6 @@ QString AcctExtractStr(const QString& s, int n, QChar delim);
 // The text of every element between open and close in text, scanning on after each (an open tag without a
 // close tag runs to the end of the text).
 QStringList TagTexts(const QString& text, const QString& open, const QString& close);
-// Does a template value refer to the definition number? A value holding "|" is a list: one of its elements
-// (taken in order up to the first empty one) must equal the number; any other value must equal it whole.
-bool RefersToDefinition(const QString& value, const QString& number);
 // The header and detail columns a DMS does not use (acctInterface 1 ADP, 2 R&R; cashDisbursement: the R&R
 // journal is "CDJ").
 QStringList DmsSpecificHdrColumns(int acctInterface, bool cashDisbursement);

@@ -413,21 +413,50 @@ bool TdmdAI::IsCashDisbJrnlEntry() const
     return !rows.isEmpty() && rows.first().Text(QStringLiteral("TransCode")) == QLatin1String("CDJ");
 }
 
+// Only the element columns refer to definitions: a stamp, a company code or a version that happens to equal
+// the number does not keep a definition in use.
 bool TdmdAI::isDefinitionInUse(int seqNo) const
 {
     const QString number = QString::number(seqNo);
-    auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
     if (TableExists(AIPostTmpltHdr))
         for (const TAIRow& row : Rows(AIPostTmpltHdr))
-            for (const QVariant& value : row.Values)
-                if (text(value) == number)
+            for (const QString& column : HeaderElementColumns())
+                if (row.Text(column) == number)
                     return true;
     if (TableExists(AIPostTmpltDtl))
-        for (const TAIRow& row : Rows(AIPostTmpltDtl))
-            for (const QVariant& value : row.Values)
-                if (RefersToDefinition(text(value), number))
+        for (const TAIRow& row : Rows(AIPostTmpltDtl)) {
+            if (row.Text(QStringLiteral("Amount1")).split(QLatin1Char('|')).contains(number))
+                return true;
+            for (const QString& column : DetailElementColumns())
+                if (row.Text(column) == number)
                     return true;
+        }
     return false;
+}
+
+QStringList TdmdAI::HeaderElementColumns()
+{
+    return {QStringLiteral("SourceCo"),       QStringLiteral("ReferNoPrefix"), QStringLiteral("ReferNo"),
+            QStringLiteral("ReferNoSuffix"),  QStringLiteral("AcctgDate"),     QStringLiteral("BankCode"),
+            QStringLiteral("JournalNo"),      QStringLiteral("VendorNo"),      QStringLiteral("DocType"),
+            QStringLiteral("JrnlDescPrefix"), QStringLiteral("JrnlDesc"),      QStringLiteral("JrnlDescSuffix"),
+            QStringLiteral("M13Flag")};
+}
+
+QStringList TdmdAI::DetailElementColumns()
+{
+    QStringList columns = {QStringLiteral("TargetCo"),        QStringLiteral("AccountNo"),
+                           QStringLiteral("AllocID"),         QStringLiteral("Accrual"),
+                           QStringLiteral("Sign1"),           QStringLiteral("QualifierField1"),
+                           QStringLiteral("QualifierNot1"),   QStringLiteral("QualifierValue1"),
+                           QStringLiteral("ControlNo"),       QStringLiteral("ControlNo2"),
+                           QStringLiteral("PostDescPrefix"),  QStringLiteral("PostDesc"),
+                           QStringLiteral("PostDescSuffix"),  QStringLiteral("Productivity"),
+                           QStringLiteral("StatCount")};
+    for (int n = 2; n <= 5; ++n)
+        for (const char* name : {"Amount", "Sign", "QualifierField", "QualifierNot", "QualifierValue"})
+            columns << QLatin1String(name) + QString::number(n);
+    return columns;
 }
 
 QString TdmdAI::GetPostingTmpltDesc(const QString& seqNo) const

@@ -107,7 +107,10 @@ public:
     // The stamped row's Version and HostVersion (nullopt when the table has no row).
     std::optional<std::pair<qint64, qint64>> Stamp(const QString& table) const;
 
+    // Whether a header or detail element column refers to the definition (of Amount1 every list element).
     bool isDefinitionInUse(int seqNo) const;
+    static QStringList HeaderElementColumns();
+    static QStringList DetailElementColumns();
     QString GetPostingTmpltDesc(const QString& seqNo) const;
     QString GetPostingTmpltAmount1Desc(const QString& list) const;
     // The words of a definition's ElementType, and the calculated columns of a detail row (column -> text).

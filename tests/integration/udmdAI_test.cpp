@@ -111,7 +111,7 @@ TEST(dmdAI, MissingSeedFileIsLoggedAndLeavesTheTableEmpty)
     EXPECT_TRUE(f.errors.first().startsWith(QStringLiteral("Missing file "))) << f.errors.first().toStdString();
 }
 
-// Only element references count, and of Amount1 the whole list; a header's HostVersion of 7 also answers.
+// Only element references count, and of Amount1 the whole list; a stamp that equals the number does not.
 TEST(dmdAI, DefinitionInUse)
 {
     AcctFixture f;
@@ -119,20 +119,22 @@ TEST(dmdAI, DefinitionInUse)
     data.Open(TdmdAI::AIPostTmpltHdr);
     data.Open(TdmdAI::AIPostTmpltDtl);
     const qint64 dtl = data.Rows(TdmdAI::AIPostTmpltDtl).first().RowId;
+    f.exec(QStringLiteral("update AIPostTmpltHdr set M13Flag = 2"));
     struct Case {
         const char* amount1;
         int seq;
         bool used;
     };
-    const Case cases[] = {{"3|7|12", 7, true}, {"3|17", 7, false}, {"3||7", 7, false},
+    const Case cases[] = {{"3|7|12", 7, true}, {"3|17", 7, false}, {"3||7", 7, true},
                           {"7", 7, true},      {"12", 2, true /* the header's M13Flag */}};
-    f.exec(QStringLiteral("update AIPostTmpltHdr set M13Flag = 2"));
     for (const Case& c : cases) {
         data.Update(TdmdAI::AIPostTmpltDtl, dtl, {{QStringLiteral("Amount1"), QString::fromLatin1(c.amount1)}});
         EXPECT_EQ(data.isDefinitionInUse(c.seq), c.used) << c.amount1 << " " << c.seq;
     }
-    f.exec(QStringLiteral("update AIPostTmpltHdr set HostVersion = 7"));
     data.Update(TdmdAI::AIPostTmpltDtl, dtl, {{QStringLiteral("Amount1"), QStringLiteral("3|17")}});
+    f.exec(QStringLiteral("update AIPostTmpltHdr set HostVersion = 7"));
+    EXPECT_FALSE(data.isDefinitionInUse(7));
+    f.exec(QStringLiteral("update AIPostTmpltDtl set QualifierValue4 = 7"));
     EXPECT_TRUE(data.isDefinitionInUse(7));
 }
 
