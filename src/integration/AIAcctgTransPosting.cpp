@@ -254,6 +254,6 @@ QString TAIAcctgTrans::GetErrorMessageString() const
     const QString path = DocumentPath(QStringLiteral("AI_PST_ERROR_Reply.xml"));
     if (!QFileInfo::exists(path) || !kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
         return {};
-    return TagTexts(kyx::fromCp1252(bytes), QStringLiteral("<ErrMsg>"), QStringLiteral("</ErrMsg>"))
+    return TdmdAI::GetXMLTagValue(kyx::fromCp1252(bytes), QStringLiteral("<ErrMsg>"), QStringLiteral("</ErrMsg>"))
         .join(QStringLiteral("\r\r"));
 }

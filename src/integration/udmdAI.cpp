@@ -531,6 +531,28 @@ void TdmdAI::RemoveDMSSpecificDtlFields()
     ClearColumns(AIPostTmpltDtl, DmsSpecificDtlColumns(Interface()));
 }
 
+bool TdmdAI::GetAIPostTmpltDefEnabled()
+{
+    if (!TableExists(AIPostTmpltDef))
+        return false;
+    Open(AIPostTmpltDef);
+    return true;
+}
+
+bool TdmdAI::GetAIPostTmpltEnabled()
+{
+    if (!TableExists(AIPostTmpltHdr) || !TableExists(AIPostTmpltDtl))
+        return false;
+    Open(AIPostTmpltHdr);
+    Open(AIPostTmpltDtl);
+    return true;
+}
+
+QStringList TdmdAI::GetXMLTagValue(const QString& text, const QString& openTag, const QString& closeTag)
+{
+    return TagTexts(text, openTag, closeTag);
+}
+
 int TdmdAI::NextDefSeqNo() const
 {
     if (!TableExists(AIPostTmpltDef))

@@ -119,6 +119,11 @@ public:
     void RemoveDMSSpecificHdrFields();
     void RemoveDMSSpecificDtlFields();
     int NextDefSeqNo() const;
+    // Opens the definitions (the header and detail) when they exist; whether they do. The editors ask first.
+    bool GetAIPostTmpltDefEnabled();
+    bool GetAIPostTmpltEnabled();
+    // The text of every element between openTag and closeTag in text (the DMS's error texts of a reply).
+    static QStringList GetXMLTagValue(const QString& text, const QString& openTag, const QString& closeTag);
     // The seeding of the definitions from the state's CSV file; the rows stored.
     int PopulatePostingTemplateDef();
     // Deletes the status rows whose TransactionDate lies days or more before now; the number deleted.

@@ -376,3 +376,20 @@ TEST(AIAcctgTrans, UpdateXMLValueLeavesTheFirstLine)
     EXPECT_EQ(ReadAll(path), QByteArray("<?xml sTransIDs?>\n<T id=\"1*2*JE3\">1*2*JE3</T>\n"));
     run->UpdateXMLValue(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("missing.xml")); // no throw
 }
+
+// The DMS's error texts of the stored error reply become the row's message, one after the other.
+TEST(AIAcctgTrans, ErrorTextsOfTheErrorReply)
+{
+    RunFixture f;
+    auto run = f.run(aiPost);
+    QFile reply(run->DocumentPath(QStringLiteral("AI_PST_ERROR_Reply.xml")));
+    ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+    reply.write("<?xml version=\"1.0\"?>\n<ErrWIP><ErrMsg>Account 11 closed</ErrMsg><ErrMsg>Bad date</ErrMsg></ErrWIP>");
+    reply.close();
+    run->TagList.Set(QStringLiteral("ErrWIP_ErrCnt"), QStringLiteral("2"));
+    run->UpdateAdpPostingStatus(QStringLiteral("03/09/2026"), QStringLiteral("A*B*JE7"), {}, false);
+    EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to WIP with Error(s)"));
+    EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")), QStringLiteral("Account 11 closed\r\rBad date"));
+    EXPECT_EQ(f.status(QStringLiteral("ErrorCount")), QStringLiteral("2"));
+    EXPECT_TRUE(f.status(QStringLiteral("ErrorMsgReply")).contains(QStringLiteral("Bad date")));
+}
