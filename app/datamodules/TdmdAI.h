@@ -49,6 +49,7 @@ public:
         run.bIsOvernight = true;
         run.CompleteDate = completeDate;
         run.DoAICommTransactions();
+        RenewHostCredentials();
         return run.Posted();
     }
 };

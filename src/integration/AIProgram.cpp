@@ -4,6 +4,7 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Session.h"
+#include "processing/uXoqCacheValues.h"
 
 #include <stdexcept>
 
@@ -53,4 +54,13 @@ TAIRunContext ProgramAIRunContext(TdmdAI& data, IAcctHost& host, IAcctRunView* v
     context.ExchangePath = App().WSXMLPath();
     context.Log = ProgramLog;
     return context;
+}
+
+void RenewHostCredentials()
+{
+    try {
+        CacheValue().PreAuthenticate(QString(), QString(), QString(), QString(), QString());
+    } catch (const std::exception& e) {
+        ProgramLog(ltError, mtError, QStringLiteral("Accounting Interface: ") + QString::fromUtf8(e.what()));
+    }
 }

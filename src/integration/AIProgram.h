@@ -7,3 +7,6 @@
 TAIEnvironment ProgramAIEnvironment();
 // A run context for the current company on data and host (view may be nullptr: nothing shown).
 TAIRunContext ProgramAIRunContext(TdmdAI& data, IAcctHost& host, IAcctRunView* view);
+// After an accounting run the host credentials are pre-authenticated again (the run's exchanges may have
+// outlived the session's token).
+void RenewHostCredentials();

@@ -89,7 +89,10 @@ void RunAccountingInterface(TAcctInterfaceProcessType job, bool forceResync, con
     run.bForceResync = forceResync;
     run.bIsOvernight = false;
     run.CompleteDate = completeDate;
-    TdlgAIAcctgTrans dialog(run, parent);
-    ExecModal(dialog);
-    run.SetView(nullptr);
+    {
+        TdlgAIAcctgTrans dialog(run, parent);
+        ExecModal(dialog);
+        run.SetView(nullptr);
+    }
+    RenewHostCredentials();
 }
