@@ -92,7 +92,6 @@ void RunAccountingInterface(TAcctInterfaceProcessType job, bool forceResync, con
     {
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);
-        run.SetView(nullptr);
     }
     RenewHostCredentials();
 }

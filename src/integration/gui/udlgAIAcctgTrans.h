@@ -13,6 +13,7 @@ class TdlgAIAcctgTrans : public QDialog, public IAcctRunView
 public:
     // run: the job, with its fields set; it must outlive the dialog.
     explicit TdlgAIAcctgTrans(TAIAcctgTrans& run, QWidget* parent = nullptr);
+    ~TdlgAIAcctgTrans() override { m_run.SetView(nullptr); }
 
     QLabel* lbldlgAIAcctgTransAction = nullptr;
     QLabel* CommPanel = nullptr;
