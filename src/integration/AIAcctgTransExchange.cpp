@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -275,6 +276,7 @@ void TAIAcctgTrans::SendAcctTableToHost(const QString& text, const QString& tag,
     } remove{path, secret};
     try {
         QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QString why;
         if (!kyx::WriteFileSafely(path, kyx::toCp1252(text), &why))
             throw std::runtime_error(why.toStdString());
