@@ -78,3 +78,12 @@ TEST(AIXmlReader, ListAssignments)
     list.Set(QStringLiteral("A_x"), QString());
     EXPECT_TRUE(list.IsEmpty());
 }
+
+// The host writes its documents in Windows-1252 and says so in the declaration.
+TEST(AIXmlReader, SingleByteDocuments)
+{
+    TAITagList list;
+    ASSERT_TRUE(ReadXmlTags(QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<R><V>Caf\xe9 \x80</V></R>"),
+                            QStringLiteral("P_"), false, list));
+    EXPECT_EQ(list.Value(QStringLiteral("P_V")), QStringLiteral(u"Caf\u00e9 \u20ac"));
+}
