@@ -49,6 +49,6 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         return std::make_unique<TdmdImport>();
     }
     if (name == QLatin1String("dmdAI"))
-        return std::make_unique<TdmdAI>();
+        return std::make_unique<TdmdAIModule>();
     return nullptr;
 }

@@ -1,26 +1,55 @@
 #pragma once
-// The accounting-interface module, standing in until the accounting interface is built: none is enabled; the
-// status rows of the accounting tables are purged all the same.
-#include "framework/cDataModule.h"
+// The accounting-interface data module (dmdAI): the daily pass asks it whether the interface is enabled and
+// posts during the pass, purges old posting status rows through it and runs the unattended posting.
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/cDataModule.h"
 #include "framework/cServices.h"
+#include "integration/AIProgram.h"
 #include "integration/AccountingTables.h"
 #include "platform/db/Session.h"
 
-class TdmdAI : public TDataModule, public IDealerIntegration
+class TdmdAIModule : public TDataModule, public IDealerIntegration
 {
 public:
-    explicit TdmdAI(QObject* parent = nullptr) : TDataModule(QStringLiteral("dmdAI"), parent)
+    explicit TdmdAIModule(QObject* parent = nullptr) : TDataModule(QStringLiteral("dmdAI"), parent)
     {
         setDealerIntegration(this);
     }
-    ~TdmdAI() override { releaseDealerIntegration(this); }
+    ~TdmdAIModule() override { releaseDealerIntegration(this); }
 
-    bool accountingEnabled() const override { return false; }
+    bool accountingEnabled() const override
+    {
+        try {
+            return TdmdAI(ProgramAIEnvironment()).GetEnabled();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    bool overnightPosting() const override
+    {
+        try {
+            return TdmdAI(ProgramAIEnvironment()).GetOvernightPosting();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     int purgeAccounting(int days, const QDateTime& now, const std::function<void(const QString&)>& log) override
     {
         return PurgeAcct(*kyx::db::Session::Default(), kyx::db::Session::dbCompany, days, now,
                          CustomKYXApplication->Company()->CompanyPath(), log);
+    }
+    bool postOvernight(const QString& completeDate) override
+    {
+        TdmdAI data(ProgramAIEnvironment());
+        TVantrelAcctHost host;
+        TAIAcctgTrans run(ProgramAIRunContext(data, host, nullptr));
+        run.AcctInterfaceProcessType = aiPost;
+        run.bForceResync = false;
+        run.bIsOvernight = true;
+        run.CompleteDate = completeDate;
+        run.DoAICommTransactions();
+        RenewHostCredentials();
+        return run.Posted();
     }
 };

@@ -13,6 +13,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "processing/uDMHost.h"
+#include "reports/uBundleReports.h"
+#include "reports/udmReports.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -184,11 +186,18 @@ void TProgramOvernightSteps::LogPurge()
     TGeneralLogPurge().LogPurge(app.LogPath(), app.GetMaxLogSize(), app.GetLogsPurgeDays(), 90);
 }
 
-bool TProgramOvernightSteps::BundleReports(const TOvernightCompany&, const QDate&, bool)
+bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, const QDate& date, bool)
 {
-    App().LogError(QStringLiteral("Bundle reports are not available in this version; none were saved."),
-                   QStringLiteral("Overnight"));
-    return false;
+    TCustomKYXApplication& app = App();
+    if (dmReports == nullptr) {
+        app.LogError(QStringLiteral("Bundle reports cannot be saved: the report module is not available."),
+                     QStringLiteral("Overnight"));
+        return false;
+    }
+    TBundleReports bundles(*dmReports, company.Folder, app.GetStationType());
+    const QStringList failed =
+        bundles.Process(rdsFile, date.toString(QStringLiteral("yyyyMMdd")), {rtpComplete, rtpDebitSummary});
+    return failed.isEmpty();
 }
 
 void TProgramOvernightSteps::DataMaintenance(const QString& job)
@@ -221,12 +230,13 @@ bool TProgramOvernightSteps::FilePurge(const TOvernightCompany&)
 
 bool TProgramOvernightSteps::PostingWanted()
 {
-    return dealerIntegration() != nullptr && dealerIntegration()->accountingEnabled();
+    return dealerIntegration() != nullptr && dealerIntegration()->accountingEnabled() &&
+           dealerIntegration()->overnightPosting();
 }
 
-bool TProgramOvernightSteps::Post(const QString&)
+bool TProgramOvernightSteps::Post(const QString& completeDate)
 {
-    App().LogError(QStringLiteral("The accounting posting run is not available in this version; nothing was posted."),
-                   QStringLiteral("Overnight"));
-    return false;
+    if (dealerIntegration() == nullptr)
+        throw std::runtime_error("the accounting cannot be posted: no dealer integration is registered");
+    return dealerIntegration()->postOvernight(completeDate);
 }

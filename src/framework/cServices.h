@@ -109,6 +109,15 @@ public:
     // Deletes the current company's accounting status rows older than days before now, logging each step through
     // log; the number deleted.
     virtual int purgeAccounting(int days, const QDateTime& now, const std::function<void(const QString&)>& log) = 0;
+    // The chosen interface posts during the daily pass.
+    virtual bool overnightPosting() const { return false; }
+    // The unattended posting run of the current company for completeDate ("MM/dd/yyyy"); true when the day is
+    // posted on the DMS (now or by an earlier run).
+    virtual bool postOvernight(const QString& completeDate)
+    {
+        Q_UNUSED(completeDate);
+        return false;
+    }
 };
 
 // ---- the registry ------------------------------------------------------------------------------------------

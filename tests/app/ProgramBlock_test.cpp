@@ -407,7 +407,9 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
     EXPECT_EQ(title, QStringLiteral("Daily Processing Complete"));
     EXPECT_TRUE(Log("Overnight.log").contains("Start daily processing"));
     EXPECT_EQ(code, TProgramBlock::kExitOk);
-    EXPECT_TRUE(Log("Error.log").contains("Bundle reports failed for DEMO MOTORS"));
+    // The bundle step runs the report module's bundles (a day without registrations saves none).
+    EXPECT_TRUE(Log("Overnight.log").contains("Running Bundle Reports for DEMO MOTORS"));
+    EXPECT_FALSE(Log("Error.log").contains("Bundle reports failed")) << Log("Error.log").toStdString();
     const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
     EXPECT_TRUE(scratch.read(ini).contains(("LastDateProcessed=" + today).toUtf8())) << scratch.read(ini).toStdString();
     EXPECT_TRUE(scratch.read(ini).contains("NextDailyProcessingTime="));

@@ -48,3 +48,15 @@ TEST(AccountingTables, PurgeAcctBoundary)
               1);
     EXPECT_TRUE(lines.contains(QStringLiteral("2 Accounting record(s) purged")));
 }
+
+TEST(AccountingTables, TextRules)
+{
+    EXPECT_EQ(AcctExtractStr(QStringLiteral("PA1*X*JE42"), 3, QLatin1Char('*')), QStringLiteral("JE42"));
+    EXPECT_EQ(AcctExtractStr(QStringLiteral("PA1*X*JE42"), 4, QLatin1Char('*')), QString());
+    EXPECT_EQ(AcctExtractStr(QStringLiteral("PA1*X"), 0, QLatin1Char('*')), QString());
+    EXPECT_EQ(TagTexts(QStringLiteral("<ErrMsg>a</ErrMsg>x<ErrMsg>b</ErrMsg><ErrMsg>open"), QStringLiteral("<ErrMsg>"),
+                       QStringLiteral("</ErrMsg>")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("open")}));
+    EXPECT_EQ(ElementTypeWords(QStringLiteral("StatCnt")), QStringLiteral("Stat Count"));
+    EXPECT_EQ(ElementTypeWords(QStringLiteral("statcnt")), QString());
+}

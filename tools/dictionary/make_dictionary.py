@@ -150,16 +150,18 @@ DEFAULTS = [("Id", i), ("DefaultName", t(40))] + REGT_TEMPLATE
 PRIMARY_ID = [("Primary", "Id", "P")]
 
 # ---- accounting interface (company folder): the column order is the order of the template exchange files ----
+# Enciphered passwords are stored as cipher text, much longer than the clear value the clerk types.
+CIPHER = 120
 STAMP = [("CMF", t(8)), ("Version", i), ("HostVersion", i)]
 ADP_INTERFACE = [
     ("CMF", t(20)), ("Version", i), ("HostVersion", i), ("Enabled", b), ("UserID", t(20)), ("LoginName", t(35)),
-    ("LoginPassword", t(15)), ("HostDmsIpAddress", t(35)), ("TimeOut", i), ("GroupName", t(35)),
-    ("ProductName", t(15)), ("ProductServerName", t(15)), ("ProductServerPassword", t(35)), ("PortNumber", t(10)),
+    ("LoginPassword", t(CIPHER)), ("HostDmsIpAddress", t(35)), ("TimeOut", i), ("GroupName", t(35)),
+    ("ProductName", t(15)), ("ProductServerName", t(15)), ("ProductServerPassword", t(CIPHER)), ("PortNumber", t(10)),
     ("PostingOption", t(1)), ("PostingTrigger", t(10)), ("FileVersion", t(10)),
 ]
 RR_INTERFACE = [
     ("CMF", t(20)), ("Version", i), ("HostVersion", i), ("Enabled", b), ("OrigSysID", t(15)), ("ProcSysID", t(25)),
-    ("LoginName", t(35)), ("LoginPassword", t(15)), ("HostDmsIpAddress", t(35)), ("PortNumber", t(15)),
+    ("LoginName", t(35)), ("LoginPassword", t(CIPHER)), ("HostDmsIpAddress", t(35)), ("PortNumber", t(15)),
     ("ScriptName", t(35)), ("TimeOut", i), ("BranchNo", t(15)), ("TransCode", t(15)), ("TransOptType", t(15)),
     ("ClientID", t(15)), ("VCFlag", t(10)), ("PostingTrigger", t(10)), ("FileVersion", t(10)),
 ]

@@ -53,7 +53,7 @@ std::optional<Fault> Fault::parse(const QString& text)
 }
 
 SimServer::SimServer(SimState& state, SimRules& rules, QObject* parent)
-    : QObject(parent), m_state(state), m_rules(rules)
+    : QObject(parent), m_state(state), m_rules(rules), m_accounting(state, [this](const QString& line) { log(line); })
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SimServer::accept);
 }
@@ -203,6 +203,8 @@ HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
     }
     if (kind == QLatin1String("FAULT"))
         return setFaultFrom(request);
+    if (kind == QLatin1String("ACCTSEND") || kind == QLatin1String("ACCTGET") || kind == QLatin1String("GENPOST"))
+        return m_accounting.handle(request);
     return reply(kyx::vtFailure, QStringLiteral("UNKNOWN REQUEST %1").arg(kind));
 }
 

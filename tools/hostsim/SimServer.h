@@ -2,6 +2,7 @@
 // The simulated host's network side: listens on the loopback interface, reads framed requests (see
 // platform/vantrel/HostMessage.h), answers them from the rules and the state, and misbehaves on purpose when a
 // fault is set (for the tests of the client's failure handling).
+#include "SimAccounting.h"
 #include "SimRules.h"
 #include "SimState.h"
 #include "platform/vantrel/HostMessage.h"
@@ -65,6 +66,7 @@ private:
 
     SimState& m_state;
     SimRules& m_rules;
+    SimAccounting m_accounting;
     QTcpServer m_server;
     QHash<QTcpSocket*, Connection> m_connections;
     QSet<QString> m_authenticated; // "CMF/USER"

@@ -26,6 +26,10 @@
 //   INVENTORY Company, Location, Type, Status        -> Result; body: the serial numbers, each ended by ":"
 //   MESSAGES  Company                                -> Result, Pending ("1" while a host message waits)
 //   UPDATEPW  CMF, Version, User, Password, NewPassword -> Result (0 changed / 4 refused)
+//   ACCTSEND  Company, Tag; body: the table file    -> Result, Code (the accounting result), Message
+//   ACCTGET   Company, Tag                          -> Result, Code, Message; body: the table file
+//   GENPOST   Company, Date, DMS                    -> Result, Code, Message, Length1..Length6; body: the six
+//                                                       documents one after the other
 //   AUTHPREF  CMF, User [, Method]                   -> Result, Exists ("1" once the user has a verification
 //                                                       method); with Method, sets it first
 // A pre-authentication refused with "Expired" = "1" had the right password, which must be changed first.
@@ -43,6 +47,7 @@
 #include "platform/vantrel/VantrelTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kyx
@@ -132,6 +137,19 @@ public:
 
     // True while the host holds a message for the current company.
     bool VantrelMessagePending();
+
+    // The accounting exchange (VantrelAccounting.cpp). Results: below 1 success; 1 a processing error; 2 and 3
+    // an application error (2 also when the host cannot be reached); errorText then says why.
+    // Sends the accounting table file of a tag ("ADP", "RR", "DEF", "HDR", "DTL") for the company.
+    int VantrelSendAcctTable(const QString& companyCode, const QString& tag, const QString& filePath,
+                             QString& errorText);
+    // Writes the host's copy of the tag's table to filePath.
+    int VantrelGetAcctTable(const QString& companyCode, const QString& tag, const QString& filePath,
+                            QString& errorText);
+    // Has the host make the day's posting documents (date "yyyymmdd", dms "ADP" or "RR") and writes them to the
+    // six request paths: user validation, journal header, journal detail, host document, removal, error list.
+    int VantrelGeneratePosting(const QString& companyCode, const QString& date, const QString& dms,
+                               const QStringList& requestPaths, QString& errorText);
 
     // The company the library names to the host (the last one opened or given to VantrelInitTerminal2).
     const QString& companyCode() const { return m_companyCode; }

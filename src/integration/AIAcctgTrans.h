@@ -1,0 +1,172 @@
+#pragma once
+// The accounting run of one company, without a window: the template exchange with the host (send the changed
+// or all tables, restore them from the host) and the posting job (re-send what changed, have the host make the
+// day's posting documents, hand them to the DMS conversation, record the day's status row). The run dialog
+// (gui/udlgAIAcctgTrans) shows its title and status line; the daily pass runs it unattended (no boxes).
+//
+// Exchange files live in the exchange folder: "AI_" + tag + "_Send.txt" and "AI_" + tag + "_Recover.txt". A send
+// file holds every row in stored order: the text of each stored column joined by "@" (for the detail table
+// followed by "@" and the row's number from 1), each row ended by "^", no line break. A value holding "@", "^"
+// or a line break would break the rows, so such a table is not sent (its send fails and says which column).
+// A send file that carries the interface's passwords is deleted as soon as the host library has read it.
+#include "integration/AIXmlReader.h"
+#include "integration/udmdAI.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+enum TAcctInterfaceProcessType { aiSend, aiRestore, aiPost };
+
+// The host library's accounting calls (results below 1 success; 1 processing, 2 and 3 application errors).
+class IAcctHost
+{
+public:
+    virtual ~IAcctHost() = default;
+    virtual int SendAcctTable(const QString& company, const QString& tag, const QString& file, QString& error) = 0;
+    virtual int GetAcctTable(const QString& company, const QString& tag, const QString& file, QString& error) = 0;
+    virtual int GeneratePosting(const QString& company, const QString& date, const QString& dms,
+                                const QStringList& requestPaths, QString& error) = 0;
+};
+
+// The process-wide host library.
+class TVantrelAcctHost : public IAcctHost
+{
+public:
+    int SendAcctTable(const QString& company, const QString& tag, const QString& file, QString& error) override;
+    int GetAcctTable(const QString& company, const QString& tag, const QString& file, QString& error) override;
+    int GeneratePosting(const QString& company, const QString& date, const QString& dms,
+                        const QStringList& requestPaths, QString& error) override;
+};
+
+// What the run shows: the title of the activity, the status line, the OK button.
+class IAcctRunView
+{
+public:
+    virtual ~IAcctRunView() = default;
+    virtual void SetTitle(const QString& title) = 0;
+    virtual void SetStatus(const QString& status) = 0;
+    virtual void SetOkEnabled(bool enabled) = 0;
+};
+
+class TAIAcctgTrans;
+
+// The conversation that takes the generated documents to the DMS (ADP over its socket, R&R through the web
+// gateway). Each writes the day's status row at its end.
+class IDmsConversation
+{
+public:
+    virtual ~IDmsConversation() = default;
+    virtual bool ValidateUserID(TAIAcctgTrans& run) = 0;
+    virtual void ADPPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight) = 0;
+    virtual void RRPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight) = 0;
+};
+
+// Until the DMS conversations are built: nothing reaches the DMS, and the day's row says so as a failure.
+class TDmsConversationPending : public IDmsConversation
+{
+public:
+    bool ValidateUserID(TAIAcctgTrans& run) override;
+    void ADPPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight) override;
+    void RRPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight) override;
+};
+
+struct TAIRunContext {
+    TdmdAI* Data = nullptr;
+    IAcctHost* Host = nullptr;
+    IDmsConversation* Dms = nullptr; // nullptr: TDmsConversationPending
+    IAcctRunView* View = nullptr;    // nullptr: nothing shown
+    QString CompanyName;
+    QString ExchangePath; // the exchange folder (with or without "/")
+    std::function<QDateTime()> Now;
+    std::function<void(TLogType, TMsgDlgType, const QString&)> Log;
+};
+
+class TAIAcctgTrans
+{
+public:
+    explicit TAIAcctgTrans(TAIRunContext context);
+
+    // Set by the creator before the job runs.
+    TAcctInterfaceProcessType AcctInterfaceProcessType = aiSend;
+    bool bForceResync = false;
+    bool bIsOvernight = false;
+    QString CompleteDate; // "MM/dd/yyyy", the day to post
+
+    // Working state of a run, read when the status row is written.
+    TAITagList TagList;
+    QString PostingOption, PostingOptionMsg;
+    bool bXOQComm_Error = false, bInvalidGroup = false, bValidationOnly = false, bTransactionRemoved = false,
+         bValidationError = false;
+    int VantrelErrorResult = 0;
+
+    // Runs the job once; a second call does nothing (false).
+    bool DoAICommTransactions();
+    // After a posting job: did the day end posted on the DMS (now or by an earlier run)?
+    bool Posted() const { return m_posted; }
+
+    // ---- template exchange
+    QStringList GetAITables() const;
+    static QString GetDisplayTableName(const QString& tag);
+    static QString GetHostDisplayTableName(const QString& tag);
+    // True when every table that had to go reached the host.
+    bool ResyncAIDefTables(bool force);
+    bool SendAIDefTable(const QString& table, const QString& tag);
+    // The send text; empty with refusal set when a value cannot travel.
+    QString BuildAIDefSendRequest(const QString& table, const QString& tag, QString* refusal = nullptr) const;
+    // failed: the host did not take the table.
+    void SendAcctTableToHost(const QString& text, const QString& tag, bool& failed);
+    void RestoreAIDefTables();
+    bool GetAIDefTable(const QString& table, const QString& tag);
+    QString SendFilePath(const QString& tag) const;
+    QString RecoverFilePath(const QString& tag) const;
+
+    // ---- posting
+    void PostAITrans(bool forceResync, const QString& completeDate, bool overnight);
+    void SendAICreateXMLRequest(const QString& date, const QString& startFile, bool overnight);
+    void GetXMLPostingDocsFromHost(const QString& date, bool& failed, bool overnight);
+    QString GetDMSInterfaceCode() const;
+    QString DocumentPath(const QString& fileName) const;
+    static QStringList DocumentFiles(); // the twelve request and reply files
+    bool InitXMLScanner(const QByteArray& bytes, const QString& prefix);
+    bool AppendXMLTagList(const QByteArray& bytes, const QString& prefix);
+    QString GetXMLTagValue(const QString& name);
+    void UpdateXMLValue(const QString& oldValue, const QString& newValue, const QString& fileName) const;
+    void UpdateAdpPostingStatus(const QString& date, const QString& transId, const QString& errorMessage,
+                                bool deleteRec);
+    void UpdateRrPostingStatus(const QString& date, const QString& status, const QString& statusCode,
+                               const QString& errorMessage, bool deleteRec);
+    QString GetErrorMessageString() const;
+    static QString ExtractStr(const QString& s, int n, QChar delim);
+    // Whole cents as money text without "$" or separators ("12345" -> "123.45"; a leading "-" kept).
+    static QString MoneyText(const QString& cents);
+
+    // ---- what the run shows and asks
+    void SetTitle(const QString& title);
+    void SetStatus(const QString& status);
+    void SetOkEnabled(bool enabled);
+    void ErrorBox(const QString& message) const;
+    void LogError(const QString& line) const;
+    void LogDaily(const QString& line) const;
+    const TAIRunContext& Context() const { return m_ctx; }
+    void SetView(IAcctRunView* view) { m_ctx.View = view; }
+    TdmdAI& Data() const { return *m_ctx.Data; }
+
+private:
+    struct StatusRow; // the values of the row to write
+    void WriteStatusRow(const QString& date, bool deleteRec, const StatusRow& row);
+    bool RefillTable(const QString& table, const QString& tag, const QString& firstLine);
+    void FailRun(const QString& date, const QString& message, int result);
+    bool AlreadyPosted(const QString& date, QString* status) const;
+    QString CompanyCode() const;
+    QDateTime Now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
+
+    TAIRunContext m_ctx;
+    TDmsConversationPending m_pending;
+    bool m_ran = false;
+    bool m_posted = false;
+};
+
+// The statuses of a day the DMS holds (a later failed attempt never replaces such a row).
+bool IsCompletedPostingStatus(const QString& status);

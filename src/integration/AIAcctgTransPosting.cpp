@@ -1,0 +1,259 @@
+// The posting job: generation of the day's documents, the reading of XML replies and the day's status row.
+#include "integration/AIAcctgTrans.h"
+
+#include "integration/AccountingTables.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
+#include "platform/ui/DialogService.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+QString What(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool IsCompletedPostingStatus(const QString& status)
+{
+    return status.startsWith(QLatin1String("Posted to"));
+}
+
+QString TAIAcctgTrans::ExtractStr(const QString& s, int n, QChar delim)
+{
+    return AcctExtractStr(s, n, delim);
+}
+
+QString TAIAcctgTrans::MoneyText(const QString& cents)
+{
+    QString digits = cents.trimmed();
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok)
+        return {};
+    const QString text = QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString TAIAcctgTrans::GetDMSInterfaceCode() const
+{
+    return Data().Interface() == aiADP ? QStringLiteral("ADP") : QStringLiteral("RR");
+}
+
+QString TAIAcctgTrans::DocumentPath(const QString& fileName) const
+{
+    return m_ctx.ExchangePath + fileName;
+}
+
+QStringList TAIAcctgTrans::DocumentFiles()
+{
+    QStringList files;
+    for (const char* step : {"AI_VALID_USER_", "AI_PST_START_", "AI_PST_DETAIL_", "AI_PST_COMMIT_", "AI_PST_ERROR_"})
+        files << QLatin1String(step) + QStringLiteral("Request.xml") << QLatin1String(step) + QStringLiteral("Reply.xml");
+    files << QStringLiteral("AI_PST_XOQDOC_Request.txt") << QStringLiteral("AI_PST_XOQDOC_Reply.txt");
+    return files;
+}
+
+bool TAIAcctgTrans::AlreadyPosted(const QString& date, QString* status) const
+{
+    if (!Data().TableExists(TdmdAI::AIPostStatus))
+        return false;
+    const QString found = Data()
+                              .Session()
+                              .SelectValue(QStringLiteral("select Status from AIPostStatus where VoucherDate = ?"),
+                                           {date}, Data().Database())
+                              .toString();
+    if (status)
+        *status = found;
+    return IsCompletedPostingStatus(found);
+}
+
+void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, bool overnight)
+{
+    bIsOvernight = overnight;
+    CompleteDate = completeDate;
+    m_posted = false;
+    QString earlier;
+    if (AlreadyPosted(completeDate, &earlier)) {
+        // Posting a day twice would put its amounts twice into the DMS's books.
+        if (overnight) {
+            LogDaily(QStringLiteral("Accounting for %1 was posted already (%2); not posted again")
+                         .arg(completeDate, earlier));
+            m_posted = true;
+            return;
+        }
+        if (MessageDlg(QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?")
+                           .arg(completeDate, earlier),
+                       mtConfirmation, mbYesNo) != mrYes)
+            return;
+    }
+    if (Data().Interface() == aiADP) {
+        const QList<TAIRow> rows = Data().Rows(TdmdAI::AdpAcctgIntrfc);
+        PostingOption = rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("PostingOption"));
+        PostingOptionMsg = PostingOption == QLatin1String("V")   ? QStringLiteral("Validating")
+                           : PostingOption == QLatin1String("P") ? QStringLiteral("Posting")
+                           : PostingOption == QLatin1String("S") ? QStringLiteral("Saving")
+                                                                 : QString();
+    } else {
+        PostingOption = QStringLiteral("S");
+        PostingOptionMsg = QStringLiteral("Saving");
+    }
+    bValidationOnly = PostingOption == QLatin1String("V");
+    SetTitle(QStringLiteral("Posting Template:"));
+    SetStatus(QStringLiteral("Now inspecting posting templates"));
+    const bool inStep = ResyncAIDefTables(forceResync);
+    SetOkEnabled(false);
+    if (!inStep) {
+        // The host would post from templates older than the company's own.
+        FailRun(completeDate, QStringLiteral("The posting templates could not be sent to the XOQ Host; nothing was "
+                                             "posted for %1")
+                                  .arg(completeDate),
+                VantrelErrorResult >= 1 ? VantrelErrorResult : 1);
+        return;
+    }
+    SendAICreateXMLRequest(completeDate, DocumentPath(QStringLiteral("AI_PST_START_Request.xml")), overnight);
+    m_posted = AlreadyPosted(completeDate, nullptr);
+}
+
+void TAIAcctgTrans::SendAICreateXMLRequest(const QString& date, const QString& startFile, bool overnight)
+{
+    bool failed = false;
+    GetXMLPostingDocsFromHost(date, failed, overnight);
+    if (failed || date.isEmpty())
+        return;
+    if (!QFileInfo::exists(startFile)) {
+        FailRun(date, QStringLiteral("The XOQ Host made no posting document for %1").arg(date), 1);
+        return;
+    }
+    IDmsConversation& dms = m_ctx.Dms ? *m_ctx.Dms : static_cast<IDmsConversation&>(m_pending);
+    if (GetDMSInterfaceCode() == QLatin1String("ADP")) {
+        if (dms.ValidateUserID(*this))
+            dms.ADPPostJournalEntry(*this, date, overnight);
+    } else {
+        dms.RRPostJournalEntry(*this, date, overnight);
+    }
+}
+
+// A run that ends before the DMS was reached: shown (attended), logged and recorded as the day's failure.
+void TAIAcctgTrans::FailRun(const QString& date, const QString& message, int result)
+{
+    VantrelErrorResult = result;
+    SetStatus(message);
+    SetOkEnabled(true);
+    ErrorBox(message);
+    LogError(QStringLiteral("Accounting Interface ") + message);
+    if (GetDMSInterfaceCode() == QLatin1String("ADP"))
+        UpdateAdpPostingStatus(date, QString(), message, false);
+    else
+        UpdateRrPostingStatus(date, QString(), QString(), message, false);
+}
+
+void TAIAcctgTrans::GetXMLPostingDocsFromHost(const QString& date, bool& failed, bool overnight)
+{
+    failed = false;
+    bXOQComm_Error = false;
+    bInvalidGroup = false;
+    if (date.isEmpty())
+        return;
+    try {
+        const QString hostDate = date.mid(6, 4) + date.mid(0, 2) + date.mid(3, 2);
+        for (const QString& file : DocumentFiles())
+            QFile::remove(DocumentPath(file));
+        SetTitle(QStringLiteral("Accounting Interface:"));
+        SetStatus(QStringLiteral("Generating posting request for %1").arg(date));
+        const QStringList requests = {DocumentPath(QStringLiteral("AI_VALID_USER_Request.xml")),
+                                      DocumentPath(QStringLiteral("AI_PST_START_Request.xml")),
+                                      DocumentPath(QStringLiteral("AI_PST_DETAIL_Request.xml")),
+                                      DocumentPath(QStringLiteral("AI_PST_XOQDOC_Request.txt")),
+                                      DocumentPath(QStringLiteral("AI_PST_COMMIT_Request.xml")),
+                                      DocumentPath(QStringLiteral("AI_PST_ERROR_Request.xml"))};
+        QString error;
+        VantrelErrorResult = m_ctx.Host->GeneratePosting(CompanyCode(), hostDate, GetDMSInterfaceCode(), requests,
+                                                         error);
+        if (VantrelErrorResult <= 0)
+            return;
+        const QString panel =
+            QStringLiteral("Unable to generate posting transaction for Company %1").arg(m_ctx.CompanyName);
+        QString message;
+        if (VantrelErrorResult == 1)
+            message = QStringLiteral("Processing Error Encountered\r") + error + QStringLiteral("\r\r") + panel;
+        else if (VantrelErrorResult == 2)
+            message = QStringLiteral("Application Error Encountered\r") + error + QStringLiteral("\r\r") + panel;
+        else if (VantrelErrorResult == 3)
+            message = error + QStringLiteral("\r\r") + panel;
+        if (!overnight) {
+            SetStatus(panel);
+            SetOkEnabled(true);
+        }
+        ErrorBox(message);
+        LogError(message);
+        failed = true;
+        if (GetDMSInterfaceCode() == QLatin1String("ADP"))
+            UpdateAdpPostingStatus(date, QString(), error, false);
+        else
+            UpdateRrPostingStatus(date, QString(), QString(), error, false);
+    } catch (const std::exception& e) {
+        // Silence here would leave the day without a trace of the failed run.
+        failed = true;
+        FailRun(date, QStringLiteral("Unable to generate posting transaction for Company %1: %2")
+                          .arg(m_ctx.CompanyName, What(e)),
+                2);
+    }
+}
+
+bool TAIAcctgTrans::InitXMLScanner(const QByteArray& bytes, const QString& prefix)
+{
+    TagList.Clear();
+    return AppendXMLTagList(bytes, prefix);
+}
+
+bool TAIAcctgTrans::AppendXMLTagList(const QByteArray& bytes, const QString& prefix)
+{
+    return ReadXmlTags(bytes, prefix, Data().Interface() == aiRR, TagList);
+}
+
+QString TAIAcctgTrans::GetXMLTagValue(const QString& name)
+{
+    if (TagList.IsEmpty()) {
+        const QString message = QStringLiteral("No XML Values Loaded");
+        ErrorBox(message);
+        LogError(message);
+        return {};
+    }
+    return TagList.Value(name);
+}
+
+void TAIAcctgTrans::UpdateXMLValue(const QString& oldValue, const QString& newValue, const QString& fileName) const
+{
+    const QString path = DocumentPath(fileName);
+    QByteArray bytes;
+    if (oldValue.isEmpty() || !QFileInfo::exists(path) ||
+        !kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+        return;
+    QStringList lines = kyx::fromCp1252(bytes).split(QLatin1Char('\n'));
+    // The first line is the document's declaration: it stays as the host wrote it.
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        lines[i].replace(oldValue, newValue, Qt::CaseInsensitive);
+    kyx::WriteFileSafely(path, kyx::toCp1252(lines.join(QLatin1Char('\n'))));
+}
+
+QString TAIAcctgTrans::GetErrorMessageString() const
+{
+    // The row's ErrorMsgReply memo is loaded from this file.
+    QByteArray bytes;
+    const QString path = DocumentPath(QStringLiteral("AI_PST_ERROR_Reply.xml"));
+    if (!QFileInfo::exists(path) || !kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+        return {};
+    return TdmdAI::GetXMLTagValue(kyx::fromCp1252(bytes), QStringLiteral("<ErrMsg>"), QStringLiteral("</ErrMsg>"))
+        .join(QStringLiteral("\r\r"));
+}

@@ -1,0 +1,194 @@
+// The day's posting status row, and the stand-in for the DMS conversations.
+#include "integration/AIAcctgTrans.h"
+
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <optional>
+
+namespace
+{
+QString WithoutPasswords(QString text)
+{
+    static const QRegularExpression password(QStringLiteral("<Password>.*?</Password>"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    return text.replace(password, QStringLiteral("<Password></Password>"));
+}
+
+// The failure status the host library's result or a lost connection decides; nullopt: the DMS's branch does.
+std::optional<QString> FailureStatus(const TAIAcctgTrans& run)
+{
+    if (run.VantrelErrorResult == 1)
+        return QStringLiteral("Processing Error Encountered");
+    if (run.VantrelErrorResult == 2)
+        return QStringLiteral("Application Error Encountered");
+    if (run.VantrelErrorResult == 3)
+        return QString();
+    if (run.bXOQComm_Error)
+        return QStringLiteral("XOQ Connection Failure");
+    return std::nullopt;
+}
+
+const QString kNotBuilt = QStringLiteral("Posting to the DMS is not available in this version; nothing was posted");
+} // namespace
+
+struct TAIAcctgTrans::StatusRow {
+    QString SourceCo, Reference, TransactionID, Credit, Debit, ErrorCount, Status, ErrorMessage;
+    bool WriteSourceAndReference = false;
+    bool WriteTransactionID = false;
+    bool Amounts = false;
+};
+
+void TAIAcctgTrans::UpdateAdpPostingStatus(const QString& date, const QString& transId, const QString& errorMessage,
+                                           bool deleteRec)
+{
+    StatusRow row;
+    row.WriteSourceAndReference = true;
+    row.SourceCo = ExtractStr(transId, 1, QLatin1Char('*'));
+    row.Reference = ExtractStr(transId, 3, QLatin1Char('*'));
+    row.WriteTransactionID = true;
+    row.TransactionID = transId;
+    row.Amounts = !transId.isEmpty();
+    row.Credit = TagList.Value(QStringLiteral("TransWIP_CreditAmt"));
+    row.Debit = TagList.Value(QStringLiteral("TransWIP_DebitAmt"));
+    row.ErrorCount = TagList.Value(QStringLiteral("ErrWIP_ErrCnt"));
+    if (row.ErrorCount.isEmpty())
+        row.ErrorCount = QStringLiteral("0");
+    if (transId.isEmpty() || bTransactionRemoved || bValidationOnly) {
+        row.ErrorMessage = errorMessage.isEmpty() ? GetErrorMessageString() : errorMessage;
+        if (const auto status = FailureStatus(*this))
+            row.Status = *status;
+        else {
+            if (bValidationOnly)
+                row.Status = bValidationError ? QStringLiteral("Validated with Error(s)")
+                                              : QStringLiteral("Validation Successful");
+            else if (bInvalidGroup)
+                row.Status = QStringLiteral("Invalid Group or IP Address");
+            else
+                row.Status = QStringLiteral("Rejected with Error(s)");
+        }
+    } else if (row.ErrorCount != QLatin1String("0")) {
+        row.Status = QStringLiteral("Posted to WIP with Error(s)");
+        row.ErrorMessage = GetErrorMessageString();
+    } else {
+        row.Status = bValidationOnly                            ? QStringLiteral("Validation Successful")
+                     : PostingOption == QLatin1String("P") ? QStringLiteral("Posted to G/L")
+                                                                : QStringLiteral("Posted to WIP");
+    }
+    WriteStatusRow(date, deleteRec, row);
+}
+
+void TAIAcctgTrans::UpdateRrPostingStatus(const QString& date, const QString& status, const QString& statusCode,
+                                          const QString& errorMessage, bool deleteRec)
+{
+    StatusRow row;
+    row.WriteSourceAndReference = !status.isEmpty();
+    row.SourceCo = TagList.Value(QStringLiteral("RequestData_StoreNo"));
+    row.Reference = TagList.Value(QStringLiteral("RequestData_DMSRecKey"));
+    row.Amounts = !status.isEmpty();
+    row.Credit = TagList.Value(QStringLiteral("RequestData_CreditAmt"));
+    row.Debit = TagList.Value(QStringLiteral("RequestData_DebitAmt"));
+    row.ErrorCount = statusCode.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+    if (status.isEmpty() || status != QLatin1String("Success")) {
+        row.ErrorMessage = errorMessage.isEmpty() ? GetErrorMessageString() : errorMessage;
+        row.Status = FailureStatus(*this).value_or(QStringLiteral("Processing Error Encountered"));
+    } else if (row.ErrorCount != QLatin1String("0")) {
+        row.Status = QStringLiteral("Posted to DMS with Error(s)");
+        row.ErrorMessage = errorMessage;
+    } else {
+        row.Status = QStringLiteral("Posted to DMS");
+    }
+    WriteStatusRow(date, deleteRec, row);
+}
+
+void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const StatusRow& row)
+{
+    TdmdAI& data = Data();
+    data.Open(TdmdAI::AIPostStatus);
+    kyx::db::Session& session = data.Session();
+    QString earlier;
+    // A failed attempt never wipes out the record of a day the DMS already holds.
+    if (AlreadyPosted(date, &earlier) && (deleteRec || !IsCompletedPostingStatus(row.Status))) {
+        LogError(QStringLiteral("Accounting Interface: the attempt for %1 failed (%2); the earlier posting (%3) is "
+                                "kept")
+                     .arg(date, row.Status.isEmpty() ? row.ErrorMessage : row.Status, earlier));
+        return;
+    }
+    kyx::db::Transaction work(session, TdmdAI::AIPostStatus);
+    session.ExecSQL(QStringLiteral("delete from AIPostStatus where VoucherDate = ?"), {date}, data.Database());
+    if (deleteRec) {
+        work.Commit();
+        return;
+    }
+    QStringList names = {QStringLiteral("VoucherSeqDate"), QStringLiteral("VoucherDate"),
+                         QStringLiteral("TransactionDate"), QStringLiteral("ErrorCount"), QStringLiteral("Status"),
+                         QStringLiteral("ErrorMessage")};
+    QVariantList values = {date.mid(6, 4) + date.mid(0, 2) + date.mid(3, 2), date,
+                           Now().date().toString(QStringLiteral("MM/dd/yyyy")), row.ErrorCount.toInt(), row.Status,
+                           row.ErrorMessage};
+    for (const auto& [memo, prefix] : {std::pair{"StartWIP", "AI_PST_START_"}, std::pair{"TransWIP", "AI_PST_DETAIL_"},
+                                       std::pair{"PostWIP", "AI_PST_COMMIT_"}, std::pair{"ErrorMsg", "AI_PST_ERROR_"},
+                                       std::pair{"XOQDoc", "AI_PST_XOQDOC_"}}) {
+        const QString extension = QLatin1String(memo) == QLatin1String("XOQDoc") ? QStringLiteral(".txt")
+                                                                                   : QStringLiteral(".xml");
+        for (const char* kind : {"Request", "Reply"}) {
+            const QString path = DocumentPath(QLatin1String(prefix) + QLatin1String(kind) + extension);
+            QByteArray bytes;
+            if (QFileInfo::exists(path) && kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false)) {
+                names << QLatin1String(memo) + QLatin1String(kind);
+                values << WithoutPasswords(kyx::fromCp1252(bytes));
+            }
+        }
+    }
+    if (row.WriteSourceAndReference) {
+        names << QStringLiteral("SourceCo") << QStringLiteral("Reference");
+        values << row.SourceCo << row.Reference;
+    }
+    if (row.WriteTransactionID) {
+        names << QStringLiteral("TransactionID");
+        values << row.TransactionID;
+    }
+    if (row.Amounts) {
+        names << QStringLiteral("CreditAmount") << QStringLiteral("DebitAmount");
+        values << MoneyText(row.Credit) << MoneyText(row.Debit);
+    }
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    session.ExecSQL(QStringLiteral("insert into AIPostStatus (%1) values (%2)")
+                        .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    values, data.Database());
+    work.Commit();
+}
+
+bool TDmsConversationPending::ValidateUserID(TAIAcctgTrans& run)
+{
+    run.VantrelErrorResult = 2;
+    run.SetStatus(kNotBuilt);
+    run.LogError(QStringLiteral("Accounting Interface ") + kNotBuilt);
+    run.ErrorBox(kNotBuilt);
+    run.UpdateAdpPostingStatus(run.CompleteDate, QString(), kNotBuilt, false);
+    run.SetOkEnabled(true);
+    return false;
+}
+
+void TDmsConversationPending::ADPPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool)
+{
+    run.VantrelErrorResult = 2;
+    run.UpdateAdpPostingStatus(date, QString(), kNotBuilt, false);
+}
+
+void TDmsConversationPending::RRPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool)
+{
+    run.VantrelErrorResult = 2;
+    run.SetStatus(kNotBuilt);
+    run.LogError(QStringLiteral("Accounting Interface ") + kNotBuilt);
+    run.ErrorBox(kNotBuilt);
+    run.UpdateRrPostingStatus(date, QString(), QString(), kNotBuilt, false);
+    run.SetOkEnabled(true);
+}

@@ -1,0 +1,66 @@
+#include "integration/AIProgram.h"
+
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/db/Session.h"
+#include "processing/uXoqCacheValues.h"
+
+#include <stdexcept>
+
+namespace
+{
+TCustomKYXApplication& App()
+{
+    if (!CustomKYXApplication)
+        throw std::runtime_error("The application object is not available.");
+    return *CustomKYXApplication;
+}
+
+void ProgramLog(TLogType type, TMsgDlgType kind, const QString& line)
+{
+    if (CustomKYXApplication)
+        CustomKYXApplication->Log(type, kind, line);
+}
+} // namespace
+
+TAIEnvironment ProgramAIEnvironment()
+{
+    TCustomKYXApplication& app = App();
+    TAIEnvironment env;
+    env.Session = kyx::db::Session::Default();
+    if (!env.Session)
+        throw std::runtime_error("No database session is open.");
+    env.Database = kyx::db::Session::dbCompany;
+    env.Dictionary = dmDataDictionary ? &dmDataDictionary->Dictionary() : nullptr;
+    env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
+    env.AcctInterface = [] { return App().GetAcctInterface(); };
+    env.CompanyCode = [] { return App().HasCompany() ? App().Company()->XOQCode() : QString(); };
+    env.StateCode = app.StateCode();
+    env.ExportPath = app.ExportPath();
+    env.AdpServerName = app.GetAdpProductServerName();
+    env.AdpServerPassword = app.GetAdpProductServerPassword();
+    env.Log = ProgramLog;
+    return env;
+}
+
+TAIRunContext ProgramAIRunContext(TdmdAI& data, IAcctHost& host, IAcctRunView* view)
+{
+    TAIRunContext context;
+    context.Data = &data;
+    context.Host = &host;
+    context.View = view;
+    context.CompanyName = App().HasCompany() ? App().Company()->Name() : QString();
+    context.ExchangePath = App().WSXMLPath();
+    context.Log = ProgramLog;
+    return context;
+}
+
+void RenewHostCredentials()
+{
+    try {
+        CacheValue().PreAuthenticate(QString(), QString(), QString(), QString(), QString());
+    } catch (const std::exception& e) {
+        ProgramLog(ltError, mtError, QStringLiteral("Accounting Interface: ") + QString::fromUtf8(e.what()));
+    }
+}
