@@ -378,6 +378,8 @@ void TCustomListForm::ResetQuery()
         throw;
     }
     m_query->EnableControls();
+    // A refresh of the same statement looks like a move to the grid: its rows are read again here.
+    m_grid->GridModel()->Reload();
 }
 
 void TCustomListForm::SortOn(const QString& fieldName)
