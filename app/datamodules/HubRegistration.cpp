@@ -6,6 +6,9 @@
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/newtrans/ufrmNewTransaction.h"
 #include "processing/udmProcess.h"
+#include "screens/lists/ufrmRegtList.h"
+#include "datamodules/TdmdImport.h"
+#include "platform/ui/WindowMessage.h"
 #include "admin/uLogon.h"
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
@@ -14,6 +17,7 @@
 #include "platform/vantrel/Vantrel.h"
 
 #include <QDialog>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -70,6 +74,40 @@ void LaunchPLOJ()
         MessageDlg(QStringLiteral("Unable to start %1").arg(launch->program), mtError, mbOK);
 }
 
+// The registration list imports through the deal-import module; roads that are not built say so plainly.
+void SetRegtListImport(TfrmRegtList& list)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr || dmdImport == nullptr || dmProcess == nullptr)
+        return;
+    TListImportSettings settings{app->GetImportExtension(), app->GetADPWebSuite(), app->GetImportFileSelect(),
+                                 app->GetImportDUQType(),   app->GetImportDir(),   app->GetImportXSLTFile(),
+                                 app->GetImportXMLFile(),   app->UseSystemTray()};
+    const auto notBuilt = [](const char* road) {
+        return [road] { MessageDlg(TdmdXOQHub::NotThereYet(QString::fromLatin1(road)), mtInformation, mbOK); };
+    };
+    TImportRoads roads;
+    roads.canProcess = [] { return dmdImport != nullptr && dmdImport->GetCanProcess(); };
+    roads.importDirect = notBuilt("Direct Import");
+    roads.awsRecover = notBuilt("Deal Recovery");
+    roads.importFiles = [notBuilt](bool xml) {
+        if (xml)
+            notBuilt("XML Import")();
+        else if (dmdImport != nullptr)
+            dmdImport->DoImport();
+    };
+    roads.refreshAndValidate = [&list] {
+        dmProcess->qryListRefresh(list.ListQuery(), QString(), false);
+        QString first;
+        const int count = dmdImport != nullptr && dmdImport->Deals() != nullptr ? dmdImport->Deals()->ValidateImported(first) : 0;
+        QCoreApplication::processEvents();
+        return count;
+    };
+    roads.reportCount = [](int count) { SendWindowMessage(frmParent, WM_REGTCOUNT, count); };
+    roads.warn = [](const QString& text) { MessageDlg(text, mtWarning, mbOK); };
+    list.SetImport(std::move(settings), std::move(roads));
+}
+
 } // namespace
 
 std::unique_ptr<TDataModule> CreateActionHub()
@@ -98,6 +136,13 @@ std::unique_ptr<TDataModule> CreateActionHub()
     hub->SetEntryLoader(QStringLiteral("actShowRegEntry"), [](QWidget* form, const QStringList& ctrlList) {
         if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
+    });
+    hub->SetScreen(QStringLiteral("actShowRegList"), []() -> QWidget* {
+        if (dmProcess == nullptr)
+            return nullptr;
+        auto* list = new TfrmRegtList(*dmProcess);
+        SetRegtListImport(*list);
+        return list;
     });
     return hub;
 }

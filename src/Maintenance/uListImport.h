@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-struct TImportSettings {
+struct TListImportSettings {
     QString importExtension;  // "ImportExtension"
     bool adpWebSuite = false; // "ADPWebSuite"
     bool importFileSelect = false;
@@ -31,7 +31,7 @@ struct TImportRoads {
 class TListImport
 {
 public:
-    TListImport(TImportSettings settings, TImportRoads roads) : m_settings(std::move(settings)), m_roads(std::move(roads)) {}
+    TListImport(TListImportSettings settings, TImportRoads roads) : m_settings(std::move(settings)), m_roads(std::move(roads)) {}
 
     bool WebSuite() const;
     // Our own XSLT road: a translation file is named and every named file exists.
@@ -44,7 +44,7 @@ public:
     bool Importing() const { return m_importing; }
 
 private:
-    TImportSettings m_settings;
+    TListImportSettings m_settings;
     TImportRoads m_roads;
     bool m_importing = false;
 };

@@ -1,14 +1,40 @@
 #include "Maintenance/uListSource.h"
 
+#include "Maintenance/uRegtListRules.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
-TListSource::TListSource(kyx::db::Query& query) : m_query(query)
+TListSource::TListSource(kyx::db::Query& query, FilterPublisher publisher)
+    : m_query(query), m_publisher(std::move(publisher)), m_ownFilter(query.OnFilterRecord),
+      m_ownBeforeClose(query.BeforeClose)
 {
-    m_query.OnFilterRecord = [this](kyx::db::Dataset&, bool& accept) {
-        accept = m_filterField == nullptr || m_filterText.isEmpty() ||
-                 m_filterField->DisplayText().contains(m_filterText);
+    if (!m_publisher) {
+        m_query.OnFilterRecord = [this](kyx::db::Dataset&, bool& accept) {
+            accept = m_filterField == nullptr || m_filterText.isEmpty() ||
+                     m_filterField->DisplayText().contains(m_filterText);
+        };
+        return;
+    }
+    m_query.OnFilterRecord = [this](kyx::db::Dataset& dataset, bool& accept) {
+        m_publisher(m_filterName.trimmed().isEmpty() ? nullptr : dataset.FindField(m_filterName), m_filterText);
+        accept = true;
+        if (m_ownFilter)
+            m_ownFilter(dataset, accept);
     };
+    m_query.BeforeClose = [this](kyx::db::Dataset& dataset) {
+        m_filterField = nullptr;
+        m_publisher(nullptr, m_filterText);
+        if (m_ownBeforeClose)
+            m_ownBeforeClose(dataset);
+    };
+}
+
+TListSource::~TListSource()
+{
+    m_query.OnFilterRecord = m_ownFilter;
+    m_query.BeforeClose = m_ownBeforeClose;
+    if (m_publisher)
+        m_publisher(nullptr, m_filterText);
 }
 
 QStringList TListSource::FieldNames() const
@@ -58,11 +84,25 @@ void TListSource::SetQuickFilter(const QString& fieldName, const QString& text)
     m_filterName = fieldName;
     m_filterText = text;
     ApplyFilter();
+    UpdateFiltered();
+}
+
+void TListSource::SetFilterExpression(const QString& expression)
+{
+    m_query.SetFiltered(false);
+    m_query.SetFilter(expression);
+    UpdateFiltered();
+}
+
+void TListSource::UpdateFiltered()
+{
     m_query.SetFiltered(false); // the rows are filtered again with the new text
-    m_query.SetFiltered(!text.trimmed().isEmpty());
+    m_query.SetFiltered(ListFiltered(m_query.Filter(), m_filterText));
 }
 
 void TListSource::ApplyFilter()
 {
     m_filterField = m_filterName.trimmed().isEmpty() || !m_query.Active() ? nullptr : m_query.FindField(m_filterName);
+    if (m_publisher)
+        m_publisher(m_filterField, m_filterText);
 }

@@ -50,7 +50,7 @@ TEST(ListImport, EveryRoadReportsTheCountAndRestoresTheTimer)
     };
     for (const auto& c : cases) {
         Recorder recorder;
-        TImportSettings settings;
+        TListImportSettings settings;
         settings.importDUQType = QString::fromLatin1(c.duq);
         settings.importExtension = QString::fromLatin1(c.extension);
         settings.adpWebSuite = c.webSuite;
@@ -67,7 +67,7 @@ TEST(ListImport, NothingToImportWarnsWithTheFolder)
 {
     Recorder recorder;
     recorder.canProcess = false;
-    TImportSettings settings;
+    TListImportSettings settings;
     settings.importDir = QStringLiteral("/dms/in");
     TListImport import(settings, recorder.Roads());
     import.Execute();
@@ -77,7 +77,7 @@ TEST(ListImport, NothingToImportWarnsWithTheFolder)
 TEST(ListImport, ThePollSkipsItsTurn)
 {
     Recorder recorder;
-    TImportSettings settings;
+    TListImportSettings settings;
     TListImport import(settings, recorder.Roads());
     EXPECT_TRUE(import.ShouldPoll(true, false));
     EXPECT_FALSE(import.ShouldPoll(true, true));  // a host exchange is open
@@ -93,7 +93,7 @@ TEST(ListImport, TheXmlRoadNeedsItsTranslationFile)
 {
     kyxtest::ScratchDir scratch;
     const QString xslt = scratch.file(QStringLiteral("deal.xslt"));
-    TImportSettings settings;
+    TListImportSettings settings;
     settings.importXSLTFile = xslt;
     EXPECT_FALSE(TListImport(settings, {}).UseXMLImport());
     QFile(xslt).open(QIODevice::WriteOnly);

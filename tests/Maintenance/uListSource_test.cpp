@@ -86,3 +86,61 @@ TEST_F(ListSourceTest, ALayoutSortThatIsNoColumnLeavesTheListUnsorted)
     EXPECT_EQ(Controls().size(), 3);
     EXPECT_EQ(query.SQL(), QStringLiteral("select * from regt.db"));
 }
+
+// A screen whose query filters through the shared filter: the source hands the field of the query as it is
+// now before each row is tested, takes it back before the query closes (so the shared filter never holds a
+// field of a closed query) and gives the query its own handlers back when the screen goes.
+TEST_F(ListSourceTest, ThePublisherNeverHoldsAFieldOfAClosedQuery)
+{
+    Field* shared = nullptr;
+    QString sharedText;
+    int ownCloses = 0;
+    query.BeforeClose = [&](Dataset&) { ++ownCloses; };
+    query.OnFilterRecord = [&](Dataset& row, bool& accept) {
+        accept = shared == nullptr || sharedText.isEmpty() || &shared->DataSet() != &row ||
+                 shared->DisplayText().contains(sharedText);
+    };
+    {
+        TListSource source(query, [&](Field* field, const QString& text) {
+            if (field != nullptr) {
+                EXPECT_TRUE(query.Active()) << "a field of a closed query";
+            }
+            shared = field;
+            sharedText = text;
+        });
+        source.Statement().SetMainQueryText(QStringLiteral("select * from regt.db"));
+        source.ResetQuery();
+        source.SetQuickFilter(QStringLiteral("Own1LastName"), QStringLiteral("SMITH"));
+        EXPECT_EQ(Controls(), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+        source.SortOn(QStringLiteral("Plate")); // a reopen: new fields
+        EXPECT_EQ(Controls(), (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
+        EXPECT_EQ(shared, query.FindField(QStringLiteral("Own1LastName")));
+
+        query.Close(); // closed from elsewhere (a list refresh)
+        EXPECT_EQ(shared, nullptr);
+        EXPECT_GE(ownCloses, 1);
+        query.Open();
+        EXPECT_EQ(Controls(), (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
+    }
+    EXPECT_EQ(shared, nullptr);
+    const int closes = ownCloses;
+    query.Close();
+    EXPECT_EQ(ownCloses, closes + 1); // the query's own handler is back
+}
+
+TEST_F(ListSourceTest, TheStatusFilterAndTheSearchFilterTogether)
+{
+    TListSource source(query);
+    source.Statement().SetMainQueryText(QStringLiteral("select * from regt.db"));
+    source.ResetQuery();
+    source.SetFilterExpression(QStringLiteral("(Plate = 'A' OR Plate = 'B')"));
+    source.SetQuickFilter(QStringLiteral("Own1LastName"), QStringLiteral("SMITH"));
+    EXPECT_EQ(Controls(), QStringList{QStringLiteral("3")});
+    // Clearing the search keeps the status filter on.
+    source.SetQuickFilter(QStringLiteral("Own1LastName"), QString());
+    EXPECT_TRUE(query.Filtered());
+    EXPECT_EQ(Controls(), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    source.SetFilterExpression(QString());
+    EXPECT_FALSE(query.Filtered());
+    EXPECT_EQ(Controls().size(), 3);
+}

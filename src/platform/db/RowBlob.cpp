@@ -106,7 +106,8 @@ RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, const Layout& layout)
     if (sparse) {
         const quint32 m = quint32(present.size());
         std::memcpy(base + sizeof(quint32), &m, sizeof m);
-        std::memcpy(base + 2 * sizeof(quint32), present.data(), sizeof(quint32) * m);
+        if (m != 0) // an empty list has no storage to copy from
+            std::memcpy(base + 2 * sizeof(quint32), present.data(), sizeof(quint32) * m);
         offsets = base + sizeof(quint32) * (2 + m);
     } else {
         const quint32 absent = quint32(at - 1 - base);

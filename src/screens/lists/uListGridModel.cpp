@@ -1,0 +1,224 @@
+#include "screens/lists/uListGridModel.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+
+using kyx::db::Dataset;
+
+TListGridModel::TListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TListGridModel::SetDataSource(kyx::db::DataSource* source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &kyx::db::DataSource::dataChanged, this, &TListGridModel::DataChanged);
+        connect(source, &kyx::db::DataSource::stateChanged, this, &TListGridModel::StateChanged);
+    }
+    Reload();
+}
+
+Dataset* TListGridModel::DataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
+
+void TListGridModel::SetColumns(const QList<TListColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_rows.clear();
+    m_rowOf.clear();
+    m_atEnd = true;
+    endResetModel();
+    Reload();
+}
+
+bool TListGridModel::Readable() const
+{
+    const Dataset* d = DataSet();
+    return d && d->Active() && d->State() == kyx::db::dsBrowse;
+}
+
+TListGridModel::Row TListGridModel::ReadRow(Dataset& dataset) const
+{
+    Row row;
+    row.mark = dataset.GetBookmark();
+    row.texts.reserve(m_columns.size());
+    for (const TListColumn& column : m_columns) {
+        const kyx::db::Field* field = dataset.FindField(column.field);
+        row.texts << (field ? field->DisplayText() : QString());
+    }
+    if (m_colour)
+        row.colour = m_colour(dataset);
+    return row;
+}
+
+std::vector<TListGridModel::Row> TListGridModel::ReadBatch(int count)
+{
+    std::vector<Row> rows;
+    Dataset* d = DataSet();
+    if (m_atEnd || m_reading || !Readable() || d->IsEmpty()) {
+        m_atEnd = true;
+        return rows;
+    }
+    m_reading = true;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    d->DisableControls();
+    try {
+        if (m_rows.empty()) {
+            d->First();
+        } else {
+            d->GotoBookmark(m_rows.back().mark);
+            d->Next();
+        }
+        for (; !d->Eof() && int(rows.size()) < count; d->Next())
+            rows.push_back(ReadRow(*d));
+        m_atEnd = d->Eof();
+        if (mark.IsValid())
+            d->GotoBookmark(mark);
+    } catch (const kyx::db::DbError&) {
+        m_atEnd = true; // the row read last left the query meanwhile: what was read stays
+    }
+    d->EnableControls();
+    m_reading = false;
+    return rows;
+}
+
+void TListGridModel::Append(std::vector<Row> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    for (Row& row : rows) {
+        m_rowOf.insert(row.mark.id, int(m_rows.size()));
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+}
+
+void TListGridModel::Reload()
+{
+    if (m_reading)
+        return;
+    // Rows go and come; the columns stay, and with them the widths and the order the clerk gave them.
+    if (!m_rows.empty()) {
+        beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
+        m_rows.clear();
+        m_rowOf.clear();
+        endRemoveRows();
+    }
+    m_atEnd = false;
+    const Dataset* d = DataSet();
+    m_lastFiltered = d && d->Filtered();
+    m_lastFilter = d ? d->Filter() : QString();
+    Append(ReadBatch(kBatchRows));
+    // The current record is shown: the rows are read on to it.
+    while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty())
+        fetchMore(QModelIndex());
+    emit currentRowChanged(CurrentRow());
+}
+
+int TListGridModel::CurrentRow() const
+{
+    const Dataset* d = DataSet();
+    if (!d || !d->Active() || d->IsEmpty() || d->State() == kyx::db::dsInsert)
+        return -1;
+    return m_rowOf.value(d->GetBookmark().id, -1);
+}
+
+void TListGridModel::MoveTo(int row)
+{
+    Dataset* d = DataSet();
+    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow())
+        return;
+    try {
+        d->GotoBookmark(m_rows[size_t(row)].mark);
+    } catch (const kyx::db::DbError&) {
+        Reload(); // the row is gone
+    }
+}
+
+kyx::db::Bookmark TListGridModel::BookmarkAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].mark : kyx::db::Bookmark{};
+}
+
+void TListGridModel::DataChanged()
+{
+    if (m_reading)
+        return;
+    Dataset* d = DataSet();
+    if (d && (d->Filtered() != m_lastFiltered || d->Filter() != m_lastFilter)) {
+        Reload();
+        return;
+    }
+    if (!Readable())
+        return;
+    const int row = CurrentRow();
+    if (row < 0 && !d->IsEmpty()) {
+        Reload();
+        return;
+    }
+    if (row >= 0) {
+        m_rows[size_t(row)] = ReadRow(*d);
+        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
+    }
+    emit currentRowChanged(row);
+}
+
+void TListGridModel::StateChanged()
+{
+    if (m_reading)
+        return;
+    // Opening, closing, a reopen while the controls were off, a post or a cancel: the rows are read again
+    // (a reopened query may give other records the same bookmarks). Entering an edit reads nothing.
+    const Dataset* d = DataSet();
+    const int state = d ? int(d->State()) : 0;
+    if (state == kyx::db::dsBrowse || state == kyx::db::dsInactive)
+        Reload();
+}
+
+int TListGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TListGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TListGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columns.size())
+        return {};
+    const Row& row = m_rows[size_t(index.row())];
+    if (role == Qt::DisplayRole)
+        return row.texts.value(index.column());
+    if (role == Qt::ForegroundRole && row.colour)
+        return *row.colour;
+    return {};
+}
+
+QVariant TListGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size()) {
+        const TListColumn& column = m_columns.at(section);
+        return column.title.isEmpty() ? column.field : column.title;
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TListGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_atEnd && Readable();
+}
+
+void TListGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        Append(ReadBatch(kBatchRows));
+}

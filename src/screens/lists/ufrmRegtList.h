@@ -1,0 +1,69 @@
+#pragma once
+// "Title & Registration": the clerk's list of registration and title deals over Regt (current) or RegtPg
+// (archive), filtered by status, with the deal-type change, the delete of incomplete deals, the deal import
+// and the preview of the selected deals' certificates and printouts.
+#include "framework/cKyxTypes.h"
+#include "screens/lists/uCustomListForm.h"
+
+#include <functional>
+
+class TdmProcess;
+class QMenu;
+
+class TfrmRegtList : public TCustomListForm
+{
+public:
+    // Opens the entry screen with "control=TRUE|FALSE" lines (empty: a new deal).
+    using EntryOpener = std::function<void(const QStringList& ctrlList)>;
+
+    // dataRoot: where "userprefs.ini" lies (empty: the program's data root).
+    explicit TfrmRegtList(TdmProcess& process, QWidget* parent = nullptr, const QString& dataRoot = {});
+
+    // By default the action hub's registration entry screen.
+    void SetEntryOpener(EntryOpener opener) { m_openEntry = std::move(opener); }
+
+    // The status filter: 0 "ALL", 1 "Incomplete", 2 "Complete".
+    void ChooseStatusFilter(int choice);
+    void SetCustomFilter(const QString& filter);
+    TDealType GetDealType();
+    // Gives every selected deal that may change the deal type (see DealTypeChange), in one transaction.
+    void SetDealType(TDealType chosen);
+    void MaintDealTypeExecute();
+    void MaintDeleteExecute() override;
+
+    // The print menu's items, in menu order.
+    void PrintRegCard();
+    void PrintRegCardPage2();
+    void PrintSelected(TReportType type);
+    void PrintMV1005();
+    void PrintCertificate();
+
+    QMenu* pmPrint() const { return m_printMenu; }
+    int StatusFilterChoice() const;
+
+protected:
+    QString CurrentDB() const override { return QStringLiteral("regt.db"); }
+    QString ArchiveDB() const override { return QStringLiteral("regtpg.db"); }
+    bool IsItemReadyToSend(kyx::db::Dataset& row) override;
+    void OpenSelectedRecords(const QStringList* ctrlList) override;
+    void ViewCurrent() override;
+    void ViewArchive() override;
+    void UpdateOwnActions() override;
+    std::optional<QColor> RowColour(kyx::db::Dataset& row) override;
+
+private:
+    void BuildFilter();
+    void BuildPrintMenu();
+    QString CurrentText(const char* field) const;
+    // The selected deals' control numbers in selection order (the selection is cleared).
+    QStringList TakeSelection();
+    // Runs work on the registration table (opened when closed, closed again afterwards), then refreshes the list.
+    void WithRegTable(const std::function<void(kyx::db::Dataset& table)>& work);
+    void Report(TReportType type, const QStringList& keys, int copies = 1, int pageIdx = 1, int pageMax = 1);
+
+    TdmProcess& m_process;
+    EntryOpener m_openEntry;
+    QMenu* m_printMenu = nullptr;
+    class QGroupBox* m_filterGroup = nullptr;
+    class QRadioButton* m_filterButtons[3] = {};
+};

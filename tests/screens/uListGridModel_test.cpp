@@ -1,0 +1,116 @@
+// The list grid's rows: read in batches as the view asks for them, the query's current record as the current
+// row (the rows are read on to it), and read again when the query reopens on other rows or its filter changes.
+#include "screens/lists/uListGridModel.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace kyx::db;
+
+namespace
+{
+
+constexpr int kRows = 300;
+
+class ListGridModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        session.OpenDatabase(Session::dbCompany, scratch.path());
+        const FieldDefList fields{{QStringLiteral("Control"), ftString, 10, false},
+                                  {QStringLiteral("TransactionStatus"), ftString, 1, false}};
+        CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), fields, {});
+        CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg"), fields, {});
+        Transaction tx(session);
+        for (int i = 1; i <= kRows; ++i)
+            session.ExecSQL(QStringLiteral("insert into Regt values (?1, ?2)"),
+                            {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
+                             i % 2 ? QStringLiteral("I") : QStringLiteral("T")},
+                            Session::dbCompany);
+        session.ExecSQL(QStringLiteral("insert into RegtPg values ('P1', 'T')"), {}, Session::dbCompany);
+        tx.Commit();
+        query.SetSQL(QStringLiteral("select * from regt.db"));
+        query.Open();
+        source.SetDataSet(&query);
+        model.SetColumns({TListColumn{QStringLiteral("Control"), 60, QStringLiteral("Control #"), true},
+                          TListColumn{QStringLiteral("Missing"), 60, QString(), true}});
+        model.SetDataSource(&source);
+    }
+    void TearDown() override { model.SetDataSource(nullptr); }
+    QString Text(int row, int column = 0) { return model.data(model.index(row, column)).toString(); }
+
+    kyxtest::ScratchDir scratch;
+    Session session{QStringLiteral("grid-model-test")};
+    Query query{&session, Session::dbCompany};
+    DataSource source;
+    TListGridModel model;
+};
+
+} // namespace
+
+TEST_F(ListGridModelTest, ReadsTheRowsInBatchesAsTheViewAsks)
+{
+    EXPECT_EQ(model.rowCount(), TListGridModel::kBatchRows);
+    EXPECT_EQ(Text(0), QStringLiteral("C001"));
+    EXPECT_EQ(Text(0, 1), QString()); // a layout column the query does not have stays empty
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Control #"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Missing"));
+    EXPECT_EQ(model.CurrentRow(), 0);
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), kRows);
+    EXPECT_EQ(Text(kRows - 1), QStringLiteral("C300"));
+    EXPECT_EQ(model.CurrentRow(), 0); // reading moved nothing
+}
+
+TEST_F(ListGridModelTest, TheCurrentRecordIsTheCurrentRowAndMovesBothWays)
+{
+    QSignalSpy current(&model, &TListGridModel::currentRowChanged);
+    ASSERT_TRUE(query.Locate(QStringLiteral("Control"), QStringLiteral("C250")));
+    EXPECT_EQ(model.CurrentRow(), 249); // read on to it
+    EXPECT_EQ(current.last().at(0).toInt(), 249);
+    model.MoveTo(10);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Control"))->AsString(), QStringLiteral("C011"));
+}
+
+TEST_F(ListGridModelTest, AReopenOrAFilterReadsTheRowsAgain)
+{
+    query.DisableControls();
+    query.Close();
+    query.SetSQL(QStringLiteral("select * from regtpg.db"));
+    query.Open();
+    query.EnableControls();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(Text(0), QStringLiteral("P1"));
+
+    query.Close();
+    query.SetSQL(QStringLiteral("select * from regt.db"));
+    query.Open();
+    query.SetFilter(QStringLiteral("TransactionStatus = 'T'"));
+    query.SetFiltered(true);
+    EXPECT_EQ(Text(0), QStringLiteral("C002"));
+    EXPECT_EQ(Text(1), QStringLiteral("C004"));
+    query.Close();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+}
+
+TEST_F(ListGridModelTest, TheRowColourComesFromEachRow)
+{
+    model.SetRowColour([](Dataset& row) -> std::optional<QColor> {
+        if (row.FieldByName(QStringLiteral("TransactionStatus"))->AsString() == QLatin1String("I"))
+            return QColor(Qt::red);
+        return std::nullopt;
+    });
+    model.Reload();
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(model.data(model.index(1, 0), Qt::ForegroundRole).isValid());
+}

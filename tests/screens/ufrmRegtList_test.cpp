@@ -1,0 +1,369 @@
+// The registration list over the registration tables of the shipped dictionary: its layout file, search,
+// status filter and views, the deal-type change, delete, open, the print menu's checks and the deal import.
+#include "screens/lists/ufrmRegtList.h"
+
+#include "framework/cServices.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/WindowMessage.h"
+#include "processing/records/RecordTables.h"
+#include "processing/udmProcess.h"
+#include "screens/lists/udlgDealType.h"
+#include "support/DialogServiceFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using kyx::db::Session;
+
+namespace
+{
+
+struct ReportCall {
+    TReportType type;
+    QStringList keys;
+    int pageIdx;
+};
+
+class RecordingReports : public IReportService
+{
+public:
+    void setReportSource(TReportSource source) override { sources << source; }
+    TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList*, TReportDestination,
+                                      int, int pageIdx, int, QWidget*) override
+    {
+        calls.push_back({type, keys, pageIdx});
+        return {};
+    }
+    TDealerInfo dealerInfo() const override { return {}; }
+    QList<TReportSource> sources;
+    std::vector<ReportCall> calls;
+};
+
+// control, status, plate tag code, deal code, purchase date, deadline
+struct Deal {
+    const char *control, *status, *tag, *code;
+    QDate bought, deadline;
+};
+
+class RegtListTest : public kyxtest::DialogServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogServiceFixture::SetUp();
+        session.SetBusyTimeout(2000);
+        session.OpenDatabase(Session::dbCompany, dir.path());
+        kyxtest::createProcessTables(session);
+        process = std::make_unique<TdmProcess>(&session);
+        setReportService(&reports);
+    }
+    void TearDown() override
+    {
+        list.reset();
+        process.reset();
+        releaseReportService(&reports);
+        DialogServiceFixture::TearDown();
+    }
+    void Add(const Deal& d, const QString& table = QStringLiteral("Regt"))
+    {
+        session.ExecSQL(QStringLiteral("insert into \"%1\" (Control, TransactionStatus, PlateTagCode, VehColor, NotaryDate, "
+                                       "TankDate, TradeVIN, Lien2Chg, InsType, VehMake) values (?1,?2,?3,?4,?5,?6,'TVIN','N',?7,?8)")
+                            .arg(table),
+                        {QString::fromLatin1(d.control), QString::fromLatin1(d.status), QString::fromLatin1(d.tag),
+                         QString::fromLatin1(d.code), d.bought.isValid() ? QVariant(d.bought.toString(Qt::ISODate)) : QVariant(),
+                         d.deadline.isValid() ? QVariant(d.deadline.toString(Qt::ISODate)) : QVariant(),
+                         QStringLiteral("Y"), QStringLiteral("MAKE%1").arg(QString::fromLatin1(d.control))},
+                        Session::dbCompany);
+    }
+    void Open()
+    {
+        list = std::make_unique<TfrmRegtList>(*process, nullptr, dir.path());
+        list->SetEntryOpener([this](const QStringList& lines) { opened << lines; });
+        list->resize(900, 600);
+    }
+    QStringList Shown()
+    {
+        TListGridModel* model = list->Grid()->GridModel();
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        const int column = ColumnOf(QStringLiteral("Control"));
+        QStringList controls;
+        for (int row = 0; row < model->rowCount(); ++row)
+            controls << model->data(model->index(row, column)).toString();
+        return controls;
+    }
+    int ColumnOf(const QString& field)
+    {
+        const auto& columns = list->Grid()->GridModel()->Columns();
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns.at(c).field == field)
+                return c;
+        return -1;
+    }
+    // Selects the rows of these control numbers, in this order.
+    void Select(const QStringList& controls)
+    {
+        const QStringList shown = Shown();
+        QList<int> rows;
+        for (const QString& c : controls)
+            rows << int(shown.indexOf(c));
+        list->Grid()->SelectRows(rows);
+    }
+    QString Column(const char* control, const char* column)
+    {
+        kyx::db::Query q(&session, Session::dbCompany,
+                         QStringLiteral("select %1 from Regt where Control = '%2'")
+                             .arg(QString::fromLatin1(column), QString::fromLatin1(control)));
+        q.Open();
+        return q.IsEmpty() ? QStringLiteral("<gone>") : q.Fields(0)->AsString();
+    }
+    void WritePrefs(const QStringList& lines)
+    {
+        kyx::IniFile ini(dir.path() + QStringLiteral("/userprefs.ini"));
+        for (const QString& line : lines)
+            ini.writeString(QStringLiteral("frmRegtList"), line.section(u'=', 0, 0), line.section(u'=', 1));
+    }
+
+    kyxtest::ScratchDir dir;
+    Session session{QStringLiteral("regt-list-test")};
+    std::unique_ptr<TdmProcess> process;
+    RecordingReports reports;
+    std::unique_ptr<TfrmRegtList> list;
+    QStringList opened;
+};
+
+const QDate kToday = QDate::currentDate();
+
+} // namespace
+
+TEST_F(RegtListTest, TheLayoutFileGivesTheColumnsAndTheSortAndTakesBackTheClerksChanges)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"A2", "T", "N", "TR1", {}, {}});
+    WritePrefs({QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("TransactionStatus=40;D;Status;;F"),
+                QStringLiteral("Fee1=50;;Fee;;F"), QStringLiteral("VehMake=bad;;Make;;F")});
+    Open();
+    const auto& columns = list->Grid()->GridModel()->Columns();
+    ASSERT_EQ(columns.size(), 3); // the messenger fee is hidden from other companies than tag agents
+    EXPECT_EQ(list->Grid()->columnWidth(0), 80);
+    EXPECT_EQ(list->Grid()->columnWidth(2), 10); // a width that is no number
+    EXPECT_EQ(list->Grid()->GridModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Status"));
+    QStringList offered;
+    for (int i = 0; i < list->cbSearchFields()->count(); ++i)
+        offered << list->cbSearchFields()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Control #"), QStringLiteral("Status"), QStringLiteral("Make")}));
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A2"), QStringLiteral("A1")})); // status descending
+
+    // A title clicked: ascending on that column; again: descending; a third time: ascending.
+    for (int click = 0; click < 3; ++click)
+        emit list->Grid()->horizontalHeader()->sectionClicked(2);
+    EXPECT_TRUE(list->ListQuery()->SQL().endsWith(QStringLiteral("order by \"VehMake\"")));
+    list->close();
+    const QStringList written = kyx::IniFile(dir.path() + QStringLiteral("/userprefs.ini")).readSectionValues(QStringLiteral("frmRegtList"));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("TransactionStatus=40;;Status;;F"),
+                                    QStringLiteral("VehMake=10;A;Make;;F"), QStringLiteral("Fee1=50;;Fee;;F")}));
+}
+
+TEST_F(RegtListTest, WithoutALayoutEveryColumnButThePasswordIsShownAndOneLinePerColumnIsWritten)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Open();
+    const auto& columns = list->Grid()->GridModel()->Columns();
+    EXPECT_EQ(ColumnOf(QStringLiteral("Password")), -1);
+    EXPECT_EQ(ColumnOf(QStringLiteral("Fee1")), -1);
+    EXPECT_GT(columns.size(), 200);
+    list->close();
+    const QStringList written = kyx::IniFile(dir.path() + QStringLiteral("/userprefs.ini")).readSectionValues(QStringLiteral("frmRegtList"));
+    EXPECT_EQ(written.size(), list->ListQuery()->FieldCount());
+}
+
+TEST_F(RegtListTest, TheStatusFilterStaysWhenTheSearchIsCleared)
+{
+    for (const Deal& d : {Deal{"A1", "I", "N", "TR1", {}, {}}, Deal{"A2", "J", "N", "TR1", {}, {}},
+                          Deal{"B1", "T", "N", "TR1", {}, {}}, Deal{"B2", "N", "N", "TR1", {}, {}}})
+        Add(d);
+    WritePrefs({QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("VehMake=60;;Make;;F")});
+    Open();
+    list->ChooseStatusFilter(1);
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    list->cbSearchFields()->setCurrentIndex(1); // "Make"
+    list->edtGenericFilterTerm()->setText(QStringLiteral("MAKEA2"));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("A2")});
+    list->edtGenericFilterTerm()->clear();
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    list->ChooseStatusFilter(2);
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("B1")});
+    list->ChooseStatusFilter(0);
+    EXPECT_EQ(Shown().size(), 4);
+}
+
+TEST_F(RegtListTest, TheArchiveShowsOnlyCompleteDealsAndOffersNoChanges)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"P1", "T", "N", "TR1", {}, {}}, QStringLiteral("RegtPg"));
+    Add({"P2", "P", "N", "TR1", {}, {}}, QStringLiteral("RegtPg"));
+    Open();
+    list->ViewButton(1)->click();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("P1")});
+    EXPECT_EQ(list->StatusFilterChoice(), 2);
+    EXPECT_EQ(reports.sources.last(), rscArchive);
+    Select({QStringLiteral("P1")});
+    for (const char* name : {"MaintNew", "MaintOpen", "MaintDelete", "actImport", "MaintDealType"})
+        EXPECT_FALSE(list->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(list->Action(QStringLiteral("actPrint"))->isEnabled());
+    list->ViewButton(0)->click();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("A1")});
+    EXPECT_EQ(list->StatusFilterChoice(), 0);
+    EXPECT_EQ(reports.sources.last(), rscCurrent);
+}
+
+TEST_F(RegtListTest, TheDealTypeChangeSkipsClosedAndInTransitDeals)
+{
+    for (const Deal& d : {Deal{"A1", "I", "N", "TR2", {}, {}}, Deal{"A2", "J", "L", "TO", {}, {}},
+                          Deal{"A3", "T", "N", "TR1", {}, {}}, Deal{"A4", "N", "NR", "NR", {}, {}},
+                          Deal{"A5", "O", "N", "TR1", {}, {}}})
+        Add(d);
+    Open();
+    Select({QStringLiteral("A2"), QStringLiteral("A1"), QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5")});
+    const bool tableOpen = process->tblRegT->Active();
+    svc.QueueDialog(
+        [](QDialog& d) {
+            auto& dialog = static_cast<TdlgDealType&>(d);
+            EXPECT_EQ(dialog.DealType(), ttTitleRegTwoStep); // the current row's type, preset
+            dialog.rbInTransit->setChecked(true);
+            return int(mrOk);
+        },
+        QStringLiteral("dlgDealType"));
+    list->MaintDealTypeExecute();
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    for (const char* changed : {"A1", "A2", "A5"}) {
+        EXPECT_EQ(Column(changed, "TransactionStatus"), QStringLiteral("J")) << changed;
+        EXPECT_EQ(Column(changed, "PlateTagCode"), QStringLiteral("NR")) << changed;
+        EXPECT_EQ(Column(changed, "VehColor"), QStringLiteral("NR")) << changed;
+        EXPECT_EQ(Column(changed, "TradeVIN"), QString()) << changed;
+        EXPECT_EQ(Column(changed, "Lien2Chg"), QStringLiteral("E")) << changed;
+        EXPECT_EQ(Column(changed, "LeaseChg1"), QStringLiteral("N")) << changed;
+        EXPECT_EQ(Column(changed, "Own1MiddleName"), QString()) << changed; // no date of birth made up
+    }
+    EXPECT_EQ(Column("A3", "VehColor"), QStringLiteral("TR1"));
+    EXPECT_EQ(Column("A4", "TransactionStatus"), QStringLiteral("N"));
+    EXPECT_EQ(Column("A4", "TradeVIN"), QStringLiteral("TVIN"));
+    EXPECT_EQ(process->tblRegT->Active(), tableOpen); // left as it was found
+}
+
+TEST_F(RegtListTest, DeleteRemovesIncompleteDealsAndSendsTheOthersToTheReviewScreen)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"A2", "T", "N", "TR1", {}, {}});
+    Open();
+    Select({QStringLiteral("A1"), QStringLiteral("A2")});
+    svc.QueueAnswer(mrOk, QStringLiteral("Delete selected registrations?"));
+    svc.QueueAnswer(mrOk, QStringLiteral("The registration #A2 must be deleted through the review screen"));
+    list->MaintDeleteExecute();
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_EQ(Column("A1", "Control"), QStringLiteral("<gone>"));
+    EXPECT_EQ(Column("A2", "Control"), QStringLiteral("A2"));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("A2")});
+
+    svc.QueueAnswer(mrOk, QStringLiteral("Delete selected registrations?"));
+    svc.QueueAnswer(mrOk, QStringLiteral("No registrations selected"));
+    list->MaintDeleteExecute();
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+}
+
+TEST_F(RegtListTest, OpenHandsTheSelectedDealsInSelectionOrderWithTheirReadiness)
+{
+    Add({"A1", "R", "N", "TR1", {}, {}});
+    Add({"A2", "I", "N", "TR1", {}, {}});
+    Add({"A3", "N", "N", "TR1", {}, {}});
+    Open();
+    Select({QStringLiteral("A3"), QStringLiteral("A2"), QStringLiteral("A1")});
+    list->Action(QStringLiteral("MaintOpen"))->trigger();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("A3=TRUE"), QStringLiteral("A2=FALSE"), QStringLiteral("A1=TRUE")}));
+    opened.clear();
+    list->Action(QStringLiteral("MaintNew"))->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(RegtListTest, ThePrintMenuChecksEachDeal)
+{
+    Add({"A1", "T", "NR", "NR", {}, {}});
+    Add({"A2", "I", "N", "TR1", {}, {}});
+    Add({"A3", "T", "N", "TR1", {}, {}});
+    Open();
+    Select({QStringLiteral("A1"), QStringLiteral("A2")});
+    svc.QueueAnswer(mrOk, QStringLiteral("one at a time"));
+    list->PrintRegCard();
+    EXPECT_TRUE(reports.calls.empty());
+
+    list->Grid()->clearSelection();
+    Select({QStringLiteral("A1")});
+    list->PrintRegCard();
+    ASSERT_EQ(reports.calls.size(), 1u);
+    EXPECT_EQ(reports.calls.back().type, rtpITCertificate);
+    EXPECT_EQ(reports.calls.back().keys, QStringList{QStringLiteral("A1")});
+
+    list->Grid()->clearSelection();
+    Select({QStringLiteral("A2")});
+    svc.QueueAnswer(mrOk, QStringLiteral("COMPLETE status"));
+    list->PrintRegCard();
+    EXPECT_EQ(reports.calls.size(), 1u);
+
+    // MV-1005: only the complete deals of the selection, whichever row is current.
+    list->Grid()->clearSelection();
+    Select({QStringLiteral("A3"), QStringLiteral("A2"), QStringLiteral("A1")});
+    list->PrintMV1005();
+    ASSERT_EQ(reports.calls.size(), 2u);
+    EXPECT_EQ(reports.calls.back().type, rptMV_1005);
+    EXPECT_EQ(reports.calls.back().keys, (QStringList{QStringLiteral("A3"), QStringLiteral("A1")}));
+
+    Select({QStringLiteral("A2"), QStringLiteral("A3")});
+    list->PrintSelected(rtpPullTicket);
+    EXPECT_EQ(reports.calls.back().keys, (QStringList{QStringLiteral("A2"), QStringLiteral("A3")}));
+    EXPECT_TRUE(list->Grid()->SelectedRowsInOrder().isEmpty());
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+}
+
+TEST_F(RegtListTest, DealsPastTheirDeadlineAreRedUntilComplete)
+{
+    Add({"A1", "I", "N", "TR1", kToday.addDays(-10), kToday.addDays(-1)});
+    Add({"A2", "T", "N", "TR1", kToday.addDays(-10), kToday.addDays(-1)});
+    Add({"A3", "I", "N", "TR1", kToday.addDays(-10), kToday.addDays(1)});
+    Add({"A4", "I", "N", "TR1", {}, kToday.addDays(-1)});
+    Open();
+    TListGridModel* model = list->Grid()->GridModel();
+    Shown();
+    const bool red[] = {true, false, false, false};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(model->data(model->index(row, 0), Qt::ForegroundRole).isValid(), red[row]) << row;
+}
+
+TEST_F(RegtListTest, AnImportRequestRunsTheImportAndReportsTheCount)
+{
+    Open();
+    int imported = 0, reported = -1;
+    TImportRoads roads;
+    roads.canProcess = [] { return true; };
+    roads.importFiles = [&](bool xml) {
+        EXPECT_FALSE(xml);
+        EXPECT_TRUE(list->ImportingDeals());
+        ++imported;
+        // The import lets events through: a second request meanwhile starts nothing.
+        SendWindowMessage(list.get(), WM_IMPORTDEALS);
+    };
+    roads.refreshAndValidate = [] { return 3; };
+    roads.reportCount = [&](int count) { reported = count; };
+    list->SetImport(TListImportSettings{}, std::move(roads));
+    SendWindowMessage(list.get(), WM_IMPORTDEALS);
+    EXPECT_EQ(imported, 1);
+    EXPECT_EQ(reported, 3);
+    EXPECT_FALSE(list->ImportingDeals());
+}
