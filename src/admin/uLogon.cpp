@@ -98,6 +98,8 @@ bool TLogonSession::SwitchSession(const TLogonChoice& choice)
         }
         if (m_logonSuccessful)
             m_host.VantrelClearToken();
+        // A host session of the previous company must not carry on under the new one.
+        m_host.VantrelXoqHostClose();
     }
     m_station.makeCurrent(choice.companyId, choice.userId);
     if (changed || !m_logonSuccessful) {
@@ -141,4 +143,17 @@ std::optional<TPlojLaunch> PlojLaunch(const QString& programFolder, const QStrin
         if (!value->isEmpty())
             launch.arguments.append(QLatin1String(name) + *value);
     return launch;
+}
+
+TPasswordReset RequestPasswordReset(kyx::Vantrel& host, const QString& kind, const QString& companyCode,
+                                    const QString& userId, const QString& text19003)
+{
+    if (companyCode.trimmed().isEmpty())
+        return {false, QStringLiteral("Must set active company first.")};
+    if (userId.trimmed().isEmpty())
+        return {false, QStringLiteral("Must set user id first.")};
+    host.VantrelInitialize(PasswordResetRegistryKey);
+    QString reply;
+    host.VantrelXoqResetPassword(kind, companyCode, userId, {}, text19003, PasswordResetRegistryKey, {}, {}, {}, &reply);
+    return {true, reply};
 }

@@ -37,8 +37,9 @@ public:
     QString errorString() const { return m_server.errorString(); }
     void setFault(const Fault& fault) { m_fault = fault; }
     void setQuiet(bool quiet) { m_quiet = quiet; }
-    // The web services accept only tickets this host issued in this run.
-    bool ticketIssued(const QString& ticket) const { return m_tickets.contains(ticket); }
+    // The web services accept only tickets this host issued in this run, and only from the user it was issued
+    // to: the holder ("CMF/USER") of a ticket, empty when the host never issued it.
+    QString ticketHolder(const QString& ticket) const { return m_tickets.value(ticket); }
 
 private:
     struct Connection {
@@ -59,6 +60,10 @@ private:
     kyx::HostMessage authPref(const kyx::HostMessage& request);
     kyx::HostMessage inventory(const kyx::HostMessage& request);
     kyx::HostMessage setFaultFrom(const kyx::HostMessage& request);
+    kyx::HostMessage messages(const kyx::HostMessage& request);
+    kyx::HostMessage clearToken(const kyx::HostMessage& request);
+    kyx::HostMessage resetPassword(const kyx::HostMessage& request);
+    kyx::HostMessage remoteFile(const kyx::HostMessage& request);
     std::optional<Fault> takeFault(const QString& kind);
     void send(QTcpSocket* socket, const QByteArray& bytes, int delayMs = 0);
     void log(const QString& line) const;
@@ -69,7 +74,7 @@ private:
     QHash<QTcpSocket*, Connection> m_connections;
     QSet<QString> m_authenticated; // "CMF/USER"
     QHash<QString, QString> m_tokens;
-    QSet<QString> m_tickets;
+    QHash<QString, QString> m_tickets; // ticket -> holder "CMF/USER"
     Fault m_fault;
     bool m_quiet = false;
 };
