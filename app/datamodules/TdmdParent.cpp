@@ -60,6 +60,9 @@ TdmdParent::TdmdParent(bool demo, QObject* parent) : TDataModule(QStringLiteral(
 
 TdmdParent::~TdmdParent()
 {
+    // Leaving the program logs the clerk off: a token handed out (to the inventory program) ends with it.
+    if (m_session && m_session->LogonSuccessful() && QCoreApplication::instance() != nullptr)
+        kyx::vantrel().VantrelClearToken();
     adminEnvironment() = {};
     releaseSessionAdmin(this);
 }
