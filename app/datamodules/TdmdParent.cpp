@@ -21,6 +21,7 @@
 #include "platform/vantrel/Vantrel.h"
 #include "admin/uConfidAgreementCheck.h"
 #include "admin/uStations.h"
+#include "admin/RecUtils.h"
 #include "admin/gui/udlgVantrel.h"
 #include "framework/cKyxMessage.h"
 #include "platform/db/Session.h"
@@ -88,8 +89,7 @@ TLogonWorkstation TdmdParent::Workstation()
     w.resetCompanyDatabases = [this] {
         if (dmDDV != nullptr)
             dmDDV->SetCompanyTypeData();
-        if (dmDataDictionary != nullptr)
-            dmDataDictionary->CheckCompanyDBs();
+        TGenTblInterface().CheckCompanyDBs();
         resetCompanyDbPath();
     };
     w.fixDataModules = [] {
