@@ -82,6 +82,20 @@ TEST_F(VantrelCallsTest, ClearingTheTokenEndsItAtTheHost)
     EXPECT_NE(next, token);
 }
 
+TEST_F(VantrelCallsTest, OnlyTheClientThatProvedThePasswordGetsTheUsersTokenAndTickets)
+{
+    logOn();
+    ASSERT_FALSE(library.VantrelGetToken(Demo, Version, Clerk).isEmpty());
+    Vantrel stranger(host.config()); // knows the user's name, not the password
+    EXPECT_TRUE(stranger.VantrelGetToken(Demo, Version, Clerk).isEmpty());
+    EXPECT_TRUE(stranger.VantrelGetTicket(QStringLiteral("NMVTIS")).isEmpty());
+    EXPECT_FALSE(stranger.VantrelIsAuthPrefExist());
+    // Its own accepted user gives it no proof for another one.
+    ASSERT_TRUE(stranger.VantrelPreAuthenticate(QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), Password, Version, {}));
+    EXPECT_TRUE(stranger.VantrelGetToken(Demo, Version, Clerk).isEmpty());
+    EXPECT_FALSE(stranger.VantrelGetToken(QStringLiteral("DEMO02"), Version, QStringLiteral("CLERK2")).isEmpty());
+}
+
 TEST_F(VantrelCallsTest, PasswordResetAnswersByKindAndOnlyForAUserOnFile)
 {
     const struct {

@@ -270,8 +270,12 @@ HostMessage SimServer::preAuthenticate(const HostMessage& request)
         r.setField(QStringLiteral("Expired"), QStringLiteral("1"));
         return r;
     }
-    m_authenticated.insert(account->cmf + QLatin1Char('/') + account->userId);
+    const QString key = account->cmf + QLatin1Char('/') + account->userId;
+    m_authenticated.insert(key);
+    const QString proof = randomHex() + randomHex();
+    m_proofs[key].insert(proof);
     HostMessage r = reply(kyx::vtSuccess);
+    r.setField(QStringLiteral("Proof"), proof);
     r.setField(QStringLiteral("CMF"), account->cmf);
     r.setField(QStringLiteral("Jurisdiction"), account->jurisdiction);
     r.setField(QStringLiteral("Region"), account->region);
@@ -308,7 +312,7 @@ HostMessage SimServer::authPref(const HostMessage& request)
 {
     const QString cmf = request.field(QStringLiteral("CMF"));
     const QString user = request.field(QStringLiteral("User"));
-    if (!m_authenticated.contains(cmf.toUpper() + QLatin1Char('/') + user.toUpper()))
+    if (!proven(request, cmf.toUpper() + QLatin1Char('/') + user.toUpper()))
         return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
     if (request.hasField(QStringLiteral("Method"))) {
         const QString method = request.field(QStringLiteral("Method")).trimmed().toUpper();
@@ -328,7 +332,7 @@ HostMessage SimServer::credential(const HostMessage& request)
 {
     const QString key = request.field(QStringLiteral("CMF")).toUpper() + QLatin1Char('/') +
                         request.field(QStringLiteral("User")).toUpper();
-    if (!m_authenticated.contains(key))
+    if (!proven(request, key))
         return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
     HostMessage r = reply(kyx::vtSuccess);
     if (request.kind() == QLatin1String("TOKEN")) {
@@ -397,11 +401,20 @@ HostMessage SimServer::messages(const HostMessage& request)
     return r;
 }
 
+// Only a client that pre-authenticated the user in this run holds one of its proofs.
+bool SimServer::proven(const HostMessage& request, const QString& key) const
+{
+    const QString proof = request.field(QStringLiteral("Proof"));
+    return m_authenticated.contains(key) && !proof.isEmpty() && m_proofs.value(key).contains(proof);
+}
+
 // A log-off: the user's token no longer opens anything.
 HostMessage SimServer::clearToken(const HostMessage& request)
 {
     const QString key = request.field(QStringLiteral("CMF")).toUpper() + QLatin1Char('/') +
                         request.field(QStringLiteral("User")).toUpper();
+    if (!proven(request, key))
+        return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
     m_tokens.remove(key);
     log(QStringLiteral("CLEARTOKEN %1").arg(key));
     return reply(kyx::vtSuccess);

@@ -74,6 +74,9 @@ private:
     QHash<QTcpSocket*, Connection> m_connections;
     QSet<QString> m_authenticated; // "CMF/USER"
     QHash<QString, QString> m_tokens;
+    // What each accepted pre-authentication handed back: the later requests for that user must carry one.
+    QHash<QString, QSet<QString>> m_proofs; // "CMF/USER" -> proofs
+    bool proven(const kyx::HostMessage& request, const QString& key) const;
     QHash<QString, QString> m_tickets; // ticket -> holder "CMF/USER"
     Fault m_fault;
     bool m_quiet = false;

@@ -319,6 +319,7 @@ bool Vantrel::preAuthenticateOnce(const QString& cmf, const QString& userId, con
     m_account.userName = reply.field(QStringLiteral("UserName"));
     m_account.role = reply.field(QStringLiteral("Role"));
     m_account.location = reply.field(QStringLiteral("Location"));
+    m_account.proof = reply.field(QStringLiteral("Proof"));
     holdPassword(password);
     return true;
 }
@@ -331,6 +332,7 @@ QString Vantrel::VantrelGetToken(const QString& cmf, const QString& productVersi
     request.setField(QStringLiteral("CMF"), cmf);
     request.setField(QStringLiteral("Version"), productVersion);
     request.setField(QStringLiteral("User"), userId);
+    request.setField(QStringLiteral("Proof"), proofFor(cmf, userId));
     HostMessage reply;
     if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Asking the host for the session token")) ||
         replyResult(reply, false) != vtSuccess)
@@ -338,6 +340,7 @@ QString Vantrel::VantrelGetToken(const QString& cmf, const QString& productVersi
     m_token = reply.field(QStringLiteral("Token"));
     m_tokenCmf = cmf;
     m_tokenUser = userId;
+    m_tokenProof = proofFor(cmf, userId);
     return m_token;
 }
 
@@ -369,12 +372,14 @@ void Vantrel::VantrelClearToken()
 {
     const QString cmf = std::exchange(m_tokenCmf, {});
     const QString user = std::exchange(m_tokenUser, {});
+    const QString proof = std::exchange(m_tokenProof, {});
     m_token.clear();
     if (cmf.isEmpty() || user.isEmpty())
         return; // no token was handed out
     HostMessage request(QStringLiteral("CLEARTOKEN"));
     request.setField(QStringLiteral("CMF"), cmf);
     request.setField(QStringLiteral("User"), user);
+    request.setField(QStringLiteral("Proof"), proof);
     HostMessage reply;
     const bool ok = ask(request, reply, config().pollTimeoutMs, QStringLiteral("Ending the session token at the host")) &&
                     replyResult(reply, false) == vtSuccess;
@@ -389,6 +394,7 @@ QString Vantrel::VantrelGetTicket(const QString& serviceName)
     request.setField(QStringLiteral("Service"), serviceName);
     request.setField(QStringLiteral("CMF"), m_account.cmf);
     request.setField(QStringLiteral("User"), m_userId);
+    request.setField(QStringLiteral("Proof"), m_account.proof);
     HostMessage reply;
     if (!ask(request, reply, config().replyTimeoutMs,
              QStringLiteral("Asking the host for a %1 ticket").arg(serviceName)) ||
@@ -435,6 +441,13 @@ bool Vantrel::VantrelMessagePending()
         replyResult(reply, false) != vtSuccess)
         return false;
     return reply.field(QStringLiteral("Pending")) == QLatin1String("1");
+}
+
+QString Vantrel::proofFor(const QString& cmf, const QString& userId) const
+{
+    const bool same = cmf.compare(m_account.cmf, Qt::CaseInsensitive) == 0 &&
+                      userId.compare(m_userId, Qt::CaseInsensitive) == 0;
+    return same ? m_account.proof : QString();
 }
 
 Vantrel& vantrel()

@@ -21,7 +21,9 @@
 //   SENDRCV   Company, Terminal; body: record text   -> Result (1 record / 2 error text); body: the answer
 //   CLOSE                                            -> Result
 //   PREAUTH   CMF, User, Password, Version, AppRootKey -> Result (0 accepted / 4 refused), CMF, Jurisdiction,
-//                                                       Region, Code3, UserName, Role, Location
+//                                                       Region, Code3, UserName, Role, Location, Proof
+//   (TOKEN, TICKET, AUTHPREF and CLEARTOKEN carry the Proof of the user's pre-authentication: the host answers
+//   them only for the client that proved the user's password.)
 //   TOKEN     CMF, Version, User                     -> Result, Token
 //   TICKET    Service, CMF, User                     -> Result, Ticket
 //   INVENTORY Company, Location, Type, Status        -> Result; body: the serial numbers, each ended by ":"
@@ -201,7 +203,10 @@ public:
 private:
     struct Account {
         QString cmf, jurisdiction, password, region, code3, userName, role, location;
+        QString proof; // the host's proof of this pre-authentication, carried by the user's later requests
     };
+    // The proof for requests about cmf/userId: the accepted user's, else none (the host then refuses).
+    QString proofFor(const QString& cmf, const QString& userId) const;
 
     TVantrelReturn open(TSessionMode mode, const QString& userId, const QString& productVersion);
     // One request/reply on the session's connection (opening it when needed); a failure ends the session.
@@ -251,7 +256,7 @@ private:
     QString m_userId;
     Account m_account;
     QString m_token;
-    QString m_tokenCmf, m_tokenUser; // whose token m_token is: a log-off ends that user's, not the next one's
+    QString m_tokenCmf, m_tokenUser, m_tokenProof; // whose token m_token is: a log-off ends that user's
     QString m_lastError;
     HostThread m_thread; // last: stops before the connection goes
 };
