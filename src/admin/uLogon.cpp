@@ -103,6 +103,8 @@ bool TLogonSession::SwitchSession(const TLogonChoice& choice)
     }
     m_station.makeCurrent(choice.companyId, choice.userId);
     if (changed || !m_logonSuccessful) {
+        // The host's messages followed are the new company's from now on.
+        m_host.VantrelEnableMessage(m_station.companyHostCode(choice.companyId));
         m_station.resetCompanyDatabases();
         if (m_logonSuccessful)
             m_station.fixDataModules();

@@ -243,6 +243,7 @@ TEST_F(LogonTest, ACompanyChangeEndsTheHostSessionAndThePreviousToken)
     answers = {as(2, "CLERK2")};
     ASSERT_TRUE(s.Login(true));
     EXPECT_FALSE(library.sessionOpen());
+    EXPECT_TRUE(library.communicationsLog().join(QLatin1Char('\n')).contains(QStringLiteral("Messages for DEMO02")));
     // The host forgot CLERK1's token: asked again, it issues another.
     kyx::Vantrel other(host.config());
     ASSERT_TRUE(other.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), Demo, {}, {}));
