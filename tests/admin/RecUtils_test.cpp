@@ -3,6 +3,7 @@
 #include "admin/RecUtils.h"
 
 #include "../platform/db/DbTestFixture.h"
+#include "AdminFixture.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Schema.h"
@@ -112,6 +113,64 @@ TEST_F(RecUtilsTest, EveryOperationOnAClosedTableRaisesItsTextAndChangesNothing)
     }
     EXPECT_EQ(rows("Live.db"), QStringLiteral("7:A1C,8:A2C"));
     EXPECT_EQ(rows("Archive.db"), QStringLiteral("1:A2P"));
+}
+
+} // namespace
+
+namespace
+{
+
+class RecUtilsTablesTest : public kyxtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        other = dir.file(QStringLiteral("DATA/Company 2"));
+        QDir().mkpath(other);
+        CreateTable(*session, Session::dbCompany, QStringLiteral("Live.db"),
+                    {{QStringLiteral("ID"), ftAutoInc, 0, false},
+                     {QStringLiteral("Control"), ftString, 8, false},
+                     {QStringLiteral("Status"), ftString, 1, false}},
+                    {{QString(), QStringLiteral("ID"), ixPrimary | ixUnique},
+                     {QStringLiteral("ByControl"), QStringLiteral("Control"), ixUnique}});
+        session->ExecSQL(QStringLiteral("insert into Live.db (ID, Control, Status) values (7, 'A1', 'C'), (8, 'A2', 'P')"),
+                         {}, Session::dbCompany);
+    }
+    // Read straight from the folder's file, past the session under test.
+    QString rows(const QString& folder, const char* table)
+    {
+        return admintest::scalar(QDir(folder).filePath(Session::DatabaseFileName),
+                                 QStringLiteral("select group_concat(ID || ':' || Control || Status, ',') from (select * from %1 order by ID)")
+                                     .arg(QLatin1String(table)));
+    }
+
+    QString other;
+};
+
+TEST_F(RecUtilsTablesTest, ATableIsCopiedWithItsIndexesAndRowsThenAppendedToThenDeleted)
+{
+    TRecUtils utils(session.get());
+    const QStringList before = session->DatabaseNames();
+    utils.CopyTable(company, QStringLiteral("Live.db"), QStringLiteral("Copy.db"), other);
+    EXPECT_EQ(rows(other, "Copy"), QStringLiteral("7:A1C,8:A2P"));
+    EXPECT_EQ(session->DatabaseNames(), before); // the folders it opened are closed again
+    // The unique index came along: appending the same rows again is refused with the folders named.
+    try {
+        utils.CopyAllRecords(company, QStringLiteral("Live.db"), QStringLiteral("Copy.db"), other);
+        ADD_FAILURE() << "duplicate rows were appended";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("While copying record from ") + company))
+            << e.what();
+    }
+    session->ExecSQL(QStringLiteral("delete from Live.db where ID = 7"), {}, Session::dbCompany);
+    session->ExecSQL(QStringLiteral("update Live.db set Control = 'A3' where ID = 8"), {}, Session::dbCompany);
+    EXPECT_EQ(rows(company, "Live"), QStringLiteral("8:A3P"));
+    utils.CopyAllRecords(company, QStringLiteral("Live.db"), QStringLiteral("Copy.db"), other);
+    EXPECT_EQ(rows(other, "Copy"), QStringLiteral("7:A1C,8:A2P,9:A3P")); // numbered by the destination
+    utils.DeleteTable(other, QStringLiteral("Copy.db"));
+    EXPECT_THROW(utils.DeleteTable(other, QStringLiteral("Copy.db")), DbError);
+    EXPECT_THROW(utils.CopyTable(company, QStringLiteral("Missing.db"), QStringLiteral("X.db"), other), DbError);
 }
 
 } // namespace
