@@ -19,6 +19,12 @@
 #include "framework/cCompany.h"
 #include "framework/CStrres.h"
 #include "platform/vantrel/Vantrel.h"
+#include "admin/uConfidAgreementCheck.h"
+#include "admin/uStations.h"
+#include "admin/RecUtils.h"
+#include "admin/gui/udlgVantrel.h"
+#include "framework/cKyxMessage.h"
+#include "platform/db/Session.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -55,6 +61,9 @@ TdmdParent::TdmdParent(bool demo, QObject* parent) : TDataModule(QStringLiteral(
 
 TdmdParent::~TdmdParent()
 {
+    // Leaving the program logs the clerk off: a token handed out (to the inventory program) ends with it.
+    if (m_session && m_session->LogonSuccessful() && QCoreApplication::instance() != nullptr)
+        kyx::vantrel().VantrelClearToken();
     adminEnvironment() = {};
     releaseSessionAdmin(this);
 }
@@ -80,8 +89,7 @@ TLogonWorkstation TdmdParent::Workstation()
     w.resetCompanyDatabases = [this] {
         if (dmDDV != nullptr)
             dmDDV->SetCompanyTypeData();
-        if (dmDataDictionary != nullptr)
-            dmDataDictionary->CheckCompanyDBs();
+        TGenTblInterface().CheckCompanyDBs();
         resetCompanyDbPath();
     };
     w.fixDataModules = [] {
@@ -97,6 +105,7 @@ TLogonWorkstation TdmdParent::Workstation()
             dmDDV->InitializeVinExplosion();
     };
     w.setStationType = [app](TStationType t) { app->SetStationType(t); };
+    w.checkAgreement = [this](TStationType station) { CheckAgreement(station); };
     w.notifyForms = [] { PostToEveryForm(WM_SESSIONCHANGED); };
     return w;
 }
@@ -118,10 +127,25 @@ bool TdmdParent::login(bool allowCancel)
     });
     kyx::vantrel().setNewPasswordPrompt([](const QString& reason) { return AskNewPassword(reason, frmParent); });
     kyx::vantrel().setAuthPrefPrompt([] { return AskVerificationMethod(frmParent); });
-    TLogonUi ui;
-    ui.askLogon = [app](bool showSetup) {
+    kyx::vantrel().setConfigurationWindow([](const kyx::VantrelConfig& c) { return AskCommunicationSetup(c, frmParent); });
+    kyx::vantrel().setConfigurationStore([app](const kyx::VantrelConfig& c) {
+        app->SetHostAddress(c.host);
+        app->SetHostPort(c.port);
+    });
+    kyx::vantrel().setTextWindow([](const QString& caption, const QString& text) { ShowLibraryText(caption, text, frmParent); });
+    TLoginLinks links;
+    links.setup = [] { kyx::vantrel().VantrelConfiguration(); };
+    links.resetPassword = [app](const QString& kind, const QString& companyText, const QString& userId) {
         TCompany* company = app->Company();
-        return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, frmParent);
+        const QString code = company->GetRecordCount() > 0 ? company->XOQCode() : companyText;
+        const TPasswordReset reset = RequestPasswordReset(kyx::vantrel(), kind, code, userId, ProductVersion(*app));
+        if (!reset.message.isEmpty())
+            MessageDlg(reset.message, mtInformation, mbOK);
+    };
+    TLogonUi ui;
+    ui.askLogon = [app, links](bool showSetup) {
+        TCompany* company = app->Company();
+        return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, frmParent, links);
     };
     ui.runWelcome = [app] { MessageDlg(kNoCompany, mtError, mbOK); app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login")); };
     ui.askVerificationMethod = [](const QString& text) { return MessageDlg(text, mtInformation, mbOKCancel) == mrOk; };
@@ -172,15 +196,36 @@ bool TdmdParent::overnight()
 
 bool TdmdParent::killAll(QWidget* except)
 {
-    if (frmParent == nullptr)
-        return true;
-    bool all = true;
-    for (QMdiSubWindow* sub : frmParent->MdiArea()->subWindowList()) {
-        if (sub->widget() == except || sub == except)
-            continue;
-        all = sub->close() && all;
-    }
-    return all;
+    return KillAllForms(frmParent, except, m_taboo);
+}
+
+std::optional<QString> TdmdParent::terminalId()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr || !app->HasCompany() || kyx::db::Session::Default() == nullptr)
+        return std::nullopt;
+    TStationTable stations(kyx::db::Session::Default(), [] { return StationTerminalId(kyx::vantrel().VantrelPCID()); });
+    const QString id = stations.GetTerminalID();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+// The agreement service is not reachable from this program yet: it answers nothing, so the local state decides
+// (a due agreement is noted in the error log until its window exists).
+void TdmdParent::CheckAgreement(TStationType station)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr || app->Company() == nullptr)
+        return;
+    TCompany* company = app->Company();
+    TConfidAgreement& local = app->GetConfidAgree();
+    local.InitializeConfidAgreeData();
+    const TConfidAgreementQuery query{app->StateCode(), app->GetUserId(), {}, company->XOQCode(),
+                                      kyx::vantrel().VantrelPCID(), company->DMVCode(), app->ConfidContractName(),
+                                      app->ConfidContractVersion()};
+    CheckConfidAgreement(query, station, company->CompanyType(), local, {}, [app] {
+        app->LogError(QStringLiteral("The confidentiality agreement is due; it could not be shown."),
+                      QStringLiteral("TdmdParent.Login"));
+    });
 }
 
 void TdmdParent::displayTextFile(TLogType logType, bool allowClear)

@@ -4,6 +4,7 @@
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
 #include "admin/uLogon.h"
+#include "admin/gui/uKillAll.h"
 
 #include <memory>
 
@@ -20,13 +21,18 @@ public:
     bool isDoingOvernight() const override { return m_doingOvernight; }
     bool killAll(QWidget* except = nullptr) override;
     bool showOptions() override { return false; }
-    std::optional<QString> terminalId() override { return std::nullopt; }
+    std::optional<QString> terminalId() override;
     void displayTextFile(TLogType logType, bool allowClear) override;
+
+    // Windows KillAll never closes (exclusive work registers its own window for its duration).
+    TTabooForms& TabooForms() { return m_taboo; }
 
 private:
     TLogonWorkstation Workstation();
+    void CheckAgreement(TStationType station);
 
     bool m_demo;
     std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
+    TTabooForms m_taboo;
 };

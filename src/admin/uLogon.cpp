@@ -98,9 +98,13 @@ bool TLogonSession::SwitchSession(const TLogonChoice& choice)
         }
         if (m_logonSuccessful)
             m_host.VantrelClearToken();
+        // A host session of the previous company must not carry on under the new one.
+        m_host.VantrelXoqHostClose();
     }
     m_station.makeCurrent(choice.companyId, choice.userId);
     if (changed || !m_logonSuccessful) {
+        // The host's messages followed are the new company's from now on.
+        m_host.VantrelEnableMessage(m_station.companyHostCode(choice.companyId));
         m_station.resetCompanyDatabases();
         if (m_logonSuccessful)
             m_station.fixDataModules();
@@ -141,4 +145,17 @@ std::optional<TPlojLaunch> PlojLaunch(const QString& programFolder, const QStrin
         if (!value->isEmpty())
             launch.arguments.append(QLatin1String(name) + *value);
     return launch;
+}
+
+TPasswordReset RequestPasswordReset(kyx::Vantrel& host, const QString& kind, const QString& companyCode,
+                                    const QString& userId, const QString& text19003)
+{
+    if (companyCode.trimmed().isEmpty())
+        return {false, QStringLiteral("Must set active company first.")};
+    if (userId.trimmed().isEmpty())
+        return {false, QStringLiteral("Must set user id first.")};
+    host.VantrelInitialize(PasswordResetRegistryKey);
+    QString reply;
+    host.VantrelXoqResetPassword(kind, companyCode, userId, {}, text19003, PasswordResetRegistryKey, {}, {}, {}, &reply);
+    return {true, reply};
 }

@@ -96,6 +96,17 @@ inline bool LogonEnabled(bool companyChosen, const QString& userId, const QStrin
     return companyChosen && LogonUserIdValid(userId) && LogonPasswordValid(password);
 }
 
+// A password reset asked from the log-on dialog: kind "A" (by authorization code) or "P" (by the maker's
+// support). Nothing is sent without a company code or a user id; the message is what the clerk is told (the
+// refusal, or the host's answer).
+struct TPasswordReset {
+    bool sent = false;
+    QString message;
+};
+inline const QString PasswordResetRegistryKey = QStringLiteral("\\Software\\XOQ\\TOVAK");
+TPasswordReset RequestPasswordReset(kyx::Vantrel& host, const QString& kind, const QString& companyCode,
+                                    const QString& userId, const QString& text19003);
+
 // How the companion inventory program is started: its program, its switches and its working folder. The host
 // token goes to the started program in its environment (PLOJ_TOKEN), never on the command line, where every
 // user of the machine could read it from the process list.

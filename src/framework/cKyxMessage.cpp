@@ -37,6 +37,16 @@ void TConfidAgreement::InitializeConfidAgreeData(QDate today)
     FPromptUserForAgree = FYearLapsedForAgree || !FUCAgreementAccepted;
 }
 
+void TConfidAgreement::RecordAcceptance(const QDateTime& when)
+{
+    if (FConfidIniFileName.isEmpty())
+        return;
+    TXOQIniFile ini(icConfig, FConfidIniFileName);
+    ini.WriteString(QStringLiteral("UCA"), QStringLiteral("SUCCESS"), kAgreementSection);
+    ini.WriteDateTime(QStringLiteral("LastUCADate"), when, kAgreementSection);
+    InitializeConfidAgreeData(QDate::currentDate());
+}
+
 QString TConfidAgreement::GetLastUCAAceeptDate() const
 {
     return FormatIniDate(FUCALastAceeptDate.date());

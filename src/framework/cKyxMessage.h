@@ -11,8 +11,8 @@ class QObject;
 class QTimer;
 
 // The user confidentiality agreement as recorded in <company folder>/ConfdAgree.ini, section "AGREEMENT":
-// "UCA" = "SUCCESS" when accepted, "LastUCADate" = when (a date-time in the settings' format). The program
-// only reads the file. The clerk is prompted when the agreement is not accepted or was last accepted more than
+// "UCA" = "SUCCESS" when accepted, "LastUCADate" = when (a date-time in the settings' format). The file is
+// written only when the clerk accepts the agreement (RecordAcceptance). The clerk is prompted when the agreement is not accepted or was last accepted more than
 // 365 calendar days ago. A missing file reads as never accepted.
 class TConfidAgreement
 {
@@ -29,6 +29,9 @@ public:
     QString GetLastUCAAceeptDate() const;
     QString UCALastAceeptDate() const { return GetLastUCAAceeptDate(); }
     QDateTime UCALastAceeptDateTime() const { return FUCALastAceeptDate; }
+
+    // Stores the clerk's acceptance at `when` and reads the state again.
+    void RecordAcceptance(const QDateTime& when);
 
     bool UCAgreementAccepted() const { return FUCAgreementAccepted; }
     bool YearLapsedForAgree() const { return FYearLapsedForAgree; }

@@ -2,6 +2,7 @@
 
 #include "framework/cKyxMessage.h"
 #include "framework/cKyxSettingsIo.h"
+#include "framework/cServices.h"
 
 #include <QRandomGenerator>
 
@@ -52,9 +53,11 @@ QString TKyxSettings::GetStationName() const
     return StationTypeTable[static_cast<std::size_t>(GetStationType())];
 }
 
+// The station table belongs to the session module; without one (a tool, a test) there is no terminal id.
 QString TKyxSettings::GetTerminalID() const
 {
-    return {};
+    ISessionAdmin* admin = sessionAdmin();
+    return admin != nullptr ? admin->terminalId().value_or(QString()) : QString();
 }
 
 bool TKyxSettings::GetLogScreen() const

@@ -1,10 +1,14 @@
 #include "screens/udmdHub.h"
 
 #include "framework/cCustomKyxAppl.h"
+#include "framework/cKyxMessage.h"
 #include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
 
+#include <QDesktopServices>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QUrl>
 
 namespace
 {
@@ -34,8 +38,13 @@ TdmdXOQHub::TdmdXOQHub(THubFrame frame, QObject* parent)
     const auto command = [this](const char16_t* name, const char16_t* caption, Command c = {}) {
         AddAction(QString::fromUtf16(name), QString::fromUtf16(caption), Kind::Command, std::move(c));
     };
-    command(u"actShowMessage", u"Host Messages");
-    command(u"actCommSetup", u"Communication Setup");
+    // The host library's own windows.
+    command(u"actShowMessage", u"Host Messages", [] {
+        kyx::vantrel().VantrelViewMsg();
+        if (CustomKYXApplication != nullptr)
+            CustomKYXApplication->KyxMessage().SetMessagePending(kyx::vantrel().VantrelMessagePending());
+    });
+    command(u"actCommSetup", u"Communication Setup", [] { kyx::vantrel().VantrelConfiguration(); });
     command(u"actCommPassUpdate", u"Host Password Update");
     screen(u"actShowCompanyMaintenance", u"Company Maintenance");
     screen(u"actShowLienMaintenance", u"Lien Maintenance");
@@ -54,14 +63,14 @@ TdmdXOQHub::TdmdXOQHub(THubFrame frame, QObject* parent)
     log(u"actShowRestoreLog", ltRestore);
     log(u"actShowDailyLog", ltDaily);
     log(u"actShowErrorLog", ltError);
-    command(u"actShowCommunicationsLog", u"Communications Log");
+    command(u"actShowCommunicationsLog", u"Communications Log", [] { kyx::vantrel().VantrelViewLog(); });
     AddAction(QStringLiteral("actShowUpdateLog"), QStringLiteral("actShowUpdateLog"), Kind::Nothing);
     command(u"actShowTransactionList", u"Recover List");
     command(u"actShowRecover", u"Recover");
     screen(u"actShowReports", u"Reports");
     screen(u"actShowPIM", u"Calendar");
     screen(u"actShowAccountingList", u"Accounting List");
-    command(u"actPassPref", u"Verification Method");
+    command(u"actPassPref", u"Verification Method", [] { kyx::vantrel().VantrelXoqAuthPref(); });
 
     // At start the main window comes after the hub; the first session change binds it then.
     if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
@@ -142,10 +151,14 @@ void TdmdXOQHub::makeCall(const QString& actionName)
     m_actionComponent = a != nullptr ? a->name : QString();
     if (a == nullptr)
         return; // a name the hub does not hold does nothing
+    if (m_suspended)
+        return; // named while a screen is being opened
     switch (a->kind) {
-    case Kind::Screen:
-        OpenScreen(a->name);
+    case Kind::Screen: {
+        const QString name = a->name; // the opening may change the action list
+        AfterOpen(name, OpenScreen(name));
         break;
+    }
     case Kind::Command:
         RunCommand(a->name);
         break;
@@ -193,6 +206,22 @@ QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
     QWidget* form = Form(actionName);
     QMdiArea* area = m_frame.mdiArea ? m_frame.mdiArea() : nullptr;
     if (form == nullptr) {
+        // No action runs while the screen is built (its construction may let events through).
+        struct Suspend {
+            TdmdXOQHub& hub;
+            explicit Suspend(TdmdXOQHub& h) : hub(h)
+            {
+                hub.m_suspended = true;
+                if (hub.m_frame.suspendActions)
+                    hub.m_frame.suspendActions(true);
+            }
+            ~Suspend()
+            {
+                hub.m_suspended = false;
+                if (hub.m_frame.suspendActions)
+                    hub.m_frame.suspendActions(false);
+            }
+        } suspend(*this);
         form = a->factory();
         if (form == nullptr)
             return nullptr;
@@ -212,6 +241,19 @@ QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
         area->setActiveSubWindow(SubWindowOf(form));
     FileForm(form, actionName);
     return form;
+}
+
+void TdmdXOQHub::AfterOpen(const QString&, QWidget*) {}
+
+void TdmdXOQHub::LaunchHelp()
+{
+    const QString url = CustomKYXApplication != nullptr ? CustomKYXApplication->GetURL(QStringLiteral("HelpURL")) : QString();
+    if (url.trimmed().isEmpty())
+        return;
+    if (m_openUrl)
+        m_openUrl(url);
+    else
+        QDesktopServices::openUrl(QUrl::fromUserInput(url));
 }
 
 void TdmdXOQHub::FileForm(QWidget* form, const QString& action)
@@ -309,6 +351,16 @@ TdmdHub::TdmdHub(THubFrame frame, QObject* parent) : TdmdXOQHub(std::move(frame)
     };
     SetCommand(QStringLiteral("actShowTransactionList"), afterKillAll(QStringLiteral("actShowTransactionList")));
     SetCommand(QStringLiteral("actShowRecover"), afterKillAll(QStringLiteral("actShowRecover")));
+}
+
+void TdmdHub::AfterOpen(const QString& actionName, QWidget*)
+{
+    if (actionName != QLatin1String("actInquiries"))
+        return;
+    const TStationType station = m_station                           ? m_station()
+                                 : CustomKYXApplication != nullptr ? CustomKYXApplication->GetStationType()
+                                                                   : stSingle;
+    RunCommand(station == stDLDV ? QStringLiteral("actDLDVInq") : QStringLiteral("actSupport"));
 }
 
 void TdmdHub::SetEntryLoader(const QString& actionName, EntryLoader loader)

@@ -33,6 +33,8 @@ struct THubFrame {
     std::function<QWidget*()> navPage;
     // The main window exists (the hub binds itself only then).
     std::function<bool()> exists;
+    // Suspends (true) and resumes the main window's action shortcuts and update handlers (optional).
+    std::function<void(bool suspended)> suspendActions;
 };
 
 class TdmdXOQHub : public TDataModule, public IActionHub
@@ -79,7 +81,17 @@ public:
     // The message shown for an action whose screen or command is not built yet.
     static QString NotThereYet(const QString& caption);
 
+    // Opens the product's help address ("HelpURL") in the desktop's browser; nothing when none is set.
+    void LaunchHelp();
+    // How an address is opened (the desktop by default; a test records it instead).
+    void SetUrlOpener(std::function<void(const QString&)> opener) { m_openUrl = std::move(opener); }
+    // True while a screen is being opened: actions named meanwhile (a shortcut, a click that the screen's
+    // construction let through) are dropped.
+    bool Suspended() const { return m_suspended; }
+
 protected:
+    // Runs after makeCall opened (or tried to open) the screen of an action.
+    virtual void AfterOpen(const QString& actionName, QWidget* form);
     enum class Kind { Screen, Command, Nothing };
     struct Action {
         QString name;
@@ -106,6 +118,8 @@ private:
     QList<CallEntry> m_callList;
     QString m_actionComponent;
     Command m_fixDataModules;
+    std::function<void(const QString&)> m_openUrl;
+    bool m_suspended = false;
     TMessageHook m_hook;
 };
 
@@ -120,8 +134,15 @@ public:
     void OpenInqEntry(const QStringList& ctrlList);
     using EntryLoader = std::function<void(QWidget* form, const QStringList& ctrlList)>;
     void SetEntryLoader(const QString& actionName, EntryLoader loader);
+    // The station type that decides which inquiry window "Inquiries" opens (the workstation's by default).
+    void SetStationType(std::function<TStationType()> station) { m_station = std::move(station); }
+
+protected:
+    // "Inquiries": after its screen, the DLDV inquiry on a DLDV station, the applicant summary on any other.
+    void AfterOpen(const QString& actionName, QWidget* form) override;
 
 private:
     void OpenEntry(const QString& actionName, const QStringList& ctrlList);
     QList<QPair<QString, EntryLoader>> m_loaders;
+    std::function<TStationType()> m_station;
 };

@@ -81,7 +81,9 @@ TEST_F(LogonTest, GoodLogonMakesTheCompanyCurrentAndTellsTheForms)
     EXPECT_EQ(databaseResets, 1);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(stationType, stSingle); // role CLERK
-    EXPECT_EQ(cached, QStringLiteral("DEMO01/CLERK1/demo"));
+    // The cache holds the library's handle for the password, never the password.
+    EXPECT_EQ(cached, QStringLiteral("DEMO01/CLERK1/") + library.VantrelGetLastPassword());
+    EXPECT_FALSE(cached.contains(Demo));
     EXPECT_EQ(setupShown, QList<bool>{false});
 
     // The same company and user again: no window is closed, the token stays.
@@ -121,7 +123,11 @@ TEST_F(LogonTest, ExpiredPasswordIsChangedOnTheWayIn)
     ASSERT_EQ(reasons.size(), 2);
     EXPECT_TRUE(reasons.first().contains(QStringLiteral("EXPIRED")));
     EXPECT_TRUE(reasons.last().contains(QStringLiteral("TOO SHORT")));
-    EXPECT_EQ(cached, QStringLiteral("DEMO01/EXPIRED1/newpass1")); // the password the library now holds
+    // The password the library now holds is the new one.
+    EXPECT_EQ(cached, QStringLiteral("DEMO01/EXPIRED1/") + library.VantrelGetLastPassword());
+    EXPECT_FALSE(cached.contains(QStringLiteral("newpass1")));
+    EXPECT_TRUE(library.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("EXPIRED1"),
+                                               library.VantrelGetLastPassword(), {}, {}));
     EXPECT_EQ(stationType, stTitleClerk);
 
     // The old password no longer works, the new one does.
@@ -221,6 +227,49 @@ TEST_F(LogonTest, CompanyDoesNotSwitchUnderAWindowThatRefusesToClose)
     EXPECT_EQ(databaseResets, 2);
     EXPECT_EQ(fixes, 1); // the transaction queries follow the new company
     EXPECT_EQ(notices, 2);
+}
+
+TEST_F(LogonTest, ACompanyChangeEndsTheHostSessionAndThePreviousToken)
+{
+    answers = {as(1, "CLERK1")};
+    TLogonSession s = session();
+    ASSERT_TRUE(s.Login(false));
+    const QString token = library.VantrelGetToken(QStringLiteral("DEMO01"), QStringLiteral("1.0.0.1"), userId);
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_EQ(library.VantrelCompXoqHostOpen(kyx::smOriginateAttended, userId, QStringLiteral("1.0.0.1"),
+                                             QStringLiteral("DEMO01")),
+              kyx::vtSuccess);
+
+    answers = {as(2, "CLERK2")};
+    ASSERT_TRUE(s.Login(true));
+    EXPECT_FALSE(library.sessionOpen());
+    EXPECT_TRUE(library.communicationsLog().join(QLatin1Char('\n')).contains(QStringLiteral("Messages for DEMO02")));
+    // The host forgot CLERK1's token: asked again, it issues another.
+    kyx::Vantrel other(host.config());
+    ASSERT_TRUE(other.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), Demo, {}, {}));
+    const QString again = other.VantrelGetToken(QStringLiteral("DEMO01"), QStringLiteral("1.0.0.1"), QStringLiteral("CLERK1"));
+    EXPECT_FALSE(again.isEmpty());
+    EXPECT_NE(again, token);
+}
+
+TEST_F(LogonTest, PasswordResetNeedsACompanyAndAUserBeforeAnythingIsSent)
+{
+    const struct {
+        const char *company, *user;
+        bool sent;
+        const char* message;
+    } cases[] = {{"", "CLERK1", false, "Must set active company first."},
+                 {"  ", "", false, "Must set active company first."},
+                 {"DEMO01", " ", false, "Must set user id first."},
+                 {"DEMO01", "CLERK1", true, "AUTHORIZATION CODE"},
+                 {"DEMO01", "NOBODY", true, "NOT ON FILE"}};
+    for (const auto& c : cases) {
+        const TPasswordReset reset = RequestPasswordReset(library, QStringLiteral("A"), QLatin1String(c.company),
+                                                          QLatin1String(c.user), QStringLiteral("19003"));
+        EXPECT_EQ(reset.sent, c.sent) << c.company << '/' << c.user;
+        EXPECT_TRUE(reset.message.contains(QLatin1String(c.message))) << reset.message.toStdString();
+    }
+    EXPECT_EQ(library.communicationsLog().size(), 2); // only the two that were sent reached the host
 }
 
 } // namespace

@@ -218,7 +218,8 @@ TEST_F(VantrelTest, PreAuthenticationChecksThePasswordAndFillsTheAccount)
     EXPECT_EQ(library.VantrelGetJurisdiction(), QStringLiteral("PA"));
     EXPECT_EQ(library.VantrelGetRegion(), QStringLiteral("TEST"));
     EXPECT_EQ(library.VantrelGetUserName(), QStringLiteral("DEMO CLERK"));
-    EXPECT_EQ(library.VantrelGetLastPassword(), QStringLiteral("demo"));
+    EXPECT_FALSE(library.VantrelGetLastPassword().isEmpty()); // a handle, never the password itself
+    EXPECT_NE(library.VantrelGetLastPassword(), QStringLiteral("demo"));
     const QString token = library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1"));
     EXPECT_FALSE(token.isEmpty());
     EXPECT_EQ(library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1")), token);

@@ -200,6 +200,27 @@ TEST_F(WebSim, JofSignOnGivesAnAddress)
     EXPECT_TRUE(jof.FUrl.startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
+// The sign-on opens a dealer's account: a ticket issued to one clerk does not sign on another.
+TEST_F(WebSim, JofSignOnOnlyForTheUserTheTicketWasIssuedTo)
+{
+    const QString ticket = host.VantrelGetTicket(QStringLiteral("NMVTIS"));
+    ASSERT_FALSE(ticket.isEmpty());
+    const struct {
+        const char *cmf, *user;
+        bool signedOn;
+    } cases[] = {{"DEMO01", "CLERK1", true}, {"demo01", "clerk1", true}, {"DEMO01", "CLERK2", false},
+                 {"DEMO02", "CLERK1", false}, {"", "", false}};
+    for (const auto& c : cases) {
+        TJOFParams jof;
+        jof.FVantrelTicket = ticket;
+        jof.FCMF = QLatin1String(c.cmf);
+        jof.FUserId = QLatin1String(c.user);
+        web.SSOInJOF(jof);
+        EXPECT_EQ(jof.FIsSuccessful, c.signedOn) << c.cmf << '/' << c.user;
+        EXPECT_EQ(jof.FUrl.isEmpty(), !c.signedOn);
+    }
+}
+
 TEST(Pelkrin, CredentialsTravelOnlyOverHttpsOrToThisMachine)
 {
     const struct {

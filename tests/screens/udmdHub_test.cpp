@@ -154,4 +154,46 @@ TEST_F(HubTest, EntryOpenedByCodeGetsTheControlNumbers)
     EXPECT_NE(hub->Form(QStringLiteral("actShowRegEntry")), nullptr);
 }
 
+TEST_F(HubTest, NoActionRunsWhileAScreenIsBeingBuilt)
+{
+    QList<bool> suspensions;
+    frame.suspendActions = [&](bool s) { suspensions.append(s); };
+    hub = std::make_unique<TdmdHub>(frame);
+    int backups = 0;
+    hub->SetCommand(QStringLiteral("actShowBackup"), [&] { ++backups; });
+    hub->SetScreen(QStringLiteral("actShowReports"), [&] {
+        EXPECT_TRUE(hub->Suspended());
+        hub->makeCall(QStringLiteral("actShowBackup")); // a shortcut let through by the construction
+        return new QWidget;
+    });
+    hub->makeCall(QStringLiteral("actShowReports"));
+    EXPECT_EQ(backups, 0);
+    EXPECT_FALSE(hub->Suspended());
+    EXPECT_EQ(suspensions, (QList<bool>{true, false}));
+    hub->makeCall(QStringLiteral("actShowBackup"));
+    EXPECT_EQ(backups, 1);
+}
+
+TEST_F(HubTest, InquiriesOpensItsScreenThenTheInquiryWindowOfTheStation)
+{
+    const struct {
+        TStationType station;
+        const char* command;
+    } cases[] = {{stDLDV, "actDLDVInq"}, {stSupport, "actSupport"}, {stTitleClerk, "actSupport"}};
+    for (const auto& c : cases) {
+        QStringList ran;
+        hub->SetStationType([&] { return c.station; });
+        hub->SetScreen(QStringLiteral("actInquiries"), [&] {
+            ran << QStringLiteral("screen");
+            return new QWidget;
+        });
+        for (const char* name : {"actDLDVInq", "actSupport"})
+            hub->SetCommand(QLatin1String(name), [&ran, name] { ran << QLatin1String(name); });
+        hub->makeCall(QStringLiteral("actInquiries"));
+        EXPECT_EQ(ran, (QStringList{QStringLiteral("screen"), QLatin1String(c.command)})) << int(c.station);
+        EXPECT_EQ(hub->ActionComponent(), QStringLiteral("actInquiries"));
+        delete hub->Form(QStringLiteral("actInquiries"));
+    }
+}
+
 } // namespace

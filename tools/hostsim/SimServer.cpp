@@ -4,6 +4,7 @@
 #include "platform/vantrel/VantrelTypes.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
@@ -194,17 +195,26 @@ HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
         return authPref(request);
     if (kind == QLatin1String("INVENTORY"))
         return inventory(request);
-    if (kind == QLatin1String("MESSAGES")) {
-        HostMessage r = reply(kyx::vtSuccess);
-        r.setField(QStringLiteral("Pending"), m_state.messagePending(request.field(QStringLiteral("Company")))
-                                                  ? QStringLiteral("1")
-                                                  : QStringLiteral("0"));
-        return r;
+    if (kind == QLatin1String("MESSAGES"))
+        return messages(request);
+    if (kind == QLatin1String("ENABLEMSG")) {
+        log(QStringLiteral("ENABLEMSG %1").arg(request.field(QStringLiteral("Company"))));
+        return reply(kyx::vtSuccess);
     }
+    if (kind == QLatin1String("CLEARTOKEN"))
+        return clearToken(request);
+    if (kind == QLatin1String("RESETPW"))
+        return resetPassword(request);
+    if (kind == QLatin1String("GETFILE"))
+        return remoteFile(request);
     if (kind == QLatin1String("FAULT"))
         return setFaultFrom(request);
     if (kind == QLatin1String("ACCTSEND") || kind == QLatin1String("ACCTGET") || kind == QLatin1String("GENPOST"))
         return m_accounting.handle(request);
+    if (kind == QLatin1String("ADDMSG")) { // a test's control request, like FAULT: a message from the state
+        m_state.addHostMessage(request.field(QStringLiteral("Company")), request.field(QStringLiteral("Text")));
+        return reply(kyx::vtSuccess);
+    }
     return reply(kyx::vtFailure, QStringLiteral("UNKNOWN REQUEST %1").arg(kind));
 }
 
@@ -262,8 +272,12 @@ HostMessage SimServer::preAuthenticate(const HostMessage& request)
         r.setField(QStringLiteral("Expired"), QStringLiteral("1"));
         return r;
     }
-    m_authenticated.insert(account->cmf + QLatin1Char('/') + account->userId);
+    const QString key = account->cmf + QLatin1Char('/') + account->userId;
+    m_authenticated.insert(key);
+    const QString proof = randomHex() + randomHex();
+    m_proofs[key].insert(proof);
     HostMessage r = reply(kyx::vtSuccess);
+    r.setField(QStringLiteral("Proof"), proof);
     r.setField(QStringLiteral("CMF"), account->cmf);
     r.setField(QStringLiteral("Jurisdiction"), account->jurisdiction);
     r.setField(QStringLiteral("Region"), account->region);
@@ -300,7 +314,7 @@ HostMessage SimServer::authPref(const HostMessage& request)
 {
     const QString cmf = request.field(QStringLiteral("CMF"));
     const QString user = request.field(QStringLiteral("User"));
-    if (!m_authenticated.contains(cmf.toUpper() + QLatin1Char('/') + user.toUpper()))
+    if (!proven(request, cmf.toUpper() + QLatin1Char('/') + user.toUpper()))
         return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
     if (request.hasField(QStringLiteral("Method"))) {
         const QString method = request.field(QStringLiteral("Method")).trimmed().toUpper();
@@ -320,7 +334,7 @@ HostMessage SimServer::credential(const HostMessage& request)
 {
     const QString key = request.field(QStringLiteral("CMF")).toUpper() + QLatin1Char('/') +
                         request.field(QStringLiteral("User")).toUpper();
-    if (!m_authenticated.contains(key))
+    if (!proven(request, key))
         return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
     HostMessage r = reply(kyx::vtSuccess);
     if (request.kind() == QLatin1String("TOKEN")) {
@@ -333,7 +347,7 @@ HostMessage SimServer::credential(const HostMessage& request)
     if (service != QLatin1String("POLK") && service != QLatin1String("NMVTIS"))
         return reply(kyx::vtFailure, QStringLiteral("UNKNOWN SERVICE %1").arg(service));
     const QString ticket = service + QLatin1Char('-') + randomHex();
-    m_tickets.insert(ticket);
+    m_tickets.insert(ticket, key);
     r.setField(QStringLiteral("Ticket"), ticket);
     return r;
 }
@@ -368,6 +382,82 @@ HostMessage SimServer::setFaultFrom(const HostMessage& request)
     m_fault = *fault;
     log(QStringLiteral("FAULT %1 x%2 on %3").arg(fault->mode).arg(fault->count).arg(fault->on));
     return reply(kyx::vtSuccess);
+}
+
+} // namespace hostsim
+
+namespace hostsim
+{
+
+// Whether a message waits; with Read = "1" the messages themselves, one a line, which are read from then on.
+HostMessage SimServer::messages(const HostMessage& request)
+{
+    const QString company = request.field(QStringLiteral("Company"));
+    HostMessage r = reply(kyx::vtSuccess);
+    if (request.field(QStringLiteral("Read")) == QLatin1String("1")) {
+        const QStringList texts = m_state.takeHostMessages(company);
+        r.setBodyText(texts.join(QLatin1Char('\n')));
+        log(QStringLiteral("MESSAGES %1 read %2").arg(company).arg(texts.size()));
+    }
+    r.setField(QStringLiteral("Pending"), m_state.messagePending(company) ? QStringLiteral("1") : QStringLiteral("0"));
+    return r;
+}
+
+// Only a client that pre-authenticated the user in this run holds one of its proofs.
+bool SimServer::proven(const HostMessage& request, const QString& key) const
+{
+    const QString proof = request.field(QStringLiteral("Proof"));
+    return m_authenticated.contains(key) && !proof.isEmpty() && m_proofs.value(key).contains(proof);
+}
+
+// A log-off: the user's token no longer opens anything.
+HostMessage SimServer::clearToken(const HostMessage& request)
+{
+    const QString key = request.field(QStringLiteral("CMF")).toUpper() + QLatin1Char('/') +
+                        request.field(QStringLiteral("User")).toUpper();
+    if (!proven(request, key))
+        return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
+    m_tokens.remove(key);
+    log(QStringLiteral("CLEARTOKEN %1").arg(key));
+    return reply(kyx::vtSuccess);
+}
+
+// A password reset request: only for a user on file; what the clerk is told depends on the kind.
+HostMessage SimServer::resetPassword(const HostMessage& request)
+{
+    const QString kind = request.field(QStringLiteral("Kind"));
+    const QString cmf = request.field(QStringLiteral("CMF"));
+    const QString user = request.field(QStringLiteral("User"));
+    HostMessage r;
+    if (kind != QLatin1String("A") && kind != QLatin1String("P"))
+        r = reply(kyx::vtFailure, QStringLiteral("UNKNOWN RESET REQUEST"));
+    else if (!m_state.userExists(cmf, user))
+        r = reply(kyx::vtFailure, QStringLiteral("USER ID IS NOT ON FILE"));
+    else
+        r = reply(kyx::vtSuccess, kind == QLatin1String("A")
+                                      ? QStringLiteral("AN AUTHORIZATION CODE HAS BEEN SENT TO YOUR VERIFICATION METHOD")
+                                      : QStringLiteral("YOUR RESET REQUEST HAS BEEN SENT TO SUPPORT"));
+    log(QStringLiteral("RESETPW %1 %2 %3 -> %4").arg(kind, cmf, user, r.field(QStringLiteral("Result"))));
+    return r;
+}
+
+// The host keeps the monthly billing detail ("BillDet-yyyy-mm.pdf") of every company on file.
+HostMessage SimServer::remoteFile(const HostMessage& request)
+{
+    const QString cmf = request.field(QStringLiteral("CMF"));
+    const QString name = request.field(QStringLiteral("Name"));
+    static const QRegularExpression billing(QStringLiteral("^BillDet-(\\d{4})-(\\d{2})\\.pdf$"));
+    const QRegularExpressionMatch match = billing.match(name);
+    HostMessage r = reply(kyx::vtSuccess);
+    if (!m_state.companyExists(cmf) || !match.hasMatch()) {
+        r.setField(QStringLiteral("Status"), QStringLiteral("404"));
+    } else {
+        r.setField(QStringLiteral("Status"), QStringLiteral("200"));
+        r.setBody("%PDF-1.4\n% billing detail " + cmf.toLatin1() + ' ' + match.captured(1).toLatin1() + '-' +
+                  match.captured(2).toLatin1() + "\n%%EOF\n");
+    }
+    log(QStringLiteral("GETFILE %1 %2 -> %3").arg(cmf, name, r.field(QStringLiteral("Status"))));
+    return r;
 }
 
 } // namespace hostsim

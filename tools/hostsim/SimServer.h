@@ -38,8 +38,9 @@ public:
     QString errorString() const { return m_server.errorString(); }
     void setFault(const Fault& fault) { m_fault = fault; }
     void setQuiet(bool quiet) { m_quiet = quiet; }
-    // The web services accept only tickets this host issued in this run.
-    bool ticketIssued(const QString& ticket) const { return m_tickets.contains(ticket); }
+    // The web services accept only tickets this host issued in this run, and only from the user it was issued
+    // to: the holder ("CMF/USER") of a ticket, empty when the host never issued it.
+    QString ticketHolder(const QString& ticket) const { return m_tickets.value(ticket); }
 
 private:
     struct Connection {
@@ -60,6 +61,10 @@ private:
     kyx::HostMessage authPref(const kyx::HostMessage& request);
     kyx::HostMessage inventory(const kyx::HostMessage& request);
     kyx::HostMessage setFaultFrom(const kyx::HostMessage& request);
+    kyx::HostMessage messages(const kyx::HostMessage& request);
+    kyx::HostMessage clearToken(const kyx::HostMessage& request);
+    kyx::HostMessage resetPassword(const kyx::HostMessage& request);
+    kyx::HostMessage remoteFile(const kyx::HostMessage& request);
     std::optional<Fault> takeFault(const QString& kind);
     void send(QTcpSocket* socket, const QByteArray& bytes, int delayMs = 0);
     void log(const QString& line) const;
@@ -71,7 +76,10 @@ private:
     QHash<QTcpSocket*, Connection> m_connections;
     QSet<QString> m_authenticated; // "CMF/USER"
     QHash<QString, QString> m_tokens;
-    QSet<QString> m_tickets;
+    // What each accepted pre-authentication handed back: the later requests for that user must carry one.
+    QHash<QString, QSet<QString>> m_proofs; // "CMF/USER" -> proofs
+    bool proven(const kyx::HostMessage& request, const QString& key) const;
+    QHash<QString, QString> m_tickets; // ticket -> holder "CMF/USER"
     Fault m_fault;
     bool m_quiet = false;
 };

@@ -423,6 +423,20 @@ bool SimState::messagePending(const QString& company) const
     return exists(QStringLiteral("SELECT 1 FROM host_messages WHERE company = ? LIMIT 1"), {company});
 }
 
+QStringList SimState::takeHostMessages(const QString& company)
+{
+    const QStringList texts = firstColumn(QStringLiteral("SELECT text FROM host_messages WHERE company = ? ORDER BY rowid"),
+                                          {company});
+    exec(QStringLiteral("DELETE FROM host_messages WHERE company = ?"), {company});
+    return texts;
+}
+
+bool SimState::userExists(const QString& cmf, const QString& userId) const
+{
+    return exists(QStringLiteral("SELECT 1 FROM users WHERE upper(cmf) = upper(?) AND upper(user_id) = upper(?)"),
+                  {cmf, userId});
+}
+
 QString SimState::nextHostReference()
 {
     exec(QStringLiteral("INSERT OR IGNORE INTO counters (name, value) VALUES ('hostref', 0)"));

@@ -107,6 +107,9 @@ public:
 
     void addHostMessage(const QString& company, const QString& text);
     bool messagePending(const QString& company) const;
+    // The company's waiting messages, oldest first; they are read from then on (no longer pending).
+    QStringList takeHostMessages(const QString& company);
+    bool userExists(const QString& cmf, const QString& userId) const;
 
     // The next host reference number of accepted transactions ("H0000001").
     QString nextHostReference();

@@ -52,8 +52,8 @@ QString textOf(bool value)
 
 } // namespace
 
-SimWeb::SimWeb(std::function<bool(const QString&)> ticketIssued, const QString& vpicPath, QObject* parent)
-    : QObject(parent), m_ticketIssued(std::move(ticketIssued)), m_vpicPath(vpicPath)
+SimWeb::SimWeb(std::function<QString(const QString&)> ticketHolder, const QString& vpicPath, QObject* parent)
+    : QObject(parent), m_ticketHolder(std::move(ticketHolder)), m_vpicPath(vpicPath)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SimWeb::accept);
 }
@@ -195,7 +195,18 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
     if (fault == QLatin1String("late"))
         reply.delayMs = m_current.delayMs;
     const bool vinCall = call == QLatin1String("Vevorizovezod");
-    const bool expired = fault == QLatin1String("expire") || !m_ticketIssued(field(form, "FVantrelTicket"));
+    const QString holder = m_ticketHolder(field(form, "FVantrelTicket"));
+    const bool expired = fault == QLatin1String("expire") || holder.isEmpty();
+    // The Jof sign-on opens the dealer's account: only for the user the ticket was issued to.
+    const bool jofCall = call == QLatin1String("SSOInJOF") || call == QLatin1String("SendToJOF");
+    if (jofCall && !expired &&
+        holder != field(form, "FCMF").trimmed().toUpper() + QLatin1Char('/') + field(form, "FUserId").trimmed().toUpper()) {
+        log(QStringLiteral("%1 refused: the ticket belongs to another user").arg(call));
+        reply.body = json({{QStringLiteral("FIsSuccessful"), textOf(false)},
+                           {QStringLiteral("FResult"), textOf(false)},
+                           {QStringLiteral("FMessages"), QStringLiteral("USER IS NOT AUTHENTICATED")}});
+        return reply;
+    }
     // What a refusal says, by call: the VIN service in its ticket status, the others in their messages.
     const QString refusal = call == QLatin1String("JEXPostRnR") ? QStringLiteral("TICKET IS EXPIRED")
                                                                 : QStringLiteral("FAILED TO AUTHENTICATE");

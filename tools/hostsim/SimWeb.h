@@ -30,8 +30,9 @@ class SimWeb : public QObject
 {
     Q_OBJECT
 public:
-    // ticketIssued: whether the host issued a ticket in this run; vpicPath: the VIN data (empty: default place).
-    SimWeb(std::function<bool(const QString&)> ticketIssued, const QString& vpicPath, QObject* parent = nullptr);
+    // ticketHolder: the user ("CMF/USER") the host issued a ticket to in this run, empty when it never issued it;
+    // vpicPath: the VIN data (empty: default place).
+    SimWeb(std::function<QString(const QString&)> ticketHolder, const QString& vpicPath, QObject* parent = nullptr);
     ~SimWeb() override;
 
     bool listen(quint16 port);
@@ -56,7 +57,7 @@ private:
     QJsonObject vinDecode(const QUrlQuery& form) const;
     void log(const QString& line) const;
 
-    std::function<bool(const QString&)> m_ticketIssued;
+    std::function<QString(const QString&)> m_ticketHolder;
     std::unique_ptr<kyx::vin::VpicDatabase> m_vpic;
     QString m_vpicPath;
     QTcpServer m_server;

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     if (!cli.isSet(quiet))
         std::fprintf(stderr, "hostsim: listening on 127.0.0.1:%u\n", server.port());
     // The web services run when asked for (--web-port or --web-port-file).
-    hostsim::SimWeb web([&server](const QString& ticket) { return server.ticketIssued(ticket); }, cli.value(vpic));
+    hostsim::SimWeb web([&server](const QString& ticket) { return server.ticketHolder(ticket); }, cli.value(vpic));
     web.setQuiet(cli.isSet(quiet));
     if (cli.isSet(webPort) || cli.isSet(webPortFile)) {
         if (!web.listen(static_cast<quint16>(cli.value(webPort).toUInt())))

@@ -23,12 +23,19 @@ void Colour(QWidget* w, bool valid)
 } // namespace
 
 TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QString& currentCompany,
-                     const QString& storedUserId, bool showSetup, QWidget* parent)
+                     const QString& storedUserId, bool showSetup, QWidget* parent, TLoginLinks links)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgLogin"));
     setWindowTitle(QStringLiteral("Login"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    auto link = [this](const QString& name, const QString& text) {
+        auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), this);
+        label->setObjectName(name);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        label->setCursor(Qt::PointingHandCursor);
+        return label;
+    };
     m_company = new QComboBox(this);
     m_company->setObjectName(QStringLiteral("cbxCompany"));
     m_company->setToolTip(QStringLiteral("Enter Company"));
@@ -57,9 +64,19 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setToolTip(QStringLiteral("Skip logon"));
-    m_setup = new QLabel(QStringLiteral("Setup Communication"), this);
-    m_setup->setObjectName(QStringLiteral("lblVantrelSetup"));
+    m_setup = link(QStringLiteral("lblVantrelSetup"), QStringLiteral("Setup Communication"));
     m_setup->setVisible(showSetup);
+    m_authCode = link(QStringLiteral("lblAuthCode"), QStringLiteral("Reset Password by Auth Code"));
+    m_resetPwd = link(QStringLiteral("lblResetPwd"), QStringLiteral("Reset Password by XOQ Support"));
+    connect(m_setup, &QLabel::linkActivated, this, [setup = links.setup] {
+        if (setup)
+            setup();
+    });
+    for (const auto& [label, kind] : {std::pair{m_authCode, QStringLiteral("A")}, std::pair{m_resetPwd, QStringLiteral("P")}})
+        connect(label, &QLabel::linkActivated, this, [this, kind, reset = links.resetPassword] {
+            if (reset)
+                reset(kind, m_company->currentText(), m_user->text());
+        });
 
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Company"), m_company);
@@ -71,6 +88,11 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
     buttons->addWidget(m_logon);
     buttons->addWidget(m_cancel);
     form->addRow(buttons);
+    auto* resets = new QHBoxLayout;
+    resets->addWidget(m_authCode);
+    resets->addStretch();
+    resets->addWidget(m_resetPwd);
+    form->addRow(resets);
 
     connect(m_company, &QComboBox::currentIndexChanged, this, &TdlgLogin::Evaluate);
     connect(m_user, &QLineEdit::textChanged, this, &TdlgLogin::Evaluate);
@@ -99,9 +121,10 @@ TLogonChoice TdlgLogin::Choice() const
 }
 
 std::optional<TLogonChoice> AskLogon(const QList<std::pair<QString, int>>& companies, const QString& currentCompany,
-                                     const QString& storedUserId, bool showSetup, QWidget* parent)
+                                     const QString& storedUserId, bool showSetup, QWidget* parent,
+                                     const TLoginLinks& links)
 {
-    TdlgLogin dialog(companies, currentCompany, storedUserId, showSetup, parent);
+    TdlgLogin dialog(companies, currentCompany, storedUserId, showSetup, parent, links);
     if (ExecModal(dialog) != mrYes || !dialog.btnLogon()->isEnabled())
         return std::nullopt;
     return dialog.Choice();

@@ -27,6 +27,8 @@ TdlgOvernight::TdlgOvernight(QStringList companyNames, bool hostStep, RunPass ru
 {
     setWindowTitle(QStringLiteral("Daily Maintenance"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Modal however it is shown: the pass closes every other window first, and this one runs the pass.
+    setModal(true);
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(QStringLiteral("Daily Processing in Progress..."), this);
     m_title->setObjectName(QStringLiteral("TitleLabel"));

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 namespace kyx
 {
@@ -45,6 +47,8 @@ Vantrel::Vantrel(VantrelConfig config) : m_connection(std::move(config)) {}
 Vantrel::~Vantrel()
 {
     endSession(false);
+    if (m_thread.running())
+        m_thread.quick([this] { m_relay.reset(); });
 }
 
 void Vantrel::configure(const VantrelConfig& config)
@@ -81,6 +85,8 @@ TVantrelReturn Vantrel::VantrelXoqHostOpen(TSessionMode mode, const QString& use
 TVantrelReturn Vantrel::VantrelCompXoqHostOpen(TSessionMode mode, const QString& userId, const QString& productVersion,
                                                const QString& companyCode)
 {
+    if (!valuesFit({&userId, &productVersion, &companyCode}))
+        return vtFailure;
     const QString previous = m_companyCode;
     m_companyCode = companyCode;
     const TVantrelReturn result = open(mode, userId, productVersion);
@@ -95,6 +101,8 @@ TVantrelReturn Vantrel::open(TSessionMode mode, const QString& userId, const QSt
         m_lastError = QStringLiteral("Another exchange with the host is still open.");
         return vtFailure;
     }
+    if (!valuesFit({&userId, &productVersion, &m_companyCode}))
+        return vtFailure;
     endSession();
     m_attended = mode != smOriginateUnattended;
     m_userId = userId;
@@ -106,9 +114,12 @@ TVantrelReturn Vantrel::open(TSessionMode mode, const QString& userId, const QSt
     request.setField(QStringLiteral("Company"), m_companyCode);
     HostMessage reply;
     TVantrelReturn failure = vtFailure;
-    if (!askSession(request, reply, failure, QStringLiteral("Opening a session with the state host")))
+    if (!askSession(request, reply, failure, QStringLiteral("Opening a session with the state host"))) {
+        note(QStringLiteral("Session open for %1").arg(m_companyCode), false);
         return failure;
+    }
     const TVantrelReturn result = replyResult(reply, true);
+    note(QStringLiteral("Session open for %1").arg(m_companyCode), result == vtSuccess);
     if (result == vtSuccess)
         m_sessionOpen = true;
     else
@@ -271,10 +282,15 @@ bool Vantrel::VantrelPreAuthenticate(const QString& cmf, const QString& userId, 
                                      const QString& productVersion, const QString& appRootKey, const QString&,
                                      const QString&, const QString&)
 {
+    const QString typed = passwordFor(password);
+    if (!valuesFit({&cmf, &userId, &typed, &productVersion, &appRootKey}))
+        return false;
     bool expired = false;
-    if (preAuthenticateOnce(cmf, userId, password, productVersion, appRootKey, expired))
-        return true;
-    return expired && renewExpiredPassword(cmf, userId, password, productVersion, appRootKey);
+    bool ok = preAuthenticateOnce(cmf, userId, typed, productVersion, appRootKey, expired);
+    if (!ok && expired)
+        ok = renewExpiredPassword(cmf, userId, typed, productVersion, appRootKey);
+    note(QStringLiteral("Log-on check of %1 for %2").arg(userId, cmf), ok);
+    return ok;
 }
 
 bool Vantrel::preAuthenticateOnce(const QString& cmf, const QString& userId, const QString& password,
@@ -303,21 +319,28 @@ bool Vantrel::preAuthenticateOnce(const QString& cmf, const QString& userId, con
     m_account.userName = reply.field(QStringLiteral("UserName"));
     m_account.role = reply.field(QStringLiteral("Role"));
     m_account.location = reply.field(QStringLiteral("Location"));
-    m_account.password = password;
+    m_account.proof = reply.field(QStringLiteral("Proof"));
+    holdPassword(password);
     return true;
 }
 
 QString Vantrel::VantrelGetToken(const QString& cmf, const QString& productVersion, const QString& userId)
 {
+    if (!valuesFit({&cmf, &productVersion, &userId}))
+        return {};
     HostMessage request(QStringLiteral("TOKEN"));
     request.setField(QStringLiteral("CMF"), cmf);
     request.setField(QStringLiteral("Version"), productVersion);
     request.setField(QStringLiteral("User"), userId);
+    request.setField(QStringLiteral("Proof"), proofFor(cmf, userId));
     HostMessage reply;
     if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Asking the host for the session token")) ||
         replyResult(reply, false) != vtSuccess)
         return {};
     m_token = reply.field(QStringLiteral("Token"));
+    m_tokenCmf = cmf;
+    m_tokenUser = userId;
+    m_tokenProof = proofFor(cmf, userId);
     return m_token;
 }
 
@@ -325,29 +348,53 @@ TVantrelReturn Vantrel::VantrelXoqHostUpdatePw(const QString& cmf, const QString
                                               const QString& userId, const QString& oldPassword,
                                               const QString& newPassword)
 {
+    const QString oldOne = passwordFor(oldPassword);
+    if (!valuesFit({&cmf, &productVersion, &userId, &oldOne, &newPassword}))
+        return vtFailure;
     HostMessage request(QStringLiteral("UPDATEPW"));
     request.setField(QStringLiteral("CMF"), cmf);
     request.setField(QStringLiteral("Version"), productVersion);
     request.setField(QStringLiteral("User"), userId);
-    request.setField(QStringLiteral("Password"), oldPassword);
+    request.setField(QStringLiteral("Password"), oldOne);
     request.setField(QStringLiteral("NewPassword"), newPassword);
     HostMessage reply;
-    if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Changing the password at the host")))
-        return vtFailure;
-    return replyResult(reply, false) == vtSuccess ? vtSuccess : vtFailure;
+    const bool ok = ask(request, reply, config().replyTimeoutMs, QStringLiteral("Changing the password at the host")) &&
+                    replyResult(reply, false) == vtSuccess;
+    // The library holds the new password when it changed the one it held.
+    if (ok && !m_passwordHandle.isEmpty() && oldOne == m_account.password && userId == m_userId)
+        holdPassword(newPassword);
+    note(QStringLiteral("Password change of %1").arg(userId), ok);
+    return ok ? vtSuccess : vtFailure;
 }
 
+// The token is dropped here and at the host, so that a token copied before a log-off no longer opens anything.
 void Vantrel::VantrelClearToken()
 {
+    const QString cmf = std::exchange(m_tokenCmf, {});
+    const QString user = std::exchange(m_tokenUser, {});
+    const QString proof = std::exchange(m_tokenProof, {});
     m_token.clear();
+    if (cmf.isEmpty() || user.isEmpty())
+        return; // no token was handed out
+    HostMessage request(QStringLiteral("CLEARTOKEN"));
+    request.setField(QStringLiteral("CMF"), cmf);
+    request.setField(QStringLiteral("User"), user);
+    request.setField(QStringLiteral("Proof"), proof);
+    HostMessage reply;
+    const bool ok = ask(request, reply, config().pollTimeoutMs, QStringLiteral("Ending the session token at the host")) &&
+                    replyResult(reply, false) == vtSuccess;
+    note(QStringLiteral("Token of %1 ended").arg(user), ok);
 }
 
 QString Vantrel::VantrelGetTicket(const QString& serviceName)
 {
+    if (!valuesFit({&serviceName}))
+        return {};
     HostMessage request(QStringLiteral("TICKET"));
     request.setField(QStringLiteral("Service"), serviceName);
     request.setField(QStringLiteral("CMF"), m_account.cmf);
     request.setField(QStringLiteral("User"), m_userId);
+    request.setField(QStringLiteral("Proof"), m_account.proof);
     HostMessage reply;
     if (!ask(request, reply, config().replyTimeoutMs,
              QStringLiteral("Asking the host for a %1 ticket").arg(serviceName)) ||
@@ -359,6 +406,8 @@ QString Vantrel::VantrelGetTicket(const QString& serviceName)
 bool Vantrel::VantrelGetInventoryToFile(const QString& location, const QString& inventoryType, const QString& status,
                                         const QString& filePath)
 {
+    if (!valuesFit({&location, &inventoryType, &status}))
+        return false;
     HostMessage request(QStringLiteral("INVENTORY"));
     request.setField(QStringLiteral("Company"), m_companyCode);
     request.setField(QStringLiteral("Location"), location);
@@ -386,12 +435,19 @@ bool Vantrel::VantrelGetInventoryToFile(const QString& location, const QString& 
 bool Vantrel::VantrelMessagePending()
 {
     HostMessage request(QStringLiteral("MESSAGES"));
-    request.setField(QStringLiteral("Company"), m_companyCode);
+    request.setField(QStringLiteral("Company"), m_messageCompany.isEmpty() ? m_companyCode : m_messageCompany);
     HostMessage reply;
     if (!ask(request, reply, config().pollTimeoutMs, QStringLiteral("Asking the state host for messages")) ||
         replyResult(reply, false) != vtSuccess)
         return false;
     return reply.field(QStringLiteral("Pending")) == QLatin1String("1");
+}
+
+QString Vantrel::proofFor(const QString& cmf, const QString& userId) const
+{
+    const bool same = cmf.compare(m_account.cmf, Qt::CaseInsensitive) == 0 &&
+                      userId.compare(m_userId, Qt::CaseInsensitive) == 0;
+    return same ? m_account.proof : QString();
 }
 
 Vantrel& vantrel()

@@ -10,8 +10,9 @@
 // Every call that reports success, an answer or a value has asked the host for it; with no host, every such
 // call fails (vtFailure, False or an empty text). The session (open, exchanges, close) keeps one connection;
 // every other call (credentials, inventory, messages) makes a connection of its own, so that it can never
-// disturb a session that is open while a dialog runs. The original library limited each text parameter to 255
-// single-byte characters; here text parameters are not limited. A record exchanged with the host is limited to
+// disturb a session that is open while a dialog runs. A text value sent to the host is at most VantrelMaxText
+// characters: a longer one is refused (the call fails, nothing is sent), never cut, so the host can never act on
+// a value other than the one given. A record exchanged with the host is limited to
 // VantrelMaxRecord characters (4095, what the host's record exchange takes); it travels as a value, the answer
 // as a VantrelAnswer.
 //
@@ -20,7 +21,9 @@
 //   SENDRCV   Company, Terminal; body: record text   -> Result (1 record / 2 error text); body: the answer
 //   CLOSE                                            -> Result
 //   PREAUTH   CMF, User, Password, Version, AppRootKey -> Result (0 accepted / 4 refused), CMF, Jurisdiction,
-//                                                       Region, Code3, UserName, Role, Location
+//                                                       Region, Code3, UserName, Role, Location, Proof
+//   (TOKEN, TICKET, AUTHPREF and CLEARTOKEN carry the Proof of the user's pre-authentication: the host answers
+//   them only for the client that proved the user's password.)
 //   TOKEN     CMF, Version, User                     -> Result, Token
 //   TICKET    Service, CMF, User                     -> Result, Ticket
 //   INVENTORY Company, Location, Type, Status        -> Result; body: the serial numbers, each ended by ":"
@@ -32,6 +35,11 @@
 //                                                       documents one after the other
 //   AUTHPREF  CMF, User [, Method]                   -> Result, Exists ("1" once the user has a verification
 //                                                       method); with Method, sets it first
+//   CLEARTOKEN CMF, User                             -> Result (the host forgets the user's token)
+//   RESETPW   Kind ("A"/"P"), CMF, User, Text        -> Result, Message (what the clerk is told)
+//   GETFILE   CMF, Name                              -> Result, Status (200 found); body: the file
+//   ENABLEMSG Company                                -> Result
+//   MESSAGES with Read = "1" also answers the waiting messages in the body (one a line) and marks them read.
 // A pre-authentication refused with "Expired" = "1" had the right password, which must be changed first.
 // Every reply may carry "Message": the host's reason for a result other than success.
 //
@@ -49,6 +57,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
 
 namespace kyx
 {
@@ -110,7 +123,11 @@ public:
     // Values of the user the host last accepted (empty before any accepted pre-authentication).
     QString VantrelGetCMF() const { return m_account.cmf; }
     QString VantrelGetJurisdiction() const { return m_account.jurisdiction; }
-    QString VantrelGetLastPassword() const { return m_account.password; }
+    // The password the library holds is never handed out: callers get a handle that stands for it (the same
+    // handle until the password changes, empty when none is held). The library's own calls take the handle in
+    // place of the password (VantrelPreAuthenticate, VantrelXoqHostUpdatePw), so a caller can cache, compare and
+    // re-use it, while a log, a dump or a web request that carries it never shows the password itself.
+    QString VantrelGetLastPassword() const { return m_passwordHandle; }
     QString VantrelGetRegion() const { return m_account.region; }
     QString VantrelGetCode3() const { return m_account.code3; }
     QString VantrelGetUserName() const { return m_account.userName; }
@@ -137,6 +154,47 @@ public:
 
     // True while the host holds a message for the current company.
     bool VantrelMessagePending();
+    // Names the company whose host messages the library follows from now on, and tells the host.
+    void VantrelEnableMessage(const QString& companyCode);
+    // Downloads a file the host keeps for the company to localPath; 200 when written, the host's status when it
+    // has no such file, 0 when the host could not be asked or the file not written.
+    int VantrelGetRemoteFile(const QString& cmf, const QString& remoteName, const QString& localPath);
+
+    // A password reset (kind "A": by authorization code, "P": by the maker's support). VantrelInitialize
+    // remembers the registry key the reset names; the reply is what the host tells the clerk (empty: no answer).
+    void VantrelInitialize(const QString& registryKey, const QString& = {}, const QString& = {});
+    void VantrelXoqResetPassword(const QString& kind, const QString& companyCode, const QString& userId,
+                                 const QString& /*empty*/, const QString& text, const QString& registryKey,
+                                 const QString& = {}, const QString& = {}, const QString& = {},
+                                 QString* reply = nullptr);
+
+    // The library's windows, which the program supplies: the communication set-up (the edited settings, or
+    // nullopt when cancelled) and a text viewer (messages, the communications log).
+    using ConfigurationWindow = std::function<std::optional<VantrelConfig>(const VantrelConfig& current)>;
+    using TextWindow = std::function<void(const QString& caption, const QString& text)>;
+    void setConfigurationWindow(ConfigurationWindow window) { m_configurationWindow = std::move(window); }
+    void setTextWindow(TextWindow window) { m_textWindow = std::move(window); }
+    // Called with the new settings after the set-up window changed them (the program stores them).
+    void setConfigurationStore(std::function<void(const VantrelConfig&)> store) { m_configurationStore = std::move(store); }
+    void VantrelConfiguration();
+    // Shows the host's waiting messages for the followed company (and marks them read at the host).
+    void VantrelViewMsg();
+    // Shows the communications log: one line per call to the host, with its outcome (never a value sent).
+    void VantrelViewLog();
+    QStringList communicationsLog() const { return m_log; }
+
+    // The socket relay to a dealer system: one plain TCP conversation at a time, on the library's thread. Each
+    // call blocks the caller (through the exchange waiter) until done or timed out; a read keeps what follows
+    // the terminator for the next read.
+    bool VantrelSocketOpen(const QString& hostAddress, int port);
+    bool VantrelSocketWriteFromFile(const QString& filePath);
+    // The file's content followed by the delimiter.
+    bool VantrelSocketWriteFromFileDelim(const QString& filePath, const QString& delimiter);
+    // Reads until the terminator arrives within timeoutSeconds; the file receives what came before it.
+    bool VantrelSocketReadUntilToFile(const QString& filePath, const QString& terminator, int timeoutSeconds);
+    bool VantrelSocketReadUntilToFileDelim(const QString& filePath, const QString& terminator, int timeoutSeconds,
+                                           const QString& delimiter);
+    void VantrelSocketClose();
 
     // The accounting exchange (VantrelAccounting.cpp). Results: below 1 success; 1 a processing error; 2 and 3
     // an application error (2 also when the host cannot be reached); errorText then says why.
@@ -156,10 +214,16 @@ public:
     // Description of the last failure, for the clerk and the error log.
     const QString& lastError() const { return m_lastError; }
 
+    // The longest text value the library sends to the host.
+    static constexpr int VantrelMaxText = 255;
+
 private:
     struct Account {
         QString cmf, jurisdiction, password, region, code3, userName, role, location;
+        QString proof; // the host's proof of this pre-authentication, carried by the user's later requests
     };
+    // The proof for requests about cmf/userId: the accepted user's, else none (the host then refuses).
+    QString proofFor(const QString& cmf, const QString& userId) const;
 
     TVantrelReturn open(TSessionMode mode, const QString& userId, const QString& productVersion);
     // One request/reply on the session's connection (opening it when needed); a failure ends the session.
@@ -181,7 +245,24 @@ private:
     bool preAuthenticateOnce(const QString& cmf, const QString& userId, const QString& password,
                              const QString& productVersion, const QString& appRootKey, bool& expired);
 
+    // False (lastError set) when one of the values is longer than VantrelMaxText.
+    bool valuesFit(std::initializer_list<const QString*> values);
+    // The password a caller passed: the held one for its handle, else the text itself.
+    QString passwordFor(const QString& passwordOrHandle) const;
+    void holdPassword(const QString& password);
+    void note(const QString& what, bool ok);
+    bool relayWork(const QString& what, const std::function<bool()>& work);
+
     NewPasswordPrompt m_newPasswordPrompt;
+    ConfigurationWindow m_configurationWindow;
+    TextWindow m_textWindow;
+    std::function<void(const VantrelConfig&)> m_configurationStore;
+    std::unique_ptr<QTcpSocket> m_relay; // made, used and deleted on m_thread only
+    QByteArray m_relayBuffer;                  // read past a terminator, for the next read (m_thread only)
+    QString m_passwordHandle;
+    QString m_messageCompany;
+    QString m_registryKey;
+    QStringList m_log;
     AuthPrefPrompt m_authPrefPrompt;
     HostConnection m_connection; // used on m_thread only (its socket belongs to that thread)
     bool m_sessionOpen = false;
@@ -192,6 +273,7 @@ private:
     QString m_userId;
     Account m_account;
     QString m_token;
+    QString m_tokenCmf, m_tokenUser, m_tokenProof; // whose token m_token is: a log-off ends that user's
     QString m_lastError;
     HostThread m_thread; // last: stops before the connection goes
 };

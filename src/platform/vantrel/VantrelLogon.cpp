@@ -37,6 +37,7 @@ bool Vantrel::VantrelIsAuthPrefExist()
     HostMessage request(QStringLiteral("AUTHPREF"));
     request.setField(QStringLiteral("CMF"), m_account.cmf);
     request.setField(QStringLiteral("User"), m_userId);
+    request.setField(QStringLiteral("Proof"), m_account.proof);
     HostMessage reply;
     if (!ask(request, reply, config().replyTimeoutMs, QStringLiteral("Asking the host for the verification method")) ||
         replyResult(reply, false) != vtSuccess)
@@ -53,6 +54,7 @@ void Vantrel::VantrelXoqAuthPref()
     request.setField(QStringLiteral("CMF"), m_account.cmf);
     request.setField(QStringLiteral("User"), m_userId);
     request.setField(QStringLiteral("Method"), method);
+    request.setField(QStringLiteral("Proof"), m_account.proof);
     HostMessage reply;
     if (ask(request, reply, config().replyTimeoutMs, QStringLiteral("Storing the verification method at the host")))
         replyResult(reply, false);

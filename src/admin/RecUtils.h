@@ -1,0 +1,57 @@
+#pragma once
+// Copying and moving single records between open datasets. Fields are matched by name; an auto-increment field
+// is never copied, so the destination numbers its own rows. Every operation on a closed dataset raises a
+// DbError with its text and changes neither dataset.
+#include <QString>
+
+namespace kyx::db
+{
+class Dataset;
+class Session;
+} // namespace kyx::db
+
+class TRecUtils
+{
+public:
+    // session: where the table operations open their folders (nullptr: the program's session).
+    explicit TRecUtils(kyx::db::Session* session = nullptr) : m_session(session) {}
+
+    // Dest into edit mode (unless it is inserting already), every common field copied, Dest posted. A field that
+    // cannot be copied is reported ("CopyRecord error: " + field name) and the copy goes on.
+    void CopyRecord(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+    void AppendRecord(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+    void InsertRecord(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+    // The source record is deleted only after the destination record was posted.
+    void MoveRecord(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+    void MoveAppendRecord(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+    void MoveInsertRecord(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+
+    // Table operations on the tables of data folders (no command of the program calls them). Each failure
+    // raises a DbError naming the folders, the tables and the database's own text.
+    // Copies a table with its structure, indexes and rows; a destination table of that name is replaced.
+    void CopyTable(const QString& FromDir, const QString& SrcTblName, const QString& DestTblName, const QString& ToDir);
+    void DeleteTable(const QString& Dir, const QString& TblName);
+    // Appends every record of the source table to the destination table, field by field by name; the
+    // destination numbers the appended rows itself.
+    void CopyAllRecords(const QString& FromDir, const QString& SrcTblName, const QString& DestTblName,
+                        const QString& ToDir);
+
+private:
+    kyx::db::Session& Session() const;
+    // Inserts the rows of source into dest over the columns both have, matched by name; the source's numbers
+    // of the destination's auto-increment column only with keepIds (a copy of the table), else new ones.
+    void InsertCommon(const QString& fromDb, const QString& src, const QString& toDb, const QString& dest, bool keepIds);
+    static void CheckOpen(const kyx::db::Dataset& Source, const kyx::db::Dataset& Dest, const QString& text);
+    void Copy(kyx::db::Dataset& Source, kyx::db::Dataset& Dest);
+
+    kyx::db::Session* m_session;
+};
+
+// Front end through which log-on and restore have the data dictionary check the table structures; the
+// dictionary's tables are closed afterwards, also when the check failed.
+class TGenTblInterface
+{
+public:
+    void CheckBaseDBs();
+    void CheckCompanyDBs();
+};

@@ -1,0 +1,40 @@
+// The log-on dialog's links: the set-up link only from the second showing on, and the two password resets,
+// each with its kind and the company and user as they stand in the dialog.
+#include "admin/gui/udlgLogin.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QList<std::pair<QString, int>> Companies = {{QStringLiteral("DEMO MOTORS"), 1}, {QStringLiteral("DEMO TAG SERVICE"), 2}};
+
+TEST(LoginDialog, ResetLinksSendTheirKindWithTheCompanyAndUserAsTyped)
+{
+    QStringList resets;
+    int setups = 0;
+    TLoginLinks links;
+    links.setup = [&] { ++setups; };
+    links.resetPassword = [&](const QString& kind, const QString& company, const QString& user) {
+        resets << kind + QLatin1Char('|') + company + QLatin1Char('|') + user;
+    };
+    TdlgLogin dialog(Companies, QStringLiteral("DEMO TAG SERVICE"), QStringLiteral("CLERK1"), false, nullptr, links);
+    EXPECT_TRUE(dialog.lblVantrelSetup()->isHidden());
+    dialog.edtUserID()->setText(QStringLiteral("CLERK2"));
+    Q_EMIT dialog.lblAuthCode()->linkActivated(QStringLiteral("#"));
+    Q_EMIT dialog.lblResetPwd()->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(resets, (QStringList{QStringLiteral("A|DEMO TAG SERVICE|CLERK2"), QStringLiteral("P|DEMO TAG SERVICE|CLERK2")}));
+    EXPECT_FALSE(dialog.btnLogon()->isEnabled()); // no password yet
+
+    TdlgLogin again(Companies, QStringLiteral("NOT ON FILE"), {}, true, nullptr, links);
+    EXPECT_FALSE(again.lblVantrelSetup()->isHidden());
+    EXPECT_EQ(again.cbxCompany()->currentText(), QStringLiteral("DEMO MOTORS")); // the first when not in the list
+    Q_EMIT again.lblVantrelSetup()->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(setups, 1);
+}
+
+} // namespace
