@@ -232,6 +232,9 @@ QString GroupObjectName(const QString& group)
 {
     if (IsPanelName(group))
         return group;
+    // The rule profiles show and hide the lien-maintenance group by this name; its caption is what the clerk reads.
+    if (group == u"Lien Maintenace")
+        return QStringLiteral("gbLienMaintenance");
     QString name = QStringLiteral("grp");
     for (QChar c : group) {
         if (c.isLetterOrNumber())

@@ -253,8 +253,12 @@ void TfrmRegtEntry::RegisterContainers()
         if (QWidget* page = Page(QString::fromLatin1(p.Name)))
             engine.AddContainer(page, p.ValidImage, p.InvalidImage);
     }
-    if (auto* renewal = findChild<QGroupBox*>(QStringLiteral("gbRenewal")))
-        engine.AddContainer(renewal, 0, 0);
+    // Groups the deal-type profiles show or hide on their own.
+    for (const QString& name : {QStringLiteral("gbRenewal"), QStringLiteral("gbOutOfCountry"),
+                               QStringLiteral("gbLienMaintenance")}) {
+        if (auto* group = findChild<QGroupBox*>(name))
+            engine.AddContainer(group, 0, 0);
+    }
 }
 
 void TfrmRegtEntry::showEvent(QShowEvent* event)

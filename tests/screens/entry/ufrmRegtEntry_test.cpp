@@ -11,7 +11,10 @@
 #include "screens/rules/RegtTemplate.h"
 #include "platform/db/Table.h"
 
+#include "support/TestSupport.h"
+
 #include <QAction>
+#include <QGroupBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -425,4 +428,25 @@ TEST_F(RegtEntryTest, SaveAsTemplateFromTheStatusPanel)
     EXPECT_EQ(saved.text(QStringLiteral("PlateType")), QStringLiteral("PC"));
     EXPECT_EQ(saved.text(QStringLiteral("Own1LastName")), QString()) << "the customer stays out of templates";
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+// The shipped rule profile shows the lien-maintenance group only on a lien-maintenance deal; the screen must
+// file the group under the name the profile uses.
+TEST_F(RegtEntryTest, TheShippedProfileShowsTheLienMaintenanceGroupOnlyForItsDeal)
+{
+    scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
+    struct Case {
+        const char* dealType;
+        bool shown;
+    } cases[] = {{"LM", true}, {"TR1", false}};
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("G") + QString::fromLatin1(c.dealType);
+        deal(control, {QStringLiteral("VehColor=") + QString::fromLatin1(c.dealType)});
+        open({control + QStringLiteral("=FALSE")});
+        auto* group = form->findChild<QGroupBox*>(QStringLiteral("gbLienMaintenance"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(!group->isHidden(), c.shown) << c.dealType;
+        delete form;
+        form = nullptr;
+    }
 }
