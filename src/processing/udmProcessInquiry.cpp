@@ -406,7 +406,7 @@ void DLDVUIValidation(db::Dataset& aDataSet)
                 hooks.CheckPOA(box);
         }
     }
-    if (text(aDataSet, RegtStatusFldName) == IS_COMPLETE.LetterString() && hooks.EnablePOABoxes)
+    if (text(aDataSet, "TransactionStatus") == IS_COMPLETE.LetterString() && hooks.EnablePOABoxes)
         hooks.EnablePOABoxes(false);
     if (hooks.EnablePOAInfo)
         hooks.EnablePOAInfo();
