@@ -252,7 +252,7 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
         MessageDlg(kNoSession, mtWarning, TMsgDlgButtons{mbOK});
         return false;
     }
-    QStringList keep = aControlList;
+    QList<bool> drop(n, false);
     try {
         if (!IsDLDV && !p.tblRegT->Active())
             p.tblRegT->Open();
@@ -266,7 +266,7 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
             if (progress)
                 progress->SetCaption(QStringLiteral("Processing transaction %1 out of %2").arg(i + 1).arg(n));
             if (!sendOne(p, work, aControlList.at(i), IsDLDV, errors))
-                keep[i] = QStringLiteral("DELETE");
+                drop[i] = true;
             if (progress)
                 progress->Step();
         }
@@ -276,8 +276,10 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
         throw;
     }
     dmHost->CloseCommSession();
-    keep.removeAll(QStringLiteral("DELETE"));
-    aControlList = keep;
+    for (int i = n - 1; i >= 0; --i) {
+        if (drop.at(i))
+            aControlList.removeAt(i);
+    }
     try {
         printInquiries(aControlList, IsDLDV);
     } catch (...) {

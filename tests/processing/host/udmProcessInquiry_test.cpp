@@ -331,6 +331,33 @@ TEST(InquiryTransfer, CopyMapReportsMissingFieldsAndGoesOn)
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
 
+TEST(InquiryTransfer, DealTypeRoMovesPlateAndVinByTagCode)
+{
+    const QStringList answer = {QStringLiteral("LicenseReq=KYX0001"), QStringLiteral("VIN=1HGCM82633A004352"),
+                                QStringLiteral("PreOdometer=PCX")};
+    // option, tag, preload -> Plate, RepPlate, VehVIN, PlateType, PlateId
+    const std::tuple<const char*, const char*, bool, const char*, const char*, const char*, const char*, const char*> cases[] = {
+        {"O", "S", false, "KYX0001", "", "1HGCM82633A004352", "PC", ""},
+        {"O", "DR", false, "", "KYX0001", "1HGCM82633A004352", "PC", ""},
+        {"O", "GT", true, "", "KYX0001", "", "PC", "1"},
+        {"O", "GN", false, "", "", "", "", ""},
+        {"V", "GN", false, "", "", "1HGCM82633A004352", "PC", ""},
+        {"V", "GE", true, "", "", "1HGCM82633A004352", "", "1"},
+        {"V", "S", false, "", "", "", "", ""},
+    };
+    for (const auto& [option, tag, preload, plate, repPlate, vin, plateType, plateId] : cases) {
+        const Fields from(answer);
+        Fields to({QStringLiteral("PlateTagCode=") + QLatin1String(tag)});
+        DoROTransfer(from.f, to.f, QLatin1String(option), preload);
+        const QString where = QLatin1String(option) + u' ' + QLatin1String(tag);
+        EXPECT_EQ(to["Plate"], QLatin1String(plate)) << where.toStdString();
+        EXPECT_EQ(to["RepPlate"], QLatin1String(repPlate)) << where.toStdString();
+        EXPECT_EQ(to["VehVIN"], QLatin1String(vin)) << where.toStdString();
+        EXPECT_EQ(to["PlateType"], QLatin1String(plateType)) << where.toStdString();
+        EXPECT_EQ(to["PlateId"], QLatin1String(plateId)) << where.toStdString();
+    }
+}
+
 TEST(InquiryTransfer, PowerOfAttorneyFlagsCheckTheirBoxes)
 {
     // Lease2DOB positions 7 to 10: owner 1, owner 2, lessee 1, lessee 2.
