@@ -139,9 +139,9 @@ TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquir
     btnDelete->setEnabled(false);
     btnSend->setEnabled(false);
 
-    connect(btnNew, &QToolButton::clicked, this, [this] { btnNewClick(); });
-    connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(btnSend, &QToolButton::clicked, this, [this] { btnSendClick(); });
+    connect(btnNew, &QToolButton::clicked, this, [this] { guarded([this] { btnNewClick(); }); });
+    connect(btnDelete, &QToolButton::clicked, this, [this] { guarded([this] { btnDeleteClick(); }); });
+    connect(btnSend, &QToolButton::clicked, this, [this] { guarded([this] { btnSendClick(); }); });
     connect(btnExit, &QToolButton::clicked, this, [this] { reject(); });
     connect(btnRegistration, &QToolButton::clicked, this, [this] { SetICVR(false); });
     connect(btnInquiry, &QToolButton::clicked, this, [this] { SetICVR(true); });
@@ -156,6 +156,17 @@ TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquir
 }
 
 TdlgRecover::~TdlgRecover() = default;
+
+void TdlgRecover::guarded(const std::function<void()>& action)
+{
+    // A database or host-library error while the clerk works the queue is told, and the clerk goes on.
+    try {
+        action();
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, TMsgDlgButtons{mbOK});
+        lvRecover->setFocus();
+    }
+}
 
 void TdlgRecover::addNumber(const QString& number)
 {

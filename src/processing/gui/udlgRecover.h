@@ -51,6 +51,7 @@ protected:
     void done(int result) override;
 
 private:
+    void guarded(const std::function<void()>& action);
     void addNumber(const QString& number);
     void setToolBarEnabled(bool enabled);
 

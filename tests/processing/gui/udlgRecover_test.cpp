@@ -130,6 +130,10 @@ TEST_F(RecoverDialogTest, FailedOrBrokenSessionLeavesTheToolBarUsable)
     openThrows = true;
     EXPECT_THROW(d->btnSendClick(), std::runtime_error);
     EXPECT_TRUE(d->btnSend->isEnabled());
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("host library failed"));
+    d->btnSend->click();
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "the error is told in a box";
+    EXPECT_TRUE(d->btnSend->isEnabled());
     EXPECT_TRUE(d->btnExit->isEnabled());
     EXPECT_EQ(file(), QByteArray("10000001\r\n"));
 }
