@@ -145,10 +145,11 @@ TTransError sendRegRequest(TdmProcess& p, db::Dataset& row, const TRegRequest& r
     return sent == TTransmitResult::Refused ? teHostError : teUnknown;
 }
 
-void deleteRow(db::Dataset& row, const QString& keyField, const QString& keyValue)
+// Removes the placeholder by its id: the cursor may not see it (a filter), the table always does.
+void deletePlaceholder(TdmProcess& p, db::Dataset& row, int id)
 {
-    if (row.Locate(keyField, keyValue))
-        row.Delete();
+    p.DbSession().ExecSQL(QStringLiteral("DELETE FROM \"REGT.DB\" WHERE ID = ?"), {id}, Session::dbCompany);
+    row.Refresh();
 }
 
 TTransError recoverRegistration(TdmProcess& p, TRegRequest req, bool aInteractive, QString& ErrorMsgs)
@@ -159,6 +160,7 @@ TTransError recoverRegistration(TdmProcess& p, TRegRequest req, bool aInteractiv
     const bool wasOpen = row.Active();
     TTransError result = teUserCancel;
     bool existed = false;
+    int placeholder = 0;
     auto finish = [&] {
         try {
             if (!wasOpen && row.Active())
@@ -174,8 +176,9 @@ TTransError recoverRegistration(TdmProcess& p, TRegRequest req, bool aInteractiv
         existed = !req.keyValue.isEmpty() && row.Locate(req.keyField, req.keyValue);
         if (!existed && !req.keyValue.isEmpty()) {
             // The key field is one of two fixed names; only the values are the caller's.
+            placeholder = p.NextReg();
             p.DbSession().ExecSQL(QStringLiteral("INSERT INTO \"REGT.DB\" (ID, %1) VALUES (:ID, :%1)").arg(req.keyField),
-                                  {p.NextReg(), req.keyValue}, Session::dbCompany);
+                                  {placeholder, req.keyValue}, Session::dbCompany);
             row.Refresh();
         }
         bool yes = true;
@@ -189,11 +192,16 @@ TTransError recoverRegistration(TdmProcess& p, TRegRequest req, bool aInteractiv
                 result = teUnknown;
             }
         }
-        if (!req.keyValue.isEmpty() && result != teNone && !existed)
-            deleteRow(row, req.keyField, req.keyValue);
+        if (result != teNone && placeholder > 0)
+            deletePlaceholder(p, row, placeholder);
     } catch (const std::exception& e) {
         ErrorMsgs = QString::fromUtf8(e.what());
         result = teUnknown;
+        try {
+            if (placeholder > 0)
+                deletePlaceholder(p, row, placeholder);
+        } catch (const std::exception&) {
+        }
     }
     finish();
     return result;

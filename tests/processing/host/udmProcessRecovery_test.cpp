@@ -108,6 +108,20 @@ TEST_F(RecoveryTest, RecoveryByWidThatBringsAControlInUseKeepsNoCopy)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Regt where Control = '20000001'")), 1);
 }
 
+// The placeholder cannot be found again (here: the cursor's filter hides every row): nothing is sent, the
+// recovery fails and the placeholder goes.
+TEST_F(RecoveryTest, PlaceholderThatCannotBeFoundIsAFailure)
+{
+    hostHolds(QStringLiteral("20000001"), false);
+    row().OnFilterRecord = [](db::Dataset&, bool& accept) { accept = false; };
+    row().SetFiltered(true);
+    QString messages;
+    EXPECT_EQ(processRecovery(*process, QStringLiteral("20000001"), false, messages, false, QString()), teUnknown);
+    EXPECT_TRUE(messages.contains(QStringLiteral("could not be found"))) << messages.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Regt")), 0);
+    row().SetFiltered(false);
+}
+
 TEST_F(RecoveryTest, RegistrationTableIsLeftAsTheCallerHadIt)
 {
     hostHolds(QStringLiteral("20000001"), false);
