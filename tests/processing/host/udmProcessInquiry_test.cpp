@@ -392,3 +392,69 @@ TEST(InquiryTransfer, PowerOfAttorneyFlagsCheckTheirBoxes)
 }
 
 } // namespace
+
+// ---- numbering on post, with a company that numbers registrations itself
+
+#include "framework/cCompany.h"
+#include "support/CompanyFixture.h"
+
+namespace
+{
+
+class InquiryNumberingTest : public kyxtest::ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        scratch.write(QStringLiteral("prog/PAKYXSR.ini"), "[Strings]\r\n19002=KYX 1.0a\r\n19003=KYX 1.0.0.1\r\n19007=1\r\n");
+        {
+            Session data0;
+            data0.OpenDatabase(Session::dbData, data);
+            kyxtest::CreateCompanyTable(data0);
+            data0.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, XOQCode, CompType, UseAutoControl, CompM1) "
+                                         "values (1, 'Demo Motors', 'DEMO01', 'D', 1, '50000001')"),
+                          {}, Session::dbData);
+        }
+        scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"), "[APPLICATION]\r\nActiveCompanyId=1\r\n");
+        app = std::make_unique<TCustomKYXApplication>();
+        ASSERT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
+        session.OpenDatabase(Session::dbCompany, app->Company()->CompanyPath());
+        kyxtest::createProcessTables(session);
+        process = std::make_unique<TdmProcess>(&session);
+        process->tblInq->Open();
+    }
+    void TearDown() override
+    {
+        process.reset();
+        app.reset();
+        ProgramFolderTest::TearDown();
+    }
+    void post(const QString& reference, const QString& requestor)
+    {
+        db::Dataset& inq = *process->tblInq;
+        inq.Append();
+        process->InitInqRecord(inq, reference, requestor);
+        inq.Post();
+    }
+
+    std::unique_ptr<TCustomKYXApplication> app;
+    Session session;
+    std::unique_ptr<TdmProcess> process;
+};
+
+TEST_F(InquiryNumberingTest, SavingAnInquiryForTheNextControlNumberConsumesIt)
+{
+    post(QStringLiteral("I0000001"), QStringLiteral("49999999"));
+    EXPECT_EQ(app->Company()->ControlNumber(), QStringLiteral("50000001"));
+    post(QStringLiteral("I0000002"), QStringLiteral("50000001"));
+    EXPECT_EQ(app->Company()->ControlNumber(), QStringLiteral("50000002"));
+    TDatasetFields f(*process->tblInq);
+    EXPECT_EQ(f.text(QStringLiteral("CompCode")), QStringLiteral("DEMO01"));
+    EXPECT_EQ(f.text(QStringLiteral("Version")), QStringLiteral(" 1.0.")) << "characters 4 to 8 of the product version";
+    EXPECT_EQ(session.SelectValue(QStringLiteral("select count(distinct Id) from Inquiry"), {}, Session::dbCompany)
+                  .toLongLong(),
+              2);
+}
+
+} // namespace
