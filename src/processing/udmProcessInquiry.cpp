@@ -253,6 +253,7 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
         return false;
     }
     QList<bool> drop(n, false);
+    QStringList completed;
     try {
         if (!IsDLDV && !p.tblRegT->Active())
             p.tblRegT->Open();
@@ -265,7 +266,9 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
                 break;
             if (progress)
                 progress->SetCaption(QStringLiteral("Processing transaction %1 out of %2").arg(i + 1).arg(n));
-            if (!sendOne(p, work, aControlList.at(i), IsDLDV, errors))
+            if (sendOne(p, work, aControlList.at(i), IsDLDV, errors))
+                completed << aControlList.at(i);
+            else
                 drop[i] = true;
             if (progress)
                 progress->Step();
@@ -281,7 +284,7 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
             aControlList.removeAt(i);
     }
     try {
-        printInquiries(aControlList, IsDLDV);
+        printInquiries(completed, IsDLDV);
     } catch (...) {
         finish();
         throw;

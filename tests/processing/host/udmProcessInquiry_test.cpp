@@ -161,6 +161,45 @@ TEST_F(InquiryTest, EveryAcceptedInquiryOfABatchIsPrinted)
     EXPECT_EQ(reports.sources, (QList<TReportSource>{rscComm, rscCurrent}));
 }
 
+class TScriptedProgress : public IInquiryProgress
+{
+public:
+    explicit TScriptedProgress(int cancelAfter, QStringList& log) : m_cancelAfter(cancelAfter), m_log(log) {}
+    void Start(int maximum) override { m_log << QStringLiteral("start %1").arg(maximum); }
+    void SetCaption(const QString& caption) override { m_log << caption; }
+    void Step() override { ++m_steps; }
+    bool Cancelled() const override { return m_steps >= m_cancelAfter; }
+    void Finish() override { m_log << QStringLiteral("finish"); }
+
+private:
+    int m_cancelAfter;
+    int m_steps = 0;
+    QStringList& m_log;
+};
+
+TEST_F(InquiryTest, ProgressShowsForTwoOrMoreAndCancelLeavesTheRestUnsent)
+{
+    QStringList log;
+    InquiryHooks().MakeProgress = [&log] { return std::make_unique<TScriptedProgress>(1, log); };
+    addInquiry(QStringLiteral("I0000001"), {QStringLiteral("VINReq=") + kVin});
+    QStringList one{QStringLiteral("I0000001")};
+    EXPECT_TRUE(processInq(*process, one, false));
+    EXPECT_TRUE(log.isEmpty()) << "no progress for a single inquiry";
+
+    addInquiry(QStringLiteral("I0000002"), {QStringLiteral("VINReq=") + kVin});
+    addInquiry(QStringLiteral("I0000003"), {QStringLiteral("VINReq=") + kJointVin});
+    QStringList two{QStringLiteral("I0000002"), QStringLiteral("I0000003")};
+    EXPECT_TRUE(processInq(*process, two, false));
+    InquiryHooks() = {};
+    EXPECT_EQ(log, (QStringList{QStringLiteral("start 2"), QStringLiteral("Initializing communication"),
+                                QStringLiteral("Processing transaction 1 out of 2"), QStringLiteral("finish")}));
+    EXPECT_EQ(two, (QStringList{QStringLiteral("I0000002"), QStringLiteral("I0000003")}))
+        << "the completed one, then the one the Cancel left unsent";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference = 'I0000003' and BatchSeq = 'I'")), 1);
+    ASSERT_EQ(reports.calls.size(), 2);
+    EXPECT_EQ(reports.calls[1].keys, QStringList{QStringLiteral("I0000002")}) << "only what was completed prints";
+}
+
 TEST_F(InquiryTest, UnopenedSessionIsAFailureAndKeepsTheList)
 {
     process.reset();
