@@ -13,6 +13,10 @@
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/cServices.h"
+#include "processing/gui/uBackoutDialog.h"
+#include "processing/gui/uInquiryProgress.h"
+#include "processing/gui/udlgRecover.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
@@ -144,5 +148,17 @@ std::unique_ptr<TDataModule> CreateActionHub()
         SetRegtListImport(*list);
         return list;
     });
+    // The recovery dialogs run only when no other window holds the registration table.
+    const auto everyWindowClosed = [] { return sessionAdmin() == nullptr || sessionAdmin()->killAll(); };
+    hub->SetCommand(QStringLiteral("actShowTransactionList"), [everyWindowClosed] {
+        if (everyWindowClosed())
+            RecoverListItems();
+    });
+    hub->SetCommand(QStringLiteral("actShowRecover"), [everyWindowClosed] {
+        if (everyWindowClosed())
+            RecoverItems(nullptr, false);
+    });
+    RegisterBackoutDialog();
+    RegisterInquiryProgress();
     return hub;
 }

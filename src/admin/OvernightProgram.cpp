@@ -13,6 +13,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "processing/uDMHost.h"
+#include "processing/uRecover.h"
+#include "processing/udmProcess.h"
 #include "reports/uBundleReports.h"
 #include "reports/udmReports.h"
 
@@ -146,10 +148,12 @@ void TProgramOvernightSteps::CloseHostSession()
         dmHost->CloseCommSession();
 }
 
-std::optional<QStringList> TProgramOvernightSteps::RecoverList(const QDate&, const QDate&, QChar)
+std::optional<QStringList> TProgramOvernightSteps::RecoverList(const QDate& from, const QDate& to, QChar kind)
 {
-    // Not built yet: passing the step here would tell the clerk the day's transactions were recovered.
-    throw std::runtime_error("Recovering the day's transactions from the host is not available in this version.");
+    QStringList list;
+    if (!SendRecoverList(from, to, QString(kind), list, false))
+        return std::nullopt;
+    return list;
 }
 
 bool TProgramOvernightSteps::RegistrationComplete(const QString& control)
@@ -175,9 +179,23 @@ QStringList TProgramOvernightSteps::KnownInquiryReferences()
     return references;
 }
 
-void TProgramOvernightSteps::Recover(const QStringList&, bool)
+void TProgramOvernightSteps::Recover(const QStringList& controls, bool inquiries)
 {
-    throw std::runtime_error("Recovering transactions from the host is not available in this version.");
+    if (dmProcess == nullptr)
+        throw std::runtime_error("The transaction module is not available for the recovery.");
+    TRecover queue(dmProcess, App().Company()->CompanyPath());
+    queue.SetIsInquiry(inquiries);
+    queue.SetInteractive(false);
+    for (const QString& control : controls)
+        queue.addControl(control.trimmed());
+    queue.processRecords();
+    // Unattended: what failed goes to the error log, not into a box.
+    for (const QString& entry : queue.getControls()) {
+        const QString status = entry.section(QLatin1Char('='), 1);
+        if (status.startsWith(kStatusFailed))
+            App().LogError(entry.section(QLatin1Char('='), 0, 0) + QStringLiteral(": ") + status,
+                           QStringLiteral("Recovery Process"));
+    }
 }
 
 void TProgramOvernightSteps::LogPurge()

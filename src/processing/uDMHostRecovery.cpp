@@ -3,6 +3,7 @@
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
 #include "processing/uDMHost.h"
+#include "processing/uRecover.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@ using namespace kyx;
 
 namespace
 {
-
-const QString kRecoverFile = QStringLiteral("Recover.txt");
 
 // The numbers already queued, in file order (one per line; blank lines are not numbers).
 QStringList readQueued(const QString& path, bool& ok)
@@ -61,21 +60,24 @@ bool QueueForRecovery(const QString& companyFolder, const QString& control, QStr
         error = QStringLiteral("There is no company folder or no number to queue.");
         return false;
     }
-    const QString existing = findPathIgnoringCase(QDir(companyFolder).filePath(kRecoverFile));
-    const QString path =
-        existing.isEmpty() ? resolvePathIgnoringCase(QDir(companyFolder).filePath(kRecoverFile)) : existing;
-    bool readable = true;
-    QStringList numbers = readQueued(existing, readable);
-    if (!readable) {
-        error = QStringLiteral("%1 cannot be read.").arg(path);
-        return false;
-    }
-    if (numbers.contains(number))
-        return true;
-    numbers.append(number);
-    if (!writeQueued(path, numbers)) {
-        error = QStringLiteral("%1 cannot be written.").arg(path);
-        return false;
-    }
-    return true;
+    // Under the list's lock: the recovery dialog of another workstation may be rewriting it.
+    return WithRecoverFileLock(
+        companyFolder,
+        [&number](const QString& path, QString& error) {
+            bool readable = true;
+            QStringList numbers = readQueued(QFile::exists(path) ? path : QString(), readable);
+            if (!readable) {
+                error = QStringLiteral("%1 cannot be read.").arg(path);
+                return false;
+            }
+            if (numbers.contains(number))
+                return true;
+            numbers.append(number);
+            if (!writeQueued(path, numbers)) {
+                error = QStringLiteral("%1 cannot be written.").arg(path);
+                return false;
+            }
+            return true;
+        },
+        error);
 }

@@ -83,6 +83,7 @@ void TdmProcess::CreateTables(Session* session)
     tblInq = validated(QStringLiteral("Inquiry.db"));
     tblInq->SetEncryptFields({});
     tblInq->SetName(QStringLiteral("tblInq"));
+    tblInq->BeforePost = [this](db::Dataset& d) { tblInqBeforePost(d); };
     tblRegtComm = plain(Session::dbCompany, QStringLiteral("RegtComm.db"));
     tblInqArc = plain(Session::dbCompany, QStringLiteral("InquiryArch.db"));
     tblDLDV = std::make_unique<db::Table>(session, Session::dbCompany, QStringLiteral("Inquiry.db"));

@@ -69,6 +69,8 @@ public:
     kyx::db::Dataset* RegPgTable() override { return tblRegtPg.get(); }
 
     // ---- services
+    // The databases of the module (the recovery's placeholder rows are written through it).
+    using TdmdXoqProcess::DbSession;
     // The text of a status letter (by its first character); "Undetermined" for an empty value, "Unknown" for a
     // letter without text.
     static QString GetTransactionStatusString(const QString& Status);
@@ -175,6 +177,9 @@ public:
 
     // ---- events
     void tblRegtBeforePost(kyx::db::Dataset& DataSet);
+    // Numbers a new inquiry and consumes the company's control number when the inquiry will create that
+    // registration.
+    void tblInqBeforePost(kyx::db::Dataset& DataSet);
     void tblRegTCalcFields(kyx::db::Dataset& DataSet);
     void qryRegtListFilterRecord(kyx::db::Dataset& DataSet, bool& Accept);
     // The after-post flush of every table: a post is on disk when it returns, so there is nothing to do.

@@ -1,0 +1,85 @@
+#pragma once
+// The recovery dialogs: "Recover Registration Record" edits the recovery queue (Recover.txt) and transmits it;
+// "Retrieve Recovery List" asks the host for the company's control numbers of a period and hands the chosen
+// ones to the first. The host session is opened and closed through the hooks, by default the host module's
+// attended session of the current company.
+#include "framework/gui/uCustomDialog.h"
+#include "processing/uRecover.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QDateEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+struct TRecoverSessionHooks {
+    std::function<bool()> Open;  // true when the session opened
+    std::function<void()> Close;
+    static TRecoverSessionHooks HostModule();
+};
+
+class TdlgRecover : public TCustomDialogForm
+{
+public:
+    // folder: the company folder of Recover.txt; inquiryToggle: show the Registration/Inquiry buttons.
+    TdlgRecover(TdmProcess* process, const QString& folder, bool inquiryToggle, QWidget* parent = nullptr);
+    ~TdlgRecover() override;
+
+    void SetRecoverList(const QStringList& list);
+    void SetICVR(bool value);
+    TRecover& Recovery() { return *m_recovery; }
+
+    TRecoverSessionHooks Session = TRecoverSessionHooks::HostModule();
+    // Asks for one more number (the "Recover Control/WID Number" dialog); empty when cancelled.
+    std::function<QString()> AskControlNumber;
+
+    QToolButton *btnNew, *btnDelete, *btnSend, *btnExit, *btnRegistration, *btnInquiry;
+    QTreeWidget* lvRecover;
+
+    void btnNewClick();
+    void btnDeleteClick();
+    void btnSendClick();
+    void UpdateButtons();
+
+protected:
+    void done(int result) override;
+
+private:
+    void guarded(const std::function<void()>& action);
+    void addNumber(const QString& number);
+    void setToolBarEnabled(bool enabled);
+
+    std::unique_ptr<TRecover> m_recovery;
+};
+
+class TdlgRecoverList : public TCustomDialogForm
+{
+public:
+    TdlgRecoverList(bool inquiryType, QWidget* parent = nullptr);
+
+    // The list type code of the chosen item ("P", "R", "A", "I").
+    QString TypeCode() const;
+
+    TRecoverSessionHooks Session = TRecoverSessionHooks::HostModule();
+    // Opens the recover dialog with the chosen numbers (by default RecoverItems).
+    std::function<void(const QStringList& list, bool isInquiry)> OpenRecover;
+
+    QButtonGroup* rgType;
+    QDateEdit *dtFrom, *dtTo;
+    QListWidget* RecoveryListBox;
+    QPushButton *btnTransmit, *btnRecover, *btnExit;
+
+    void btnTransmitClick();
+    void btnRecoverClick();
+};
+
+// Shows the recover dialog for the current company, with the numbers given added to its queue.
+void RecoverItems(const QStringList* RecoverList, bool IsInquiry);
+// Shows the recovery list dialog.
+void RecoverListItems();

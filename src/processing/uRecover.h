@@ -1,0 +1,97 @@
+#pragma once
+// The recovery queue: control numbers (or inquiry references) waiting to be recovered from the state host,
+// kept in Recover.txt of the company folder (one number per line, CR LF, no header, no statuses), and the
+// host's list of the company's control numbers ("RLST"), read page by page.
+//
+// Several workstations share the company folder, and the transmit step queues numbers of unknown outcome into
+// the same file: every read-change-write of the file runs under a lock file beside it, and a rewrite keeps the
+// numbers other writers added meanwhile.
+#include "processing/udmProcessRecovery.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TdmProcess;
+
+inline const QString kStatusUnsent = QStringLiteral("Unsent");
+inline const QString kStatusSuccessful = QStringLiteral("Successful!");
+inline const QString kStatusSkipped = QStringLiteral("Skip for duplicated record");
+inline const QString kStatusFailed = QStringLiteral("Failed!");
+
+class TRecover
+{
+public:
+    // How one number is recovered (by default processRecovery / processInqRecovery of the process module).
+    using TSender = std::function<TTransError(const QString& control, bool isInquiry, bool interactive, QString& msgs)>;
+
+    // folder: the company folder that holds Recover.txt. Reads the file.
+    TRecover(TdmProcess* process, QString folder);
+    ~TRecover(); // rewrites the file
+    TRecover(const TRecover&) = delete;
+    TRecover& operator=(const TRecover&) = delete;
+
+    bool Interactive() const { return FInteractive; }
+    void SetInteractive(bool value) { FInteractive = value; }
+    bool IsInquiry() const { return FIsInquiry; }
+    void SetIsInquiry(bool value) { FIsInquiry = value; }
+    void SetSender(TSender sender) { m_sender = std::move(sender); }
+
+    void getFiledControls();
+    // False when the file could not be written (the reason in LastError).
+    bool rewriteControls();
+    void addControl(const QString& control);
+    void deleteControl(const QString& control);
+    // "number=status" lines in queue order.
+    const QStringList& getControls() const { return FslControls; }
+    QString statusOf(const QString& control) const;
+    void processRecords();
+    // Removes every entry whose status is not "Unsent" and rewrites the file.
+    void dropProcessed();
+
+    TTransError RecoverySuccess() const { return FRecoverySuccess; }
+    const QString& RecoveryMsgs() const { return FRecoveryMsgs; }
+    const QString& LastError() const { return m_lastError; }
+    QString FilePath() const;
+
+private:
+    int indexOf(const QString& control) const;
+    void setStatus(int index, const QString& status);
+    TTransError SendRecord(const QString& control);
+
+    TdmProcess* m_process;
+    QString m_folder;
+    bool FInteractive = true;
+    bool FIsInquiry = false;
+    QStringList FslControls;
+    QStringList m_removed; // numbers this queue took out (deleted or recovered): a rewrite drops them
+    TTransError FRecoverySuccess = teNone;
+    QString FRecoveryMsgs;
+    QString m_lastError;
+    TSender m_sender;
+};
+
+// Runs fn while holding the lock file of the folder's Recover.txt (waits a bounded time for another holder).
+// False with error set when the lock could not be taken or fn failed.
+bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,
+                         QString& error);
+
+// ---- the host's recover list
+// At most this many numbers are read from one answer, and at most this many pages from one request.
+inline constexpr int kRecoverListPageMax = 255;
+inline constexpr int kRecoverListMaxPages = 1000;
+
+// Appends the 8-character numbers of a ControlBlob (ended by "*", at most 255) to StringList.
+void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringList);
+
+// Reads the host's control numbers of the period for the list type ("P", "R", "A", "I") into RecoverListList,
+// page by page; the caller holds the session. True when the last answer was good. Interactive: messages in
+// warning boxes; otherwise in the error log under "Recovery Process". Paging also stops when a continuation
+// does not move forward or after kRecoverListMaxPages pages.
+bool SendRecoverList(const QDate& FromDate, const QDate& ToDate, const QString& TType, QStringList& RecoverListList,
+                     bool Interactive);
+
+// Where unattended recovery problems go: by default the application's error log.
+using TRecoveryLog = std::function<void(const QString& message, const QString& caption)>;
+TRecoveryLog& RecoveryErrorLog();

@@ -1,0 +1,216 @@
+// The recovery queue (Recover.txt) and the host's recover list: the file after each change, the statuses after a
+// run, the numbers of a control blob, and the paging against the simulated host and a host that repeats itself.
+#include "ProcessHostFixture.h"
+#include "ScriptedHost.h"
+#include "processing/uRecover.h"
+
+#include <QLockFile>
+#include <gtest/gtest.h>
+
+using namespace kyx;
+
+namespace
+{
+
+QString numbers(int count, int first = 1)
+{
+    QString blob;
+    for (int i = 0; i < count; ++i)
+        blob += QStringLiteral("%1").arg(first + i, 8, 10, QLatin1Char('0'));
+    return blob;
+}
+
+TEST(ConvertRecoverListMemo, TakesEightCharacterNumbersUpToTheStar)
+{
+    const std::tuple<QString, int, const char*> cases[] = {
+        {numbers(3) + u'*', 3, "00000003"},
+        {QStringLiteral("*") + numbers(3), 0, ""},
+        {numbers(300) + u'*', 255, "00000255"},
+        {numbers(2), 2, "00000002"},
+        {numbers(2) + QStringLiteral("1234"), 3, "1234"},
+        {QString(), 0, ""},
+    };
+    for (const auto& [blob, count, last] : cases) {
+        QStringList list{QStringLiteral("KEPT")};
+        ConvertRecoverListMemo(blob, list);
+        EXPECT_EQ(list.size(), count + 1) << blob.left(20).toStdString();
+        EXPECT_EQ(list.first(), QStringLiteral("KEPT"));
+        if (count > 0) {
+            EXPECT_EQ(list.last(), QLatin1String(last));
+        }
+    }
+}
+
+class RecoverQueueTest : public ::testing::Test
+{
+protected:
+    QByteArray file() const
+    {
+        QFile f(dir.path() + QStringLiteral("/Recover.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    void write(const QByteArray& bytes) const
+    {
+        QFile f(dir.path() + QStringLiteral("/Recover.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    kyxtest::ScratchDir dir;
+};
+
+TEST_F(RecoverQueueTest, FileFollowsEveryChange)
+{
+    write("10000001\r\n10000002\r\n10000001\r\n\r\n");
+    {
+        TRecover queue(nullptr, dir.path());
+        EXPECT_EQ(queue.getControls(), (QStringList{QStringLiteral("10000001=Unsent"), QStringLiteral("10000002=Unsent")}));
+        queue.addControl(QStringLiteral("10000003"));
+        EXPECT_EQ(file(), QByteArray("10000001\r\n10000002\r\n10000003\r\n"));
+        queue.deleteControl(QStringLiteral("10000002"));
+        EXPECT_EQ(file(), QByteArray("10000001\r\n10000003\r\n"));
+        queue.deleteControl(QStringLiteral("10000001"));
+        queue.deleteControl(QStringLiteral("10000003"));
+        EXPECT_EQ(file(), QByteArray("<none>")) << "an empty queue deletes the file";
+    }
+    EXPECT_EQ(file(), QByteArray("<none>"));
+}
+
+TEST_F(RecoverQueueTest, RunSetsStatusesAndSuccessfulNumbersLeaveTheFile)
+{
+    write("10000001\r\n10000002\r\n10000003\r\n10000004\r\n");
+    {
+        TRecover queue(nullptr, dir.path());
+        queue.SetInteractive(false);
+        QStringList asked;
+        queue.SetSender([&](const QString& control, bool inquiry, bool interactive, QString& msgs) {
+            asked << control;
+            EXPECT_FALSE(inquiry);
+            EXPECT_FALSE(interactive);
+            if (control.endsWith(u'1'))
+                return teNone;
+            if (control.endsWith(u'2'))
+                return teUserCancel;
+            if (control.endsWith(u'3')) {
+                msgs = QStringLiteral("CONTROL 10000003 IS NOT ON FILE;;SEE HELP");
+                return teHostError;
+            }
+            throw std::runtime_error("database locked");
+        });
+        queue.processRecords();
+        EXPECT_EQ(asked.size(), 4);
+        EXPECT_EQ(queue.statusOf(QStringLiteral("10000001")), kStatusSuccessful);
+        EXPECT_EQ(queue.statusOf(QStringLiteral("10000002")), kStatusSkipped);
+        EXPECT_EQ(queue.statusOf(QStringLiteral("10000003")),
+                  QStringLiteral("Failed!CONTROL 10000003 IS NOT ON FILE SEE HELP"));
+        EXPECT_EQ(queue.statusOf(QStringLiteral("10000004")), QStringLiteral("Failed!database locked"));
+    }
+    EXPECT_EQ(file(), QByteArray("10000002\r\n10000003\r\n10000004\r\n"));
+}
+
+TEST_F(RecoverQueueTest, NumbersQueuedMeanwhileByAnotherWriterAreKept)
+{
+    write("10000001\r\n");
+    TRecover queue(nullptr, dir.path());
+    QString error;
+    ASSERT_TRUE(QueueForRecovery(dir.path(), QStringLiteral("20000002"), error)) << error.toStdString();
+    queue.addControl(QStringLiteral("10000003"));
+    EXPECT_EQ(file(), QByteArray("10000001\r\n10000003\r\n20000002\r\n"));
+    queue.deleteControl(QStringLiteral("10000001"));
+    EXPECT_EQ(file(), QByteArray("10000003\r\n20000002\r\n"));
+}
+
+TEST_F(RecoverQueueTest, HeldLockIsWaitedOnThenReported)
+{
+    QLockFile other(dir.path() + QStringLiteral("/Recover.txt.lck"));
+    ASSERT_TRUE(other.tryLock(0));
+    QString error;
+    EXPECT_FALSE(WithRecoverFileLock(dir.path(), [](const QString&, QString&) { return true; }, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("in use"))) << error.toStdString();
+    other.unlock();
+    EXPECT_TRUE(WithRecoverFileLock(dir.path(), [](const QString&, QString&) { return true; }, error));
+}
+
+class RecoverListTest : public kyxtest::ProcessHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessHostTest::SetUp();
+        RecoveryErrorLog() = [this](const QString& message, const QString& caption) {
+            logged << caption + QStringLiteral(": ") + message;
+        };
+    }
+    void TearDown() override
+    {
+        RecoveryErrorLog() = {};
+        ProcessHostTest::TearDown();
+    }
+    QStringList logged;
+};
+
+TEST_F(RecoverListTest, HostsListIsReadPageByPage)
+{
+    // Three complete deals on the host; the simulator answers two numbers a page.
+    kyxtest::HostSimProcess paged({QStringLiteral("--page-size"), QStringLiteral("2")});
+    Vantrel pagedLibrary(paged.config());
+    host.reset();
+    host = std::make_unique<TdmHost>(&pagedLibrary);
+    host->SetErrorLog([](const QString&, const QString&) {});
+    host->SetClerkMessage([](const QString&) {});
+    ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+    for (const char* control : {"30000001", "30000002", "30000003"}) {
+        addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("REGT"),
+                {QStringLiteral("Control=") + QLatin1String(control)});
+        QStringList messages;
+        ASSERT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Accepted);
+    }
+    QStringList list{QStringLiteral("OLD")};
+    EXPECT_TRUE(SendRecoverList(QDate::currentDate().addDays(-1), QDate::currentDate(), QStringLiteral("A"), list, false));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("30000001"), QStringLiteral("30000002"), QStringLiteral("30000003")}));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+
+    EXPECT_TRUE(SendRecoverList(QDate(), QDate(), QStringLiteral("I"), list, false));
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(logged, QStringList{QStringLiteral("Recovery Process: No records available")});
+
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Fatal Edit Error"));
+    EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("Q"), list, true));
+    host->CloseCommSession();
+    host.reset();
+    host = std::make_unique<TdmHost>(library.get());
+}
+
+TEST_F(RecoverListTest, RepeatedContinuationEndsThePaging)
+{
+    const QByteArray page = QByteArray("PA04$DEMO01$$$$RLST$4") + QByteArray(9, '$') + "25^^" +
+                            numbers(2).toLatin1() + "*%";
+    kyxtest::ScriptedHost scripted({page, page, page, page});
+    VantrelConfig config = sim.config();
+    config.port = scripted.port();
+    Vantrel scriptedLibrary(config);
+    host.reset();
+    host = std::make_unique<TdmHost>(&scriptedLibrary);
+    host->SetErrorLog([](const QString&, const QString&) {});
+    host->SetClerkMessage([](const QString&) {});
+    ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+    QStringList list;
+    EXPECT_TRUE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false));
+    EXPECT_EQ(list.size(), 4) << "two pages, then the repeated position stops";
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("repeated"))) << logged[0].toStdString();
+    host->CloseCommSession();
+    host.reset();
+    host = std::make_unique<TdmHost>(library.get());
+}
+
+TEST_F(RecoverListTest, FailedExchangeIsLoggedUnattended)
+{
+    sim.fault(QStringLiteral("drop"));
+    QStringList list;
+    EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith(
+        QStringLiteral("Recovery Process: SendRecoverListRec: SendRecord failed. TVantrelReturn status: ")));
+}
+
+} // namespace

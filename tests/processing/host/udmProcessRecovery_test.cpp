@@ -1,0 +1,233 @@
+// Recovery and amendment against the simulated host: the rows of Regt and InquiryArch before and after, for new
+// and existing rows, with the clerk's answer, and when the host refuses.
+#include "ProcessHostFixture.h"
+#include "processing/udmProcessRecovery.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyx;
+using kyx::db::Session;
+
+namespace
+{
+
+const QString kVin = QStringLiteral("1HGCM82633A004352");
+
+class RecoveryTest : public kyxtest::ProcessHostTest
+{
+protected:
+    qlonglong count(const QString& sql, const QList<QVariant>& params = {})
+    {
+        return session.SelectValue(sql, params, Session::dbCompany).toLongLong();
+    }
+    // Sends the current deal as complete (REGT) so the host holds it, then removes it locally.
+    void hostHolds(const QString& control, bool keepLocal, const QStringList& extra = {})
+    {
+        addDeal(kVin, QStringLiteral("REGT"), QStringList{QStringLiteral("Control=") + control} + extra);
+        QStringList messages;
+        ASSERT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Accepted);
+        if (!keepLocal)
+            row().Delete();
+    }
+    QString value(const QString& control, const char* name)
+    {
+        EXPECT_TRUE(row().Locate(QStringLiteral("Control"), control));
+        return field(name);
+    }
+};
+
+TEST_F(RecoveryTest, RecoveryTable)
+{
+    struct Case {
+        const char* name;
+        bool hostKnows;
+        bool exists;
+        bool interactive;
+        int answer; // mrNone: no question expected
+        TTransError result;
+        qlonglong rowsAfter;
+    };
+    const Case cases[] = {
+        {"new, host knows", true, false, true, mrNone, teNone, 1},
+        {"new, host refuses", false, false, true, mrNone, teHostError, 0},
+        {"existing, clerk says Yes", true, true, true, mrYes, teNone, 1},
+        {"existing, clerk says No", true, true, true, mrNo, teUserCancel, 1},
+        {"existing, unattended", true, true, false, mrNone, teNone, 1},
+        {"existing, host refuses", false, true, false, mrNone, teHostError, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("2%1").arg(++n, 7, 10, QLatin1Char('0'));
+        if (c.hostKnows)
+            hostHolds(control, c.exists, {QStringLiteral("Section9=~~~~A;O1|||~")});
+        else if (c.exists)
+            addDeal(kVin, QStringLiteral("PRLM"),
+                    {QStringLiteral("Control=") + control, QStringLiteral("TransactionStatus=E")});
+        if (c.answer != mrNone)
+            TDialogService::Instance().QueueAnswer(c.answer, QStringLiteral("Control ") + control +
+                                                                 QStringLiteral(" already exists.  Do you want"));
+        QString messages;
+        EXPECT_EQ(processRecovery(*process, control, c.interactive, messages, false, QString()), c.result) << c.name;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Regt where Control = ?"), {control}), c.rowsAfter) << c.name;
+        if (c.result == teNone) {
+            EXPECT_EQ(value(control, "TransactionStatus"), QStringLiteral("T")) << c.name;
+            EXPECT_EQ(value(control, "Own1LastName"), QStringLiteral("PUBLIC")) << c.name;
+        }
+        if (c.result == teHostError) {
+            EXPECT_TRUE(messages.contains(QStringLiteral("NOT ON FILE"))) << c.name << messages.toStdString();
+        }
+        if (c.exists && c.result != teNone) {
+            EXPECT_NE(value(control, "TransType"), QStringLiteral("RCVR")) << c.name << ": the row is as it was";
+        }
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.name;
+    }
+}
+
+TEST_F(RecoveryTest, EmptyKeyIsDeclinedAndCreatesNothing)
+{
+    QString messages;
+    EXPECT_EQ(processRecovery(*process, QString(), true, messages, false, QString()), teUserCancel);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Regt")), 0);
+}
+
+TEST_F(RecoveryTest, RecoveryByWidThatBringsAControlInUseKeepsNoCopy)
+{
+    hostHolds(QStringLiteral("20000001"), true, {QStringLiteral("Certificate=W1234567")});
+    QString messages;
+    EXPECT_EQ(processRecovery(*process, QStringLiteral("W1234567"), false, messages, true, QStringLiteral("DEMO01")),
+              teNone) << "the existing row is found by its WID"
+                      << messages.toStdString();
+    TDialogService::Instance().Reset();
+
+    // A second local row with the same control but another WID: the host's copy names a control in use.
+    session.ExecSQL(QStringLiteral("UPDATE Regt SET Certificate = 'W7654321'"), {}, Session::dbCompany);
+    process->tblRegT->Refresh();
+    EXPECT_EQ(processRecovery(*process, QStringLiteral("W1234567"), false, messages, true, QStringLiteral("DEMO01")),
+              teHostError);
+    EXPECT_TRUE(messages.contains(QStringLiteral("already exists")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Regt where Control = '20000001'")), 1);
+}
+
+// The placeholder cannot be found again (here: the cursor's filter hides every row): nothing is sent, the
+// recovery fails and the placeholder goes.
+TEST_F(RecoveryTest, PlaceholderThatCannotBeFoundIsAFailure)
+{
+    hostHolds(QStringLiteral("20000001"), false);
+    row().OnFilterRecord = [](db::Dataset&, bool& accept) { accept = false; };
+    row().SetFiltered(true);
+    QString messages;
+    EXPECT_EQ(processRecovery(*process, QStringLiteral("20000001"), false, messages, false, QString()), teUnknown);
+    EXPECT_TRUE(messages.contains(QStringLiteral("could not be found"))) << messages.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Regt")), 0);
+    row().SetFiltered(false);
+}
+
+TEST_F(RecoveryTest, RegistrationTableIsLeftAsTheCallerHadIt)
+{
+    hostHolds(QStringLiteral("20000001"), false);
+    QString messages;
+    ASSERT_TRUE(row().Active());
+    processRecovery(*process, QStringLiteral("20000001"), false, messages, false, QString());
+    EXPECT_TRUE(row().Active());
+    row().Close();
+    processRecovery(*process, QStringLiteral("20000001"), false, messages, false, QString());
+    EXPECT_FALSE(row().Active());
+}
+
+TEST_F(RecoveryTest, RefusedAmendmentChangesNothing)
+{
+    // The host holds the deal only as pending: an amendment is refused.
+    addDeal(kVin, QStringLiteral("PEND"), {QStringLiteral("Section9=~~~~A;O1|POA|~")});
+    QStringList sent;
+    ASSERT_EQ(process->execTransmit(row(), rtTitle, sent), TTransmitResult::Accepted);
+    const QString section9 = field("Section9"), vin = field("VehVIN"), type = field("TransType");
+    QString messages;
+    EXPECT_EQ(processAmend(*process, QStringLiteral("DEMO01"), QStringLiteral("10000001"), QStringLiteral("W0000009"),
+                           QStringLiteral("2T1BURHE0JC123456"), QStringLiteral("12.50"), QStringLiteral("NEW COMMENT"),
+                           false, messages),
+              teHostError);
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("10000001"), "Section9"), section9);
+    EXPECT_EQ(field("VehVIN"), vin);
+    EXPECT_EQ(field("TransType"), type);
+    EXPECT_TRUE(field("Certificate").isEmpty());
+}
+
+TEST_F(RecoveryTest, AcceptedAmendmentTakesTheNewValues)
+{
+    hostHolds(QStringLiteral("10000001"), true);
+    QString messages;
+    EXPECT_EQ(processAmend(*process, QStringLiteral("DEMO01"), QStringLiteral("10000001"), QStringLiteral("W0000009"),
+                           QStringLiteral("2T1BURHE0JC123456"), QStringLiteral("12.50"), QString(), false, messages),
+              teNone)
+        << messages.toStdString();
+    EXPECT_EQ(value(QStringLiteral("10000001"), "VehVIN"), QStringLiteral("2T1BURHE0JC123456"));
+    EXPECT_EQ(field("Certificate"), QStringLiteral("W0000009"));
+}
+
+class InquiryRecoveryTest : public RecoveryTest
+{
+protected:
+    // The host keeps the answer of an inquiry it answered; the local copy is then removed.
+    void hostAnswered(const QString& reference)
+    {
+        db::Dataset& inq = *process->tblInq;
+        inq.Open();
+        inq.Append();
+        process->InitInqRecord(inq, reference, QString());
+        TDatasetFields(inq).setText(QStringLiteral("VINReq"), kVin);
+        inq.Post();
+        QStringList messages;
+        ASSERT_EQ(process->execTransmit(inq, rtInquiry, messages), TTransmitResult::Accepted);
+        inq.Delete();
+    }
+    void archived(const QString& reference, const QString& type)
+    {
+        session.ExecSQL(QStringLiteral("INSERT INTO InquiryArch (Id, Reference, TranType, BatchSeq, StateCode, CompCode) "
+                                       "VALUES (900, ?, ?, 'T', 'PA02', 'DEMO01')"),
+                        {reference, type}, Session::dbCompany);
+    }
+};
+
+TEST_F(InquiryRecoveryTest, RecoveryTable)
+{
+    struct Case {
+        const char* name;
+        bool hostKnows;
+        bool exists;
+        int answer;
+        TTransError result;
+        const char* typeAfter; // empty: no row
+    };
+    const Case cases[] = {
+        {"new, host knows", true, false, mrNone, teNone, "ICVR"},
+        {"new, host refuses", false, false, mrNone, teHostError, ""},
+        {"existing, No", true, true, mrNo, teUserCancel, "DLDV"},
+        {"existing, Yes", true, true, mrYes, teNone, "ICVR"},
+        {"existing, Yes, refused", false, true, mrYes, teHostError, "DLDV"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString reference = QStringLiteral("R%1").arg(++n, 7, 10, QLatin1Char('0'));
+        if (c.hostKnows)
+            hostAnswered(reference);
+        if (c.exists)
+            archived(reference, QStringLiteral("DLDV"));
+        if (c.answer != mrNone)
+            TDialogService::Instance().QueueAnswer(c.answer, QStringLiteral("Control ") + reference +
+                                                                 QStringLiteral(" already exists.  Do you want"));
+        QString messages;
+        EXPECT_EQ(processInqRecovery(*process, reference, true, messages), c.result) << c.name;
+        const QString type =
+            session.SelectValue(QStringLiteral("select TranType from InquiryArch where Reference = ?"), {reference},
+                                Session::dbCompany)
+                .toString();
+        EXPECT_EQ(type, QLatin1String(c.typeAfter)) << c.name;
+        session.ExecSQL(QStringLiteral("DELETE FROM InquiryArch"), {}, Session::dbCompany);
+        process->tblInqArc->Close();
+    }
+    QString messages;
+    EXPECT_EQ(processInqRecovery(*process, QString(), true, messages), teUnknown);
+}
+
+} // namespace
