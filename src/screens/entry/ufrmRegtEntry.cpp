@@ -11,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/DatasetFields.h"
 #include "processing/udmProcess.h"
+#include "processing/udmProcessInquiry.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/TDBLabel.h"
 #include "screens/rules/PlateSeriesRules.h"
@@ -103,6 +104,8 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
     WireRules();
     frmRegtEntry = this;
     m_process->LockDeal = [this] { LockDealPages(true); };
+    // A duplicate-title preload brings the title's address: the screen shows it in place of the current one.
+    InquiryHooks().UpdateDuplicateTitleUI = [this](kyx::db::Dataset&) { UpdateDuplicateTitleUI(true, false, false); };
 }
 
 TfrmRegtEntry::~TfrmRegtEntry()
@@ -111,6 +114,7 @@ TfrmRegtEntry::~TfrmRegtEntry()
         frmRegtEntry = nullptr;
     if (m_process != nullptr)
         m_process->LockDeal = nullptr;
+    InquiryHooks().UpdateDuplicateTitleUI = nullptr;
 }
 
 QWidget* TfrmRegtEntry::Page(const QString& name) const

@@ -185,7 +185,7 @@ TEST_F(RegtEntryTest, DeleteByStatus)
         {"I", true, nullptr},
         {"T", false, "Complete deals cannot be backed out"},
         {"V", false, "Complete deals cannot be backed out"},
-        // processBack refuses until inquiries are built: the pending deal stays.
+        // No back-out dialog is bound here, so nothing goes to the host: the pending deal stays.
         {"P", false, nullptr},
     };
     for (const Case& c : cases) {
