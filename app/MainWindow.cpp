@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "JofSignOn.h"
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
 #include "framework/cCompany.h"
@@ -7,7 +8,9 @@
 #include "framework/cServices.h"
 #include "framework/gui/MessageBarPanel.h"
 #include "framework/gui/cAbout.h"
+#include "framework/gui/uHoverHelp.h"
 #include "framework/gui/uclBrenvo.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "platform/ui/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
@@ -19,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -116,6 +120,9 @@ TfrmParent::TfrmParent(const QString& title, QWidget* parent)
             SetStatusPanel(0, App()->GetStationName());
         SyncTrayChecks();
     });
+    QAction* jof = menuBar()->addAction(QStringLiteral("&JOF "));
+    jof->setObjectName(QStringLiteral("mnJOF"));
+    QObject::connect(jof, &QAction::triggered, this, [this] { JofSignOn(); });
     if (QAction* about = FindAction(QStringLiteral("actAbout")))
         QObject::connect(about, &QAction::triggered, this, [this] { TAboutDialog(this).Execute(); });
     if (QAction* brenvo = FindAction(QStringLiteral("actBrenvo")))
@@ -157,6 +164,8 @@ void TfrmParent::AfterConstruction()
     if (IDealerIntegration* ai = dealerIntegration())
         EnableNavButton(QStringLiteral("Accounting"), ai->accountingEnabled());
     EnableMaintenanceMenu();
+    // The balloon shows the picture of the control it explains.
+    HoverHelp().SetImageList(GetLargeImages());
     if (App() != nullptr)
         App()->KyxMessage().SetMsgBar(m_msgBar);
     SetUpTray();
@@ -170,6 +179,27 @@ void TfrmParent::DefaultCall()
         m_startViewShown = true;
         TraceStep(QStringLiteral("first view"));
     }
+}
+
+namespace
+{
+QList<QIcon> Icons(const TDDVImageList& list)
+{
+    QList<QIcon> icons;
+    for (const QString& picture : list.Pictures)
+        icons << QIcon(picture);
+    return icons;
+}
+} // namespace
+
+QList<QIcon> TfrmParent::GetLargeImages() const
+{
+    return dmDDV != nullptr ? Icons(dmDDV->ilExtLarge) : QList<QIcon>{};
+}
+
+QList<QIcon> TfrmParent::GetSmallImages() const
+{
+    return dmDDV != nullptr ? Icons(dmDDV->ilSmall) : QList<QIcon>{};
 }
 
 QWidget* TfrmParent::MessageBar() const
@@ -281,6 +311,11 @@ void TfrmParent::SyncTrayChecks()
     m_trayHide->setChecked(App()->GetMinimizeToTray());
     m_trayImmediate->setChecked(App()->GetImportImmediate());
     m_trayLaunch->setChecked(App()->GetLoadWithWindows());
+}
+
+void TfrmParent::JofSignOn()
+{
+    TJofSignOn().Run();
 }
 
 void TfrmParent::ImportDeals()

@@ -43,6 +43,10 @@ public:
     // The band's caption: the active window's own, with "&" doubled so it shows as written.
     static QString BandCaption(const QString& activeCaption, const QString& applicationTitle);
 
+    // The shared data module's extra-large and small images.
+    QList<QIcon> GetLargeImages() const override;
+    QList<QIcon> GetSmallImages() const override;
+
     void AfterConstruction() override;
     void DefaultCall() override;
     bool StartViewShown() const { return m_startViewShown; }

@@ -225,7 +225,10 @@ bool TProgramBlock::CreateMainWindow()
     m_main->StartDailyTimer();
     m_main->show();
     if (m_splash)
-        m_splash->CloseWhenShowing(m_main.get());
+        m_splash->CloseWhenShowing(m_main.get(), [this] {
+            // Freed once the main window shows; the event loop deletes it after this tick.
+            m_splash.release()->deleteLater();
+        });
     return true;
 }
 

@@ -232,3 +232,13 @@ void TdmdParent::displayTextFile(TLogType logType, bool allowClear)
 {
     DisplayTextFileCommand(logType, allowClear, frmParent);
 }
+
+void TdmdParent::DisplayBackupFile()
+{
+    DisplayBackupFileCommand(frmParent);
+}
+
+bool TdmdParent::RebuildTableID(const QString& table, qint64 nextId)
+{
+    return RebuildTableIDCommand(table, nextId);
+}

@@ -23,6 +23,11 @@ public:
     bool showOptions() override { return false; }
     std::optional<QString> terminalId() override;
     void displayTextFile(TLogType logType, bool allowClear) override;
+    // The backup archives of the current company and the members of the chosen one (no menu reaches it).
+    void DisplayBackupFile();
+    // Gives the rows of a company table whose id repeats an earlier row's the next ids from nextId (no menu
+    // reaches it).
+    bool RebuildTableID(const QString& table, qint64 nextId);
 
     // Windows KillAll never closes (exclusive work registers its own window for its duration).
     TTabooForms& TabooForms() { return m_taboo; }

@@ -146,8 +146,11 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     // Each database is read under its shared lock, held until the archive is closed: the bytes archived are one
     // committed state of the file, whatever other workstations do meanwhile.
     std::vector<std::unique_ptr<TSharedFileLock>> locks;
-    for (const TBackupMember& member : members) {
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const TBackupMember& member = members[i];
         const QString& file = member.FilePath;
+        if (options.Member)
+            options.Member(member.Name, int(i + 1), int(members.size()));
         if (member.IsDatabase) {
             locks.push_back(std::make_unique<TSharedFileLock>());
             locks.back()->Acquire(file, options.BusyMs);
@@ -159,6 +162,13 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
         addFile(zip, member.Name, file, member.IsDatabase);
     }
     addBuffer(zip, kBackupManifestName, manifest.ToText());
+    // libzip compresses while it closes the archive: that is where the share written moves.
+    const std::function<void(double)>* written = options.Written ? &options.Written : nullptr;
+    if (written != nullptr)
+        zip_register_progress_callback_with_state(
+            zip.archive, 0.01,
+            [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
+            nullptr, const_cast<std::function<void(double)>*>(written));
     if (zip_close(zip.archive) != 0) {
         const QString why = zip.error();
         QFile::remove(part);

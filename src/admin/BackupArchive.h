@@ -36,6 +36,10 @@ QString FieldKeyFingerprint(const QString& keyFile);
 struct TBackupOptions {
     int BusyMs = 5000;                                    // bounded wait for another workstation's write
     std::function<void(const QString& member)> Compressed; // called for each member written
+    // Progress: each member as it is taken in hand (1-based index of count), then the share of the archive
+    // written (0 to 1) while it is compressed.
+    std::function<void(const QString& member, int index, int count)> Member;
+    std::function<void(double written)> Written;
 };
 
 // Writes the archive of the scope to zipName. Throws std::runtime_error with a message for the clerk; the file

@@ -263,7 +263,10 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
     const QString liveKeyPrint = FieldKeyFingerprint(liveKey);
     outcome.OtherFieldKey = !liveKeyPrint.isEmpty() && liveKeyPrint != proven.manifest.FieldKeySha256;
     QStringList toPlace;
+    int taken = 0;
     for (const Entry& entry : proven.entries) {
+        if (options.Member)
+            options.Member(entry.name, ++taken, int(proven.entries.size()));
         if (entry.name == kFieldKeyFileName && !liveKeyPrint.isEmpty())
             continue; // the installation's key stays
         extractEntry(zip.archive, entry, staging.filePath(entry.name));

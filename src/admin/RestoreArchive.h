@@ -20,6 +20,8 @@
 struct TRestoreOptions {
     int LockWaitMs = 5000;
     std::function<void(const QString& member)> Restored; // called for each member put in place
+    // Progress: each member as it is extracted (1-based index of count).
+    std::function<void(const QString& member, int index, int count)> Member;
     // Free bytes on the data root's disk (empty: asked of the file system).
     std::function<qint64(const QString& folder)> FreeSpace;
     // For tests: called after each live file was replaced; may throw to simulate a failure part-way.

@@ -32,12 +32,16 @@ TAdminResult TBackupRestore::Exclusive(TLogType log, const std::function<TAdminR
             m_env.ReopenData();
         return result;
     }
+    if (m_progress)
+        m_progress->Begin(log == ltBackup, m_scope.CompanyFolder);
     try {
         result = work();
     } catch (const std::exception& e) {
         result = {};
         result.Message = QString::fromUtf8(e.what());
     }
+    if (m_progress)
+        m_progress->End();
     if (!m_env.ReopenData())
         result.Warnings << QStringLiteral("Some tables could not be opened again; see the error log.");
     if (result.Ok && afterReopen)
@@ -56,6 +60,10 @@ TAdminResult TBackupRestore::DoBackup(const QString& zipName)
         options.Compressed = [this](const QString& member) {
             Log(ltBackup, mtInformation, member + QStringLiteral(" was compressed."), false);
         };
+        if (m_progress) {
+            options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
+            options.Written = [this](double share) { m_progress->Written(share); };
+        }
         WriteBackupArchive(m_scope, zipName, options);
         TAdminResult result;
         result.Ok = true;
@@ -74,6 +82,8 @@ TAdminResult TBackupRestore::DoRestore(const QString& zipName)
         options.Restored = [this](const QString& member) {
             Log(ltRestore, mtInformation, member + QStringLiteral(" was restored."), false);
         };
+        if (m_progress)
+            options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
         const TRestoreOutcome outcome = RestoreBackupArchive(m_scope, zipName, options);
         TAdminResult result;
         result.Ok = true;

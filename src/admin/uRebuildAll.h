@@ -16,3 +16,8 @@ struct TRebuildRequest {
 // failure goes to the error log as "Current company rebuild failed:<folder>" with the reasons, and the daily log
 // reads "Table maintenance complete." only after a success.
 TAdminResult RebuildCompany(const TAdminEnvironment& env, kyx::db::Session& session, const TRebuildRequest& request);
+
+// Renumbers repeated record ids of one table: walking the rows in their stored order, a row whose "ID" an
+// earlier row holds gets nextId, and nextId counts up. One transaction. The message for the clerk: the table
+// name + " was repaired successfully." (Ok), or + " cannot be repair." when the table has no "ID" field.
+TAdminResult RebuildTableID(kyx::db::Session& session, const QString& database, const QString& table, qint64 nextId);

@@ -1,5 +1,6 @@
 #include "admin/uRepairTable.h"
 
+#include "admin/TableSalvage.h"
 #include "Lib/dictionary/DDAudit.h"
 #include "Lib/dictionary/DDRebuild.h"
 #include "platform/db/DbError.h"
@@ -8,6 +9,7 @@
 #include "platform/db/SqlTranslator.h"
 
 #include <QDir>
+#include <QFile>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -146,23 +148,79 @@ int TTableRepair::CountRows(const QString& qualifiedTable)
     return rows;
 }
 
+void TTableRepair::KeepDamagedFile()
+{
+    if (m_damagedKept)
+        return;
+    RepairSchema();
+    const QString copy = m_repair + QStringLiteral("/Damaged-") + Session::DatabaseFileName;
+    QFile::remove(copy);
+    if (!QFile::copy(m_session.FilePath(m_sourceDb), copy))
+        throw DbError(DbError::Kind::General, QStringLiteral("The damaged database could not be kept in %1").arg(m_repair));
+    m_damagedKept = true;
+}
+
+bool TTableRepair::Salvage(const QString& table, const QString& problem, TTableRepairResult& result)
+{
+    try {
+        const FieldDefList fields = TableColumns(m_session, m_sourceDb, table);
+        const IndexDefList indexes = TableIndexes(m_session, m_sourceDb, table);
+        KeepDamagedFile();
+        const TSalvageResult saved = SalvageRows(m_session, m_session.FilePath(m_sourceDb), table, RepairSchema());
+        if (saved.Read == 0 && saved.Lost != 0) {
+            result.Errors << QStringLiteral("%1 is damaged and none of its rows can be read: %2").arg(table, problem);
+            return false;
+        }
+        RemoveDamagedTable(m_session, m_sourceDb, table);
+        const QString schema = QuoteIdent(m_session.Schema(m_sourceDb));
+        const QStringList create = CreateTableStatements(m_session.Schema(m_sourceDb), table, fields, indexes);
+        Exec(QStringLiteral("BEGIN"));
+        try {
+            Exec(create.first());
+            Exec(QStringLiteral("INSERT INTO %1.%2 SELECT * FROM %3.%4")
+                     .arg(schema, QuoteIdent(table), QuoteIdent(RepairSchema()),
+                          QuoteIdent(QStringLiteral("SALVAGED_") + table)));
+            for (qsizetype i = 1; i < create.size(); ++i)
+                Exec(create[i]);
+            Exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            Exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        ++result.Salvaged;
+        if (saved.Lost < 0)
+            result.LostUncounted = true;
+        else
+            result.LostRows += saved.Lost;
+        result.LogLines << QStringLiteral("%1 was damaged (%2): %3 row(s) were saved; %4 could not be read (%5). "
+                                          "The damaged file is kept in %6.")
+                               .arg(table, problem)
+                               .arg(saved.Read)
+                               .arg(saved.Lost < 0 ? QStringLiteral("an unknown number of rows")
+                                                   : QStringLiteral("%1 row(s)").arg(saved.Lost),
+                                    saved.Gaps.join(QStringLiteral(", ")), m_repair);
+        return true;
+    } catch (const std::exception& e) {
+        result.Errors << QStringLiteral("%1 is damaged and could not be salvaged: %2 (%3)")
+                             .arg(table, problem, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
 bool TTableRepair::FixTable(const QString& table, TTableRepairResult& result)
 {
     ++result.Checked;
     const QString problem = QuickCheck(m_session.Schema(m_sourceDb), table);
-    const bool hasTemplate = m_session.TableExists(m_templateDb, table);
-    if (!hasTemplate) {
-        if (problem.isEmpty())
-            return true;
-        result.Errors << QStringLiteral("%1 is damaged and has no clean table to be rebuilt from: %2").arg(table, problem);
+    if (!problem.isEmpty() && !Salvage(table, problem, result))
         return false;
-    }
+    if (!m_session.TableExists(m_templateDb, table))
+        return true;
     const QString templateProblem = QuickCheck(m_session.Schema(m_templateDb), table);
     if (!templateProblem.isEmpty()) {
         result.Errors << QStringLiteral("Bad structure %1").arg(QStringLiteral("Alternate Table Structure: ") + table);
         return false;
     }
-    if (problem.isEmpty() && SameLayout(table))
+    if (SameLayout(table))
         return true;
     TDDRebuildRequest request;
     request.Database = m_sourceDb;
@@ -174,7 +232,8 @@ bool TTableRepair::FixTable(const QString& table, TTableRepairResult& result)
         const QString carried = carriedCondition(table, request.Layout.Indexes);
         const int kept = KeepRejectedRows(table, carried);
         if (kept > 0) {
-            request.MigrationSql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid").arg(QuoteIdent(table), carried);
+            const QString source = QuoteIdent(m_session.Schema(m_sourceDb)) + QLatin1Char('.') + QuoteIdent(table);
+            request.SourceFilter = QString(carried).replace(QuoteIdent(table), source);
             result.KeptRows += kept;
             result.LogLines << QStringLiteral("%1: %2 row(s) with a repeated key could not be carried over; they are "
                                               "kept in %3 as KEYVIOL_%1")
@@ -185,10 +244,7 @@ bool TTableRepair::FixTable(const QString& table, TTableRepairResult& result)
         const TDDRebuildResult rebuilt = DDRebuildTable(m_session, request);
         result.LogLines << rebuilt.LogLines;
         ++result.Rebuilt;
-        result.LogLines << QStringLiteral("%1 was rebuilt (%2 row(s) carried over)%3")
-                               .arg(table)
-                               .arg(rebuilt.Copied)
-                               .arg(problem.isEmpty() ? QString() : QStringLiteral(" after its check failed: ") + problem);
+        result.LogLines << QStringLiteral("%1 was rebuilt (%2 row(s) carried over)").arg(table).arg(rebuilt.Copied);
         return true;
     } catch (const std::exception& e) {
         result.Errors << QStringLiteral("%1 could not be rebuilt: %2").arg(table, QString::fromUtf8(e.what()));
@@ -233,7 +289,7 @@ TTableRepairResult TTableRepair::FixAll()
         if (m_session.IsOpen(name))
             m_session.CloseDatabase(name);
     }
-    if (result.Ok && result.KeptRows == 0) {
+    if (result.Ok && result.KeptRows == 0 && result.Salvaged == 0) {
         const QFileInfoList files = QDir(m_repair).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& file : files)
             QFile::remove(file.absoluteFilePath());

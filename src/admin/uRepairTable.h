@@ -6,9 +6,11 @@
 // rebuilt, by the dictionary's rebuild by copy, to the template's layout: one transaction that leaves the old table
 // as it was on any failure, so no copy of the whole table is made beforehand. Rows whose unique key repeats an
 // earlier row's cannot be carried into the rebuilt table; they are kept in the repair folder's database as
-// "KEYVIOL_<table>", counted and logged. The repair
-// folder is emptied only when every table is sound and no row was left behind. The walk stops at the first
-// table that cannot be fixed.
+// "KEYVIOL_<table>", counted and logged. A table whose pages are damaged is salvaged first: its readable rows
+// are saved, the damaged table is taken out of the file and made anew with them; a copy of the damaged file
+// stays in the repair folder with the rows that could not be read, whose number is logged. The repair folder
+// is emptied only when every table is sound and no row was left behind. The walk stops at the first table that
+// cannot be fixed.
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,9 @@ struct TTableRepairResult {
     int Checked = 0;
     int Rebuilt = 0;
     int KeptRows = 0; // rows left in the repair folder
+    int Salvaged = 0; // damaged tables made anew from their readable rows
+    int LostRows = 0; // rows of damaged tables that could not be read (counted where an index still counts)
+    bool LostUncounted = false; // a damaged table lost rows that nothing could count
     QStringList Errors;
     QStringList LogLines;
 };
@@ -37,6 +42,8 @@ public:
 
 private:
     bool FixTable(const QString& table, TTableRepairResult& result);
+    bool Salvage(const QString& table, const QString& problem, TTableRepairResult& result);
+    void KeepDamagedFile();
     QString QuickCheck(const QString& schema, const QString& table);
     bool SameLayout(const QString& table);
     int KeepRejectedRows(const QString& table, const QString& carried);
@@ -48,4 +55,5 @@ private:
     kyx::db::Session& m_session;
     QString m_source, m_template, m_repair;
     QString m_sourceDb, m_templateDb, m_repairDb;
+    bool m_damagedKept = false;
 };

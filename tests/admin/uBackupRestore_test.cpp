@@ -106,6 +106,47 @@ TEST(BackupRestore, RestoreChecksTheDictionaryReloadsTheCompanyAndWarns)
     EXPECT_TRUE(program.log.last().contains(QStringLiteral("were kept in")));
 }
 
+// Records what the progress form is told.
+struct RecordingProgress : IBackupProgress {
+    QStringList calls;
+    double lastShare = -1;
+    void Begin(bool backup, const QString&) override { calls << (backup ? QStringLiteral("begin backup") : QStringLiteral("begin restore")); }
+    void Member(const QString& name, int index, int count) override
+    {
+        calls << QStringLiteral("%1 %2/%3").arg(name).arg(index).arg(count);
+    }
+    void Written(double share) override { lastShare = share; }
+    void End() override { calls << QStringLiteral("end"); }
+};
+
+TEST(BackupRestore, TheProgressFormHearsEveryMemberAndTheEndOnEveryPath)
+{
+    DataRoot root;
+    FakeProgram program;
+    RecordingProgress progress;
+    TBackupRestore work(program.environment(), root.scope);
+    work.SetProgress(&progress);
+    const QString zipName = root.dir.file(QStringLiteral("b.zip"));
+    ASSERT_TRUE(work.DoBackup(zipName).Ok);
+    EXPECT_EQ(progress.calls.first(), QStringLiteral("begin backup"));
+    const QStringList company = progress.calls.filter(QStringLiteral("DATA/Company 1/Tables.sqlite "));
+    ASSERT_EQ(company.size(), 1) << progress.calls.join(QLatin1Char(',')).toStdString();
+    // "name index/count", the count being every member taken in hand
+    EXPECT_TRUE(company.first().endsWith(QStringLiteral("/%1").arg(progress.calls.size() - 2)));
+    EXPECT_EQ(progress.calls.last(), QStringLiteral("end"));
+    EXPECT_DOUBLE_EQ(progress.lastShare, 1.0);
+
+    progress.calls.clear();
+    ASSERT_TRUE(work.DoRestore(zipName).Ok);
+    EXPECT_EQ(progress.calls.first(), QStringLiteral("begin restore"));
+    EXPECT_EQ(progress.calls.last(), QStringLiteral("end"));
+
+    progress.calls.clear();
+    root.dir.write(QStringLiteral("foreign.zip"), "not a zip");
+    EXPECT_FALSE(work.DoRestore(root.dir.file(QStringLiteral("foreign.zip"))).Ok);
+    EXPECT_EQ(progress.calls, (QStringList{QStringLiteral("begin restore"), QStringLiteral("end")}));
+}
+
 TEST(BackupRestore, AForeignArchiveChangesNothing)
 {
     DataRoot root;

@@ -77,4 +77,22 @@ TEST_F(RebuildAllTest, ARefusedWindowStopsBeforeAnything)
     EXPECT_TRUE(program.log.isEmpty());
 }
 
+TEST_F(RebuildAllTest, RepeatedIdsGetTheNextIdsInStoredOrder)
+{
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt VALUES (1), (2), (2), (3), (3), (NULL)"), {}, Session::dbCompany);
+    const TAdminResult result = RebuildTableID(session, Session::dbCompany, QStringLiteral("Regt"), 10);
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Message, QStringLiteral("Regt was repaired successfully."));
+    EXPECT_EQ(session.SelectValue(QStringLiteral("SELECT group_concat(coalesce(Id, '-')) FROM (SELECT Id FROM Regt "
+                                                 "ORDER BY rowid)"),
+                                  {}, Session::dbCompany)
+                  .toString(),
+              QStringLiteral("1,2,10,3,11,-"));
+    CreateTable(session, Session::dbCompany, QStringLiteral("Notes"),
+                {FieldDef{QStringLiteral("Text"), ftString, 10, false}}, {});
+    const TAdminResult noId = RebuildTableID(session, Session::dbCompany, QStringLiteral("Notes"), 1);
+    EXPECT_FALSE(noId.Ok);
+    EXPECT_EQ(noId.Message, QStringLiteral("Notes cannot be repair."));
+}
+
 } // namespace

@@ -110,6 +110,39 @@ TEST_F(RepairTest, ADamagedTableWithoutTemplateFailsAndIsReported)
     EXPECT_TRUE(QFileInfo::exists(repair() + QStringLiteral("/old-work.txt"))); // kept for inspection
 }
 
+TEST_F(RepairTest, ADamagedPageLosesOnlyItsRowsWhichAreCountedLoggedAndKept)
+{
+    CreateTable(session, Session::dbCompany, QStringLiteral("Notes"), fields({QStringLiteral("Text")}),
+                kById + IndexDefList{IndexDef{QStringLiteral("ByText"), QStringLiteral("Text"), {}}});
+    for (int i = 0; i < 400; ++i)
+        session.ExecSQL(QStringLiteral("INSERT INTO Notes VALUES(?, ?)"), {i, QStringLiteral("note %1").arg(i, 12)},
+                        Session::dbCompany);
+    const int leaf = value(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'Notes' AND pagetype = 'leaf' "
+                                          "ORDER BY pageno LIMIT 1 OFFSET 1"))
+                         .toInt();
+    ASSERT_GT(leaf, 0);
+    session.CloseDatabase(QStringLiteral("template"));
+    session.CloseDatabase(Session::dbCompany);
+    QFile file(company() + QStringLiteral("/Tables.sqlite"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(qint64(leaf - 1) * 4096); // the leaf's page header
+    file.write(QByteArray(16, '\xff'));
+    file.close();
+    session.OpenDatabase(Session::dbCompany, company());
+
+    const TTableRepairResult result = fix();
+    ASSERT_TRUE(result.Ok) << result.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.Salvaged, 1);
+    const int saved = value(QStringLiteral("SELECT count(*) FROM Notes")).toInt();
+    EXPECT_GT(result.LostRows, 0);
+    EXPECT_EQ(saved + result.LostRows, 400);
+    EXPECT_EQ(value(QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok")); // no page of it is left behind
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("2"));
+    EXPECT_TRUE(result.LogLines.join(QLatin1Char('\n')).contains(QStringLiteral("could not be read")));
+    EXPECT_TRUE(QFileInfo::exists(repair() + QStringLiteral("/Damaged-Tables.sqlite")));
+    EXPECT_TRUE(QFileInfo::exists(repair() + QStringLiteral("/old-work.txt"))); // the folder is not emptied
+}
+
 TEST_F(RepairTest, NoTemplateCompanyAborts)
 {
     TTableRepair repairer(session, company(), dir.file(QStringLiteral("nowhere")), repair());

@@ -82,8 +82,12 @@ private:
     void Import(const QString& file, int& stored, bool strict);
     void PrepareUpdateLookups();
     void CopyRows();
-    QString CopySql(bool& custom) const;
+    QString CopySql(bool& custom, const QString& extra = {}) const;
+    QString SourceFrom(const QString& extra) const;
     void MapColumns(Statement& select);
+    bool SetCopyAllowed() const;
+    QString SetRowCondition() const;
+    void CopySet(const Statement& select, const QString& condition);
     QVariant Convert(int column, const QVariant& value);
     bool CopyRow(QList<QVariant>& values, Statement& insert);
     QString RowKey(const QList<QVariant>& values) const;
@@ -198,19 +202,128 @@ void TRebuilder::PrepareUpdateLookups()
     }
 }
 
-QString TRebuilder::CopySql(bool& custom) const
+QString TRebuilder::CopySql(bool& custom, const QString& extra) const
 {
     custom = !r.MigrationSql.trimmed().isEmpty();
     if (custom)
         return s.Translate(r.MigrationSql, db).Sql;
-    QString sql = QStringLiteral("SELECT * FROM %1.%2").arg(QuoteIdent(schema), QuoteIdent(table));
+    QString sql = SourceFrom(extra);
+    if (oldHasId)
+        sql += QStringLiteral(" ORDER BY \"Id\"");
+    return QStringLiteral("SELECT *") + sql;
+}
+
+// " FROM" the old table, with the conditions its copied rows meet.
+QString TRebuilder::SourceFrom(const QString& extra) const
+{
+    QString sql = QStringLiteral(" FROM %1.%2").arg(QuoteIdent(schema), QuoteIdent(table));
+    QStringList conditions;
     // Only when the update file supplies the vendor's rows anew are the old rows narrowed to those the clerk
     // made (Migration 'Y'); a plain restructure keeps every row.
     if (oldHasMigration && res.UpdateRows > 0)
-        sql += QStringLiteral(" WHERE \"Migration\" = 'Y'");
-    if (oldHasId)
-        sql += QStringLiteral(" ORDER BY \"Id\"");
+        conditions << QStringLiteral("\"Migration\" = 'Y'");
+    if (!r.SourceFilter.trimmed().isEmpty())
+        conditions << QLatin1Char('(') + r.SourceFilter + QLatin1Char(')');
+    if (!extra.isEmpty())
+        conditions << extra;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return sql;
+}
+
+// The set-based copy takes the rows as they are: it cannot merge update rows, encipher values or convert a
+// value to another kind of stored value. Those cases copy row by row.
+bool TRebuilder::SetCopyAllowed() const
+{
+    if (!r.MigrationSql.trimmed().isEmpty() || res.UpdateRows > 0 || !updateIds.isEmpty() || !updateKeys.isEmpty())
+        return false;
+    if (destHasId && srcOf[0] < 0)
+        return false;
+    for (int j = 0; j < dest->size(); ++j) {
+        if (srcOf[j] < 0)
+            continue;
+        if (srcType[j] == ftUnknown || StorageOf(srcType[j]) != StorageOf(dest->at(j).DataType))
+            return false;
+        if (r.Encipher && r.Layout.EncryptedFields.contains(dest->at(j).Name, Qt::CaseInsensitive))
+            return false;
+    }
+    for (int j : autoIncrement->Columns()) {
+        if (srcOf[j] < 0)
+            return false;
+    }
+    return true;
+}
+
+// The rows the set-based copy takes: those with an id that no earlier row (by rowid) holds, and every counter
+// filled. The others need a free id or counter value, which the row-by-row copy gives.
+QString TRebuilder::SetRowCondition() const
+{
+    const QString source = QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(table);
+    QStringList tests;
+    QSet<int> notEmpty(autoIncrement->Columns().cbegin(), autoIncrement->Columns().cend());
+    if (destHasId) {
+        const QString id = QuoteIdent(oldCols[IndexOf(oldCols, dest->first().Name)].Name);
+        tests << QStringLiteral("rowid IN (SELECT min(rowid) FROM %1 GROUP BY %2)").arg(source, id);
+        notEmpty.insert(0);
+    }
+    QList<int> columns = notEmpty.values();
+    std::sort(columns.begin(), columns.end());
+    for (int j : columns)
+        tests << QuoteIdent(oldCols[IndexOf(oldCols, dest->at(j).Name)].Name) + QStringLiteral(" IS NOT NULL");
+    return tests.join(QStringLiteral(" AND "));
+}
+
+void TRebuilder::CopySet(const Statement& select, const QString& condition)
+{
+    QStringList names, values, cutTests;
+    QList<int> cutColumns;
+    for (int j = 0; j < dest->size(); ++j) {
+        const FieldDef& d = dest->at(j);
+        names << QuoteIdent(d.Name);
+        if (srcOf[j] < 0) {
+            values << QStringLiteral("NULL");
+            continue;
+        }
+        // The old table's own column name, which matched the dictionary's field.
+        const QString column = QuoteIdent(select.ColumnName(srcOf[j]));
+        // A field that keeps or widens its width holds no value too long for it: copied as it is.
+        const int old = IndexOf(oldCols, d.Name);
+        const bool narrower = old < 0 || oldCols[old].DataType != ftString || oldCols[old].Size <= 0 ||
+                              oldCols[old].Size > d.Size;
+        if (d.DataType == ftString && d.Size > 0 && narrower) {
+            const QString tooLong = QStringLiteral("length(%1) > %2").arg(column).arg(d.Size);
+            values << QStringLiteral("CASE WHEN %1 THEN substr(%2, 1, %3) ELSE %2 END").arg(tooLong, column).arg(d.Size);
+            cutTests << QStringLiteral("coalesce(sum(%1), 0)").arg(tooLong);
+            cutColumns << j;
+        } else {
+            values << column;
+        }
+    }
+    const QString from = SourceFrom(condition);
+    if (!cutTests.isEmpty()) {
+        Statement counts(s, QStringLiteral("SELECT ") + cutTests.join(QStringLiteral(", ")) + from, table);
+        if (counts.Step()) {
+            for (int k = 0; k < cutColumns.size(); ++k)
+                cut[cutColumns[k]] += int(counts.ColumnInt64(k));
+        }
+    }
+    Statement insert(s,
+                     QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4")
+                             .arg(QuoteIdent(schema), QuoteIdent(work), names.join(QStringLiteral(", ")),
+                                  values.join(QStringLiteral(", "))) +
+                         from,
+                     table);
+    const int copied = insert.Exec();
+    res.OldRows += copied;
+    res.Copied += copied;
+    res.CopiedBySet = copied;
+    if (destHasId) {
+        Statement most(s, QStringLiteral("SELECT max(%1) FROM %2.%3")
+                              .arg(QuoteIdent(dest->first().Name), QuoteIdent(schema), QuoteIdent(work)),
+                       table);
+        if (most.Step())
+            maxId = std::max(maxId, most.ColumnInt64(0));
+    }
 }
 
 void TRebuilder::MapColumns(Statement& select)
@@ -360,9 +473,21 @@ void TRebuilder::CopyRows()
                 autoIncrement->Raise(j, most.ColumnInt64(0));
         }
     }
-    Statement select(s, sql, table);
-    select.BindAll(r.MigrationParams);
-    MapColumns(select);
+    auto select = std::make_unique<Statement>(s, sql, table);
+    select->BindAll(r.MigrationParams);
+    MapColumns(*select);
+    if (SetCopyAllowed()) {
+        const QString condition = SetRowCondition();
+        CopySet(*select, condition);
+        if (condition.isEmpty()) {
+            if (r.Progress)
+                r.Progress(res.OldRows, res.OldTableRows);
+            LogCopy();
+            return;
+        }
+        // The rest, which the set-based copy left, row by row.
+        select = std::make_unique<Statement>(s, CopySql(custom, QStringLiteral("NOT (%1)").arg(condition)), table);
+    }
     if (res.UpdateRows > 0 && !compared.isEmpty()) {
         QStringList cols;
         for (int j : compared)
@@ -390,10 +515,10 @@ void TRebuilder::CopyRows()
                      table);
     const int total = custom ? 0 : res.OldTableRows;
     QList<QVariant> values(dest->size());
-    while (select.Step()) {
+    while (select->Step()) {
         ++res.OldRows;
         for (int j = 0; j < dest->size(); ++j)
-            values[j] = srcOf[j] >= 0 ? Convert(j, select.Column(srcOf[j])) : QVariant();
+            values[j] = srcOf[j] >= 0 ? Convert(j, select->Column(srcOf[j])) : QVariant();
         if (CopyRow(values, insert))
             ++res.Copied;
         if (r.Progress && (res.OldRows % 1000 == 0))

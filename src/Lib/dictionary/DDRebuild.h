@@ -17,7 +17,11 @@
 //     out. Both are logged;
 //   - an old row equal to an update row (all fields but Id, Favorite and Migration) is not copied; when the old
 //     table has a "Favorite" field the update row gets Favorite "Y";
-//   - the rows are read and written one at a time, so memory does not grow with the table.
+//   - where the layouts allow it (no update rows, no value to encipher, every carried field keeps its kind of
+//     stored value) the rows are copied by one INSERT ... SELECT whose column names are the dictionary's fields
+//     matched against the old table's; only the rows that statement cannot take as they are (an empty or a
+//     repeated id, an empty counter) go through the copy one row at a time, which gives them free ids;
+//   - otherwise the rows are read and written one at a time, so memory does not grow with the table.
 #include "Lib/dictionary/DDDictionary.h"
 
 #include <QList>
@@ -43,6 +47,9 @@ struct TDDRebuildRequest {
     // "Migration" field the rows with Migration = 'Y'). Program data, trusted.
     QString MigrationSql;
     QList<QVariant> MigrationParams;
+    // A condition on the old table's rows (program-made, with the table named as schema-qualified): only the
+    // rows it holds true for are copied. Ignored with MigrationSql.
+    QString SourceFilter;
     // Enciphers a value for a field marked Encryption "Y" (empty and already enciphered values unchanged).
     std::function<QString(const QString& value)> Encipher;
     // Progress of the copy: rows done, rows in all (0 when not counted).
@@ -60,6 +67,7 @@ struct TDDRebuildResult {
     int SkippedEqual = 0;   // equal to an update row
     int SkippedIdTaken = 0; // id held by an update row, no Migration field
     int Renumbered = 0;
+    int CopiedBySet = 0; // rows of Copied that the set-based copy took
     QStringList LogLines; // what was changed or left out, for the log
 };
 

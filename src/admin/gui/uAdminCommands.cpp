@@ -1,7 +1,9 @@
 #include "admin/gui/uAdminCommands.h"
 
 #include "admin/AdminProgram.h"
+#include "admin/BackupListing.h"
 #include "admin/gui/udlgLogView.h"
+#include "admin/gui/ufrmRestoreBackupFor.h"
 #include "admin/gui/udlgPassword.h"
 #include "admin/uBackupRestore.h"
 #include "admin/uHostPassword.h"
@@ -18,6 +20,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QThread>
 
@@ -88,6 +95,62 @@ std::optional<TPasswordChange> askPasswords(QWidget* parent)
     return TPasswordChange{oldPw->text(), newPw->text()};
 }
 
+QString CompanyName()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    return app != nullptr && app->HasCompany() ? app->Company()->Name() : QString();
+}
+
+// "Backup Report Selection": the archive names in sorted columns; empty when the clerk chose none.
+QString askBackupName(const QStringList& names, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("BackupSelectionDlg"));
+    dialog.setWindowTitle(QStringLiteral("Backup Report Selection"));
+    dialog.setProperty("helpContext", 7091);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstBackups"));
+    list->setFlow(QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setGridSize(QSize(130, 20));
+    list->addItems(names);
+    list->setMinimumSize(4 * 130 + 24, 220); // four columns
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (ExecModal(dialog) != QDialog::Accepted || list->currentItem() == nullptr)
+        return {};
+    return list->currentItem()->text();
+}
+
+void showMembers(const QString& title, const QList<TArchiveMemberRow>& rows, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("BackupMembersDlg"));
+    dialog.setWindowTitle(title);
+    auto* tree = new QTreeWidget(&dialog);
+    tree->setObjectName(QStringLiteral("lvMembers"));
+    tree->setRootIsDecorated(false);
+    tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Size"),
+                           QStringLiteral("Packed"), QStringLiteral("Ratio"), QStringLiteral("Path")});
+    for (const TArchiveMemberRow& r : rows)
+        tree->addTopLevelItem(new QTreeWidgetItem({r.Name, r.Date, r.Time, r.Size, r.Packed, r.Ratio, r.Path}));
+    tree->header()->resizeSections(QHeaderView::ResizeToContents);
+    auto* exit = new QPushButton(QStringLiteral("E&xit"), &dialog);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    QObject::connect(exit, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(tree);
+    layout->addWidget(exit, 0, Qt::AlignRight);
+    dialog.resize(720, 360);
+    ExecModal(dialog);
+}
+
 // The host exchange runs on a worker thread; the window keeps painting while it waits.
 kyx::TVantrelReturn updateOnHost(const THostPasswordRequest& r, const TPasswordChange& change)
 {
@@ -125,7 +188,9 @@ bool BackupCommand(QWidget* parent)
     TAdminResult result;
     {
         BusyCursor busy;
+        TfrmRestoreBackup progress(CompanyName(), parent);
         TBackupRestore work(adminEnvironment(), scope);
+        work.SetProgress(&progress);
         result = work.DoBackup(zipName);
     }
     const QString folder = withSlash(QFileInfo(zipName).absolutePath());
@@ -151,7 +216,9 @@ bool RestoreCommand(QWidget* parent)
     TAdminResult result;
     {
         BusyCursor busy;
+        TfrmRestoreBackup progress(CompanyName(), parent);
         TBackupRestore work(adminEnvironment(), scope);
+        work.SetProgress(&progress);
         result = work.DoRestore(zipName);
     }
     tell(result);
@@ -189,6 +256,41 @@ void UpdatePasswordCommand(QWidget* parent)
     }
     const QString message = UpdateHostPassword(request, [parent] { return askPasswords(parent); }, updateOnHost);
     MessageDlg(message, mtInformation, mbOK);
+}
+
+void DisplayBackupFileCommand(QWidget* parent)
+{
+    const TBackupScope scope = CurrentBackupScope();
+    if (scope.CompanyId < 1) {
+        MessageDlg(kNoCompany, mtInformation, mbOK);
+        return;
+    }
+    const QString folder = scope.CompanyFolder + QStringLiteral("/Backup");
+    const QString name = askBackupName(BackupArchiveNames(folder), parent);
+    if (name.isEmpty())
+        return;
+    const QString zipName = QDir(folder).filePath(name + QStringLiteral(".zip"));
+    try {
+        showMembers(name, ArchiveMemberRows(zipName), parent);
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+}
+
+bool RebuildTableIDCommand(const QString& table, qint64 nextId)
+{
+    kyx::db::Session* session = kyx::db::Session::Default();
+    const TAdminEnvironment& env = adminEnvironment();
+    if (session == nullptr || !env.KillAll || !env.KillAll())
+        return false;
+    TAdminResult result;
+    try {
+        result = RebuildTableID(*session, kyx::db::Session::dbCompany, table, nextId);
+    } catch (const std::exception& e) {
+        result.Message = QString::fromUtf8(e.what());
+    }
+    MessageDlg(result.Message, result.Ok ? mtInformation : mtError, mbOK);
+    return result.Ok;
 }
 
 void DisplayTextFileCommand(TLogType logType, bool allowClear, QWidget* parent)

@@ -12,5 +12,10 @@ bool RestoreCommand(QWidget* parent = nullptr);
 bool RebuildAllCommand(QWidget* parent = nullptr);
 // Changes the host password of the signed-on user.
 void UpdatePasswordCommand(QWidget* parent = nullptr);
+// Lists the current company's backup archives ("Backup Report Selection") and shows the chosen one's members.
+void DisplayBackupFileCommand(QWidget* parent = nullptr);
+// Closes every other window, then gives the rows of a company table whose id repeats an earlier row's the next
+// ids from nextId; the outcome is told to the clerk. True when the table was repaired.
+bool RebuildTableIDCommand(const QString& table, qint64 nextId);
 // Shows one of the application's logs.
 void DisplayTextFileCommand(TLogType logType, bool allowClear, QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -34,20 +35,28 @@ QStringList ActiveControls()
 } // namespace
 
 TExceptionDialog::TExceptionDialog(const TReport& report, QWidget* parent)
-    : QDialog(parent), m_report(report), m_text(new QPlainTextEdit(report.message)),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_report(report), m_text(new QPlainTextEdit(report.message)),
       m_detailsMemo(new QPlainTextEdit(report.details.join(QLatin1Char('\n')))),
-      m_details(new QPushButton(QStringLiteral("&Details >>")))
+      m_details(new QPushButton(QStringLiteral("&Details >>"))), m_bevel(new QFrame)
 {
     setObjectName(QStringLiteral("ExceptionDialog"));
     setWindowTitle(QStringLiteral("%1 - application error").arg(QGuiApplication::applicationDisplayName()));
     setMinimumWidth(200);
+    // The system's error picture left of the message, 15 pixels apart.
     auto* icon = new QLabel;
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    icon->setObjectName(QStringLiteral("ErrorIcon"));
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize, iconSize));
     m_text->setObjectName(QStringLiteral("TextLabel"));
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_text->setToolTip(QStringLiteral("Use Ctrl+C to copy the report to the clipboard"));
-    m_text->setMaximumHeight(80);
+    m_text->setFixedHeight(80);
+    m_bevel->setObjectName(QStringLiteral("Bevel1"));
+    m_bevel->setFrameShape(QFrame::HLine);
+    m_bevel->setFrameShadow(QFrame::Sunken);
     m_detailsMemo->setObjectName(QStringLiteral("DetailsMemo"));
     m_detailsMemo->setReadOnly(true);
     m_detailsMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -70,21 +79,50 @@ TExceptionDialog::TExceptionDialog(const TReport& report, QWidget* parent)
     top->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_bevel);
     layout->addWidget(m_detailsMemo, 1);
-    m_detailsMemo->hide();
-    resize(640, 140);
+    resize(640, kFullHeight);
+    m_fullHeight = kFullHeight;
+    m_detailsShown = true;
+    SetDetailsVisible(false);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 bool TExceptionDialog::DetailsVisible() const
 {
-    return !m_detailsMemo->isHidden();
+    return m_detailsShown;
 }
 
+// Hidden, the dialog ends at the line under the message and cannot be made taller; shown, it takes the height
+// it had when the details were last shown and may grow to the screen's height, but not shrink below 100 pixels
+// of details.
 void TExceptionDialog::SetDetailsVisible(bool visible)
 {
-    m_detailsMemo->setVisible(visible);
-    m_details->setText(visible ? QStringLiteral("<< &Details") : QStringLiteral("&Details >>"));
-    resize(width(), visible ? 520 : 140);
+    if (visible == m_detailsShown)
+        return;
+    m_detailsShown = visible;
+    if (visible) {
+        m_detailsMemo->show();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        setMinimumHeight(m_shortHeight + 100);
+        setMaximumHeight(screen != nullptr ? screen->availableGeometry().height() : QWIDGETSIZE_MAX);
+        resize(width(), std::max(m_fullHeight, m_shortHeight + 100));
+        m_details->setText(QStringLiteral("<< &Details"));
+        return;
+    }
+    if (m_shortHeight > 0)
+        m_fullHeight = height();
+    m_detailsMemo->hide();
+    if (m_shortHeight == 0) {
+        // Down to the line under the message: what the layout needs without the details.
+        layout()->invalidate();
+        m_shortHeight = layout()->sizeHint().height();
+    }
+    setMinimumHeight(m_shortHeight);
+    setMaximumHeight(m_shortHeight);
+    resize(width(), m_shortHeight);
+    m_details->setText(QStringLiteral("&Details >>"));
 }
 
 void TExceptionDialog::CopyReportToClipboard()

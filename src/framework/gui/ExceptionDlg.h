@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -20,6 +21,9 @@ public:
     void SetDetailsVisible(bool visible);
     void CopyReportToClipboard();
     QPushButton* DetailsButton() const { return m_details; }
+    // The height with the details hidden (the bottom of the line under the message).
+    int ShortHeight() const { return m_shortHeight; }
+    static constexpr int kFullHeight = 520;
 
     // The file the reports go to: the log folder's "Verbose_error.log".
     static QString LogFileName();
@@ -41,6 +45,10 @@ private:
     QPlainTextEdit* m_text;
     QPlainTextEdit* m_detailsMemo;
     QPushButton* m_details;
+    QFrame* m_bevel;
+    bool m_detailsShown = false;
+    int m_shortHeight = 0;
+    int m_fullHeight = 0;
 };
 
 // The program's application object: an exception that leaves an event handler is reported, not fatal.

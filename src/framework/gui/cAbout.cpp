@@ -180,12 +180,17 @@ TSplashForm::TSplashForm(const TAboutInfo& info) : TfrmAbout(info, false)
         if (m_main && m_main->isVisible()) {
             m_timer.stop();
             hide();
+            if (m_free)
+                m_free();
+            else
+                deleteLater();
         }
     });
 }
 
-void TSplashForm::CloseWhenShowing(QWidget* mainWindow)
+void TSplashForm::CloseWhenShowing(QWidget* mainWindow, std::function<void()> free)
 {
     m_main = mainWindow;
+    m_free = std::move(free);
     m_timer.start();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -67,15 +68,18 @@ private:
     QWidget* m_parent;
 };
 
-// The splash: shown without waiting; once a second it looks whether the main window shows, and goes.
+// The splash: shown without waiting; once a second it looks whether the main window shows, and then is freed.
 class TSplashForm : public TfrmAbout
 {
 public:
     static constexpr int kCheckMs = 1000;
     explicit TSplashForm(const TAboutInfo& info);
-    void CloseWhenShowing(QWidget* mainWindow);
+    // Starts the check. free gives the splash up (its owner lets go of it and deletes it later); without one
+    // the splash deletes itself.
+    void CloseWhenShowing(QWidget* mainWindow, std::function<void()> free = {});
 
 private:
     QTimer m_timer;
     QPointer<QWidget> m_main;
+    std::function<void()> m_free;
 };

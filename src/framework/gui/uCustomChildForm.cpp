@@ -13,6 +13,8 @@ TCustomChildForm::TCustomChildForm(QWidget* parent)
     : TCustomKyxForm(parent), m_layout(new QHBoxLayout(this)), m_pnlNav(new QFrame(this)), m_actions(new QObject(this))
 {
     m_pnlNav->setObjectName(QStringLiteral("pnlNav"));
+    // The panel belongs to this screen also while the action hub lends it to the navigation pane.
+    m_pnlNav->setProperty("kyxOwner", QVariant::fromValue<QObject*>(this));
     m_pnlNav->setFixedWidth(130);
     m_pnlNav->setFrameShape(QFrame::NoFrame);
     m_actions->setObjectName(QStringLiteral("MaintenanceActions"));

@@ -393,8 +393,12 @@ void TCustomParentForm::ApplyButtons(QWidget* page, const TNavPageEntry& entry)
         }
         if (b.keys.enabled)
             button->setEnabled(*b.keys.enabled);
-        if (b.keys.imageIndex)
+        if (b.keys.imageIndex) {
             button->setProperty("imageIndex", *b.keys.imageIndex);
+            const QList<QIcon> images = GetLargeImages();
+            if (*b.keys.imageIndex >= 0 && *b.keys.imageIndex < images.size())
+                button->setIcon(images.at(*b.keys.imageIndex));
+        }
     }
 }
 
@@ -426,9 +430,30 @@ void TCustomParentForm::CallMenuClick(QObject* sender)
     MakeCall(sender);
     QWidget* after = ActiveMDIChild();
     if (after != nullptr && after != before) {
+        // The screen's own controls that went onto the page the clerk was on follow it to the default page.
+        if (QWidget* page = m_nav->currentWidget(); page != nullptr && page != m_defaultPage)
+            MoveOwnedControls(after, page);
         m_nav->setItemText(m_nav->indexOf(m_defaultPage), after->windowTitle());
         UpdateDefaultHeader();
         ShowPage(m_nav->indexOf(m_defaultPage));
+    }
+}
+
+void TCustomParentForm::MoveOwnedControls(QWidget* screen, QWidget* page)
+{
+    auto* target = qobject_cast<QVBoxLayout*>(m_defaultPage->layout());
+    for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->property(kOwnerProperty).value<QObject*>() != screen)
+            continue;
+        const bool visible = !control->isHidden();
+        if (page->layout() != nullptr)
+            page->layout()->removeWidget(control);
+        control->setParent(m_defaultPage);
+        if (target != nullptr)
+            target->addWidget(control);
+        control->setVisible(visible);
+        // Away from its screen the control still goes with it.
+        QObject::connect(screen, &QObject::destroyed, control, &QObject::deleteLater, Qt::UniqueConnection);
     }
 }
 
@@ -625,17 +650,28 @@ void TCustomParentForm::keyReleaseEvent(QKeyEvent* event)
 
 void TCustomParentForm::PrintScreen()
 {
-    const QImage image = grab().toImage().convertToFormat(QImage::Format_Indexed8);
     QPrinter printer;
+    PrintScreen(printer);
+}
+
+QRect TCustomParentForm::PrintTarget(const QSize& image, const QRect& page, bool portrait)
+{
+    if (image.isEmpty())
+        return {};
+    // From the top-left corner: to the page's width on a portrait page, to its height on a landscape one.
+    if (portrait)
+        return QRect(page.topLeft(), QSize(page.width(), page.width() * image.height() / image.width()));
+    return QRect(page.topLeft(), QSize(page.height() * image.width() / image.height(), page.height()));
+}
+
+bool TCustomParentForm::PrintScreen(QPrinter& printer)
+{
+    // The window as it shows, at eight bits a pixel.
+    const QImage image = grab().toImage().convertToFormat(QImage::Format_Indexed8);
     QPainter painter;
     if (image.isNull() || !painter.begin(&printer))
-        return;
-    const QRect page = painter.viewport();
-    QSize target = image.size();
-    if (printer.pageLayout().orientation() == QPageLayout::Portrait)
-        target = QSize(page.width(), page.width() * image.height() / std::max(1, image.width()));
-    else
-        target = QSize(page.height() * image.width() / std::max(1, image.height()), page.height());
-    painter.drawImage(QRect(QPoint(0, 0), target), image);
-    painter.end();
+        return false;
+    const bool portrait = printer.pageLayout().orientation() == QPageLayout::Portrait;
+    painter.drawImage(PrintTarget(image.size(), painter.viewport(), portrait), image);
+    return painter.end();
 }

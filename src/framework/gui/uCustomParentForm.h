@@ -5,6 +5,8 @@
 #include "framework/gui/ParentMenuConfig.h"
 #include "framework/gui/uCustomKyxForm.h"
 
+#include <QIcon>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -17,6 +19,7 @@ class QToolBox;
 class QToolButton;
 class QVBoxLayout;
 class QMdiSubWindow;
+class QPrinter;
 
 namespace kyx
 {
@@ -27,6 +30,8 @@ class TCustomParentForm : public TKyxFormBase<QMainWindow>
 {
 public:
     using MakeCallHandler = std::function<void(const QString& actionName)>;
+    // The property that names the screen a control belongs to while it sits in the navigation pane.
+    static constexpr const char* kOwnerProperty = "kyxOwner";
     static constexpr int kNavWidth = 134;
     static constexpr int kNavButtonHeight = 27;
 
@@ -42,6 +47,8 @@ public:
     const kyx::parentmenu::TCallList& Calls() const { return m_calls; }
     // Runs the first action name registered for sender through the dispatcher (nothing without one).
     void MakeCall(QObject* sender);
+    // Runs the call; when it made another child screen active, the controls of that screen on the pane's
+    // active page move onto the default page, which shows the screen's caption.
     void CallMenuClick(QObject* sender);
     // The page that holds sender is disabled while the call runs.
     void CallShortcutClick(QObject* sender);
@@ -56,6 +63,11 @@ public:
     void Callback(const QString& actionName);
     void EnableNavButton(const QString& buttonCaption, bool enable);
     void EnableMaintenanceMenu();
+
+    // The pictures of the navigation buttons (by their "ImageIndex") and of the hover-help balloon; the main
+    // window's come from the shared data module.
+    virtual QList<QIcon> GetLargeImages() const { return {}; }
+    virtual QList<QIcon> GetSmallImages() const { return {}; }
 
     QMdiArea* MdiArea() const { return m_mdi; }
     QToolBox* NavPane() const { return m_nav; }
@@ -81,7 +93,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool CloseAllChildren();
-    void PrintScreen();
+    // On the Print key: the window's picture on the default printer.
+    virtual void PrintScreen();
+
+public:
+    // Prints the window's picture as one page; false when nothing was printed.
+    bool PrintScreen(QPrinter& printer);
+    // Where a picture of that size goes on the page.
+    static QRect PrintTarget(const QSize& image, const QRect& page, bool portrait);
+
+protected:
 
 private:
     void BuildDesignedMenu();
@@ -94,6 +115,7 @@ private:
     void FillWindowMenu();
     void ShowPage(int index);
     void UpdateDefaultHeader();
+    void MoveOwnedControls(QWidget* screen, QWidget* page);
 
     QMdiArea* m_mdi;
     QToolBox* m_nav;

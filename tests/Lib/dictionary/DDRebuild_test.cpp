@@ -131,6 +131,20 @@ TEST_F(RebuildTest, ValuesFollowTheirFieldsNewTypeAndWidthAndLossesAreLogged)
     EXPECT_TRUE(Has(r.LogLines, QStringLiteral("field Dropped is no longer in the table")));
 }
 
+TEST_F(RebuildTest, RowsWithEmptyOrRepeatedIdsGetFreeIdsWhileTheOthersAreCopiedWhole)
+{
+    // An old table without a primary key: 5 'A' and 2 are copied as they are (2's name cut), the empty id and
+    // the second 5 get the next free ids.
+    CreateTable(session, db, QStringLiteral("Owner"), {F("Id", ftInteger), F("Name", ftString, 20)}, {});
+    session.ExecSQL(QStringLiteral("INSERT INTO Owner VALUES (5, 'A'), (NULL, 'B'), (5, 'C'), (2, 'LONGNAME')"), {}, db);
+    const TDDRebuildResult r = DDRebuildTable(session, Request({F("Id", ftInteger), F("Name", ftString, 4)}));
+    EXPECT_EQ(r.Copied, 4);
+    EXPECT_EQ(r.CopiedBySet, 2);
+    EXPECT_EQ(Rows(QStringLiteral("Id, Name")), (QStringList{"2|LONG", "5|A", "6|B", "7|C"}));
+    EXPECT_TRUE(Has(r.LogLines, QStringLiteral("1 value(s) of Name cut to 4 characters")));
+    EXPECT_TRUE(Has(r.LogLines, QStringLiteral("got new ids, their ids were taken: 5")));
+}
+
 TEST_F(RebuildTest, OldRowsWithoutIdsGetIdsAfterTheHighest)
 {
     CreateTable(session, db, QStringLiteral("Owner"), {F("Name", ftString, 20)}, {});

@@ -1,10 +1,13 @@
 #include "admin/gui/uAdminCommands.h"
 #include "admin/AdminEnvironment.h"
+#include "admin/AdminProgram.h"
 #include "admin/gui/udlgPassword.h"
 #include "support/CompanyFixture.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -84,6 +87,38 @@ TEST_F(AdminCommandsTest, RestoreWithoutTheCodeOfTheDayDoesNothing)
     });
     EXPECT_FALSE(RestoreCommand());
     EXPECT_TRUE(asked);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(AdminCommandsTest, TheBackupListShowsTheChosenArchivesMembers)
+{
+    const QString backups = CurrentBackupScope().CompanyFolder + QStringLiteral("/Backup");
+    Choose(backups + QStringLiteral("/20240101pre.zip"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
+    ASSERT_TRUE(BackupCommand());
+    QStringList listed, members;
+    TDialogService::Instance().QueueDialog([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Backup Report Selection"));
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("lstBackups"));
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        list->setCurrentRow(0);
+        return int(QDialog::Accepted);
+    });
+    TDialogService::Instance().QueueDialog([&](QDialog& d) {
+        auto* tree = d.findChild<QTreeWidget*>(QStringLiteral("lvMembers"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            members << tree->topLevelItem(i)->text(6) + QLatin1Char('/') + tree->topLevelItem(i)->text(0);
+        return int(QDialog::Accepted);
+    });
+    DisplayBackupFileCommand();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("20240101pre")});
+    EXPECT_TRUE(members.contains(QStringLiteral("DATA/Tables.sqlite"))) << members.join(u',').toStdString();
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
 

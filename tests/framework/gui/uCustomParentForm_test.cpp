@@ -3,6 +3,11 @@
 #include "platform/ini/IniFile.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPrinter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -168,3 +173,116 @@ TEST_F(ParentForm, ChildCommandsFollowTheActiveChild)
     form.FindAction("actCloseAll")->trigger();
     EXPECT_TRUE(form.MdiArea()->subWindowList().isEmpty());
 }
+
+namespace
+{
+
+TEST_F(ParentForm, AMenuCallTakesTheNewScreensControlsToTheDefaultPage)
+{
+    form.show();
+    QWidget* page = form.NavPane()->widget(0);
+    auto* stranger = new QWidget(page); // not the screen's: it stays
+    QPointer<QWidget> panel;
+    QPointer<QWidget> screen;
+    form.SetOnMakeCall(
+        [&](const QString&) {
+            // What the hub does when it opens a screen: the screen's panel goes onto the pane's page.
+            screen = new QWidget;
+            screen->setWindowTitle("Registration List");
+            panel = new QWidget(page);
+            panel->setProperty(TCustomParentForm::kOwnerProperty, QVariant::fromValue<QObject*>(screen.data()));
+            form.MdiArea()->addSubWindow(screen)->show();
+            form.MdiArea()->setActiveSubWindow(form.MdiArea()->subWindowList().last());
+        },
+        this);
+    form.NavPane()->setCurrentIndex(0);
+    Entry("Transactions", "List")->trigger();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->parentWidget(), form.DefaultPage());
+    EXPECT_EQ(stranger->parentWidget(), page);
+    EXPECT_EQ(form.NavPane()->currentWidget(), form.DefaultPage());
+    EXPECT_EQ(form.NavPane()->itemText(form.NavPane()->indexOf(form.DefaultPage())), "Registration List");
+    // The panel goes with its screen.
+    form.MdiArea()->closeAllSubWindows();
+    delete screen.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel);
+}
+
+class PrintingForm : public TCustomParentForm
+{
+public:
+    using TCustomParentForm::PrintScreen;
+    int printed = 0;
+    void PrintScreen() override { ++printed; }
+};
+
+TEST(ParentFormPrint, ThePrintKeyPrintsTheWindowFittedToThePage)
+{
+    PrintingForm form;
+    QKeyEvent other(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &other);
+    EXPECT_EQ(form.printed, 0);
+    QKeyEvent print(QEvent::KeyRelease, Qt::Key_Print, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &print);
+    EXPECT_EQ(form.printed, 1);
+
+    struct Case {
+        QSize image;
+        QRect page;
+        bool portrait;
+        QRect target;
+    };
+    const Case cases[] = {
+        {{1000, 800}, {0, 0, 500, 700}, true, {0, 0, 500, 400}},   // portrait: the page's width
+        {{1000, 800}, {0, 0, 700, 400}, false, {0, 0, 500, 400}},  // landscape: the page's height
+        {{100, 100}, {10, 10, 300, 300}, true, {10, 10, 300, 300}}, // from the top-left corner
+        {{0, 0}, {0, 0, 300, 300}, true, {}},                       // no picture, nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TCustomParentForm::PrintTarget(c.image, c.page, c.portrait), c.target);
+
+    QTemporaryDir dir;
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(dir.filePath("screen.pdf"));
+    form.resize(400, 300);
+    EXPECT_TRUE(form.PrintScreen(pdf));
+    EXPECT_GT(QFileInfo(dir.filePath("screen.pdf")).size(), 1000);
+}
+
+} // namespace
+
+namespace
+{
+
+class PicturedForm : public TCustomParentForm
+{
+public:
+    QList<QIcon> GetLargeImages() const override
+    {
+        QPixmap red(16, 16), blue(16, 16);
+        red.fill(Qt::red);
+        blue.fill(Qt::blue);
+        return {QIcon(red), QIcon(blue)};
+    }
+};
+
+TEST(ParentFormPictures, NavigationButtonsTakeTheirLargeImageByIndex)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("product.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[ShortcutBar]\nSheets=Registration\n[REGISTRATION]\nItems=One,Two\n"
+               "[REGISTRATION.ONE]\nImageIndex=1\n[REGISTRATION.TWO]\nImageIndex=7\n");
+    file.close();
+    PicturedForm form;
+    form.Configure(kyx::IniFile(dir.filePath("product.ini")));
+    QToolButton* one = form.findChild<QToolButton*>("Menu_One");
+    QToolButton* two = form.findChild<QToolButton*>("Menu_Two");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_TRUE(two->icon().isNull()); // no such picture
+}
+
+} // namespace

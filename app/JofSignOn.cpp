@@ -1,0 +1,79 @@
+#include "JofSignOn.h"
+
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cIniFiles.h"
+#include "platform/ui/DialogService.h"
+#include "processing/upmAuthenticationWS.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+using kyx::TJOFParams;
+
+void FillJofSignOnParams(TJOFParams& p, const TJofLinkContext& context, const QString& outputQueue)
+{
+    FillJofLinkParams(p, context, TJofLinkEntry{});
+    p.FTransactionFields.clear();
+    p.FReturnUnchangedDeals = QStringLiteral("True");
+    p.FOutputQueueGid = outputQueue;
+    p.FDirectJOF = true;
+}
+
+TJofSignOnOutcome JofSignOnOutcome(const TJOFParams& p)
+{
+    TJofSignOnOutcome outcome;
+    const QString address = p.FUrl.trimmed();
+    if (!address.isEmpty()) {
+        const QUrl url(address, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty())
+            outcome.Address = address;
+        else
+            outcome.Error = QStringLiteral("The Jof service returned an address that cannot be opened: %1").arg(address);
+        return outcome;
+    }
+    if (!p.FIsSuccessful && !p.FErrorMessage.trimmed().isEmpty())
+        outcome.Information = p.FErrorMessage;
+    if (!p.FResult && !p.FExceptionMessages.trimmed().isEmpty())
+        outcome.Error = p.FExceptionMessages;
+    return outcome;
+}
+
+TJofSignOn::TJofSignOn()
+    : Send([](TJOFParams& p) { SendToJOFCall(p); }), NewParams([] { return NewJOFParams(CacheValue()); }),
+      Context(&JofLinkContextFromApplication), OutputQueue([](const QString& region) {
+          // The service's queues are its own configuration, kept in the workstation INI (empty when not set).
+          try {
+              return ConfigINI().ReadString(region == u"PROD" ? QStringLiteral("JOFOutputQueueProd")
+                                                              : QStringLiteral("JOFOutputQueueTest"),
+                                            QString());
+          } catch (const std::exception&) {
+              return QString();
+          }
+      }),
+      Open([](const QString& address) { return QDesktopServices::openUrl(QUrl(address)); })
+{
+}
+
+TJofSignOnOutcome TJofSignOn::Run()
+{
+    const TJofLinkContext context = Context();
+    TJOFParams params = NewParams();
+    FillJofSignOnParams(params, context, OutputQueue(context.Region));
+    Send(params);
+    const TJofSignOnOutcome outcome = JofSignOnOutcome(params);
+    if (!outcome.Address.isEmpty()) {
+        Open(outcome.Address);
+        return outcome;
+    }
+    // What the service said goes to the error log as well; the request's credentials never do.
+    for (const QString& text : {outcome.Information, outcome.Error}) {
+        if (!text.trimmed().isEmpty() && CustomKYXApplication != nullptr)
+            CustomKYXApplication->LogError(text, QStringLiteral("Jof sign-on"));
+    }
+    if (!outcome.Information.trimmed().isEmpty())
+        MessageDlg(outcome.Information, mtInformation, mbOK);
+    if (!outcome.Error.trimmed().isEmpty())
+        MessageDlg(outcome.Error, mtError, mbOK);
+    return outcome;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The main window's sign-on to the Jof deal and title service: the request is filled from the company, its
+// dealer-system ids, the credential cache and the host region, sent through the web-service gateway, and the
+// address it returns is opened in the browser; otherwise the service's messages are shown and logged.
+#include "processing/JofAccountLink.h"
+
+#include <QString>
+#include <functional>
+
+// Fills the sign-on request (whose credential fields the gateway has filled). outputQueue: the queue of the
+// context's region.
+void FillJofSignOnParams(kyx::TJOFParams& params, const TJofLinkContext& context, const QString& outputQueue);
+
+// The outcome for the clerk: an address to open, or messages to show (information, then error).
+struct TJofSignOnOutcome {
+    QString Address;
+    QString Information;
+    QString Error;
+};
+// Only an http or https address is opened: the address is outside input, and a file or program must never run.
+TJofSignOnOutcome JofSignOnOutcome(const kyx::TJOFParams& params);
+
+struct TJofSignOn {
+    std::function<void(kyx::TJOFParams&)> Send; // default: SendToJOFCall with the credential cache
+    std::function<kyx::TJOFParams()> NewParams;
+    std::function<TJofLinkContext()> Context;
+    std::function<QString(const QString& region)> OutputQueue; // default: the two settings
+    std::function<bool(const QString& address)> Open;          // default: the desktop's browser
+    TJofSignOn();
+    // Runs the sign-on; the outcome it acted on.
+    TJofSignOnOutcome Run();
+};

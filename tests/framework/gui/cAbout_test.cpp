@@ -1,0 +1,54 @@
+// The about box and the splash: one form, shown modally or not, and the splash's own end.
+#include "framework/gui/cAbout.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+TAboutInfo Info()
+{
+    TAboutInfo info;
+    info.shortName = QStringLiteral("PA KYX");
+    info.longName = QStringLiteral("XOQ Pennsylvania KYX");
+    info.version = QStringLiteral("Version 8.1.0");
+    info.credits = {QStringLiteral("Powered by us")};
+    return info;
+}
+} // namespace
+
+TEST(About, TheAboutBoxHasItsButtonTheSplashNone)
+{
+    TfrmAbout about(Info(), true);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About XOQ Pennsylvania KYX"));
+    EXPECT_FALSE(about.OkButton()->isHidden());
+    EXPECT_EQ(about.LabelText(QStringLiteral("lblVersion")), QStringLiteral("Version 8.1.0"));
+    EXPECT_EQ(about.LabelText(QStringLiteral("lblMachineID")), QStringLiteral("General Release"));
+    EXPECT_TRUE(about.Credits()->Running());
+
+    TSplashForm splash(Info());
+    EXPECT_EQ(splash.windowTitle(), QStringLiteral("Loading XOQ Pennsylvania KYX"));
+    EXPECT_TRUE(splash.OkButton()->isHidden());
+}
+
+TEST(About, TheSplashIsFreedWithinASecondOfTheMainWindowShowing)
+{
+    QWidget main;
+    QPointer<TSplashForm> splash = new TSplashForm(Info());
+    splash->show();
+    bool freed = false;
+    splash->CloseWhenShowing(&main, [&] {
+        freed = true;
+        splash->deleteLater();
+    });
+    QTest::qWait(TSplashForm::kCheckMs + 200);
+    EXPECT_FALSE(freed); // the main window is not showing yet
+    ASSERT_FALSE(splash.isNull());
+    main.show();
+    for (int waited = 0; !splash.isNull() && waited < 3 * TSplashForm::kCheckMs; waited += 50)
+        QTest::qWait(50);
+    EXPECT_TRUE(freed);
+    EXPECT_TRUE(splash.isNull());
+}
