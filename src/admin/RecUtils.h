@@ -4,10 +4,15 @@
 // DbError with its text and changes neither dataset.
 #include <QString>
 
+#include <QList>
+#include <QStringList>
+
 namespace kyx::db
 {
 class Dataset;
+class Field;
 class Session;
+class Table;
 } // namespace kyx::db
 
 class TRecUtils
@@ -35,6 +40,17 @@ public:
     // destination numbers the appended rows itself.
     void CopyAllRecords(const QString& FromDir, const QString& SrcTblName, const QString& DestTblName,
                         const QString& ToDir);
+
+    // Restructures the table of the given string fields (all of one open or closed table) so that each gets its
+    // new length; the table is re-opened as it was. A stored value longer than its new length refuses the
+    // change: shortening a column never cuts the clerk's data.
+    void ChangeStringFieldLength(const QList<kyx::db::Field*>& fields, const QList<int>& newLen);
+    // Restructures the table so that each given string field gets its new default value (empty: none).
+    void SetStringFieldDefault(const QList<kyx::db::Field*>& fields, const QStringList& newVal);
+    // The stored default value of a string field of a table (empty when it has none).
+    QString GetStringFieldDefault(const kyx::db::Field& field);
+    // Rebuilds the table's database file without the space of deleted records; the table is re-opened as it was.
+    void CompactTable(kyx::db::Table& table);
 
 private:
     kyx::db::Session& Session() const;

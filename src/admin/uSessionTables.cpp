@@ -36,3 +36,12 @@ void OpenInqTable(TdmdXoqProcess& process, kyx::db::Session& session, const QStr
     Connect(session, companyFolder, open);
     SetActive(process.InqArchTable(), process.InqTable(), open);
 }
+
+void OpenDataTable(kyx::db::Session& session, const QString& dataFolder, bool open)
+{
+    using kyx::db::Session;
+    if (open)
+        session.OpenDatabase(Session::dbData, dataFolder);
+    else if (session.IsOpen(Session::dbData))
+        session.CloseDatabase(Session::dbData);
+}

@@ -14,3 +14,7 @@ class Session;
 void OpenRegTable(TdmdXoqProcess& process, kyx::db::Session& session, const QString& companyFolder, bool open);
 // Inquiries: InqArchTable and InqTable.
 void OpenInqTable(TdmdXoqProcess& process, kyx::db::Session& session, const QString& companyFolder, bool open);
+// The data folder's database (the companies, owners, lienholders and insurers): open on dataFolder, or closed with
+// its datasets so that its file is free (a restore replaces it); the other databases and their datasets stay
+// open either way.
+void OpenDataTable(kyx::db::Session& session, const QString& dataFolder, bool open);

@@ -52,3 +52,22 @@ TEST_F(SessionTablesTest, ClosingDisconnectsTheCompanyAndOpeningFollowsTheFolder
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(SessionTablesTest, TheDataDatabaseClosesAloneAndComesBackOnItsFolder)
+{
+    CreatePeople(*session);
+    OpenRegTable(*process, *session, company, true);
+    OpenDataTable(*session, data, false);
+    EXPECT_FALSE(session->IsOpen(Session::dbData));
+    EXPECT_TRUE(session->IsOpen(Session::dbCompany));
+    EXPECT_TRUE(process->RegTable()->Active()); // the registrations stay open
+    OpenDataTable(*session, data, false); // closing twice is harmless
+    OpenDataTable(*session, data, true);
+    EXPECT_TRUE(session->TableExists(Session::dbData, QStringLiteral("People.db")));
+    EXPECT_TRUE(process->RegTable()->Active());
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "screens/udmdHub.h"
 
 #include "platform/ui/DialogService.h"
+#include "support/CompanyFixture.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -194,6 +195,47 @@ TEST_F(HubTest, InquiriesOpensItsScreenThenTheInquiryWindowOfTheStation)
         EXPECT_EQ(hub->ActionComponent(), QStringLiteral("actInquiries"));
         delete hub->Form(QStringLiteral("actInquiries"));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Help opens the product's "HelpURL"; without one (or without the application object) nothing is opened.
+class HubHelpTest : public kyxtest::ProgramFolderTest
+{
+protected:
+    void Start(const QByteArray& project)
+    {
+        scratch.write(QStringLiteral("prog/XOQKYX.ini"), "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\n" + project);
+        app = std::make_unique<TCustomKYXApplication>();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        ProgramFolderTest::TearDown();
+    }
+    QStringList Help()
+    {
+        THubFrame frame;
+        TdmdHub hub(frame);
+        QStringList opened;
+        hub.SetUrlOpener([&opened](const QString& url) { opened << url; });
+        hub.LaunchHelp();
+        return opened;
+    }
+    std::unique_ptr<TCustomKYXApplication> app;
+};
+
+TEST_F(HubHelpTest, HelpOpensTheProductHelpAddressOnly)
+{
+    EXPECT_EQ(Help(), QStringList()); // no application object
+    Start("SupportURL=https://support.example/kyx\r\n");
+    EXPECT_EQ(Help(), QStringList());
+    app.reset();
+    Start("SupportURL=https://support.example/kyx\r\nHelpURL=https://help.example/kyx/index.html\r\n");
+    EXPECT_EQ(Help(), QStringList{QStringLiteral("https://help.example/kyx/index.html")});
 }
 
 } // namespace

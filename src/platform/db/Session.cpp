@@ -4,7 +4,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -92,7 +94,7 @@ const Session::Database* Session::FindByFolder(const QString& folder) const
 
 QString Session::NewSchemaName(const QString& name) const
 {
-    if (m_databases.isEmpty())
+    if (m_databases.isEmpty() && m_handle == nullptr)
         return QStringLiteral("main");
     QString base;
     if (!LooksLikeFolder(name)) {
@@ -161,14 +163,50 @@ void Session::CloseDatabase(const QString& name)
         ThrowInvalidOperation(QStringLiteral("Cannot close %1 inside a transaction").arg(name));
     CloseDatasetsOn(db->name);
     if (db->schema == QLatin1String("main")) {
-        for (const Database& other : m_databases)
-            CloseDatasetsOn(other.name);
+        const QList<Database> others = m_databases.mid(1);
         CloseConnection();
         m_databases.clear();
+        if (!others.isEmpty())
+            ReopenOverStandIn(others);
         return;
     }
     Detach(*db);
     m_databases.removeAt(db - m_databases.constData());
+    if (m_databases.isEmpty())
+        CloseConnection(); // only the stand-in was left
+}
+
+void Session::ReopenOverStandIn(const QList<Database>& others)
+{
+    static std::atomic<int> counter{0};
+    m_standIn = QDir(QDir::tempPath())
+                    .filePath(QStringLiteral("kyx-session-%1-%2.sqlite")
+                                  .arg(QCoreApplication::applicationPid())
+                                  .arg(++counter));
+    try {
+        OpenMain(m_standIn);
+        for (const Database& other : others) {
+            Attach(other);
+            m_databases << other;
+        }
+    } catch (...) {
+        // What could not be attached again is closed, with its datasets, rather than left half open.
+        for (const Database& other : others)
+            if (!Find(other.name))
+                CloseDatasetsOn(other.name);
+        if (m_databases.isEmpty())
+            CloseConnection();
+        throw;
+    }
+}
+
+void Session::RemoveStandIn()
+{
+    if (m_standIn.isEmpty())
+        return;
+    QFile::remove(m_standIn);
+    QFile::remove(m_standIn + QStringLiteral("-journal"));
+    m_standIn.clear();
 }
 
 bool Session::IsOpen(const QString& name) const
@@ -256,6 +294,7 @@ void Session::CloseConnection()
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
+    RemoveStandIn();
 }
 
 void Session::Attach(const Database& db)

@@ -57,7 +57,9 @@ public:
     // it when it is open on another folder. Throws CorruptDatabaseError for a file that is not a database,
     // DbError when the folder does not exist, LockError when the wait for a lock runs out.
     void OpenDatabase(const QString& name, const QString& folder);
-    // Closes the datasets bound to it and detaches it. Closing the main database closes the session.
+    // Closes the datasets bound to it and releases its file. The others stay open under their schema names,
+    // their datasets with them: when it is the main database, the connection is reopened over an empty stand-in
+    // file (in the temporary folder, removed when the session closes) and the others are attached again.
     void CloseDatabase(const QString& name);
     bool IsOpen(const QString& name) const;
     QStringList DatabaseNames() const;
@@ -130,6 +132,9 @@ private:
     const Database* FindByFolder(const QString& folder) const;
     QString NewSchemaName(const QString& name) const;
     void OpenMain(const QString& file);
+    // Reopens the connection over a stand-in main file and attaches `others` again, as they were.
+    void ReopenOverStandIn(const QList<Database>& others);
+    void RemoveStandIn();
     void CloseConnection();
     void Attach(const Database& db);
     void Detach(const Database& db);
@@ -149,6 +154,7 @@ private:
     QSqlDatabase m_db;
     sqlite3* m_handle = nullptr;
     QList<Database> m_databases;
+    QString m_standIn; // the stand-in main file while the main database is released
     int m_busyTimeout = 5000;
     std::unordered_map<QString, CachedStatement, Hasher> m_statements; // nodes stay put while in use
     std::vector<Dataset*> m_datasets;

@@ -21,7 +21,6 @@ inline constexpr unsigned WM_IMPORTDEALS = 0xBBF6;
 inline constexpr unsigned EM_STARTOVERNIGHT = 0xBBFE;
 // The signed-on user or the company changed; the action hub binds itself to the main window again.
 inline constexpr unsigned WM_SESSIONCHANGED = 0xBBFF;
-inline constexpr unsigned EM_USERCHANGED = WM_SESSIONCHANGED;
 
 class TWindowMessage : public QEvent
 {

@@ -4,7 +4,9 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 
 using namespace kyx::db;
@@ -80,6 +82,57 @@ TEST_F(SessionTest, RepointingTheMainDatabaseKeepsTheOthersAttached)
     EXPECT_EQ(session->Schema(Session::dbCompany), QStringLiteral("company"));
     CreatePeople(*session);
     EXPECT_TRUE(QFileInfo::exists(QDir(data2).filePath(Session::DatabaseFileName)));
+}
+
+// Releasing the data folder (a restore replaces its file) leaves the other databases and their open datasets
+// working; the data folder comes back under its own name.
+TEST_F(SessionTest, ClosingTheMainDatabaseKeepsTheOthersAndTheirDatasetsOpen)
+{
+    CreatePeople(*session);
+    AddPerson(*session, 1, QStringLiteral("Ann"), QStringLiteral("PHL"));
+    CreatePeople(*session, Session::dbCompany);
+    session->ExecSQL(QStringLiteral("insert into :COMPANY:People.db (Id, Name) values (1, 'in company'), (2, 'next')"));
+    Table dataPeople(session.get(), Session::dbData, QStringLiteral("People.db"));
+    Table companyPeople(session.get(), Session::dbCompany, QStringLiteral("People.db"));
+    dataPeople.Open();
+    companyPeople.Open();
+
+    session->CloseDatabase(Session::dbData);
+    EXPECT_FALSE(dataPeople.Active());
+    EXPECT_FALSE(session->IsOpen(Session::dbData));
+    ASSERT_TRUE(companyPeople.Active());
+    EXPECT_EQ(session->Schema(Session::dbCompany), QStringLiteral("company"));
+    EXPECT_EQ(session->Schema(Session::dbTbls), QStringLiteral("tbls"));
+    companyPeople.Next();
+    EXPECT_EQ(companyPeople.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("next"));
+    // The data folder's file is free: it can be replaced while the session lives on.
+    const QString file = QDir(data).filePath(Session::DatabaseFileName);
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".old")));
+    ASSERT_TRUE(QFile::copy(QDir(company).filePath(Session::DatabaseFileName), file));
+    // A transaction over the two remaining files still commits both.
+    CreatePeople(*session, Session::dbTbls);
+    {
+        Transaction tx(*session);
+        session->ExecSQL(QStringLiteral("insert into :COMPANY:People.db (Id, Name) values (3, 'third')"));
+        session->ExecSQL(QStringLiteral("insert into :TBLS:People.db (Id, Name) values (3, 'third')"));
+        tx.Commit();
+    }
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from :COMPANY:People.db")).toInt(), 3);
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from :TBLS:People.db")).toInt(), 1);
+
+    session->OpenDatabase(Session::dbData, data);
+    dataPeople.Open();
+    EXPECT_EQ(dataPeople.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("in company"));
+    EXPECT_EQ(session->Schema(Session::dbData), QStringLiteral("data"));
+
+    // Closing every database ends the connection, stand-in file included.
+    companyPeople.Close();
+    dataPeople.Close();
+    for (const QString& name : session->DatabaseNames())
+        session->CloseDatabase(name);
+    EXPECT_EQ(session->Handle(), nullptr);
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("kyx-session-%1-*").arg(QCoreApplication::applicationPid())}),
+              QStringList());
 }
 
 TEST_F(SessionTest, ACorruptFileOrAMissingFolderIsReportedByName)

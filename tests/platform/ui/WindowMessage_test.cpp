@@ -18,7 +18,7 @@ TEST(WindowMessage, NumbersKeepTheirValues)
     struct {
         unsigned value, expected;
     } const cases[] = {{WM_VALIDATE, 1125},        {WM_REGTCOUNT, 48117},      {WM_IMPORTDEALS, 48118},
-                       {EM_STARTOVERNIGHT, 48126}, {WM_SESSIONCHANGED, 48127}, {EM_USERCHANGED, 48127}};
+                       {EM_STARTOVERNIGHT, 48126}, {WM_SESSIONCHANGED, 48127}};
     for (const auto& c : cases)
         EXPECT_EQ(c.value, c.expected);
 }
