@@ -42,6 +42,9 @@ enum TInquiryRpt { irNone, irShow, irPrint };
 // Bits of a tag's value in the product INI's "TransactionSpec" list.
 enum TTransSpec { tsNone = 0, tsInvAlloc = 1, tsBackout = 2 };
 enum TDealType { ttTitleReg, ttTitleRegOneStep, ttTitleRegTwoStep, ttTitleOnly, ttRegi, ttInTransit };
+// What a back-out does with the deal's plate and stickers; the ordinal is the back-out dialog's item:
+// biReturn (0) "Set inventory to Available": the items return to the company's stock (record "BACK");
+// biRetain (1) "Return to PennDOT": the state keeps them (record "BACR"); biNone (3): nothing chosen.
 enum TBackoutInventory { biReturn, biRetain, biDamaged, biNone, biManual };
 
 // ---- reports ---------------------------------------------------------------------------------------------

@@ -58,6 +58,9 @@ public:
     void ResetCommCompanyCode(const QString& CompanyCode);
 
     bool InTransmit() const { return FInTransmit; }
+    // Whether a clerk is present for the session last opened: an unattended one (the daily pass) must never
+    // wait on a message box.
+    bool Attended() const { return m_attended; }
     const QString& CompCode() const { return FCompCode; }
     kyx::Vantrel& Library() const { return *m_library; }
 

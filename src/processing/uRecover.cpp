@@ -1,6 +1,7 @@
 // The recovery queue over Recover.txt.
 #include "processing/uRecover.h"
 
+#include "framework/cCustomKyxAppl.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
@@ -68,6 +69,17 @@ TRecoveryLog& RecoveryErrorLog()
 {
     static TRecoveryLog log;
     return log;
+}
+
+void LogRecoveryProblem(const QString& message)
+{
+    const QString caption = QStringLiteral("Recovery Process");
+    if (RecoveryErrorLog())
+        RecoveryErrorLog()(message, caption);
+    else if (CustomKYXApplication != nullptr)
+        CustomKYXApplication->LogError(message, caption);
+    else
+        qWarning("%s: %s", qPrintable(caption), qPrintable(message));
 }
 
 bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,

@@ -95,3 +95,6 @@ bool SendRecoverList(const QDate& FromDate, const QDate& ToDate, const QString& 
 // Where unattended recovery problems go: by default the application's error log.
 using TRecoveryLog = std::function<void(const QString& message, const QString& caption)>;
 TRecoveryLog& RecoveryErrorLog();
+// Writes an unattended recovery's problem under "Recovery Process" (RecoveryErrorLog, else the application's
+// error log); nothing is shown.
+void LogRecoveryProblem(const QString& message);

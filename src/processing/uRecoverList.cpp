@@ -12,19 +12,12 @@ using namespace kyx;
 namespace
 {
 
-const QString kCaption = QStringLiteral("Recovery Process");
-
 void tell(const QString& message, bool interactive)
 {
-    if (interactive) {
+    if (interactive)
         MessageDlg(message, mtWarning, TMsgDlgButtons{mbOK});
-    } else if (RecoveryErrorLog()) {
-        RecoveryErrorLog()(message, kCaption);
-    } else if (CustomKYXApplication != nullptr) {
-        CustomKYXApplication->LogError(message, kCaption);
-    } else {
-        qWarning("%s: %s", qPrintable(kCaption), qPrintable(message));
-    }
+    else
+        LogRecoveryProblem(message);
 }
 
 QStringList request(const QDate& from, const QDate& to, const QString& type, const QString& continuation)

@@ -216,6 +216,8 @@ private:
     // The host's message lines into EList; a "dropped WID" answer locks the deal; errors are shown once.
     void collectMessages(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& code,
                          const QString& recordType, QStringList& EList);
+    // An error box for the clerk; in an unattended session a line of the recovery's error log instead.
+    void tellClerkOrLog(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& text);
 };
 
 extern TdmProcess* dmProcess;

@@ -107,7 +107,7 @@ TBackoutDialogHook& BackoutDialogHook()
 
 QString BackoutRecordType(bool complete, TBackoutInventory disposition)
 {
-    return !complete && static_cast<int>(disposition) == 1 ? QStringLiteral("BACR") : QStringLiteral("BACK");
+    return !complete && disposition == biRetain ? QStringLiteral("BACR") : QStringLiteral("BACK");
 }
 
 bool TdmProcess::processBack(const QString& aControl)

@@ -6,8 +6,8 @@
 #include <QString>
 #include <functional>
 
-// What the clerk chose in the back-out dialog. The disposition is the ordinal of the dialog's item: 0 "Set
-// inventory to Available", 1 "Return to PennDOT"; biNone when nothing was chosen.
+// What the clerk chose in the back-out dialog: biReturn "Set inventory to Available", biRetain "Return to
+// PennDOT", biNone when nothing was chosen.
 
 struct TBackoutChoice {
     QString ReasonCode = QStringLiteral("N/A");
@@ -19,6 +19,6 @@ struct TBackoutChoice {
 using TBackoutDialogHook = std::function<bool(TBackoutChoice& choice)>;
 TBackoutDialogHook& BackoutDialogHook();
 
-// The host record type of a back-out: "BACK" for a complete deal or when the plate and stickers become available
-// again (also when no dialog ran), "BACR" when they return to the state.
+// The host record type of a back-out: "BACR" when the plate and stickers of a deal that is not complete go back
+// to the state (biRetain); "BACK" otherwise: a complete deal, items available again (biReturn), no dialog.
 QString BackoutRecordType(bool complete, TBackoutInventory disposition);

@@ -14,6 +14,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/DatasetFields.h"
 #include "processing/uDMHost.h"
+#include "processing/uRecover.h"
 #include "processing/udmProcess.h"
 
 #include <QDate>
@@ -314,4 +315,17 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
     }
     p.SuspendCDV(false);
     return result;
+}
+
+void TdmProcess::tellClerkOrLog(db::Dataset& row, TRecordType aRecType, const QString& message)
+{
+    if (dmHost == nullptr || dmHost->Attended()) {
+        MessageDlg(message, mtError, TMsgDlgButtons{mbOK});
+        return;
+    }
+    // Nobody is there to close a box: the night's pass would hang on it.
+    QString line = message.trimmed();
+    line.replace(u'\r', u' ');
+    LogRecoveryProblem(text(row, aRecType == rtInquiry ? InqControlFldName : RegtControlFldName) + QStringLiteral(": ") +
+                       line);
 }

@@ -342,6 +342,6 @@ void TdmProcess::collectMessages(db::Dataset& row, TRecordType aRecType, const Q
     if (!errorText.isEmpty()) {
         if (dldvRefused && !helpText.isEmpty())
             errorText += u'\r' + helpText;
-        MessageDlg(errorText, mtError, TMsgDlgButtons{mbOK});
+        tellClerkOrLog(row, aRecType, errorText);
     }
 }

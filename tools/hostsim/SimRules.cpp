@@ -79,7 +79,24 @@ SimAnswer SimRules::answer(const QString& record)
         wrong.set(kind == QLatin1String("01") ? reg::Control : inq::Reference, QStringLiteral("99999999"));
         result.text = wrong.toText();
     }
-    return result;
+    return applyRefusalFault(result, kind, memo);
+}
+
+SimAnswer SimRules::applyRefusalFault(const SimAnswer& answer, const QString& kind, int memo) const
+{
+    if (m_refusalFault.isEmpty() || answer.errorPacket)
+        return answer;
+    SimRecord r = SimRecord::fromText(answer.text, memo);
+    if (m_refusalFault == QLatin1String("heldwid") && kind == QLatin1String("01"))
+        return refused(r, QStringLiteral("R"),
+                       {QStringLiteral("TRANSACTION HELD - dropped WID FOR %1").arg(r.get(reg::VehVIN))});
+    if (m_refusalFault == QLatin1String("dldvrefused") && kind == QLatin1String("02")) {
+        r.set(TransType, QStringLiteral("DLDV"));
+        return refused(r, QStringLiteral("1"),
+                       {QStringLiteral("0104ENO DRIVER RECORD FOUND FOR %1").arg(r.get(inq::MakeReq)),
+                        QStringLiteral("0104GCHECK THE NUMBER AND THE STATE OF THE LICENSE")});
+    }
+    return answer;
 }
 
 SimAnswer SimRules::accepted(SimRecord& r, const QString& code, const QStringList& messages) const

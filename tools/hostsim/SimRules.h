@@ -24,6 +24,9 @@ public:
 
     // Fault "othercontrol": answers carry another control number (or inquiry reference) than the request.
     void setWrongControl(bool on) { m_wrongControl = on; }
+    // Faults "heldwid" (a registration answer held for a dropped WID, result "R") and "dldvrefused" (an inquiry
+    // answer that is a refused licence verification); empty: none.
+    void setRefusalFault(const QString& mode) { m_refusalFault = mode; }
 
 private:
     // Registration records.
@@ -54,11 +57,13 @@ private:
     SimAnswer refused(SimRecord& r, const QString& code, const QStringList& messages) const;
     SimAnswer accepted(SimRecord& r, const QString& code, const QStringList& messages = {}) const;
     void stamp(SimRecord& r, Pos section9, const QString& kind, const QString& key) const;
+    SimAnswer applyRefusalFault(const SimAnswer& answer, const QString& kind, int memo) const;
 
     SimState& m_state;
     QString m_stateCode;
     QString m_company;
     bool m_wrongControl = false;
+    QString m_refusalFault;
 };
 
 // Largest number of control numbers in one recover-list answer (1 to 255).

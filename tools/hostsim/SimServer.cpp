@@ -21,7 +21,8 @@ constexpr quint32 MaxRequestBytes = 1 << 20;
 const QStringList FaultModes = {
     QStringLiteral("none"),     QStringLiteral("drop"),         QStringLiteral("garbage"),
     QStringLiteral("noise"),    QStringLiteral("late"),         QStringLiteral("oversize"),
-    QStringLiteral("bigframe"), QStringLiteral("othercontrol"), QStringLiteral("badresult")};
+    QStringLiteral("bigframe"), QStringLiteral("othercontrol"), QStringLiteral("badresult"),
+    QStringLiteral("heldwid"),  QStringLiteral("dldvrefused")};
 
 HostMessage reply(kyx::TVantrelReturn result, const QString& message = {})
 {
@@ -149,8 +150,10 @@ void SimServer::handle(QTcpSocket* socket, const HostMessage& request)
         return;
     }
     m_rules.setWrongControl(mode == QLatin1String("othercontrol"));
+    m_rules.setRefusalFault(mode == QLatin1String("heldwid") || mode == QLatin1String("dldvrefused") ? mode : QString());
     HostMessage answer = dispatch(c, request);
     m_rules.setWrongControl(false);
+    m_rules.setRefusalFault({});
     if (mode == QLatin1String("oversize")) {
         answer = reply(kyx::vtGoodPacket);
         answer.setBody(QByteArray(kyx::VantrelMaxRecord + 905, 'X'));

@@ -73,8 +73,14 @@ QString TBackoutDialog::GetRegReasonCode() const
 
 TBackoutInventory TBackoutDialog::GetInventoryDisposition() const
 {
-    const int id = rgInventory->checkedId();
-    return id >= 0 ? static_cast<TBackoutInventory>(id) : biNone;
+    switch (rgInventory->checkedId()) {
+    case 0:
+        return biReturn; // "Set inventory to Available"
+    case 1:
+        return biRetain; // "Return to PennDOT"
+    default:
+        return biNone;
+    }
 }
 
 void RegisterBackoutDialog()

@@ -15,7 +15,7 @@ public:
 
     // The chosen reason's text, or "N/A".
     QString GetRegReasonCode() const;
-    // The chosen item's ordinal, or biNone.
+    // biReturn for "Set inventory to Available", biRetain for "Return to PennDOT", or biNone.
     TBackoutInventory GetInventoryDisposition() const;
     void ReasonCodeClick();
 

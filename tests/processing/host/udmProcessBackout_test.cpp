@@ -13,9 +13,8 @@ namespace
 TEST(BackoutRecordType, CompleteDealsAndAvailableInventorySendBack)
 {
     const std::tuple<bool, TBackoutInventory, const char*> cases[] = {
-        {false, static_cast<TBackoutInventory>(0), "BACK"}, {false, static_cast<TBackoutInventory>(1), "BACR"},
-        {false, biNone, "BACK"},                            {true, static_cast<TBackoutInventory>(1), "BACK"},
-        {true, static_cast<TBackoutInventory>(0), "BACK"},  {true, biNone, "BACK"}};
+        {false, biReturn, "BACK"}, {false, biRetain, "BACR"}, {false, biNone, "BACK"},
+        {true, biRetain, "BACK"},  {true, biReturn, "BACK"},  {true, biNone, "BACK"}};
     for (const auto& [complete, disposition, type] : cases)
         EXPECT_EQ(BackoutRecordType(complete, disposition), QLatin1String(type)) << complete << disposition;
 }
@@ -56,7 +55,7 @@ protected:
 
     int dialogs = 0;
     bool chooses = true;
-    TBackoutInventory disposition = static_cast<TBackoutInventory>(1);
+    TBackoutInventory disposition = biRetain;
 };
 
 TEST_F(BackoutTest, AcceptedBackoutClearsTheItemsAndOffersTheDelete)
@@ -72,9 +71,37 @@ TEST_F(BackoutTest, AcceptedBackoutClearsTheItemsAndOffersTheDelete)
     EXPECT_EQ(dialogs, 1);
 }
 
+// Each choice of the dialog reaches the host as its record type, and the host handles the plate accordingly.
+TEST_F(BackoutTest, EachInventoryChoiceSendsItsRecordType)
+{
+    const std::tuple<TBackoutInventory, const char*, const char*> cases[] = {
+        {biReturn, "BACK", "V"}, // "Set inventory to Available"
+        {biRetain, "BACR", "S"}, // "Return to PennDOT"
+    };
+    int n = 0;
+    for (const auto& [choice, type, plateStatus] : cases) {
+        const QString control = QStringLiteral("1000000%1").arg(++n);
+        disposition = choice;
+        if (!host->InTransmit()) { // the back-out closes its session
+            ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+        }
+        pendingDeal(control, QStringLiteral("1HGCM82633A004352"));
+        ASSERT_TRUE(hostItems(QStringLiteral("PC"), QStringLiteral("R")).contains(QStringLiteral("KYX1001")));
+        TDialogService::Instance().QueueAnswer(mrNo, QStringLiteral("Delete current registration?"));
+        EXPECT_FALSE(process->processBack(control));
+        EXPECT_EQ(field("TransType"), QLatin1String(type)) << choice;
+        EXPECT_EQ(field("TransactionStatus"), QStringLiteral("J")) << choice;
+        EXPECT_TRUE(hostItems(QStringLiteral("PC"), QLatin1String(plateStatus)).contains(QStringLiteral("KYX1001")))
+            << choice << ": the host's plate is " << plateStatus;
+        if (std::string(plateStatus) == "S") {
+            EXPECT_FALSE(hostItems(QStringLiteral("PC"), QStringLiteral("V")).contains(QStringLiteral("KYX1001")));
+        }
+    }
+}
+
 TEST_F(BackoutTest, AnsweringNoKeepsTheRow)
 {
-    disposition = static_cast<TBackoutInventory>(0);
+    disposition = biReturn;
     pendingDeal(QStringLiteral("10000001"), QStringLiteral("1HGCM82633A004352"));
     TDialogService::Instance().QueueAnswer(mrNo, QStringLiteral("Delete current registration?"));
     EXPECT_FALSE(process->processBack(QStringLiteral("10000001")));

@@ -1,6 +1,7 @@
 // Recovery and amendment against the simulated host: the rows of Regt and InquiryArch before and after, for new
 // and existing rows, with the clerk's answer, and when the host refuses.
 #include "ProcessHostFixture.h"
+#include "processing/uRecover.h"
 #include "processing/udmProcessRecovery.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,59 @@ TEST_F(InquiryRecoveryTest, RecoveryTable)
     }
     QString messages;
     EXPECT_EQ(processInqRecovery(*process, QString(), true, messages), teUnknown);
+}
+
+// The host answers a recovery with a held deal ("dropped WID") or a refused licence verification. With a clerk
+// present that is an error box; in the unattended daily pass no box may open (nobody would close it): the
+// text goes to the recovery's error log.
+TEST_F(InquiryRecoveryTest, HostRefusalsAreLoggedNotShownWhenUnattended)
+{
+    struct Case {
+        const char* name;
+        bool inquiry;
+        bool attended;
+        const char* fault;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"held deal, attended", false, true, "heldwid", "dropped WID FOR 1HGCM82633A004352"},
+        {"held deal, unattended", false, false, "heldwid", "dropped WID FOR 1HGCM82633A004352"},
+        {"refused DLDV, attended", true, true, "dldvrefused", "NO DRIVER RECORD FOUND"},
+        {"refused DLDV, unattended", true, false, "dldvrefused", "NO DRIVER RECORD FOUND"},
+    };
+    QStringList logged;
+    RecoveryErrorLog() = [&](const QString& message, const QString& caption) { logged << caption + u'|' + message; };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString key = QStringLiteral("W%1").arg(++n, 7, 10, QLatin1Char('0'));
+        if (c.inquiry)
+            hostAnswered(key);
+        else
+            hostHolds(key, false);
+        host->CloseCommSession();
+        ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), c.attended ? smOriginateAttended : smOriginateUnattended),
+                  vtSuccess);
+        logged.clear();
+        if (c.attended)
+            TDialogService::Instance().QueueAnswer(mrOk, QLatin1String(c.text));
+        sim.fault(QLatin1String(c.fault));
+        QString messages;
+        const TTransError result = c.inquiry ? processInqRecovery(*process, key, false, messages)
+                                             : processRecovery(*process, key, false, messages, false, QString());
+        EXPECT_EQ(result, teHostError) << c.name;
+        EXPECT_TRUE(messages.contains(QLatin1String(c.text))) << c.name << messages.toStdString();
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.name << ": the clerk saw the box";
+        if (c.attended) {
+            EXPECT_TRUE(logged.isEmpty()) << c.name << logged.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(logged.size(), 1) << c.name;
+            EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Recovery Process|") + key + QStringLiteral(": ")))
+                << logged[0].toStdString();
+            EXPECT_TRUE(logged[0].contains(QLatin1String(c.text))) << logged[0].toStdString();
+        }
+    }
+    EXPECT_EQ(locks, 2) << "a held deal is locked, attended or not";
+    RecoveryErrorLog() = {};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "framework/cKyxTypes.h"
 #include "platform/db/Field.h"
 #include "processing/host/ProcessHostFixture.h"
+#include "processing/udmProcessBackout.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/rules/PlateSeriesRules.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -344,6 +346,47 @@ TEST_F(RegtEntryTest, DealsGoToTheHostAndOpenAgain)
         open({control + QStringLiteral("=FALSE")});
         EXPECT_EQ(field("Control"), control) << c.name;
         EXPECT_EQ(field("TransactionStatus"), QString::fromLatin1(c.status)) << c.name << shown.join(u'|').toStdString();
+        delete form;
+        form = nullptr;
+    }
+}
+
+// Delete on a pending deal backs it out at the host first: the row goes only once the host took the back-out;
+// a refused back-out leaves the deal pending, not in "X".
+TEST_F(RegtEntryTest, DeletingAPendingDealBacksItOutFirst)
+{
+    BackoutDialogHook() = [](TBackoutChoice& choice) {
+        choice.Disposition = biReturn;
+        choice.ReasonCode = QStringLiteral("Buyer returned vehicle");
+        return true;
+    };
+    const auto unbind = qScopeGuard([] { BackoutDialogHook() = {}; });
+    // The first deal goes to the host until it is pending; the second is pending here only, so the host refuses.
+    const std::tuple<const char*, bool> cases[] = {{"K1", true}, {"K2", false}};
+    for (const auto& [name, sent] : cases) {
+        const QString control = QLatin1String(name);
+        deal(control, {QStringLiteral("TransactionStatus=") + QLatin1String(sent ? "N" : "P"), QStringLiteral("VehColor=TR2")});
+        deal(control + u'X', {});
+        open({control + QStringLiteral("=TRUE"), control + QStringLiteral("X=FALSE")});
+        if (sent) {
+            form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
+            form->Reports = &reports;
+            form->MaintTransmit->trigger();
+            form->clbControls()->setCurrentRow(0);
+            ASSERT_EQ(field("TransactionStatus"), QStringLiteral("P")) << shown.join(u'|').toStdString();
+        }
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Delete registration?"));
+        if (sent)
+            TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("Delete current registration?"));
+        form->MaintDelete->trigger();
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << name;
+        EXPECT_TRUE(shown.isEmpty()) << name << shown.join(u'|').toStdString();
+        EXPECT_EQ(hasRow(control), !sent) << name;
+        if (!sent) {
+            EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P"));
+            EXPECT_EQ(field("TransType"), QStringLiteral("PRLM"));
+            EXPECT_FALSE(field("Msg1").isEmpty()) << "the host's reason is kept";
+        }
         delete form;
         form = nullptr;
     }
