@@ -1,7 +1,6 @@
 #include "JofSignOn.h"
 
 #include "framework/cCustomKyxAppl.h"
-#include "framework/cIniFiles.h"
 #include "platform/ui/DialogService.h"
 #include "processing/upmAuthenticationWS.h"
 
@@ -42,11 +41,12 @@ TJofSignOnOutcome JofSignOnOutcome(const TJOFParams& p)
 TJofSignOn::TJofSignOn()
     : Send([](TJOFParams& p) { SendToJOFCall(p); }), NewParams([] { return NewJOFParams(CacheValue()); }),
       Context(&JofLinkContextFromApplication), OutputQueue([](const QString& region) {
-          // The service's queues are its own configuration, kept in the workstation INI (empty when not set).
+          // The service's queues are its own configuration, kept in the workstation settings (empty when not set).
+          TCustomKYXApplication* app = CustomKYXApplication;
+          if (app == nullptr)
+              return QString();
           try {
-              return ConfigINI().ReadString(region == u"PROD" ? QStringLiteral("JOFOutputQueueProd")
-                                                              : QStringLiteral("JOFOutputQueueTest"),
-                                            QString());
+              return region == u"PROD" ? app->GetJOFOutputQueueProd() : app->GetJOFOutputQueueTest();
           } catch (const std::exception&) {
               return QString();
           }

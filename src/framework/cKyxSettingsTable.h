@@ -132,6 +132,9 @@
     X(QString,      JOFDEALSDELATONP,             u"JOFDEALSDELATONP",                u"",          App, N, Plain) \
     /* The Jof service's enterprise id for a company without a configured dealer system. */ \
     X(QString,      JOFDefaultEnterpriseId,       u"JOFDefaultEnterpriseID",          u"KYXGEN",    App, N, Plain) \
+    /* The Jof service's output queues for its production and test regions (the service's own configuration). */ \
+    X(QString,      JOFOutputQueueProd,           u"JOFOutputQueueProd",              u"",          App, N, Plain) \
+    X(QString,      JOFOutputQueueTest,           u"JOFOutputQueueTest",              u"",          App, N, Plain) \
     /* ExportDir: by default ExportDefaultDir(). */ \
     X(QString,      ExportDir,                    u"ExportDir",                       Computed,     App, V, OwnGet) \
     X(QString,      ExportVendor,                 u"ExportVendor",                    u"",          App, V, Plain) \
