@@ -223,7 +223,7 @@ bool TProgramBlock::CreateMainWindow()
     if (SerialFromDateTime(app->GetLDP()) < 100)
         app->SetLDP(QDateTime(m_hooks.now().date(), QTime(0, 0)));
     m_main->StartDailyTimer();
-    m_main->show();
+    m_main->showMaximized();
     if (m_splash)
         m_splash->CloseWhenShowing(m_main.get(), [this] {
             // Freed once the main window shows; the event loop deletes it after this tick.

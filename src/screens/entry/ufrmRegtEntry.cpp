@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -282,7 +283,17 @@ void TfrmRegtEntry::BuildPages()
         // A tagged tab sheet shows and hides its tab when the profile shows or hides the page.
         page->setProperty("tag", m_pages->count() + 1);
         m_pages->addTab(page, QString::fromLatin1(p.Caption));
-        auto* columns = new QHBoxLayout(page);
+        // On a small screen a page scrolls instead of cutting off its right-hand groups.
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(page);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* body = new QWidget;
+        body->setObjectName(page->objectName() + QStringLiteral("Body"));
+        scroll->setWidget(body);
+        pageLayout->addWidget(scroll);
+        auto* columns = new QHBoxLayout(body);
         QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
         int height[2] = {0, 0};
         for (QVBoxLayout* c : column) {
