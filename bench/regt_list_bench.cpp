@@ -1,7 +1,8 @@
 // links: screens processing Maintenance Lib platform_db Qt6::Widgets
 // The registration list screen over 100,000 deals in the registration table of the shipped dictionary: opening
 // the screen (its query, its layout and the first rows of its grid), a quick filter by owner name typed into
-// the search, and a sort by a column title. Each measures what the clerk waits for until the grid shows rows.
+// the search, a sort by a column title, and the same search over a sorted list. Each measures what the clerk
+// waits for until the grid shows rows.
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
 #include "platform/db/Schema.h"
@@ -96,6 +97,22 @@ void BM_QuickFilterByName(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QuickFilterByName)->Unit(benchmark::kMillisecond);
+
+// The same search over a list sorted by a column title: the rows are read in the sorted order until the grid has
+// its first screenful of matches.
+void BM_QuickFilterWhileSorted(benchmark::State& state)
+{
+    Fixture& f = Data();
+    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    emit list.Grid()->horizontalHeader()->sectionClicked(5); // "Plate"
+    list.cbSearchFields()->setCurrentIndex(2);                // "Last Name"
+    int text = 0;
+    for (auto _ : state) {
+        list.edtGenericFilterTerm()->setText(QStringLiteral("SMITH%1").arg((text++ % 50) * 8 + 200));
+        state.counters["rows"] = list.Grid()->GridModel()->rowCount();
+    }
+}
+BENCHMARK(BM_QuickFilterWhileSorted)->Unit(benchmark::kMillisecond);
 
 void BM_SortByColumnTitle(benchmark::State& state)
 {

@@ -1,8 +1,7 @@
 #include "Maintenance/uListQuery.h"
 
-#include "platform/db/SqlTranslator.h"
-
 #include <QRegularExpression>
+#include <algorithm>
 
 void TListQuery::SortOn(const QString& field)
 {
@@ -22,20 +21,18 @@ void TListQuery::SetSort(const QString& field, bool descending)
     m_descending = descending;
 }
 
-QString TListQuery::Statement(const QStringList& fields, bool altDown)
+QString TListQuery::SortField(const QStringList& fields)
 {
-    QString sql = ActiveQueryText(altDown);
     if (m_sort.isEmpty())
-        return sql;
+        return {};
     const auto found = std::find_if(fields.cbegin(), fields.cend(), [this](const QString& f) {
         return f.compare(m_sort, Qt::CaseInsensitive) == 0;
     });
     if (found == fields.cend()) {
         RemoveSort();
-        return sql;
+        return {};
     }
-    return sql + QStringLiteral("\r\n order by ") + kyx::db::QuoteIdent(*found) +
-           (m_descending ? QStringLiteral(" desc") : QString());
+    return *found;
 }
 
 QString TListQuery::ReplaceTableName(const QString& sql, const QString& from, const QString& to)

@@ -2,7 +2,7 @@
 // The statement of a list screen: the descendant's query text over the current or the archive table, and the
 // order by the column whose title the clerk clicked. The sort column comes from the grid and from
 // "userprefs.ini" (a file every workstation user can write): it reaches the statement only when it is one of
-// the query's own result columns, and then as a quoted identifier.
+// the query's own result columns, and then as a quoted identifier (see kyx::db::Query::SetOrderBy).
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +23,10 @@ public:
     QString SortColumn() const { return m_sort; }
     bool Descending() const { return m_descending; }
 
-    // The statement: the active text, then " order by" the sort column when fields (the query's result
-    // columns) holds it. A sort column that is not one of them is dropped and the list stays unsorted.
-    QString Statement(const QStringList& fields, bool altDown = false);
+    // The sort column as the query's result names it, when fields (the query's result columns) holds it. A sort
+    // column that is not one of them is dropped, the list stays unsorted and the result is empty. The query
+    // quotes the name it is given.
+    QString SortField(const QStringList& fields);
 
     // Switches the table of the main text: every occurrence of from as a whole table name (any case) becomes to.
     void SwitchTable(const QString& from, const QString& to);

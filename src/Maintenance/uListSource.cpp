@@ -52,12 +52,16 @@ void TListSource::ResetQuery(bool altDown)
         m_query.SetSQL(m_statement.ActiveQueryText(altDown));
         m_query.Open();
     }
-    const QString sql = m_statement.Statement(FieldNames(), altDown);
+    const QString sql = m_statement.ActiveQueryText(altDown);
+    const QString sort = m_statement.SortField(FieldNames());
+    const bool descending = !sort.isEmpty() && m_statement.Descending();
     const bool filtered = m_query.Filtered();
     m_query.SetFiltered(false);
-    if (sql != m_query.SQL() || !m_query.Active()) {
+    if (sql != m_query.SQL() || sort != m_query.OrderColumn() || descending != m_query.OrderDescending() ||
+        !m_query.Active()) {
         m_query.Close();
         m_query.SetSQL(sql);
+        m_query.SetOrderBy(sort, descending);
         m_query.Open();
     } else {
         m_query.Refresh();

@@ -11,15 +11,14 @@ TEST(ListQuery, ClickingTheSameTitleTogglesTheDirection)
 {
     TListQuery query;
     query.SetMainQueryText(QStringLiteral("select * from regt.db"));
-    const char* expected[] = {"select * from regt.db\r\n order by \"Plate\"",
-                              "select * from regt.db\r\n order by \"Plate\" desc",
-                              "select * from regt.db\r\n order by \"Plate\""};
-    for (const char* statement : expected) {
+    for (const bool descending : {false, true, false}) {
         query.SortOn(QStringLiteral("Plate"));
-        EXPECT_EQ(query.Statement(kFields), QString::fromLatin1(statement));
+        EXPECT_EQ(query.SortField(kFields), QStringLiteral("Plate"));
+        EXPECT_EQ(query.Descending(), descending);
     }
-    query.SortOn(QStringLiteral("control"));
-    EXPECT_EQ(query.Statement(kFields), QStringLiteral("select * from regt.db\r\n order by \"Control\""));
+    query.SortOn(QStringLiteral("control")); // the result's own spelling reaches the query
+    EXPECT_EQ(query.SortField(kFields), QStringLiteral("Control"));
+    EXPECT_FALSE(query.Descending());
     query.SortOn(QString());
     EXPECT_EQ(query.SortColumn(), QStringLiteral("control"));
 }
@@ -30,7 +29,7 @@ TEST(ListQuery, ASortColumnThatIsNotAResultColumnNeverReachesTheStatement)
         TListQuery query;
         query.SetMainQueryText(QStringLiteral("select * from regt.db"));
         query.SetSort(QString::fromLatin1(sort), false);
-        EXPECT_EQ(query.Statement(kFields), QStringLiteral("select * from regt.db")) << sort;
+        EXPECT_TRUE(query.SortField(kFields).isEmpty()) << sort;
         EXPECT_TRUE(query.SortColumn().isEmpty()) << sort;
     }
 }

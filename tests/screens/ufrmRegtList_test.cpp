@@ -165,7 +165,8 @@ TEST_F(RegtListTest, TheLayoutFileGivesTheColumnsAndTheSortAndTakesBackTheClerks
     // A title clicked: ascending on that column; again: descending; a third time: ascending.
     for (int click = 0; click < 3; ++click)
         emit list->Grid()->horizontalHeader()->sectionClicked(2);
-    EXPECT_TRUE(list->ListQuery()->SQL().endsWith(QStringLiteral("order by \"VehMake\"")));
+    EXPECT_EQ(list->ListQuery()->OrderColumn(), QStringLiteral("VehMake"));
+    EXPECT_FALSE(list->ListQuery()->OrderDescending());
     list->close();
     const QStringList written = kyx::IniFile(dir.path() + QStringLiteral("/userprefs.ini")).readSectionValues(QStringLiteral("frmRegtList"));
     EXPECT_EQ(written, (QStringList{QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("TransactionStatus=40;;Status;;F"),

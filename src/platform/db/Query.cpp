@@ -22,9 +22,6 @@ QStringList ParameterNames(const QString& sql)
     return TranslateSql(sql, lenient).ParamNames;
 }
 
-// Rows read when the query opens, and the least read by a later batch.
-constexpr qint64 kFirstRows = 256;
-
 QString Utf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -131,6 +128,8 @@ void Query::SetSQL(const QString& sql)
     }
     m_params = std::move(params);
     m_sql = sql;
+    m_orderColumn.clear();
+    m_orderDescending = false;
 }
 
 Param* Query::FindParam(const QString& name) const
@@ -219,7 +218,13 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_lastRead = RowBlob();
     m_done = false;
     m_hint = 0;
-    ReadRows(statement, kFirstRows);
+    m_byKey = false;
+    m_keys.clear();
+    m_nextKey = 0;
+    if (m_orderColumn.isEmpty())
+        ReadRows(statement, kFirstRows);
+    else
+        OpenOrdered(statement);
     // a column of no declared type takes the type of its first value among the rows read at open
     for (int i = 0; i < count; ++i) {
         if (columns[i].DataType != ftUnknown)
@@ -256,6 +261,10 @@ void Query::ReadMore()
 {
     if (m_done)
         return;
+    if (m_byKey) {
+        ReadByKey(kFirstRows);
+        return;
+    }
     Statement statement(GetSession(), m_runSql, Name());
     statement.BindAll(m_runValues);
     if (Resume(statement))
@@ -328,6 +337,8 @@ qint64 Query::InternalCount(const FilterExpression*, RowId before)
         return PositionInAll(before);
     if (m_done)
         return qint64(m_all.size());
+    if (m_byKey) // the rowids not read yet are taken as rows still there
+        return qint64(m_all.size()) + qint64(m_keys.size() - m_nextKey);
     // counted by SQLite without reading the rows; then the rows deleted and inserted here are taken into account
     Statement count(GetSession(), QStringLiteral("SELECT count(*) FROM (%1)").arg(m_runSql), Name());
     count.BindAll(m_runValues);
@@ -396,6 +407,8 @@ void Query::InternalClose()
     m_lastRead = RowBlob();
     m_read = 0;
     m_done = true;
+    m_byKey = false;
+    m_keys = {};
 }
 
 void Query::InternalRefresh()

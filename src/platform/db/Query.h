@@ -4,7 +4,9 @@
 // carries can change what the statement does.
 //
 // The result is read in batches as the cursor needs it (a batch runs the statement again and continues after the
-// last row read, so no statement stays open between batches); the rows read are kept. It can be edited:
+// last row read, so no statement stays open between batches); the rows read are kept. A result ordered by
+// SetOrderBy is read another way where it can be (see there), so that the order is worked out only once.
+// It can be edited:
 //   - CachedUpdates: edits, inserts and deletes are kept in the dataset and written by ApplyUpdates, all in one
 //     transaction that either completes or leaves the tables as they were (the cache is kept on failure);
 //   - RequestLive without cached updates: each post and delete is written at once.
@@ -72,6 +74,18 @@ public:
     // Closes the query; parameters of the same name keep their values. Throws DbError for unterminated quotes.
     void SetSQL(const QString& sql);
 
+    // Orders the result by one of its result columns (quoted; another name fails the open with MissingFieldError;
+    // closes the query; SetSQL clears the order). A statement
+    // that gives the rows of one table as they stand (plain columns, no grouping, DISTINCT, LIMIT or compound)
+    // has SQLite sort only the column's values and the rowids, once at open, ties in rowid order as a plain
+    // ORDER BY gives them; its rows are then read by rowid in batches, so neither the sort nor a later batch
+    // handles whole rows. The order of the rowids is the one at open: a row deleted since is left out, a row
+    // changed since shows its new values, a row added since comes with the next open or refresh. Any other
+    // statement is run with the ORDER BY.
+    void SetOrderBy(const QString& column, bool descending = false);
+    QString OrderColumn() const { return m_orderColumn; }
+    bool OrderDescending() const { return m_orderDescending; }
+
     int ParamCount() const { return int(m_params.size()); }
     Param* Params(int index) const { return m_params.at(index).get(); }
     Param* FindParam(const QString& name) const;
@@ -114,6 +128,9 @@ protected:
     void InternalRefresh() override;
 
 private:
+    // Rows read when the query opens, and the least read by a later batch.
+    static constexpr qint64 kFirstRows = 256;
+
     enum class Kind { Modify, Insert, Delete };
     struct CachedUpdate {
         Kind kind;
@@ -135,6 +152,11 @@ private:
     void ReadMore();
     void ReadAll();
     bool Resume(class Statement& statement);
+    void OpenOrdered(class Statement& statement);
+    QString OrderClause() const;
+    bool ReadsRowsAsTheyStand();
+    bool OpenByKey();
+    void ReadByKey(qint64 count);
     qsizetype PositionInAll(RowId id);
 
     QString m_sql;
@@ -143,6 +165,8 @@ private:
     bool m_requestLive = false;
     bool m_cachedUpdates = false;
     UpdateSql* m_updateObject = nullptr;
+    QString m_orderColumn;
+    bool m_orderDescending = false;
 
     // while open
     RowStore m_store;
@@ -150,9 +174,13 @@ private:
     std::vector<CachedUpdate> m_log;
     QString m_runSql; // the statement as run, and its bound values (taken at open)
     QList<QVariant> m_runValues;
-    qint64 m_read = 0;  // rows read from the statement
-    RowBlob m_lastRead; // the last of them as read, to find the place again
-    bool m_done = true; // the statement has given its last row
+    qint64 m_read = 0;          // rows read from the statement
+    RowBlob m_lastRead;         // the last of them as read, to find the place again
+    bool m_done = true;         // the statement has given its last row
+    bool m_byKey = false;       // read by rowid in the order of m_keys (see SetOrderBy)
+    std::vector<qint64> m_keys; // the rowids of the result in order
+    std::size_t m_nextKey = 0;  // the first of them not read yet
+    QString m_fetchSql;         // the statement's row of one rowid, the rowid as its first column
     qsizetype m_hint = 0;
     QString m_originDatabase;
     QString m_originTable;

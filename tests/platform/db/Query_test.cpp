@@ -4,6 +4,9 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace kyx::db;
 
 namespace
@@ -329,6 +332,153 @@ TEST_F(QueryBatchTest, AResultLargerThanTheRowsHeldInMemoryWalksBothWaysWithItsE
     EXPECT_EQ(names.first(), QStringLiteral("First"));
     EXPECT_EQ(names.last(), QStringLiteral("P%1").arg(rows));
     EXPECT_EQ(q.RecordCount(), rows);
+}
+
+// A result ordered by one of its columns, read in batches: what the clerk sees must be what one plain ORDER BY
+// read gives, whichever way the query reads it.
+class QueryOrderTest : public QueryBatchTest
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreatePeople(*session);
+        Transaction tx(*session);
+        // Ids out of rowid order, names with many ties, every seventh city missing.
+        for (int i = 1; i <= kRows; ++i)
+            AddPerson(*session, (i * 7) % kRows + 1, QStringLiteral("N%1").arg((i * 37) % 50),
+                      i % 7 == 0 ? QString() : QStringLiteral("C%1").arg(i % 13), (i * 211) % 1000);
+        tx.Commit();
+    }
+
+    static QStringList Rows(Dataset& ds)
+    {
+        QStringList rows;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            QStringList values;
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                values << (ds.Fields(i)->IsNull() ? QStringLiteral("<null>") : ds.Fields(i)->AsString());
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+};
+
+TEST_F(QueryOrderTest, AnOrderedReadGivesTheRowsOfOnePlainOrderByReadAcrossBatches)
+{
+    const struct {
+        const char* sql;
+        const char* column;
+        bool descending;
+        bool filtered; // a record filter on top, as the list's quick filter
+    } cases[] = {
+        {"select * from People.db", "Name", false, false},
+        {"select * from People.db", "Name", true, false},
+        {"select * from People.db", "City", false, false},
+        {"select * from People.db", "City", true, true},
+        {"select * from People.db where Amount >= :Min", "City", true, false},
+        {"select Name, Id from People.db where City is not null", "Id", true, false},
+        {"select * from People.db", "Name", false, true},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        const auto filter = [](Dataset& row, bool& accept) {
+            accept = !row.FieldByName(QStringLiteral("Name"))->AsString().contains(u'7');
+        };
+        Query plain(session.get(), Session::dbData,
+                    sql + QStringLiteral(" order by \"%1\"%2, rowid")
+                              .arg(QString::fromLatin1(c.column), c.descending ? QStringLiteral(" desc") : QString()));
+        Query ordered(session.get(), Session::dbData, sql);
+        ordered.SetOrderBy(QString::fromLatin1(c.column), c.descending);
+        for (Query* q : {&plain, &ordered}) {
+            if (Param* min = q->FindParam(QStringLiteral("Min")))
+                min->SetAsInteger(500);
+            q->OnFilterRecord = filter;
+            q->SetFiltered(c.filtered);
+            q->Open();
+        }
+        const QStringList expected = Rows(plain);
+        ASSERT_GT(expected.size(), 256) << c.sql; // more than one batch
+        EXPECT_EQ(ordered.RecordCount(), expected.size()) << c.sql << " " << c.column;
+        EXPECT_EQ(Rows(ordered), expected) << c.sql << " " << c.column;
+        ordered.Last();
+        EXPECT_EQ(ordered.RecNo(), expected.size()) << c.sql << " " << c.column;
+    }
+}
+
+TEST_F(QueryOrderTest, AStatementThatGroupsOrJoinsIsStillOrdered)
+{
+    for (const char* sql :
+         {"select distinct City from People.db",
+          "select a.City as Town, b.City from People.db a join People.db b on b.Id = a.Id + 1",
+          "select City, count(*) as N from People.db group by City", "select City from People.db group by City"}) {
+        Query q(session.get(), Session::dbData, QString::fromLatin1(sql));
+        q.SetOrderBy(q.SQL().contains(QLatin1String("Town")) ? QStringLiteral("Town") : QStringLiteral("City"), true);
+        q.Open();
+        QStringList cities;
+        for (; !q.Eof(); q.Next())
+            cities << q.Fields(0)->AsString();
+        QStringList sorted = cities;
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        EXPECT_EQ(cities, sorted) << sql;
+        EXPECT_GT(cities.size(), 10) << sql;
+    }
+}
+
+// The order is worked out at open; other workstations write between batches without waiting for this one.
+TEST_F(QueryOrderTest, RowsWrittenElsewhereAfterTheOpenKeepTheOrderOfTheOpen)
+{
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Id"), false);
+    q.Open();
+    QList<int> seen;
+    for (int i = 0; i < 300; ++i, q.Next()) // the rows of the first batches are read and kept
+        seen << int(q.FieldByName(QStringLiteral("Id"))->AsInteger());
+    auto other = OpenWorkstation(); // waits 150 ms at most for a lock
+    other->ExecSQL(QStringLiteral("delete from People where Id between 1100 and 1109"), {}, Session::dbData);
+    other->ExecSQL(QStringLiteral("update People set Name = 'Changed' where Id = 1150"), {}, Session::dbData);
+    other->ExecSQL(QStringLiteral("insert into People (Id, Name) values (5000, 'Late')"), {}, Session::dbData);
+    QStringList names;
+    for (; !q.Eof(); q.Next()) {
+        seen << int(q.FieldByName(QStringLiteral("Id"))->AsInteger());
+        names << q.FieldByName(QStringLiteral("Name"))->AsString();
+    }
+    const QList<int> expected = Range(1, 1099) << Range(1110, kRows);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(names.at(expected.indexOf(1150) - 300), QStringLiteral("Changed"));
+    q.Refresh();
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), 5000);
+    EXPECT_EQ(q.RecordCount(), kRows - 10 + 1);
+}
+
+TEST_F(QueryOrderTest, TheOrderColumnIsOnlyEverAName)
+{
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Name\" desc; drop table People; --"), false);
+    EXPECT_THROW(q.Open(), DbError);
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), kRows);
+    q.SetSQL(QStringLiteral("select * from People.db where Id < 3")); // a new statement starts unordered
+    EXPECT_TRUE(q.OrderColumn().isEmpty());
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+}
+
+// A column named like the rowid hides it: such a table is read with a plain ORDER BY.
+TEST_F(QueryOrderTest, ATableWithAColumnNamedRowidIsOrderedByItsRows)
+{
+    CreateTable(*session, Session::dbData, QStringLiteral("Odd.db"),
+                {{QStringLiteral("RowId"), ftInteger, 0, false}, {QStringLiteral("Name"), ftString, 20, false}}, {});
+    for (const char* name : {"C", "A", "B"})
+        session->ExecSQL(QStringLiteral("insert into Odd (RowId, Name) values (1, ?1)"), {QString::fromLatin1(name)},
+                         Session::dbData);
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from Odd.db"));
+    q.SetOrderBy(QStringLiteral("Name"), false);
+    q.Open();
+    QStringList names;
+    for (; !q.Eof(); q.Next())
+        names << q.FieldByName(QStringLiteral("Name"))->AsString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
 }
 
 } // namespace
