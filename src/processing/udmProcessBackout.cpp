@@ -1,6 +1,7 @@
 // The back-out of a registration at the state host. The deal's status is "X" only while the record is out:
 // any answer but acceptance puts back the status and record type it had, so that the deal can be sent,
 // deleted or backed out again.
+#include "processing/ProcessContext.h"
 #include "processing/udmProcessBackout.h"
 
 #include "framework/cCompany.h"
@@ -16,6 +17,7 @@ using namespace kyx;
 
 namespace
 {
+using kyx::processing::hostCode;
 
 QString text(db::Dataset& row, const QString& name)
 {
@@ -27,13 +29,6 @@ void set(db::Dataset& row, const QString& name, const QString& value)
 {
     if (db::Field* field = row.FindField(name))
         field->SetAsString(value);
-}
-
-QString hostCode()
-{
-    if (CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany())
-        return CustomKYXApplication->Company()->XOQCode();
-    return dmHost != nullptr ? dmHost->CompCode() : QString();
 }
 
 struct TSavedState {

@@ -1,4 +1,5 @@
 // Sending inquiries, moving their answers into registrations and archiving them.
+#include "processing/ProcessContext.h"
 #include "processing/udmProcessInquiry.h"
 
 #include "framework/cCompany.h"
@@ -16,6 +17,11 @@ using namespace kyx;
 
 namespace
 {
+using kyx::processing::company;
+using kyx::processing::hostCode;
+using kyx::processing::stateCode;
+using kyx::processing::recordVersion;
+using kyx::processing::userId;
 
 const QString kNotFound = QStringLiteral("Record not found in the PennDOT Database");
 const QString kNoSession = QStringLiteral("Errors establishing connection to XOQ Host");
@@ -42,48 +48,12 @@ void set(db::Dataset& row, const char* name, const QString& value)
     set(row, QString::fromLatin1(name), value);
 }
 
-TCompany* company()
-{
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
-                                                                                 : nullptr;
-}
-
-QString hostCode()
-{
-    if (TCompany* c = company())
-        return c->XOQCode();
-    return dmHost != nullptr ? dmHost->CompCode() : QString();
-}
-
-QString stateCode()
-{
-    return CustomKYXApplication != nullptr ? CustomKYXApplication->StateCode() : QStringLiteral("PA");
-}
-
-QString prodVer()
-{
-    try {
-        return CustomKYXApplication != nullptr ? CustomKYXApplication->GetProdVer() : QString();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-QString userId()
-{
-    try {
-        return CustomKYXApplication != nullptr ? CustomKYXApplication->GetUserId() : QString();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // The fields an inquiry row of either kind starts with.
 void initCommon(db::Dataset& row, const QString& aControlNo, const QString& aRequestorNo)
 {
     set(row, InqControlFldName, aControlNo);
     set(row, "Requestor", aRequestorNo);
-    set(row, "Version", prodVer().mid(3, 5));
+    set(row, "Version", recordVersion());
     set(row, "UserId", userId());
     set(row, "CompCode", hostCode());
     set(row, "TransferOption", QStringLiteral("N"));

@@ -5,6 +5,7 @@
 // the deal's packed data (Section9) and record type, and an archived inquiry is not relabelled before the
 // clerk says Yes. The registration table is left open or closed as the caller had it (the entry screen may
 // hold it).
+#include "processing/ProcessContext.h"
 #include "processing/udmProcessRecovery.h"
 
 #include "framework/cCompany.h"
@@ -24,38 +25,15 @@ using kyx::db::Session;
 
 namespace
 {
+using kyx::processing::company;
+using kyx::processing::hostCode;
+using kyx::processing::stateCode;
+using kyx::processing::recordVersion;
 
 QString text(db::Dataset& row, const QString& name)
 {
     const db::Field* field = row.FindField(name);
     return field != nullptr ? field->AsString() : QString();
-}
-
-TCompany* company()
-{
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
-                                                                                 : nullptr;
-}
-
-QString hostCode()
-{
-    if (TCompany* c = company())
-        return c->XOQCode();
-    return dmHost != nullptr ? dmHost->CompCode() : QString();
-}
-
-QString stateCode()
-{
-    return CustomKYXApplication != nullptr ? CustomKYXApplication->StateCode() : QStringLiteral("PA");
-}
-
-QString version()
-{
-    try {
-        return CustomKYXApplication != nullptr ? CustomKYXApplication->GetProdVer().mid(3, 5) : QString();
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 QString dmvCode(TdmProcess& p)
@@ -219,7 +197,7 @@ TTransError processRecovery(TdmProcess& p, const QString& aControl, bool aIntera
     req.refreshByWID = isWID;
     req.values = {{QStringLiteral("StateCode"), stateCode() + QStringLiteral("01")},
                   {RegtTransFldName, QStringLiteral("RCVR")},
-                  {QStringLiteral("Version"), version()},
+                  {QStringLiteral("Version"), recordVersion()},
                   {QStringLiteral("CompanyCode"), isWID && !asCMF.isEmpty() ? asCMF : hostCode()},
                   {QStringLiteral("Dealer"), isWID ? QString() : dmvCode(p)}};
     return recoverRegistration(p, req, aInteractive, ErrorMsgs);
@@ -234,7 +212,7 @@ TTransError processAmend(TdmProcess& p, const QString& aCMF, const QString& aCon
     req.keyValue = aControl;
     req.values = {{QStringLiteral("StateCode"), stateCode() + QStringLiteral("01")},
                   {RegtTransFldName, QStringLiteral("UPDT")},
-                  {QStringLiteral("Version"), version()},
+                  {QStringLiteral("Version"), recordVersion()},
                   {QStringLiteral("CompanyCode"), aCMF},
                   {QStringLiteral("Dealer"), dmvCode(p)},
                   {QStringLiteral("VehVIN"), aVIN},
@@ -255,7 +233,7 @@ void fillNewInquiry(TdmProcess& p, db::Dataset& arc, const QString& reference)
     f.setText(QStringLiteral("StateCode"), stateCode() + QStringLiteral("02"));
     f.setText(QStringLiteral("XoqLevel"), QStringLiteral("3"));
     f.setText(QStringLiteral("CompCode"), hostCode());
-    f.setText(QStringLiteral("Version"), version());
+    f.setText(QStringLiteral("Version"), recordVersion());
 }
 
 } // namespace

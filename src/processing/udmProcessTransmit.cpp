@@ -6,6 +6,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/ui/DialogService.h"
+#include "processing/ProcessContext.h"
 #include "processing/DatasetFields.h"
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
@@ -17,6 +18,7 @@ using namespace kyx;
 
 namespace
 {
+using kyx::processing::company;
 
 struct TSplit {
     int length;
@@ -50,12 +52,6 @@ template <typename Fn> QString appValue(Fn fn)
     } catch (const std::exception&) {
         return {};
     }
-}
-
-TCompany* company()
-{
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
-                                                                                 : nullptr;
 }
 
 // A value at its wire edge: a blank that would be cut off by the host travels as "*".

@@ -1,3 +1,4 @@
+#include "processing/ProcessContext.h"
 #include "processing/gui/udlgRecover.h"
 
 #include "framework/cCompany.h"
@@ -28,6 +29,7 @@ using namespace kyx;
 
 namespace
 {
+using kyx::processing::company;
 
 // Enables again whatever it disabled when the scope ends, also after an exception.
 class TEnableAgain
@@ -62,12 +64,6 @@ QToolButton* toolButton(QToolBar* bar, const QString& caption, const QString& hi
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(b);
     return b;
-}
-
-TCompany* company()
-{
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
-                                                                                 : nullptr;
 }
 
 // The "Recover Control/WID Number" dialog: OK only while the edit holds text.

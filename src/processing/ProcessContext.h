@@ -1,0 +1,20 @@
+#pragma once
+// What the processing records take from the running program: the current company, its host code, the product's
+// state and version, the clerk. Each answers sensibly without an application object (the engine's tests).
+#include <QString>
+
+class TCompany;
+
+namespace kyx::processing
+{
+// The current company, or nullptr when none is open.
+TCompany* company();
+// The company's code at the host: the open company's, else the host module's.
+QString hostCode();
+// The product's state ("PA" without an application object).
+QString stateCode();
+// The version a record carries: characters 4 to 8 of the product version (empty when unknown).
+QString recordVersion();
+// The clerk's user id (empty when unknown).
+QString userId();
+} // namespace kyx::processing
