@@ -5,6 +5,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "QtBenchmarkMain.h"
+#include "support/FakeCompanyHost.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -13,19 +14,6 @@ using namespace kyx::db;
 
 namespace
 {
-
-struct Host : ICompanyHost {
-    QString dataPath;
-    int active = 0;
-    QString DataPath() const override { return dataPath; }
-    QString StateCode() const override { return QStringLiteral("PA"); }
-    int ActiveCompanyId() const override { return active; }
-    void SetActiveCompanyId(int id) override { active = id; }
-    void ForgetNextDailyProcessingTime() override {}
-    bool PrintDealData() const override { return false; }
-    void SetPrintDealData(bool) override {}
-    bool UseOneControlNo() const override { return false; }
-};
 
 void BM_DrawControlNumbers(benchmark::State& state)
 {
@@ -43,7 +31,7 @@ void BM_DrawControlNumbers(benchmark::State& state)
     CreateTable(session, Session::dbData, QStringLiteral("Company.db"), fields,
                 {{QString(), QStringLiteral("Id"), ixPrimary}});
     session.ExecSQL(QStringLiteral("insert into Company (Id, Name1, CompM1) values (1, 'Bench', 'A0000000')"));
-    Host host;
+    kyxtest::FakeCompanyHost host;
     host.dataPath = dir.path() + QStringLiteral("/");
     TCompany company(host, &session);
     company.SetId(1);

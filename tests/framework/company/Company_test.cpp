@@ -2,6 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "support/CompanyFixture.h"
+#include "support/FakeCompanyHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,26 +14,6 @@ using namespace kyx::db;
 
 namespace
 {
-
-struct FakeHost : ICompanyHost {
-    QString dataPath;
-    QString state = QStringLiteral("PA");
-    int active = 0;
-    bool dailyTimeForgotten = false;
-    bool printDealData = false;
-    bool oneControlNo = false;
-    QStringList special = kDefaultSpecialStoreCodes;
-
-    QString DataPath() const override { return dataPath; }
-    QString StateCode() const override { return state; }
-    int ActiveCompanyId() const override { return active; }
-    void SetActiveCompanyId(int id) override { active = id; }
-    void ForgetNextDailyProcessingTime() override { dailyTimeForgotten = true; }
-    bool PrintDealData() const override { return printDealData; }
-    void SetPrintDealData(bool value) override { printDealData = value; }
-    bool UseOneControlNo() const override { return oneControlNo; }
-    QStringList SpecialStoreCodes() const override { return special; }
-};
 
 class CompanyTest : public ::testing::Test
 {
@@ -79,7 +60,7 @@ protected:
     static void Expect(const QString& text) { TDialogService::Instance().QueueAnswer(mrOk, text); }
 
     kyxtest::ScratchDir dir;
-    FakeHost host;
+    kyxtest::FakeCompanyHost host;
     std::unique_ptr<Session> session;
     std::unique_ptr<TCompany> company;
 };

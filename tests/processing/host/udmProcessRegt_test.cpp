@@ -2,6 +2,7 @@
 // inventory holds, the certificates printed, the list of complete controls and what the clerk was told.
 #include "ProcessHostFixture.h"
 #include "processing/udmProcessRegt.h"
+#include "support/CountingReports.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,6 @@ using namespace kyx;
 
 namespace
 {
-
-class TCountingReports : public IReportService
-{
-public:
-    void setReportSource(TReportSource) override {}
-    TReportReturnStatus executeReport(TReportType type, const QStringList&, const QStringList*, TReportDestination,
-                                      int, int, int, QWidget*) override
-    {
-        printed << type;
-        return rsSuccessful;
-    }
-    TDealerInfo dealerInfo() const override { return {}; }
-    QList<TReportType> printed;
-};
 
 class RegtRunTest : public kyxtest::ProcessHostTest
 {
@@ -40,7 +27,7 @@ protected:
         return processRegt(*process, controls, hooks, &told);
     }
 
-    TCountingReports reports;
+    kyxtest::CountingReports reports;
     TRegtRunHooks hooks;
     QStringList told;
 };

@@ -13,6 +13,7 @@
 #include "platform/db/Table.h"
 
 #include "support/TestSupport.h"
+#include "support/CountingReports.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -33,20 +34,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace
 {
-class TCountingReports : public IReportService
-{
-public:
-    void setReportSource(TReportSource) override {}
-    TReportReturnStatus executeReport(TReportType type, const QStringList&, const QStringList*, TReportDestination,
-                                      int, int, int, QWidget*) override
-    {
-        printed << type;
-        return rsSuccessful;
-    }
-    TDealerInfo dealerInfo() const override { return {}; }
-    QList<TReportType> printed;
-};
-
 const char* const kProfile = "[INIT frmRegtEntry]\n"
                              "actOptional=*\n"
                              "actMap=MapDealType,VehColor\n"
@@ -115,7 +102,7 @@ protected:
     TCDVScheme scheme;
     TfrmRegtEntry* form = nullptr;
     QStringList shown;
-    TCountingReports reports;
+    kyxtest::CountingReports reports;
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/udmProcess.h"
 #include "support/CompanyFixture.h"
+#include "support/FakeCompanyHost.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,19 +21,6 @@
 
 namespace kyxtest
 {
-
-struct NewTransactionCompanyHost : ICompanyHost {
-    QString dataPath;
-    QString DataPath() const override { return dataPath; }
-    QString StateCode() const override { return QStringLiteral("PA"); }
-    int ActiveCompanyId() const override { return active; }
-    void SetActiveCompanyId(int id) override { active = id; }
-    void ForgetNextDailyProcessingTime() override {}
-    bool PrintDealData() const override { return false; }
-    void SetPrintDealData(bool) override {}
-    bool UseOneControlNo() const override { return false; }
-    int active = 0;
-};
 
 // The rule profile and lookup lists that ship beside the program, their queries run on `session` (whose
 // reference tables are made empty when it has none). The validation error log goes to a scratch folder.
@@ -112,7 +100,7 @@ protected:
     }
 
     ScratchDir dir;
-    NewTransactionCompanyHost host;
+    FakeCompanyHost host;
     kyx::db::Session session;
     std::unique_ptr<TCompany> company;
     TCDVEncBase encryptor;
