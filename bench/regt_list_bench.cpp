@@ -98,6 +98,26 @@ void BM_QuickFilterByName(benchmark::State& state)
 }
 BENCHMARK(BM_QuickFilterByName)->Unit(benchmark::kMillisecond);
 
+// The first search after the screen opens: no row beyond the grid's first screenful has been read yet.
+void BM_FirstQuickFilterAfterOpen(benchmark::State& state)
+{
+    Fixture& f = Data();
+    int text = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TfrmRegtList>(*f.process, nullptr, f.dir.path());
+        list->cbSearchFields()->setCurrentIndex(2); // "Last Name"
+        state.ResumeTiming();
+        list->edtGenericFilterTerm()->setText(QStringLiteral("SMITH%1").arg((text++ % 50) * 8 + 200));
+        state.counters["rows"] = list->Grid()->GridModel()->rowCount();
+        state.PauseTiming();
+        list.reset();
+        f.process->qryRegtList->Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstQuickFilterAfterOpen)->Unit(benchmark::kMillisecond);
+
 // The same search over a list sorted by a column title: the rows are read in the sorted order until the grid has
 // its first screenful of matches.
 void BM_QuickFilterWhileSorted(benchmark::State& state)

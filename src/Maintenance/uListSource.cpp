@@ -59,13 +59,16 @@ void TListSource::ResetQuery(bool altDown)
     m_query.SetFiltered(false);
     if (sql != m_query.SQL() || sort != m_query.OrderColumn() || descending != m_query.OrderDescending() ||
         !m_query.Active()) {
+        const QString search = SearchColumn(); // the statement's columns stay those of the open query
         m_query.Close();
         m_query.SetSQL(sql);
         m_query.SetOrderBy(sort, descending);
+        m_query.SetSearch(search, m_filterText);
         m_query.Open();
     } else {
         m_query.Refresh();
     }
+    SyncSearch();
     ApplyFilter();
     m_query.SetFiltered(filtered);
 }
@@ -87,6 +90,8 @@ void TListSource::SetQuickFilter(const QString& fieldName, const QString& text)
 {
     m_filterName = fieldName;
     m_filterText = text;
+    m_query.SetFiltered(false); // on again, with the new text, below
+    SyncSearch();
     ApplyFilter();
     UpdateFiltered();
 }
@@ -109,4 +114,35 @@ void TListSource::ApplyFilter()
     m_filterField = m_filterName.trimmed().isEmpty() || !m_query.Active() ? nullptr : m_query.FindField(m_filterName);
     if (m_publisher)
         m_publisher(m_filterField, m_filterText);
+}
+
+// The column the query may narrow itself by: the open query's filter field, when its display text is the text
+// stored (a text column without a get-text hook: not a date, a sum or an enciphered column).
+QString TListSource::SearchColumn() const
+{
+    if (m_filterText.isEmpty() || m_filterName.trimmed().isEmpty() || !m_query.Active())
+        return {};
+    const kyx::db::Field* field = m_query.FindField(m_filterName);
+    if (field == nullptr || field->DataType() != kyx::db::ftString || field->OnGetText)
+        return {};
+    return field->FieldName();
+}
+
+// Reopens the query narrowed by the quick filter when that changed (filtering is off meanwhile). The open
+// query's field tells whether its column qualifies; an open that guessed wrong (a column that changed its type
+// with the view) is undone here. A statement the query could not narrow is not reopened again for every text.
+void TListSource::SyncSearch()
+{
+    if (!m_query.Active() || m_query.UpdatesPending())
+        return;
+    const QString column = SearchColumn();
+    if (column.isEmpty() && !m_query.SearchApplied())
+        return;
+    if (!column.isEmpty() && !m_query.SearchApplied() && !m_query.SearchColumn().isEmpty())
+        return;
+    if (!column.isEmpty() && column == m_query.SearchColumn() && m_filterText == m_query.SearchText())
+        return;
+    m_filterField = nullptr;
+    m_query.SetSearch(column, m_filterText);
+    m_query.Open();
 }

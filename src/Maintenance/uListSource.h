@@ -8,6 +8,12 @@
 // instead: the source then keeps the query's own record filter and tells the publisher the field of its
 // current query before each row is tested, and "no field" before the query closes, so that the shared filter
 // never holds a field of a closed query.
+//
+// Either way the record filter stays on. Where the filter column's text is what the table stores (a text column
+// without a get-text hook) the query is also narrowed to the rows holding the text (kyx::db::Query::SetSearch),
+// so that the rows are picked by SQLite and only those are read and tested; the record filter then accepts
+// them all. Another column, a statement the query cannot narrow or cached changes not yet written leave the
+// record filter to test every row.
 #include "Maintenance/uListQuery.h"
 
 #include <functional>
@@ -52,6 +58,8 @@ public:
 private:
     void ApplyFilter();
     void UpdateFiltered();
+    QString SearchColumn() const;
+    void SyncSearch();
 
     kyx::db::Query& m_query;
     TListQuery m_statement;

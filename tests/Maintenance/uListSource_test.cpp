@@ -144,3 +144,54 @@ TEST_F(ListSourceTest, TheStatusFilterAndTheSearchFilterTogether)
     EXPECT_FALSE(query.Filtered());
     EXPECT_EQ(Controls().size(), 3);
 }
+
+// Where the search column holds the text the table stores, SQLite picks the rows; a statement that the query
+// cannot narrow, or a column shown through a get-text hook, leaves it to the record filter. The clerk sees the
+// same rows in the same order either way, with the status filter and a sort.
+TEST_F(ListSourceTest, TheSearchInSqlGivesTheRowsOfTheRecordFilter)
+{
+    const char* more[][3] = {{"4", "50% OFF", "A"}, {"5", "A_B", "B"}, {"6", "O'BRIEN", "C"},
+                             {"7", "o'brien", "A"}, {"8", nullptr, "B"},   {"9", "", "C"}};
+    for (const auto& row : more) {
+        Query insert(&session, Session::dbCompany,
+                     QStringLiteral("insert into Regt (Control, Own1LastName, Plate) values (:C, :N, :P)"));
+        insert.ParamByName(QStringLiteral("C"))->SetAsString(QString::fromLatin1(row[0]));
+        insert.ParamByName(QStringLiteral("N"))->SetValue(row[1] ? QVariant(QString::fromLatin1(row[1])) : QVariant());
+        insert.ParamByName(QStringLiteral("P"))->SetAsString(QString::fromLatin1(row[2]));
+        insert.ExecSQL();
+    }
+    const QString status = QStringLiteral("(Plate = 'A' OR Plate = 'B')");
+    const struct {
+        const char* text;
+        const char* sort;
+        bool descending;
+        bool status;
+        const char* controls;
+    } cases[] = {
+        {"SMITH", "", false, false, "1 3"}, {"%", "", false, false, "4"},
+        {"_", "Plate", false, false, "5"},  {"'", "Plate", true, false, "6 7"},
+        {"o'b", "", false, false, "7"},     {"smith", "", false, false, ""},
+        {"", "Plate", false, true, "2 4 7 3 5 8"}, {"S", "", false, true, "2 3"},
+        {"H", "Plate", true, true, "3"},    {"N", "Control", true, false, "6 2"},
+    };
+    const QString plain = QStringLiteral("select * from regt.db");
+    const QString computed = QStringLiteral("select Control, Own1LastName || '' as Own1LastName, Plate from regt.db");
+    for (const auto& c : cases) {
+        const QString label = QString::fromLatin1(c.text) + u' ' + QString::fromLatin1(c.sort);
+        for (int road = 0; road < 3; ++road) { // in SQL; a statement it cannot narrow; a field with a hook
+            query.Close();
+            TListSource source(query);
+            source.Statement().SetMainQueryText(road == 1 ? computed : plain);
+            source.Statement().SetSort(QString::fromLatin1(c.sort), c.descending);
+            source.ResetQuery();
+            if (road == 2)
+                query.FieldByName(QStringLiteral("Own1LastName"))->OnGetText = [](Field& f, QString& text, bool) {
+                    text = f.AsString();
+                };
+            source.SetFilterExpression(c.status ? status : QString());
+            source.SetQuickFilter(QStringLiteral("Own1LastName"), QString::fromLatin1(c.text));
+            EXPECT_EQ(Controls().join(u' ').toStdString(), c.controls) << qPrintable(label) << " road " << road;
+            EXPECT_EQ(query.SearchApplied(), road == 0 && *c.text != 0) << qPrintable(label) << " road " << road;
+        }
+    }
+}

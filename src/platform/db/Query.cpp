@@ -129,6 +129,8 @@ void Query::SetSQL(const QString& sql)
     m_params = std::move(params);
     m_sql = sql;
     m_orderColumn.clear();
+    m_searchColumn.clear();
+    m_searchText.clear();
     m_orderDescending = false;
 }
 
@@ -221,7 +223,8 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_byKey = false;
     m_keys.clear();
     m_nextKey = 0;
-    if (m_orderColumn.isEmpty())
+    m_searchApplied = false;
+    if (m_orderColumn.isEmpty() && m_searchColumn.isEmpty())
         ReadRows(statement, kFirstRows);
     else
         OpenOrdered(statement);
@@ -409,6 +412,7 @@ void Query::InternalClose()
     m_done = true;
     m_byKey = false;
     m_keys = {};
+    m_searchApplied = false;
 }
 
 void Query::InternalRefresh()

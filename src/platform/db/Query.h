@@ -86,6 +86,17 @@ public:
     QString OrderColumn() const { return m_orderColumn; }
     bool OrderDescending() const { return m_orderDescending; }
 
+    // Narrows a statement that gives the rows of one table as they stand (as SetOrderBy says) to the rows whose
+    // result column holds text (case-sensitive, as SQLite's instr compares the stored text; text is a bound
+    // value, the column a quoted result column). SQLite then picks the rowids and only the rows found are read.
+    // Any other statement, or a column the result does not have, is run as it stands: SearchApplied() tells
+    // which, and a caller that needs the narrowing filters the rows itself too. Closes the query; an empty
+    // column or text clears it, and so does SetSQL.
+    void SetSearch(const QString& column, const QString& text);
+    QString SearchColumn() const { return m_searchColumn; }
+    QString SearchText() const { return m_searchText; }
+    bool SearchApplied() const { return m_searchApplied; }
+
     int ParamCount() const { return int(m_params.size()); }
     Param* Params(int index) const { return m_params.at(index).get(); }
     Param* FindParam(const QString& name) const;
@@ -154,8 +165,9 @@ private:
     bool Resume(class Statement& statement);
     void OpenOrdered(class Statement& statement);
     QString OrderClause() const;
+    QString KeysStatement(const QString& keyed, bool search) const;
     bool ReadsRowsAsTheyStand();
-    bool OpenByKey();
+    bool OpenByKey(const class Statement& statement);
     void ReadByKey(qint64 count);
     qsizetype PositionInAll(RowId id);
 
@@ -167,6 +179,8 @@ private:
     UpdateSql* m_updateObject = nullptr;
     QString m_orderColumn;
     bool m_orderDescending = false;
+    QString m_searchColumn, m_searchText;
+    bool m_searchApplied = false; // while open: the rows read are the ones the search found
 
     // while open
     RowStore m_store;

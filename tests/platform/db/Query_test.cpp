@@ -482,3 +482,66 @@ TEST_F(QueryOrderTest, ATableWithAColumnNamedRowidIsOrderedByItsRows)
 }
 
 } // namespace
+
+// A search narrows a plain read of one table to the rows a record filter testing the column's text would keep, in
+// the same order; text is only ever a value (no wildcards, no quoting), letter case counts, an empty column never
+// holds it. A statement it cannot narrow is read whole, and says so.
+TEST_F(QueryOrderTest, ASearchGivesTheRowsOfARecordFilterOnTheColumn)
+{
+    Transaction tx(*session);
+    const char* odd[] = {"50% OFF", "A_B", "O'BRIEN", "o'brien", "n1", ""};
+    for (int i = 0; i < 6; ++i)
+        AddPerson(*session, 2000 + i, QString::fromLatin1(odd[i]), i % 2 ? QString() : QStringLiteral("C1%"), i);
+    tx.Commit();
+    const struct {
+        const char* sql;
+        const char* column;
+        const char* text;
+        const char* order;
+        bool descending;
+        bool narrowed;
+    } cases[] = {
+        {"select * from People.db", "Name", "N1", "", false, true}, // several batches of matches
+        {"select * from People.db", "name", "%", "", false, true},
+        {"select * from People.db", "Name", "_", "City", false, true},
+        {"select * from People.db", "Name", "'", "Name", true, true},
+        {"select * from People.db", "Name", "o'b", "", false, true},
+        {"select * from People.db", "Name", "n1", "Id", true, true},
+        {"select * from People.db", "City", "C1", "Name", false, true}, // every seventh city is null
+        {"select * from People.db where Amount >= :Min", "Name", "N2", "City", true, true},
+        {"select Name, Id from People.db where City is not null", "Name", "7", "Id", true, true},
+        {"select * from People.db", "Name", "", "", false, false},
+        {"select Name || '' as Name, Id from People.db", "Name", "N1", "Id", false, false},
+        {"select * from People.db", "Name\") > 0 or 1 = 1 or instr(\"Name", "N1", "", false, false},
+        {"select * from People.db", "Nobody", "N1", "Name", false, false},
+        {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false, false}, // index order
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql), column = QString::fromLatin1(c.column),
+                      text = QString::fromLatin1(c.text);
+        Query filtered(session.get(), Session::dbData, sql);
+        Query searched(session.get(), Session::dbData, sql);
+        filtered.OnFilterRecord = [&](Dataset& row, bool& accept) {
+            const Field* field = row.FindField(column);
+            accept = text.isEmpty() || field == nullptr || field->AsString().contains(text);
+        };
+        filtered.SetFiltered(true);
+        searched.SetSearch(column, text);
+        for (Query* q : {&filtered, &searched}) {
+            q->SetOrderBy(QString::fromLatin1(c.order), c.descending);
+            if (Param* min = q->FindParam(QStringLiteral("Min")))
+                min->SetAsInteger(500);
+            q->Open();
+        }
+        const QString label = sql + u' ' + column + u' ' + text;
+        EXPECT_EQ(searched.SearchApplied(), c.narrowed) << qPrintable(label);
+        if (!c.narrowed) {
+            searched.OnFilterRecord = filtered.OnFilterRecord; // the caller's own filter does it
+            searched.SetFiltered(true);
+        }
+        const QStringList expected = Rows(filtered);
+        EXPECT_EQ(searched.RecordCount(), expected.size()) << qPrintable(label);
+        EXPECT_EQ(Rows(searched).join(u' ').toStdString(), expected.join(u' ').toStdString()) << qPrintable(label);
+    }
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), kRows + 6);
+}
