@@ -11,13 +11,17 @@
 #include "processing/records/RecordTables.h"
 #include "processing/udmProcess.h"
 #include "screens/lists/udlgDealType.h"
+#include "screens/udmdHub.h"
 #include "support/DialogServiceFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -291,6 +295,52 @@ TEST_F(RegtListTest, OpenHandsTheSelectedDealsInSelectionOrderWithTheirReadiness
     opened.clear();
     list->Action(QStringLiteral("MaintNew"))->trigger();
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Opened by the hub: the list's filter panel moves into the pane while it is current, and the menus do not
+// offer the list while the entry screen opened from it is open.
+TEST_F(RegtListTest, WhileItsEntryScreenIsOpenTheListIsNotOfferedFromTheMenus)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    QMdiArea area;
+    QWidget navPage;
+    QList<QPair<QString, bool>> told;
+    THubFrame frame;
+    frame.mdiArea = [&] { return &area; };
+    frame.navPage = [&] { return &navPage; };
+    frame.enableAction = [&](const QString& name, bool enabled) { told.append({name, enabled}); };
+    TdmdHub hub(frame);
+    hub.SetScreen(QStringLiteral("actShowRegList"),
+                  [this] { return new TfrmRegtList(*process, nullptr, dir.path()); });
+    QStringList loaded;
+    hub.SetScreen(QStringLiteral("actShowRegEntry"), [] { return new TCustomChildForm; });
+    hub.SetEntryLoader(QStringLiteral("actShowRegEntry"), [&](QWidget*, const QStringList& l) { loaded = l; });
+    area.resize(900, 600);
+    guitest::ShowActive(area);
+    hub.makeCall(QStringLiteral("actShowRegList"));
+    auto* regs = static_cast<TfrmRegtList*>(hub.Form(QStringLiteral("actShowRegList")));
+    ASSERT_NE(regs, nullptr);
+    EXPECT_EQ(regs->pnlNav()->parentWidget(), &navPage);
+    EXPECT_TRUE(regs->Action(QStringLiteral("MaintNew"))->isEnabled()); // its activation ran
+
+    regs->Grid()->SelectRows({0});
+    regs->Action(QStringLiteral("MaintOpen"))->trigger();
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("A1=FALSE")});
+    EXPECT_FALSE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    EXPECT_TRUE(regs->isAncestorOf(regs->pnlNav())); // the entry screen is current now
+    hub.makeCall(QStringLiteral("actShowRegList"));
+    EXPECT_EQ(area.currentSubWindow()->widget(), hub.Form(QStringLiteral("actShowRegEntry"))); // not brought forward
+
+    area.setActiveSubWindow(regs->SubWindow()); // the list current again: offered again
+    EXPECT_TRUE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    EXPECT_EQ(regs->pnlNav()->parentWidget(), &navPage);
+
+    // Offered again also when the entry screen closes while another screen is current.
+    regs->Action(QStringLiteral("MaintNew"))->trigger();
+    EXPECT_FALSE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    delete hub.Form(QStringLiteral("actShowRegEntry"));
+    EXPECT_TRUE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    EXPECT_EQ(told.size(), 4);
 }
 
 TEST_F(RegtListTest, ThePrintMenuChecksEachDeal)

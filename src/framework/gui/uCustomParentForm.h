@@ -55,6 +55,8 @@ public:
     // The hub names the action of the child screen that became active: its page, or the default page.
     void Callback(const QString& actionName);
     void EnableNavButton(const QString& buttonCaption, bool enable);
+    // Greys out (or enables again) every menu item, page and button that names the action.
+    void EnableCalls(const QString& actionName, bool enable);
     void EnableMaintenanceMenu();
 
     QMdiArea* MdiArea() const { return m_mdi; }
