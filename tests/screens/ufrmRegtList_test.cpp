@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/records/RecordTables.h"
 #include "processing/udmProcess.h"
@@ -416,4 +417,31 @@ TEST_F(RegtListTest, AnImportRequestRunsTheImportAndReportsTheCount)
     EXPECT_EQ(imported, 1);
     EXPECT_EQ(reported, 3);
     EXPECT_FALSE(list->ImportingDeals());
+}
+
+// The inquiry list polls for deals with the same timer; no poll starts an import while a host exchange is open.
+class PollingList : public TfrmRegtList
+{
+public:
+    using TfrmRegtList::TfrmRegtList;
+    void StartPolling() { PollsImport = true; }
+};
+
+TEST_F(RegtListTest, ThePollSkipsItsTurnWhileAHostExchangeIsOpen)
+{
+    auto polling = std::make_unique<PollingList>(*process, nullptr, dir.path());
+    polling->StartPolling();
+    int imported = 0;
+    TImportRoads roads;
+    roads.canProcess = [] { return true; };
+    roads.importFiles = [&](bool) { ++imported; };
+    TListImportSettings settings;
+    settings.useSystemTray = true; // the timer runs
+    polling->SetImport(settings, std::move(roads));
+    {
+        kyx::TExchangeScope exchange;
+        QTest::qWait(1300);
+        EXPECT_EQ(imported, 0);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imported > 0; }, 2500));
 }
