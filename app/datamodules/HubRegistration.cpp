@@ -21,6 +21,7 @@
 #include "platform/vantrel/Vantrel.h"
 
 #include <QDialog>
+#include <QToolBox>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -37,6 +38,17 @@ THubFrame MainWindowHubFrame()
     frame.defaultCall = [] {
         if (frmParent != nullptr)
             frmParent->DefaultCall();
+    };
+    frame.showActionPage = [](const QString& actionName) {
+        if (frmParent != nullptr)
+            frmParent->Callback(actionName);
+    };
+    frame.navPage = []() -> QWidget* {
+        return frmParent != nullptr && frmParent->NavPane() != nullptr ? frmParent->NavPane()->currentWidget() : nullptr;
+    };
+    frame.enableAction = [](const QString& actionName, bool enabled) {
+        if (frmParent != nullptr)
+            frmParent->EnableCalls(actionName, enabled);
     };
     return frame;
 }

@@ -2,9 +2,11 @@
 
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxMessage.h"
+#include "framework/gui/uCustomChildForm.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,9 +18,16 @@ namespace
 // A screen (or command) the clerk can name from a menu but that this version does not have yet.
 const QString kNotThereYet = QStringLiteral("\"%1\" is not there yet in this version of the program.");
 
-QMdiSubWindow* SubWindowOf(QWidget* form)
+QMdiSubWindow* SubWindowOf(const QWidget* form)
 {
     return form != nullptr ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+}
+
+QWidget* FilterPanelOf(QWidget* form)
+{
+    if (auto* child = dynamic_cast<TCustomChildForm*>(form))
+        return child->pnlNav();
+    return form->findChild<QWidget*>(QStringLiteral("pnlNav"));
 }
 
 } // namespace
@@ -80,6 +89,9 @@ TdmdXOQHub::TdmdXOQHub(THubFrame frame, QObject* parent)
 
 TdmdXOQHub::~TdmdXOQHub()
 {
+    for (const CallEntry& e : m_callList)
+        if (auto* child = dynamic_cast<TCustomChildForm*>(e.form.data()))
+            child->OnCallback = {};
     if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
         m_frame.bindMakeCall({}, nullptr);
     releaseActionHub(this);
@@ -122,6 +134,22 @@ QString TdmdXOQHub::Caption(const QString& name) const
     return a != nullptr ? a->caption : QString();
 }
 
+void TdmdXOQHub::SetActionEnabled(const QString& name, bool enabled)
+{
+    Action* a = Find(name);
+    if (a == nullptr || a->enabled == enabled)
+        return;
+    a->enabled = enabled;
+    if (m_frame.enableAction)
+        m_frame.enableAction(name, enabled);
+}
+
+bool TdmdXOQHub::ActionEnabled(const QString& name) const
+{
+    const Action* a = Find(name);
+    return a != nullptr && a->enabled;
+}
+
 bool TdmdXOQHub::SetScreen(const QString& actionName, ScreenFactory factory)
 {
     Action* a = Find(actionName);
@@ -153,6 +181,8 @@ void TdmdXOQHub::makeCall(const QString& actionName)
         return; // a name the hub does not hold does nothing
     if (m_suspended)
         return; // named while a screen is being opened
+    if (!a->enabled)
+        return; // greyed out
     switch (a->kind) {
     case Kind::Screen: {
         const QString name = a->name; // the opening may change the action list
@@ -226,10 +256,14 @@ QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
         if (form == nullptr)
             return nullptr;
         form->setAttribute(Qt::WA_DeleteOnClose);
-        if (area != nullptr) {
+        if (area != nullptr && SubWindowOf(form) == nullptr) {
             QMdiSubWindow* sub = area->addSubWindow(form);
             sub->setAttribute(Qt::WA_DeleteOnClose);
         }
+        // A screen's activation hook must follow the window made here for it, or its filter panel never
+        // reaches the navigation pane.
+        if (auto* child = dynamic_cast<TCustomChildForm*>(form))
+            child->AdoptSubWindow();
     }
     QWidget* window = SubWindowOf(form) != nullptr ? static_cast<QWidget*>(SubWindowOf(form)) : form;
     if (window->isMinimized())
@@ -258,14 +292,23 @@ void TdmdXOQHub::LaunchHelp()
 
 void TdmdXOQHub::FileForm(QWidget* form, const QString& action)
 {
-    ReparentFilter(form);
-    for (const CallEntry& e : m_callList)
-        if (e.form == form)
+    if (auto* child = dynamic_cast<TCustomChildForm*>(form))
+        child->OnCallback = [this](QObject* sender) { callback(sender); };
+    for (const CallEntry& e : m_callList) {
+        if (e.form == form) {
+            ReparentFilter(e.panel);
             return;
-    m_callList.append(CallEntry{action, form});
-    // A closed form is forgotten at once: a later form can never be matched against its entry.
-    connect(form, &QObject::destroyed, this, [this](QObject* gone) {
-        m_callList.removeIf([gone](const CallEntry& e) { return e.form.isNull() || e.form == gone; });
+        }
+    }
+    m_callList.append(CallEntry{action, form, FilterPanelOf(form)});
+    ReparentFilter(m_callList.last().panel);
+    // A closed form is forgotten at once: a later form can never be matched against its entry. A filter
+    // panel still lent to the navigation pane goes with its form.
+    connect(form, &QObject::destroyed, this, [this] {
+        for (const CallEntry& e : m_callList)
+            if (e.form.isNull() && e.panel)
+                delete e.panel.data();
+        m_callList.removeIf([](const CallEntry& e) { return e.form.isNull(); });
     });
 }
 
@@ -278,42 +321,66 @@ QList<TdmdXOQHub::CallEntry> TdmdXOQHub::CallList() const
     return open;
 }
 
-void TdmdXOQHub::ReparentFilter(QWidget* form)
+void TdmdXOQHub::ReparentFilter(QWidget* panel)
 {
-    if (form == nullptr || !m_frame.navPage)
-        return;
-    auto* panel = form->findChild<QWidget*>(QStringLiteral("pnlNav"));
-    QWidget* page = m_frame.navPage();
-    if (panel == nullptr || page == nullptr)
+    QWidget* page = panel != nullptr && m_frame.navPage ? m_frame.navPage() : nullptr;
+    if (page == nullptr)
         return;
     const bool visible = !panel->isHidden();
-    panel->setParent(page);
+    if (panel->parentWidget() != page) {
+        panel->setParent(page);
+        if (auto* box = qobject_cast<QBoxLayout*>(page->layout())) {
+            int at = box->count();
+            if (at > 0 && box->itemAt(at - 1)->spacerItem() != nullptr)
+                --at; // above the page's closing stretch
+            box->insertWidget(at, panel);
+        }
+    }
     if (visible)
         panel->show();
+}
+
+void TdmdXOQHub::ReturnFilter(const CallEntry& entry)
+{
+    if (!entry.panel || !entry.form || entry.form->isAncestorOf(entry.panel))
+        return;
+    if (auto* child = dynamic_cast<TCustomChildForm*>(entry.form.data())) {
+        child->DockNavPanel();
+        return;
+    }
+    const bool visible = !entry.panel->isHidden();
+    entry.panel->setParent(entry.form);
+    entry.panel->setVisible(visible);
+}
+
+bool TdmdXOQHub::IsCurrentChild(const QWidget* form) const
+{
+    // The current window stays current while a dialog or another program has the focus.
+    QMdiArea* area = m_frame.mdiArea ? m_frame.mdiArea() : nullptr;
+    QMdiSubWindow* sub = SubWindowOf(form);
+    return area != nullptr && sub != nullptr && area->currentSubWindow() == sub;
 }
 
 void TdmdXOQHub::callback(QObject* sender)
 {
     if (sender == nullptr)
-        return; // a closing child
+        return; // a closing child: its panel goes with it
     for (const CallEntry& e : m_callList) {
         if (e.form && e.form == sender) {
             if (m_frame.showActionPage)
                 m_frame.showActionPage(e.action);
-            ReparentFilter(e.form);
+            ReparentFilter(e.panel);
             return;
         }
     }
-    // A deactivated child takes its filter panel out of the navigation pane unless it is still active.
-    auto* panel = qobject_cast<QWidget*>(sender);
-    if (panel == nullptr || panel->objectName() != QLatin1String("pnlNav"))
-        return;
-    QMdiArea* area = m_frame.mdiArea ? m_frame.mdiArea() : nullptr;
-    QMdiSubWindow* active = area != nullptr ? area->activeSubWindow() : nullptr;
-    for (const CallEntry& e : m_callList)
-        if (e.form && e.form->isAncestorOf(panel) && active != nullptr && active->widget() == e.form)
+    // A deactivated child takes its filter panel out of the navigation pane unless it is still current.
+    for (const CallEntry& e : m_callList) {
+        if (e.form && e.panel && e.panel == sender) {
+            if (!IsCurrentChild(e.form))
+                ReturnFilter(e);
             return;
-    panel->setParent(nullptr);
+        }
+    }
 }
 
 void TdmdXOQHub::onSessionChanged()

@@ -3,7 +3,8 @@
 // The main window names an action (a menu item, a navigation button); the hub runs the action of that name.
 // Screens are MDI children, one instance per action, brought forward when already open. Every form the hub
 // opens is filed under the action that opened it, and forgotten when it closes, so a later form can never be
-// mistaken for a closed one.
+// mistaken for a closed one. While a child screen is current its filter panel (pnlNav) is shown in the main
+// window's navigation pane; when another child becomes current the panel goes back into its screen.
 //
 // Screens and commands that are built elsewhere plug in by name (SetScreen, SetCommand); an action whose screen
 // is not built yet tells the clerk so plainly instead of doing nothing.
@@ -35,6 +36,8 @@ struct THubFrame {
     std::function<bool()> exists;
     // Suspends (true) and resumes the main window's action shortcuts and update handlers (optional).
     std::function<void(bool suspended)> suspendActions;
+    // Greys out (false) or enables the menu items and buttons that name an action (optional).
+    std::function<void(const QString& actionName, bool enabled)> enableAction;
 };
 
 class TdmdXOQHub : public TDataModule, public IActionHub
@@ -46,6 +49,7 @@ public:
     struct CallEntry {
         QString action;
         QPointer<QWidget> form;
+        QPointer<QWidget> panel; // the form's filter panel, wherever it is shown now
     };
 
     explicit TdmdXOQHub(THubFrame frame, QObject* parent = nullptr);
@@ -62,6 +66,10 @@ public:
     QStringList ActionNames() const;
     bool HasAction(const QString& name) const;
     QString Caption(const QString& name) const;
+    // A disabled action does nothing when named, like a greyed menu item; the main window greys out what
+    // names it. Every action starts enabled.
+    void SetActionEnabled(const QString& name, bool enabled);
+    bool ActionEnabled(const QString& name) const;
     // The action that the last makeCall found (empty when the name was not found).
     const QString& ActionComponent() const { return m_actionComponent; }
 
@@ -99,6 +107,7 @@ protected:
         Kind kind = Kind::Screen;
         ScreenFactory factory;
         Command command;
+        bool enabled = true;
     };
     void AddAction(const QString& name, const QString& caption, Kind kind, Command command = {});
     Action* Find(const QString& name);
@@ -111,7 +120,11 @@ protected:
 
 private:
     void FileForm(QWidget* form, const QString& action);
-    void ReparentFilter(QWidget* form);
+    // Moves a filter panel into the navigation pane's active page, below the page's buttons.
+    void ReparentFilter(QWidget* panel);
+    // Takes a filter panel out of the navigation pane and back into its screen.
+    void ReturnFilter(const CallEntry& entry);
+    bool IsCurrentChild(const QWidget* form) const;
 
     THubFrame m_frame;
     QList<Action> m_actions;

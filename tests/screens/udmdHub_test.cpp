@@ -2,12 +2,16 @@
 // actions whose screens are not built yet.
 #include "screens/udmdHub.h"
 
+#include "framework/gui/uCustomChildForm.h"
 #include "platform/ui/DialogService.h"
 #include "support/CompanyFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace
@@ -92,10 +96,69 @@ TEST_F(HubTest, ActivatedChildShowsItsPageAndTakesItsFilterPanelAlong)
     hub->callback(form);
     EXPECT_EQ(pages.last(), QStringLiteral("actShowReports"));
     area.setActiveSubWindow(nullptr);
-    hub->callback(nav); // deactivated: the panel leaves the pane
-    EXPECT_EQ(nav->parentWidget(), nullptr);
-    delete nav;
+    hub->callback(nav); // the area lost the focus, the screen is still its current one: the panel stays
+    EXPECT_EQ(nav->parentWidget(), &navPage);
     hub->callback(nullptr); // a closing child: nothing
+}
+
+// Screens made by the hub: their own activation moves their filter panels in and out of the pane.
+TEST_F(HubTest, TheCurrentScreensFilterPanelSitsInThePaneUntilAnotherScreenIsCurrent)
+{
+    auto* pageLayout = new QVBoxLayout(&navPage);
+    pageLayout->addWidget(new QToolButton(&navPage));
+    pageLayout->addStretch(1);
+    for (const char* action : {"actShowRegList", "actShowInqList"})
+        hub->SetScreen(QLatin1String(action), [] { return new TCustomChildForm; });
+    area.resize(800, 600);
+    guitest::ShowActive(area);
+    hub->makeCall(QStringLiteral("actShowRegList"));
+    auto* regs = static_cast<TCustomChildForm*>(hub->Form(QStringLiteral("actShowRegList")));
+    ASSERT_NE(regs, nullptr);
+    EXPECT_EQ(regs->SubWindow(), regs->parentWidget()); // its activation hook follows the hub's window
+    EXPECT_EQ(regs->pnlNav()->parentWidget(), &navPage);
+    EXPECT_EQ(pageLayout->indexOf(regs->pnlNav()), 1); // below the page's buttons, above its stretch
+
+    hub->makeCall(QStringLiteral("actShowInqList"));
+    auto* inqs = static_cast<TCustomChildForm*>(hub->Form(QStringLiteral("actShowInqList")));
+    EXPECT_TRUE(regs->isAncestorOf(regs->pnlNav())); // given back when the other became current
+    EXPECT_EQ(inqs->pnlNav()->parentWidget(), &navPage);
+
+    area.setActiveSubWindow(regs->SubWindow());
+    EXPECT_EQ(pages.last(), QStringLiteral("actShowRegList"));
+    EXPECT_EQ(regs->pnlNav()->parentWidget(), &navPage);
+    EXPECT_TRUE(inqs->isAncestorOf(inqs->pnlNav()));
+    hub->callback(regs->pnlNav()); // a dialog took the focus: the screen is still current, the panel stays
+    EXPECT_EQ(regs->pnlNav()->parentWidget(), &navPage);
+
+    // Closed while current: the panel goes with the screen instead of staying behind in the pane.
+    QPointer<QWidget> panel = regs->pnlNav();
+    regs->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(hub->CallList().size(), 1);
+}
+
+TEST_F(HubTest, AGreyedOutActionDoesNothingAndTheMainWindowIsTold)
+{
+    QList<QPair<QString, bool>> told;
+    frame.enableAction = [&](const QString& name, bool enabled) { told.append({name, enabled}); };
+    hub = std::make_unique<TdmdHub>(frame);
+    hub->SetScreen(QStringLiteral("actShowReports"), [this] {
+        ++created;
+        return new QWidget;
+    });
+    hub->SetActionEnabled(QStringLiteral("actShowReports"), false);
+    hub->SetActionEnabled(QStringLiteral("actShowReports"), false); // no change: not told again
+    hub->SetActionEnabled(QStringLiteral("actNoSuchThing"), false);
+    hub->makeCall(QStringLiteral("actShowReports"));
+    EXPECT_EQ(created, 0);
+    EXPECT_FALSE(hub->ActionEnabled(QStringLiteral("actShowReports")));
+    EXPECT_TRUE(hub->ActionEnabled(QStringLiteral("actShowRegList")));
+    hub->SetActionEnabled(QStringLiteral("actShowReports"), true);
+    hub->makeCall(QStringLiteral("actShowReports"));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(told, (QList<QPair<QString, bool>>{{QStringLiteral("actShowReports"), false},
+                                                 {QStringLiteral("actShowReports"), true}}));
 }
 
 // Every action the menus can name is held; those whose screens are not built say so plainly.

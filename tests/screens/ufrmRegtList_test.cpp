@@ -7,17 +7,22 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/records/RecordTables.h"
 #include "processing/udmProcess.h"
 #include "screens/lists/udlgDealType.h"
+#include "screens/udmdHub.h"
 #include "support/DialogServiceFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -294,6 +299,52 @@ TEST_F(RegtListTest, OpenHandsTheSelectedDealsInSelectionOrderWithTheirReadiness
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// Opened by the hub: the list's filter panel moves into the pane while it is current, and the menus do not
+// offer the list while the entry screen opened from it is open.
+TEST_F(RegtListTest, WhileItsEntryScreenIsOpenTheListIsNotOfferedFromTheMenus)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    QMdiArea area;
+    QWidget navPage;
+    QList<QPair<QString, bool>> told;
+    THubFrame frame;
+    frame.mdiArea = [&] { return &area; };
+    frame.navPage = [&] { return &navPage; };
+    frame.enableAction = [&](const QString& name, bool enabled) { told.append({name, enabled}); };
+    TdmdHub hub(frame);
+    hub.SetScreen(QStringLiteral("actShowRegList"),
+                  [this] { return new TfrmRegtList(*process, nullptr, dir.path()); });
+    QStringList loaded;
+    hub.SetScreen(QStringLiteral("actShowRegEntry"), [] { return new TCustomChildForm; });
+    hub.SetEntryLoader(QStringLiteral("actShowRegEntry"), [&](QWidget*, const QStringList& l) { loaded = l; });
+    area.resize(900, 600);
+    guitest::ShowActive(area);
+    hub.makeCall(QStringLiteral("actShowRegList"));
+    auto* regs = static_cast<TfrmRegtList*>(hub.Form(QStringLiteral("actShowRegList")));
+    ASSERT_NE(regs, nullptr);
+    EXPECT_EQ(regs->pnlNav()->parentWidget(), &navPage);
+    EXPECT_TRUE(regs->Action(QStringLiteral("MaintNew"))->isEnabled()); // its activation ran
+
+    regs->Grid()->SelectRows({0});
+    regs->Action(QStringLiteral("MaintOpen"))->trigger();
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("A1=FALSE")});
+    EXPECT_FALSE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    EXPECT_TRUE(regs->isAncestorOf(regs->pnlNav())); // the entry screen is current now
+    hub.makeCall(QStringLiteral("actShowRegList"));
+    EXPECT_EQ(area.currentSubWindow()->widget(), hub.Form(QStringLiteral("actShowRegEntry"))); // not brought forward
+
+    area.setActiveSubWindow(regs->SubWindow()); // the list current again: offered again
+    EXPECT_TRUE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    EXPECT_EQ(regs->pnlNav()->parentWidget(), &navPage);
+
+    // Offered again also when the entry screen closes while another screen is current.
+    regs->Action(QStringLiteral("MaintNew"))->trigger();
+    EXPECT_FALSE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    delete hub.Form(QStringLiteral("actShowRegEntry"));
+    EXPECT_TRUE(hub.ActionEnabled(QStringLiteral("actShowRegList")));
+    EXPECT_EQ(told.size(), 4);
+}
+
 TEST_F(RegtListTest, ThePrintMenuChecksEachDeal)
 {
     Add({"A1", "T", "NR", "NR", {}, {}});
@@ -367,4 +418,31 @@ TEST_F(RegtListTest, AnImportRequestRunsTheImportAndReportsTheCount)
     EXPECT_EQ(imported, 1);
     EXPECT_EQ(reported, 3);
     EXPECT_FALSE(list->ImportingDeals());
+}
+
+// The inquiry list polls for deals with the same timer; no poll starts an import while a host exchange is open.
+class PollingList : public TfrmRegtList
+{
+public:
+    using TfrmRegtList::TfrmRegtList;
+    void StartPolling() { PollsImport = true; }
+};
+
+TEST_F(RegtListTest, ThePollSkipsItsTurnWhileAHostExchangeIsOpen)
+{
+    auto polling = std::make_unique<PollingList>(*process, nullptr, dir.path());
+    polling->StartPolling();
+    int imported = 0;
+    TImportRoads roads;
+    roads.canProcess = [] { return true; };
+    roads.importFiles = [&](bool) { ++imported; };
+    TListImportSettings settings;
+    settings.useSystemTray = true; // the timer runs
+    polling->SetImport(settings, std::move(roads));
+    {
+        kyx::TExchangeScope exchange;
+        QTest::qWait(1300);
+        EXPECT_EQ(imported, 0);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imported > 0; }, 2500));
 }

@@ -164,6 +164,15 @@ QObject* TCallList::ObjectFor(const QString& actionName) const
     return nullptr;
 }
 
+QList<QObject*> TCallList::ObjectsFor(const QString& actionName) const
+{
+    QList<QObject*> objects;
+    for (const auto& [name, object] : m_calls)
+        if (name == actionName && object)
+            objects.append(object.data());
+    return objects;
+}
+
 bool TCallList::Contains(const QString& actionName) const
 {
     for (const auto& call : m_calls)

@@ -85,6 +85,8 @@ public:
     std::optional<QString> NameFor(const QObject* caller) const;
     // The object of the first registration of that name (nullptr when there is none or it is gone).
     QObject* ObjectFor(const QString& actionName) const;
+    // Every live object registered under that name (menu items, pages and buttons), in registration order.
+    QList<QObject*> ObjectsFor(const QString& actionName) const;
     bool Contains(const QString& actionName) const;
     int Count() const { return static_cast<int>(m_calls.size()); }
 

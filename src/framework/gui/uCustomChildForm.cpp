@@ -30,6 +30,9 @@ TCustomChildForm::~TCustomChildForm()
 {
     if (m_sub) // still there: the screen was deleted, not closed through its window
         m_sub->deleteLater();
+    // The panel belongs to the screen wherever it is shown: one still lent to the navigation pane goes too.
+    if (m_pnlNav && !isAncestorOf(m_pnlNav))
+        delete m_pnlNav;
 }
 
 void TCustomChildForm::SetClientWidget(QWidget* widget)
@@ -41,6 +44,8 @@ void TCustomChildForm::SetClientWidget(QWidget* widget)
 
 void TCustomChildForm::DockNavPanel()
 {
+    if (!m_pnlNav)
+        return;
     if (m_pnlNav->parentWidget() != this || m_layout->indexOf(m_pnlNav) < 0)
         m_layout->insertWidget(0, m_pnlNav);
     m_pnlNav->show();
@@ -61,12 +66,22 @@ void TCustomChildForm::AfterConstruction()
 
 void TCustomChildForm::PlaceInMdiArea()
 {
-    QMdiArea* area = KyxMdiArea();
-    if (!area || m_sub)
+    AdoptSubWindow(); // a screen the action hub already put into a sub-window keeps that one
+    if (m_sub)
         return;
-    // A screen the action hub already put into a sub-window keeps that one.
-    auto* placed = qobject_cast<QMdiSubWindow*>(parentWidget());
-    m_sub = placed != nullptr ? placed : area->addSubWindow(this);
+    if (QMdiArea* area = KyxMdiArea())
+        BindSubWindow(area->addSubWindow(this));
+}
+
+void TCustomChildForm::AdoptSubWindow()
+{
+    if (auto* placed = qobject_cast<QMdiSubWindow*>(parentWidget()); placed != nullptr && !m_sub)
+        BindSubWindow(placed);
+}
+
+void TCustomChildForm::BindSubWindow(QMdiSubWindow* sub)
+{
+    m_sub = sub;
     m_sub->setAttribute(Qt::WA_DeleteOnClose); // closing always frees the screen
     m_sub->setWindowTitle(windowTitle());
     QObject::connect(m_sub, &QMdiSubWindow::windowStateChanged, this,

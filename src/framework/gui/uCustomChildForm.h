@@ -37,6 +37,9 @@ public:
     void DockNavPanel();
     // The MDI window that holds the screen; nullptr before it was placed.
     QMdiSubWindow* SubWindow() const { return m_sub; }
+    // Binds the screen to an MDI window someone else made for it (the action hub), so that the window's
+    // activation reaches Activate and Deactivate; nothing when the screen is bound already or not in one.
+    void AdoptSubWindow();
     bool ShellOpenURL(const QString& url);
     // A company change; nothing in the base.
     virtual void DoCompanyChange() {}
@@ -52,9 +55,10 @@ protected:
 
 private:
     void PlaceInMdiArea();
+    void BindSubWindow(QMdiSubWindow* sub);
 
     QHBoxLayout* m_layout;
-    QFrame* m_pnlNav;
+    QPointer<QFrame> m_pnlNav; // gone when a navigation pane it was lent to went first
     QObject* m_actions;
     QStringList m_keyList;
     QPointer<QMdiSubWindow> m_sub;

@@ -563,6 +563,16 @@ void TCustomParentForm::EnableNavButton(const QString& buttonCaption, bool enabl
     }
 }
 
+void TCustomParentForm::EnableCalls(const QString& actionName, bool enable)
+{
+    for (QObject* caller : m_calls.ObjectsFor(actionName)) {
+        if (auto* action = qobject_cast<QAction*>(caller))
+            action->setEnabled(enable);
+        else if (auto* widget = qobject_cast<QWidget*>(caller))
+            widget->setEnabled(enable);
+    }
+}
+
 void TCustomParentForm::EnableMaintenanceMenu()
 {
     const QList<QAction*> top = menuBar()->actions();

@@ -62,6 +62,8 @@ public:
     // The hub names the action of the child screen that became active: its page, or the default page.
     void Callback(const QString& actionName);
     void EnableNavButton(const QString& buttonCaption, bool enable);
+    // Greys out (or enables again) every menu item, page and button that names the action.
+    void EnableCalls(const QString& actionName, bool enable);
     void EnableMaintenanceMenu();
 
     // The pictures of the navigation buttons (by their "ImageIndex") and of the hover-help balloon; the main

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ExchangeWaiter.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -554,7 +555,7 @@ void TCustomListForm::SetTimerOn(bool on)
 void TCustomListForm::ImportTick()
 {
     QAction* import = Action(QStringLiteral("actImport"));
-    if (PollsImport && m_import && m_import->ShouldPoll(import->isEnabled(), false))
+    if (PollsImport && m_import && m_import->ShouldPoll(import->isEnabled(), kyx::ExchangeOpen()))
         SendWindowMessage(this, WM_IMPORTDEALS);
 }
 

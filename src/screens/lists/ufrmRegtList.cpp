@@ -21,6 +21,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace
+{
+
+TdmdHub* Hub()
+{
+    return dynamic_cast<TdmdHub*>(actionHub());
+}
+
+void OfferRegList(bool offered)
+{
+    if (TdmdHub* hub = Hub())
+        hub->SetActionEnabled(QStringLiteral("actShowRegList"), offered);
+}
+
+} // namespace
+
 TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& dataRoot)
     : TCustomListForm(parent), m_process(process)
 {
@@ -151,8 +167,27 @@ bool TfrmRegtList::IsItemReadyToSend(kyx::db::Dataset& row)
 
 void TfrmRegtList::OpenSelectedRecords(const QStringList* ctrlList)
 {
+    // While the entry screen opened from here is open, the menus do not offer the list.
+    OfferRegList(false);
     if (m_openEntry)
         m_openEntry(ctrlList != nullptr ? *ctrlList : QStringList());
+    TdmdHub* hub = Hub();
+    QWidget* entry = hub != nullptr ? hub->Form(QStringLiteral("actShowRegEntry")) : nullptr;
+    if (entry == nullptr) {
+        OfferRegList(true); // the entry screen did not open
+        return;
+    }
+    if (entry != m_watchedEntry) {
+        m_watchedEntry = entry;
+        // Also when this list closed first or another screen became current after the entry screen.
+        connect(entry, &QObject::destroyed, hub, [] { OfferRegList(true); });
+    }
+}
+
+void TfrmRegtList::Activate()
+{
+    OfferRegList(true);
+    TCustomListForm::Activate();
 }
 
 std::optional<QColor> TfrmRegtList::RowColour(kyx::db::Dataset& row)
@@ -174,6 +209,8 @@ void TfrmRegtList::UpdateOwnActions()
         return;
     const bool selected = !Grid()->SelectedRowsInOrder().isEmpty();
     dealType->setEnabled(!FInArchive && selected && CurrentText("PlateTagCode") != QLatin1String("NR"));
+    // This screen always offers its contact address.
+    Action(QStringLiteral("MaintContactUs"))->setVisible(true);
 }
 
 TDealType TfrmRegtList::GetDealType()

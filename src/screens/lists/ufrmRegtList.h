@@ -50,6 +50,8 @@ protected:
     void ViewArchive() override;
     void UpdateOwnActions() override;
     std::optional<QColor> RowColour(kyx::db::Dataset& row) override;
+    // The list is offered from the menus again once it is current.
+    void Activate() override;
 
 private:
     void BuildFilter();
@@ -63,6 +65,7 @@ private:
 
     TdmProcess& m_process;
     EntryOpener m_openEntry;
+    QPointer<QWidget> m_watchedEntry; // the entry screen whose closing offers the list again
     QMenu* m_printMenu = nullptr;
     class QGroupBox* m_filterGroup = nullptr;
     class QRadioButton* m_filterButtons[3] = {};

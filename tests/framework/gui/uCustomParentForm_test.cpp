@@ -160,6 +160,23 @@ TEST_F(ParentForm, CallbackShowsTheMatchingPage)
     EXPECT_EQ(form.NavPane()->itemText(2), "");
 }
 
+TEST_F(ParentForm, GreyingOutAnActionGreysEveryItemThatNamesIt)
+{
+    const QList<QObject*> callers = form.Calls().ObjectsFor("actShowRegList");
+    ASSERT_EQ(callers.size(), 2); // the menu item and the page
+    const auto enabled = [](QObject* o) {
+        auto* a = qobject_cast<QAction*>(o);
+        return a != nullptr ? a->isEnabled() : qobject_cast<QWidget*>(o)->isEnabled();
+    };
+    form.EnableCalls("actShowRegList", false);
+    for (QObject* caller : callers)
+        EXPECT_FALSE(enabled(caller));
+    EXPECT_TRUE(enabled(form.Calls().ObjectFor("actShowRegEntry"))); // another action's button
+    form.EnableCalls("actShowRegList", true);
+    for (QObject* caller : callers)
+        EXPECT_TRUE(enabled(caller));
+}
+
 TEST_F(ParentForm, ChildCommandsFollowTheActiveChild)
 {
     EXPECT_FALSE(form.FindAction("actClose")->isEnabled());
