@@ -11,6 +11,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace kyxtest
 {
 
@@ -27,6 +30,8 @@ public:
         m_process.setProgram(program);
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that crashes must not leave the host running: it holds the test's output open and ctest waits.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start();
         if (!m_process.waitForStarted(5000)) {
             ADD_FAILURE() << "hostsim did not start: " << program.toStdString();
