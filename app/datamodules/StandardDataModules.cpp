@@ -11,6 +11,7 @@
 #include "datamodules/TdmdPIM.h"
 #include "datamodules/TdmdParent.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
+#include "processing/gui/ProcessingGui.h"
 
 const QStringList& DataModuleOrder()
 {
@@ -36,8 +37,10 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         return std::make_unique<TdmdParent>(demo);
     if (name == QLatin1String("dmdPIM"))
         return std::make_unique<TdmdPIM>();
-    if (name == QLatin1String("dmProcess"))
+    if (name == QLatin1String("dmProcess")) {
+        InstallProcessingGui();
         return std::make_unique<TdmProcess>();
+    }
     if (name == QLatin1String("dmHost"))
         return std::make_unique<TdmHost>();
     if (name == QLatin1String("dmdHub"))

@@ -49,6 +49,8 @@ TdmProcess::~TdmProcess()
         d->Close();
     if (dmProcess == this)
         dmProcess = nullptr;
+    if (dmDDV != nullptr)
+        dmDDV->IsInTransitAndOutOfCountry = nullptr;
 }
 
 void TdmProcess::CreateTables(Session* session)
@@ -161,6 +163,7 @@ void TdmProcess::SetUpEngines()
     ddvRegT.OnMapTranslate = [this](TCDV*, const QString& map, QString& value) {
         value = RegTMapTranslate(map, value);
     };
+    WireExplosions();
 }
 
 void TdmProcess::AssignFieldNameGlobals()

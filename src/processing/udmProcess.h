@@ -49,6 +49,13 @@ enum class TTransmitResult { Accepted, Refused, Unknown };
 
 // The result class of a host result code: 0, 2 and 4 by the first character, 1 for anything else.
 quint8 TransStatus(const QString& Status);
+// The value of a hexadecimal text (low byte); a character that is no hexadecimal digit gives 0 and the clerk
+// is shown "Internal Error: HexToChar".
+quint8 HexToChar(const QString& hex);
+// Whether the field's trimmed text is not empty and holds a decimal point.
+bool IsDecimal(kyx::db::Dataset& DataSet, const QString& FieldName);
+// Turns the field's whole cents into dollars (exactly; a value that is no number stays); answers false.
+bool DoDecimal(kyx::db::Dataset& DataSet, const QString& FieldName);
 
 // The six enciphered owner fields of the registration tables, in the order deal import reads them.
 const QStringList& AllFields();
@@ -116,6 +123,8 @@ public:
     bool IsEmptyTable(kyx::db::Dataset& DataSet) const;
     bool IsInqReadyToTransmit(kyx::db::Dataset& DataSet) const;
     bool IsFeeChange() const;
+    // Whether an inquiry answer carries a stop: any of Cond1 to Cond10, OwnLine8 or OwnLine9 is not null.
+    bool IsStop(kyx::db::Dataset& aDataSet) const;
     // Decides whether the registered gross weight leaves the class of the rating and records it in InsType
     // ("Y" or empty); the row must be in edit mode.
     bool SetWeightClassChange(kyx::db::Dataset& DataSet) const;
@@ -153,12 +162,18 @@ public:
     QString RegTMapTranslate(const QString& aMap, const QString& aValue) const;
     // Switches both engines off (true) or on again (false) around bulk work and host exchanges.
     void SuspendCDV(bool bSuspend);
+    // The Id of the template list's current row (-1 when it has none); moving the list to the template with
+    // that Id, or to its first row when none has it.
+    int GetCurrentDefault() const;
+    void SetCurrentDefault(int Value);
     // Copies the template CurrentDefaultName into the empty columns of tblRegT's row (not its ID).
     void ApplyRegtDefault();
     // Fills a new registration row (in insert mode) with its defaults: deal type, template, lien check, control
     // number, dates, flags, the empty power-of-attorney layout, the company's standing fees, the deal type's
     // first status (GetDealInfo) and the royalty marker.
     void InitRegRecord(kyx::db::Dataset& aDataSet, const QString& aControlNo);
+    // The NMVTIS lines of the row's Section9 (the host's offset|length pairs cut out of its data tokens).
+    void AddNMVTIS(QStringList& Lines, kyx::db::Dataset& Dataset) const;
     // The first status letter and dependent fields of the row's deal type (by default the imported-deal support's
     // GetDealInfo).
     std::function<void(kyx::db::Dataset& row)> GetDealInfo;
@@ -212,6 +227,8 @@ private:
     void CreateQueries(kyx::db::Session* session);
     void SetUpEngines();
     void AssignFieldNameGlobals();
+    // The engines' VIN and ZIP explosions go to the shared data module.
+    void WireExplosions();
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
     // The host's message lines into EList; a "dropped WID" answer locks the deal; errors are shown once.
     void collectMessages(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& code,

@@ -62,6 +62,60 @@ QString terminalId()
 
 } // namespace
 
+namespace
+{
+
+TInventoryDialogs& registeredDialogs()
+{
+    static TInventoryDialogs dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+void SetInventoryDialogs(const TInventoryDialogs& dialogs)
+{
+    registeredDialogs() = dialogs;
+}
+
+const TInventoryDialogs& InventoryDialogs()
+{
+    return registeredDialogs();
+}
+
+namespace InventoryRules
+{
+
+bool PlateChoiceEnabled(const QString& plateTagCode, bool hasEntries)
+{
+    static const QStringList kept = QStringLiteral("O,TO,WO,TS,W,T,S,GT,GW").split(u',');
+    return !kept.contains(plateTagCode) && hasEntries;
+}
+
+bool AcceptEnabled(const TChoice& plate, const TChoice& sticker, const TChoice& wsticker, bool stickersUsed)
+{
+    auto filled = [](const TChoice& c) { return !c.enabled || !c.text.isEmpty(); };
+    return filled(plate) && (!stickersUsed || filled(sticker)) && filled(wsticker);
+}
+
+bool AcceptsAtOnce(const QString& plateTagCode)
+{
+    static const QStringList codes = QStringLiteral("L,PA,PM,PK,PE,T").split(u',');
+    return codes.contains(plateTagCode);
+}
+
+bool StickerNotOffered(bool stickersUsed, const QStringList& stickers, const QString& typed)
+{
+    return stickersUsed && stickers.size() > 1 && !stickers.contains(typed);
+}
+
+QString PromptText(const QString& item)
+{
+    return item.isEmpty() ? QStringLiteral("N/A") : item;
+}
+
+} // namespace InventoryRules
+
 QStringList ParseInventoryList(const QByteArray& bytes)
 {
     QStringList items;
@@ -119,13 +173,20 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
 
     TInventoryOffer offer;
     offer.Control = text(row, "Control");
-    offer.DealType = text(row, "VehColor");
+    offer.PlateTagCode = text(row, "PlateTagCode");
+    offer.DealType = process.GetTagCodeString(offer.PlateTagCode);
+    offer.VehicleClass = text(row, "VehicleClass");
+    offer.FeesEditable = process.IsFeeChange();
+    process.AddNMVTIS(offer.Nmvtis, row);
+    offer.Row = &row;
+    offer.Engine = &process.ddvRegT;
     offer.OwnerName = stateNames ? choice.State1 : choice.Entered1;
     offer.CoOwnerName = stateNames ? choice.State2 : choice.Entered2;
     offer.OwnerAddress = editText(row, "OwnAddress1");
     offer.LienHolder = text(row, "Lien1LastName");
     offer.Plate = text(row, "Plate");
     const bool stickers = !TdmProcess::IsStickerEffective();
+    offer.StickersUsed = stickers;
     offer.Sticker = stickers ? text(row, "Sticker") : QString();
     offer.WSticker = text(row, "UnSticker");
     const QString code = text(row, "PlateTagCode");

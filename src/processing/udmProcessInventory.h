@@ -7,6 +7,7 @@
 #include <functional>
 
 class TdmProcess;
+class TCDV;
 namespace kyx::db
 {
 class Dataset;
@@ -19,7 +20,33 @@ struct TInventoryOffer {
     QStringList Plates, Stickers, WStickers; // the reserved item first, then the available ones
     bool PlateShown = false, StickerShown = false, WStickerShown = false;
     QStringList Notes; // inventory lists that could not be retrieved
+    QString PlateTagCode, VehicleClass;
+    bool StickersUsed = true; // false once registration stickers are no longer issued
+    bool FeesEditable = false; // the workstation lets the clerk change the standing fees
+    QStringList Nmvtis;        // the NMVTIS lines of the preliminary answer
+    // The deal's row and its rule engine, for the fee edits (none: the dialog shows no fee edits).
+    kyx::db::Dataset* Row = nullptr;
+    TCDV* Engine = nullptr;
 };
+
+// The rules of the "Commit/Abandon" dialog, kept apart from its widgets.
+namespace InventoryRules
+{
+// Whether the clerk may pick another plate: never for deals that keep their plate, else when there is a list.
+bool PlateChoiceEnabled(const QString& plateTagCode, bool hasEntries);
+// Accept is offered when every enabled drop-down (the sticker one only while stickers are used) has a text.
+struct TChoice {
+    bool enabled = false;
+    QString text;
+};
+bool AcceptEnabled(const TChoice& plate, const TChoice& sticker, const TChoice& wsticker, bool stickersUsed);
+// Deals whose Accept closes the dialog at once, without the confirmation prompt.
+bool AcceptsAtOnce(const QString& plateTagCode);
+// The typed sticker is not one of several offered: the clerk must pick again.
+bool StickerNotOffered(bool stickersUsed, const QStringList& stickers, const QString& typed);
+// The text the confirmation prompt shows for an item ("N/A" when there is none).
+QString PromptText(const QString& item);
+} // namespace InventoryRules
 
 // The names of the name-change question: as entered and as the state's answer has them.
 struct TNameChoice {
@@ -32,6 +59,10 @@ struct TInventoryDialogs {
     // The "Commit/Abandon" dialog: 1 when committed (the offer holds the choice), anything else abandoned.
     std::function<int(TInventoryOffer& offer)> Confirm;
 };
+
+// The dialogs the program shows (registered by the GUI at start; none in a headless run).
+void SetInventoryDialogs(const TInventoryDialogs& dialogs);
+const TInventoryDialogs& InventoryDialogs();
 
 // Reads the items of an inventory type and status at a location through the host library; false when the
 // library could not write them. The list file is a private temporary file, removed afterwards.

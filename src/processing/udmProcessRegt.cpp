@@ -9,6 +9,7 @@
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
+#include "processing/udmProcessInventory.h"
 
 #include <QDate>
 
@@ -113,6 +114,20 @@ void browse(db::Dataset& row)
 
 } // namespace
 
+TRegtRunHooks StandardRegtRunHooks(TdmProcess& process)
+{
+    TRegtRunHooks hooks;
+    hooks.ConfirmUser = [&process](db::Dataset& row, QStringList& preBuf) {
+        return ConfirmUser(process, row, preBuf, InventoryDialogs());
+    };
+    hooks.Reports = reportService();
+    hooks.UpdateDuplicateTitleUI = [](db::Dataset&, bool show) {
+        if (IRegtEntryHooks* screen = regtEntry())
+            show ? screen->updateDuplicateTitleUI(true, false, false) : screen->updateDuplicateTitleUI(false, false, true);
+    };
+    return hooks;
+}
+
 bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sControl, const QString& sPlateType,
                  const QString& sPlate, const QString& sSticker, const QString& sWSticker, QStringList& EList)
 {
@@ -120,7 +135,8 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
     TNameValueFields r(request);
     TCompany* company =
         CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company() : nullptr;
-    r.setText(QStringLiteral("StateCode"), QStringLiteral("PA07"));
+    const QString state = appValue([](TCustomKYXApplication& a) { return a.StateCode(); });
+    r.setText(QStringLiteral("StateCode"), (state.isEmpty() ? QStringLiteral("PA") : state) + QStringLiteral("07"));
     r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : text(aDataSet, "CompanyCode"));
     r.setText(QStringLiteral("UserID"), appValue([](TCustomKYXApplication& a) { return a.GetUserId(); }));
     r.setText(QStringLiteral("TransType"), QStringLiteral("INVA"));
@@ -281,9 +297,14 @@ bool processOne(TRun& run, const QString& control)
         return true;
     }
     QStringList preBuf = savePreBuf(row);
-    if (text(row, "VehColor") == u"DT" && run.hooks.UpdateDuplicateTitleUI) {
+    if (text(row, "VehColor") == u"DT") {
+        // The temporary address of a duplicate title is not sent, whether or not the entry screen is open; the
+        // restore after a refusal brings it back.
         row.Edit();
-        run.hooks.UpdateDuplicateTitleUI(row, false);
+        for (const char* name : {"Lien2Address", "Lien1Address", "Lien2ZIP", "Lien2City", "Lien2State"})
+            set(row, name, QString());
+        if (run.hooks.UpdateDuplicateTitleUI)
+            run.hooks.UpdateDuplicateTitleUI(row, false);
         row.Post();
     }
     QStringList reserve = saveReserve(row);

@@ -263,3 +263,16 @@ bool TdmProcess::LoadSilentCodes()
     FSilentCodes = CDVSplitCommaText(doc.value(u"PlateTagCodes", u"Codes"));
     return true;
 }
+
+bool TdmProcess::IsStop(db::Dataset& aDataSet) const
+{
+    QStringList names{QStringLiteral("OwnLine8"), QStringLiteral("OwnLine9")};
+    for (int i = 1; i <= 10; ++i)
+        names << QStringLiteral("Cond%1").arg(i);
+    for (const QString& name : names) {
+        const db::Field* field = aDataSet.FindField(name);
+        if (field != nullptr && !field->IsNull())
+            return true;
+    }
+    return false;
+}

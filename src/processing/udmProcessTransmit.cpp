@@ -5,12 +5,15 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
+#include "framework/cKyxTypes.h"
 #include "platform/ui/DialogService.h"
 #include "processing/ProcessContext.h"
 #include "processing/DatasetFields.h"
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
+#include "processing/udmProcessDLDVPrint.h"
+#include "processing/udmProcessImported.h"
 
 #include <QHash>
 
@@ -188,8 +191,42 @@ void TdmProcess::PrepAfterReceive(QStringList& answer, TRecordType aRecType, boo
     }
     for (const char* name : {"OwnLocAddress1", "OwnLocAddress2", "OwnA1Suffix", "Own1TimeAddress1", "Own1TimeAddress2"})
         a.setText(L(name), unmark(a.text(L(name))));
-    if (a.text(PlateTagCodeFldName) == u"DT")
+    if (a.text(QStringLiteral("VehColor")) == u"DT")
         a.setText(QStringLiteral("OutOfStateTitle"), a.text(QStringLiteral("OutOfStateTitle")).left(8));
+}
+
+quint8 HexToChar(const QString& hex)
+{
+    int result = 0;
+    int weight = 1;
+    for (qsizetype i = hex.size() - 1; i >= 0; --i) {
+        const int code = hex[i].unicode();
+        const int digit = code >= '0' && code <= '9' ? code - '0' : code < 'G' ? code - 55 : code - 87;
+        if (digit < 0 || digit > 15) {
+            MessageDlg(QStringLiteral("Internal Error: HexToChar"), mtError, TMsgDlgButtons{mbOK});
+            return 0;
+        }
+        result += digit * weight;
+        weight *= 16;
+    }
+    return static_cast<quint8>(result & 0xFF);
+}
+
+bool IsDecimal(db::Dataset& DataSet, const QString& FieldName)
+{
+    const QString value = fieldText(DataSet, FieldName).trimmed();
+    return !value.isEmpty() && value.contains(u'.');
+}
+
+bool DoDecimal(db::Dataset& DataSet, const QString& FieldName)
+{
+    db::Field* field = DataSet.FindField(FieldName);
+    if (field != nullptr) {
+        const QString dollars = CnvDollar(field->AsString());
+        if (!dollars.isEmpty())
+            field->SetAsString(dollars);
+    }
+    return false;
 }
 
 bool TdmProcess::ISDEFYErrorExists(db::Dataset& DataSet) const
@@ -279,6 +316,8 @@ TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRec
             recordType = fieldText(aDataSet, title ? RegtTransFldName : InqTransFldName);
             const quint8 cls = TransStatus(code);
             accepted = cls == 0 || cls == 4;
+            if (cls == 0 && recordType == u"DLDV")
+                DLDVStatus = QStringLiteral("S");
             if (accepted && aRecType == rtTitle) {
                 acceptedStatus(aDataSet, code, recordType);
             } else if (accepted && aRecType == rtInquiry) {
@@ -335,9 +374,15 @@ void TdmProcess::collectMessages(db::Dataset& row, TRecordType aRecType, const Q
         if (LockDeal)
             LockDeal();
     }
-    if (!errorText.isEmpty()) {
-        if (dldvRefused && !helpText.isEmpty())
-            errorText += u'\r' + helpText;
-        tellClerkOrLog(row, aRecType, errorText);
+    if (errorText.isEmpty())
+        return;
+    // A refused verification is offered for printing when a clerk is there; any other error text is shown once
+    // (and written to the recovery log when nobody is there to close a box).
+    if ((code == u"1" || code == u"1F") && (dmHost == nullptr || dmHost->Attended())) {
+        OfferRefusedDLDVPrint(*this, row, errorText + u'\r' + helpText);
+        return;
     }
+    if (dldvRefused && !helpText.isEmpty())
+        errorText += u'\r' + helpText;
+    tellClerkOrLog(row, aRecType, errorText);
 }

@@ -5,7 +5,10 @@
 #include "framework/cKyxTypes.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "platform/db/Query.h"
+#include "Lib/validation/CDVCommaText.h"
+#include "platform/ui/DialogService.h"
 #include "processing/udmProcess.h"
+#include "processing/udmProcessImported.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -183,6 +186,20 @@ void TdmProcess::SuspendCDV(bool bSuspend)
     ddvInq.SetActive(!bSuspend);
 }
 
+int TdmProcess::GetCurrentDefault() const
+{
+    const db::Field* id = qryDefaultList->Active() ? qryDefaultList->FindField(QStringLiteral("ID")) : nullptr;
+    return id == nullptr || id->IsNull() ? -1 : id->AsInteger();
+}
+
+void TdmProcess::SetCurrentDefault(int Value)
+{
+    if (!qryDefaultList->Active())
+        qryDefaultList->Open();
+    if (!qryDefaultList->Locate(QStringLiteral("ID"), Value))
+        qryDefaultList->First();
+}
+
 void TdmProcess::ApplyRegtDefault()
 {
     // The template name is the clerk's text: it is bound, never put into the statement.
@@ -278,4 +295,90 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
     if (GetDealInfo)
         GetDealInfo(aDataSet);
     setText(aDataSet, "MsgInd", QStringLiteral("MANM"));
+}
+
+namespace
+{
+
+// The "~"-separated tokens of a packed text; a token may be quoted with '"' ("" inside stands for one).
+QStringList packedTokens(const QString& s)
+{
+    QStringList tokens;
+    QString token;
+    qsizetype i = 0;
+    while (i <= s.size()) {
+        token.clear();
+        if (i < s.size() && s[i] == u'"') {
+            for (++i; i < s.size(); ++i) {
+                if (s[i] == u'"' && i + 1 < s.size() && s[i + 1] == u'"')
+                    token += s[++i];
+                else if (s[i] == u'"')
+                    break;
+                else
+                    token += s[i];
+            }
+            const qsizetype end = s.indexOf(u'~', i);
+            i = end < 0 ? s.size() + 1 : end + 1;
+        } else {
+            const qsizetype end = s.indexOf(u'~', i);
+            token = s.mid(i, end < 0 ? -1 : end - i);
+            i = end < 0 ? s.size() + 1 : end + 1;
+        }
+        tokens << token;
+    }
+    return tokens;
+}
+
+int numberOr(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+void TdmProcess::AddNMVTIS(QStringList& Lines, db::Dataset& Dataset) const
+{
+    const QStringList tokens = packedTokens(ConvertBlob(text(Dataset, "Section9")));
+    const QStringList pairs = tokens.size() > 2 ? CDVSplitCommaText(tokens[2]) : QStringList();
+    QString data;
+    for (qsizetype i = 3; i < tokens.size() && !tokens[i].isEmpty(); ++i)
+        data += tokens[i];
+    QStringList lines;
+    for (const QString& pair : pairs) {
+        if (pair.isEmpty())
+            continue;
+        const int offset = numberOr(pair.section(u'|', 0, 0), -1);
+        const int length = numberOr(pair.section(u'|', 1, 1), -1);
+        if (offset >= 0 && length >= 0)
+            lines << data.mid(offset, length);
+    }
+    Lines = lines;
+}
+
+void TdmProcess::WireExplosions()
+{
+    auto zip = [](TCDV* sender, const QString& aZip, QStringList& aCity, QString& aState, QString& aCounty,
+                  int& CityIndex) {
+        if (dmDDV != nullptr)
+            dmDDV->ExplodeZip(sender, aZip, aCity, aState, aCounty, CityIndex);
+    };
+    ddvRegT.OnZipExplosion = zip;
+    ddvInq.OnZipExplosion = zip;
+    ddvRegT.OnVINExplosion = [](TCDV* sender, const QString& aVIN, QStringList& aVinValueList) {
+        if (dmDDV != nullptr)
+            dmDDV->ExplodeVIN(sender, aVIN, aVinValueList);
+    };
+    // An inquiry may still be sent without the decoded vehicle; the clerk is only warned.
+    ddvInq.OnVINExplosion = [](TCDV*, const QString& aVIN, QStringList& aVinValueList) {
+        if (dmDDV == nullptr || !dmDDV->DoExplodeVIN(aVIN, aVinValueList))
+            MessageDlg(QStringLiteral("Unable to explode VIN\rInquiry may not produce any data"), mtWarning,
+                       TMsgDlgButtons{mbOK});
+    };
+    // The ZIP explosion of the registration row leaves an in-transit, out-of-country deal's state alone.
+    if (dmDDV != nullptr)
+        dmDDV->IsInTransitAndOutOfCountry = [this](TCDV* engine) {
+            return engine == &ddvRegT && IsInTransitAndOutOfCountry(*tblRegT);
+        };
 }

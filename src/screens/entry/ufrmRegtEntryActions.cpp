@@ -218,7 +218,9 @@ TRegtRunHooks TfrmRegtEntry::RunHooks()
 {
     TRegtRunHooks hooks;
     hooks.ConfirmUser = [this](Dataset& row, QStringList& preBuf) {
-        return ConfirmUser(*m_process, row, preBuf, InventoryDialogs);
+        // The screen's own dialogs when it was given some, else the ones the program registered at start.
+        const bool own = InventoryDialogs.Confirm || InventoryDialogs.NameChange;
+        return ConfirmUser(*m_process, row, preBuf, own ? InventoryDialogs : ::InventoryDialogs());
     };
     hooks.Reports = Reports != nullptr ? Reports : reportService();
     hooks.UpdateDuplicateTitleUI = [this](Dataset& row, bool show) {

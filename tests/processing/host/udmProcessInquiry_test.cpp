@@ -240,7 +240,8 @@ TEST_F(InquiryTest, VerificationsAreArchivedWhenAcceptedAndDroppedWhenRefused)
 {
     addDLDV(QStringLiteral("D0000001"), QStringLiteral("12345678"));
     addDLDV(QStringLiteral("D0000002"), QStringLiteral("99999999"));
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("NO DRIVER RECORD"));
+    // The refusal is offered for printing ("Print"/"Cancel"); the clerk declines.
+    TDialogService::Instance().QueueAnswer(mrCancel, QStringLiteral("NO DRIVER RECORD"));
     QStringList list{QStringLiteral("D0000001"), QStringLiteral("D0000002")};
     processInq(*process, list, true);
     EXPECT_EQ(list, QStringList{QStringLiteral("D0000001")});

@@ -26,6 +26,43 @@ TEST(InventoryList, ItemsEndWithAColon)
         EXPECT_EQ(ParseInventoryList(QByteArray(bytes)), items) << bytes;
 }
 
+TEST(InventoryRules, PlateChoiceAndAcceptFollowTheDeal)
+{
+    for (const char* kept : {"O", "TO", "WO", "TS", "W", "T", "S", "GT", "GW"})
+        EXPECT_FALSE(InventoryRules::PlateChoiceEnabled(QString::fromLatin1(kept), true)) << kept;
+    EXPECT_TRUE(InventoryRules::PlateChoiceEnabled(QStringLiteral("N"), true));
+    EXPECT_FALSE(InventoryRules::PlateChoiceEnabled(QStringLiteral("N"), false)) << "nothing to choose from";
+
+    using C = InventoryRules::TChoice;
+    const struct {
+        const char* name;
+        C plate, sticker, wsticker;
+        bool stickersUsed;
+        bool accept;
+    } cases[] = {
+        {"all filled", {true, QStringLiteral("P1")}, {true, QStringLiteral("S1")}, {true, QStringLiteral("W1")}, true, true},
+        {"plate empty", {true, {}}, {true, QStringLiteral("S1")}, {false, {}}, true, false},
+        {"disabled plate may be empty", {false, {}}, {true, QStringLiteral("S1")}, {false, {}}, true, true},
+        {"sticker empty", {true, QStringLiteral("P1")}, {true, {}}, {false, {}}, true, false},
+        {"sticker ignored when not used", {true, QStringLiteral("P1")}, {true, {}}, {false, {}}, false, true},
+        {"weight sticker empty", {true, QStringLiteral("P1")}, {false, {}}, {true, {}}, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InventoryRules::AcceptEnabled(c.plate, c.sticker, c.wsticker, c.stickersUsed), c.accept) << c.name;
+
+    for (const char* code : {"L", "PA", "PM", "PK", "PE", "T"})
+        EXPECT_TRUE(InventoryRules::AcceptsAtOnce(QString::fromLatin1(code))) << code;
+    EXPECT_FALSE(InventoryRules::AcceptsAtOnce(QStringLiteral("N")));
+
+    const QStringList offered{QStringLiteral("S1"), QStringLiteral("S2")};
+    EXPECT_TRUE(InventoryRules::StickerNotOffered(true, offered, QStringLiteral("S9")));
+    EXPECT_FALSE(InventoryRules::StickerNotOffered(true, offered, QStringLiteral("S2")));
+    EXPECT_FALSE(InventoryRules::StickerNotOffered(true, {QStringLiteral("S1")}, QStringLiteral("S9"))) << "one entry";
+    EXPECT_FALSE(InventoryRules::StickerNotOffered(false, offered, QStringLiteral("S9")));
+    EXPECT_EQ(InventoryRules::PromptText({}), QStringLiteral("N/A"));
+    EXPECT_EQ(InventoryRules::PromptText(QStringLiteral("P1")), QStringLiteral("P1"));
+}
+
 TEST_F(InventoryTest, ClerkPicksAnotherPlateFromTheHostsInventory)
 {
     addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("PRLM"), {QStringLiteral("PlateTagCode=N")});
@@ -47,6 +84,10 @@ TEST_F(InventoryTest, ClerkPicksAnotherPlateFromTheHostsInventory)
     EXPECT_FALSE(shown.Plates.mid(1).contains(QStringLiteral("KYX1000"))) << "reserved is not available";
     EXPECT_EQ(shown.OwnerName, QStringLiteral("JOHN PUBLIC"));
     EXPECT_TRUE(shown.Notes.isEmpty());
+    EXPECT_EQ(shown.PlateTagCode, QStringLiteral("N"));
+    EXPECT_EQ(shown.Row, &row());
+    ASSERT_EQ(shown.Nmvtis.size(), 2) << "the NMVTIS answer of the preliminary record";
+    EXPECT_TRUE(shown.Nmvtis[0].startsWith(QStringLiteral("NMVTIS CHECK OF VIN 1HGCM82633A004352")));
     EXPECT_EQ(field("Plate"), QStringLiteral("KYX1003"));
 }
 

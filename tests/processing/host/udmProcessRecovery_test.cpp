@@ -262,8 +262,9 @@ TEST_F(InquiryRecoveryTest, HostRefusalsAreLoggedNotShownWhenUnattended)
         ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), c.attended ? smOriginateAttended : smOriginateUnattended),
                   vtSuccess);
         logged.clear();
+        // A refused verification is offered for printing: the clerk declines.
         if (c.attended)
-            TDialogService::Instance().QueueAnswer(mrOk, QLatin1String(c.text));
+            TDialogService::Instance().QueueAnswer(c.inquiry ? mrCancel : mrOk, QLatin1String(c.text));
         sim.fault(QLatin1String(c.fault));
         QString messages;
         const TTransError result = c.inquiry ? processInqRecovery(*process, key, false, messages)

@@ -4,7 +4,9 @@
 #include "processing/udmProcessRegt.h"
 #include "support/CountingReports.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace kyx;
 
@@ -136,6 +138,80 @@ TEST_F(RegtRunTest, MissingControlIsReportedAndLeavesTheList)
     EXPECT_FALSE(run(controls));
     EXPECT_EQ(controls, QStringList{QStringLiteral("10000001")});
     EXPECT_TRUE(told.join(u' ').contains(QStringLiteral("99999999")));
+}
+
+TEST_F(RegtRunTest, AnswerThatCannotBeWrittenKeepsTheRowAndTheItemsAndQueuesTheControl)
+{
+    const struct {
+        const char* name;
+        const char* status;
+        const char* tagCode;
+        const char* sent; // the record whose answer cannot be written
+        const char* statusAfter;
+    } cases[] = {
+        {"preliminary of a two-step deal", "N", "N", "PRLM", "N"},
+        {"completing record of a one-step deal", "O", "MA", "REGT", "T"},
+    };
+    // The post of the host's answer (the only post that carries a result code) is refused.
+    const auto beforePost = process->tblRegT->BeforePost;
+    process->tblRegT->BeforePost = [beforePost](db::Dataset& d) {
+        if (!d.FieldByName(QStringLiteral("TransStat"))->AsString().isEmpty())
+            throw std::runtime_error("the company database is locked");
+        beforePost(d);
+    };
+    for (const auto& c : cases) {
+        QFile::remove(dir.path() + QStringLiteral("/Recover.txt"));
+        if (!row().IsEmpty())
+            row().Delete();
+        addDeal(kVin, QStringLiteral("PRLM"),
+                {QStringLiteral("TransactionStatus=") + QLatin1String(c.status),
+                 QStringLiteral("PlateTagCode=") + QLatin1String(c.tagCode), QStringLiteral("Own1Sex=Y")});
+        int confirmations = 0;
+        hooks.ConfirmUser = [&](db::Dataset&, QStringList&) { return ++confirmations, 1; };
+        const QStringList reservedBefore = hostItems(QStringLiteral("PC"), QStringLiteral("R"));
+        QStringList controls{QStringLiteral("10000001")};
+        EXPECT_FALSE(run(controls)) << c.name;
+        EXPECT_EQ(field("TransType"), QLatin1String(c.sent)) << c.name;
+        EXPECT_EQ(field("TransStat"), QString()) << "no answer reached the row: " << c.name;
+        EXPECT_EQ(field("TransactionStatus"), QLatin1String(c.statusAfter)) << c.name;
+        EXPECT_EQ(field("InsAgent"), kyxtest::kInsurer) << c.name;
+        EXPECT_EQ(confirmations, 0) << c.name;
+        EXPECT_TRUE(controls.isEmpty()) << c.name;
+        EXPECT_TRUE(reports.printed.isEmpty()) << c.name;
+        EXPECT_TRUE(recoverList().contains("10000001")) << c.name;
+        EXPECT_TRUE(told.join(u' ').contains(QStringLiteral("not known"))) << c.name;
+        // Nothing the host reserved for the deal went back to inventory.
+        const QStringList reservedAfter = hostItems(QStringLiteral("PC"), QStringLiteral("R"));
+        for (const QString& item : reservedBefore)
+            EXPECT_TRUE(reservedAfter.contains(item)) << c.name;
+        if (QLatin1String(c.sent) == QLatin1String("PRLM")) {
+            EXPECT_GT(reservedAfter.size(), reservedBefore.size()) << "the host reserved a plate: " << c.name;
+        }
+    }
+}
+
+TEST_F(RegtRunTest, DuplicateTitleAddressIsNotSentAndComesBackOnARefusal)
+{
+    addDeal(QStringLiteral("BADVIN"), QStringLiteral("PRLM"),
+            {QStringLiteral("VehColor=DT"), QStringLiteral("TransactionStatus=R"), QStringLiteral("PlateTagCode=LR"),
+             QStringLiteral("Lien2Address=12 MAIN ST"), QStringLiteral("Lien2City=YORK"),
+             QStringLiteral("Lien2ZIP=17401")});
+    QStringList atSend, shown;
+    hooks.UpdateDuplicateTitleUI = [&](db::Dataset& r, bool show) {
+        shown << (show ? QStringLiteral("show") : QStringLiteral("clear"));
+        if (!show)
+            atSend << r.FieldByName(QStringLiteral("Lien2Address"))->AsString()
+                   << r.FieldByName(QStringLiteral("Lien2ZIP"))->AsString();
+    };
+    QStringList controls{QStringLiteral("10000001")};
+    EXPECT_FALSE(run(controls));
+    EXPECT_EQ(atSend, (QStringList{QString(), QString()}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("clear"), QStringLiteral("show")}));
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("R"));
+    EXPECT_EQ(field("Lien2Address"), QStringLiteral("12 MAIN ST"));
+    EXPECT_EQ(field("Lien2City"), QStringLiteral("YORK"));
+    EXPECT_EQ(field("Lien2ZIP"), QStringLiteral("17401"));
+    EXPECT_FALSE(field("Msg1").isEmpty()) << "the refusal's messages stay";
 }
 
 } // namespace

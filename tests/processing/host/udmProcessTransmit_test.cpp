@@ -1,6 +1,7 @@
 // One registration row's round trip with the simulated host: what the row, its status and the recovery list
 // hold after an accepted, refused, locked or lost exchange, and the wire form of the split values.
 #include "ProcessHostFixture.h"
+#include "framework/cServices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,25 @@ namespace
 {
 
 using TransmitTest = kyxtest::ProcessHostTest;
+
+// Records what the report module was asked to print, and where from.
+class TRecordingReports : public IReportService
+{
+public:
+    void setReportSource(TReportSource source) override { sources << source; }
+    TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList*,
+                                      TReportDestination destination, int, int, int, QWidget*) override
+    {
+        printed << std::make_pair(type, destination);
+        this->keys = keys;
+        return destination == rdsPrinter ? printerAnswer : rsSuccessful;
+    }
+    TDealerInfo dealerInfo() const override { return {}; }
+    QList<TReportSource> sources;
+    QList<std::pair<TReportType, TReportDestination>> printed;
+    QStringList keys;
+    TReportReturnStatus printerAnswer = rsSuccessful;
+};
 using kyxtest::kInsurer;
 
 TEST(TransmitClasses, ResultCodesFallIntoTheirClasses)
@@ -19,6 +39,38 @@ TEST(TransmitClasses, ResultCodesFallIntoTheirClasses)
                                                     {"1F", 1}, {"3", 1},  {"R", 1}, {"", 1}};
     for (const auto& [code, cls] : cases)
         EXPECT_EQ(TransStatus(QString::fromLatin1(code)), cls) << code;
+}
+
+TEST(TransmitValues, HexTextGivesItsLowByte)
+{
+    TDialogService::Instance().Reset();
+    const std::pair<const char*, int> cases[] = {{"1F", 31}, {"41", 65}, {"ff", 255}, {"100", 0}, {"", 0}};
+    for (const auto& [hex, value] : cases)
+        EXPECT_EQ(HexToChar(QString::fromLatin1(hex)), value) << hex;
+    EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Internal Error: HexToChar"));
+    EXPECT_EQ(HexToChar(QStringLiteral("1G")), 0);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "the clerk is told";
+    TDialogService::Instance().Reset();
+}
+
+TEST_F(TransmitTest, CentsBecomeDollarsOnlyWhereThereIsNoPoint)
+{
+    addDeal(QStringLiteral("1HGCM82633A004352"));
+    const struct {
+        const char* stored;
+        bool decimal;
+        double after;
+    } cases[] = {{"1250", false, 12.5}, {"12.50", true, 0.125}, {"7", false, 0.07}};
+    for (const auto& c : cases) {
+        row().Edit();
+        row().FieldByName(QStringLiteral("Fee3"))->SetAsString(QString::fromLatin1(c.stored));
+        EXPECT_EQ(IsDecimal(row(), QStringLiteral("Fee3")), c.decimal) << c.stored;
+        EXPECT_FALSE(DoDecimal(row(), QStringLiteral("Fee3")));
+        EXPECT_DOUBLE_EQ(row().FieldByName(QStringLiteral("Fee3"))->AsString().toDouble(), c.after) << c.stored;
+        row().Cancel();
+    }
+    EXPECT_FALSE(IsDecimal(row(), QStringLiteral("Plate"))) << "empty";
 }
 
 TEST_F(TransmitTest, WireFormSplitsLongValuesAndTheAnswerJoinsThem)
@@ -39,6 +91,13 @@ TEST_F(TransmitTest, WireFormSplitsLongValuesAndTheAnswerJoinsThem)
     EXPECT_EQ(w.text(QStringLiteral("InsAgent")), QStringLiteral("A").repeated(29) + QStringLiteral(" ABCDE"));
     EXPECT_EQ(w.text(QStringLiteral("TradeYear")).size(), 4);
     EXPECT_EQ(w.text(QStringLiteral("OwnLocState")), QStringLiteral("SA"));
+    // A duplicate title keeps only the first 8 characters of the previous title number from the answer.
+    for (const auto& [dealType, title] : {std::pair{"DT", "12345678"}, std::pair{"TR1", "1234567890AB"}}) {
+        QStringList answer{QStringLiteral("VehColor=") + QLatin1String(dealType),
+                           QStringLiteral("OutOfStateTitle=1234567890AB")};
+        process->PrepAfterReceive(answer, rtTitle, false);
+        EXPECT_EQ(TNameValueFields(answer).text(QStringLiteral("OutOfStateTitle")), QLatin1String(title)) << dealType;
+    }
 }
 
 TEST_F(TransmitTest, AcceptedPreliminaryWritesTheAnswerAndKeepsWholeValues)
@@ -113,6 +172,66 @@ TEST_F(TransmitTest, DroppedWidLocksTheDealAndTellsTheClerkOnce)
     EXPECT_EQ(locks, 1);
     EXPECT_EQ(TDialogService::Instance().Shown().size(), 1);
     EXPECT_TRUE(process->IsFirstStep(row()));
+}
+
+TEST_F(TransmitTest, RefusedVerificationIsOfferedForPrintingAndLeavesNoCopy)
+{
+    const struct {
+        const char* name;
+        int answer;
+        TReportReturnStatus printer;
+        int reports;
+        bool archived;
+    } cases[] = {
+        {"printed", mrOk, rsSuccessful, 2, false},
+        {"printer failed: the copy stays", mrOk, rsFailed, 2, true},
+        {"cancelled", mrCancel, rsSuccessful, 0, false},
+    };
+    db::Dataset& inq = *process->tblInq;
+    db::Dataset& archive = *process->tblInqArc;
+    inq.Open();
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString reference = QStringLiteral("R000000%1").arg(++n);
+        inq.Append();
+        const std::pair<const char*, QString> values[] = {
+            {"Reference", reference},           {"TranType", QStringLiteral("DLDV")},
+            {"StateCode", QStringLiteral("PA02")}, {"CompCode", QStringLiteral("DEMO01")},
+            {"MakeReq", QStringLiteral("99123456")}, {"NameReq", QStringLiteral("DOE")},
+            {"VINReq", QStringLiteral("JANE")},     {"DealerReq", QStringLiteral("19800101")},
+            {"LicenseReq", QStringLiteral("20300101")}, {"PlateReq", QStringLiteral("PA")},
+        };
+        for (const auto& [name, value] : values)
+            inq.FieldByName(QString::fromLatin1(name))->SetAsString(value);
+        inq.Post();
+        TRecordingReports reports;
+        reports.printerAnswer = c.printer;
+        setReportService(&reports);
+        TDialogService::Instance().QueueAnswer(c.answer, QStringLiteral("NO DRIVER RECORD FOUND"));
+        if (c.printer == rsFailed)
+            TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("did not print"));
+        QStringList messages;
+        EXPECT_EQ(process->execTransmit(inq, rtInquiry, messages), TTransmitResult::Refused) << c.name;
+        releaseReportService(&reports);
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.name;
+        const TDialogRecord box = TDialogService::Instance().Shown().value(0);
+        EXPECT_EQ(box.caption, QStringLiteral("Error")) << c.name;
+        EXPECT_TRUE(box.text.contains(QStringLiteral("\rCHECK THE NUMBER"))) << "help text last: " << c.name;
+        EXPECT_EQ(messages.size(), 2) << c.name << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.value(0).trimmed().startsWith(reference + QStringLiteral(" : 0104E"))) << c.name;
+        ASSERT_EQ(reports.printed.size(), c.reports) << c.name;
+        if (c.reports > 0) {
+            EXPECT_EQ(reports.printed[0], std::make_pair(rtpDLDV, rdsPrinter)) << c.name;
+            EXPECT_EQ(reports.printed[1], std::make_pair(rtpDLDV, rdsWindow)) << c.name;
+            EXPECT_EQ(reports.keys, QStringList{reference}) << c.name;
+            EXPECT_EQ(reports.sources, (QList<TReportSource>{rscComm, rscCurrent})) << c.name;
+        }
+        archive.Open();
+        EXPECT_EQ(archive.Locate(QStringLiteral("Reference"), reference), c.archived) << c.name;
+        archive.Close();
+        EXPECT_TRUE(inq.Locate(QStringLiteral("Reference"), reference)) << "the inquiry row is its caller's";
+        TDialogService::Instance().Reset();
+    }
 }
 
 } // namespace

@@ -138,6 +138,23 @@ TEST_F(StatesTest, EachQuestionAnswersByItsRule)
         EXPECT_EQ((process.get()->*c.test)(row(c.values)), c.expected) << c.name;
 }
 
+TEST_F(StatesTest, StopOnAnInquiryAnswer)
+{
+    process->tblInq->Open();
+    db::Dataset& inq = *process->tblInq;
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"Cond1", true}, {"Cond10", true}, {"OwnLine8", true}, {"OwnLine9", true}, {"OwnLine7", false}};
+    for (const auto& [field, stop] : cases) {
+        if (inq.State() != db::dsBrowse)
+            inq.Cancel();
+        inq.Append();
+        if (*field != '\0')
+            inq.FieldByName(QString::fromLatin1(field))->SetAsString(QStringLiteral("STOP - VEHICLE HAS A STOP"));
+        EXPECT_EQ(process->IsStop(inq), stop) << field;
+    }
+    inq.Cancel();
+}
+
 TEST_F(StatesTest, OutOfCountryAsksOnlyTheRegistrationTable)
 {
     process->tblRegtPg->Open();

@@ -135,6 +135,23 @@ TEST_F(ValidationGlueTest, TemplateFillsOnlyEmptyColumnsAndTakesAnyName)
     EXPECT_NE(t.FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("7"));
 }
 
+TEST_F(ValidationGlueTest, CurrentTemplateIsFoundByItsId)
+{
+    db::Query create(&session, Session::dbCompany,
+                     QStringLiteral("CREATE TABLE DEFAULTS (ID INTEGER, DefaultName TEXT, VehMake TEXT)"));
+    create.ExecSQL();
+    EXPECT_EQ(process->GetCurrentDefault(), -1) << "no list open";
+    db::Query insert(&session, Session::dbCompany,
+                     QStringLiteral("INSERT INTO DEFAULTS VALUES (7, 'STANDARD DEFAULT', ''), (3, 'ALPHA', ''), "
+                                    "(9, 'ZULU', '')"));
+    insert.ExecSQL();
+    const std::pair<int, int> cases[] = {{9, 9}, {7, 7}, {42, 3}}; // an unknown id: the first name
+    for (const auto& [wanted, found] : cases) {
+        process->SetCurrentDefault(wanted);
+        EXPECT_EQ(process->GetCurrentDefault(), found) << wanted;
+    }
+}
+
 TEST_F(ValidationGlueTest, NewRegistrationStartsFromItsDefaults)
 {
     db::Query create(&session, Session::dbCompany,
@@ -173,6 +190,28 @@ TEST_F(ValidationGlueTest, NewRegistrationStartsFromItsDefaults)
         EXPECT_TRUE(f("Section9").startsWith(QStringLiteral("~~~~A;O1|||")));
     }
     EXPECT_EQ(dealInfo, 3);
+}
+
+TEST_F(ValidationGlueTest, NmvtisLinesAreCutOutOfTheHostsData)
+{
+    const struct {
+        const char* name;
+        const char* section9;
+        QStringList lines;
+    } cases[] = {
+        {"two lines over two data tokens", "~~0|5,5|4~HELLO~WORL~~A;O1|", {QStringLiteral("HELLO"), QStringLiteral("WORL")}},
+        {"escaped text decoded first", "~~0|3~A=2CB~~", {QStringLiteral("A,B")}},
+        {"data ends at the first empty token", "~~0|2,2|2~AB~~CD", {QStringLiteral("AB"), QString()}},
+        {"quoted token keeps its tilde", "~~0|3~\"A~B\"~~", {QStringLiteral("A~B")}},
+        {"pairs that are not numbers are skipped", "~~x|2,0|1,,1|-1~XY~", {QStringLiteral("X")}},
+        {"a new record has no lines", "~~~~A;O1|||~", {}},
+    };
+    for (const auto& c : cases) {
+        db::Dataset& t = row({QStringLiteral("Section9=") + QString::fromLatin1(c.section9)});
+        QStringList lines{QStringLiteral("old line")};
+        process->AddNMVTIS(lines, t);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+// The captioned message box: the captions go to the buttons in their standard order, the answer is the modal
+// result of the button; the engine's call reaches it only in an interactive run.
+#include "processing/CustomMsgDlg.h"
+#include "processing/ProcessProgress.h"
+#include "processing/gui/ProcessingGui.h"
+#include "processing/udmProcessImported.h"
+#include "processing/udmProcessInventory.h"
+#include "support/DialogServiceFixture.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using CaptionedBoxTest = kyxtest::DialogServiceFixture;
+
+TEST_F(CaptionedBoxTest, CaptionsGoToTheButtonsInOrder)
+{
+    const struct {
+        const char* name;
+        TMsgDlgButtons buttons;
+        QStringList captions;
+        QStringList texts;
+    } cases[] = {
+        {"print or cancel", TMsgDlgButtons{mbOK | mbCancel}, {QStringLiteral("Print"), QStringLiteral("Cancel")},
+         {QStringLiteral("Print"), QStringLiteral("Cancel")}},
+        {"fewer captions than buttons", mbYesNoCancel, {QStringLiteral("Keep")},
+         {QStringLiteral("Keep"), QStringLiteral("&No"), QStringLiteral("Cancel")}},
+    };
+    for (const auto& c : cases) {
+        QStringList texts;
+        QString title;
+        svc.QueueDialog([&](QDialog& d) {
+            auto& box = dynamic_cast<QMessageBox&>(d);
+            title = box.windowTitle();
+            for (QAbstractButton* b : box.buttons())
+                texts << b->text();
+            return mrOk;
+        });
+        TMessageBoxRequest request;
+        request.caption = QStringLiteral("Error");
+        request.text = QStringLiteral("NO DRIVER RECORD FOUND");
+        request.type = mtError;
+        request.buttons = c.buttons;
+        EXPECT_EQ(ShowCustomMsgDlg(request, c.captions), mrOk) << c.name;
+        EXPECT_EQ(title, QStringLiteral("Error")) << c.name;
+        // The box may lay its buttons out in the platform's order; every caption is on one of them.
+        texts.sort();
+        QStringList expected = c.texts;
+        expected.sort();
+        EXPECT_EQ(texts, expected) << c.name;
+    }
+}
+
+TEST_F(CaptionedBoxTest, ScriptedRunsAnswerAsAStandardBox)
+{
+    int presented = 0;
+    SetCustomMsgDlgPresenter([&](const TMessageBoxRequest&, const QStringList&) { return ++presented, mrOk; });
+    svc.QueueAnswer(mrCancel, QStringLiteral("refused"));
+    EXPECT_EQ(CustomMsgDlg(QStringLiteral("refused"), mtError, TMsgDlgButtons{mbOK | mbCancel},
+                           {QStringLiteral("Print"), QStringLiteral("Cancel")}, QStringLiteral("Error")),
+              mrCancel);
+    EXPECT_EQ(presented, 0);
+    ASSERT_EQ(svc.Shown().size(), 1);
+    EXPECT_EQ(svc.Shown()[0].caption, QStringLiteral("Error"));
+    svc.SetMode(TDialogService::Mode::Interactive);
+    EXPECT_EQ(CustomMsgDlg(QStringLiteral("refused"), mtError, TMsgDlgButtons{mbOK}, {}, QStringLiteral("Error")), mrOk);
+    svc.SetMode(TDialogService::Mode::Scripted);
+    EXPECT_EQ(presented, 1);
+    SetCustomMsgDlgPresenter({});
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ProcessingGuiInstall, BindsTheDialogsAndProgressWindows)
+{
+    SetInventoryDialogs({});
+    InstallProcessingGui();
+    EXPECT_TRUE(InventoryDialogs().Confirm && InventoryDialogs().NameChange);
+    const TTransactionProgress& progress = TransactionProgress();
+    ASSERT_TRUE(progress.Show && progress.Position && progress.Cancelled && progress.Hide);
+    progress.Show(QStringLiteral("Initializing communication"), 3);
+    progress.Position(1);
+    EXPECT_FALSE(progress.Cancelled());
+    progress.Hide();
+    EXPECT_FALSE(progress.Cancelled()) << "no window, nothing to cancel";
+    SetInventoryDialogs({});
+    SetTransactionProgress({});
+    SetImportProgress({});
+    SetCustomMsgDlgPresenter({});
+}
+
+} // namespace
