@@ -14,8 +14,6 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
-#include "processing/gui/uBackoutDialog.h"
-#include "processing/gui/uInquiryProgress.h"
 #include "processing/gui/udlgRecover.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
@@ -170,7 +168,5 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (everyWindowClosed())
             RecoverItems(nullptr, false);
     });
-    RegisterBackoutDialog();
-    RegisterInquiryProgress();
     return hub;
 }

@@ -2,7 +2,8 @@
 
 #include "platform/ui/DialogService.h"
 #include "processing/CustomMsgDlg.h"
-#include "processing/ProcessProgress.h"
+#include "processing/gui/uBackoutDialog.h"
+#include "processing/gui/uInquiryProgress.h"
 #include "processing/gui/udlgInvConfirm.h"
 #include "processing/gui/udlgOwnNameChange.h"
 #include "processing/udmProcessImported.h"
@@ -64,16 +65,15 @@ QString standardText(TMsgDlgBtn kind)
     return {};
 }
 
-// One progress window; it appears only when a run takes long enough to be worth watching.
+// The progress window of the validation pass over imported deals; it appears only when the run takes long enough
+// to be worth watching. (Inquiry sends have their own, with Cancel: uInquiryProgress.)
 class TProgressWindow
 {
 public:
-    explicit TProgressWindow(bool cancellable) : m_cancellable(cancellable) {}
 
     void Show(const QString& caption, int maximum)
     {
-        m_dialog = std::make_unique<QProgressDialog>(caption, m_cancellable ? QStringLiteral("Cancel") : QString(), 0,
-                                                     maximum, QApplication::activeWindow());
+        m_dialog = std::make_unique<QProgressDialog>(caption, QString(), 0, maximum, QApplication::activeWindow());
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(1000);
         m_dialog->setAutoClose(false);
@@ -85,11 +85,9 @@ public:
         if (m_dialog)
             m_dialog->setValue(position);
     }
-    bool Cancelled() const { return m_dialog && m_dialog->wasCanceled(); }
     void Hide() { m_dialog.reset(); }
 
 private:
-    bool m_cancellable;
     std::unique_ptr<QProgressDialog> m_dialog;
 };
 
@@ -123,10 +121,9 @@ void InstallProcessingGui()
 {
     SetInventoryDialogs({RunNameChange, RunInventoryConfirm});
     SetCustomMsgDlgPresenter(ShowCustomMsgDlg);
-    static TProgressWindow importWindow(false), transactionWindow(true);
+    RegisterBackoutDialog();
+    RegisterInquiryProgress();
+    static TProgressWindow importWindow;
     SetImportProgress({[](const QString& caption, int maximum) { importWindow.Show(caption, maximum); },
                        [](int position) { importWindow.Position(position); }, [] { importWindow.Hide(); }});
-    SetTransactionProgress({[](const QString& caption, int maximum) { transactionWindow.Show(caption, maximum); },
-                            [](int position) { transactionWindow.Position(position); },
-                            [] { return transactionWindow.Cancelled(); }, [] { transactionWindow.Hide(); }});
 }

@@ -1,7 +1,8 @@
 // The captioned message box: the captions go to the buttons in their standard order, the answer is the modal
 // result of the button; the engine's call reaches it only in an interactive run.
 #include "processing/CustomMsgDlg.h"
-#include "processing/ProcessProgress.h"
+#include "processing/udmProcessBackout.h"
+#include "processing/udmProcessInquiry.h"
 #include "processing/gui/ProcessingGui.h"
 #include "processing/udmProcessImported.h"
 #include "processing/udmProcessInventory.h"
@@ -82,15 +83,17 @@ TEST(ProcessingGuiInstall, BindsTheDialogsAndProgressWindows)
     SetInventoryDialogs({});
     InstallProcessingGui();
     EXPECT_TRUE(InventoryDialogs().Confirm && InventoryDialogs().NameChange);
-    const TTransactionProgress& progress = TransactionProgress();
-    ASSERT_TRUE(progress.Show && progress.Position && progress.Cancelled && progress.Hide);
-    progress.Show(QStringLiteral("Initializing communication"), 3);
-    progress.Position(1);
-    EXPECT_FALSE(progress.Cancelled());
-    progress.Hide();
-    EXPECT_FALSE(progress.Cancelled()) << "no window, nothing to cancel";
+    EXPECT_TRUE(BackoutDialogHook());
+    ASSERT_TRUE(InquiryHooks().MakeProgress);
+    std::unique_ptr<IInquiryProgress> progress = InquiryHooks().MakeProgress();
+    progress->Start(3);
+    progress->SetCaption(QStringLiteral("Initializing communication"));
+    progress->Step();
+    EXPECT_FALSE(progress->Cancelled());
+    progress->Finish();
     SetInventoryDialogs({});
-    SetTransactionProgress({});
+    BackoutDialogHook() = {};
+    InquiryHooks().MakeProgress = {};
     SetImportProgress({});
     SetCustomMsgDlgPresenter({});
 }
