@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -176,6 +177,26 @@ TEST_F(RegtListTest, TheLayoutFileGivesTheColumnsAndTheSortAndTakesBackTheClerks
     const QStringList written = kyx::IniFile(dir.path() + QStringLiteral("/userprefs.ini")).readSectionValues(QStringLiteral("frmRegtList"));
     EXPECT_EQ(written, (QStringList{QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("TransactionStatus=40;;Status;;F"),
                                     QStringLiteral("VehMake=10;A;Make;;F"), QStringLiteral("Fee1=50;;Fee;;F")}));
+}
+
+// The layout the program ships names only columns the list has, so a clerk sees every one of them.
+TEST_F(RegtListTest, TheShippedLayoutShowsEachOfItsColumns)
+{
+    const QString shipped = kyxtest::programDir() + QStringLiteral("/userprefs.ini");
+    ASSERT_TRUE(QFile::copy(shipped, dir.path() + QStringLiteral("/userprefs.ini")));
+    const QStringList lines = kyx::IniFile(shipped).readSectionValues(QStringLiteral("frmRegtList"));
+    ASSERT_FALSE(lines.isEmpty());
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"A2", "I", "N", "TR1", {}, {}});
+    Open();
+    QStringList titles;
+    for (int i = 0; i < list->Grid()->GridModel()->Columns().size(); ++i)
+        titles << list->Grid()->GridModel()->headerData(i, Qt::Horizontal).toString();
+    QStringList expected;
+    for (const QString& line : lines)
+        expected << line.section(u';', 2, 2);
+    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A2"), QStringLiteral("A1")})) << "newest control first";
 }
 
 TEST_F(RegtListTest, WithoutALayoutEveryColumnButThePasswordIsShownAndOneLinePerColumnIsWritten)
