@@ -1,6 +1,7 @@
 // The registration entry screen offscreen, on scratch company tables, with a small rule profile and the
 // simulated host: pages per deal type, opening and creating deals, delete by status, the plate-series gate of
 // Transmit, the deal lock, and deals sent to the host and opened again.
+#include "Lib/validation/CDVField.h"
 #include "Lib/validation/CDVScheme.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Field.h"
@@ -16,6 +17,7 @@
 #include "support/CountingReports.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QApplication>
 #include <QLineEdit>
@@ -479,4 +481,24 @@ TEST_F(RegtEntryTest, TheShippedProfileShowsTheLienMaintenanceGroupOnlyForItsDea
         delete form;
         form = nullptr;
     }
+}
+
+// A correction makes almost every column read-only; the next deal of another kind must be editable again.
+TEST_F(RegtEntryTest, TheShippedProfileGivesBackWhatACorrectionMadeReadOnly)
+{
+    scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
+    deal(QStringLiteral("RCT"), {QStringLiteral("VehColor=CT")});
+    deal(QStringLiteral("RTR"), {QStringLiteral("VehColor=TR1")});
+    open({QStringLiteral("RCT=FALSE"), QStringLiteral("RTR=FALSE")});
+    auto* make = qobject_cast<QComboBox*>(form->Control(QStringLiteral("cbVehMake")));
+    auto* vin = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtVehVIN")));
+    ASSERT_NE(make, nullptr);
+    ASSERT_NE(vin, nullptr);
+    ASSERT_EQ(field("Control"), QStringLiteral("RCT"));
+    EXPECT_TRUE(process->ddvRegT.FieldByName(QStringLiteral("VehMake"))->ReadOnly()) << "a correction keeps the make";
+    form->clbControls()->setCurrentRow(1);
+    QApplication::processEvents();
+    ASSERT_EQ(field("Control"), QStringLiteral("RTR"));
+    EXPECT_FALSE(process->ddvRegT.FieldByName(QStringLiteral("VehMake"))->ReadOnly());
+    EXPECT_FALSE(vin->isReadOnly());
 }
