@@ -10,7 +10,7 @@ namespace
 constexpr TMsgDlgBtn kButtonOrder[] = {mbYes,   mbYesToAll, mbNo,     mbNoToAll, mbOK,   mbCancel,
                                        mbAbort, mbRetry,    mbIgnore, mbAll,     mbHelp, mbClose};
 
-QMessageBox::Icon IconOf(TMsgDlgType type)
+QMessageBox::Icon IconOfType(TMsgDlgType type)
 {
     switch (type) {
     case mtWarning:
@@ -49,7 +49,7 @@ QMessageBox::ButtonRole RoleOf(TMsgDlgBtn b)
     }
 }
 
-QString TextOf(TMsgDlgBtn b)
+QString TextOfButton(TMsgDlgBtn b)
 {
     switch (b) {
     case mbYes:
@@ -82,14 +82,24 @@ QString TextOf(TMsgDlgBtn b)
 
 } // namespace
 
+QMessageBox::Icon MsgDlgIcon(TMsgDlgType type)
+{
+    return IconOfType(type);
+}
+
+QString MsgDlgButtonText(TMsgDlgBtn button)
+{
+    return TextOfButton(button);
+}
+
 int TWidgetDialogPresenter::ShowMessageBox(const TMessageBoxRequest& request)
 {
-    QMessageBox box(IconOf(request.type), request.caption, request.text, QMessageBox::NoButton, request.parent);
+    QMessageBox box(IconOfType(request.type), request.caption, request.text, QMessageBox::NoButton, request.parent);
     QList<QPair<QAbstractButton*, TMsgDlgBtn>> buttons;
     const TMsgDlgButtons wanted = request.buttons ? request.buttons : TMsgDlgButtons(mbOK);
     for (TMsgDlgBtn b : kButtonOrder)
         if (wanted.testFlag(b))
-            buttons.append({box.addButton(TextOf(b), RoleOf(b)), b});
+            buttons.append({box.addButton(TextOfButton(b), RoleOf(b)), b});
     for (TMsgDlgBtn b : {mbCancel, mbNo, mbClose, mbOK})
         if (wanted.testFlag(b)) {
             for (const auto& [button, kind] : buttons)

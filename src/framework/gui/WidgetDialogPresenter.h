@@ -2,6 +2,9 @@
 // The dialog service's boxes and dialogs on screen: Qt message boxes with the system's buttons and captions.
 #include "platform/ui/DialogService.h"
 
+#include <QMessageBox>
+#include <QString>
+
 class TWidgetDialogPresenter : public TDialogPresenter
 {
 public:
@@ -14,3 +17,7 @@ public:
 
 // Registers the widget presenter with the dialog service; the program and the widget test main call it at start.
 void RegisterWidgetDialogs();
+
+// The icon of a box of that type, and the standard text of a button that was given no caption.
+QMessageBox::Icon MsgDlgIcon(TMsgDlgType type);
+QString MsgDlgButtonText(TMsgDlgBtn button);

@@ -1,5 +1,6 @@
 #include "processing/gui/ProcessingGui.h"
 
+#include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/ui/DialogService.h"
 #include "processing/CustomMsgDlg.h"
 #include "processing/gui/uBackoutDialog.h"
@@ -17,60 +18,11 @@
 namespace
 {
 
-QMessageBox::Icon iconOf(TMsgDlgType type)
-{
-    switch (type) {
-    case mtWarning:
-        return QMessageBox::Warning;
-    case mtError:
-        return QMessageBox::Critical;
-    case mtInformation:
-        return QMessageBox::Information;
-    case mtConfirmation:
-        return QMessageBox::Question;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-// The standard text of a button that was given no caption.
-QString standardText(TMsgDlgBtn kind)
-{
-    switch (kind) {
-    case mbYes:
-        return QStringLiteral("&Yes");
-    case mbNo:
-        return QStringLiteral("&No");
-    case mbOK:
-        return QStringLiteral("OK");
-    case mbCancel:
-        return QStringLiteral("Cancel");
-    case mbAbort:
-        return QStringLiteral("&Abort");
-    case mbRetry:
-        return QStringLiteral("&Retry");
-    case mbIgnore:
-        return QStringLiteral("&Ignore");
-    case mbAll:
-        return QStringLiteral("&All");
-    case mbNoToAll:
-        return QStringLiteral("N&o to All");
-    case mbYesToAll:
-        return QStringLiteral("Yes to &All");
-    case mbHelp:
-        return QStringLiteral("&Help");
-    case mbClose:
-        return QStringLiteral("&Close");
-    }
-    return {};
-}
-
 // The progress window of the validation pass over imported deals; it appears only when the run takes long enough
 // to be worth watching. (Inquiry sends have their own, with Cancel: uInquiryProgress.)
 class TProgressWindow
 {
 public:
-
     void Show(const QString& caption, int maximum)
     {
         m_dialog = std::make_unique<QProgressDialog>(caption, QString(), 0, maximum, QApplication::activeWindow());
@@ -95,7 +47,7 @@ private:
 
 int ShowCustomMsgDlg(const TMessageBoxRequest& request, const QStringList& captions)
 {
-    QMessageBox box(iconOf(request.type),
+    QMessageBox box(MsgDlgIcon(request.type),
                     request.caption.isEmpty() ? TDialogService::DefaultCaption(request.type) : request.caption,
                     request.text, QMessageBox::NoButton, request.parent);
     box.setLayoutDirection(Qt::LeftToRight);
@@ -104,7 +56,7 @@ int ShowCustomMsgDlg(const TMessageBoxRequest& request, const QStringList& capti
     for (TMsgDlgBtn kind : CustomMsgDlgButtonOrder()) {
         if (!request.buttons.testFlag(kind))
             continue;
-        const QString text = next < captions.size() ? captions[next++] : standardText(kind);
+        const QString text = next < captions.size() ? captions[next++] : MsgDlgButtonText(kind);
         QPushButton* button = box.addButton(text, kind == mbCancel || kind == mbNo ? QMessageBox::RejectRole
                                                                                    : QMessageBox::AcceptRole);
         results.append({button, ModalResultOf(kind)});
