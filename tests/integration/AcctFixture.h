@@ -12,8 +12,14 @@ namespace accttest
 {
 
 struct AcctFixture {
+    static int NextId()
+    {
+        static int id = 0;
+        return ++id;
+    }
     kyxtest::ScratchDir dir;
-    kyx::db::Session session{QStringLiteral("acct")};
+    // Several companies may be open at once: each needs a connection name of its own.
+    kyx::db::Session session{QStringLiteral("acct-%1").arg(NextId())};
     TDDDictionary dictionary = kyxtest::shippedDictionary();
     TCDVEncBase encryptor;
     int acctInterface = aiADP;

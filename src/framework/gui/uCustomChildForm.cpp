@@ -28,11 +28,19 @@ TCustomChildForm::TCustomChildForm(QWidget* parent)
 
 TCustomChildForm::~TCustomChildForm()
 {
-    if (m_sub) // still there: the screen was deleted, not closed through its window
-        m_sub->deleteLater();
+    // Still there: the screen was deleted, not closed through its window. Read as a plain object: when the window
+    // itself is being destroyed (and deletes the screen as its child) it is no longer a sub-window.
+    if (QObject* sub = m_subObject.data())
+        sub->deleteLater();
     // The panel belongs to the screen wherever it is shown: one still lent to the navigation pane goes too.
     if (m_pnlNav && !isAncestorOf(m_pnlNav))
         delete m_pnlNav;
+}
+
+QMdiSubWindow* TCustomChildForm::SubWindow() const
+{
+    // Checked, not cast: a window being destroyed deletes the screen and its children may still ask.
+    return qobject_cast<QMdiSubWindow*>(m_subObject.data());
 }
 
 void TCustomChildForm::SetClientWidget(QWidget* widget)
@@ -82,6 +90,7 @@ void TCustomChildForm::AdoptSubWindow()
 void TCustomChildForm::BindSubWindow(QMdiSubWindow* sub)
 {
     m_sub = sub;
+    m_subObject = sub;
     m_sub->setAttribute(Qt::WA_DeleteOnClose); // closing always frees the screen
     m_sub->setWindowTitle(windowTitle());
     QObject::connect(m_sub, &QMdiSubWindow::windowStateChanged, this,

@@ -36,7 +36,8 @@ public:
     // Puts pnlNav back on the left edge of the screen (after the hub gave it back).
     void DockNavPanel();
     // The MDI window that holds the screen; nullptr before it was placed.
-    QMdiSubWindow* SubWindow() const { return m_sub; }
+    // The sub-window that shows the screen (nullptr once it is gone or while it is being torn down).
+    QMdiSubWindow* SubWindow() const;
     // Binds the screen to an MDI window someone else made for it (the action hub), so that the window's
     // activation reaches Activate and Deactivate; nothing when the screen is bound already or not in one.
     void AdoptSubWindow();
@@ -62,5 +63,6 @@ private:
     QObject* m_actions;
     QStringList m_keyList;
     QPointer<QMdiSubWindow> m_sub;
+    QPointer<QObject> m_subObject; // the same window, for the destructor
     bool m_active = false;
 };
