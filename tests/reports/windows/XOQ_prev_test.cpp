@@ -107,7 +107,7 @@ TEST_F(PreviewTest, SavedPagesLoadBackAndAMissingFileKeepsTheShownOnes)
     const QString garbage = scratch.file(QStringLiteral("garbage.qrp"));
     QFile file(garbage);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("KYXRPT\xff\xff\xff\xff not pages at all", 30));
+    file.write(QByteArray("KYXRPT\xff\xff\xff\xff not pages at all"));
     file.close();
     for (const QString& bad : {scratch.file(QStringLiteral("gone.qrp")), garbage}) {
         TDialogService::Instance().Reset();
