@@ -39,6 +39,7 @@ TEST(OvernightCleanup, DeletesOnlyNumberedTemporaryFiles)
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
 #include "support/CompanyFixture.h"
+#include "processing/records/ProcessModule.h"
 
 #include <QFile>
 
@@ -70,10 +71,7 @@ protected:
         folder = app->Company()->CompanyPath();
         session.OpenDatabase(Session::dbCompany, folder);
         kyxtest::createProcessTables(session);
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
+        process = kyxtest::openProcess(session, encryptor);
         library = std::make_unique<kyx::Vantrel>(sim.config());
         host = std::make_unique<TdmHost>(library.get());
         host->SetErrorLog([](const QString&, const QString&) {});

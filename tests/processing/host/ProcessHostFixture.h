@@ -9,6 +9,7 @@
 #include "processing/records/RecordTables.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
+#include "processing/records/ProcessModule.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -30,10 +31,7 @@ public:
         session.SetBusyTimeout(200);
         session.OpenDatabase(Session::dbCompany, dir.path());
         kyxtest::createProcessTables(session);
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
+        process = kyxtest::openProcess(session, encryptor);
         process->CompanyDMVCode = [] { return QStringLiteral("D1234"); };
         process->CompanyFolder = [this] { return dir.path(); };
         process->LockDeal = [this] { ++locks; };

@@ -4,6 +4,7 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "processing/udmProcess.h"
 #include "processing/udmProcessImported.h"
+#include "processing/records/ProcessModule.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,7 @@ protected:
                            {"PolkMakeCode", "DMVMakeCode", "FullName"}, {"MERZ", "MERC", "MERCEDES"});
         kyxtest::insertRow(session, Session::dbTbls, QStringLiteral("Body.db"),
                            {"PolkBodyCode", "PABodyCode", "ExceptionHandling"}, {"SD4", "4D", "ASK"});
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
+        process = kyxtest::openProcess(session, encryptor);
         imported = std::make_unique<TProcessImported>(*process);
     }
     void TearDown() override { SetImportProgress({}); }

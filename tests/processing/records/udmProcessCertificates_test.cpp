@@ -3,6 +3,7 @@
 #include "RecordTables.h"
 #include "processing/udmProcess.h"
 #include "processing/udmProcessCertificates.h"
+#include "processing/records/ProcessModule.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -48,10 +49,7 @@ protected:
     {
         session.OpenDatabase(Session::dbCompany, dir.path());
         kyxtest::createProcessTables(session);
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
+        process = kyxtest::openProcess(session, encryptor);
     }
 
     db::Dataset& deal(const char* tag, const char* cards, const char* weight, const char* sex = "")

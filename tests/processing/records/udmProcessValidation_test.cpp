@@ -4,6 +4,7 @@
 #include "RecordTables.h"
 #include "platform/db/Query.h"
 #include "processing/udmProcess.h"
+#include "processing/records/ProcessModule.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -21,10 +22,7 @@ protected:
     {
         session.OpenDatabase(Session::dbCompany, dir.path());
         kyxtest::createProcessTables(session);
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
+        process = kyxtest::openProcess(session, encryptor);
     }
 
     db::Dataset& row(const QStringList& values)

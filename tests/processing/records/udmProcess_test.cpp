@@ -5,6 +5,7 @@
 #include "RecordTables.h"
 #include "framework/cKyxTypes.h"
 #include "processing/udmProcess.h"
+#include "processing/records/ProcessModule.h"
 
 #include <QDate>
 #include <functional>
@@ -24,10 +25,7 @@ protected:
         session.SetBusyTimeout(2000);
         session.OpenDatabase(Session::dbCompany, dir.path());
         kyxtest::createProcessTables(session);
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
+        process = kyxtest::openProcess(session, encryptor);
     }
 
     db::Field* field(const char* name) { return process->tblRegT->FieldByName(QString::fromLatin1(name)); }

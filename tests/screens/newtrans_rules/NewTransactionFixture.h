@@ -13,6 +13,7 @@
 #include "processing/udmProcess.h"
 #include "support/CompanyFixture.h"
 #include "support/FakeCompanyHost.h"
+#include "processing/records/ProcessModule.h"
 
 #include <QDate>
 #include <QDir>
@@ -63,10 +64,7 @@ protected:
         company = std::make_unique<TCompany>(host, &session);
         ASSERT_TRUE(company->SetId(1));
         createProcessTables(session);
-        encryptor.SetKey(QByteArray(32, '\x5a'));
-        process = std::make_unique<TdmProcess>(&session);
-        process->tblRegT->SetEncBase(&encryptor);
-        process->tblRegT->Open();
+        process = kyxtest::openProcess(session, encryptor);
         process->tblInq->Open();
     }
     void TearDown() override { TDialogService::Instance().Reset(); }

@@ -1,0 +1,21 @@
+#pragma once
+// The transaction module over a session whose company database holds the processing tables: registrations are
+// enciphered with the given encryptor (which gets a test key here) and the registration table is open.
+#include "Lib/encryption/CDVEncBase.h"
+#include "platform/db/Session.h"
+#include "processing/udmProcess.h"
+
+#include <QByteArray>
+#include <memory>
+
+namespace kyxtest
+{
+inline std::unique_ptr<TdmProcess> openProcess(kyx::db::Session& session, TCDVEncBase& encryptor)
+{
+    encryptor.SetKey(QByteArray(32, '\x5a'));
+    auto process = std::make_unique<TdmProcess>(&session);
+    process->tblRegT->SetEncBase(&encryptor);
+    process->tblRegT->Open();
+    return process;
+}
+} // namespace kyxtest
