@@ -75,7 +75,7 @@ void TCustomChildForm::AfterConstruction()
 void TCustomChildForm::PlaceInMdiArea()
 {
     AdoptSubWindow(); // a screen the action hub already put into a sub-window keeps that one
-    if (m_sub)
+    if (SubWindow())
         return;
     if (QMdiArea* area = KyxMdiArea())
         BindSubWindow(area->addSubWindow(this));
@@ -83,17 +83,16 @@ void TCustomChildForm::PlaceInMdiArea()
 
 void TCustomChildForm::AdoptSubWindow()
 {
-    if (auto* placed = qobject_cast<QMdiSubWindow*>(parentWidget()); placed != nullptr && !m_sub)
+    if (auto* placed = qobject_cast<QMdiSubWindow*>(parentWidget()); placed != nullptr && !SubWindow())
         BindSubWindow(placed);
 }
 
 void TCustomChildForm::BindSubWindow(QMdiSubWindow* sub)
 {
-    m_sub = sub;
     m_subObject = sub;
-    m_sub->setAttribute(Qt::WA_DeleteOnClose); // closing always frees the screen
-    m_sub->setWindowTitle(windowTitle());
-    QObject::connect(m_sub, &QMdiSubWindow::windowStateChanged, this,
+    sub->setAttribute(Qt::WA_DeleteOnClose); // closing always frees the screen
+    sub->setWindowTitle(windowTitle());
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, this,
                      [this](Qt::WindowStates before, Qt::WindowStates now) {
                          const bool was = before & Qt::WindowActive;
                          const bool is = now & Qt::WindowActive;
@@ -102,7 +101,7 @@ void TCustomChildForm::BindSubWindow(QMdiSubWindow* sub)
                          else if (was && !is)
                              Deactivate();
                      });
-    m_sub->showMaximized();
+    sub->showMaximized();
 }
 
 void TCustomChildForm::Activate()
@@ -125,8 +124,8 @@ void TCustomChildForm::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     setAttribute(Qt::WA_DeleteOnClose);
-    if (m_sub && m_sub->widget() == this && !m_sub->isHidden())
-        QMetaObject::invokeMethod(m_sub, &QWidget::close, Qt::QueuedConnection);
+    if (QMdiSubWindow* sub = SubWindow(); sub != nullptr && sub->widget() == this && !sub->isHidden())
+        QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
     if (OnCallback)
         OnCallback(nullptr);
 }

@@ -62,7 +62,7 @@ private:
     QPointer<QFrame> m_pnlNav; // gone when a navigation pane it was lent to went first
     QObject* m_actions;
     QStringList m_keyList;
-    QPointer<QMdiSubWindow> m_sub;
-    QPointer<QObject> m_subObject; // the same window, for the destructor
+    // The window showing the screen, held as a plain object: it is read while it is being destroyed too.
+    QPointer<QObject> m_subObject;
     bool m_active = false;
 };
