@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/DialogService.h"
 #include "processing/DatasetFields.h"
+#include "processing/ProcessContext.h"
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
@@ -133,8 +134,7 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
 {
     QStringList request;
     TNameValueFields r(request);
-    TCompany* company =
-        CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company() : nullptr;
+    TCompany* company = processing::company();
     const QString state = appValue([](TCustomKYXApplication& a) { return a.StateCode(); });
     r.setText(QStringLiteral("StateCode"), (state.isEmpty() ? QStringLiteral("PA") : state) + QStringLiteral("07"));
     r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : text(aDataSet, "CompanyCode"));
@@ -330,9 +330,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
 {
     QStringList errors;
     db::Dataset& row = *process.tblRegT;
-    TCompany* company =
-        CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company() : nullptr;
-    const QString code = company != nullptr ? company->XOQCode() : dmHost != nullptr ? dmHost->CompCode() : QString();
+    const QString code = processing::hostCode();
     bool opened = false;
     process.SuspendCDV(true);
     try {
