@@ -4,8 +4,6 @@
 #include "framework/cCustomKyxAppl.h"
 #include "processing/uDMHost.h"
 
-#include <exception>
-
 namespace kyx::processing
 {
 TCompany* company()
@@ -28,19 +26,11 @@ QString stateCode()
 
 QString recordVersion()
 {
-    try {
-        return CustomKYXApplication != nullptr ? CustomKYXApplication->GetProdVer().mid(3, 5) : QString();
-    } catch (const std::exception&) {
-        return {};
-    }
+    return appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); }).mid(3, 5);
 }
 
 QString userId()
 {
-    try {
-        return CustomKYXApplication != nullptr ? CustomKYXApplication->GetUserId() : QString();
-    } catch (const std::exception&) {
-        return {};
-    }
+    return appValue([](TCustomKYXApplication& app) { return app.GetUserId(); });
 }
 } // namespace kyx::processing

@@ -1,7 +1,10 @@
 #pragma once
 // What the processing records take from the running program: the current company, its host code, the product's
 // state and version, the clerk. Each answers sensibly without an application object (the engine's tests).
+#include "framework/cCustomKyxAppl.h"
+
 #include <QString>
+#include <exception>
 
 class TCompany;
 
@@ -17,4 +20,16 @@ QString stateCode();
 QString recordVersion();
 // The clerk's user id (empty when unknown).
 QString userId();
+
+// A text the application object gives (empty without one, or when reading it fails).
+template <typename Fn> QString appValue(Fn fn)
+{
+    if (CustomKYXApplication == nullptr)
+        return {};
+    try {
+        return fn(*CustomKYXApplication);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 } // namespace kyx::processing

@@ -30,17 +30,6 @@ void set(db::Dataset& row, const char* name, const QString& value)
     row.FieldByName(QString::fromLatin1(name))->SetAsString(value);
 }
 
-template <typename Fn> QString appValue(Fn fn)
-{
-    if (CustomKYXApplication == nullptr)
-        return {};
-    try {
-        return fn(*CustomKYXApplication);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 bool isEnciphered(const QString& name)
 {
     return AllFields().contains(name, Qt::CaseInsensitive);
@@ -135,15 +124,16 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
     QStringList request;
     TNameValueFields r(request);
     TCompany* company = processing::company();
-    const QString state = appValue([](TCustomKYXApplication& a) { return a.StateCode(); });
+    const QString state = processing::appValue([](TCustomKYXApplication& a) { return a.StateCode(); });
     r.setText(QStringLiteral("StateCode"), (state.isEmpty() ? QStringLiteral("PA") : state) + QStringLiteral("07"));
     r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : text(aDataSet, "CompanyCode"));
-    r.setText(QStringLiteral("UserID"), appValue([](TCustomKYXApplication& a) { return a.GetUserId(); }));
+    r.setText(QStringLiteral("UserID"), processing::userId());
     r.setText(QStringLiteral("TransType"), QStringLiteral("INVA"));
     r.setText(QStringLiteral("Dealer"), process.CompanyDMVCode ? process.CompanyDMVCode() : QString());
-    r.setText(QStringLiteral("Version"), appValue([](TCustomKYXApplication& a) { return a.GetProdVer(); }).mid(3, 5));
+    r.setText(QStringLiteral("Version"), processing::recordVersion());
     r.setText(QStringLiteral("Control"), sControl);
-    r.setText(QStringLiteral("Location"), appValue([](TCustomKYXApplication& a) { return a.GetTerminalID(); }));
+    r.setText(QStringLiteral("Location"),
+              processing::appValue([](TCustomKYXApplication& a) { return a.GetTerminalID(); }));
     bool any = false;
     auto item = [&](int n, const QString& type, const QString& serial) {
         r.setText(QStringLiteral("Action%1").arg(n), QStringLiteral("SA"));

@@ -46,17 +46,6 @@ QString L(const char* name)
     return QString::fromLatin1(name);
 }
 
-template <typename Fn> QString appValue(Fn fn)
-{
-    if (CustomKYXApplication == nullptr)
-        return {};
-    try {
-        return fn(*CustomKYXApplication);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // A value at its wire edge: a blank that would be cut off by the host travels as "*".
 QString markCurrent(QString text, int length)
 {
@@ -152,11 +141,10 @@ void TdmProcess::PrepBeforeSend(TRecordType aRecType, QStringList& wire, bool in
 {
     TNameValueFields w(wire);
     if (aRecType == rtTitle) {
-        w.setText(QStringLiteral("Version"),
-                  appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); }).mid(3, 5));
+        w.setText(QStringLiteral("Version"), processing::recordVersion());
         w.setText(RegtTransStatFldName, QString());
         w.setText(QStringLiteral("Dealer"), CompanyDMVCode ? CompanyDMVCode() : QString());
-        w.setText(QStringLiteral("UserID"), appValue([](TCustomKYXApplication& app) { return app.GetUserId(); }));
+        w.setText(QStringLiteral("UserID"), processing::userId());
         w.setText(QStringLiteral("SafetyInspCode"), QString());
         if (w.text(QStringLiteral("CompanyCode")).isEmpty() && company() != nullptr)
             w.setText(QStringLiteral("CompanyCode"), company()->XOQCode());
