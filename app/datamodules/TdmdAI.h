@@ -41,15 +41,7 @@ public:
     }
     bool postOvernight(const QString& completeDate) override
     {
-        TdmdAI data(ProgramAIEnvironment());
-        TVantrelAcctHost host;
-        TAIAcctgTrans run(ProgramAIRunContext(data, host, nullptr));
-        run.AcctInterfaceProcessType = aiPost;
-        run.bForceResync = false;
-        run.bIsOvernight = true;
-        run.CompleteDate = completeDate;
-        run.DoAICommTransactions();
-        RenewHostCredentials();
-        return run.Posted();
+        return RunProgramAIJob(aiPost, false, true, completeDate,
+                               [](TAIAcctgTrans& run) { run.DoAICommTransactions(); });
     }
 };

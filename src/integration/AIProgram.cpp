@@ -64,3 +64,22 @@ void RenewHostCredentials()
         ProgramLog(ltError, mtError, QStringLiteral("Accounting Interface: ") + QString::fromUtf8(e.what()));
     }
 }
+
+bool RunProgramAIJob(TAcctInterfaceProcessType job, bool forceResync, bool overnight, const QString& completeDate,
+                     const std::function<void(TAIAcctgTrans&)>& drive)
+{
+    bool posted = false;
+    {
+        TdmdAI data(ProgramAIEnvironment());
+        TVantrelAcctHost host;
+        TAIAcctgTrans run(ProgramAIRunContext(data, host, nullptr));
+        run.AcctInterfaceProcessType = job;
+        run.bForceResync = forceResync;
+        run.bIsOvernight = overnight;
+        run.CompleteDate = completeDate;
+        drive(run);
+        posted = run.Posted();
+    }
+    RenewHostCredentials();
+    return posted;
+}

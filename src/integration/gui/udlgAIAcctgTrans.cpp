@@ -82,16 +82,8 @@ void TdlgAIAcctgTrans::keyPressEvent(QKeyEvent* event)
 void RunAccountingInterface(TAcctInterfaceProcessType job, bool forceResync, const QString& completeDate,
                             QWidget* parent)
 {
-    TdmdAI data(ProgramAIEnvironment());
-    TVantrelAcctHost host;
-    TAIAcctgTrans run(ProgramAIRunContext(data, host, nullptr));
-    run.AcctInterfaceProcessType = job;
-    run.bForceResync = forceResync;
-    run.bIsOvernight = false;
-    run.CompleteDate = completeDate;
-    {
+    RunProgramAIJob(job, forceResync, false, completeDate, [parent](TAIAcctgTrans& run) {
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);
-    }
-    RenewHostCredentials();
+    });
 }
