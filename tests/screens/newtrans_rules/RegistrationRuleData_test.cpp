@@ -106,8 +106,8 @@ TEST_F(RegistrationRuleDataTest, EveryListLoadsAndTheScreensListsResolve)
     } needed[] = {
         {"TRANSTYPES", 30},     {"REGTRANSTYPES", 10}, {"DEALTYPE1", 5}, {"DEALTYPE2", 5},    {"DEALTYPEA", 6},
         {"DEALTYPEB", 6},       {"DEALTYPESALVAGE", 2}, {"DEALTYPEOLA", 2}, {"PLATETYPE", 4}, {"PLATECOLOR", 3},
-        {"REGYEAR", 2},         {"COUNTY", 67},        {"VEHMAKE", 10},  {"POLKMOTIVE", 5},   {"OWNTYPE", 0},
-        {"VEHSTATUS", 0},       {"VCTRANS", 0},        {"VEHCOND", 0},
+        {"REGYEAR", 2},         {"COUNTY", 67},        {"VEHMAKE", 10},  {"POLKMOTIVE", 5},   {"OWNTYPE", 3},
+        {"VEHSTATUS", 2},       {"VCTRANS", 18},       {"VEHCOND", 4},
     };
     for (const auto& n : needed) {
         const TCDVComboItem* list = lists.LookupListByName(QLatin1String(n.name));
