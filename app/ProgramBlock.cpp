@@ -14,6 +14,7 @@
 #include "framework/cIniFiles.h"
 #include "framework/cIniValueText.h"
 #include "framework/cServices.h"
+#include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/cFormMan.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -71,10 +72,11 @@ int TProgramBlock::Run()
             TraceStep(QStringLiteral("event loop"));
             m_exitCode = m_hooks.runEventLoop();
         }
-    } catch (const std::exception& e) {
-        const QString text = QStringLiteral("The program stopped: ") + QString::fromLocal8Bit(e.what());
-        Report(text);
-        MessageDlg(text, mtError, mbOK);
+    } catch (...) {
+        // Whatever stops the start, of any type, is an unhandled exception like one from an event handler: shown
+        // with its full report and appended to the enhanced error log; the error log notes that the program stopped.
+        Report(QStringLiteral("The program stopped: ") + kyx::exreport::ExceptionMessage(std::current_exception()));
+        TExceptionDialog::ExceptionHandler();
         m_exitCode = kExitStartFailed;
     }
     Shutdown();

@@ -3,6 +3,7 @@
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/WidgetDialogPresenter.h"
+#include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "reports/windows/XOQ_prev.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
 {
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
+    // So are those that a web-service worker lets go: on the main thread, under the worker's name.
+    kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
     RegisterWidgetDialogs();
     // Reports sent to the window open in the preview.
     RegisterPreviewWindow();

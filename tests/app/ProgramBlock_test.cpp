@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -170,6 +171,16 @@ protected:
         return block.Run();
     }
 
+    // Answers the report of an exception that stopped the start, keeping the message it showed.
+    static void QueueReport(QString& shown)
+    {
+        TDialogService::Instance().QueueDialog(
+            [&shown](QDialog& d) {
+                shown = d.findChild<QPlainTextEdit*>(QStringLiteral("TextLabel"))->toPlainText();
+                return mrOk;
+            },
+            QStringLiteral("ExceptionDialog"));
+    }
     static QStringList Only(const QString& prefix)
     {
         QStringList steps;
@@ -314,6 +325,51 @@ TEST_F(ProgramBlockTest, SecondStartEndsBeforeAnyModuleAndWritesNothing)
     EXPECT_TRUE(QDir(common).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
+// An exception that stops the start, of a standard type or not, gets the full report: shown, and appended to
+// the enhanced error log in the log folder; the error log says the program stopped, and the start ends through
+// the orderly teardown with exit 3.
+TEST_F(ProgramBlockTest, AnExceptionThatStopsTheStartIsReportedInFull)
+{
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+        const char* className;
+        const char* message;
+    } cases[] = {
+        {"standard", [] { throw std::out_of_range("The report list has no entry 9"); }, "std::out_of_range",
+         "The report list has no entry 9."},
+        {"any other type", [] { throw 7; }, "int", "An unknown error occurred."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(scratch.file("common/XOQKYX/LOGS/Verbose_error.log"));
+        TProgramHooks hooks = Hooks();
+        const auto create = hooks.createDataModule;
+        hooks.createDataModule = [&c, create](const QString& name) {
+            if (name == QLatin1String("dmReports"))
+                c.raise();
+            return create(name);
+        };
+        QString shown;
+        QueueReport(shown);
+        TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+        EXPECT_EQ(block.Run(), TProgramBlock::kExitStartFailed);
+        EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        EXPECT_EQ(shown, QString::fromLatin1(c.message));
+        const QByteArray verbose = Log("Verbose_error.log");
+        EXPECT_TRUE(verbose.startsWith(QByteArray(100, '=') + "\r\n")) << verbose.left(300).data();
+        EXPECT_TRUE(verbose.contains(QByteArray(c.message) + "\r\n\r\nException class: " + c.className + "\r\n"))
+            << verbose.left(600).data();
+        // The stack from where the start caught it outward.
+        EXPECT_TRUE(verbose.contains("AnExceptionThatStopsTheStartIsReportedInFull")) << verbose.left(2000).data();
+        EXPECT_TRUE(verbose.contains("List of loaded modules:"));
+        EXPECT_TRUE(Log("Error.log").contains("The program stopped: " + QByteArray(c.message).chopped(1)));
+        EXPECT_EQ(Only("final ").last(), QStringLiteral("cIniFiles")); // the orderly end
+        EXPECT_FALSE(StartupTrace().contains(QStringLiteral("create frmParent")));
+    }
+}
+
 TEST_F(ProgramBlockTest, UnusableDataFolderStopsTheStartWithAMessage)
 {
     scratch.write("common/XOQKYX", "a file where the data root belongs");
@@ -329,11 +385,13 @@ TEST_F(ProgramBlockTest, UnwritableSettingsStopTheStartWithAMessage)
 {
     // A folder where the workstation INI belongs: no write can replace it, whatever the user's rights.
     QDir().mkpath(common + "/XOQKYX/XOCONFIG.INI");
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Unable to write to"));
+    QString shown;
+    QueueReport(shown);
     ASSERT_EQ(RunBlock(), TProgramBlock::kExitStartFailed);
     EXPECT_TRUE(Only("ctor ").isEmpty());
     EXPECT_EQ(Only("final "), (QStringList{"uCustomParentForm", "cCustomKyxAppl", "cIniFiles"}));
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.startsWith("Unable to write to")) << shown.toStdString();
     EXPECT_TRUE(Log("Error.log").contains("Unable to write to"));
 }
 
@@ -477,9 +535,11 @@ TEST_F(ProgramBlockTest, ADictionaryThatCannotBeReadStopsTheStart)
     // The clerk hears which file cannot be used, that no table could be checked, and that the program stops.
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("ddFields.csv line 2: control character 0x00"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The data dictionary is empty"));
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The program stopped"));
+    // What stopped the start is reported in full, like any unhandled exception.
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("ExceptionDialog"));
     EXPECT_EQ(RunStandard({QStringLiteral("XOQKYX")}, false), TProgramBlock::kExitStartFailed);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_TRUE(Log("Verbose_error.log").contains("Exception class: ")) << Log("Verbose_error.log").data();
     EXPECT_FALSE(StartupTrace().contains(QStringLiteral("create frmParent")));
     EXPECT_TRUE(StartupTrace().contains(QStringLiteral("final uCustomParentForm"))); // the orderly end
     EXPECT_TRUE(Log("Error.log").contains("ddFields.csv line 2: control character 0x00")) << Log("Error.log").data();

@@ -10,6 +10,7 @@
 #include "admin/uRebuildAll.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/ExceptionDlg.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
@@ -157,9 +158,16 @@ kyx::TVantrelReturn updateOnHost(const THostPasswordRequest& r, const TPasswordC
     kyx::TVantrelReturn result = kyx::vtFailure;
     const kyx::VantrelConfig config = kyx::vantrel().config();
     QThread* worker = QThread::create([&] {
-        kyx::Vantrel library(config);
-        result = library.VantrelXoqHostUpdatePw(r.Cmf, r.Version, r.UserId, change.OldPassword, change.NewPassword);
+        try {
+            kyx::Vantrel library(config);
+            result = library.VantrelXoqHostUpdatePw(r.Cmf, r.Version, r.UserId, change.OldPassword, change.NewPassword);
+        } catch (...) {
+            // Left to the thread, it would end the program: the change failed, and the report says why.
+            result = kyx::vtFailure;
+            TExceptionDialog::ReportThreadException(std::current_exception(), QThread::currentThread()->objectName());
+        }
     });
+    worker->setObjectName(QStringLiteral("Host password update"));
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     BusyCursor busy;

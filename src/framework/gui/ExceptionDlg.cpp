@@ -1,6 +1,7 @@
 #include "ExceptionDlg.h"
 
 #include "framework/cCustomKyxAppl.h"
+#include "platform/ui/DialogService.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -160,7 +160,7 @@ void TExceptionDialog::Show(const TReport& report)
 {
     if (g_showing) {
         // One report at a time: a second exception meanwhile gets the plain box.
-        QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), report.message);
+        MessageDlg(QGuiApplication::applicationDisplayName(), report.message, mtError, mbOK);
         return;
     }
     g_showing = true;
@@ -170,12 +170,13 @@ void TExceptionDialog::Show(const TReport& report)
     } clear;
     AppendToLog(LogFileName(), report, QDateTime::currentDateTime());
     TExceptionDialog dialog(report);
-    if (g_presenter)
+    if (g_presenter) {
         g_presenter(dialog);
-    else {
-        QApplication::beep();
-        dialog.exec();
+        return;
     }
+    if (TDialogService::Instance().GetMode() == TDialogService::Mode::Interactive)
+        QApplication::beep();
+    ExecModal(dialog);
 }
 
 void TExceptionDialog::ExceptionHandler(const QString& thread)
@@ -189,12 +190,14 @@ void TExceptionDialog::ExceptionHandler(const QString& thread)
 
 void TExceptionDialog::ReportThreadException(std::exception_ptr error, const QString& thread)
 {
+    if (!error || QCoreApplication::instance() == nullptr)
+        return;
+    // Taken on the calling thread: called in the thread's catch block, these are the thread's own frames.
     const QStringList stack = StackLines(1);
+    // The dialog belongs to the main thread; it shows once that thread's event loop gets to it.
     QMetaObject::invokeMethod(
-        qApp,
-        [error, thread, stack] {
-            Show(BuildReport(ExceptionClass(error), ExceptionMessage(error), thread, stack));
-        },
+        QCoreApplication::instance(),
+        [error, thread, stack] { Show(BuildReport(ExceptionClass(error), ExceptionMessage(error), thread, stack)); },
         Qt::QueuedConnection);
 }
 

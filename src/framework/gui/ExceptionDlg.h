@@ -29,10 +29,11 @@ public:
     static QString LogFileName();
     // Shows the report of the exception being handled (call inside a catch block) and writes it to the log.
     static void ExceptionHandler(const QString& thread = {});
-    // An exception of another thread: reported on the main thread once its event loop gets to it.
+    // An exception of another thread, called on that thread inside its catch block (the stack is taken there):
+    // reported on the main thread, under the thread's name, once the main thread's event loop gets to it.
     static void ReportThreadException(std::exception_ptr error, const QString& thread);
     static bool ExceptionShowing();
-    // Tests answer the dialog instead of a clerk (nullptr: shown modally).
+    // Tests answer the dialog instead of a clerk (nullptr: run modally through the dialog service).
     static void SetPresenter(std::function<void(TExceptionDialog&)> presenter);
 
 protected:

@@ -1,7 +1,5 @@
 #include "ExceptionReport.h"
 
-#include "platform/text/SafeFile.h"
-
 #include <QFile>
 #include <QGuiApplication>
 #include <QMap>
@@ -78,7 +76,8 @@ QString MessageText(const QString& message)
 QString CurrentExceptionClass()
 {
     const std::type_info* type = abi::__cxa_current_exception_type();
-    return type != nullptr ? Demangle(type->name()) : QStringLiteral("unknown");
+    // A foreign exception (not raised by C++) carries no type the runtime can name.
+    return type != nullptr ? Demangle(type->name()) : QStringLiteral("unknown exception");
 }
 
 QString ExceptionClass(const std::exception_ptr& error)
@@ -209,20 +208,22 @@ QStringList StampLines(const QDateTime& when, bool fileWasEmpty, int separatorLe
     return lines;
 }
 
+// Appended, not rewritten: the log only grows, and a long one costs a report no more than a short one.
 bool AppendToLog(const QString& logFile, const TReport& report, const QDateTime& when)
 {
-    QByteArray bytes;
-    if (QFile::exists(logFile) && !kyx::ReadTextFileBytes(logFile, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+    QFile file(logFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    QStringList lines = StampLines(when, bytes.isEmpty());
+    QStringList lines = StampLines(when, file.size() == 0);
     for (const QString& line : report.AsText().split(QStringLiteral("\r\n")))
         lines.append(line);
+    QByteArray bytes;
     for (QString& line : lines) {
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
         bytes += line.toLocal8Bit() + "\r\n";
     }
-    return kyx::WriteFileSafely(logFile, bytes);
+    return file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace kyx::exreport

@@ -13,6 +13,30 @@ std::function<void(bool)>& indicator()
     static std::function<void(bool)> value;
     return value;
 }
+
+WorkerFailureHandler& failureHandler()
+{
+    static WorkerFailureHandler value;
+    return value;
+}
+
+// Runs the work on the current thread; what it lets go is told to the failure handler and returned.
+std::exception_ptr runCaught(const std::function<void()>& work)
+{
+    try {
+        work();
+        return nullptr;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (failureHandler()) {
+            QString name = QThread::currentThread()->objectName();
+            if (name.isEmpty())
+                name = QStringLiteral("thread %1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
+            failureHandler()(error, name);
+        }
+        return error;
+    }
+}
 } // namespace
 
 void setBusyIndicator(std::function<void(bool busy)> value)
@@ -20,14 +44,19 @@ void setBusyIndicator(std::function<void(bool busy)> value)
     indicator() = std::move(value);
 }
 
-void runOffGuiThread(const std::function<void()>& work)
+void setWorkerFailureHandler(WorkerFailureHandler handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+std::exception_ptr runOffGuiThread(const std::function<void()>& work)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        work();
-        return;
-    }
-    std::unique_ptr<QThread> worker(QThread::create(work));
+    if (!app || QThread::currentThread() != app->thread())
+        return runCaught(work);
+    std::exception_ptr error;
+    std::unique_ptr<QThread> worker(QThread::create([&work, &error] { error = runCaught(work); }));
+    worker->setObjectName(QString::fromUtf16(kWebServiceWorkerName));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     if (indicator())
@@ -38,6 +67,7 @@ void runOffGuiThread(const std::function<void()>& work)
     worker->wait();
     if (indicator())
         indicator()(false);
+    return error;
 }
 
 } // namespace kyx
