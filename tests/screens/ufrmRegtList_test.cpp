@@ -91,7 +91,7 @@ protected:
     }
     void Open()
     {
-        list = std::make_unique<TfrmRegtList>(*process, nullptr, dir.path());
+        list = std::make_unique<TfrmRegtList>(*process, nullptr, dir.path(), programFolder);
         list->SetEntryOpener([this](const QStringList& lines) { opened << lines; });
         list->resize(900, 600);
     }
@@ -139,6 +139,8 @@ protected:
     }
 
     kyxtest::ScratchDir dir;
+    // Beside the program: nothing shipped unless a test puts it there.
+    QString programFolder = dir.file(QStringLiteral("program"));
     Session session{QStringLiteral("regt-list-test")};
     std::unique_ptr<TdmProcess> process;
     RecordingReports reports;
@@ -182,8 +184,8 @@ TEST_F(RegtListTest, TheLayoutFileGivesTheColumnsAndTheSortAndTakesBackTheClerks
 // The layout the program ships names only columns the list has, so a clerk sees every one of them.
 TEST_F(RegtListTest, TheShippedLayoutShowsEachOfItsColumns)
 {
-    const QString shipped = kyxtest::programDir() + QStringLiteral("/userprefs.ini");
-    ASSERT_TRUE(QFile::copy(shipped, dir.path() + QStringLiteral("/userprefs.ini")));
+    programFolder = kyxtest::programDir();
+    const QString shipped = programFolder + QStringLiteral("/userprefs.ini");
     const QStringList lines = kyx::IniFile(shipped).readSectionValues(QStringLiteral("frmRegtList"));
     ASSERT_FALSE(lines.isEmpty());
     Add({"A1", "I", "N", "TR1", {}, {}});
@@ -197,6 +199,46 @@ TEST_F(RegtListTest, TheShippedLayoutShowsEachOfItsColumns)
         expected << line.section(u';', 2, 2);
     EXPECT_EQ(titles, expected);
     EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A2"), QStringLiteral("A1")})) << "newest control first";
+}
+
+// A fresh data root (its file holds other screens' layouts only) shows the layout shipped beside the program;
+// the clerk's changes go to the data root, never to the shipped file, and are what the list shows next time.
+TEST_F(RegtListTest, AFreshDataRootShowsTheShippedLayoutAndKeepsTheClerksChangesToItself)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"A2", "T", "N", "TR1", {}, {}});
+    const QString shipped = dir.write(QStringLiteral("program/userprefs.ini"),
+                                      "[frmRegtList]\nControl=80;;Control No;;F\nTransactionStatus=40;D;Status;;F\n");
+    const QString own = dir.file(QStringLiteral("userprefs.ini"));
+    kyx::IniFile(own).writeString(u"frmInquList", u"Reference", QStringLiteral("70;;Ref;;F"));
+    const QByteArray shippedBytes = dir.read(QStringLiteral("program/userprefs.ini"));
+    const auto titles = [this] {
+        QStringList shown;
+        for (int i = 0; i < list->Grid()->GridModel()->Columns().size(); ++i)
+            shown << list->Grid()->GridModel()->headerData(i, Qt::Horizontal).toString();
+        return shown;
+    };
+
+    Open();
+    EXPECT_EQ(list->ShippedPrefsFile(), shipped);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Control No"), QStringLiteral("Status")}));
+    EXPECT_EQ(list->Grid()->columnWidth(0), 80);
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A2"), QStringLiteral("A1")})); // the shipped sort
+    list->close();
+    EXPECT_TRUE(kyx::IniFile(own).readSectionValues(u"frmRegtList").isEmpty()) << "nothing changed, nothing copied";
+
+    Open();
+    list->Grid()->setColumnWidth(0, 120);
+    list->close();
+    EXPECT_EQ(dir.read(QStringLiteral("program/userprefs.ini")), shippedBytes);
+    EXPECT_EQ(kyx::IniFile(own).readSectionValues(u"frmRegtList"),
+              (QStringList{QStringLiteral("Control=120;;Control No;;F"),
+                           QStringLiteral("TransactionStatus=40;D;Status;;F")}));
+    EXPECT_EQ(kyx::IniFile(own).readSectionValues(u"frmInquList"), QStringList{QStringLiteral("Reference=70;;Ref;;F")});
+
+    Open();
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Control No"), QStringLiteral("Status")}));
+    EXPECT_EQ(list->Grid()->columnWidth(0), 120);
 }
 
 TEST_F(RegtListTest, WithoutALayoutEveryColumnButThePasswordIsShownAndOneLinePerColumnIsWritten)
@@ -334,7 +376,7 @@ TEST_F(RegtListTest, WhileItsEntryScreenIsOpenTheListIsNotOfferedFromTheMenus)
     frame.enableAction = [&](const QString& name, bool enabled) { told.append({name, enabled}); };
     TdmdHub hub(frame);
     hub.SetScreen(QStringLiteral("actShowRegList"),
-                  [this] { return new TfrmRegtList(*process, nullptr, dir.path()); });
+                  [this] { return new TfrmRegtList(*process, nullptr, dir.path(), programFolder); });
     QStringList loaded;
     hub.SetScreen(QStringLiteral("actShowRegEntry"), [] { return new TCustomChildForm; });
     hub.SetEntryLoader(QStringLiteral("actShowRegEntry"), [&](QWidget*, const QStringList& l) { loaded = l; });

@@ -277,13 +277,19 @@ QString TCustomListForm::ActiveQueryText() const
     return m_source ? m_source->Statement().ActiveQueryText(false) : QString();
 }
 
-void TCustomListForm::InitList(const QString& dataRoot)
+void TCustomListForm::InitList(const QString& dataRoot, const QString& programFolder)
 {
     Q_ASSERT_X(m_query != nullptr, "TCustomListForm", "QuerySource.DataSet undefined");
     const QString root = !dataRoot.isEmpty() ? dataRoot : App() != nullptr ? App()->ExePath() : QString();
     if (!root.isEmpty())
         m_prefsFile = QDir(root).filePath(QStringLiteral("userprefs.ini"));
     m_prefs = std::make_unique<TListPrefs>(m_prefsFile, PrefsSection());
+    const QString program = !programFolder.isEmpty() ? programFolder : App() != nullptr ? App()->AppPath() : QString();
+    if (!program.isEmpty())
+        m_shippedFile = QDir(program).filePath(QStringLiteral("userprefs.ini"));
+    // Where the data root is the program's folder there is one file, and it is the clerk's.
+    if (!m_shippedFile.isEmpty() && QFileInfo(m_shippedFile) != QFileInfo(m_prefsFile))
+        m_shipped = std::make_unique<TListPrefs>(m_shippedFile, PrefsSection());
     if (!m_query->Active())
         ResetQuery();
     GetPrefs();
@@ -305,6 +311,10 @@ bool TCustomListForm::HiddenColumn(const QString& fieldName) const
 void TCustomListForm::GetPrefs()
 {
     TListLayout layout = m_prefsFile.isEmpty() ? TListLayout{} : m_prefs->Read();
+    // A fresh installation has no layout of its own yet: it shows the one the program ships.
+    m_showsShipped = layout.columns.isEmpty() && m_shipped;
+    if (m_showsShipped)
+        layout = m_shipped->Read();
     if (layout.columns.isEmpty() || GridShowAll) {
         // Without a section (or with the developer switch) every field is a column.
         layout.columns.clear();
@@ -366,7 +376,15 @@ TListLayout TCustomListForm::CurrentLayout() const
 
 bool TCustomListForm::SetPrefs()
 {
-    return m_prefs && !m_prefsFile.isEmpty() && m_source && m_query->Active() && m_prefs->Write(CurrentLayout(), GridShowAll);
+    if (!m_prefs || m_prefsFile.isEmpty() || !m_source || !m_query->Active())
+        return false;
+    const TListLayout layout = CurrentLayout();
+    // The shipped layout left as it is stays out of the data root, so that the layout a later version ships
+    // reaches a clerk who never changed it.
+    if (m_showsShipped &&
+        FormatListPrefs(layout).join(u'\n').compare(m_shipped->LinesAsRead().join(u'\n'), Qt::CaseInsensitive) == 0)
+        return false;
+    return m_prefs->Write(layout, GridShowAll);
 }
 
 void TCustomListForm::ResetQuery()

@@ -45,8 +45,9 @@ public:
     void SetAltQueryText(const QString& text) { m_source->Statement().SetAltQueryText(text); }
     QString ActiveQueryText() const;
     // Reads the layout from "userprefs.ini" in dataRoot (empty: the program's data root) and opens the list;
-    // the descendant calls it once at the end of its constructor.
-    void InitList(const QString& dataRoot = {});
+    // the descendant calls it once at the end of its constructor. While that file has no section for the screen,
+    // the layout shipped beside the program (programFolder; empty: the program's folder) is shown instead.
+    void InitList(const QString& dataRoot = {}, const QString& programFolder = {});
     // The import roads and settings (the owner of the screen fills them; nothing is imported without).
     void SetImport(TListImportSettings settings, TImportRoads roads);
 
@@ -59,6 +60,7 @@ public:
     // The section name in "userprefs.ini" (the screen's object name).
     QString PrefsSection() const { return objectName(); }
     QString PrefsFile() const { return m_prefsFile; }
+    QString ShippedPrefsFile() const { return m_shippedFile; }
 
     // Rebuilds the statement from the active text and the sort.
     void ResetQuery();
@@ -68,7 +70,8 @@ public:
     void SetMyFilterFieldName(const QString& name);
     QString MyFilterFieldName() const { return fMyFilterFieldName; }
     void GetPrefs();
-    // Writes the layout unless unchanged; true when written.
+    // Writes the layout to the data root's file unless unchanged (also when it is the shipped layout unchanged);
+    // true when written.
     bool SetPrefs();
     // The layout as the grid shows it now (column order, widths, titles, sort).
     TListLayout CurrentLayout() const;
@@ -148,10 +151,13 @@ private:
     kyx::db::DataSource* m_querySource;
     std::unique_ptr<TListSource> m_source;
     std::unique_ptr<TListPrefs> m_prefs;
+    std::unique_ptr<TListPrefs> m_shipped; // read only: the clerk's changes go to the data root
+    bool m_showsShipped = false;
     std::unique_ptr<TListImport> m_import;
     TListLayout m_layout;
     QStringList SearchFldList;
     QString m_prefsFile;
+    QString m_shippedFile;
     QString fMyFilterFieldName;
     kyx::db::Field* m_published = nullptr;
 

@@ -37,7 +37,7 @@ void OfferRegList(bool offered)
 
 } // namespace
 
-TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& dataRoot)
+TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& dataRoot, const QString& programFolder)
     : TCustomListForm(parent), m_process(process)
 {
     setObjectName(QStringLiteral("frmRegtList"));
@@ -72,7 +72,7 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& 
     SetListQuery(*m_process.qryRegtList, QStringLiteral("select * from \"Regt.db\""));
     if (IReportService* reports = reportService())
         reports->setReportSource(rscCurrent);
-    InitList(dataRoot);
+    InitList(dataRoot, programFolder);
 }
 
 void TfrmRegtList::BuildFilter()

@@ -16,8 +16,10 @@ public:
     // Opens the entry screen with "control=TRUE|FALSE" lines (empty: a new deal).
     using EntryOpener = std::function<void(const QStringList& ctrlList)>;
 
-    // dataRoot: where "userprefs.ini" lies (empty: the program's data root).
-    explicit TfrmRegtList(TdmProcess& process, QWidget* parent = nullptr, const QString& dataRoot = {});
+    // dataRoot: where "userprefs.ini" lies (empty: the program's data root); programFolder: where the shipped
+    // layout lies (empty: the program's folder).
+    explicit TfrmRegtList(TdmProcess& process, QWidget* parent = nullptr, const QString& dataRoot = {},
+                          const QString& programFolder = {});
 
     // By default the action hub's registration entry screen.
     void SetEntryOpener(EntryOpener opener) { m_openEntry = std::move(opener); }
