@@ -42,6 +42,7 @@ TEST(OvernightCleanup, DeletesOnlyNumberedTemporaryFiles)
 #include "support/CompanyFixture.h"
 
 #include <QFile>
+#include <unistd.h>
 
 namespace
 {
@@ -226,6 +227,34 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
         }
         sim.fault(QStringLiteral("none"));
     }
+}
+
+// A dated file the purge cannot delete fails the program's file-purge step and is named in the error log.
+TEST_F(OvernightRecovery, AFileThePurgeCannotDeleteFailsTheStep)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    const QString backup = folder + QStringLiteral("/Backup");
+    QDir().mkpath(backup);
+    QFile old(backup + QStringLiteral("/20000101pre.zip"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    TProgramOvernightSteps steps(QDateTime::currentDateTime());
+    EXPECT_TRUE(steps.FilePurge({1, QStringLiteral("Demo Motors"), folder})) << "nothing stuck yet";
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool purged = steps.FilePurge({1, QStringLiteral("Demo Motors"), folder});
+    QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(purged);
+    // The line may wait in the log's side file when the log was busy.
+    QByteArray logged;
+    for (const QString& suffix : {QString(), QStringLiteral("~")}) {
+        QFile errorLog(app->LogFile(ltError).GetFullLogPath() + suffix);
+        if (errorLog.open(QIODevice::ReadOnly))
+            logged += errorLog.readAll();
+    }
+    EXPECT_TRUE(logged.contains(QFile::encodeName(old.fileName()))) << "the file is named in the error log";
 }
 
 } // namespace
