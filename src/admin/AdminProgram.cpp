@@ -133,12 +133,14 @@ int RunLogsPurgeIfDue(const QDateTime& now)
     return deleted;
 }
 
-int RunFilePurge(const QDateTime& now)
+bool RunFilePurge(const QDateTime& now)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
     if (!app || !app->HasCompany())
-        return 0;
-    TFilePurge purge([app](const QString& line) { app->Log(ltDaily, mtInformation, line); });
-    return purge.DoPurge(app->Company()->CompanyPath(), app->AppPath() + QStringLiteral("Logs/"), app->GetFilePurgeDays(),
-                         now);
+        return true;
+    TFilePurge purge([app](const QString& line) { app->Log(ltDaily, mtInformation, line); },
+                     [app](const QString& line) { app->LogError(line, QStringLiteral("File Purge")); });
+    purge.DoPurge(app->Company()->CompanyPath(), app->AppPath() + QStringLiteral("Logs/"), app->GetFilePurgeDays(),
+                  now);
+    return purge.Undeleted().isEmpty();
 }

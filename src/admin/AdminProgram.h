@@ -15,5 +15,6 @@ TBackupScope CurrentBackupScope();
 // The whole-folder log purge of the daily pass, when due by the workstation's settings; the number of logs
 // deleted (the last purge date is set when it ran).
 int RunLogsPurgeIfDue(const QDateTime& now);
-// The dated-file purge of the current company's backup and printer folders by "FilePurgeDays".
-int RunFilePurge(const QDateTime& now);
+// The dated-file purge of the current company's backup and printer folders by "FilePurgeDays". False when a file
+// due for deletion stayed (each such file is named in the error log).
+bool RunFilePurge(const QDateTime& now);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 #include <cstdio>
@@ -31,7 +32,8 @@ struct ZipWriter {
     QString error() const { return QString::fromUtf8(zip_strerror(archive)); }
 };
 
-void addFile(ZipWriter& zip, const QString& name, const QString& file, bool fast)
+// Adds file under name, stamped with the time the live file was last changed (a snapshot is younger).
+void addFile(ZipWriter& zip, const QString& name, const QString& file, bool fast, const QDateTime& changed)
 {
     zip_source_t* source = zip_source_file(zip.archive, QFile::encodeName(file).constData(), 0, -1);
     if (!source)
@@ -41,6 +43,8 @@ void addFile(ZipWriter& zip, const QString& name, const QString& file, bool fast
         zip_source_free(source);
         fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
     }
+    if (changed.isValid())
+        zip_file_set_mtime(zip.archive, static_cast<zip_uint64_t>(index), time_t(changed.toSecsSinceEpoch()), 0);
     // Databases are large and compress well even at the fastest level.
     zip_set_file_compression(zip.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, fast ? 1 : 6);
 }
@@ -136,6 +140,12 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     manifest.CompanyId = scope.CompanyId;
     manifest.CompanyFolder = RelativeCompanyFolder(scope);
 
+    // The snapshots live in a private folder that goes with this function, however it ends; the archive's
+    // sources read them while it is closed, so the folder outlives the archive writer below.
+    const QString workFolder = options.WorkFolder.isEmpty() ? QDir::tempPath() : options.WorkFolder;
+    QTemporaryDir work(workFolder + QStringLiteral("/kyx-backup-XXXXXX"));
+    if (!work.isValid())
+        fail(QStringLiteral("Cannot make a work folder in %1").arg(workFolder));
     const QString part = partName(target.absoluteFilePath());
     QFile::remove(part);
     ZipWriter zip;
@@ -143,24 +153,28 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip.archive)
         fail(QStringLiteral("Cannot create %1").arg(part));
-    // Each database is read under its shared lock, held until the archive is closed: the bytes archived are one
-    // committed state of the file, whatever other workstations do meanwhile.
+    // Each database goes in as a snapshot SQLite makes under the database's shared lock. The locks are held
+    // until every snapshot is made, so the databases are archived as one state of them all; they are let go
+    // before the compression, so other workstations wait only for the copies.
     std::vector<std::unique_ptr<TSharedFileLock>> locks;
     for (qsizetype i = 0; i < members.size(); ++i) {
         const TBackupMember& member = members[i];
-        const QString& file = member.FilePath;
         if (options.Member)
             options.Member(member.Name, int(i + 1), int(members.size()));
+        QString source = member.FilePath;
         if (member.IsDatabase) {
             locks.push_back(std::make_unique<TSharedFileLock>());
-            locks.back()->Acquire(file, options.BusyMs);
+            locks.back()->Acquire(member.FilePath, options.BusyMs);
+            source = work.filePath(QStringLiteral("%1.sqlite").arg(i));
+            locks.back()->CopyTo(source);
         }
         if (member.Name == kFieldKeyFileName)
             manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
         else
             manifest.Members << member.Name;
-        addFile(zip, member.Name, file, member.IsDatabase);
+        addFile(zip, member.Name, source, member.IsDatabase, QFileInfo(member.FilePath).lastModified());
     }
+    locks.clear();
     addBuffer(zip, kBackupManifestName, manifest.ToText());
     // libzip compresses while it closes the archive: that is where the share written moves.
     const std::function<void(double)>* written = options.Written ? &options.Written : nullptr;
@@ -175,7 +189,6 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
         fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
     }
     zip.archive = nullptr;
-    locks.clear();
     // The archive carries the field key: like the key file itself it is for its owner only.
     QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {

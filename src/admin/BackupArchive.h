@@ -1,8 +1,9 @@
 #pragma once
 // Writing a backup archive (zip, through libzip).
 //
-// Every database is archived as one committed state: its file is read while a shared lock keeps every writer
-// from committing (see TSharedFileLock), never as a copy of a file that may be half-written.
+// Every database is archived as one committed state: SQLite copies it into a private work folder while a shared
+// lock keeps every writer from committing (see TSharedFileLock), and that copy is compressed, never the live
+// file. A writer's open transaction stays out of the archive, and writers wait only while the copies are made.
 // The archive is written under a temporary name beside its final one and renamed over it only when it is
 // complete, so a failure part-way (a full disk, a killed program) leaves the previous archive as it was.
 #include "admin/BackupMembers.h"
@@ -35,6 +36,7 @@ QString FieldKeyFingerprint(const QString& keyFile);
 
 struct TBackupOptions {
     int BusyMs = 5000;                                    // bounded wait for another workstation's write
+    QString WorkFolder; // where the database snapshots are made for the archive (empty: the system's temp folder)
     std::function<void(const QString& member)> Compressed; // called for each member written
     // Progress: each member as it is taken in hand (1-based index of count), then the share of the archive
     // written (0 to 1) while it is compressed.

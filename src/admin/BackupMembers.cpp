@@ -1,6 +1,7 @@
 #include "admin/BackupMembers.h"
 
 #include "Lib/encryption/CDVKeyFile.h"
+#include "platform/db/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,11 @@ bool IsAllowedMemberName(const QString& name, const QString& relativeCompanyFold
         return true;
     return folder == relativeCompanyFolder + QStringLiteral("/Printer") &&
            file.endsWith(QStringLiteral(".ndr"), Qt::CaseInsensitive);
+}
+
+bool IsDatabaseMember(const QString& name)
+{
+    return name.section(QLatin1Char('/'), -1).compare(kyx::db::Session::DatabaseFileName, Qt::CaseInsensitive) == 0;
 }
 
 bool IsSqliteFile(const QString& filePath)

@@ -34,6 +34,9 @@ QString RelativeCompanyFolder(const TBackupScope& scope);
 // "." and ".." parts, and anything outside the three folders and the two root files.
 bool IsAllowedMemberName(const QString& name, const QString& relativeCompanyFolder);
 
+// Is this member one of the program's databases by its name (the session's database file of DATA or of the
+// company folder)?
+bool IsDatabaseMember(const QString& name);
 // A file that begins with the SQLite header.
 bool IsSqliteFile(const QString& filePath);
 // Journal, WAL and lock files belong to a live database and never travel.

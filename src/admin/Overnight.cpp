@@ -164,11 +164,11 @@ void TOvernight::PhaseTwo()
             MakeCurrent(i);
             if (Skipped(i))
                 continue;
-            if (HostCommunications(i))
+            const QString problem = HostCommunications(i);
+            if (problem.isEmpty())
                 Mark(i, osHost, false);
             else
-                Fail(i, osHost, QStringLiteral("The host session could not be opened for %1")
-                                    .arg(m_companies.at(i).Name));
+                Fail(i, osHost, problem);
         }
     } catch (const std::exception& e) {
         // The companies this phase was still to process (from the one that raised it on) fail; companies
@@ -191,12 +191,13 @@ void TOvernight::DropKnown(QStringList& list, const std::function<bool(const QSt
         }
 }
 
-bool TOvernight::HostCommunications(int i)
+QString TOvernight::HostCommunications(int i)
 {
+    const TOvernightCompany& company = m_companies.at(i);
     Log(QStringLiteral("Obtaining list of transactions from XOQ host"));
     const bool remote = m_settings.Station == stRemoteTC;
-    if (!m_steps.OpenHostSession(m_companies.at(i)))
-        return false;
+    if (!m_steps.OpenHostSession(company))
+        return QStringLiteral("The host session could not be opened for %1").arg(company.Name);
     struct Closer {
         IOvernightSteps& steps;
         ~Closer() { steps.CloseHostSession(); }
@@ -213,20 +214,28 @@ bool TOvernight::HostCommunications(int i)
             control = control.trimmed();
         m_steps.Recover(list, inquiries);
     };
+    // A list the host did not give (a dropped exchange, an answer that is no list) is not an empty list: the
+    // period's transactions were not looked for, and the company must come round again.
+    QStringList unread;
     if (std::optional<QStringList> list = m_steps.RecoverList(from, to, remote ? QLatin1Char('P') : QLatin1Char('A'))) {
         if (remote)
             DropKnown(*list, [this](const QString& c) { return m_steps.RegistrationComplete(c); });
         recover(*list, false);
-    }
+    } else
+        unread << QStringLiteral("transactions");
     if (!remote) {
         if (std::optional<QStringList> list = m_steps.RecoverList(from, to, QLatin1Char('I'))) {
             const QStringList knownList = m_steps.KnownInquiryReferences();
             const QSet<QString> known(knownList.cbegin(), knownList.cend());
             DropKnown(*list, [&known](const QString& reference) { return known.contains(reference); });
             recover(*list, true);
-        }
+        } else
+            unread << QStringLiteral("inquiries");
     }
-    return true;
+    if (unread.isEmpty())
+        return {};
+    return QStringLiteral("The host's list of %1 could not be read for %2")
+        .arg(unread.join(QStringLiteral(" and ")), company.Name);
 }
 
 void TOvernight::PhaseThree()

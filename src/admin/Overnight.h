@@ -5,9 +5,10 @@
 //
 // Phase 1 backs up and repairs each company, phase 2 recovers the period's transactions from the host (title
 // clerk and remote title clerk stations, never in "CA"), phase 3 purges, saves the bundles, backs up again and
-// posts. A company whose backup, repair, host session or data maintenance fails is flagged and left out of the
-// later phases; a company already done by an earlier, partly failed pass is skipped. Steps whose failure does not
-// flag the company (bundles, file purge, final backup, posting) still show a red mark and write an error line.
+// posts. A company whose backup, repair, host session, host list (one the host did not give; an empty list
+// passes) or data maintenance fails is flagged and left out of the later phases; a company already done by an
+// earlier, partly failed pass is skipped. Steps whose failure does not flag the company (bundles, file purge,
+// final backup, posting) still show a red mark and write an error line.
 #include "framework/LogFile.h"
 #include "framework/cKyxTypes.h"
 #include "platform/ui/MsgDlgTypes.h"
@@ -46,8 +47,8 @@ public:
     virtual bool FixAll(const TOvernightCompany& company) = 0;
     virtual bool OpenHostSession(const TOvernightCompany& company) = 0;
     virtual void CloseHostSession() = 0;
-    // The control numbers (kind "A", "P") or inquiry references ("I") the host holds for the period; nullopt
-    // when the host gave no list.
+    // The control numbers (kind "A", "P") or inquiry references ("I") the host holds for the period (empty when
+    // it holds none); nullopt when the host gave no list (no answer, an answer that is no list).
     virtual std::optional<QStringList> RecoverList(const QDate& from, const QDate& to, QChar kind) = 0;
     // Is the registration with this control number complete ("T") in the registration table?
     virtual bool RegistrationComplete(const QString& control) = 0;
@@ -147,7 +148,8 @@ private:
     void PhaseOne();
     void InitialSteps(int i);
     void PhaseTwo();
-    bool HostCommunications(int i);
+    // Empty when the host step passed for company i, else why it failed.
+    QString HostCommunications(int i);
     void DropKnown(QStringList& list, const std::function<bool(const QString&)>& known);
     void PhaseThree();
     void FinalSteps(int i);

@@ -242,8 +242,7 @@ void TProgramOvernightSteps::DataMaintenance(const QString& job)
 
 bool TProgramOvernightSteps::FilePurge(const TOvernightCompany&)
 {
-    RunFilePurge(m_now);
-    return true;
+    return RunFilePurge(m_now);
 }
 
 bool TProgramOvernightSteps::PostingWanted()

@@ -159,6 +159,17 @@ Proven prove(zip_t* archive, const TBackupScope& scope)
     return proven;
 }
 
+// A member that is a database by its name, by its own first bytes or by the live file it replaces must be a
+// sound database: anything else under that name would leave the program without its tables.
+void proveDatabase(const QString& name, const QString& staged)
+{
+    if (!IsSqliteFile(staged))
+        fail(QStringLiteral("The archive's copy of %1 is not a database: the archive cannot be restored.").arg(name));
+    const QString problem = IntegrityProblem(staged);
+    if (!problem.isEmpty())
+        fail(QStringLiteral("The archive's copy of %1 is damaged: %2").arg(name, problem));
+}
+
 // The live files that were moved aside, for undoing a swap that failed part-way.
 struct Swap {
     QList<QPair<QString, QString>> moved; // (from, to) in order
@@ -273,11 +284,8 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
         const QString staged = staging.filePath(entry.name);
         if (entry.name == kFieldKeyFileName)
             QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (IsSqliteFile(staged)) {
-            const QString problem = IntegrityProblem(staged);
-            if (!problem.isEmpty())
-                fail(QStringLiteral("The archive's copy of %1 is damaged: %2").arg(entry.name, problem));
-        }
+        if (IsDatabaseMember(entry.name) || IsSqliteFile(staged) || IsSqliteFile(root + QLatin1Char('/') + entry.name))
+            proveDatabase(entry.name, staged);
         toPlace << entry.name;
     }
 

@@ -3,8 +3,9 @@
 //
 // Nothing of the live data changes until the whole archive is proven: it must be a readable zip whose manifest
 // names this program and the current company, every member must lie in the folders a backup writes (no
-// absolute, "..", link or foreign member), the members must fit on the disk, and every database must pass
-// SQLite's integrity check after it was extracted into a staging folder. Only then, holding the exclusive lock of
+// absolute, "..", link or foreign member), the members must fit on the disk, and every database (a member under
+// a database's name, or that begins as one, or that replaces one) must be a database and pass SQLite's integrity
+// check after it was extracted into a staging folder. Only then, holding the exclusive lock of
 // every live database (waited on for a bounded time: another workstation may be using them), the live files
 // are moved aside into a folder of replaced files and the staged files take their places; a failure part-way
 // moves everything back.

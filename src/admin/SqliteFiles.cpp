@@ -77,6 +77,7 @@ TSharedFileLock::~TSharedFileLock()
 
 void TSharedFileLock::Acquire(const QString& filePath, int busyMs)
 {
+    m_file = filePath;
     if (sqlite3_open_v2(QFile::encodeName(filePath).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error(QStringLiteral("Cannot open %1: %2").arg(filePath, errorOf(m_db)).toStdString());
     sqlite3_busy_timeout(m_db, busyMs);
@@ -90,4 +91,29 @@ void TSharedFileLock::Acquire(const QString& filePath, int busyMs)
     sqlite3_finalize(statement);
     if (rc != SQLITE_OK)
         throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(filePath, errorOf(m_db)).toStdString());
+}
+
+void TSharedFileLock::CopyTo(const QString& target) const
+{
+    Connection copy;
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A scratch file that is thrown away when anything fails: no journal, no waits for the disk.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        // The source's read transaction is open already: the backup reads inside it, in one step.
+        sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", m_db, "main");
+        if (!backup)
+            rc = sqlite3_errcode(copy.db);
+        else {
+            const int step = sqlite3_backup_step(backup, -1);
+            rc = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_OK && step != SQLITE_DONE)
+                rc = step;
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(
+            QStringLiteral("Cannot copy %1: %2").arg(m_file, QString::fromUtf8(sqlite3_errstr(rc))).toStdString());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file work on SQLite databases that the dataset layer's session does not do: reading a live file as one
+// Whole-file work on SQLite databases that the dataset layer's session does not do: copying a live file as one
 // committed state, a full integrity check of a file that is not open, and holding a file's exclusive lock.
 #include <QString>
 #include <memory>
@@ -10,9 +10,10 @@ struct sqlite3;
 QString IntegrityProblem(const QString& filePath);
 
 // A shared (read) lock on one database file, held until the object ends: while it is held no connection can
-// commit a change to the file (the rollback journal writes the file only under an exclusive lock), so the bytes
-// of the file are one consistent state and can be read as they are. A hot journal left by a crashed writer is
-// rolled back when the lock is taken. Taken with a bounded wait.
+// commit a change to the file (the rollback journal writes the file only under an exclusive lock), so what
+// CopyTo writes is one committed state, and databases whose locks are held together are copied as one state of
+// them all. A writer's open, uncommitted transaction never reaches the copy. A hot journal left by a crashed
+// writer is rolled back when the lock is taken. Taken with a bounded wait.
 class TSharedFileLock
 {
 public:
@@ -22,9 +23,13 @@ public:
     TSharedFileLock& operator=(const TSharedFileLock&) = delete;
     // Throws std::runtime_error naming the file when it cannot be read or stays locked longer than busyMs.
     void Acquire(const QString& filePath, int busyMs);
+    // Writes the database as it is under the lock into target, a new file, with SQLite's backup API. Throws
+    // std::runtime_error naming the live file when it cannot be copied.
+    void CopyTo(const QString& target) const;
 
 private:
     sqlite3* m_db = nullptr;
+    QString m_file;
 };
 
 // The exclusive lock of one database file, held until the object ends. Taken with a bounded wait.

@@ -32,14 +32,28 @@ int DeleteLogFiles(const QString& logPath)
     return deleted;
 }
 
+TFilePurge::TFilePurge(LogLine log, LogLine error, Remover remover)
+    : m_log(std::move(log)), m_error(std::move(error)), m_remover(std::move(remover))
+{
+    if (!m_remover)
+        m_remover = [](const QString& file, QString& why) {
+            QFile target(file);
+            if (target.remove())
+                return true;
+            why = target.errorString();
+            return false;
+        };
+}
+
 int TFilePurge::DoPurge(const QString& companyPath, const QString& programLogsPath, int days, const QDateTime& now)
 {
+    m_undeleted.clear();
     int deleted = 0;
     const QString base = withSlash(companyPath);
     for (const QString& folder : {base + QStringLiteral("Backup/"), base + QStringLiteral("Printer/")}) {
         if (m_log)
             m_log(QStringLiteral("Purging files more than %1 old from %2").arg(days).arg(folder));
-        deleted += PurgeDatedFiles(folder, days, now);
+        deleted += PurgeFolder(folder, days, now);
     }
     // The program's log folder is named in the log, but its logs are purged by line, not by file name.
     if (m_log)
@@ -48,6 +62,11 @@ int TFilePurge::DoPurge(const QString& companyPath, const QString& programLogsPa
 }
 
 int TFilePurge::PurgeDatedFiles(const QString& path, int days, const QDateTime& now)
+{
+    return TFilePurge().PurgeFolder(path, days, now);
+}
+
+int TFilePurge::PurgeFolder(const QString& path, int days, const QDateTime& now)
 {
     const QDir dir(path);
     if (path.isEmpty() || !dir.exists())
@@ -60,8 +79,17 @@ int TFilePurge::PurgeDatedFiles(const QString& path, int days, const QDateTime& 
         if (name.isEmpty() || !name.at(0).isDigit())
             continue;
         const QDate date = QDate::fromString(name.left(8), QStringLiteral("yyyyMMdd"));
-        if (date.isValid() && date < limit)
-            deleted += QFile::remove(entry.absoluteFilePath()) ? 1 : 0;
+        if (!date.isValid() || date >= limit)
+            continue;
+        QString why;
+        if (m_remover(entry.absoluteFilePath(), why)) {
+            ++deleted;
+            continue;
+        }
+        // It stays; the pass must not read as clean while old archives pile up.
+        m_undeleted << entry.absoluteFilePath();
+        if (m_error)
+            m_error(QStringLiteral("Cannot delete %1: %2").arg(entry.absoluteFilePath(), why));
     }
     return deleted;
 }

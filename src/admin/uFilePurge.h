@@ -2,6 +2,7 @@
 // The purges of whole log folders and of dated files (backup archives, saved report files).
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The whole-folder log purge is due when the logs were never purged (lastPurge invalid or before 1900, the
@@ -15,16 +16,25 @@ class TFilePurge
 {
 public:
     using LogLine = std::function<void(const QString& line)>;
-    explicit TFilePurge(LogLine log = {}) : m_log(std::move(log)) {}
+    // Deletes one file: false, with the reason in why, when it stays.
+    using Remover = std::function<bool(const QString& file, QString& why)>;
+    explicit TFilePurge(LogLine log = {}, LogLine error = {}, Remover remover = {});
 
     // The company's backup folder, then its printer folder: logs "Purging files more than <days> old from
-    // <folder>" and deletes their dated files; the program's log folder is logged and left alone.
-    // The number of files deleted.
+    // <folder>" and deletes their dated files; the program's log folder is logged and left alone. A dated file
+    // that cannot be deleted stays, is named on an error line and in Undeleted(). The number of files deleted.
     int DoPurge(const QString& companyPath, const QString& programLogsPath, int days, const QDateTime& now);
+    // The files of the last DoPurge that were due but could not be deleted.
+    const QStringList& Undeleted() const { return m_undeleted; }
     // Deletes the files whose names begin with a date "yyyymmdd" earlier than now - days; names whose first
     // eight characters are not a date are left alone. The number deleted.
     static int PurgeDatedFiles(const QString& path, int days, const QDateTime& now);
 
 private:
+    int PurgeFolder(const QString& path, int days, const QDateTime& now);
+
     LogLine m_log;
+    LogLine m_error;
+    Remover m_remover;
+    QStringList m_undeleted;
 };

@@ -1,7 +1,8 @@
-#include "admin/BackupArchive.h"
 #include "AdminFixture.h"
+#include "admin/BackupArchive.h"
 #include "admin/SqliteFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -21,6 +22,30 @@ QStringList memberNames(const QString& zipName)
         names << QString::fromUtf8(zip_get_name(zip, static_cast<zip_uint64_t>(i), 0));
     zip_discard(zip);
     return names;
+}
+
+QByteArray memberBytes(const QString& zipName, const QString& name)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY, &error);
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip && zip_stat(zip, name.toUtf8().constData(), 0, &stat) == 0) {
+        bytes.resize(static_cast<qsizetype>(stat.size));
+        zip_file_t* file = zip_fopen(zip, name.toUtf8().constData(), 0);
+        if (!file || zip_fread(file, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+            bytes.clear();
+        if (file)
+            zip_fclose(file);
+    }
+    if (zip)
+        zip_discard(zip);
+    return bytes;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 TEST(BackupMembers, ThreeGroupsRelativeToTheDataRootWithoutSubFolders)
@@ -106,9 +131,64 @@ TEST(BackupArchive, AFailureLeavesThePreviousArchive)
     WriteBackupArchive(root.scope, zipName);
     const QByteArray before = root.dir.read(QStringLiteral("out/backup.zip"));
     root.dir.write(QStringLiteral("DATA/Company 1/Tables.sqlite"), QByteArray("SQLite format 3\0", 16) + "garbage");
-    EXPECT_THROW(WriteBackupArchive(root.scope, zipName), std::runtime_error);
+    TBackupOptions options;
+    options.WorkFolder = root.dir.file(QStringLiteral("work"));
+    QDir().mkpath(options.WorkFolder);
+    EXPECT_THROW(WriteBackupArchive(root.scope, zipName, options), std::runtime_error);
     EXPECT_EQ(root.dir.read(QStringLiteral("out/backup.zip")), before);
     EXPECT_FALSE(QFileInfo::exists(zipName + QStringLiteral(".part")));
+    EXPECT_EQ(entriesOf(options.WorkFolder), QStringList()) << "the snapshot of DATA is not left behind";
+}
+
+// Another workstation's open write transaction stays out of the archive, and the workstation can commit while the
+// archive is compressed: only the snapshots, not the compression, hold up writers.
+TEST(BackupArchive, HoldsTheCommittedStateOfEachDatabase)
+{
+    DataRoot root;
+    const QDateTime changed(QDate(2020, 1, 2), QTime(3, 4, 6));
+    {
+        QFile live(root.company());
+        ASSERT_TRUE(live.open(QIODevice::ReadWrite) && live.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(root.company()).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "BEGIN IMMEDIATE; INSERT INTO Regt VALUES(9, 'A9', 'I'); "
+                           "UPDATE Regt SET TransactionStatus = 'X';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QString zipName = root.dir.file(QStringLiteral("out/backup.zip"));
+    TBackupOptions options;
+    options.BusyMs = 200;
+    options.WorkFolder = root.dir.file(QStringLiteral("work"));
+    QDir().mkpath(options.WorkFolder);
+    int commits = -1;
+    options.Written = [&](double) {
+        if (commits < 0)
+            commits = sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 1 : 0;
+    };
+    WriteBackupArchive(root.scope, zipName, options);
+    sqlite3_close(writer);
+    EXPECT_EQ(commits, 1) << "the writer's commit waited for the compression";
+    EXPECT_EQ(entriesOf(options.WorkFolder), QStringList());
+
+    const QString copy = root.dir.file(QStringLiteral("copy.sqlite"));
+    root.dir.write(QStringLiteral("copy.sqlite"), memberBytes(zipName, QStringLiteral("DATA/Company 1/Tables.sqlite")));
+    EXPECT_TRUE(IntegrityProblem(copy).isEmpty());
+    EXPECT_EQ(admintest::scalar(copy, QStringLiteral("SELECT group_concat(Control || TransactionStatus, ',') FROM "
+                                                     "(SELECT * FROM Regt ORDER BY ID)")),
+              QStringLiteral("A1T,A2P"));
+    EXPECT_EQ(admintest::scalar(root.company(), QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("3"));
+
+    // The member carries the live file's time, not the snapshot's.
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat(zip, "DATA/Company 1/Tables.sqlite", 0, &stat), 0);
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(qint64(stat.mtime)), changed);
+    zip_discard(zip);
 }
 
 TEST(BackupArchive, AWriterHoldingADatabaseRefusesAfterABoundedWait)

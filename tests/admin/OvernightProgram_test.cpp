@@ -32,16 +32,17 @@ TEST(OvernightCleanup, DeletesOnlyNumberedTemporaryFiles)
 // ---- the daily pass's host recovery, against the simulated host
 
 #include "Lib/encryption/CDVEncBase.h"
-#include "hostsim/HostSimProcess.h"
 #include "framework/cCompany.h"
+#include "hostsim/HostSimProcess.h"
 #include "processing/DatasetFields.h"
+#include "processing/records/ProcessModule.h"
 #include "processing/records/RecordTables.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
 #include "support/CompanyFixture.h"
-#include "processing/records/ProcessModule.h"
 
 #include <QFile>
+#include <unistd.h>
 
 namespace
 {
@@ -150,6 +151,110 @@ TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
     sim.fault(QStringLiteral("drop"));
     EXPECT_FALSE(steps.RecoverList(QDate::currentDate(), QDate::currentDate(), QLatin1Char('A')).has_value());
     steps.CloseHostSession();
+}
+
+// The program's host steps against the simulated host, which misbehaves on one list request; every other step of
+// the pass passes without work.
+class HostOnlySteps : public TProgramOvernightSteps
+{
+public:
+    HostOnlySteps(kyxtest::HostSimProcess& sim, QString fault, QChar faultOn)
+        : TProgramOvernightSteps(QDateTime::currentDateTime()), m_sim(sim), m_fault(std::move(fault)),
+          m_faultOn(faultOn)
+    {
+    }
+    bool KillAll() override { return true; }
+    void Cleanup() override {}
+    bool Backup(const TOvernightCompany&, const QString&) override { return true; }
+    bool FixAll(const TOvernightCompany&) override { return true; }
+    void LogPurge() override {}
+    bool BundleReports(const TOvernightCompany&, const QDate&, bool) override { return true; }
+    void DataMaintenance(const QString&) override {}
+    bool FilePurge(const TOvernightCompany&) override { return true; }
+    bool PostingWanted() override { return false; }
+    std::optional<QStringList> RecoverList(const QDate& from, const QDate& to, QChar kind) override
+    {
+        if (kind == m_faultOn)
+            m_sim.fault(m_fault);
+        return TProgramOvernightSteps::RecoverList(from, to, kind);
+    }
+
+private:
+    kyxtest::HostSimProcess& m_sim;
+    QString m_fault;
+    QChar m_faultOn;
+};
+
+// A recover list the host did not give (a dropped exchange, an answer that is no list) fails the host step with a
+// red mark and an error line; a host that holds nothing for the period gives an empty list, and the step passes.
+TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
+{
+    struct Case {
+        const char* fault;
+        char on;
+        bool fails;
+    };
+    const Case cases[] = {{"none", 'A', false}, {"drop", 'A', true}, {"garbage", 'A', true}, {"drop", 'I', true}};
+    // The inquiry references are read through the default session: here, the one that holds the test tables (and
+    // the company table the pass reads and writes).
+    session.OpenDatabase(Session::dbData, data);
+    struct DefaultSession {
+        Session* program = Session::Default();
+        explicit DefaultSession(Session& test) { Session::SetDefault(&test); }
+        ~DefaultSession() { Session::SetDefault(program); }
+    } useTestTables(session);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " on " + c.on);
+        HostOnlySteps steps(sim, QString::fromLatin1(c.fault), QLatin1Char(c.on));
+        TOvernightSettings settings;
+        settings.Station = stTitleClerk;
+        settings.StateName = QStringLiteral("PA");
+        settings.Now = QDateTime::currentDateTime();
+        settings.LastDateProcessed = QDateTime(settings.Now.date().addDays(-1), QTime(0, 0));
+        settings.NextRun = settings.Now.addSecs(-60);
+        QStringList errors;
+        TOvernight pass(steps, nullptr, settings, [&errors](TLogType type, TMsgDlgType, const QString& line) {
+            if (type == ltError)
+                errors << line;
+        });
+        const TOvernightOutcome out = pass.Run();
+        EXPECT_EQ(out.Ok, !c.fails) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(out.Marks.contains(TOvernightMark{0, osHost, c.fails}));
+        EXPECT_EQ(errors.contains(QStringLiteral("Daily processing failed for Demo Motors")), c.fails);
+        if (c.fails) {
+            EXPECT_TRUE(errors.first().startsWith(QStringLiteral("The host's list of ")))
+                << errors.first().toStdString();
+        }
+        sim.fault(QStringLiteral("none"));
+    }
+}
+
+// A dated file the purge cannot delete fails the program's file-purge step and is named in the error log.
+TEST_F(OvernightRecovery, AFileThePurgeCannotDeleteFailsTheStep)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    const QString backup = folder + QStringLiteral("/Backup");
+    QDir().mkpath(backup);
+    QFile old(backup + QStringLiteral("/20000101pre.zip"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    TProgramOvernightSteps steps(QDateTime::currentDateTime());
+    EXPECT_TRUE(steps.FilePurge({1, QStringLiteral("Demo Motors"), folder})) << "nothing stuck yet";
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool purged = steps.FilePurge({1, QStringLiteral("Demo Motors"), folder});
+    QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(purged);
+    // The line may wait in the log's side file when the log was busy.
+    QByteArray logged;
+    for (const QString& suffix : {QString(), QStringLiteral("~")}) {
+        QFile errorLog(app->LogFile(ltError).GetFullLogPath() + suffix);
+        if (errorLog.open(QIODevice::ReadOnly))
+            logged += errorLog.readAll();
+    }
+    EXPECT_TRUE(logged.contains(QFile::encodeName(old.fileName()))) << "the file is named in the error log";
 }
 
 } // namespace

@@ -28,7 +28,7 @@ public:
     std::vector<CompanyScript> scripts;
     bool killAll = true, postingWanted = false, postOk = true;
     bool recoverListThrows = false;
-    std::optional<QStringList> controls, inquiries;
+    std::optional<QStringList> controls = QStringList{}, inquiries = QStringList{}; // the host holds none
     QStringList completeControls, knownInquiries;
     int current = 1;
     std::map<int, bool> doneWritten;
@@ -276,13 +276,20 @@ TEST(Overnight, RecoveryDropsWhatTheCompanyAlreadyHolds)
     const QStringList known{QStringLiteral("Q1")};
     const std::vector<Case> cases = {
         // The remote title clerk drops complete registrations and never asks for inquiries.
-        {stRemoteTC, QStringList{QStringLiteral("C1"), QStringLiteral(" C2 ")}, QStringList{QStringLiteral("Q9")},
-         {QStringLiteral("R|C2")}, false},
+        {stRemoteTC,
+         QStringList{QStringLiteral("C1"), QStringLiteral(" C2 ")},
+         QStringList{QStringLiteral("Q9")},
+         {QStringLiteral("R|C2")},
+         false},
         {stRemoteTC, QStringList{QStringLiteral("C1")}, std::nullopt, {}, true},
         // The title clerk keeps registrations and drops known inquiry references.
-        {stTitleClerk, QStringList{QStringLiteral("C1")}, QStringList{QStringLiteral("Q1"), QStringLiteral("Q2")},
-         {QStringLiteral("R|C1"), QStringLiteral("I|Q2")}, false},
-        {stTitleClerk, std::nullopt, QStringList{QStringLiteral("Q1")}, {}, true},
+        {stTitleClerk,
+         QStringList{QStringLiteral("C1")},
+         QStringList{QStringLiteral("Q1"), QStringLiteral("Q2")},
+         {QStringLiteral("R|C1"), QStringLiteral("I|Q2")},
+         false},
+        // An empty list is an answer: nothing to recover, and the step passes.
+        {stTitleClerk, QStringList{}, QStringList{QStringLiteral("Q1")}, {}, true},
     };
     for (const Case& c : cases) {
         FakeSteps steps({CompanyScript{}});
@@ -298,6 +305,70 @@ TEST(Overnight, RecoveryDropsWhatTheCompanyAlreadyHolds)
         EXPECT_EQ(run.daily.contains(QStringLiteral("No control numbers remaining in RecoverList.  Skipping RCVRs.")),
                   c.noneRemaining);
         EXPECT_TRUE(run.out.Ok);
+    }
+}
+
+// A list the host did not give fails the company's host step; the session is still closed and the other list is
+// still recovered.
+TEST(Overnight, AListTheHostDidNotGiveFailsTheHostStep)
+{
+    struct Case {
+        const char* name;
+        TStationType station;
+        std::optional<QStringList> controls, inquiries;
+        QStringList recovered;
+        const char* error; // the reason logged, empty when the step passes
+    };
+    const QStringList one{QStringLiteral("C2")};
+    const std::vector<Case> cases = {
+        {"no registrations list",
+         stTitleClerk,
+         std::nullopt,
+         one,
+         {QStringLiteral("I|C2")},
+         "The host's list of transactions could not be read for Co2"},
+        {"no inquiries list",
+         stTitleClerk,
+         one,
+         std::nullopt,
+         {QStringLiteral("R|C2")},
+         "The host's list of inquiries could not be read for Co2"},
+        {"neither",
+         stTitleClerk,
+         std::nullopt,
+         std::nullopt,
+         {},
+         "The host's list of transactions and inquiries could not be read for Co2"},
+        {"remote station, no list",
+         stRemoteTC,
+         std::nullopt,
+         one,
+         {},
+         "The host's list of transactions could not be read for Co2"},
+        {"remote station, inquiries are not asked for", stRemoteTC, one, std::nullopt, {QStringLiteral("R|C2")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanyScript done;
+        done.done = true;
+        FakeSteps steps({done, CompanyScript{}});
+        steps.controls = c.controls;
+        steps.inquiries = c.inquiries;
+        const PassRun run = Pass(steps, Settings(c.station));
+        QStringList got;
+        for (const QStringList& queue : std::as_const(steps.recovered))
+            got << queue.join(QLatin1Char('|'));
+        EXPECT_EQ(got, c.recovered);
+        EXPECT_EQ(steps.closes, steps.opened);
+        const bool fails = *c.error != 0;
+        EXPECT_EQ(run.out.Flags.join(QString()), fails ? QStringLiteral("FT") : QStringLiteral("FF"));
+        const std::set<QString> failedMarks = fails ? std::set<QString>{QStringLiteral("2@1")} : std::set<QString>{};
+        const QStringList errors =
+            fails ? QStringList{QString::fromLatin1(c.error), QStringLiteral("Daily processing failed for Co2")}
+                  : QStringList{};
+        EXPECT_EQ(FailedMarks(run.out), failedMarks);
+        EXPECT_EQ(run.errors, errors);
+        EXPECT_EQ(run.out.Ok, !fails);
     }
 }
 

@@ -190,6 +190,7 @@ TEST_F(RestoreTest, ArchivesThatAreNotProvenChangeNothing)
     struct Case {
         const char* what;
         Crafted archive;
+        const char* says = nullptr; // part of the clerk's message, where it matters
     };
     const QList<QPair<QString, QByteArray>> fine = {{QStringLiteral("DATA/Company 1/Recover.txt"), "x"}};
     std::vector<Case> cases = {
@@ -199,14 +200,26 @@ TEST_F(RestoreTest, ArchivesThatAreNotProvenChangeNothing)
         {"no manifest", {fine, false, 1, {}, {}}},
         {"other company", {fine, true, 2, {}, {}}},
         {"listed member missing", {fine, true, 1, {QStringLiteral("DATA/Tables.sqlite")}, {}}},
-        {"damaged database",
-         {{{QStringLiteral("DATA/Company 1/Tables.sqlite"), sqliteGarbage}}, true, 1, {}, {}}},
+        {"damaged database", {{{QStringLiteral("DATA/Company 1/Tables.sqlite"), sqliteGarbage}}, true, 1, {}, {}}},
         {"link", {fine, true, 1, {}, QStringLiteral("DATA/Company 1/Recover.txt")}},
+        {"text under a database's name",
+         {{{QStringLiteral("DATA/Company 1/Tables.sqlite"), "Control,Status\r\nA1,T\r\n"}}, true, 1, {}, {}},
+         "DATA/Company 1/Tables.sqlite is not a database"},
+        {"empty file under a database's name",
+         {{{QStringLiteral("DATA/Tables.sqlite"), ""}}, true, 1, {}, {}},
+         "DATA/Tables.sqlite is not a database"},
     };
     for (const Case& c : cases) {
         const QString crafted = root.dir.file(QStringLiteral("crafted.zip"));
         c.archive.write(crafted);
-        EXPECT_THROW(RestoreBackupArchive(root.scope, crafted), std::runtime_error) << c.what;
+        try {
+            RestoreBackupArchive(root.scope, crafted);
+            ADD_FAILURE() << c.what << ": restored";
+        } catch (const std::runtime_error& e) {
+            if (c.says) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.says))) << e.what();
+            }
+        }
         EXPECT_EQ(root.rows(), changed) << c.what;
         EXPECT_EQ(root.dir.read(QStringLiteral("DATA/Company 1/Recover.txt")), QByteArray("A1=\r\n")) << c.what;
     }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,6 +44,51 @@ TEST(FilePurge, DoPurgeWalksBackupAndPrinterAndLogsEachFolder)
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Company 1/Backup/")));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Company 1/20200101.txt"))));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("LOGS/20200101.log"))));
+}
+
+// A dated file that is due but stays is named on an error line and in Undeleted(); the others still go.
+TEST(FilePurge, AFileThatCannotBeDeletedIsReported)
+{
+    kyxtest::ScratchDir dir;
+    dir.write(QStringLiteral("Company 1/Backup/20200101pre.zip"), "x");
+    dir.write(QStringLiteral("Company 1/Printer/20200101.ndr"), "x");
+    const QString stuck = dir.file(QStringLiteral("Company 1/Backup/20200101pre.zip"));
+    QStringList errors;
+    TFilePurge purge(
+        {}, [&errors](const QString& line) { errors << line; },
+        [&stuck](const QString& file, QString& why) {
+            if (file == stuck) {
+                why = QStringLiteral("Permission denied");
+                return false;
+            }
+            return QFile::remove(file);
+        });
+    EXPECT_EQ(purge.DoPurge(dir.file(QStringLiteral("Company 1")), dir.file(QStringLiteral("LOGS")), 60, kNow), 1);
+    EXPECT_EQ(purge.Undeleted(), QStringList{stuck});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Cannot delete %1: Permission denied").arg(stuck)});
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Company 1/Printer/20200101.ndr"))));
+    // A later purge that deletes everything starts with a clean list.
+    TFilePurge clean;
+    clean.DoPurge(dir.file(QStringLiteral("Company 1")), dir.file(QStringLiteral("LOGS")), 60, kNow);
+    EXPECT_TRUE(clean.Undeleted().isEmpty());
+}
+
+// The same through the file system: a backup folder the program may not write in.
+TEST(FilePurge, AReadOnlyFolderIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    kyxtest::ScratchDir dir;
+    dir.write(QStringLiteral("Company 1/Backup/20200101pre.zip"), "x");
+    const QString backup = dir.file(QStringLiteral("Company 1/Backup"));
+    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QStringList errors;
+    TFilePurge purge({}, [&errors](const QString& line) { errors << line; });
+    EXPECT_EQ(purge.DoPurge(dir.file(QStringLiteral("Company 1")), dir.file(QStringLiteral("LOGS")), 60, kNow), 0);
+    QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(purge.Undeleted(), QStringList{backup + QStringLiteral("/20200101pre.zip")});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot delete ") + backup + QStringLiteral("/20200101pre.zip: ")));
 }
 
 TEST(LogsPurge, Due)
