@@ -3,6 +3,7 @@
 #include "admin/BackupArchive.h"
 #include "admin/RestoreArchive.h"
 
+#include <QDir>
 #include <stdexcept>
 
 TBackupRestore::TBackupRestore(TAdminEnvironment environment, TBackupScope scope)
@@ -57,6 +58,10 @@ TAdminResult TBackupRestore::DoBackup(const QString& zipName)
         Log(ltBackup, mtInformation, QStringLiteral("Backup started"), true);
         TBackupOptions options;
         options.BusyMs = m_busyMs;
+        // The snapshots are as large as the databases: they go to the data root's disk, which holds the databases
+        // already, rather than to a temp folder that may be small or held in memory.
+        if (QDir(m_scope.DataRoot).mkpath(QStringLiteral("TEMP")))
+            options.WorkFolder = QDir(m_scope.DataRoot).filePath(QStringLiteral("TEMP"));
         options.Compressed = [this](const QString& member) {
             Log(ltBackup, mtInformation, member + QStringLiteral(" was compressed."), false);
         };

@@ -1,6 +1,7 @@
 #include "admin/uBackupRestore.h"
 #include "AdminFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -43,6 +44,10 @@ TEST(BackupRestore, BackupClosesWindowsFirstAndReopensTheData)
     EXPECT_EQ(program.log.first(), QStringLiteral("0* Backup started"));
     EXPECT_TRUE(program.log.contains(QStringLiteral("0 DATA/Company 1/Tables.sqlite was compressed.")));
     EXPECT_EQ(program.log.last(), QStringLiteral("0* Backup Completed Successfully to ") + zipName);
+    // The snapshots are made on the data root's disk and gone afterwards.
+    const QDir temp(QDir(root.scope.DataRoot).filePath(QStringLiteral("TEMP")));
+    EXPECT_TRUE(temp.exists());
+    EXPECT_TRUE(temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST(BackupRestore, RefusalsAndFailuresAreReportedAndTheDataComesBack)
