@@ -2,6 +2,7 @@
 
 #include "Lib/controls/CDVWidgetLayer.h"
 #include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "Lib/validation/CDVEngine.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
@@ -98,11 +99,13 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
                                   QLineEdit::Normal, QString(), &ok);
         return ok ? name : QString();
     };
+    VinDecoderCredit = [] { return dmDDV != nullptr ? dmDDV->getVinExplosionPoweredBy() : QString(); };
     CDVInstallWidgetOps().SetImages(TabImages());
     BuildPages();
     BuildExtraActions();
     InitializeDataSet(&m_process->ddvRegT, m_process->tblRegT.get());
     WireRules();
+    ShowVinDecoderCredit();
     frmRegtEntry = this;
     m_process->LockDeal = [this] { LockDealPages(true); };
     // A duplicate-title preload brings the title's address: the screen shows it in place of the current one.
@@ -153,6 +156,12 @@ QWidget* TfrmRegtEntry::EdgeControl(bool first) const
 QWidget* TfrmRegtEntry::Control(const QString& name) const
 {
     return m_controls.value(name);
+}
+
+void TfrmRegtEntry::ShowVinDecoderCredit()
+{
+    if (auto* label = findChild<QLabel*>(QStringLiteral("lbledtVehVIN")))
+        label->setToolTip(VinDecoderCredit ? VinDecoderCredit() : QString());
 }
 
 // ---- building ------------------------------------------------------------------------------------------------
@@ -436,6 +445,9 @@ void TfrmRegtEntry::BuildExtraActions()
     actSaveTemplate->setObjectName(QStringLiteral("actSaveTemplate"));
     actChangeControl = new QAction(QStringLiteral("&Change Control Number"), MaintenanceActions());
     actChangeControl->setObjectName(QStringLiteral("actChangeControl"));
+    // Offered by the validation report once a deal is shown.
+    actSaveTemplate->setEnabled(false);
+    actChangeControl->setEnabled(false);
     connect(actSaveTemplate, &QAction::triggered, this, [this] { SaveAsTemplate(); });
     connect(actChangeControl, &QAction::triggered, this, [this] {
         const QString current = GetCurrentControl();

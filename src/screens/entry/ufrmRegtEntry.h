@@ -49,6 +49,9 @@ public:
     std::function<void(const QString&)> ControlUsed;
     // The template name the clerk types (empty: cancelled).
     std::function<QString()> AskTemplateName;
+    // The credit line of the VIN decoder, shown as the hint of the vehicle's "VIN:" label (the shared data
+    // module's when not replaced).
+    std::function<QString()> VinDecoderCredit;
 
     // ---- the screen's widgets
     QTabWidget* pgcRegiEnt() const { return m_pages; }
@@ -87,6 +90,7 @@ private:
     void BuildExtraActions();
     void WireRules();
     void RegisterContainers();
+    void ShowVinDecoderCredit();
     TRegtRunHooks RunHooks();
     // Puts the row into edit state and lets the engine validate the columns a rule changed.
     void Validate(const QStringList& columns);

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -169,6 +170,8 @@ void TfrmRegtEntry::DoValidation(TCDV* engine)
     if (!row.Active() || row.IsEmpty()) {
         MaintCorrection->setEnabled(false);
         actSendToJOF->setEnabled(false);
+        actSaveTemplate->setEnabled(false);
+        actChangeControl->setEnabled(false);
         return;
     }
     const TRegtButtons b = RegtButtons(MaintTransmit->isEnabled(), Text(row, "TransactionStatus"),
@@ -176,6 +179,8 @@ void TfrmRegtEntry::DoValidation(TCDV* engine)
     MaintCorrection->setEnabled(b.Correction);
     MaintTransmit->setEnabled(b.Transmit);
     actSendToJOF->setEnabled(b.SendToJOF);
+    actSaveTemplate->setEnabled(b.Repeat);
+    actChangeControl->setEnabled(b.Repeat);
 }
 
 // ---- delete and transmit ----------------------------------------------------------------------------------------
@@ -244,8 +249,11 @@ void TfrmRegtEntry::TransmitChecked()
     Dataset& row = *m_process->tblRegT;
     const bool mandate = CustomKYXApplication != nullptr && CustomKYXApplication->GetJAN1MandateStatus();
     const QString current = GetCurrentControl();
+    // The marks the clerk set: a pending deal is marked by hand for a correction, and the engine's passes while
+    // the plates are checked below would put its mark back to "not ready".
+    const QStringList marked = EditList().Checked();
     QString refused;
-    for (const QString& control : EditList().Checked()) {
+    for (const QString& control : marked) {
         if (!row.Locate(QStringLiteral("Control"), control))
             continue;
         row.Edit();
@@ -269,6 +277,11 @@ void TfrmRegtEntry::TransmitChecked()
     }
     if (!current.isEmpty())
         row.Locate(QStringLiteral("Control"), current);
+    for (int i = 0; i < clbControls()->count(); ++i) {
+        QListWidgetItem* item = clbControls()->item(i);
+        if (marked.contains(item->text()))
+            item->setCheckState(Qt::Checked);
+    }
     MaintTransmitExecute();
 }
 

@@ -265,6 +265,8 @@ void TfrmRegtEntry::showEvent(QShowEvent* event)
 {
     const bool first = !m_containersRegistered;
     TCustomEntryForm::showEvent(event);
+    // The decoder falls back from the web service to the local one: the credit is read again on every show.
+    ShowVinDecoderCredit();
     if (first) {
         m_containersRegistered = true;
         RegisterContainers();

@@ -33,6 +33,7 @@ TRegtButtons RegtButtons(bool transmittable, const QString& status, const QStrin
     b.Correction = pending && (transmittable || lienCheck != u"Y");
     b.Transmit = transmittable && !pending;
     b.SendToJOF = plateTagCode == u"NR";
+    b.Repeat = Letter(status) != u'T';
     return b;
 }
 

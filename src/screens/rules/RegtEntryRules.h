@@ -1,7 +1,7 @@
 #pragma once
 // The decisions of the registration entry screen that depend only on a deal's values: what Delete means for a
-// status, which of Transmit, Correction and Send to JOF are offered, where the duplicate-title address display
-// reads from, and the ready count under the edit list.
+// status, which of Transmit, Correction, Send to JOF and the repeat menu are offered, where the duplicate-title
+// address display reads from, and the ready count under the edit list.
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +18,13 @@ enum class TRegtDeleteAction {
 };
 TRegtDeleteAction RegtDeleteAction(const QString& status);
 
-// The tool-bar buttons the validation report switches.
+// The tool-bar buttons the validation report switches, and the status panel's repeat menu (save as template,
+// change control number), which a complete deal no longer offers.
 struct TRegtButtons {
     bool Transmit = false;
     bool Correction = false;
     bool SendToJOF = false;
+    bool Repeat = false;
     bool operator==(const TRegtButtons&) const = default;
 };
 // transmittable: the base's verdict (a current row that is ready to send).

@@ -1,25 +1,31 @@
 // The registration entry screen offscreen, on scratch company tables, with a small rule profile and the
 // simulated host: pages per deal type, opening and creating deals, delete by status, the plate-series gate of
-// Transmit, the deal lock, and deals sent to the host and opened again.
+// Transmit, the deal lock, deals and corrections sent to the host and opened again, the lists the shipped
+// profile gives the fixed choices, and the decoder's credit on the VIN label.
+#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/dictionary/DDCsv.h"
+#include "Lib/validation/CDVComboItems.h"
 #include "Lib/validation/CDVField.h"
 #include "Lib/validation/CDVScheme.h"
+#include "Lib/validation/CDVSessionQueryRunner.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "processing/host/ProcessHostFixture.h"
+#include "processing/lookups/LookupTables.h"
 #include "processing/udmProcessBackout.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/rules/PlateSeriesRules.h"
 #include "screens/rules/RegtTemplate.h"
-#include "platform/db/Table.h"
-
-#include "support/TestSupport.h"
 #include "support/CountingReports.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -340,6 +346,53 @@ TEST_F(RegtEntryTest, DealsGoToTheHostAndOpenAgain)
     }
 }
 
+// A correction of name and address goes to the host from the screen and opens again pending there. The clerk
+// then changes the address, marks the pending deal by hand and sends it with Correction: the mark must survive
+// the plate check before the send, and the deal opens again with the host's answer to that record.
+TEST_F(RegtEntryTest, ACorrectionGoesToTheHostAndOpensAgain)
+{
+    deal(QStringLiteral("C1"), {QStringLiteral("TransactionStatus=N"), QStringLiteral("VehColor=CT"),
+                                QStringLiteral("PlateTagCode=T"), QStringLiteral("OwnExempt=A")});
+    const auto send = [this](QAction* action) {
+        form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
+        form->Reports = &reports;
+        action->trigger();
+        delete form;
+        form = nullptr;
+        open({QStringLiteral("C1=FALSE")});
+        ASSERT_EQ(field("Control"), QStringLiteral("C1"));
+    };
+    open({QStringLiteral("C1=TRUE")});
+    ASSERT_EQ(form->clbControls()->item(0)->checkState(), Qt::Checked);
+    send(form->MaintTransmit);
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P")) << shown.join(u'|').toStdString();
+    EXPECT_EQ(field("VehColor"), QStringLiteral("CT"));
+    EXPECT_EQ(field("OwnExempt"), QStringLiteral("A")) << "the correction type travels and comes back";
+    const QString firstReference = field("XOQRef");
+    EXPECT_FALSE(firstReference.isEmpty());
+    EXPECT_FALSE(form->MaintTransmit->isEnabled()) << "a pending deal is sent again only as a correction";
+    ASSERT_TRUE(form->MaintCorrection->isEnabled());
+
+    auto* address = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtOwnerAddress1")));
+    ASSERT_NE(address, nullptr);
+    form->pgcRegiEnt()->setCurrentWidget(form->Page(QStringLiteral("tbsOwner")));
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("12 NEW STREET"));
+    form->MaintSave->trigger();
+    form->clbControls()->item(0)->setCheckState(Qt::Checked);
+    // The host holds this record: the deal opens with the host's answer to the correction, still pending there
+    // under its reference, with the address the clerk sent.
+    sim.fault(QStringLiteral("heldwid"));
+    shown.clear();
+    send(form->MaintCorrection);
+    EXPECT_TRUE(field("Msg1").startsWith(QStringLiteral("TRANSACTION HELD"))) << field("Msg1").toStdString();
+    EXPECT_FALSE(shown.isEmpty()) << "the clerk is told";
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P"));
+    EXPECT_EQ(field("OwnAddress1"), QStringLiteral("12 NEW STREET"));
+    EXPECT_EQ(field("XOQRef"), firstReference);
+}
+
 // Delete on a pending deal backs it out at the host first: the row goes only once the host took the back-out;
 // a refused back-out leaves the deal pending, not in "X".
 TEST_F(RegtEntryTest, DeletingAPendingDealBacksItOutFirst)
@@ -411,18 +464,20 @@ TEST_F(RegtEntryTest, TabbingPastAPageTurnsToTheNextVisiblePage)
     EXPECT_EQ(focused(), QStringLiteral("edtSalesTaxCredit")) << "the calculated taxable price is skipped";
 }
 
-// The validation report switches Transmit, Correction and Send to JOF from the deal shown.
+// The validation report switches Transmit, Correction, Send to JOF and the status panel's repeat menu from the
+// deal shown; a complete deal between two open ones must not leave the menu switched off for the next.
 TEST_F(RegtEntryTest, ButtonsFollowTheDealShown)
 {
     struct Case {
         const char* control;
         QStringList values;
-        bool transmit, correction, jof;
+        bool transmit, correction, jof, repeat;
     } cases[] = {
-        {"B1", {"TransactionStatus=N"}, true, false, false},
-        {"B2", {"TransactionStatus=P", "LienCheck=N"}, false, true, false},
-        {"B3", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}, true, false, true},
-        {"B4", {"TransactionStatus=T"}, false, false, false},
+        {"B1", {"TransactionStatus=N"}, true, false, false, true},
+        {"B2", {"TransactionStatus=P", "LienCheck=N"}, false, true, false, true},
+        {"B3", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}, true, false, true, true},
+        {"B4", {"TransactionStatus=T"}, false, false, false, false},
+        {"B5", {"TransactionStatus=I"}, false, false, false, true},
     };
     QStringList lines;
     for (const Case& c : cases) {
@@ -437,7 +492,16 @@ TEST_F(RegtEntryTest, ButtonsFollowTheDealShown)
         EXPECT_EQ(form->MaintTransmit->isEnabled(), c.transmit) << c.control;
         EXPECT_EQ(form->MaintCorrection->isEnabled(), c.correction) << c.control;
         EXPECT_EQ(form->actSendToJOF->isEnabled(), c.jof) << c.control;
+        EXPECT_EQ(form->actSaveTemplate->isEnabled(), c.repeat) << c.control;
+        EXPECT_EQ(form->actChangeControl->isEnabled(), c.repeat) << c.control;
     }
+    // The menu is what the clerk reaches: a complete deal's template is not saved.
+    int asked = 0;
+    form->AskTemplateName = [&] { return ++asked, QStringLiteral("DONE"); };
+    form->clbControls()->setCurrentRow(3);
+    QApplication::processEvents();
+    form->actSaveTemplate->trigger();
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(RegtEntryTest, SaveAsTemplateFromTheStatusPanel)
@@ -501,4 +565,90 @@ TEST_F(RegtEntryTest, TheShippedProfileGivesBackWhatACorrectionMadeReadOnly)
     ASSERT_EQ(field("Control"), QStringLiteral("RTR"));
     EXPECT_FALSE(process->ddvRegT.FieldByName(QStringLiteral("VehMake"))->ReadOnly());
     EXPECT_FALSE(vin->isReadOnly());
+}
+
+// The vehicle's "VIN:" label credits the decoder that fills the vehicle from the VIN, read again when the
+// screen is shown because the decoder falls back from the web service to the local one.
+TEST_F(RegtEntryTest, TheVinLabelCreditsTheDecoder)
+{
+    deal(QStringLiteral("V1"), {});
+    QString credit = QStringLiteral("VIN Explosion powered by Vevorizovezod");
+    form = new TfrmRegtEntry(process.get());
+    form->VinDecoderCredit = [&] { return credit; };
+    form->show();
+    const QStringList lines{QStringLiteral("V1=FALSE")};
+    form->AddControls(&lines);
+    auto* label = form->findChild<QLabel*>(QStringLiteral("lbledtVehVIN"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), form->Control(QStringLiteral("edtVehVIN")));
+    EXPECT_EQ(label->toolTip(), credit);
+    credit = QStringLiteral("VIN Explosion powered by Polk");
+    form->hide();
+    form->show();
+    EXPECT_EQ(label->toolTip(), credit);
+    auto* correctionVin = form->findChild<QLabel*>(QStringLiteral("lbledtCoVin"));
+    ASSERT_NE(correctionVin, nullptr);
+    EXPECT_TRUE(correctionVin->toolTip().isEmpty()) << "only the vehicle's VIN is decoded";
+}
+
+// With the shipped profile and lookup lists over the shipped reference data, every fixed choice of the deal's
+// pages offers its list, and the codes the screen's own rules write are among them.
+TEST_F(RegtEntryTest, TheShippedListsFillTheFixedChoices)
+{
+    kyxtest::ScratchDir tbls;
+    session.OpenDatabase(kyx::db::Session::dbTbls, tbls.path());
+    kyxtest::createTables(session, kyx::db::Session::dbTbls,
+                          {{QStringLiteral("Lookup"), QStringLiteral("Lookup.db")},
+                           {QStringLiteral("Make"), QStringLiteral("Make.db")}});
+    for (const char* table : {"Lookup", "Make"}) {
+        const TDDCsvFile file =
+            DDReadCsvFile(kyxtest::programDir() + QStringLiteral("/reference/%1.csv").arg(QLatin1String(table)));
+        ASSERT_TRUE(file.Error.isEmpty()) << file.Error.toStdString();
+        for (const TDDCsvLine& line : file.Rows) {
+            QList<QVariant> values;
+            for (const QString& v : line.Values)
+                values << v;
+            kyxtest::insertRow(session, kyx::db::Session::dbTbls, QStringLiteral("%1.db").arg(QLatin1String(table)),
+                               file.Header, values);
+        }
+    }
+    CDVSessionQueryRunner runner(&session);
+    TCDVComboItemList lists;
+    lists.SetQueryRunner(&runner);
+    lists.SetQueryFileName(kyxtest::programDir() + QStringLiteral("/CDVQuery.Txt"));
+    process->ddvRegT.SetComboList(&lists);
+    scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
+    const auto guard = qScopeGuard([this] { process->ddvRegT.SetComboList(nullptr); });
+
+    const struct {
+        const char* dealType;
+        const char* control;
+        const char* code; // a code the list must hold
+    } cases[] = {
+        {"TR1", "cbVehBody", "MH"},           {"TR1", "cbVehFuelType", "G"},       {"TR1", "cbVehOdomStatus", "A"},
+        {"TR1", "cbVehPrevState", "PA"},      {"TR1", "cbOwn1LicenseState", "NJ"}, {"TR1", "cbOwn2LicenseState", "PA"},
+        {"TR1", "cbOwnerCount", "2"},         {"TR1", "cbLesseeCount", "1"},       {"TR1", "cbLienCount", "0"},
+        {"TR1", "cbReissueReason", "G"},      {"TR1", "cbTransType", "TR"},        {"TR1", "cbPlateType", "PC"},
+        {"TR1", "cbPreviousPlateColor", "R"}, {"TR1", "cbRegYear", "2"},           {"RO", "cbReissuRORsn", "G"},
+        {"RO", "cbReissueROType", "1"},       {"RO", "cbPrevPltColorReg", "C"},    {"ST", "cbOdomStatus", "N"},
+        {"ST", "cbLienHolders", "1"},
+    };
+    QStringList lines;
+    for (const char* type : {"TR1", "RO", "ST"}) {
+        deal(QStringLiteral("L") + QLatin1String(type), {QStringLiteral("VehColor=") + QLatin1String(type)});
+        lines << QStringLiteral("L") + QLatin1String(type) + QStringLiteral("=FALSE");
+    }
+    open(lines);
+    for (const auto& c : cases) {
+        const int row = lines.indexOf(QStringLiteral("L") + QLatin1String(c.dealType) + QStringLiteral("=FALSE"));
+        form->clbControls()->setCurrentRow(row);
+        QApplication::processEvents();
+        ASSERT_EQ(field("VehColor"), QLatin1String(c.dealType));
+        auto* combo = dynamic_cast<TCDVDBComboBox*>(form->Control(QLatin1String(c.control)));
+        ASSERT_NE(combo, nullptr) << c.control;
+        EXPECT_GT(combo->count(), 0) << c.dealType << " " << c.control;
+        EXPECT_GE(combo->Pairs().IndexOfCode(QLatin1String(c.code)), 0) << c.dealType << " " << c.control;
+    }
+    for (int i = 0; i < lists.Count(); ++i)
+        EXPECT_TRUE(lists.LookupLists(i)->Loaded()) << lists.PairName(i).toStdString();
 }

@@ -26,12 +26,15 @@ TEST(RegtEntryRules, ButtonsFollowStatusLienCheckAndTransactionType)
         const char* tag;
         TRegtButtons expected;
     } cases[] = {
-        {"ready deal", true, "N", "N", "T", {true, false, false}},
-        {"pending ready: correction only", true, "P", "Y", "T", {false, true, false}},
-        {"pending, lien not verified", false, "P", "N", "T", {false, true, false}},
-        {"pending, verified, not transmittable", false, "P", "Y", "T", {false, false, false}},
-        {"in transit offers JOF", false, "I", "", "NR", {false, false, true}},
-        {"JOF only for NR", true, "N", "", "TR", {true, false, false}},
+        {"ready deal", true, "N", "N", "T", {true, false, false, true}},
+        {"pending ready: correction only", true, "P", "Y", "T", {false, true, false, true}},
+        {"pending, lien not verified", false, "P", "N", "T", {false, true, false, true}},
+        {"pending, verified, not transmittable", false, "P", "Y", "T", {false, false, false, true}},
+        {"in transit offers JOF", false, "I", "", "NR", {false, false, true, true}},
+        {"JOF only for NR", true, "N", "", "TR", {true, false, false, true}},
+        {"complete: no repeat menu", false, "T", "Y", "T", {false, false, false, false}},
+        {"complete in transit still offers JOF", false, "T", "", "NR", {false, false, true, false}},
+        {"a status that is not T keeps it", false, "X", "", "T", {false, false, false, true}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RegtButtons(c.transmittable, QString::fromLatin1(c.status), QString::fromLatin1(c.lienCheck),
