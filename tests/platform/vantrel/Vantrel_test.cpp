@@ -1,10 +1,11 @@
 // The host library's refusal of over-long values, seen from a loopback host that records every request and
-// connection reaching it.
+// connection reaching it, and the workstation's identification.
 #include "platform/vantrel/Vantrel.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -246,4 +247,16 @@ TEST(VantrelValueLimits, AValueOverTheLimitReachesNoHostAndOneAtTheLimitArrivesW
             EXPECT_EQ(arrived.first().field(QLatin1String(c.field)), atLimit);
         }
     }
+}
+
+// The workstation is named by the machine's id, else by its host name, the same for every library and with no
+// host configured.
+TEST(VantrelWorkstation, ThePCIDIsTheMachinesIdElseItsHostName)
+{
+    const QByteArray machineId = QSysInfo::machineUniqueId();
+    const QString expected = machineId.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(machineId);
+    Vantrel library;
+    EXPECT_FALSE(library.VantrelPCID().isEmpty());
+    EXPECT_EQ(library.VantrelPCID(), expected);
+    EXPECT_EQ(Vantrel().VantrelPCID(), library.VantrelPCID());
 }
