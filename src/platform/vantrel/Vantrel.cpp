@@ -141,6 +141,8 @@ VantrelAnswer Vantrel::VantrelXoqHostSendRcv(const QByteArray& record, const QSt
         return failed(
             vtTransmitError,
             QStringLiteral("The record is longer than %1 characters and was not sent.").arg(VantrelMaxRecord));
+    if (!valuesFit({&companyCode, &terminal}))
+        return failed(vtTransmitError, m_lastError);
     if (m_busy)
         return failed(vtFailure, QStringLiteral("Another exchange with the host is still open."));
     if (!m_sessionOpen)

@@ -45,11 +45,12 @@
 //
 // Failures and their results: no host configured, or none reachable within the connect time-out: vtFailure
 // (an exchange without an open session too). A request that cannot be written: vtTransmitError; a record longer
-// than VantrelMaxRecord is refused with vtTransmitError before anything is sent. No answer within the time-out,
-// a connection the host dropped, an answer that is no well-formed envelope or carries no valid result, a frame
-// longer than maxFrameBytes, and a record answer longer than VantrelMaxRecord: vtReceiveError. Except for the two
-// length refusals, a failed exchange closes the session (the conversation can no longer be trusted): open it
-// again. lastError() then describes the failure for the clerk and the log.
+// than VantrelMaxRecord, or a company or terminal longer than VantrelMaxText, is refused with vtTransmitError
+// before anything is sent. No answer within the time-out, a connection the host dropped, an answer that is no
+// well-formed envelope or carries no valid result, a frame longer than maxFrameBytes, and a record answer longer
+// than VantrelMaxRecord: vtReceiveError. Except for the length refusals, a failed exchange closes the session
+// (the conversation can no longer be trusted): open it again. lastError() then describes the failure for the
+// clerk and the log.
 #include "platform/vantrel/HostConnection.h"
 #include "platform/vantrel/HostThread.h"
 #include "platform/vantrel/VantrelTypes.h"
@@ -90,8 +91,9 @@ public:
                                           const QString& companyCode);
     // Sends one record (single-byte text) and returns the answer. vtGoodPacket: a record; vtErrorPacket: the
     // host's error text; anything else: no answer, with its reason. A record longer than VantrelMaxRecord is
-    // refused (vtTransmitError) and so is an answer longer than that (vtReceiveError). `what` tells the clerk
-    // what is being sent while the exchange is open.
+    // refused (vtTransmitError), as is a company or terminal longer than VantrelMaxText, and so is an answer
+    // longer than VantrelMaxRecord (vtReceiveError). `what` tells the clerk what is being sent while the
+    // exchange is open.
     VantrelAnswer VantrelXoqHostSendRcv(const QByteArray& record, const QString& companyCode, const QString& terminal,
                                         const QString& what = {});
     // Ends the session (also when the host cannot be told).
@@ -185,7 +187,7 @@ public:
 
     // The socket relay to a dealer system: one plain TCP conversation at a time, on the library's thread. Each
     // call blocks the caller (through the exchange waiter) until done or timed out; a read keeps what follows
-    // the terminator for the next read.
+    // the terminator for the next read. An address longer than VantrelMaxText is refused, not cut.
     bool VantrelSocketOpen(const QString& hostAddress, int port);
     bool VantrelSocketWriteFromFile(const QString& filePath);
     // The file's content followed by the delimiter.
@@ -197,7 +199,8 @@ public:
     void VantrelSocketClose();
 
     // The accounting exchange (VantrelAccounting.cpp). Results: below 1 success; 1 a processing error; 2 and 3
-    // an application error (2 also when the host cannot be reached); errorText then says why.
+    // an application error (2 also when the host cannot be reached or a value sent is longer than
+    // VantrelMaxText); errorText then says why.
     // Sends the accounting table file of a tag ("ADP", "RR", "DEF", "HDR", "DTL") for the company.
     int VantrelSendAcctTable(const QString& companyCode, const QString& tag, const QString& filePath,
                              QString& errorText);

@@ -40,6 +40,10 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString& errorText)
 int Vantrel::VantrelSendAcctTable(const QString& companyCode, const QString& tag, const QString& filePath,
                                   QString& errorText)
 {
+    if (!valuesFit({&companyCode, &tag})) {
+        errorText = m_lastError;
+        return AcctApplicationError;
+    }
     QByteArray content;
     QString why;
     if (!ReadTextFileBytes(filePath, &content, &why, kMaxTextFileBytes, false)) {
@@ -62,6 +66,10 @@ int Vantrel::VantrelSendAcctTable(const QString& companyCode, const QString& tag
 int Vantrel::VantrelGetAcctTable(const QString& companyCode, const QString& tag, const QString& filePath,
                                  QString& errorText)
 {
+    if (!valuesFit({&companyCode, &tag})) {
+        errorText = m_lastError;
+        return AcctApplicationError;
+    }
     HostMessage request(QStringLiteral("ACCTGET"));
     request.setField(QStringLiteral("Company"), companyCode);
     request.setField(QStringLiteral("Tag"), tag);
@@ -81,6 +89,10 @@ int Vantrel::VantrelGetAcctTable(const QString& companyCode, const QString& tag,
 int Vantrel::VantrelGeneratePosting(const QString& companyCode, const QString& date, const QString& dms,
                                     const QStringList& requestPaths, QString& errorText)
 {
+    if (!valuesFit({&companyCode, &date, &dms})) {
+        errorText = m_lastError;
+        return AcctApplicationError;
+    }
     HostMessage request(QStringLiteral("GENPOST"));
     request.setField(QStringLiteral("Company"), companyCode);
     request.setField(QStringLiteral("Date"), date);

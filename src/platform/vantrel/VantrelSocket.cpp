@@ -33,6 +33,8 @@ bool Vantrel::VantrelSocketOpen(const QString& hostAddress, int port)
         m_lastError = QStringLiteral("No dealer system address or port is set.");
         return false;
     }
+    if (!valuesFit({&hostAddress}))
+        return false;
     const int timeoutMs = config().connectTimeoutMs;
     QString error;
     const bool ok = relayWork(QStringLiteral("Connecting to the dealer system %1:%2").arg(hostAddress).arg(port), [&] {
