@@ -47,6 +47,9 @@ inline constexpr TTransStatus IS_MK_READY{u'M', "Ready to Send"};
 // as it was and its control number waits in the recovery list.
 enum class TTransmitResult { Accepted, Refused, Unknown };
 
+// Field values by name, in the order they are set.
+using TFieldValues = QList<std::pair<QString, QString>>;
+
 // The result class of a host result code: 0, 2 and 4 by the first character, 1 for anything else.
 quint8 TransStatus(const QString& Status);
 // The value of a hexadecimal text (low byte); a character that is no hexadecimal digit gives 0 and the clerk
@@ -144,6 +147,11 @@ public:
     // answer into it; EList receives the host's message lines. The wire form is built in a copy: the row
     // changes only when an answer has been parsed (an error answer: its text in Msg1).
     TTransmitResult execTransmit(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, QStringList& EList);
+    // Sends the current registration row with the request's values in place of the row's own (a name the row
+    // has no field for is left out). The row changes only when the host accepts: then it takes the answer as
+    // execTransmit writes it. A refusal or an unknown outcome leaves it as it was (but for the lock mark of a
+    // held deal); the host's message lines go to EList.
+    TTransmitResult execRequest(kyx::db::Dataset& row, const TFieldValues& request, QStringList& EList);
     // The wire preparation and its undoing, on a name=value copy of a row.
     void PrepBeforeSend(kyx::TRecordType aRecType, QStringList& wire, bool inTransit) const;
     void PrepAfterReceive(QStringList& answer, kyx::TRecordType aRecType, bool inTransit) const;
@@ -230,11 +238,14 @@ private:
     // The engines' VIN and ZIP explosions go to the shared data module.
     void WireExplosions();
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
-    // The host's message lines into EList; a "dropped WID" answer locks the deal; errors are shown once.
-    void collectMessages(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& code,
-                         const QString& recordType, QStringList& EList);
+    TTransmitResult exchangeRow(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const TFieldValues* request,
+                                QStringList& EList);
+    // The host's message lines of the answer (the row once written, or the answer list) into EList; a "dropped
+    // WID" answer locks the deal in the row; errors are shown once.
+    void collectMessages(kyx::db::Dataset& row, const kyx::IRecordFields& answer, kyx::TRecordType aRecType,
+                         const QString& code, const QString& recordType, QStringList& EList);
     // An error box for the clerk; in an unattended session a line of the recovery's error log instead.
-    void tellClerkOrLog(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& text);
+    void tellClerkOrLog(const QString& control, const QString& text);
 };
 
 extern TdmProcess* dmProcess;

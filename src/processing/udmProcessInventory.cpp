@@ -37,14 +37,38 @@ const char* const kLeaseNames[] = {"LeaseFirstName", "LeaseMiddleName", "LeaseNa
 const char* const kOwnerNames[] = {"Own1FirstName", "OwnA1MiddleName", "Own1LastName",
                                    "Own2FirstName", "OwnA2MiddleName", "Own2LastName"};
 
+// The kinds (person or company) of the two names, which the state's names bring along.
+const char* const kLeaseNameTypes[] = {"LeaseNameType", "Lease2NameType"};
+const char* const kOwnerNameTypes[] = {"Own1Type", "Own2Type"};
+
+bool isLease(db::Dataset& row)
+{
+    return text(row, "Own1Type") == u"L";
+}
+
 const char* const* namesOf(db::Dataset& row)
 {
-    return text(row, "Own1Type") == u"L" ? kLeaseNames : kOwnerNames;
+    return isLease(row) ? kLeaseNames : kOwnerNames;
 }
 
 QString editText(db::Dataset& row, const char* name)
 {
     return TDatasetFields(row).editText(QString::fromLatin1(name));
+}
+
+// Sets a value of the row as it was before the send; an empty value stays as a line, so that the restore
+// empties the field rather than leaving whatever it then holds.
+void keepInPreBuf(QStringList& preBuf, const QString& name, const QString& value)
+{
+    const QString line = name + u'=' + value;
+    for (QString& existing : preBuf) {
+        const qsizetype eq = existing.indexOf(u'=');
+        if (eq >= 0 && sameFieldName(QStringView(existing).left(eq), name)) {
+            existing = line;
+            return;
+        }
+    }
+    preBuf << line;
 }
 
 // A plate list is offered for these deal codes (and for an in-transit deal that already has a plate).
@@ -229,13 +253,17 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
     if (stickers)
         fields.setText(QStringLiteral("Sticker"), offer.Sticker);
     fields.setText(QStringLiteral("UnSticker"), offer.WSticker);
-    TNameValueFields buffer(preBuf);
     for (int i = 0; i < 6; ++i) {
         const QString name = QString::fromLatin1(names[i]);
         if (takeState) // the restore after the preliminary step keeps the state's names
-            buffer.setText(name, fields.editText(name));
+            keepInPreBuf(preBuf, name, fields.editText(name));
         else
             fields.setEditText(name, entered.text(name));
+    }
+    if (takeState) {
+        // A name the state holds as a company's must not go back to being a person's, nor the reverse.
+        for (const char* type : isLease(row) ? kLeaseNameTypes : kOwnerNameTypes)
+            keepInPreBuf(preBuf, QString::fromLatin1(type), fields.text(QString::fromLatin1(type)));
     }
     row.Post();
     return answer;

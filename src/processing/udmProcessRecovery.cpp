@@ -1,10 +1,11 @@
 // Recovery and amendment of registrations, and recovery of inquiries, from the state host's copy.
 //
-// A stored row changes only when the host accepted the request and the clerk agreed: the request values of an
-// amendment or recovery are put back when the answer is anything but acceptance, so a refused amendment keeps
-// the deal's packed data (Section9) and record type, and an archived inquiry is not relabelled before the
-// clerk says Yes. The registration table is left open or closed as the caller had it (the entry screen may
-// hold it).
+// A stored registration changes only when the clerk agreed and the host accepted the request: the request's
+// values (an amendment's VIN, WID, amount and packed data in Section9, the record type) travel in the outgoing
+// copy only, and the row takes the host's answer once it is accepted. A refusal, a lost connection or a program
+// ended mid-exchange leave the row as it was; a row that did not exist is created bare (id and key) for the
+// answer and removed again unless the recovery succeeds. An archived inquiry is not relabelled before the clerk
+// says Yes. The registration table is left open or closed as the caller had it (the entry screen may hold it).
 #include "processing/ProcessContext.h"
 #include "processing/udmProcessRecovery.h"
 
@@ -44,13 +45,11 @@ QString dmvCode(TdmProcess& p)
     return c != nullptr ? c->DMVCode() : QString();
 }
 
-using TValues = QList<std::pair<QString, QString>>;
-
 // Sets the values on the row (edit and post) and returns what the row held before.
-TValues writeValues(db::Dataset& row, const TValues& values)
+TFieldValues writeValues(db::Dataset& row, const TFieldValues& values)
 {
     TDatasetFields fields(row);
-    TValues before;
+    TFieldValues before;
     row.Edit();
     for (const auto& [name, value] : values) {
         if (!fields.hasField(name))
@@ -66,7 +65,7 @@ TValues writeValues(db::Dataset& row, const TValues& values)
 struct TRegRequest {
     QString keyField;
     QString keyValue;
-    TValues values;
+    TFieldValues values;
     bool refreshByWID = false;
 };
 
@@ -100,16 +99,8 @@ TTransError sendRegRequest(TdmProcess& p, db::Dataset& row, const TRegRequest& r
         ErrorMsgs = QStringLiteral("%1 %2 could not be found in the registrations.").arg(req.keyField, req.keyValue);
         return teUnknown;
     }
-    const TValues before = writeValues(row, req.values);
     QStringList messages;
-    TTransmitResult sent = TTransmitResult::Unknown;
-    try {
-        sent = p.execTransmit(row, rtTitle, messages);
-    } catch (...) {
-        if (existed)
-            writeValues(row, before);
-        throw;
-    }
+    const TTransmitResult sent = p.execRequest(row, req.values, messages);
     if (sent == TTransmitResult::Accepted) {
         if (!existed && duplicateControl(p, row)) {
             ErrorMsgs = QStringLiteral("Control %1 already exists: the recovered copy was not kept.")
@@ -119,8 +110,6 @@ TTransError sendRegRequest(TdmProcess& p, db::Dataset& row, const TRegRequest& r
         return teNone;
     }
     ErrorMsgs = messages.join(u'\n');
-    if (existed)
-        writeValues(row, before);
     return sent == TTransmitResult::Refused ? teHostError : teUnknown;
 }
 
@@ -260,7 +249,7 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
         if (!yes) {
             result = teUserCancel;
         } else {
-            TValues before;
+            TFieldValues before;
             if (existed) {
                 before = writeValues(arc, {{InqTransFldName, QStringLiteral("ICVR")}});
             } else {
@@ -295,7 +284,7 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
     return result;
 }
 
-void TdmProcess::tellClerkOrLog(db::Dataset& row, TRecordType aRecType, const QString& message)
+void TdmProcess::tellClerkOrLog(const QString& control, const QString& message)
 {
     if (dmHost == nullptr || dmHost->Attended()) {
         MessageDlg(message, mtError, TMsgDlgButtons{mbOK});
@@ -304,6 +293,5 @@ void TdmProcess::tellClerkOrLog(db::Dataset& row, TRecordType aRecType, const QS
     // Nobody is there to close a box: the night's pass would hang on it.
     QString line = message.trimmed();
     line.replace(u'\r', u' ');
-    LogRecoveryProblem(text(row, aRecType == rtInquiry ? InqControlFldName : RegtControlFldName) + QStringLiteral(": ") +
-                       line);
+    LogRecoveryProblem(control + QStringLiteral(": ") + line);
 }

@@ -8,13 +8,15 @@ class TdmProcess;
 
 enum TTransError { teUnknown, teNone, teConnection, tePrint, teHostError, teUserCancel };
 
-// teNone: the host's copy is in the row. teHostError: refused (its messages in ErrorMsgs). teUserCancel: the
-// clerk declined to replace an existing row, the key was empty, or the answer named a control number another
-// row already has. teUnknown: not found after creating it, an exception, or an answer of unknown outcome.
-// A row that did not exist before is removed again on anything but teNone.
+// teNone: the host's copy is in the row. teHostError: refused (its messages in ErrorMsgs), or the answer named
+// a control number another row already has (that copy is not kept). teUserCancel: the clerk declined to
+// replace an existing row, or the key was empty. teUnknown: not found after creating it, an exception, or an
+// answer of unknown outcome. An existing row changes only with teNone; a row that did not exist before is
+// removed again on anything but teNone.
 TTransError processRecovery(TdmProcess& p, const QString& aControl, bool aInteractive, QString& ErrorMsgs, bool isWID,
                             const QString& asCMF);
-// The amendment is built in the outgoing record only: the stored row changes when the host accepts it.
+// The amendment is built in the outgoing record only: the stored row changes when the host accepts it, and
+// then holds the host's answer.
 TTransError processAmend(TdmProcess& p, const QString& aCMF, const QString& aControl, const QString& aWID,
                          const QString& aVIN, const QString& sEFTAmount, const QString& aComment, bool aInteractive,
                          QString& ErrorMsgs);

@@ -314,6 +314,15 @@ bool processOne(TRun& run, const QString& control)
     return !unknown;
 }
 
+// The clerk learns what went wrong: a failure reported to nobody is no report.
+void tellClerk(const QStringList& errors, QStringList* messages)
+{
+    if (messages != nullptr)
+        *messages = errors;
+    if (!errors.isEmpty())
+        MessageDlg(errors.join(u'\n'), mtWarning, TMsgDlgButtons{mbOK});
+}
+
 } // namespace
 
 bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunHooks& hooks, QStringList* messages)
@@ -346,6 +355,9 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
     } catch (...) {
         if (opened)
             dmHost->CloseCommSession();
+        // What the deals before the error got from the host (refusals, items not returned, outcomes not known)
+        // is not lost behind the error the caller shows, nor behind a failing refresh.
+        tellClerk(errors, messages);
         process.qryListRefresh(process.qryRegtList.get(), QString(), false);
         process.SuspendCDV(false);
         throw;
@@ -354,10 +366,6 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         dmHost->CloseCommSession();
     process.qryListRefresh(process.qryRegtList.get(), QString(), false);
     process.SuspendCDV(false);
-    // The clerk learns what went wrong: a failure reported to nobody is no report.
-    if (!errors.isEmpty())
-        MessageDlg(errors.join(u'\n'), mtWarning, TMsgDlgButtons{mbOK});
-    if (messages != nullptr)
-        *messages = errors;
+    tellClerk(errors, messages);
     return errors.isEmpty();
 }

@@ -39,6 +39,8 @@ bool processINVA(TdmProcess& process, kyx::db::Dataset& aDataSet, const QString&
                  const QString& sPlate, const QString& sSticker, const QString& sWSticker, QStringList& EList);
 
 // Processes the listed controls; on return aControlList holds those now complete. The collected messages are
-// shown to the clerk (and returned in messages). True when none was collected.
+// shown to the clerk (and returned in messages). True when none was collected. An error that ends the run
+// early (database, dialog, printing) is thrown on to the caller after the messages collected until then were
+// shown and returned.
 bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunHooks& hooks,
                  QStringList* messages = nullptr);

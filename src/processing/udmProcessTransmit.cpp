@@ -2,10 +2,16 @@
 // copy of the row, so that a failed exchange leaves no split values, markers or short years in the stored row;
 // the answer reaches the row only once it has been parsed. Three outcomes are told apart: accepted, refused,
 // and unknown (the host may have taken the record, but no trustworthy answer came back).
+//
+// A request (recovery, amendment) carries values the row does not hold yet: they are laid over the copy, and
+// the row takes the answer only when the host accepted it, so that a refusal, a lost connection or a program
+// that ends mid-exchange leave the stored row as it was.
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
 #include "framework/cKyxTypes.h"
+#include "platform/db/FieldValue.h"
+#include "platform/text/Currency.h"
 #include "platform/ui/DialogService.h"
 #include "processing/ProcessContext.h"
 #include "processing/DatasetFields.h"
@@ -109,6 +115,33 @@ void applyAnswer(db::Dataset& row, const QStringList& answer, const QHash<QStrin
             fields.setEditText(name, value);
         else
             fields.setText(name, value);
+    }
+}
+
+// The canonical text a field would hold once set to `text`, worked out without setting it: an amount is read
+// as the field reads it (one that is no amount throws as the field would), a text is cut to the field's size.
+QString asStored(const db::Field& field, const QString& text)
+{
+    const QVariant stored = db::TextToStored(field.DataType(), field.Size(), text, field.FieldName());
+    switch (TDatasetFields::kindOf(field)) {
+    case TFieldKind::Money:
+        return stored.isNull() ? QString() : Currency::fromRaw(stored.toLongLong()).toString();
+    case TFieldKind::Text:
+    case TFieldKind::Memo:
+        return stored.toString();
+    default:
+        return text;
+    }
+}
+
+// Lays the request's values over the wire copy; a name the row has no field for is left out, as the row
+// would not take it either.
+void overlay(db::Dataset& row, QStringList& wire, const TFieldValues& request)
+{
+    TNameValueFields w(wire);
+    for (const auto& [name, value] : request) {
+        if (const db::Field* field = row.FindField(name))
+            w.setText(name, asStored(*field, value));
     }
 }
 
@@ -256,6 +289,17 @@ void acceptedStatus(db::Dataset& row, const QString& code, const QString& record
 
 TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRecType, QStringList& EList)
 {
+    return exchangeRow(aDataSet, aRecType, nullptr, EList);
+}
+
+TTransmitResult TdmProcess::execRequest(db::Dataset& row, const TFieldValues& request, QStringList& EList)
+{
+    return exchangeRow(row, rtTitle, &request, EList);
+}
+
+TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecType, const TFieldValues* request,
+                                        QStringList& EList)
+{
     const QString control = fieldText(aDataSet, aRecType == rtInquiry ? InqControlFldName : RegtControlFldName);
     auto unknown = [&](const QString& why) {
         QString queued;
@@ -282,6 +326,8 @@ TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRec
     const bool inTransit = IsInTransit(aDataSet);
     QHash<QString, QString> before;
     QStringList wire = wireCopy(aDataSet, before);
+    if (request != nullptr)
+        overlay(aDataSet, wire, *request);
     PrepBeforeSend(aRecType, wire, inTransit);
     QStringList answer = wire;
     QString ErrMsg;
@@ -295,10 +341,31 @@ TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRec
     const bool title = aRecType != rtInquiry;
     QString code, recordType;
     bool accepted = false;
+    if (request != nullptr) {
+        // Only an acceptance reaches the row; a refusal is told from the answer itself.
+        if (RC == vtErrorPacket) {
+            EList << ErrMsg;
+            return TTransmitResult::Refused;
+        }
+        try {
+            PrepAfterReceive(answer, aRecType, inTransit);
+        } catch (const std::exception& e) {
+            return unknown(QStringLiteral("its answer could not be read (%1)").arg(QString::fromUtf8(e.what())));
+        }
+        TNameValueFields reply(answer);
+        code = reply.text(RegtTransStatFldName);
+        recordType = reply.text(RegtTransFldName);
+        const quint8 cls = TransStatus(code);
+        if (cls != 0 && cls != 4) {
+            collectMessages(aDataSet, reply, aRecType, code, recordType, EList);
+            return TTransmitResult::Refused;
+        }
+    }
     try {
         aDataSet.Edit();
         if (RC == vtGoodPacket) {
-            PrepAfterReceive(answer, aRecType, inTransit);
+            if (request == nullptr)
+                PrepAfterReceive(answer, aRecType, inTransit);
             applyAnswer(aDataSet, answer, before);
             code = fieldText(aDataSet, title ? RegtTransStatFldName : InqTransStatFldName);
             recordType = fieldText(aDataSet, title ? RegtTransFldName : InqTransFldName);
@@ -326,18 +393,18 @@ TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRec
         EList << ErrMsg;
         return TTransmitResult::Refused;
     }
-    collectMessages(aDataSet, aRecType, code, recordType, EList);
+    collectMessages(aDataSet, TDatasetFields(aDataSet), aRecType, code, recordType, EList);
     return accepted ? TTransmitResult::Accepted : TTransmitResult::Refused;
 }
 
-void TdmProcess::collectMessages(db::Dataset& row, TRecordType aRecType, const QString& code,
-                                 const QString& recordType, QStringList& EList)
+void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, TRecordType aRecType,
+                                 const QString& code, const QString& recordType, QStringList& EList)
 {
     QString errorText, helpText;
     bool lock = false;
     const bool dldvRefused = aRecType == rtInquiry && recordType == u"DLDV" && code != u"0";
     for (int i = 1; i <= 10; ++i) {
-        const QString m = fieldText(row, QStringLiteral("Msg%1").arg(i));
+        const QString m = answer.text(QStringLiteral("Msg%1").arg(i));
         if (m.isEmpty())
             continue;
         if (m.contains(u"dropped WID") && code == u"R") {
@@ -349,13 +416,14 @@ void TdmProcess::collectMessages(db::Dataset& row, TRecordType aRecType, const Q
                 helpText += m.mid(5);
             else
                 errorText += m.mid(5) + u'\r';
-            EList << QStringLiteral("%1 : %2").arg(fieldText(row, InqControlFldName), 10).arg(m);
+            EList << QStringLiteral("%1 : %2").arg(answer.text(InqControlFldName), 10).arg(m);
         } else {
             EList << m;
         }
     }
     if (lock) {
         // The lock is recorded before the clerk is told, so that a closed program still keeps the deal locked.
+        // It is the one mark a refused request leaves on the row: the host holds the deal.
         row.Edit();
         setField(row, QStringLiteral("OwnChg1"), QStringLiteral("L"));
         row.Post();
@@ -372,5 +440,5 @@ void TdmProcess::collectMessages(db::Dataset& row, TRecordType aRecType, const Q
     }
     if (dldvRefused && !helpText.isEmpty())
         errorText += u'\r' + helpText;
-    tellClerkOrLog(row, aRecType, errorText);
+    tellClerkOrLog(answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName), errorText);
 }

@@ -88,8 +88,19 @@ bool TdmdXoqProcess::SkipDupId(const QString& aMainTable, const QString& aArchTa
     return false;
 }
 
+void TdmdXoqProcess::followCompany()
+{
+    const QString folder = DbSession().Folder(db::Session::dbCompany);
+    if (folder == m_countedFolder)
+        return;
+    // Another company's ids say nothing about this one's.
+    m_countedFolder = folder;
+    fMaxReg = fMaxDefault = fMaxInq = -1;
+}
+
 int TdmdXoqProcess::nextId(int& counter, const QString& table, const QString& archive)
 {
+    followCompany();
     if (counter < 0)
         counter = std::max(MaxId(QStringLiteral("select max(id) from %1").arg(table)),
                            MaxId(QStringLiteral("select max(id) from %1").arg(archive)));
@@ -117,8 +128,9 @@ int TdmdXoqProcess::NextInq()
 
 int TdmdXoqProcess::NextDefault()
 {
-    if (fMaxDefault < 0)
-        fMaxDefault = MaxId(QStringLiteral("select max(id) from %1").arg(kDefaultsTable));
+    followCompany();
+    // Read at every call: another workstation of the company may have saved a template since.
+    fMaxDefault = std::max(fMaxDefault, MaxId(QStringLiteral("select max(id) from %1").arg(kDefaultsTable)));
     if (fMaxDefault < 1)
         fMaxDefault = 0;
     return ++fMaxDefault;

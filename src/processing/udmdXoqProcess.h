@@ -5,7 +5,8 @@
 // the new value is free.
 //
 // Several workstations share the tables. Ids come from an in-memory counter per kind, seeded from the highest
-// id of the table and its archive, and every candidate is checked against both tables; a row that draws its id
+// id of the table and its archive of the company database open at the time (the counters start afresh when
+// another company's database is opened), and every candidate is checked against both tables; a row that draws its id
 // is posted with PostNewReg / PostNewInq, which hold the database's write lock from the check to the insert and
 // draw again when another workstation took the id meanwhile. After 50 taken candidates in a row no number is
 // handed out: the error log has a line and TNumberingError is thrown (nothing is posted with a taken number).
@@ -53,7 +54,8 @@ public:
     // A new registration / inquiry id, free in the table and its archive; TNumberingError after 50 taken ones.
     int NextReg();
     int NextInq();
-    // A new template id (the highest + 1; templates are not archived).
+    // A new template id of the open company: above the highest stored one and above every id handed out before
+    // (templates are not archived).
     int NextDefault();
     // Eight random digits, each 0 to 8.
     QString GetRandomInq();
@@ -95,6 +97,8 @@ protected:
     int fMaxInq = -1;
 
 private:
+    // Starts the counters afresh when the company database is another than the one they were read from.
+    void followCompany();
     int nextId(int& counter, const QString& table, const QString& archive);
     bool idTaken(const QString& table, int id) const;
     bool referenceTaken(const QString& table, const QString& reference) const;
@@ -104,6 +108,7 @@ private:
                    const QString& value);
 
     kyx::db::Session* m_session;
+    QString m_countedFolder; // the company database folder the counters belong to
     std::unique_ptr<kyx::db::Query> m_qryRegtCtrlNumber;
     std::unique_ptr<kyx::db::Query> m_qryInqCtrlNumber;
     std::function<quint32(quint32)> m_random;

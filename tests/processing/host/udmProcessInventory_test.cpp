@@ -130,6 +130,43 @@ TEST_F(InventoryTest, NameChangeAnswerAsksWhichNamesToKeep)
         EXPECT_EQ(field("Own1LastName"), c.stateNameKept ? stateLast : QStringLiteral("PUBLIC")) << c.name;
         EXPECT_EQ(preBuf.contains(QStringLiteral("Own1LastName=PUBLIC")), !c.takeState) << c.name;
     }
+
+    // The state's names keep their kinds (person or company) through the restore: the owners' for a deal, the
+    // lessees' for a lease. An empty kind of the state's stays empty rather than keeping the entered one.
+    const struct {
+        const char* name;
+        bool lease;
+        bool takeState;
+        QStringList kindsAfter;
+    } kinds[] = {
+        {"owners, state's", false, true, {QStringLiteral("Own1Type=C"), QStringLiteral("Own2Type=")}},
+        {"owners, entered", false, false, {QStringLiteral("Own1Type=I"), QStringLiteral("Own2Type=I")}},
+        {"lessees, state's", true, true, {QStringLiteral("LeaseNameType=C"), QStringLiteral("Lease2NameType=")}},
+        {"lessees, entered", true, false, {QStringLiteral("LeaseNameType=I"), QStringLiteral("Lease2NameType=I")}},
+    };
+    for (const auto& k : kinds) {
+        const QString first = k.lease ? QStringLiteral("LeaseNameType") : QStringLiteral("Own1Type");
+        const QString second = k.lease ? QStringLiteral("Lease2NameType") : QStringLiteral("Own2Type");
+        row().Edit();
+        TDatasetFields state(row());
+        state.setText(QStringLiteral("Own1Type"), k.lease ? QStringLiteral("L") : QStringLiteral("C"));
+        state.setText(first, QStringLiteral("C"));
+        state.setText(second, QString());
+        row().Post();
+        QStringList preBuf{first + QStringLiteral("=I"), second + QStringLiteral("=I")};
+        if (k.lease)
+            preBuf << QStringLiteral("Own1Type=L");
+        TInventoryDialogs dialogs;
+        dialogs.NameChange = [&](const TNameChoice&, bool& takeState) {
+            takeState = k.takeState;
+            return 1;
+        };
+        dialogs.Confirm = [](TInventoryOffer&) { return 1; };
+        ASSERT_EQ(ConfirmUser(*process, row(), preBuf, dialogs), 1) << k.name;
+        for (const QString& line : k.kindsAfter)
+            EXPECT_TRUE(preBuf.contains(line))
+                << k.name << ": " << line.toStdString() << " in " << preBuf.join(u'|').toStdString();
+    }
 }
 
 } // namespace

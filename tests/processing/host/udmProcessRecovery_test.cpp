@@ -1,6 +1,7 @@
 // Recovery and amendment against the simulated host: the rows of Regt and InquiryArch before and after, for new
 // and existing rows, with the clerk's answer, and when the host refuses.
 #include "ProcessHostFixture.h"
+#include "platform/db/Table.h"
 #include "processing/uRecover.h"
 #include "processing/udmProcessRecovery.h"
 
@@ -26,7 +27,8 @@ protected:
     {
         addDeal(kVin, QStringLiteral("REGT"), QStringList{QStringLiteral("Control=") + control} + extra);
         QStringList messages;
-        ASSERT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Accepted);
+        ASSERT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Accepted)
+            << messages.join(u'\n').toStdString();
         if (!keepLocal)
             row().Delete();
     }
@@ -34,6 +36,18 @@ protected:
     {
         EXPECT_TRUE(row().Locate(QStringLiteral("Control"), control));
         return field(name);
+    }
+    // The stored registration, every column as the table holds it, read afresh from the database.
+    std::string stored(const QString& control)
+    {
+        db::Table table(&session, Session::dbCompany, QStringLiteral("Regt.db"));
+        table.Open();
+        QStringList columns;
+        if (!table.Locate(QStringLiteral("Control"), control))
+            return {};
+        for (const db::Field* f : table.FieldList())
+            columns << f->FieldName() + u'=' + f->AsString();
+        return columns.join(u'\n').toStdString();
     }
 };
 
@@ -164,6 +178,76 @@ TEST_F(RecoveryTest, AcceptedAmendmentTakesTheNewValues)
         << messages.toStdString();
     EXPECT_EQ(value(QStringLiteral("10000001"), "VehVIN"), QStringLiteral("2T1BURHE0JC123456"));
     EXPECT_EQ(field("Certificate"), QStringLiteral("W0000009"));
+}
+
+// A refused or lost amendment or recovery of an existing deal leaves nothing in the stored row: neither the
+// request's values (VIN, WID, amount, packed data, record type) nor the answer. While the exchange runs the row
+// holds nothing new either, so a program ended at that moment leaves it as it was.
+TEST_F(RecoveryTest, StoredRowChangesOnlyWhenTheHostAccepts)
+{
+    struct Case {
+        const char* name;
+        bool amend;
+        bool hostHolds; // complete at the host; otherwise the host does not know the control
+        bool drop;      // the connection drops before the answer
+        TTransError result;
+    };
+    const Case cases[] = {
+        {"amendment refused", true, false, false, teHostError},
+        {"amendment dropped", true, true, true, teUnknown},
+        {"recovery refused", false, false, false, teHostError},
+        {"recovery dropped", false, true, true, teUnknown},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("3%1").arg(++n, 7, 10, QLatin1Char('0'));
+        // A dropped connection ends the session: each case starts with a fresh one.
+        host->CloseCommSession();
+        ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess) << c.name;
+        const QStringList deal{QStringLiteral("Control=") + control, QStringLiteral("Section9=~~~~A;O1|POA|~"),
+                               QStringLiteral("EFTAmount=40.25")};
+        if (c.hostHolds)
+            hostHolds(control, true, deal);
+        else
+            addDeal(kVin, QStringLiteral("PEND"), deal + QStringList{QStringLiteral("TransactionStatus=P")});
+        const std::string before = stored(control);
+        ASSERT_FALSE(before.empty()) << c.name;
+        std::string duringExchange;
+        host->SetErrorLog([&](const QString&, const QString&) { duringExchange = stored(control); });
+        if (c.drop)
+            sim.fault(QStringLiteral("drop"));
+        QString messages;
+        const TTransError result =
+            c.amend ? processAmend(*process, QStringLiteral("DEMO01"), control, QStringLiteral("W0000009"),
+                                   QStringLiteral("2T1BURHE0JC123456"), QStringLiteral("12.50"),
+                                   QStringLiteral("NEW COMMENT"), false, messages)
+                    : processRecovery(*process, control, false, messages, false, QString());
+        EXPECT_EQ(result, c.result) << c.name << ": " << messages.toStdString();
+        EXPECT_FALSE(messages.isEmpty()) << c.name;
+        EXPECT_EQ(stored(control), before) << c.name;
+        if (c.drop) {
+            EXPECT_EQ(duringExchange, before) << c.name << ": the row while the answer was awaited";
+        }
+        host->SetErrorLog([](const QString&, const QString&) {});
+    }
+}
+
+TEST_F(RecoveryTest, RecoveryByWidBuildsANewRowFromTheHostsCopy)
+{
+    hostHolds(QStringLiteral("20000005"), false, {QStringLiteral("Certificate=W2222222")});
+    ASSERT_EQ(count(QStringLiteral("select count(*) from Regt")), 0);
+    QString messages;
+    EXPECT_EQ(processRecovery(*process, QStringLiteral("W2222222"), true, messages, true, QStringLiteral("DEMO01")),
+              teNone)
+        << messages.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Regt")), 1);
+    EXPECT_EQ(value(QStringLiteral("20000005"), "Certificate"), QStringLiteral("W2222222"));
+    EXPECT_EQ(field("VehVIN"), kVin);
+    EXPECT_EQ(field("Own1LastName"), QStringLiteral("PUBLIC"));
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("T"));
+    EXPECT_EQ(field("TransType"), QStringLiteral("REGT"));
+    EXPECT_EQ(field("CompanyCode"), QStringLiteral("DEMO01"));
+    EXPECT_EQ(TDialogService::Instance().Shown().size(), 0) << "a new row asks nothing";
 }
 
 class InquiryRecoveryTest : public RecoveryTest

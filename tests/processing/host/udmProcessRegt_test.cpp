@@ -190,6 +190,59 @@ TEST_F(RegtRunTest, AnswerThatCannotBeWrittenKeepsTheRowAndTheItemsAndQueuesTheC
     }
 }
 
+// A report module whose printing fails as a broken printer driver would.
+class FailingReports : public kyxtest::CountingReports
+{
+public:
+    TReportReturnStatus executeReport(TReportType, const QStringList&, const QStringList*, TReportDestination, int, int,
+                                      int, QWidget*) override
+    {
+        throw std::runtime_error("the printer driver failed");
+    }
+};
+
+// An error ends the run after a control already collected a message: the error goes on to the caller (which
+// shows it), and the clerk is still told what was collected before it.
+TEST_F(RegtRunTest, ErrorMidRunStillHandsOverTheCollectedMessages)
+{
+    const struct {
+        const char* name;
+        bool reportFails;
+        bool postFails;
+    } cases[] = {
+        {"certificate printing throws", true, false},
+        {"database refuses the completing record", false, true},
+    };
+    const auto beforePost = process->tblRegT->BeforePost;
+    FailingReports failing;
+    for (const auto& c : cases) {
+        if (!row().IsEmpty())
+            row().Delete();
+        TDialogService::Instance().Reset();
+        TDialogService::Instance().SetUnansweredHandler([](const QString&) {});
+        told.clear();
+        addDeal(
+            kVin, QStringLiteral("PRLM"),
+            {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"), QStringLiteral("Own1Sex=Y")});
+        hooks.Reports = c.reportFails ? static_cast<IReportService*>(&failing) : &reports;
+        process->tblRegT->BeforePost = [&](db::Dataset& d) {
+            if (c.postFails && d.FieldByName(QStringLiteral("TransType"))->AsString() == u"REGT")
+                throw std::runtime_error("the company database is locked");
+            beforePost(d);
+        };
+        QStringList controls{QStringLiteral("99999999"), QStringLiteral("10000001")};
+        EXPECT_THROW(run(controls), std::runtime_error) << c.name;
+        EXPECT_TRUE(told.join(u' ').contains(QStringLiteral("99999999"))) << c.name;
+        bool shown = false;
+        for (const TDialogRecord& box : TDialogService::Instance().Shown())
+            shown = shown || box.text.contains(QStringLiteral("99999999"));
+        EXPECT_TRUE(shown) << c.name << ": the clerk saw the collected messages";
+        process->tblRegT->BeforePost = beforePost;
+        if (row().State() != db::dsBrowse)
+            row().Cancel();
+    }
+}
+
 TEST_F(RegtRunTest, DuplicateTitleAddressIsNotSentAndComesBackOnARefusal)
 {
     addDeal(QStringLiteral("BADVIN"), QStringLiteral("PRLM"),

@@ -59,6 +59,13 @@ protected:
     void SetUp() override
     {
         station1 = openStation();
+        createTables();
+        process = std::make_unique<TestProcess>(*station1);
+    }
+
+    // The numbered tables in the company database station1 has open.
+    void createTables()
+    {
         const db::IndexDefList key = {{QString(), QStringLiteral("Id"), db::ixPrimary | db::ixUnique}};
         for (const QString& table : {kRegtTable, kRegtPgTable})
             db::CreateTable(*station1, Session::dbCompany, table,
@@ -74,7 +81,6 @@ protected:
                         {{QStringLiteral("Id"), db::ftInteger, 0, false},
                          {QStringLiteral("DefaultName"), db::ftString, 30, false}},
                         key);
-        process = std::make_unique<TestProcess>(*station1);
     }
 
     std::unique_ptr<Session> openStation()
@@ -132,6 +138,39 @@ TEST_F(NumberingTest, TemplateIdsCountOnFromTheHighest)
     insert(kDefaultsTable, 5, QStringLiteral("DefaultName"), QStringLiteral("STANDARD DEFAULT"));
     EXPECT_EQ(process->NextDefault(), 6);
     EXPECT_EQ(process->NextDefault(), 7);
+}
+
+TEST_F(NumberingTest, TemplateIdsStepOverOnesSavedElsewhere)
+{
+    EXPECT_EQ(process->NextDefault(), 1);
+    insert(kDefaultsTable, 9, QStringLiteral("DefaultName"), QStringLiteral("ANOTHER STATION'S"));
+    EXPECT_EQ(process->NextDefault(), 10);
+}
+
+// The clerk switches to another company: its numbers come from its own tables, not from the counters of the
+// company before (a template of the second company would otherwise take an id far above its own, or one
+// already in use there).
+TEST_F(NumberingTest, CountersFollowTheCompany)
+{
+    insert(kDefaultsTable, 40, QStringLiteral("DefaultName"), QStringLiteral("FIRST COMPANY"));
+    insert(kRegtTable, 30);
+    insert(kInquiryTable, 20, QStringLiteral("Reference"), QStringLiteral("00000001"));
+    EXPECT_EQ(process->NextDefault(), 41);
+    EXPECT_EQ(process->NextReg(), 31);
+    EXPECT_EQ(process->NextInq(), 21);
+
+    kyxtest::ScratchDir second;
+    station1->OpenDatabase(Session::dbCompany, second.path());
+    createTables();
+    insert(kDefaultsTable, 2, QStringLiteral("DefaultName"), QStringLiteral("SECOND COMPANY"));
+    insert(kRegtPgTable, 60);
+    EXPECT_EQ(process->NextDefault(), 3);
+    EXPECT_EQ(process->NextReg(), 61);
+    EXPECT_EQ(process->NextInq(), 1);
+
+    station1->OpenDatabase(Session::dbCompany, dir.path());
+    EXPECT_EQ(process->NextDefault(), 41);
+    EXPECT_EQ(process->NextReg(), 31);
 }
 
 TEST_F(NumberingTest, FiftyTakenIdsGiveAnErrorNotATakenId)
