@@ -190,7 +190,8 @@ void printCertificates(TRun& run, const QString& control)
 {
     if (run.hooks.Reports == nullptr ||
         !DoPrintReports(*run.hooks.Reports, run.process, &run.row, control, false, run.hooks.Certificates))
-        run.errors << QStringLiteral("Control %1 is complete, but its certificates did not print.").arg(control);
+        run.errors
+            << QStringLiteral("Control %1 was accepted by the host, but its certificates did not print.").arg(control);
 }
 
 // The preliminary record; false when the main record must not follow. unknown: no trustworthy answer came.

@@ -202,6 +202,9 @@ QWidget* MakeControl(const TRegtControl& c, QWidget* parent, kyx::db::DataSource
         auto* e = bind((c.Flags & cfReadOnly) ? new TReadOnlyDBEdit(parent) : new TCDVDBEdit(parent));
         if (c.MaxLength > 0)
             e->setMaxLength(c.MaxLength);
+        // A VIN is read and compared whole: its edits are wide enough to show one.
+        if (column == u"VehVIN")
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("1HGCM82633A004352")) + 16);
         if (c.Flags & cfReadOnly)
             e->CDVInvalidate(ccsEditable, CDVColor::system(CDVColor::BtnFace));
         return e;
