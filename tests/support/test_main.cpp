@@ -2,14 +2,21 @@
 // no widgets); the suites that paint pages (KYX_PAINT_TEST_MAIN: fonts and QPainter need a QGuiApplication, still
 // no widgets) and the widget suites (KYX_WIDGET_TEST_MAIN, a QApplication) on the offscreen platform unless the
 // caller chose a display, so that the build (which lists tests by running them) works without one, with the
-// widget dialog presenter registered as the program registers it.
+// widget dialog presenter registered as the program registers it. A fourth build (KYX_PROGRAM_APPLICATION_TEST_MAIN)
+// is the widget main under the program's own application object.
 #include "platform/ui/DialogService.h"
 
 #ifdef KYX_WIDGET_TEST_MAIN
 #include "framework/gui/WidgetDialogPresenter.h"
 
+#ifdef KYX_PROGRAM_APPLICATION_TEST_MAIN
+// The suite of the program's own application object (its exception handling in notify) runs under that object.
+#include "framework/gui/ExceptionDlg.h"
+using TestApplication = TKyxApplication;
+#else
 #include <QApplication>
 using TestApplication = QApplication;
+#endif
 #elif defined(KYX_PAINT_TEST_MAIN)
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;

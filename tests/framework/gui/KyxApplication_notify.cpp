@@ -179,18 +179,3 @@ TEST_F(KyxApplicationTest, AWorkerThatThrowsIsReportedOnceOnTheMainThreadAndItsC
     EXPECT_EQ(Log().count("The web service hung up."), 1);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join('\n').toStdString();
 }
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TKyxApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("XOQKYX-tests"));
-    RegisterWidgetDialogs();
-    ::testing::InitGoogleTest(&argc, argv);
-    TDialogService::Instance().SetUnansweredHandler(
-        [](const QString& description) { ADD_FAILURE() << "unanswered dialog: " << description.toStdString(); });
-    const int result = RUN_ALL_TESTS();
-    TDialogService::Instance().SetPresenter(nullptr);
-    return result;
-}
