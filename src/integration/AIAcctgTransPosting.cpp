@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace
 {
@@ -127,6 +128,12 @@ void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, b
 
 void TAIAcctgTrans::SendAICreateXMLRequest(const QString& date, const QString& startFile, bool overnight)
 {
+    // The host's documents carry the DMS log-on in clear: once the day's status row holds them (passwords
+    // blanked), they are not left on disk, however the run ends.
+    const auto removeDocuments = qScopeGuard([this] {
+        for (const QString& file : DocumentFiles())
+            QFile::remove(DocumentPath(file));
+    });
     bool failed = false;
     GetXMLPostingDocsFromHost(date, failed, overnight);
     if (failed || date.isEmpty())

@@ -360,6 +360,8 @@ TEST(AIAcctgTrans, DocumentsAreStoredWithoutPasswords)
     EXPECT_TRUE(memo.contains(QStringLiteral("<UserID>CLERK</UserID>"))) << memo.toStdString();
     EXPECT_FALSE(memo.contains(QStringLiteral("s3cret"))) << memo.toStdString();
     EXPECT_EQ(f.status(QStringLiteral("XOQDocRequest")), QStringLiteral("host document\r\n"));
+    for (const QString& file : TAIAcctgTrans::DocumentFiles())
+        EXPECT_FALSE(QFileInfo::exists(run->DocumentPath(file))) << file.toStdString() << " was left on disk";
 }
 
 TEST(AIAcctgTrans, UpdateXMLValueLeavesTheFirstLine)
