@@ -21,7 +21,8 @@ QString hostCode()
 
 QString stateCode()
 {
-    return CustomKYXApplication != nullptr ? CustomKYXApplication->StateCode() : QStringLiteral("PA");
+    const QString state = appValue([](TCustomKYXApplication& app) { return app.StateCode(); });
+    return state.isEmpty() ? QStringLiteral("PA") : state;
 }
 
 QString recordVersion()
@@ -32,5 +33,10 @@ QString recordVersion()
 QString userId()
 {
     return appValue([](TCustomKYXApplication& app) { return app.GetUserId(); });
+}
+
+QString terminalId()
+{
+    return appValue([](TCustomKYXApplication& app) { return app.GetTerminalID(); });
 }
 } // namespace kyx::processing

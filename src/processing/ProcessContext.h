@@ -4,6 +4,7 @@
 #include "framework/cCustomKyxAppl.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <exception>
 
 class TCompany;
@@ -14,21 +15,24 @@ namespace kyx::processing
 TCompany* company();
 // The company's code at the host: the open company's, else the host module's.
 QString hostCode();
-// The product's state ("PA" without an application object).
+// The product's state ("PA" without an application object or a state code).
 QString stateCode();
 // The version a record carries: characters 4 to 8 of the product version (empty when unknown).
 QString recordVersion();
 // The clerk's user id (empty when unknown).
 QString userId();
+// The workstation's terminal id (empty when unknown).
+QString terminalId();
 
-// A text the application object gives (empty without one, or when reading it fails).
+// A text the application object gives (empty without one, or when reading it fails: no workstation INI yet).
 template <typename Fn> QString appValue(Fn fn)
 {
     if (CustomKYXApplication == nullptr)
         return {};
     try {
         return fn(*CustomKYXApplication);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("Reading the application's settings failed: %s", e.what());
         return {};
     }
 }

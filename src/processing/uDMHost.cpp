@@ -7,6 +7,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/text/Cp1252.h"
 #include "processing/DatasetFields.h"
+#include "processing/ProcessContext.h"
 #include "processing/RecordOverlay.h"
 
 #include <QtDebug>
@@ -14,6 +15,8 @@
 #include <exception>
 
 using namespace kyx;
+using kyx::processing::appValue;
+using kyx::processing::userId;
 
 TdmHost* dmHost = nullptr;
 
@@ -21,24 +24,6 @@ namespace
 {
 
 const QString kPassword = QStringLiteral("Password");
-
-// A value of the application object; empty when there is none or it cannot be read (no workstation INI yet).
-template <typename Fn> QString appValue(Fn fn)
-{
-    if (CustomKYXApplication == nullptr)
-        return {};
-    try {
-        return fn(*CustomKYXApplication);
-    } catch (const std::exception& e) {
-        qWarning("TdmHost: %s", e.what());
-        return {};
-    }
-}
-
-QString userId()
-{
-    return appValue([](TCustomKYXApplication& app) { return app.GetUserId(); });
-}
 
 QString productVersion()
 {

@@ -3,6 +3,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/ui/DialogService.h"
+#include "processing/ProcessContext.h"
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
 #include "processing/uRecover.h"
@@ -22,20 +23,14 @@ void tell(const QString& message, bool interactive)
 
 QStringList request(const QDate& from, const QDate& to, const QString& type, const QString& continuation)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
-    TCompany* company = app != nullptr && app->HasCompany() ? app->Company() : nullptr;
+    TCompany* company = processing::company();
     QStringList lines;
     TNameValueFields r(lines);
-    r.setText(QStringLiteral("StateCode"), (app != nullptr ? app->StateCode() : QStringLiteral("PA")) + QStringLiteral("04"));
-    r.setText(QStringLiteral("CompanyCode"),
-              company != nullptr ? company->XOQCode() : dmHost != nullptr ? dmHost->CompCode() : QString());
-    QString user, version;
-    try {
-        user = app != nullptr ? app->GetUserId() : QString();
-        version = app != nullptr ? app->GetProdVer() : QString();
-    } catch (const std::exception&) {
-    }
-    r.setText(QStringLiteral("UserID"), user);
+    r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("04"));
+    r.setText(QStringLiteral("CompanyCode"), processing::hostCode());
+    // The list request carries the whole product version, not a record's five characters.
+    const QString version = processing::appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); });
+    r.setText(QStringLiteral("UserID"), processing::userId());
     r.setText(QStringLiteral("TransType"), QStringLiteral("RLST"));
     r.setText(QStringLiteral("Dealer"), company != nullptr ? company->DMVCode() : QString());
     r.setText(QStringLiteral("Version"), version);

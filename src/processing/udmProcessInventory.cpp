@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/text/SafeFile.h"
 #include "processing/DatasetFields.h"
+#include "processing/ProcessContext.h"
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
@@ -77,11 +78,6 @@ bool offersPlates(const QString& code, const QString& plate)
     static const QStringList codes = QStringLiteral("N,T,W,TO,WO,TS,GT,GW,TR,TX,WX,WR,DR,DW,GN,GR,GX,GE,GP")
                                          .split(u',');
     return codes.contains(code) || (code == u"NR" && !plate.isEmpty());
-}
-
-QString terminalId()
-{
-    return CustomKYXApplication != nullptr ? CustomKYXApplication->GetTerminalID() : QString();
 }
 
 } // namespace
@@ -222,7 +218,7 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
             const QString first = !offer.Plate.isEmpty() ? offer.Plate : text(row, "RepPlate");
             if (!first.isEmpty())
                 offer.Plates << first;
-            if (!LoadInvReserve(terminalId(), text(row, "PlateType"), QStringLiteral("V"), offer.Plates))
+            if (!LoadInvReserve(processing::terminalId(), text(row, "PlateType"), QStringLiteral("V"), offer.Plates))
                 offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
         }
     }
@@ -231,14 +227,14 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
         offer.Stickers << offer.Sticker;
         const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
         const QString type = exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString();
-        if (!LoadInvReserve(terminalId(), type, QStringLiteral("V"), offer.Stickers))
+        if (!LoadInvReserve(processing::terminalId(), type, QStringLiteral("V"), offer.Stickers))
             offer.Notes << QStringLiteral("Unable to retrieve list of available stickers");
     }
     if (!offer.WSticker.isEmpty()) {
         offer.WStickerShown = true;
         offer.WStickers << offer.WSticker;
         const QString type = u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); });
-        if (!LoadInvReserve(terminalId(), type, QStringLiteral("V"), offer.WStickers))
+        if (!LoadInvReserve(processing::terminalId(), type, QStringLiteral("V"), offer.WStickers))
             offer.Notes << QStringLiteral("Unable to retrieve list of available weight stickers");
     }
     process.SuspendCDV(false);

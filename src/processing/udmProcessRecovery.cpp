@@ -6,7 +6,6 @@
 // ended mid-exchange leave the row as it was; a row that did not exist is created bare (id and key) for the
 // answer and removed again unless the recovery succeeds. An archived inquiry is not relabelled before the clerk
 // says Yes. The registration table is left open or closed as the caller had it (the entry screen may hold it).
-#include "processing/ProcessContext.h"
 #include "processing/udmProcessRecovery.h"
 
 #include "framework/cCompany.h"
@@ -15,6 +14,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "processing/DatasetFields.h"
+#include "processing/ProcessContext.h"
 #include "processing/uDMHost.h"
 #include "processing/uRecover.h"
 #include "processing/udmProcess.h"

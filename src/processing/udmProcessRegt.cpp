@@ -124,16 +124,14 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
     QStringList request;
     TNameValueFields r(request);
     TCompany* company = processing::company();
-    const QString state = processing::appValue([](TCustomKYXApplication& a) { return a.StateCode(); });
-    r.setText(QStringLiteral("StateCode"), (state.isEmpty() ? QStringLiteral("PA") : state) + QStringLiteral("07"));
+    r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("07"));
     r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : text(aDataSet, "CompanyCode"));
     r.setText(QStringLiteral("UserID"), processing::userId());
     r.setText(QStringLiteral("TransType"), QStringLiteral("INVA"));
     r.setText(QStringLiteral("Dealer"), process.CompanyDMVCode ? process.CompanyDMVCode() : QString());
     r.setText(QStringLiteral("Version"), processing::recordVersion());
     r.setText(QStringLiteral("Control"), sControl);
-    r.setText(QStringLiteral("Location"),
-              processing::appValue([](TCustomKYXApplication& a) { return a.GetTerminalID(); }));
+    r.setText(QStringLiteral("Location"), processing::terminalId());
     bool any = false;
     auto item = [&](int n, const QString& type, const QString& serial) {
         r.setText(QStringLiteral("Action%1").arg(n), QStringLiteral("SA"));

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "Lib/validation/CDVCommaText.h"
 #include "platform/ui/DialogService.h"
+#include "processing/ProcessContext.h"
 #include "processing/udmProcess.h"
 #include "processing/udmProcessImported.h"
 
@@ -265,7 +266,7 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
     }
     setText(aDataSet, "Control", aControlNo);
     setText(aDataSet, "Lease2Id", aControlNo);
-    setText(aDataSet, "StateCode", (app != nullptr ? app->StateCode() : QStringLiteral("PA")) + QStringLiteral("01"));
+    setText(aDataSet, "StateCode", processing::stateCode() + QStringLiteral("01"));
     setText(aDataSet, "DMVDate", today);
     setText(aDataSet, "PlateIssueDate", today);
     setText(aDataSet, "LienFee", QStringLiteral("0"));
