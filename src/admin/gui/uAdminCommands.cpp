@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -27,7 +26,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QLineEdit>
-#include <QThread>
 
 namespace
 {
@@ -152,30 +150,18 @@ void showMembers(const QString& title, const QList<TArchiveMemberRow>& rows, QWi
     ExecModal(dialog);
 }
 
-// The host exchange runs on a worker thread; the window keeps painting while it waits.
+// The library runs the exchange on its host thread and waits through the program's exchange waiter: the window
+// keeps painting, and timer-driven work skips its turn meanwhile.
 kyx::TVantrelReturn updateOnHost(const THostPasswordRequest& r, const TPasswordChange& change)
 {
-    kyx::TVantrelReturn result = kyx::vtFailure;
-    const kyx::VantrelConfig config = kyx::vantrel().config();
-    QThread* worker = QThread::create([&] {
-        try {
-            kyx::Vantrel library(config);
-            result = library.VantrelXoqHostUpdatePw(r.Cmf, r.Version, r.UserId, change.OldPassword, change.NewPassword);
-        } catch (...) {
-            // Left to the thread, it would end the program: the change failed, and the report says why.
-            result = kyx::vtFailure;
-            TExceptionDialog::ReportThreadException(std::current_exception(), QThread::currentThread()->objectName());
-        }
-    });
-    worker->setObjectName(QStringLiteral("Host password update"));
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    BusyCursor busy;
-    worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    delete worker;
-    return result;
+    try {
+        kyx::Vantrel library(kyx::vantrel().config());
+        return library.VantrelXoqHostUpdatePw(r.Cmf, r.Version, r.UserId, change.OldPassword, change.NewPassword);
+    } catch (...) {
+        // The change failed, and the report says why.
+        TExceptionDialog::ExceptionHandler();
+        return kyx::vtFailure;
+    }
 }
 } // namespace
 
