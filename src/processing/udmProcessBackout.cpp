@@ -1,13 +1,13 @@
 // The back-out of a registration at the state host. The deal's status is "X" only while the record is out:
 // any answer but acceptance puts back the status and record type it had, so that the deal can be sent,
 // deleted or backed out again.
-#include "processing/ProcessContext.h"
 #include "processing/udmProcessBackout.h"
 
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DialogService.h"
+#include "processing/ProcessContext.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
 

@@ -1,5 +1,4 @@
 // Sending inquiries, moving their answers into registrations and archiving them.
-#include "processing/ProcessContext.h"
 #include "processing/udmProcessInquiry.h"
 
 #include "framework/cCompany.h"
@@ -8,6 +7,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/DialogService.h"
 #include "processing/DatasetFields.h"
+#include "processing/ProcessContext.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
 

@@ -1,9 +1,9 @@
-#include "processing/ProcessContext.h"
 #include "processing/gui/udlgRecover.h"
 
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
+#include "processing/ProcessContext.h"
 #include "processing/uDMHost.h"
 #include "processing/udmProcess.h"
 
