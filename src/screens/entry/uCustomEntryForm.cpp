@@ -311,6 +311,16 @@ void TCustomEntryForm::SelectInList(int index)
     m_filling = false;
 }
 
+void TCustomEntryForm::MarkInList(int index, bool checked)
+{
+    m_list.SetChecked(index, checked);
+    if (QListWidgetItem* item = m_clbControls->item(index)) {
+        m_filling = true;
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        m_filling = false;
+    }
+}
+
 void TCustomEntryForm::ListClicked(int row)
 {
     if (m_filling || row < 0 || row == m_list.Selected())

@@ -121,6 +121,8 @@ protected:
     // Fills the check-list box from the edit list.
     void RefreshList();
     void SelectInList(int index);
+    // Sets the ready mark of an edit-list entry, in the list and in its check-list box.
+    void MarkInList(int index, bool checked);
     // Applies the profile to the engine when shown.
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -165,14 +165,8 @@ void TCustomEntryForm::MaintTransmitExecute()
 bool TCustomEntryForm::IsTransmittable()
 {
     const bool ready = IsReadyToSend();
-    if (m_list.Selected() >= 0 && m_clbControls->isEnabled()) {
-        m_list.SetChecked(m_list.Selected(), ready);
-        if (QListWidgetItem* item = m_clbControls->item(m_list.Selected())) {
-            m_filling = true;
-            item->setCheckState(ready ? Qt::Checked : Qt::Unchecked);
-            m_filling = false;
-        }
-    }
+    if (m_list.Selected() >= 0 && m_clbControls->isEnabled())
+        MarkInList(m_list.Selected(), ready);
     return ready;
 }
 

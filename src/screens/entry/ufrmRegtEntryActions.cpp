@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -277,11 +276,8 @@ void TfrmRegtEntry::TransmitChecked()
     }
     if (!current.isEmpty())
         row.Locate(QStringLiteral("Control"), current);
-    for (int i = 0; i < clbControls()->count(); ++i) {
-        QListWidgetItem* item = clbControls()->item(i);
-        if (marked.contains(item->text()))
-            item->setCheckState(Qt::Checked);
-    }
+    for (const QString& control : marked)
+        MarkInList(EditList().IndexOf(control), true);
     MaintTransmitExecute();
 }
 
