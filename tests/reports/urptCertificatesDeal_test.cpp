@@ -217,4 +217,23 @@ TEST_F(CompletedDeal, TheSummaryCarriesItsFixedTexts)
         EXPECT_TRUE(page1.contains(QString::fromLatin1(text))) << text;
 }
 
+// The papers in the order a transmit asks for them with the shipped settings: the pull ticket, which this build
+// cannot make, is named to the clerk once, and the certificate after it reaches the printer.
+TEST_F(CompletedDeal, TheCertificateReachesThePrinterAfterAPaperThisBuildCannotMake)
+{
+    StoreCompletedDeal(QStringLiteral("DOE JANE Q"));
+    IReportService& service = *reports;
+    const QStringList keys{QStringLiteral("10000001")};
+    service.setReportSource(rscComm);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The pull ticket is not available in this version"));
+    EXPECT_EQ(service.executeReport(rtpPullTicket, keys, nullptr, rdsPrinter), rsFailed);
+    EXPECT_FALSE(service.hasReport(rtpPullTicket));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Hit Okay when ready to print"));
+    EXPECT_EQ(service.executeReport(rtpCertificate, keys, nullptr, rdsPrinter, 1, 1, 1), rsSuccessful);
+    service.setReportSource(rscCurrent);
+    ASSERT_EQ(spooler->jobs.size(), 1);
+    EXPECT_EQ(spooler->jobs[0].pages, 2);
+    EXPECT_EQ(context->errors.size(), 1); // the pull ticket's one log line
+}
+
 } // namespace
