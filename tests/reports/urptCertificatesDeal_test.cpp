@@ -31,10 +31,9 @@ protected:
         const TDDCsvFile csv = DDReadCsvFile(kyxtest::programDir() + QStringLiteral("/ddFields.csv"));
         ASSERT_TRUE(csv.Error.isEmpty()) << csv.Error.toStdString();
         const TDDDictionary dictionary = kyxtest::dictionaryFromFieldCsv(csv);
-        for (auto [database, logical, file] : {std::tuple{Session::dbCompany, "Regt", "Regt.db"},
-                                               std::tuple{Session::dbTbls, "Lookup", "Lookup.db"},
-                                               std::tuple{Session::dbData, "InsCo", "InsCo.db"},
-                                               std::tuple{Session::dbData, "Lien", "Lien.db"}}) {
+        for (auto [database, logical, file] :
+             {std::tuple{Session::dbCompany, "Regt", "Regt.db"}, std::tuple{Session::dbTbls, "Lookup", "Lookup.db"},
+              std::tuple{Session::dbData, "InsCo", "InsCo.db"}, std::tuple{Session::dbData, "Lien", "Lien.db"}}) {
             const TDDTableLayout layout = dictionary.Layout(QString::fromLatin1(logical), QString());
             ASSERT_FALSE(layout.IsEmpty()) << logical;
             kyx::db::CreateTable(session, database, QString::fromLatin1(file), layout.Fields, layout.Indexes);
@@ -60,7 +59,8 @@ protected:
         TDialogService::Instance().Reset();
     }
 
-    void Add(const QString& database, const char* table, std::initializer_list<std::pair<const char*, const char*>> values)
+    void Add(const QString& database, const char* table,
+             std::initializer_list<std::pair<const char*, const char*>> values)
     {
         kyx::db::Table t(&session, database, QString::fromLatin1(table));
         t.Open();
@@ -84,47 +84,46 @@ protected:
         auto date = [&t](const char* field, const QDate& value) {
             t.FieldByName(QString::fromLatin1(field))->SetAsDate(value);
         };
-        const QList<std::pair<const char*, const char*>> texts{
-            {"Id", "1"},
-            {"Control", "10000001"},
-            {"TransactionStatus", "T"},
-            {"TransStatDesc", "Complete"},
-            {"TransType", "REGT"},
-            {"TransStat", "0"},
-            {"PlateTagCode", "N"},
-            {"VehColor", "TR"},
-            {"Certificate", "26347P0000123A0001"},
-            {"TitleNum", "76543210901"},
-            {"OwnDwellAddr1", "TITLE & REG"},
-            {"OwnLocCity", "CLERK1"},
-            {"Dealer", "D0042"},
-            {"Own1FirstName", "JANE"},
-            {"OwnA1MiddleName", "Q"},
-            {"Own1LastName", "DOE"},
-            {"Own1Type", "I"},
-            {"OwnAddress1", "12 MAIN ST"},
-            {"OwnCity", "ERIE"},
-            {"OwnState", "PA"},
-            {"OwnZIP", "165011234"},
-            {"OwnCounty", "ERIE"},
-            {"InsCode", "SMP01"},
-            {"InsAgentNo", "POL-778"},
-            {"VehVIN", "1HGCM82633A004352"},
-            {"VehYear", "2021"},
-            {"VehMake", "HONDA"},
-            {"VehFuel", "G"},
-            {"VehGrossWeight", "4500"},
-            {"Plate", "LKM1234"},
-            {"PlateType", "PC"},
-            {"EmisTestType", "0"},
-            // money as the column keeps it
-            {"Warranty", "8995.00"},
-            {"TradeAmount", "1500"},
-            {"LocalTax", "539.70"},
-            {"Fee1", "39.00"},
-            {"RegFee", "5.00"},
-            {"Fee2", "58.00"},
-            {"EFTAmount", "641.70"}};
+        const QList<std::pair<const char*, const char*>> texts{{"Id", "1"},
+                                                               {"Control", "10000001"},
+                                                               {"TransactionStatus", "T"},
+                                                               {"TransStatDesc", "Complete"},
+                                                               {"TransType", "REGT"},
+                                                               {"TransStat", "0"},
+                                                               {"PlateTagCode", "N"},
+                                                               {"VehColor", "TR"},
+                                                               {"Certificate", "26347P0000123A0001"},
+                                                               {"TitleNum", "76543210901"},
+                                                               {"OwnDwellAddr1", "TITLE & REG"},
+                                                               {"OwnLocCity", "CLERK1"},
+                                                               {"Dealer", "D0042"},
+                                                               {"Own1FirstName", "JANE"},
+                                                               {"OwnA1MiddleName", "Q"},
+                                                               {"Own1LastName", "DOE"},
+                                                               {"Own1Type", "I"},
+                                                               {"OwnAddress1", "12 MAIN ST"},
+                                                               {"OwnCity", "ERIE"},
+                                                               {"OwnState", "PA"},
+                                                               {"OwnZIP", "165011234"},
+                                                               {"OwnCounty", "ERIE"},
+                                                               {"InsCode", "SMP01"},
+                                                               {"InsAgentNo", "POL-778"},
+                                                               {"VehVIN", "1HGCM82633A004352"},
+                                                               {"VehYear", "2021"},
+                                                               {"VehMake", "HONDA"},
+                                                               {"VehFuel", "G"},
+                                                               {"VehGrossWeight", "4500"},
+                                                               {"Plate", "LKM1234"},
+                                                               {"PlateType", "PC"},
+                                                               {"EmisTestType", "0"},
+                                                               // money as the column keeps it
+                                                               {"Warranty", "8995.00"},
+                                                               {"TradeAmount", "1500"},
+                                                               {"LocalTax", "539.70"},
+                                                               {"Fee1", "39.00"},
+                                                               {"RegFee", "5.00"},
+                                                               {"Fee2", "58.00"},
+                                                               {"EFTAmount", "641.70"}};
         for (const auto& [field, value] : texts)
             set(field, QString::fromLatin1(value));
         set("OwnLocAddress1", hostOwnerLine);
@@ -178,13 +177,10 @@ TEST_F(CompletedDeal, TheSummaryCarriesTheOwnerInsuranceFeesDatesWidAndTransacti
     const QList<QStringList> pages = PrintAfterTransmit();
     ASSERT_EQ(pages.size(), 2);
     const QStringList& page1 = pages[0];
-    for (const char* expected : {"DOE JANE Q",
-                                 "SAMPLE MUTUAL (SAMPLE DATA)/SMP01\nPOL-778\nNov 1, 2026 - May 1, 2027",
-                                 "539.70", "39.00", "5.00", "58.00", "$641.70",
-                                 "Dec 10, 2026", "12/26",
-                                 "26347 P000 0123A0 001",
-                                 "TITLE & REG", "CLERK1", "$8,995.00", "$1,500.00",
-                                 "12 MAIN ST\nERIE PA\n16501-1234\n"})
+    for (const char* expected :
+         {"DOE JANE Q", "SAMPLE MUTUAL (SAMPLE DATA)/SMP01\nPOL-778\nNov 1, 2026 - May 1, 2027", "539.70", "39.00",
+          "5.00", "58.00", "$641.70", "Dec 10, 2026", "12/26", "26347 P000 0123A0 001", "TITLE & REG", "CLERK1",
+          "$8,995.00", "$1,500.00", "12 MAIN ST\nERIE PA\n16501-1234\n"})
         EXPECT_TRUE(page1.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                    << page1.join(QStringLiteral(" | ")).toStdString();
     // neither the cipher text nor the birth date it holds is printed
@@ -206,14 +202,14 @@ TEST_F(CompletedDeal, TheSummaryCarriesItsFixedTexts)
 {
     StoreCompletedDeal(QStringLiteral("DOE JANE Q"));
     const QString page1 = PrintAfterTransmit().value(0).join(QLatin1Char('\n'));
-    for (const char* text : {"Request for Optional Registration At A Weight Exceeding the GVWR (MV-1005)",
-                             "WARNING: A truck or truck tractor", "Section 3709 of the Vehicle Code",
-                             "APPLICANT'S CERTIFICATION", "operating privilege", "fine and imprisonment",
-                             "certificate of title be issued", "Date Subscribed and Sworn to:",
-                             "Signature of Notary Administering Oath:", "Signature of Applicant or Authorized Signer:",
-                             "Signature of Co-Owner/Title of Authorized Signer:",
-                             "Signature of Person from whom Tag is being Transferred:",
-                             "VIN/GVWR Certification or Tracing is Required", "S E A L", "VOID"})
+    for (const char* text :
+         {"Request for Optional Registration At A Weight Exceeding the GVWR (MV-1005)",
+          "WARNING: A truck or truck tractor", "Section 3709 of the Vehicle Code", "APPLICANT'S CERTIFICATION",
+          "operating privilege", "fine and imprisonment", "certificate of title be issued",
+          "Date Subscribed and Sworn to:", "Signature of Notary Administering Oath:",
+          "Signature of Applicant or Authorized Signer:", "Signature of Co-Owner/Title of Authorized Signer:",
+          "Signature of Person from whom Tag is being Transferred:", "VIN/GVWR Certification or Tracing is Required",
+          "S E A L", "VOID"})
         EXPECT_TRUE(page1.contains(QString::fromLatin1(text))) << text;
 }
 

@@ -1,9 +1,9 @@
 // The papers an accepted registration prints, in order, against a report service that records its calls.
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
+#include "processing/records/ProcessModule.h"
 #include "processing/udmProcess.h"
 #include "processing/udmProcessCertificates.h"
-#include "processing/records/ProcessModule.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -87,20 +87,35 @@ TEST_F(CertificatesTest, PapersFollowTheDealAndTheSettings)
         TCertificateSettings settings;
         std::vector<TCall> expected;
     } cases[] = {
-        {"two cards", "NT", "2", "", "", standard,
+        {"two cards",
+         "NT",
+         "2",
+         "",
+         "",
+         standard,
          {{rtpPullTicket, 1, 1, 1}, {rtpCertificate, 1, 1, 3}, {rtpDuplicate, 1, 2, 3}, {rtpDuplicate, 1, 3, 3}}},
-        {"in transit, weight change", "NR", "1", "Y", "", standard,
+        {"in transit, weight change",
+         "NR",
+         "1",
+         "Y",
+         "",
+         standard,
          {{rtpPullTicket, 1, 1, 1}, {rtpITCertificate, 1, 1, 2}, {rptMV_1005, 1, 1, 1}, {rtpITDuplicate, 1, 2, 2}}},
         {"duplicate certificates", "NT", "x", "", "", dupsOnly, {{rtpCertificate, 1, 1, 1}, {rtpDupCert, 2, 1, 1}}},
-        {"in-transit duplicate certificates", "NR", "", "", "", dupsOnly,
+        {"in-transit duplicate certificates",
+         "NR",
+         "",
+         "",
+         "",
+         dupsOnly,
          {{rtpITCertificate, 1, 1, 1}, {rtpITDupCert, 2, 1, 1}}},
         {"amendment", "MA", "3", "Y", "", dupsOnly, {{rtpAmendedCertificate, 1, 1, 1}}},
         {"negative cards", "NT", "-2", "", "", TCertificateSettings{false, 1, false, 1}, {{rtpCertificate, 1, 1, 1}}},
     };
     for (const auto& c : cases) {
         TRecordingReports reports;
-        EXPECT_TRUE(DoPrintReports(reports, *process, &deal(c.tag, c.cards, c.weight, c.sex), QStringLiteral("10000001"),
-                                   false, c.settings))
+        EXPECT_TRUE(DoPrintReports(reports, *process, &deal(c.tag, c.cards, c.weight, c.sex),
+                                   QStringLiteral("10000001"), false, c.settings))
             << c.name;
         EXPECT_EQ(reports.calls, c.expected) << c.name;
         EXPECT_EQ(reports.sources, (std::vector<TReportSource>{rscComm, rscCurrent})) << c.name;
@@ -112,9 +127,9 @@ TEST_F(CertificatesTest, WidListPrintsItsThreeCertificates)
 {
     TRecordingReports reports;
     EXPECT_TRUE(DoPrintReports(reports, *process, nullptr, QStringLiteral("A1,B2"), true, {}));
-    EXPECT_EQ(reports.calls, (std::vector<TCall>{{rtpITCertificateWID, 1, 1, 1},
-                                                 {rtpAmendedCertificateWID, 1, 1, 1},
-                                                 {rtpCertificateWID, 1, 1, 1}}));
+    EXPECT_EQ(reports.calls,
+              (std::vector<TCall>{
+                  {rtpITCertificateWID, 1, 1, 1}, {rtpAmendedCertificateWID, 1, 1, 1}, {rtpCertificateWID, 1, 1, 1}}));
     EXPECT_EQ(reports.keys, (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
 }
 
