@@ -108,8 +108,11 @@ TEST_F(ShippedChoices, EveryChoiceOfTheEntryScreenOffersItems)
         EXPECT_TRUE(list->CodeList().contains(QLatin1String(c.code))) << name.toStdString() << " " << c.code;
     }
     // The clerk may still type an insurer or lienholder that is not saved yet.
-    for (const char* column : {"InsAgent", "InsCode", "Lien1FirstName", "Lien1LastName"})
-        EXPECT_EQ(lists.LookupListByName(ListOfColumn(QLatin1String(column)))->ComboType(), cbtEditable) << column;
+    for (const char* column : {"InsAgent", "InsCode", "Lien1FirstName", "Lien1LastName"}) {
+        const TCDVComboItem* list = lists.LookupListByName(ListOfColumn(QLatin1String(column)));
+        ASSERT_NE(list, nullptr) << column;
+        EXPECT_EQ(list->ComboType(), cbtEditable) << column;
+    }
     EXPECT_TRUE(CDVErrorLog::Instance().Lines().isEmpty()) << CDVErrorLog::Instance().Lines().join(u'\n').toStdString();
 }
 
@@ -123,9 +126,9 @@ TEST_F(ShippedChoices, TheSavedInsurersAndLienholdersAreMarkedSamples)
             EXPECT_TRUE(name.contains(QLatin1String("SAMPLE")) && name.endsWith(QLatin1String("(DEMO)")))
                 << table << " " << name.toStdString();
     }
-    EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("InsCo"), QStringLiteral("Id, Code, Migration")).first(),
+    EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("InsCo"), QStringLiteral("Id, Code, Migration")).value(0),
               QStringLiteral("1|SMPLA|Y"));
-    EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Lien"), QStringLiteral("LienCode, City, State, Zip")).first(),
+    EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Lien"), QStringLiteral("LienCode, City, State, Zip")).value(0),
               QStringLiteral("SMPL0001|HARRISBURG|PA|17101"));
 }
 
