@@ -1,11 +1,13 @@
 // One round trip of a registration or inquiry row with the state host. The record goes out from a name=value
-// copy of the row, so that a failed exchange leaves no split values, markers or short years in the stored row;
-// the answer reaches the row only once it has been parsed. Three outcomes are told apart: accepted, refused,
-// and unknown (the host may have taken the record, but no trustworthy answer came back).
+// copy of the row that keeps the row's typed values in their stored form (dates "yyyy-MM-dd", exact amounts), so
+// that the codec writes them in the host's form; a failed exchange leaves no split values, markers or short years
+// in the stored row. Three outcomes are told apart: accepted, refused, and unknown (the host may have taken the
+// record, but no trustworthy answer came back).
 //
-// A request (recovery, amendment) carries values the row does not hold yet: they are laid over the copy, and
-// the row takes the answer only when the host accepted it, so that a refusal, a lost connection or a program
-// that ends mid-exchange leave the stored row as it was.
+// What a caller prepares for the send (a record type, a status, a recovery's or amendment's values) is laid over
+// the copy as a request, and the row takes it together with the answer only when the host accepted: a refusal
+// stores the host's message lines and nothing else, and a lost connection or a program that ends mid-exchange
+// leaves the stored row as it was, but for the message lines cleared before the send.
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
@@ -400,6 +402,7 @@ TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     prepRowFields(aRecType, sentFrom, CompanyDMVCode ? CompanyDMVCode() : QString());
     QStringList wire = sentFrom;
     PrepBeforeSend(aRecType, wire, inTransit);
+    TNameValueFields(sentFrom).setText(QStringLiteral("Password"), QString()); // never rests in a stored row
     clearStoredMessages(aDataSet);
     QStringList answer = wire, echo;
     QString ErrMsg;
