@@ -61,6 +61,9 @@ public:
 
     // ---- the actions, in the order they run
     virtual void MaintNewExecute();
+    // The new deal being started is dropped without closing the screen, even when the edit list is left
+    // empty (the clerk left the new-transaction dialog with Esc).
+    void KeepOpenAfterCancel() { m_keepOpenOnCancel = true; }
     void MaintSaveExecute();
     void MaintCancelExecute();
     void MaintDeleteExecute();
@@ -155,4 +158,5 @@ private:
     bool m_filling = false;
     bool m_shownOnce = false;
     bool m_turning = false;
+    bool m_keepOpenOnCancel = false;
 };
