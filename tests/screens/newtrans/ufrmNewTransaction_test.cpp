@@ -378,6 +378,20 @@ TEST_F(NewTransactionDialogTest, RunsModallyThroughTheDialogService)
     EXPECT_EQ(list, "DEALTYPE2"); // a workstation's default: two steps
 }
 
+// The dialog's keys are each one key, and Done is the default button.
+TEST_F(NewTransactionDialogTest, KeysAreUniqueAndDoneIsTheDefault)
+{
+    TfrmNewTransaction& d = open();
+    QStringList keys;
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+        if (!QKeySequence::mnemonic(b->text()).isEmpty())
+            keys << QKeySequence::mnemonic(b->text()).toString();
+    }
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << keys.join(u',').toStdString();
+    EXPECT_TRUE(d.btnDone->isDefault());
+    process->tblRegT->Cancel();
+}
+
 // Esc leaves the dialog only: the entry screen that asked for the new deal stays open, with nothing kept;
 // Cancel on a screen opened for the new deal alone closes it, as before.
 TEST_F(NewTransactionDialogTest, EscLeavesTheDialogOnly)
