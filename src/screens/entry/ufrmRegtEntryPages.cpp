@@ -11,6 +11,8 @@
 #include "screens/entry/RegtEntryLayout.h"
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QShortcutEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -108,6 +110,10 @@ void TfrmRegtEntry::ShowPageReasons(bool rowShown)
 void TfrmRegtEntry::FocusFirstField()
 {
     if (!isVisible())
+        return;
+    // A screen behind another one in the main window does not take the focus from it.
+    if (QMdiSubWindow* sub = SubWindow(); sub != nullptr && sub->mdiArea() != nullptr &&
+                                           sub->mdiArea()->activeSubWindow() != sub)
         return;
     if (QWidget* first = EdgeControl(true))
         first->setFocus(Qt::TabFocusReason);
