@@ -58,8 +58,8 @@ bool writeEntries(const QString& path, const QList<TInFlightEntry>& entries, QSt
 }
 
 // Runs fn on the in-flight entries under the recovery list's lock; writes them back when fn changed them.
-bool changeEntries(const QString& folder, const std::function<bool(QList<TInFlightEntry>&, const QString& recoverPath,
-                                                                   QString& error)>& fn,
+bool changeEntries(const QString& folder,
+                   const std::function<bool(QList<TInFlightEntry>&, const QString& recoverPath, QString& error)>& fn,
                    QString& error)
 {
     return WithRecoverFileLock(

@@ -19,10 +19,10 @@
 #include "processing/DatasetFields.h"
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
+#include "processing/uRecover.h"
 #include "processing/udmProcess.h"
 #include "processing/udmProcessDLDVPrint.h"
 #include "processing/udmProcessImported.h"
-#include "processing/uRecover.h"
 
 #include <QHash>
 

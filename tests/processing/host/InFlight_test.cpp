@@ -143,7 +143,8 @@ TEST_F(InFlightTest, NothingIsSentWhenTheNoteCannotBeWritten)
     EXPECT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Refused);
     EXPECT_TRUE(scripted.received().isEmpty());
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.join(u' ').contains(QStringLiteral("Control 10000001 was not sent"))) << messages.join(u' ').toStdString();
+    EXPECT_TRUE(messages.join(u' ').contains(QStringLiteral("Control 10000001 was not sent")))
+        << messages.join(u' ').toStdString();
 }
 
 // The child sends the registration; the host takes it and kills the child before any answer reaches the row.
