@@ -104,6 +104,9 @@ TEST_F(CsvPluginTest, CharactersAndEdgesOfValuesReachTheImportUnchanged)
         {"UTF-8", header + utf8Row},
         {"UTF-8 with its byte order mark", "\xEF\xBB\xBF" + header + utf8Row},
         {"UTF-16 with its byte order mark", utf16},
+        {"Windows-1252 behind a UTF-8 mark", "\xEF\xBB\xBF" + header +
+                                                 "1, M\xFCller\t,\xA0"
+                                                 "Ann\xA0\r\n"},
         {"Windows-1252", header + "1, M\xFCller\t,\xA0"
                                   "Ann\xA0\r\n"},
     };

@@ -126,16 +126,17 @@ bool sameKey(const std::string& a, const char* b)
 
 QByteArray AsUtf8(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return bytes.mid(3);
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    // A UTF-8 mark is no promise: what follows it is checked all the same.
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = marked ? bytes.mid(3) : bytes;
+    if (!marked && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
         const auto encoding = bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
         QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
         return QString(utf16(bytes.mid(2))).toUtf8();
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? fromCp1252(bytes).toUtf8() : bytes;
+    const QString text = utf8(body);
+    return utf8.hasError() ? fromCp1252(body).toUtf8() : body;
 }
 
 bool ConvertCsv(const QByteArray& bytes, const QString& name, std::vector<std::string>& lines, QString& why)
