@@ -142,26 +142,32 @@ TEST_F(CsvPluginTest, ARetryAfterAnInterruptedRunAppendsNoLineTwice)
 
 TEST_F(CsvPluginTest, AnAppendThatCannotBeWrittenWholeLeavesTheBufferAsItWas)
 {
-    const QByteArray before = "imp_Control=7\r\n";
-    dir.write(QStringLiteral("company/FBuffer.txt"), before);
     QByteArray csv = "imp_Control,imp_Buyer1LastName\r\n";
-    for (int i = 1; i <= 50; ++i)
+    for (int i = 1; i <= 300; ++i)
         csv += QByteArray::number(i) + ",Lee\r\n";
     const QString path = dir.write(QStringLiteral("deals.csv"), csv);
-    // The disk fills after a few bytes of the append.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = rlim_t(before.size() + 100);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = run(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result, 1);
-    EXPECT_TRUE(told.contains(QLatin1String("cannot be written"))) << told.toStdString();
-    EXPECT_EQ(bufferBytes(), before);
-    EXPECT_TRUE(QFile::exists(path));
+    const QString bufferPath = company + QStringLiteral("/FBuffer.txt");
+    for (const QByteArray& before : {QByteArray("imp_Control=7\r\n"), QByteArray()}) {
+        SCOPED_TRACE(before.isEmpty() ? "no buffer yet" : "a buffer with a line");
+        QFile::remove(bufferPath);
+        if (!before.isEmpty())
+            dir.write(QStringLiteral("company/FBuffer.txt"), before);
+        // The disk fills after a few bytes of the append.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(before.size() + 1000); // room for the lock file, not for the lines
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = run(path);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(told.contains(QLatin1String("cannot be written"))) << told.toStdString();
+        EXPECT_EQ(QFile::exists(bufferPath), !before.isEmpty());
+        EXPECT_EQ(bufferBytes(), before);
+        EXPECT_TRUE(QFile::exists(path));
+    }
 }
 
 TEST_F(CsvPluginTest, OversizedFilesAndValuesAreRefusedWithTheirReason)

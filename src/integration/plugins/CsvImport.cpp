@@ -98,6 +98,8 @@ bool append(const QString& companyFolder, const std::vector<std::string>& lines,
     if (!written) {
         why = QStringLiteral("%1 cannot be written: %2").arg(out.fileName(), out.errorString());
         out.resize(before.size());
+        if (before.isEmpty())
+            out.remove(); // no buffer was there before: none is left behind
         return false;
     }
     return true;
