@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the demo need (as root; a no-op when present).
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libzint-dev libzip-dev libxml2-dev libxslt1-dev libssl-dev libxlsxwriter-dev
+      libzint-dev libzip-dev libxml2-dev libxslt1-dev libssl-dev libxlsxwriter-dev clang libclang-rt-dev
       xvfb xauth imagemagick poppler-utils fonts-dejavu-core fonts-liberation libzxing-dev)
 missing=()
 for p in "${pkgs[@]}"; do

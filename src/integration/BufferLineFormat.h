@@ -1,7 +1,11 @@
 #pragma once
 // How one deal is written as a line of the import buffer: comma text of name=value items, an item that holds a
-// blank, a comma or a double quote put in double quotes with inner double quotes doubled. Header-only, so that
-// the shipped plug-in writes exactly what the import reads.
+// blank, a tab, a comma or a double quote put in double quotes with inner double quotes doubled. Header-only, so
+// that the shipped plug-in writes exactly what the import reads.
+//
+// The buffer is UTF-8 text. Leading and trailing blanks and tabs of a name or value are not part of it; no
+// other character is trimmed (a no-break space at the edge of a value stays), on either side.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,9 +14,27 @@
 namespace kyx::import
 {
 
+// The longest buffer line, in bytes without the line end. A deal of every key with long values stays far below.
+inline constexpr std::size_t kMaxBufferLineBytes = 64 * 1024;
+
+// The characters trimmed from the edges of names and values.
+constexpr bool IsBufferBlank(char32_t c)
+{
+    return c == U' ' || c == U'\t';
+}
+
+inline std::string_view TrimBufferBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBufferBlank(char32_t(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBufferBlank(char32_t(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
 inline std::string QuoteBufferItem(std::string_view item)
 {
-    const bool quote = item.empty() ? false : item.find_first_of(" ,\"") != std::string_view::npos;
+    const bool quote = item.empty() ? false : item.find_first_of(" \t,\"") != std::string_view::npos;
     if (!quote)
         return std::string(item);
     std::string out = "\"";
@@ -25,7 +47,7 @@ inline std::string QuoteBufferItem(std::string_view item)
     return out;
 }
 
-// Bytes in, bytes out: the buffer is single-byte text and only its ASCII punctuation has a meaning here.
+// Bytes in, bytes out: only the ASCII punctuation of the UTF-8 text has a meaning here.
 inline std::string JoinBufferItems(const std::vector<std::pair<std::string, std::string>>& items)
 {
     std::string line;

@@ -1,5 +1,6 @@
 #include "integration/ImportBuffer.h"
 
+#include "integration/BufferLineFormat.h"
 #include "integration/KyxImpConst.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
@@ -9,6 +10,32 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+namespace
+{
+
+// The one trimming rule of the buffer (BufferLineFormat.h): blanks and tabs only.
+QString trimmedBlanks(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && kyx::import::IsBufferBlank(text[b].unicode()))
+        ++b;
+    while (e > b && kyx::import::IsBufferBlank(text[e - 1].unicode()))
+        --e;
+    return text.mid(b, e - b).toString();
+}
+
+// The buffer is UTF-8; a line that is not (written by an older plug-in) is read as Windows-1252, so every
+// byte still means what it meant.
+QString decodeLine(const QByteArray& line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(line);
+    return utf8.hasError() ? kyx::fromCp1252(line) : text;
+}
+
+} // namespace
 
 const QString TImportBufferFile::kFileName = QStringLiteral("FBuffer.txt");
 const QString TImportBufferFile::kLockName = QStringLiteral("FBuffer.lck");
@@ -19,7 +46,7 @@ bool SplitBufferItems(const QString& line, QStringList& items)
     const qsizetype n = line.size();
     qsizetype i = 0;
     while (i <= n) {
-        while (i < n && line[i] == u' ')
+        while (i < n && kyx::import::IsBufferBlank(line[i].unicode()))
             ++i;
         QString item;
         if (i < n && line[i] == u'"') {
@@ -46,7 +73,7 @@ bool SplitBufferItems(const QString& line, QStringList& items)
         } else {
             const qsizetype comma = line.indexOf(u',', i);
             const qsizetype end = comma < 0 ? n : comma;
-            item = line.mid(i, end - i).trimmed();
+            item = trimmedBlanks(QStringView(line).mid(i, end - i));
             i = end;
         }
         items << item;
@@ -74,7 +101,7 @@ std::optional<TBufferDeal> TBufferDeal::Parse(const QString& line, QString* erro
         const qsizetype eq = item.indexOf(u'=');
         if (eq <= 0)
             continue;
-        const QString key = item.left(eq).trimmed().toUpper();
+        const QString key = trimmedBlanks(QStringView(item).left(eq)).toUpper();
         if (!deal.m_values.contains(key))
             deal.m_values.insert(key, item.mid(eq + 1));
     }
@@ -83,7 +110,7 @@ std::optional<TBufferDeal> TBufferDeal::Parse(const QString& line, QString* erro
 
 QString TBufferDeal::Control() const
 {
-    return Value(cFieldNames[0]).trimmed();
+    return trimmedBlanks(Value(cFieldNames[0]));
 }
 
 TBufferDeal TBufferDeal::UpperCased() const
@@ -95,6 +122,13 @@ TBufferDeal TBufferDeal::UpperCased() const
     return upper;
 }
 
+bool BufferLineTooLong(const QString& line)
+{
+    const auto cap = qsizetype(kyx::import::kMaxBufferLineBytes);
+    // A UTF-16 unit stands for one to three UTF-8 bytes: count the bytes only when it matters.
+    return line.size() > cap || (line.size() * 3 > cap && line.toUtf8().size() > cap);
+}
+
 QList<TBufferLine> MakeBufferLines(const QStringList& texts)
 {
     QList<TBufferLine> lines;
@@ -104,7 +138,9 @@ QList<TBufferLine> MakeBufferLines(const QStringList& texts)
         line.Id = int(lines.size());
         line.Text = text;
         QString problem;
-        if (const auto deal = TBufferDeal::Parse(text, &problem)) {
+        if (BufferLineTooLong(text))
+            problem = QStringLiteral("the line is longer than %1 bytes").arg(kyx::import::kMaxBufferLineBytes);
+        else if (const auto deal = TBufferDeal::Parse(text, &problem)) {
             line.Control = deal->Control();
             if (line.Control.isEmpty())
                 problem = QStringLiteral("the line has no control number (imp_Control)");
@@ -143,7 +179,7 @@ QStringList TImportBufferFile::SplitText(const QByteArray& bytes)
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.trimmed().isEmpty())
-            lines << kyx::fromCp1252(line);
+            lines << decodeLine(line);
     }
     return lines;
 }
@@ -219,8 +255,8 @@ bool TImportBufferFile::RemoveLines(const QStringList& consumed, QString* error)
             *error = QStringLiteral("%1 cannot be written: %2").arg(name, out.errorString());
         return false;
     }
-    out.write(kyx::toCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    if (!out.commit()) {
+    const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
         if (error)
             *error = QStringLiteral("%1 cannot be written: %2").arg(name, out.errorString());
         return false;

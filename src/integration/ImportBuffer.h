@@ -2,10 +2,13 @@
 // The import buffer "FBuffer.txt" of the company folder: one deal per line, written by the dealer-system
 // plug-ins and read, pruned and rewritten by the import.
 //
-// A line is comma text of name=value items (BufferLineFormat.h). Items are separated by commas only; an item
-// that starts with a double quote runs to its closing quote (two quotes inside stand for one), and a line whose
-// quote never closes is unreadable. Keys match without regard to case; when a key occurs twice the first value
-// counts. A deal is known by the value of imp_Control, compared exactly.
+// The file is UTF-8 (a line that is not valid UTF-8 is read as Windows-1252, as older plug-ins wrote it) and
+// is rewritten as UTF-8. A line is comma text of name=value items (BufferLineFormat.h). Items are separated by
+// commas only; an item that starts with a double quote runs to its closing quote (two quotes inside stand for
+// one), and a line whose quote never closes is unreadable. Keys match without regard to case; when a key occurs
+// twice the first value counts. Names and unquoted items lose leading and trailing blanks and tabs, nothing
+// else. A line longer than kMaxBufferLineBytes is not parsed and cannot be imported. A deal is known by the
+// value of imp_Control, compared exactly.
 //
 // Several workstations share the company folder: the file is read and rewritten only while holding the lock
 // file "FBuffer.lck" beside it (QLockFile, the same lock the shipped plug-in takes while it appends), and it is
@@ -47,7 +50,7 @@ struct TBufferLine {
     QString Text;
     QString Control;
     bool Readable = false;
-    QString Problem; // why the line cannot be imported (no control, unclosed quote)
+    QString Problem; // why the line cannot be imported (no control, unclosed quote, too long)
 };
 
 class TImportBufferFile
@@ -70,7 +73,7 @@ public:
     // reason, when it could not (the file is then unchanged).
     bool RemoveLines(const QStringList& consumed, QString* error) const;
 
-    // The lines of a text as the buffer holds them (Windows-1252, CR LF or LF).
+    // The lines of a text as the buffer holds them (UTF-8, else Windows-1252 line by line; CR LF or LF).
     static QStringList SplitText(const QByteArray& bytes);
 
 private:
@@ -79,6 +82,9 @@ private:
     QString m_folder;
     int m_lockWaitMs;
 };
+
+// True when a line is longer than the buffer allows.
+bool BufferLineTooLong(const QString& line);
 
 // Loads lines into TBufferLine records (Id = position), parsing each for its control.
 QList<TBufferLine> MakeBufferLines(const QStringList& texts);

@@ -12,7 +12,12 @@
  *         ImportCSVPath, and DebugMode=DEBUG only while a debugger is attached.
  * The plug-in appends one line per deal to "FBuffer.txt" in CompPath, holding the lock file "FBuffer.lck"
  * (a QLockFile) while it writes, and must not leave consumed files matching the import extension in the
- * import folder. It returns 0 on success; any other value is a failure, described in message (UTF-8,
+ * import folder. The buffer is UTF-8 text, lines ended by CR LF, in the line format of BufferLineFormat.h:
+ * names and values lose leading and trailing blanks and tabs and nothing else; a line holds no NUL and no
+ * line break and is at most 65,536 bytes long (kMaxBufferLineBytes; a longer line is not imported). A line
+ * that is not valid UTF-8 is read as Windows-1252. The lines of one dealer-system file are appended together
+ * or not at all, and a line the buffer already holds is not appended again.
+ * It returns 0 on success; any other value is a failure, described in message (UTF-8,
  * NUL-terminated, at most messageSize bytes with the NUL). The program waits for the call to return. */
 #ifdef __cplusplus
 extern "C" {

@@ -40,6 +40,26 @@ TEST(BufferLine, WrittenLinesReadBack)
     EXPECT_EQ(deal->Value(u"imp_buyercity"), QStringLiteral("New Hope"));
 }
 
+TEST(BufferLine, EveryValueTheWriterKeepsReadsBackAsItWas)
+{
+    // One trimming rule on both sides: blanks and tabs at the edges go, everything else stays.
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral(" X\t"), QStringLiteral("X")},
+        {QStringLiteral("\u00A0X\u00A0"), QStringLiteral("\u00A0X\u00A0")},
+        {QStringLiteral("\u2003Em\u3000"), QStringLiteral("\u2003Em\u3000")},
+        {QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+        {QStringLiteral("M\u00FCller"), QStringLiteral("M\u00FCller")},
+        {QStringLiteral("\"q\" , r"), QStringLiteral("\"q\" , r")},
+    };
+    for (const auto& [value, expected] : cases) {
+        const std::string kept(kyx::import::TrimBufferBlanks(value.toStdString()));
+        const std::string line = kyx::import::JoinBufferItems({{"imp_Control", "1"}, {"imp_Buyer1LastName", kept}});
+        const auto deal = TBufferDeal::Parse(QString::fromUtf8(line));
+        ASSERT_TRUE(deal) << line;
+        EXPECT_EQ(deal->Value(u"imp_Buyer1LastName"), expected) << line;
+    }
+}
+
 TEST(BufferLine, KeysIgnoreCaseAndTheFirstValueCounts)
 {
     const auto deal = TBufferDeal::Parse(QStringLiteral("IMP_CONTROL= 77 ,imp_Control=88,novalue,=x"));
@@ -86,6 +106,36 @@ TEST(BufferFile, RewritingKeepsLinesAddedMeanwhileAndDeletesAnEmptyFile)
     dir.write(QStringLiteral("FBuffer.txt"), "\r\n");
     ASSERT_TRUE(buffer.RemoveLines({}, &error));
     EXPECT_FALSE(buffer.Exists());
+}
+
+TEST(BufferFile, ReadsUtf8AndOlderWindows1252LinesAndRewritesUtf8)
+{
+    ScratchDir dir;
+    dir.write(QStringLiteral("FBuffer.txt"), "imp_Control=1,imp_Buyer1LastName=M\xC3\xBCller\r\n"
+                                             "imp_Control=2,imp_Buyer1LastName=M\xFCller\r\n"
+                                             "imp_Control=3\r\n");
+    const TImportBufferFile buffer(dir.path());
+    QList<TBufferLine> lines;
+    QString error;
+    ASSERT_TRUE(buffer.Load(lines, &error)) << error.toStdString();
+    ASSERT_EQ(lines.size(), 3);
+    for (int i : {0, 1})
+        EXPECT_EQ(TBufferDeal::Parse(lines[i].Text)->Value(u"imp_Buyer1LastName"), QStringLiteral("M\u00FCller"));
+    ASSERT_TRUE(buffer.RemoveLines({lines[2].Text}, &error)) << error.toStdString();
+    EXPECT_EQ(dir.read(QStringLiteral("FBuffer.txt")),
+              QByteArray("imp_Control=1,imp_Buyer1LastName=M\xC3\xBCller\r\n"
+                         "imp_Control=2,imp_Buyer1LastName=M\xC3\xBCller\r\n"));
+}
+
+TEST(BufferFile, ALineBeyondTheCapIsNotReadAsADeal)
+{
+    const QString cap =
+        QStringLiteral("imp_Control=1,imp_Buyer1LastName=") + QString(int(kyx::import::kMaxBufferLineBytes), u'x');
+    const QList<TBufferLine> lines = MakeBufferLines({QStringLiteral("imp_Control=2"), cap});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].Readable);
+    EXPECT_FALSE(lines[1].Readable);
+    EXPECT_TRUE(lines[1].Problem.contains(QLatin1String("longer than 65536 bytes"))) << lines[1].Problem.toStdString();
 }
 
 TEST(BufferFile, ALockedBufferIsNeitherReadNorRewritten)

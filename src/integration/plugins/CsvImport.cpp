@@ -1,86 +1,26 @@
 // The import plug-in shipped with the program, "CSVImport.so": it reads CSV files whose header line names the
 // buffer keys (imp_Control ... imp_Buyer2Zip, imp_Buyer1Suffix, or any other key an "[IMPORT MAP]" line uses)
-// and appends one buffer line per data row to FBuffer.txt of the company folder. Bytes pass through unchanged:
-// the CSV file and the buffer are both single-byte text. A file that was converted whole is renamed with
+// and appends one buffer line per data row to FBuffer.txt of the company folder (CsvConvert.h). The buffer is
+// UTF-8; a CSV file in UTF-8, UTF-16 or Windows-1252 keeps its characters. A file is converted whole or not at
+// all, and its lines reach the buffer together or not at all; a file that was converted is renamed with
 // ".done" appended, so it is not offered again; a file with a fault is left alone and reported.
 #include "integration/BufferLineFormat.h"
 #include "integration/ImportPluginApi.h"
+#include "integration/plugins/CsvConvert.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QString>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
-
-using Row = std::vector<std::string>;
-
-// Splits CSV bytes into rows; false when a quote does not close.
-bool parseCsv(const QByteArray& bytes, std::vector<Row>& rows)
-{
-    Row row;
-    std::string field;
-    bool quoted = false, any = false;
-    auto endField = [&] {
-        row.push_back(field);
-        field.clear();
-        any = true;
-    };
-    auto endRow = [&] {
-        if (any || !field.empty())
-            endField();
-        bool blank = true;
-        for (const std::string& f : row)
-            blank = blank && f.find_first_not_of(" \t") == std::string::npos;
-        if (!blank)
-            rows.push_back(row);
-        row.clear();
-        any = false;
-    };
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < bytes.size() && bytes[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += (c == '\r' || c == '\n') ? ' ' : c; // a buffer line cannot hold a line break
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            endField();
-        } else if (c == '\n') {
-            endRow();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (quoted)
-        return false;
-    endRow();
-    return true;
-}
-
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-bool sameKey(const std::string& a, const char* b)
-{
-    return QString::fromLatin1(a.c_str()).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // The buffer lines of one CSV file; false with a reason when the file cannot be converted.
 bool convert(const QString& path, std::vector<std::string>& lines, QString& why)
@@ -90,38 +30,17 @@ bool convert(const QString& path, std::vector<std::string>& lines, QString& why)
         why = QStringLiteral("%1 cannot be read").arg(path);
         return false;
     }
-    std::vector<Row> rows;
-    if (!parseCsv(file.readAll(), rows)) {
-        why = QStringLiteral("%1: a double quote does not close").arg(path);
+    const qint64 cap = kyx::csvimport::kMaxImportFileBytes;
+    const QByteArray bytes = file.read(cap + 1);
+    if (bytes.size() > cap) {
+        why = QStringLiteral("%1 is larger than %2 MB; it is not imported").arg(path).arg(cap / (1024 * 1024));
         return false;
     }
-    if (rows.empty())
-        return true;
-    Row header = rows.front();
-    int control = -1;
-    for (size_t i = 0; i < header.size(); ++i) {
-        header[i] = trimmed(header[i]);
-        if (sameKey(header[i], "imp_Control"))
-            control = int(i);
-    }
-    if (control < 0) {
-        why = QStringLiteral("%1: the header line names no imp_Control column").arg(path);
+    if (file.error() != QFileDevice::NoError) {
+        why = QStringLiteral("%1 cannot be read").arg(path);
         return false;
     }
-    for (size_t r = 1; r < rows.size(); ++r) {
-        const Row& row = rows[r];
-        if (size_t(control) >= row.size() || trimmed(row[control]).empty()) {
-            why = QStringLiteral("%1: row %2 has no control number").arg(path).arg(r + 1);
-            return false;
-        }
-        std::vector<std::pair<std::string, std::string>> items;
-        for (size_t i = 0; i < header.size(); ++i) {
-            if (!header[i].empty())
-                items.emplace_back(header[i], i < row.size() ? trimmed(row[i]) : std::string());
-        }
-        lines.push_back(kyx::import::JoinBufferItems(items));
-    }
-    return true;
+    return kyx::csvimport::ConvertCsv(bytes, path, lines, why);
 }
 
 QString bufferFile(const QString& companyFolder)
@@ -134,6 +53,20 @@ QString bufferFile(const QString& companyFolder)
     return dir.filePath(QStringLiteral("FBuffer.txt"));
 }
 
+// The lines of the buffer as it is, to leave out what an earlier, interrupted run already appended.
+QSet<QByteArray> linesIn(const QByteArray& bytes)
+{
+    QSet<QByteArray> lines;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.insert(line);
+    }
+    return lines;
+}
+
+// Appends the lines in one write, checked whole; on a fault the file is cut back to its former end, so the
+// lines arrive together or not at all. A line the buffer already holds is not appended again.
 bool append(const QString& companyFolder, const std::vector<std::string>& lines, QString& why)
 {
     if (lines.empty())
@@ -145,20 +78,28 @@ bool append(const QString& companyFolder, const std::vector<std::string>& lines,
         return false;
     }
     QFile out(bufferFile(companyFolder));
-    if (!out.open(QIODevice::Append)) {
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         why = QStringLiteral("%1 cannot be written").arg(out.fileName());
         return false;
     }
+    const QByteArray before = out.readAll();
+    const QSet<QByteArray> present = linesIn(before);
+    QByteArray added;
     // A last line written without its line end must not run into the first new one.
-    if (out.size() > 0) {
-        QFile in(out.fileName());
-        if (in.open(QIODevice::ReadOnly) && in.seek(out.size() - 1) && in.read(1) != "\n")
-            out.write("\r\n");
+    if (!before.isEmpty() && !before.endsWith('\n'))
+        added += "\r\n";
+    for (const std::string& line : lines) {
+        const QByteArray bytes = QByteArray::fromStdString(line);
+        if (!present.contains(bytes))
+            added += bytes + "\r\n";
     }
-    for (const std::string& line : lines)
-        out.write((line + "\r\n").c_str());
-    if (!out.flush() || out.error() != QFileDevice::NoError) {
-        why = QStringLiteral("%1 cannot be written").arg(out.fileName());
+    const bool written =
+        out.seek(before.size()) && out.write(added) == added.size() && out.flush() && ::fsync(out.handle()) == 0;
+    if (!written) {
+        why = QStringLiteral("%1 cannot be written: %2").arg(out.fileName(), out.errorString());
+        out.resize(before.size());
+        if (before.isEmpty())
+            out.remove(); // no buffer was there before: none is left behind
         return false;
     }
     return true;
