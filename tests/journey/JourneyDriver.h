@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -232,10 +233,22 @@ private:
         QWidget* w = QApplication::activeModalWidget();
         if (w == nullptr || !w->isVisible() || w->objectName() == QLatin1String("ExchangeBusyIndicator"))
             return;
-        for (const QPointer<QWidget>& seen : m_handled)
-            if (seen == w)
-                return;
+        for (const QPointer<QWidget>& seen : m_handled) {
+            if (seen != w)
+                continue;
+            // A window that its answer did not close is closed after a while, so that the journey goes on.
+            if (m_since.elapsed() > kStuckMs && m_stuck != w) {
+                m_stuck = w;
+                ADD_FAILURE() << "a window stayed open after its answer: " << m_shown.last().toStdString();
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+            return;
+        }
         m_handled.append(w);
+        m_since.start();
         const QString text = WindowText(w);
         m_shown.append(w->objectName() + QStringLiteral(": ") + text);
         for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
@@ -252,7 +265,10 @@ private:
         QTimer::singleShot(0, w, [w] { QTest::keyClick(w, Qt::Key_Escape); });
     }
 
+    static constexpr int kStuckMs = 15000;
     QTimer m_timer;
+    QElapsedTimer m_since;
+    QPointer<QWidget> m_stuck;
     QList<ModalRule> m_rules;
     QList<QPointer<QWidget>> m_handled;
     QStringList m_shown;
@@ -399,7 +415,8 @@ public:
             const QDir dir(todo.takeFirst());
             for (const QFileInfo& f : dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
                 if (f.isDir()) {
-                    todo << f.filePath();
+                    if (f.fileName() != QLatin1String("BASE")) // the empty tables new companies are made from
+                        todo << f.filePath();
                 } else if (f.fileName() == QLatin1String("Tables.sqlite") &&
                            !Rows(f.filePath(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {table})
                                 .isEmpty()) {
