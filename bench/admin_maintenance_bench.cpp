@@ -24,7 +24,7 @@ void BM_ArchiveFinishedRegistrations(benchmark::State& state)
         session.OpenDatabase(Session::dbCompany, dir.path());
         TDataMaintenance maintenance(session, Session::dbCompany);
         state.ResumeTiming();
-        if (maintenance.UpdateRegT(stSingle) != adminbench::kRows)
+        if (maintenance.UpdateRegT(stSingle, QDate::currentDate()) != adminbench::kRows)
             state.SkipWithError("not every row moved");
     }
 }

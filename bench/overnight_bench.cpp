@@ -121,7 +121,7 @@ struct TimedSteps : IOvernightSteps {
         Timed("maintenance", [&] {
             TDataMaintenance maintenance(S(), Session::dbCompany);
             if (job == QLatin1String("UpdateRegT"))
-                maintenance.UpdateRegT(stSingle);
+                maintenance.UpdateRegT(stSingle, now.date());
             else if (job == QLatin1String("PurgeRegTPurge"))
                 maintenance.PurgeRegTPurge(stSingle, 30, now);
             else if (job == QLatin1String("PurgeInquiry"))

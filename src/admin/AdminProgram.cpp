@@ -128,7 +128,7 @@ int RunLogsPurgeIfDue(const QDateTime& now)
     TCustomKYXApplication* app = CustomKYXApplication;
     if (!app || !LogsPurgeDue(app->GetLogsPurgeDays(), app->GetLastLogsPurgeDate(), now))
         return 0;
-    const int deleted = DeleteLogFiles(app->LogPath());
+    const int deleted = DeleteLogFiles(app->LogPath(), now);
     app->SetLastLogsPurgeDate(now);
     return deleted;
 }

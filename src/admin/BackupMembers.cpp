@@ -16,13 +16,22 @@ QString relativeTo(const QString& root, const QString& path)
     return QDir(root).relativeFilePath(path);
 }
 
-void addFiles(QList<TBackupMember>& members, const QString& root, const QString& folder, const QString& pattern)
+// The saved reports of the printer folder: prepared report files and the day's report bundles.
+const QStringList kSavedReportPatterns = {QStringLiteral("*.[nN][dD][rR]"), QStringLiteral("*.[rR][pP][tT]")};
+
+bool isSavedReport(const QString& file)
+{
+    return file.endsWith(QStringLiteral(".ndr"), Qt::CaseInsensitive) ||
+           file.endsWith(QStringLiteral(".rpt"), Qt::CaseInsensitive);
+}
+
+void addFiles(QList<TBackupMember>& members, const QString& root, const QString& folder,
+              const QStringList& patterns = {})
 {
     QDir dir(folder);
     if (!dir.exists())
         return;
-    const QStringList filters = pattern.isEmpty() ? QStringList() : QStringList{pattern};
-    dir.setNameFilters(filters);
+    dir.setNameFilters(patterns);
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     dir.setSorting(QDir::Name);
     const QFileInfoList entries = dir.entryInfoList();
@@ -52,10 +61,9 @@ QList<TBackupMember> CollectBackupMembers(const TBackupScope& scope)
     const QString companyRel = RelativeCompanyFolder(scope);
     const QString root = QDir(scope.DataRoot).absolutePath();
     QList<TBackupMember> members;
-    addFiles(members, root, root + QLatin1Char('/') + kDataFolder, {});
-    addFiles(members, root, root + QLatin1Char('/') + companyRel, {});
-    addFiles(members, root, root + QLatin1Char('/') + companyRel + QStringLiteral("/Printer"),
-             QStringLiteral("*.[nN][dD][rR]"));
+    addFiles(members, root, root + QLatin1Char('/') + kDataFolder);
+    addFiles(members, root, root + QLatin1Char('/') + companyRel);
+    addFiles(members, root, root + QLatin1Char('/') + companyRel + QStringLiteral("/Printer"), kSavedReportPatterns);
     const QString key = root + QLatin1Char('/') + kFieldKeyFileName;
     if (QFileInfo(key).isFile())
         members << TBackupMember{kFieldKeyFileName, key, false};
@@ -80,8 +88,7 @@ bool IsAllowedMemberName(const QString& name, const QString& relativeCompanyFold
         return false;
     if (folder == kDataFolder || folder == relativeCompanyFolder)
         return true;
-    return folder == relativeCompanyFolder + QStringLiteral("/Printer") &&
-           file.endsWith(QStringLiteral(".ndr"), Qt::CaseInsensitive);
+    return folder == relativeCompanyFolder + QStringLiteral("/Printer") && isSavedReport(file);
 }
 
 bool IsDatabaseMember(const QString& name)

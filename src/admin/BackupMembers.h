@@ -2,9 +2,10 @@
 // What a backup archive holds and how its members are named.
 //
 // Members are named relative to the data root with "/" between folders: "DATA/<file>", "DATA/Company <id>/<file>",
-// "DATA/Company <id>/Printer/<name>.ndr", the installation's field key "FieldCipher.key" (the owner columns read
-// only with it) and the manifest. Only files directly in those folders are taken: the company's Backup, Repair and
-// Printer sub-folders are not archived, except the saved report files of Printer.
+// the saved reports "DATA/Company <id>/Printer/<name>.ndr" and the report bundles "<name>.rpt" beside them, the
+// installation's field key "FieldCipher.key" (the owner columns read only with it) and the manifest. Only files
+// directly in those folders are taken: the company's Backup, Repair and Printer sub-folders are not archived,
+// except the saved reports and bundles of Printer.
 #include <QList>
 #include <QString>
 #include <QStringList>

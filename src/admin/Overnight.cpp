@@ -154,13 +154,14 @@ void TOvernight::InitialSteps(int i)
 
 void TOvernight::PhaseTwo()
 {
-    if (!HostStepEnabled(m_settings.Station))
-        return;
-    if (m_view)
+    const bool hostStep = HostStepEnabled(m_settings.Station);
+    if (m_view && hostStep)
         m_view->StepRunning(osHost, true);
     int i = 0;
     try {
-        for (; i < m_companies.size(); ++i) {
+        // Every station hears the host's messages, for the company made current last (the last of phase 1).
+        m_steps.EnableHostMessages();
+        for (; hostStep && i < m_companies.size(); ++i) {
             MakeCurrent(i);
             if (Skipped(i))
                 continue;
@@ -178,7 +179,7 @@ void TOvernight::PhaseTwo()
             if (!Skipped(i))
                 Fail(i, osHost);
     }
-    if (m_view)
+    if (m_view && hostStep)
         m_view->StepRunning(osHost, false);
 }
 

@@ -3,8 +3,9 @@
 // IOvernightSteps (so that the program's backup, repair, host, purges and posting can be replaced in tests), and
 // progress goes to IOvernightView. Nothing here asks the clerk anything.
 //
-// Phase 1 backs up and repairs each company, phase 2 recovers the period's transactions from the host (title
-// clerk and remote title clerk stations, never in "CA"), phase 3 purges, saves the bundles, backs up again and
+// Phase 1 backs up and repairs each company, phase 2 asks the host for the messages of the company made current
+// last and recovers the period's transactions from the host (title clerk and remote title clerk stations; no
+// phase 2 in "CA"), phase 3 purges, saves the bundles, backs up again and
 // posts. A company whose backup, repair, host session, host list (one the host did not give; an empty list
 // passes) or data maintenance fails is flagged and left out of the later phases; a company already done by an
 // earlier, partly failed pass is skipped. Steps whose failure does not flag the company (bundles, file purge,
@@ -45,6 +46,8 @@ public:
     virtual bool Backup(const TOvernightCompany& company, const QString& zipPath) = 0;
     // Checks and repairs the tables; false when they could not be made sound. Throws when it aborted.
     virtual bool FixAll(const TOvernightCompany& company) = 0;
+    // Asks the host for the messages of the company made current last (the message bar shows them).
+    virtual void EnableHostMessages() {}
     virtual bool OpenHostSession(const TOvernightCompany& company) = 0;
     virtual void CloseHostSession() = 0;
     // The control numbers (kind "A", "P") or inquiry references ("I") the host holds for the period (empty when

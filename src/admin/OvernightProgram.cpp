@@ -55,6 +55,20 @@ int DeleteOldTemporaryFiles(const QString& folder)
     return deleted;
 }
 
+bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::function<void(const QString&)>& log)
+{
+    if (!run.Failed.isEmpty())
+        return false;
+    if (run.StationSkipped)
+        log(QStringLiteral("Nothing to bundle for %1: this station saves no report bundles").arg(company));
+    else if (run.Saved.isEmpty())
+        log(QStringLiteral("Nothing to bundle for %1: no activity to report").arg(company));
+    else
+        for (const QString& kind : run.Empty)
+            log(QStringLiteral("Nothing to bundle in %1 for %2: no activity to report").arg(kind, company));
+    return true;
+}
+
 TOvernightSettings ProgramOvernightSettings(const QDateTime& now)
 {
     TCustomKYXApplication& app = App();
@@ -136,6 +150,12 @@ bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
     return RebuildCompany(adminEnvironment(), DefaultSession(), {company.Folder, App().BaseCompanyPath()}).Ok;
 }
 
+void TProgramOvernightSteps::EnableHostMessages()
+{
+    if (dmHost != nullptr && App().HasCompany())
+        dmHost->Library().VantrelEnableMessage(App().Company()->XOQCode());
+}
+
 bool TProgramOvernightSteps::OpenHostSession(const TOvernightCompany&)
 {
     return dmHost != nullptr &&
@@ -204,7 +224,7 @@ void TProgramOvernightSteps::LogPurge()
     TGeneralLogPurge().LogPurge(app.LogPath(), app.GetMaxLogSize(), app.GetLogsPurgeDays(), 90);
 }
 
-bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, const QDate& date, bool)
+bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, const QDate&, bool firstCompany)
 {
     TCustomKYXApplication& app = App();
     if (dmReports == nullptr) {
@@ -212,10 +232,11 @@ bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, con
                      QStringLiteral("Overnight"));
         return false;
     }
+    // The bundle is named by the day of the run; its reports select the activity since the last processed date.
     TBundleReports bundles(*dmReports, company.Folder, app.GetStationType());
-    const QStringList failed =
-        bundles.Process(rdsFile, date.toString(QStringLiteral("yyyyMMdd")), {rtpComplete, rtpDebitSummary});
-    return failed.isEmpty();
+    const TBundleRun run = bundles.SaveBundle({rtpComplete, rtpDebitSummary}, firstCompany);
+    return BundleStepPassed(run, company.Name,
+                            [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });
 }
 
 void TProgramOvernightSteps::DataMaintenance(const QString& job)
@@ -224,7 +245,7 @@ void TProgramOvernightSteps::DataMaintenance(const QString& job)
     TDataMaintenance maintenance(DefaultSession(), Session::dbCompany,
                                  [&app](TMsgDlgType kind, const QString& line) { app.Log(ltDaily, kind, line); });
     if (job == QStringLiteral("UpdateRegT"))
-        maintenance.UpdateRegT(app.GetStationType());
+        maintenance.UpdateRegT(app.GetStationType(), m_now.date());
     else if (job == QStringLiteral("PurgeRegTPurge"))
         maintenance.PurgeRegTPurge(app.GetStationType(), app.GetRegPurgeDays(), m_now);
     else if (job == QStringLiteral("PurgeInquiry"))

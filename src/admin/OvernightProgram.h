@@ -5,6 +5,9 @@
 #include "admin/Overnight.h"
 
 #include <QDateTime>
+#include <functional>
+
+struct TBundleRun;
 
 class TProgramOvernightSteps : public IOvernightSteps
 {
@@ -20,6 +23,7 @@ public:
     void Cleanup() override;
     bool Backup(const TOvernightCompany& company, const QString& zipPath) override;
     bool FixAll(const TOvernightCompany& company) override;
+    void EnableHostMessages() override;
     bool OpenHostSession(const TOvernightCompany& company) override;
     void CloseHostSession() override;
     std::optional<QStringList> RecoverList(const QDate& from, const QDate& to, QChar kind) override;
@@ -36,6 +40,10 @@ public:
 private:
     QDateTime m_now;
 };
+
+// The bundle step's outcome: false when a report of the bundle failed. A run that wrote no file (a station that
+// saves no bundles, a day without activity) still passes, and says so on a line of its own.
+bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::function<void(const QString&)>& log);
 
 // The settings the pass reads, from the application object.
 TOvernightSettings ProgramOvernightSettings(const QDateTime& now);

@@ -46,7 +46,7 @@ bool TDataMaintenance::CanUpdate(const QString& table)
     return m_session.IsOpen(m_database) && m_session.TableExists(m_database, table);
 }
 
-int TDataMaintenance::UpdateRegT(TStationType station)
+int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
 {
     const QString condition = finishedCondition(station);
     if (condition.isEmpty() || !CanUpdate(kRegt) || !CanUpdate(kRegtPg))
@@ -57,6 +57,10 @@ int TDataMaintenance::UpdateRegT(TStationType station)
         transaction.Commit();
         return deleted;
     }
+    // The day's own deals stay in the working table until the next day's pass: the clerk still finds them in the
+    // current list, and a deal completed today can still be backed out today.
+    const QString moved = QStringLiteral("(%1) AND (DMVDate IS NULL OR DMVDate = '' OR DMVDate < ?)").arg(condition);
+    const QList<QVariant> day{passDay};
     QSet<QString> archived;
     for (const kyx::db::FieldDef& field : kyx::db::TableColumns(m_session, m_database, kRegtPg))
         archived.insert(field.Name.toLower());
@@ -65,15 +69,15 @@ int TDataMaintenance::UpdateRegT(TStationType station)
         if (archived.contains(field.Name.toLower()))
             common << quoted(field.Name);
     }
-    const QString finished = QStringLiteral("SELECT %1 FROM Regt WHERE ") + condition;
+    const QString finished = QStringLiteral("SELECT %1 FROM Regt WHERE ") + moved;
     // The archive's row of the same control number is replaced by the finished registration.
     m_session.ExecSQL(QStringLiteral("DELETE FROM RegtPg WHERE Control IN (%1)").arg(finished.arg(QStringLiteral("Control"))),
-                      {}, m_database);
+                      day, m_database);
     // An archive row whose id a finished registration holds takes a new id above every id in play
     // (ids are unique over both tables, as new registrations draw theirs).
     for (;;) {
         const QVariant clash = m_session.SelectValue(
-            QStringLiteral("SELECT min(ID) FROM RegtPg WHERE ID IN (%1)").arg(finished.arg(QStringLiteral("ID"))), {},
+            QStringLiteral("SELECT min(ID) FROM RegtPg WHERE ID IN (%1)").arg(finished.arg(QStringLiteral("ID"))), day,
             m_database);
         if (clash.isNull())
             break;
@@ -83,9 +87,9 @@ int TDataMaintenance::UpdateRegT(TStationType station)
     }
     const QString columns = common.join(QStringLiteral(", "));
     const int copied = m_session.ExecSQL(QStringLiteral("INSERT INTO RegtPg (%1) SELECT %1 FROM Regt WHERE ").arg(columns) +
-                                             condition,
-                                         {}, m_database);
-    const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + condition, {}, m_database);
+                                             moved,
+                                         day, m_database);
+    const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + moved, day, m_database);
     if (copied != deleted)
         throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("Archiving registrations copied %1 rows but deleted %2; nothing was moved.")
                                    .arg(copied)

@@ -1,7 +1,7 @@
 #pragma once
-// The daily tidy-up of a company's transaction tables: finished registrations move from Regt to the archive
-// RegtPg (or are deleted on F&I stations), and archived registrations and inquiries older than their settings'
-// number of days are deleted.
+// The daily tidy-up of a company's transaction tables: finished registrations of the days before the pass move
+// from Regt to the archive RegtPg (F&I stations delete theirs instead), and archived registrations and inquiries
+// older than their settings' number of days are deleted.
 //
 // The archive move is one transaction: every finished row is copied whole (columns the two tables share, values as
 // stored, so enciphered owner fields stay enciphered) and deleted, or nothing moves and the error goes to the
@@ -27,9 +27,10 @@ public:
     // database: the company database of the session (its tables Regt, RegtPg, InquiryArch).
     TDataMaintenance(kyx::db::Session& session, QString database, LogLine log = {});
 
-    // False when either table is missing. Throws kyx::db::DbError when the move fails (nothing moved then).
-    // The number of rows archived or deleted.
-    int UpdateRegT(TStationType station);
+    // Nothing when either table is missing. Throws kyx::db::DbError when the move fails (nothing moved then).
+    // Finished registrations dated (DMVDate) before passDay, or not dated, are archived; those of passDay itself
+    // stay until the next day's pass. The number of rows archived or deleted.
+    int UpdateRegT(TStationType station, const QDate& passDay);
     // Deletes RegtPg rows whose DMVDate lies before now - days (stations Single, Title Clerk, Remote TC only).
     int PurgeRegTPurge(TStationType station, int days, const QDateTime& now);
     // Deletes InquiryArch rows whose DMVDate lies before now - days (every station).

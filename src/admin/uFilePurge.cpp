@@ -20,15 +20,19 @@ bool LogsPurgeDue(int purgeDays, const QDateTime& lastPurge, const QDateTime& no
     return purgeDays >= 1 && now > lastPurge.addDays(purgeDays);
 }
 
-int DeleteLogFiles(const QString& logPath)
+int DeleteLogFiles(const QString& logPath, const QDateTime& now)
 {
     const QDir dir(logPath);
     if (logPath.isEmpty() || !dir.exists())
         return 0;
+    // A log written today holds the day's lines (the pass's own among them): it stays for a later purge.
+    const QDateTime today = QDateTime(now.date(), QTime(0, 0));
     int deleted = 0;
     const QFileInfoList logs = dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& log : logs)
-        deleted += QFile::remove(log.absoluteFilePath()) ? 1 : 0;
+    for (const QFileInfo& log : logs) {
+        if (log.lastModified() < today)
+            deleted += QFile::remove(log.absoluteFilePath()) ? 1 : 0;
+    }
     return deleted;
 }
 
@@ -71,7 +75,9 @@ int TFilePurge::PurgeFolder(const QString& path, int days, const QDateTime& now)
     const QDir dir(path);
     if (path.isEmpty() || !dir.exists())
         return 0;
-    const QDate limit = now.date().addDays(-days);
+    // A file is dated at the start of its day and goes once that lies before now - days; a file of today (or a
+    // later day) never goes, whatever the setting.
+    const QDateTime limit = now.addDays(-days);
     int deleted = 0;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
@@ -79,7 +85,7 @@ int TFilePurge::PurgeFolder(const QString& path, int days, const QDateTime& now)
         if (name.isEmpty() || !name.at(0).isDigit())
             continue;
         const QDate date = QDate::fromString(name.left(8), QStringLiteral("yyyyMMdd"));
-        if (!date.isValid() || date >= limit)
+        if (!date.isValid() || QDateTime(date, QTime(0, 0)) >= limit || date >= now.date())
             continue;
         QString why;
         if (m_remover(entry.absoluteFilePath(), why)) {

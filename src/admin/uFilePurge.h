@@ -8,9 +8,9 @@
 // The whole-folder log purge is due when the logs were never purged (lastPurge invalid or before 1900, the
 // stored -1), or when purgeDays >= 1 and now lies more than purgeDays days after the last purge.
 bool LogsPurgeDue(int purgeDays, const QDateTime& lastPurge, const QDateTime& now);
-// Deletes every "*.log" file of the folder (no sub-folders); the number deleted. Files that cannot be deleted
-// stay.
-int DeleteLogFiles(const QString& logPath);
+// Deletes every "*.log" file of the folder (no sub-folders) last written before now's day: the day's logs stay.
+// The number deleted. Files that cannot be deleted stay.
+int DeleteLogFiles(const QString& logPath, const QDateTime& now);
 
 class TFilePurge
 {
@@ -26,8 +26,9 @@ public:
     int DoPurge(const QString& companyPath, const QString& programLogsPath, int days, const QDateTime& now);
     // The files of the last DoPurge that were due but could not be deleted.
     const QStringList& Undeleted() const { return m_undeleted; }
-    // Deletes the files whose names begin with a date "yyyymmdd" earlier than now - days; names whose first
-    // eight characters are not a date are left alone. The number deleted.
+    // Deletes the files whose names begin with a date "yyyymmdd" whose start lies before now - days (time of day
+    // included, so a file dated on the limit day goes once its day has begun); files of now's day or later and
+    // names whose first eight characters are not a date are left alone. The number deleted.
     static int PurgeDatedFiles(const QString& path, int days, const QDateTime& now);
 
 private:

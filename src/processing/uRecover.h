@@ -86,9 +86,10 @@ inline constexpr int kRecoverListMaxPages = 1000;
 void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringList);
 
 // Reads the host's control numbers of the period for the list type ("P", "R", "A", "I") into RecoverListList,
-// page by page; the caller holds the session. True when the last answer was good. Interactive: messages in
-// warning boxes; otherwise in the error log under "Recovery Process". Paging also stops when a continuation
-// does not move forward or after kRecoverListMaxPages pages.
+// page by page; the caller holds the session. True only when the host gave its whole list: a page that fails, a
+// continuation that does not move forward and a list cut after kRecoverListMaxPages pages give false, with the
+// pages read so far left in RecoverListList. Interactive: messages in warning boxes; otherwise in the error log
+// under "Recovery Process".
 bool SendRecoverList(const QDate& FromDate, const QDate& ToDate, const QString& TType, QStringList& RecoverListList,
                      bool Interactive);
 

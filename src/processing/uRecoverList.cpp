@@ -95,32 +95,35 @@ void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringLi
         StringList << RecoverListStr.mid(pos, 8);
 }
 
+// The list is the host's whole list or none: a page that fails, a position the host repeats and a list cut at the
+// page limit all answer false, with the pages read so far left in the list.
 bool SendRecoverList(const QDate& FromDate, const QDate& ToDate, const QString& TType, QStringList& RecoverListList,
                      bool Interactive)
 {
     RecoverListList.clear();
-    bool result = false;
     QString continuation;
     int previous = 0;
     for (int page = 0; page < kRecoverListMaxPages; ++page) {
         QStringList lines = request(FromDate, ToDate, TType, continuation);
         try {
-            result = sendPage(lines, continuation, RecoverListList, Interactive);
-        } catch (const std::exception&) {
-            continuation.clear();
+            if (!sendPage(lines, continuation, RecoverListList, Interactive))
+                return false;
+        } catch (const std::exception& e) {
+            tell(QStringLiteral("SendRecoverListRec: %1").arg(QString::fromUtf8(e.what())), Interactive);
+            return false;
         }
         bool ok = false;
         const int next = continuation.trimmed().toInt(&ok);
-        if (!result || !ok || next <= 0)
-            return result;
+        if (!ok || next <= 0)
+            return true;
         // A host that repeats a continuation would be asked for the same page for ever.
         if (next <= previous) {
             tell(QStringLiteral("The host repeated the recover list position %1: the list ends there.").arg(next),
                  Interactive);
-            return result;
+            return false;
         }
         previous = next;
     }
     tell(QStringLiteral("The recover list was cut after %1 pages.").arg(kRecoverListMaxPages), Interactive);
-    return result;
+    return false;
 }

@@ -24,27 +24,11 @@ QString TBundleReports::BundleFolder() const
 // A failed report of the bundle does not stop the others, and is never passed off as saved: its kind comes
 // back to the caller and goes to the log.
 QStringList TBundleReports::Process(TReportDestination dest, const QString& dateStr,
-                                    const std::set<TReportType>& kinds, QWidget* panel)
+                                    const std::set<TReportType>& kinds, QWidget* panel, bool firstCompany)
 {
+    if (dest == rdsFile)
+        return SaveBundle(kinds, firstCompany).Failed;
     QStringList failed;
-    if (dest == rdsFile) {
-        const QDate today = FToday.isValid() ? FToday : QDate::currentDate();
-        m_bundlePath = BundleFolder() + today.toString(QStringLiteral("yyyyMMdd"));
-        QDir().mkpath(BundleFolder());
-        if (!StationWritesBundles(m_station))
-            return failed;
-        m_reports.SetReportSource(rscCurrent);
-        m_reports.SetBundlePath(m_bundlePath);
-        for (TReportType kind : kinds) {
-            const TReportReturnStatus status = m_reports.ExecuteReport(kind, rdsFile, QString(), QString(), QString(), roPortrait);
-            if (status == rsFailed) {
-                failed << DefaultFileName[kind];
-                m_reports.Context().LogError(QStringLiteral("The bundle report %1 was not saved.").arg(DefaultFileName[kind]),
-                                             QStringLiteral("TBundleReports"));
-            }
-        }
-        return failed;
-    }
     if (!StationWritesBundles(m_station))
         return failed;
     m_bundlePath = BundleFolder() + dateStr;
@@ -67,6 +51,36 @@ QStringList TBundleReports::Process(TReportDestination dest, const QString& date
         }
     }
     return failed;
+}
+
+TBundleRun TBundleReports::SaveBundle(const std::set<TReportType>& kinds, bool firstCompany)
+{
+    TBundleRun run;
+    run.FirstCompany = firstCompany;
+    const QDate today = FToday.isValid() ? FToday : QDate::currentDate();
+    m_bundlePath = BundleFolder() + today.toString(QStringLiteral("yyyyMMdd"));
+    QDir().mkpath(BundleFolder());
+    if (!StationWritesBundles(m_station)) {
+        run.StationSkipped = true;
+        return run;
+    }
+    m_reports.SetReportSource(rscCurrent);
+    m_reports.SetBundlePath(m_bundlePath);
+    for (TReportType kind : kinds) {
+        const QString file = m_bundlePath + DefaultFileName[kind];
+        const TReportReturnStatus status =
+            m_reports.ExecuteReport(kind, rdsFile, QString(), QString(), QString(), roPortrait);
+        if (status == rsEOF) {
+            run.Empty << DefaultFileName[kind];
+        } else if (status != rsFailed && QFileInfo::exists(file)) {
+            run.Saved << file;
+        } else {
+            run.Failed << DefaultFileName[kind];
+            m_reports.Context().LogError(QStringLiteral("The bundle report %1 was not saved.").arg(DefaultFileName[kind]),
+                                         QStringLiteral("TBundleReports"));
+        }
+    }
+    return run;
 }
 
 // The list entries are written mm/dd/yyyy whatever the workstation's locale; they are read back the same way.

@@ -11,6 +11,15 @@
 class QWidget;
 class TdmReports;
 
+// What a file run did, kind by kind ("Complete.rpt", "DebitSummary.rpt").
+struct TBundleRun {
+    QStringList Saved;   // full names of the files written
+    QStringList Empty;   // kinds with nothing to report: no file
+    QStringList Failed;  // kinds that failed or wrote no file although they said they did (each logged)
+    bool StationSkipped = false; // this station saves no bundles
+    bool FirstCompany = false;   // the run was for the first company of the daily pass
+};
+
 class TBundleReports
 {
 public:
@@ -25,7 +34,9 @@ public:
     // kinds that failed, each also logged. rdsWindow / rdsPrinter: shows or prints the saved files of dateStr
     // (yyyymmdd), in kind order.
     QStringList Process(TReportDestination dest, const QString& dateStr, const std::set<TReportType>& kinds,
-                        QWidget* panel = nullptr);
+                        QWidget* panel = nullptr, bool firstCompany = false);
+    // The file run of Process, telling what was saved, what had nothing to report and what failed.
+    TBundleRun SaveBundle(const std::set<TReportType>& kinds, bool firstCompany);
 
     // The existing files of the bundle of a list entry ("mm/dd/yyyy ..."); empty for an entry that is not one.
     QStringList BuildBundleFileList(const QString& bundleEntry) const;

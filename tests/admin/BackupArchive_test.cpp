@@ -61,6 +61,22 @@ TEST(BackupMembers, ThreeGroupsRelativeToTheDataRootWithoutSubFolders)
                                   QStringLiteral("FieldCipher.key")}));
 }
 
+// The day's report bundles travel with the saved reports; files of other kinds in the printer folder do not.
+TEST(BackupMembers, ReportBundlesOfThePrinterFolderAreTaken)
+{
+    DataRoot root;
+    root.dir.write(QStringLiteral("DATA/Company 1/Printer/20250122Complete.rpt"), "bundle");
+    root.dir.write(QStringLiteral("DATA/Company 1/Printer/20250122DebitSummary.RPT"), "bundle");
+    root.dir.write(QStringLiteral("DATA/Company 1/Printer/old/20240101Complete.rpt"), "bundle");
+    QStringList printer;
+    for (const TBackupMember& m : CollectBackupMembers(root.scope))
+        if (m.Name.contains(QStringLiteral("/Printer/")))
+            printer << m.Name;
+    EXPECT_EQ(printer, (QStringList{QStringLiteral("DATA/Company 1/Printer/20240101.ndr"),
+                                    QStringLiteral("DATA/Company 1/Printer/20250122Complete.rpt"),
+                                    QStringLiteral("DATA/Company 1/Printer/20250122DebitSummary.RPT")}));
+}
+
 TEST(BackupMembers, CompanyFolderOutsideDataIsRefused)
 {
     DataRoot root;
@@ -79,6 +95,10 @@ TEST(BackupMembers, AllowedNames)
         {"DATA/Tables.sqlite", true},
         {"DATA/Company 1/Tables.sqlite", true},
         {"DATA/Company 1/Printer/a.NDR", true},
+        {"DATA/Company 1/Printer/20250122Complete.rpt", true},
+        {"DATA/Company 1/Printer/20250122DebitSummary.RPT", true},
+        {"DATA/Company 1/Printer/old/20250122Complete.rpt", false},
+        {"DATA/Company 2/Printer/20250122Complete.rpt", false},
         {"FieldCipher.key", true},
         {"XOQBackup.manifest", true},
         {"DATA/Company 1/Printer/a.txt", false},

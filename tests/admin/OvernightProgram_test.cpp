@@ -1,4 +1,5 @@
 #include "admin/OvernightProgram.h"
+#include "reports/uBundleReports.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -27,6 +28,41 @@ TEST(OvernightCleanup, DeletesOnlyNumberedTemporaryFiles)
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(dir.file(QString::fromLatin1(c.name))), !c.deleted) << c.name;
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("sub/_Q12.db"))));
+}
+
+// A bundle step that wrote no file never passes in silence: it fails, or passes saying there was nothing to bundle.
+TEST(OvernightBundles, AStepThatWroteNothingSaysSo)
+{
+    const QString saved = QStringLiteral("/c/Printer/20260310Complete.rpt");
+    struct Case {
+        const char* name;
+        TBundleRun run;
+        bool passed;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"both saved", {{saved, saved}, {}, {}, false, true}, true, {}},
+        {"a report failed", {{saved}, {}, {QStringLiteral("DebitSummary.rpt")}, false, false}, false, {}},
+        {"no activity",
+         {{}, {QStringLiteral("Complete.rpt"), QStringLiteral("DebitSummary.rpt")}, {}, false, false},
+         true,
+         {QStringLiteral("Nothing to bundle for Alpha: no activity to report")}},
+        {"one kind empty",
+         {{saved}, {QStringLiteral("DebitSummary.rpt")}, {}, false, false},
+         true,
+         {QStringLiteral("Nothing to bundle in DebitSummary.rpt for Alpha: no activity to report")}},
+        {"a station that saves none",
+         {{}, {}, {}, true, false},
+         true,
+         {QStringLiteral("Nothing to bundle for Alpha: this station saves no report bundles")}},
+    };
+    for (const Case& c : cases) {
+        QStringList lines;
+        EXPECT_EQ(BundleStepPassed(c.run, QStringLiteral("Alpha"), [&lines](const QString& l) { lines << l; }),
+                  c.passed)
+            << c.name;
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 // ---- the daily pass's host recovery, against the simulated host

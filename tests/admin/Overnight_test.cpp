@@ -76,6 +76,8 @@ public:
         return open;
     }
     void CloseHostSession() override { ++closes; }
+    // Not a step of a company: the host's messages follow whichever company is current.
+    void EnableHostMessages() override { calls << QStringLiteral("messages@%1").arg(current); }
     std::optional<QStringList> RecoverList(const QDate&, const QDate&, QChar kind) override
     {
         if (recoverListThrows)
@@ -416,4 +418,29 @@ TEST(Overnight, EveryCompanyGetsMarks)
     for (const TOvernightMark& m : run.out.Marks)
         companies.insert(m.CompanyIndex);
     EXPECT_EQ(companies.size(), 9u);
+}
+
+// Phase 2 asks the host for the messages of the company made current last, on every station, once; "CA" has no
+// phase 2.
+TEST(Overnight, HostMessagesAreAskedForTheCompanyMadeCurrentLast)
+{
+    struct Case {
+        TStationType station;
+        const char* state;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {stTitleClerk, "PA", {QStringLiteral("messages@3")}},
+        {stSingle, "PA", {QStringLiteral("messages@3")}},
+        {stTitleClerk, "CA", {}},
+    };
+    for (const Case& c : cases) {
+        FakeSteps steps({CompanyScript{}, CompanyScript{}, CompanyScript{}});
+        Pass(steps, Settings(c.station, QString::fromLatin1(c.state)));
+        EXPECT_EQ(steps.calls.filter(QStringLiteral("messages@")), c.calls) << c.station << c.state;
+        if (!c.calls.isEmpty() && c.station == stTitleClerk) {
+            EXPECT_LT(steps.calls.indexOf(QStringLiteral("messages@3")), steps.calls.indexOf(QStringLiteral("session:1")))
+                << "before the first host session";
+        }
+    }
 }

@@ -87,6 +87,26 @@ TEST_F(RestoreTest, BringsBackTheRowsAndKeepsTheReplacedFiles)
     EXPECT_TRUE(IntegrityProblem(root.company()).isEmpty());
 }
 
+// A restore brings the day's report bundles back with the tables.
+TEST(RestoreBundles, ReportBundlesComeBack)
+{
+    DataRoot root;
+    const QString bundle = QStringLiteral("DATA/Company 1/Printer/20250122Complete.rpt");
+    root.dir.write(bundle, "the day's complete report");
+    const QString zipName = root.dir.file(QStringLiteral("archive.zip"));
+    WriteBackupArchive(root.scope, zipName);
+    ASSERT_TRUE(QFile::remove(root.dir.file(bundle)));
+    TRestoreOptions options;
+    QStringList restored;
+    options.Restored = [&restored](const QString& m) { restored << m; };
+    RestoreBackupArchive(root.scope, zipName, options);
+    QFile back(root.dir.file(bundle));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("the day's complete report"));
+    EXPECT_TRUE(restored.contains(QStringLiteral("20250122Complete.rpt")) || restored.contains(bundle))
+        << restored.join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(RestoreTest, ADamagedLiveFileIsReplaced)
 {
     root.dir.write(QStringLiteral("DATA/Company 1/Tables.sqlite"), "torn");

@@ -34,6 +34,7 @@ protected:
     QStringList lines;
     TDataMaintenance maintenance{session, Session::dbCompany,
                                  [this](TMsgDlgType, const QString& line) { lines << line; }};
+    const QDate passDay{2026, 3, 10};
 };
 
 // Station type x status x plate code -> archived (A), deleted (D) or kept (K).
@@ -59,7 +60,7 @@ TEST_F(DataMaintenanceTest, ArchivingByStationTypeStatusAndPlateCode)
         session.ExecSQL(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus, PlateTagCode, Own1Id) "
                                        "VALUES(7, 'C7', ?, ?, 'v2:secret==')"),
                         {QString::fromLatin1(c.status), QString::fromLatin1(c.plate)}, Session::dbCompany);
-        maintenance.UpdateRegT(c.station);
+        maintenance.UpdateRegT(c.station, passDay);
         const bool inRegt = column(QStringLiteral("SELECT count(*) FROM Regt")) == u"1";
         const bool inArchive = column(QStringLiteral("SELECT count(*) FROM RegtPg")) == u"1";
         const char outcome = inArchive ? 'A' : inRegt ? 'K' : 'D';
@@ -70,13 +71,30 @@ TEST_F(DataMaintenanceTest, ArchivingByStationTypeStatusAndPlateCode)
     }
 }
 
+// A deal finished on the day of the pass is still the clerk's work of the day: it stays in the current list (and
+// can still be backed out) until the next day's pass archives it.
+TEST_F(DataMaintenanceTest, TheDaysOwnFinishedDealsStayUntilTheNextPass)
+{
+    exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus, DMVDate) VALUES(1, 'TODAY', 'T', '2026-03-10'), "
+                        "(2, 'YDAY', 'T', '2026-03-09'), (3, 'NODATE', 'X', NULL), (4, 'BLANK', 'T', ''), "
+                        "(5, 'LATER', 'T', '2026-03-11'), (6, 'VOIDTODAY', 'X', '2026-03-10')"));
+    EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay), 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM (SELECT * FROM Regt ORDER BY ID)")),
+              QStringLiteral("TODAY,LATER,VOIDTODAY"));
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM (SELECT * FROM RegtPg ORDER BY ID)")),
+              QStringLiteral("YDAY,NODATE,BLANK"));
+    // The next day's pass takes them.
+    EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay.addDays(2)), 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("0"));
+}
+
 TEST_F(DataMaintenanceTest, SameControlIsReplacedAndAClashingIdMovesAboveEveryId)
 {
     exec(QStringLiteral("INSERT INTO RegtPg(ID, Control, TransactionStatus) VALUES(5, 'OLD5', 'T'), (9, 'C1', 'T'), "
                         "(3, 'OLD3', 'T')"));
     exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(5, 'N5', 'T'), (3, 'N3', 'X'), "
                         "(10, 'C1', 'T'), (11, 'P11', 'P')"));
-    EXPECT_EQ(maintenance.UpdateRegT(stSingle), 3);
+    EXPECT_EQ(maintenance.UpdateRegT(stSingle, passDay), 3);
     EXPECT_EQ(column(QStringLiteral("SELECT group_concat(ID || Control, ',') FROM (SELECT * FROM RegtPg ORDER BY ID)")),
               QStringLiteral("3N3,5N5,10C1,12OLD3,13OLD5"));
     EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM Regt")), QStringLiteral("P11"));
@@ -87,7 +105,7 @@ TEST_F(DataMaintenanceTest, AFailedMoveMovesNothing)
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RegtPg WHEN NEW.Control = 'BAD' "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(1, 'OK', 'T'), (2, 'BAD', 'T')"));
-    EXPECT_THROW(maintenance.UpdateRegT(stSingle), kyx::db::DbError);
+    EXPECT_THROW(maintenance.UpdateRegT(stSingle, passDay), kyx::db::DbError);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("2"));
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM RegtPg")), QStringLiteral("0"));
 }
@@ -121,7 +139,7 @@ TEST_F(DataMaintenanceTest, MissingTablesDoNothing)
 {
     exec(QStringLiteral("DROP TABLE RegtPg"));
     exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(1, 'C', 'T')"));
-    EXPECT_EQ(maintenance.UpdateRegT(stSingle), 0);
+    EXPECT_EQ(maintenance.UpdateRegT(stSingle, passDay), 0);
     EXPECT_EQ(maintenance.PurgeRegTPurge(stSingle, 1, QDateTime::currentDateTime()), 0);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("1"));
 }

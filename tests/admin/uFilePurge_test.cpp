@@ -18,15 +18,37 @@ TEST(FilePurge, DatedFilesOlderThanTheLimitGo)
         bool kept;
     };
     const Case cases[] = {
-        {"20240229pre.zip", false}, {"20240301post.zip", true}, {"20240331pre.zip", true},
-        {"2024xx01.zip", true},     {"readme.txt", true},       {"20241301.zip", true},
-        {"20240101.ndr", false},    {"2024010", true},
+        // 30 days before 31 March 14:00 is 1 March 14:00: a file of 1 March (dated at its start) is older.
+        {"20240229pre.zip", false}, {"20240301post.zip", false}, {"20240302pre.zip", true},
+        {"20240331pre.zip", true},  {"2024xx01.zip", true},      {"readme.txt", true},
+        {"20241301.zip", true},     {"20240101.ndr", false},     {"2024010", true},
     };
     for (const Case& c : cases)
         dir.write(QStringLiteral("Backup/") + QString::fromLatin1(c.name), "x");
-    EXPECT_EQ(TFilePurge::PurgeDatedFiles(dir.file(QStringLiteral("Backup")), 30, kNow), 2);
+    EXPECT_EQ(TFilePurge::PurgeDatedFiles(dir.file(QStringLiteral("Backup")), 30, kNow), 3);
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(dir.file(QStringLiteral("Backup/") + QString::fromLatin1(c.name))), c.kept) << c.name;
+}
+
+// Whatever the setting, the files of the day (today's bundle, an archive written this morning) stay.
+TEST(FilePurge, TheDaysOwnFilesNeverGo)
+{
+    struct Case {
+        int days;
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, "20240331Complete.rpt", true}, {0, "20240330pre.zip", false}, {-1, "20240331pre.zip", true},
+        {-1, "20240401pre.zip", true},     {1, "20240330post.zip", false}, {1, "20240331post.zip", true},
+    };
+    for (const Case& c : cases) {
+        kyxtest::ScratchDir dir;
+        dir.write(QStringLiteral("Printer/") + QString::fromLatin1(c.name), "x");
+        TFilePurge::PurgeDatedFiles(dir.file(QStringLiteral("Printer")), c.days, kNow);
+        EXPECT_EQ(QFileInfo::exists(dir.file(QStringLiteral("Printer/") + QString::fromLatin1(c.name))), c.kept)
+            << c.days << ' ' << c.name;
+    }
 }
 
 TEST(FilePurge, DoPurgeWalksBackupAndPrinterAndLogsEachFolder)
@@ -108,16 +130,47 @@ TEST(LogsPurge, Due)
         EXPECT_EQ(LogsPurgeDue(c.days, c.last, kNow), c.due) << c.days << ' ' << c.last.toString().toStdString();
 }
 
+void SetWritten(const QString& file, const QDateTime& when)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
 TEST(LogsPurge, DeletesOnlyLogFilesOfTheFolder)
 {
     kyxtest::ScratchDir dir;
-    dir.write(QStringLiteral("LOGS/Error.log"), "x");
-    dir.write(QStringLiteral("LOGS/Backup.log~"), "x");
-    dir.write(QStringLiteral("LOGS/notes.txt"), "x");
-    dir.write(QStringLiteral("LOGS/old/Daily.log"), "x");
-    EXPECT_EQ(DeleteLogFiles(dir.file(QStringLiteral("LOGS"))), 1);
+    for (const char* name : {"LOGS/Error.log", "LOGS/Backup.log~", "LOGS/notes.txt", "LOGS/old/Daily.log"}) {
+        dir.write(QString::fromLatin1(name), "x");
+        SetWritten(dir.file(QString::fromLatin1(name)), kNow.addDays(-2));
+    }
+    EXPECT_EQ(DeleteLogFiles(dir.file(QStringLiteral("LOGS")), kNow), 1);
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("LOGS/notes.txt"))));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("LOGS/old/Daily.log"))));
+}
+
+// The whole-folder purge of the first daily pass keeps the logs written today (the error and other logs of the
+// day, the pass's own lines); logs last written before today go.
+TEST(LogsPurge, TheDaysLogsStay)
+{
+    kyxtest::ScratchDir dir;
+    const struct {
+        const char* name;
+        QDateTime written;
+        bool kept;
+    } cases[] = {
+        {"Error.log", QDateTime(kNow.date(), QTime(0, 0, 1)), true},
+        {"Others.log", kNow.addSecs(-60), true},
+        {"Overnight.log", QDateTime(kNow.date().addDays(-1), QTime(23, 59)), false},
+        {"Backup.log", kNow.addDays(-30), false},
+    };
+    for (const auto& c : cases) {
+        dir.write(QStringLiteral("LOGS/") + QString::fromLatin1(c.name), "x");
+        SetWritten(dir.file(QStringLiteral("LOGS/") + QString::fromLatin1(c.name)), c.written);
+    }
+    EXPECT_EQ(DeleteLogFiles(dir.file(QStringLiteral("LOGS")), kNow), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(dir.file(QStringLiteral("LOGS/") + QString::fromLatin1(c.name))), c.kept) << c.name;
 }
 
 } // namespace

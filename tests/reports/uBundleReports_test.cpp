@@ -64,6 +64,30 @@ TEST_F(BundleTest, OnlySingleAndTitleClerkStationsWriteBundles)
     }
 }
 
+// A file run tells what it wrote: the saved files, the kinds that had nothing to report, a station that saves none.
+TEST_F(BundleTest, AFileRunTellsWhatItWrote)
+{
+    TBundleReports quiet(*reports, company, stSingle);
+    quiet.FToday = QDate(2025, 1, 22);
+    TBundleRun run = quiet.SaveBundle(daily, true);
+    EXPECT_TRUE(run.Saved.isEmpty());
+    EXPECT_EQ(run.Empty, (QStringList{QStringLiteral("Complete.rpt"), QStringLiteral("DebitSummary.rpt")}));
+    EXPECT_TRUE(run.Failed.isEmpty());
+    EXPECT_FALSE(run.StationSkipped);
+    EXPECT_TRUE(run.FirstCompany);
+    EXPECT_FALSE(QFileInfo::exists(company + QStringLiteral("/Printer/20250122Complete.rpt")));
+
+    Reg(Row({{"Control", "A"}, {"Certificate", "1"}, {"TransactionStatus", "T"}, {"EmisInsExpDate", "2025-01-21"},
+             {"EFTDate", "2025-01-21"}, {"EFTAmount", "5.00"}}));
+    run = quiet.SaveBundle(daily, false);
+    EXPECT_EQ(run.Saved, (QStringList{company + QStringLiteral("/Printer/20250122Complete.rpt"),
+                                      company + QStringLiteral("/Printer/20250122DebitSummary.rpt")}));
+    EXPECT_TRUE(run.Empty.isEmpty());
+
+    TBundleReports remote(*reports, company, stRemoteTC);
+    EXPECT_TRUE(remote.SaveBundle(daily, false).StationSkipped);
+}
+
 TEST_F(BundleTest, AFailedReportIsReturnedAndLoggedAndTheOthersStillRun)
 {
     Reg(Row({{"Control", "A"}, {"Certificate", "1"}, {"TransactionStatus", "T"}, {"EmisInsExpDate", "2025-01-21"},

@@ -187,8 +187,9 @@ bool BackupCommand(QWidget* parent)
         work.SetProgress(&progress);
         result = work.DoBackup(zipName);
     }
+    // The folder the clerk chose is where the next backup starts, whether or not this one could be written.
     const QString folder = withSlash(QFileInfo(zipName).absolutePath());
-    if (result.Ok && folder != last)
+    if (folder != last)
         app->SetLastBackupDir(folder);
     tell(result);
     return result.Ok;

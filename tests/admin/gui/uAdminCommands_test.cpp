@@ -69,13 +69,16 @@ TEST_F(AdminCommandsTest, ABackupToAnotherFolderBecomesTheLastBackupFolder)
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
 
+// The clerk's choice of folder is kept even when the backup could not be written there.
 TEST_F(AdminCommandsTest, AChosenFileThatCannotBeWrittenIsToldAndReturnsFalse)
 {
     adminEnvironment().KillAll = [] { return false; };
-    Choose(scratch.file(QStringLiteral("archives/mine.zip")));
+    const QString folder = scratch.file(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    Choose(folder + QStringLiteral("/mine.zip"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Other windows could not be closed"));
     EXPECT_FALSE(BackupCommand());
-    EXPECT_TRUE(app->GetLastBackupDir().isEmpty());
+    EXPECT_EQ(app->GetLastBackupDir(), folder + QStringLiteral("/"));
 }
 
 TEST_F(AdminCommandsTest, RestoreWithoutTheCodeOfTheDayDoesNothing)

@@ -194,12 +194,39 @@ TEST_F(RecoverListTest, RepeatedContinuationEndsThePaging)
     host->SetClerkMessage([](const QString&) {});
     ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
     QStringList list;
-    EXPECT_TRUE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false));
+    EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false)) << "the list is not whole";
     EXPECT_EQ(list.size(), 4) << "two pages, then the repeated position stops";
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("repeated"))) << logged[0].toStdString();
     host->CloseCommSession();
     host.reset();
+    host = std::make_unique<TdmHost>(library.get());
+}
+
+// A later page that fails fails the whole list: the pages read before it are no answer for the period.
+TEST_F(RecoverListTest, ALaterPageThatFailsFailsTheList)
+{
+    const QByteArray first = QByteArray("PA04$DEMO01$$$$RLST$4") + QByteArray(9, '$') + "25^^" +
+                             numbers(2).toLatin1() + "*%";
+    const QByteArray refused = QByteArray("PA04$DEMO01$$$$RLST$2") + QByteArray(9, '$') + "^^*%";
+    for (const QByteArrayList& answers : {QByteArrayList{first, refused}, QByteArrayList{first}}) {
+        kyxtest::ScriptedHost scripted(answers); // without a second answer the exchange itself fails
+        VantrelConfig config = sim.config();
+        config.port = scripted.port();
+        Vantrel scriptedLibrary(config);
+        host.reset();
+        host = std::make_unique<TdmHost>(&scriptedLibrary);
+        host->SetErrorLog([](const QString&, const QString&) {});
+        host->SetClerkMessage([](const QString&) {});
+        ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+        QStringList list;
+        EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false)) << answers.size();
+        EXPECT_EQ(list.size(), 2);
+        EXPECT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        logged.clear();
+        host->CloseCommSession();
+        host.reset();
+    }
     host = std::make_unique<TdmHost>(library.get());
 }
 
