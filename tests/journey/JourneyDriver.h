@@ -196,7 +196,7 @@ inline std::function<void(QWidget*)> Press(const QString& caption = {})
 }
 
 // Watches the active modal window. A window is dealt with once: its text is kept, the first rule that fits it
-// acts on it from the event loop (so that a box the action opens in turn is seen as well). A window that no
+// (those that name it first) acts on it from the event loop (so that a box the action opens in turn is seen as well). A window that no
 // rule fits is noted and closed with Esc, so that a journey never hangs on it.
 class ModalAnswerer
 {
@@ -251,16 +251,18 @@ private:
         m_since.start();
         const QString text = WindowText(w);
         m_shown.append(w->objectName() + QStringLiteral(": ") + text);
-        for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
-            if ((!it->name.isEmpty() && it->name != w->objectName()) ||
-                (!it->text.isEmpty() && !text.contains(it->text, Qt::CaseInsensitive)))
-                continue;
-            auto act = it->act;
-            if (it->times > 0 && --it->times == 0)
-                m_rules.erase(it);
-            QTimer::singleShot(0, w, [w, act] { act(w); });
-            return;
-        }
+        // A rule that names the window comes before the rules for any window.
+        for (const bool named : {true, false})
+            for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
+                if (it->name.isEmpty() == named || (!it->name.isEmpty() && it->name != w->objectName()) ||
+                    (!it->text.isEmpty() && !text.contains(it->text, Qt::CaseInsensitive)))
+                    continue;
+                auto act = it->act;
+                if (it->times > 0 && --it->times == 0)
+                    m_rules.erase(it);
+                QTimer::singleShot(0, w, [w, act] { act(w); });
+                return;
+            }
         m_unexpected.append(m_shown.last());
         QTimer::singleShot(0, w, [w] { QTest::keyClick(w, Qt::Key_Escape); });
     }
