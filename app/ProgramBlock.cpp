@@ -15,6 +15,7 @@
 #include "framework/cIniValueText.h"
 #include "framework/cServices.h"
 #include "framework/gui/ExceptionDlg.h"
+#include "framework/gui/FatalReport.h"
 #include "framework/gui/cFormMan.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -151,6 +152,8 @@ bool TProgramBlock::StartApplicationObject()
                  QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
     // Rule errors go to the data root's log folder, beside the program's other logs.
     CDVErrorLog::Instance().SetFolder(app->LogPath());
+    // A crash is reported there too, as every other exception.
+    kyx::exreport::SetFatalLogFile(TExceptionDialog::LogFileName());
     app->SetUserId(app->GetUserId());
     if (SplashWanted(m_options.arguments, app->GetLoadWithWindows())) {
         m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication());

@@ -2,6 +2,7 @@
 #include "ProgramBlock.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
+#include "framework/gui/FatalReport.h"
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/DialogService.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     TKyxApplication app(argc, argv);
     // So are those that a web-service worker lets go: on the main thread, under the worker's name.
     kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
+    // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends.
+    kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName());
     RegisterWidgetDialogs();
     // Reports sent to the window open in the preview.
     RegisterPreviewWindow();

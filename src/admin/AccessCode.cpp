@@ -1,6 +1,7 @@
 #include "admin/AccessCode.h"
 
 #include "framework/cIniFiles.h"
+#include "framework/cSecretSettings.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -84,5 +85,5 @@ QByteArray SupportKeyFromHex(const QString& hex)
 
 QByteArray StoredSupportKey()
 {
-    return SupportKeyFromHex(ConfigINI().ReadString(kSupportKeySetting, QString()));
+    return SupportKeyFromHex(kyx::secrets::ReadSecret(ConfigINI(), kSupportKeySetting, QString()));
 }

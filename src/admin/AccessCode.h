@@ -4,7 +4,8 @@
 //
 // The code is HMAC-SHA-256 under the installation's support key of the text "yyyy-MM-dd|" + the variant's tag,
 // its first four bytes read big-endian and cut to eight decimal digits. Nothing of the derivation is secret but
-// the key, which lives in the workstation setting "SupportKey" (hex) and which support holds for each
+// the key, which lives in the workstation setting "SupportKey" (hex; sealed with the field key after its first
+// read, see framework/cSecretSettings.h) and which support holds for each
 // installation; without a key no code opens anything. tools/supportcode computes the same code for support.
 #include <QByteArray>
 #include <QDate>

@@ -2,6 +2,7 @@
 
 #include "framework/cKyxMessage.h"
 #include "framework/cKyxSettingsIo.h"
+#include "framework/cSecretSettings.h"
 #include "framework/cServices.h"
 
 #include <QRandomGenerator>
@@ -32,6 +33,17 @@ TKyxSettings::~TKyxSettings() = default;
 #define KYX_SETTING_DEFINE_OwnSet(Type, Stem, Sc) KYX_SETTING_MADE_GETTER(Type, Stem, Sc)
 #define KYX_SETTING_DEFINE_OwnBoth(Type, Stem, Sc)
 #define KYX_SETTING_DEFINE_OwnGetOnly(Type, Stem, Sc)
+#define KYX_SETTING_DEFINE_Secret(Type, Stem, Sc)                                                                 \
+    static_assert(std::is_same_v<Type, QString>, "only a text setting can hold a secret");                       \
+    Type TKyxSettings::Get##Stem(KYX_SETTING_GET_PARAMS_##Sc) const                                               \
+    {                                                                                                             \
+        return kyx::secrets::ReadSecret(ConfigINI(), kyx::settings::Sc##Rows::Stem.key.toString(),              \
+                                        kyx::settings::defaultValue(kyx::settings::Sc##Rows::Stem));             \
+    }                                                                                                             \
+    void TKyxSettings::Set##Stem(kyx::settings::Param<Type> Value)                                                \
+    {                                                                                                             \
+        kyx::secrets::WriteSecret(ConfigINI(), kyx::settings::Sc##Rows::Stem.key.toString(), Value);            \
+    }
 #define KYX_SETTING_DEFINE(Type, Stem, Key, Default, Sc, Virtual, Acc) KYX_SETTING_DEFINE_##Acc(Type, Stem, Sc)
 KYX_SETTINGS(KYX_SETTING_DEFINE)
 // clang-format on

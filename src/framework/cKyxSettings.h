@@ -48,6 +48,7 @@ public:
 #define KYX_SETTING_SETTER_OwnSet(declaration) declaration
 #define KYX_SETTING_SETTER_OwnBoth(declaration) declaration
 #define KYX_SETTING_SETTER_OwnGetOnly(declaration)
+#define KYX_SETTING_SETTER_Secret(declaration) declaration
 #define KYX_SETTING_DECLARE(Type, Stem, Key, Default, Sc, Virtual, Acc)                                           \
     KYX_SETTING_VIRTUAL_##Virtual Type Get##Stem(KYX_SETTING_GET_PARAMS_##Sc) const;                              \
     KYX_SETTING_SETTER_##Acc(KYX_SETTING_VIRTUAL_##Virtual void Set##Stem(                                        \

@@ -19,7 +19,8 @@
 //            AppPerCompany  section "APPLICATION", key followed by the decimal id of the current company.
 //   Virtual  V (virtual accessors, so the application object may override them) or N.
 //   Access   Plain (both made from the row), ReadOnly (getter only), OwnGet (getter by hand, setter made),
-//            OwnSet (getter made, setter by hand), OwnBoth (both by hand), OwnGetOnly (getter by hand only).
+//            OwnSet (getter made, setter by hand), OwnBoth (both by hand), OwnGetOnly (getter by hand only),
+//            Secret (a text stored sealed with the installation's field key: cSecretSettings.h; App scope only).
 #include "framework/cIniValueText.h"
 #include "framework/cKyxTypes.h"
 
@@ -143,7 +144,7 @@
     X(int,          AcctInterface,                u"ACCTInterface",                   0,            AppPerCompany, V, Plain) \
     /* What a new ADP interface row starts with for the DMS product server (kept out of the program text). */ \
     X(QString,      AdpProductServerName,         u"AdpProductServerName",            u"",          App, V, Plain) \
-    X(QString,      AdpProductServerPassword,     u"AdpProductServerPassword",        u"51694ECB28", App, V, Plain) \
+    X(QString,      AdpProductServerPassword,     u"AdpProductServerPassword",        u"51694ECB28", App, V, Secret) \
     /* ---- per company: the direct deal import ---- */ \
     X(QString,      DirectImpDefaultImportBy,     u"DirImpDefaultImportBy",           u"",          Company, N, OwnGetOnly) \
     X(QString,      DirectImpDefaultImportTransType, u"DirImpDefaultImportTransType", u"",          Company, N, OwnSet) \
@@ -163,7 +164,7 @@ namespace kyx::settings
 {
 
 enum class Scope { App, Company, AppPerCompany };
-enum class Access { Plain, ReadOnly, OwnGet, OwnSet, OwnBoth, OwnGetOnly };
+enum class Access { Plain, ReadOnly, OwnGet, OwnSet, OwnBoth, OwnGetOnly, Secret };
 
 // The number of values of an enumeration stored as its ordinal.
 template <class T> inline constexpr int OrdinalCount = 0;

@@ -65,6 +65,13 @@ public:
                                               int pageMax = 1, QWidget* parent = nullptr) = 0;
     // The current company as the reports print it.
     virtual TDealerInfo dealerInfo() const = 0;
+    // Whether this build has a report for the kind. A kind without one fails when run (the clerk is told which
+    // paper that was); a caller that runs several papers tells that apart from a paper that failed to print.
+    virtual bool hasReport(TReportType type) const
+    {
+        (void)type;
+        return true;
+    }
 };
 
 // Log-on, stations and the daily processing pass (the administration data module, created third).

@@ -204,8 +204,19 @@ public:
         if (field == nullptr)
             return;
         QString expected;
-        if (!SetFieldFromImportText(*field, value, &expected) && m_report)
-            m_report(source, value, field->FieldName(), expected);
+        const QString text = value.trimmed();
+        if (!SetFieldFromImportText(*field, value, &expected)) {
+            report(TImportNote{source, field->FieldName(), text, QStringLiteral("is not ") + expected,
+                               TImportNote::LeftEmpty});
+        } else if (field->DataType() == kyx::db::ftString && field->Size() > 0 && text.size() > field->Size()) {
+            report(TImportNote{source, field->FieldName(), text,
+                               QStringLiteral("is longer than %1 characters").arg(field->Size()), TImportNote::Cut});
+        }
+    }
+    void report(const TImportNote& note) const
+    {
+        if (m_report)
+            m_report(note);
     }
     void clear(QStringView column)
     {

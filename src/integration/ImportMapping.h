@@ -6,8 +6,10 @@
 // around a value are dropped (a control number " 88 " is control 88). Values go
 // into columns by the column's type, in fixed formats: dates "MM/DD/YYYY", money with a "." decimal point,
 // whole numbers as plain digits. A value that does not convert is reported (key, value, column) and its
-// column is cleared: the deal is imported without it, never with a wrong value.
+// column is cleared: the deal is imported without it, never with a wrong value. A text longer than its column
+// is cut to the column's width, and reported too.
 #include "integration/ImportBuffer.h"
+#include "integration/ImportResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,9 +39,8 @@ extern const QList<QStringView> kLien2Columns;
 // The owner columns the dealer code "Y" clears.
 extern const QList<QStringView> kOwnerColumnsClearedByY;
 
-// Reports a value that does not convert: key (or column), value, column.
-using TConversionReport =
-    std::function<void(const QString& key, const QString& value, const QString& column, const QString& expected)>;
+// Reports a value that was left out or cut (the note's key, value, column, problem and outcome).
+using TConversionReport = std::function<void(const TImportNote& note)>;
 
 // Puts text into a field by its type; false (field cleared) when the text is not of the field's format.
 bool SetFieldFromImportText(kyx::db::Field& field, const QString& text, QString* expected = nullptr);

@@ -57,12 +57,29 @@ void TImportSelection::Import(const QList<int>& lineIds)
     if (picked.isEmpty())
         return;
     const QList<int> stored = m_module.ImportLines(picked);
+    m_lastStored.clear();
     for (int id : picked) {
         TImportItem& item = m_items[IndexOfLine(id)];
         item.Status = stored.contains(id) ? kSuccessful : kFailed;
-        if (item.Status == kSuccessful)
+        if (item.Status == kSuccessful) {
             CompleteControls << item.Control;
+            m_lastStored << id;
+            item.Notes.clear();
+            for (const TImportNote& note : m_module.ImportResult.NotesOf(item.Control))
+                item.Notes << note.Text();
+        }
     }
+}
+
+QString TImportSelection::NotesMessage() const
+{
+    QList<std::pair<QString, QString>> deals;
+    for (int id : m_lastStored) {
+        const int i = IndexOfLine(id);
+        if (i >= 0)
+            deals.append({m_items[i].Control, m_items[i].Name});
+    }
+    return m_module.ImportResult.ClerkMessage(deals);
 }
 
 void TImportSelection::Delete(const QList<int>& lineIds)

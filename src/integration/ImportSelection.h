@@ -13,6 +13,8 @@ class TdmdImport;
 struct TImportItem {
     int LineId = -1;
     QString Control, Name, VIN, Status;
+    // After an import stored the deal: the values it left out, cut or kept although they look wrong.
+    QStringList Notes;
 };
 
 class TImportSelection
@@ -32,10 +34,14 @@ public:
     void Delete(const QList<int>& lineIds);
     // Every item, as when the dialog is not shown.
     QList<int> AllLines() const;
+    // What the clerk is told about the deals the last Import stored: per deal, the values left out, cut or kept
+    // although they look wrong; empty when there is nothing to tell.
+    QString NotesMessage() const;
 
     QStringList CompleteControls;
 
 private:
     TdmdImport& m_module;
     QList<TImportItem> m_items;
+    QList<int> m_lastStored;
 };

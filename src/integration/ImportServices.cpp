@@ -2,6 +2,7 @@
 // table, the imported-deal support over the transaction module, the registered user interface.
 #include "integration/ImportServices.h"
 
+#include "Lib/ddv/uDMDDV.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "integration/udmdImport.h"
@@ -10,6 +11,7 @@
 #include "processing/udmProcess.h"
 #include "processing/udmProcessImported.h"
 
+#include <QScopeGuard>
 #include <optional>
 
 namespace
@@ -65,6 +67,26 @@ TImportSettings ImportSettingsFromApplication()
         s.DirImpDefaultImportTransType = app->GetDirectImpDefaultImportTransType(s.CompanyXOQCode);
     }
     return s;
+}
+
+std::optional<QStringList> TTableVehicleData::DecodeVin(const QString& vin)
+{
+    if (dmDDV == nullptr)
+        return std::nullopt;
+    const bool silent = dmDDV->SilentVinExp;
+    dmDDV->SilentVinExp = true;
+    const auto restore = qScopeGuard([silent] {
+        if (dmDDV != nullptr)
+            dmDDV->SilentVinExp = silent;
+    });
+    QStringList values;
+    try {
+        if (!dmDDV->DoExplodeVIN(vin, values))
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt; // the deal keeps the vehicle as it came, as for a VIN that does not decode
+    }
+    return values;
 }
 
 std::optional<QString> TTableVehicleData::ZipState(const QString& zip)

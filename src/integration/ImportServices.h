@@ -65,13 +65,15 @@ public:
     virtual std::optional<QString> ZipState(const QString& zip) = 0;
 };
 
-// ZIP codes from the reference table ZipCodes of the session's reference database; no VIN decoder (a VIN never
-// decodes until one is installed).
+// ZIP codes from the reference table ZipCodes of the session's reference database; VINs through the shared data
+// module's VIN explosion, the one a VIN typed on the registration screen goes through (no VIN decodes while that
+// module or its decoder is not there). The import decodes silently: the clerk is told of a bad VIN with the
+// deal's other values, not by a warning per deal.
 class TTableVehicleData : public IImportVehicleData
 {
 public:
     explicit TTableVehicleData(kyx::db::Session& session) : m_session(session) {}
-    std::optional<QStringList> DecodeVin(const QString&) override { return std::nullopt; }
+    std::optional<QStringList> DecodeVin(const QString& vin) override;
     std::optional<QString> ZipState(const QString& zip) override;
 
 private:

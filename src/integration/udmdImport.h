@@ -17,6 +17,7 @@
 #include "Lib/encryption/CDVValidatedDataSet.h"
 #include "framework/cDataModule.h"
 #include "integration/ImportBuffer.h"
+#include "integration/ImportResult.h"
 #include "integration/ImportServices.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -48,7 +49,7 @@ public:
     std::function<TImportSettings()> SettingsSource;
     // Where log lines go (the error log by default).
     std::function<void(const QString&)> LogLine;
-    IImportVehicleData* VehicleData = nullptr; // nullptr: ZIP codes from the reference table, no VIN decoder
+    IImportVehicleData* VehicleData = nullptr; // nullptr: the reference tables and the shared VIN explosion
     IImportedDeals* ImportedDeals = nullptr;   // nullptr: the transaction module's support
     TdmdXoqProcess* Numbering = nullptr;       // nullptr: the transaction module
 
@@ -63,6 +64,8 @@ public:
     QStringList FINIMaps;
     QList<TBufferLine> sDataBuffer;
     QStringList LastImported;
+    // What the last import left out of its deals or kept although it looks wrong, per deal.
+    TImportResult ImportResult;
 
 protected:
     virtual void DoBeforePost() {}
@@ -143,6 +146,8 @@ protected:
 private:
     enum class Road { Buffer, XML, Direct };
     bool LocateForImport(const QString& control, bool& found);
+    void NoteValue(const QString& control, const TImportNote& note);
+    void NoteVin(const QString& control, const QString& vin);
     // Stores the row under the write lock (then runs alsoInside in the same transaction).
     bool PostImported(const QString& control, bool inserting, const std::function<void()>& alsoInside = {});
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;

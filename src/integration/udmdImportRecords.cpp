@@ -38,6 +38,9 @@ void TdmdImport::GetSelectionList(QList<TBufferLine>& Buffer)
     TImportSelection selection(*this, Buffer);
     if (!Settings().ShowImportedRecords) {
         selection.Import(selection.AllLines());
+        // No window shows the deals, so what they lost is told here.
+        if (const QString notes = selection.NotesMessage(); !notes.isEmpty())
+            MessageDlg(notes, mtWarning, mbOK);
         return;
     }
     IImportUi* ui = importUi();
@@ -131,6 +134,7 @@ void TdmdImport::DropBatch()
 QList<int> TdmdImport::ImportLines(const QList<int>& lineIds)
 {
     m_stored.clear();
+    ImportResult.Clear();
     IImportUi* ui = importUi();
     const bool progress = ui != nullptr && lineIds.size() > 4;
     if (progress)
@@ -207,25 +211,54 @@ bool TdmdImport::GetRecord(const QString& Line)
         Log(QStringLiteral("Deal import: a buffer line without a control number (imp_Control) is not imported."));
         return false;
     }
+    ImportResult.Begin(control);
     bool found = false;
     if (!LocateForImport(control, found))
         return false;
     try {
         DoAfterAppend();
-        ApplyBufferDeal(*tblRegt, deal, FINIMaps,
-                        [&](const QString& key, const QString& value, const QString& column, const QString& expected) {
-                            Log(QStringLiteral("Deal import, control %1: the value \"%2\" of %3 is not %4; the deal is "
-                                               "imported without %5.")
-                                    .arg(control, value, key, expected, column));
-                        });
+        ApplyBufferDeal(*tblRegt, deal, FINIMaps, [&](const TImportNote& note) { NoteValue(control, note); });
+        NoteVin(control, tblRegt->FieldByName(QStringLiteral("VehVIN"))->AsString());
         DoBeforePost();
-        return PostImported(control, !found);
+        if (PostImported(control, !found))
+            return true;
     } catch (const std::exception& e) {
         tblRegt->Cancel();
         Log(QStringLiteral("Deal import, control %1: the row was not stored: %2")
                 .arg(control, QString::fromUtf8(e.what())));
-        return false;
     }
+    ImportResult.Forget(control);
+    return false;
+}
+
+// A value the row does not hold as the deal gave it: logged, and kept for the clerk.
+void TdmdImport::NoteValue(const QString& control, const TImportNote& note)
+{
+    const QString column = note.Column;
+    switch (note.What) {
+    case TImportNote::LeftEmpty:
+        Log(QStringLiteral("Deal import, control %1: the value \"%2\" of %3 %4; the deal is imported without %5.")
+                .arg(control, note.Value, note.Key, note.Problem, column));
+        break;
+    case TImportNote::Cut:
+        Log(QStringLiteral("Deal import, control %1: the value \"%2\" of %3 %4; %5 holds its beginning.")
+                .arg(control, note.Value, note.Key, note.Problem, column));
+        break;
+    case TImportNote::Kept:
+        Log(QStringLiteral("Deal import, control %1: the value \"%2\" of %3 %4; %5 keeps it as given.")
+                .arg(control, note.Value, note.Key, note.Problem, column));
+        break;
+    }
+    ImportResult.Add(control, note);
+}
+
+// The deal's VIN is stored as it came; one that cannot be a VIN is told to the clerk with the deal.
+void TdmdImport::NoteVin(const QString& control, const QString& vin)
+{
+    const QString problem = ImportedVinProblem(vin);
+    if (!problem.isEmpty())
+        NoteValue(control, TImportNote{QStringLiteral("imp_VehVIN"), QStringLiteral("VehVIN"), vin, problem,
+                                       TImportNote::Kept});
 }
 
 bool TdmdImport::PostImported(const QString& control, bool inserting, const std::function<void()>& alsoInside)

@@ -43,9 +43,10 @@ bool readNumbers(const QString& path, QStringList& numbers, QString& error)
     return true;
 }
 
-bool writeNumbers(const QString& path, const QStringList& numbers, QString& error)
+// A queue without entries has no file; a queue whose entries all succeeded keeps an empty one.
+bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmpty, QString& error)
 {
-    if (numbers.isEmpty()) {
+    if (numbers.isEmpty() && queueEmpty) {
         if (QFile::exists(path) && !QFile::remove(path)) {
             error = QStringLiteral("%1 cannot be deleted.").arg(path);
             return false;
@@ -143,7 +144,7 @@ bool TRecover::rewriteControls()
                 if (!numbers.contains(number) && !m_removed.contains(number) && indexOf(number) < 0)
                     numbers << number;
             }
-            return writeNumbers(path, numbers, error);
+            return writeNumbers(path, numbers, FslControls.isEmpty(), error);
         },
         m_lastError);
 }

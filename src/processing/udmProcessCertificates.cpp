@@ -20,14 +20,20 @@ TCertificateSettings TCertificateSettings::FromWorkstation()
 namespace
 {
 
-// Runs the reports of one deal (or WID list); false as soon as one does not print.
+// Runs the reports of one deal (or WID list), each on its own: one that fails does not keep the others from the
+// printer. False when one of them failed to print, or when the deal's own certificate could not be made. Any
+// other paper this build has no report for was named to the clerk by the report module and is skipped.
 bool printAll(IReportService& reports, const TdmProcess& process, kyx::db::Dataset* ds, const QStringList& keys,
               bool isWID, const TCertificateSettings& settings)
 {
     bool ok = true;
+    auto print = [&](TReportType type, int copies, int page, int pages, bool theCertificate) {
+        const TReportReturnStatus status = reports.executeReport(type, keys, nullptr, rdsPrinter, copies, page, pages);
+        if (status == rsFailed && (theCertificate || reports.hasReport(type)))
+            ok = false;
+    };
     auto run = [&](TReportType type, int copies = 1, int page = 1, int pages = 1) {
-        if (ok)
-            ok = reports.executeReport(type, keys, nullptr, rdsPrinter, copies, page, pages) != rsFailed;
+        print(type, copies, page, pages, false);
     };
     if (isWID) {
         run(rtpITCertificateWID);
@@ -36,7 +42,7 @@ bool printAll(IReportService& reports, const TdmProcess& process, kyx::db::Datas
         return ok;
     }
     if (process.IsInAmend(*ds)) {
-        run(rtpAmendedCertificate);
+        print(rtpAmendedCertificate, 1, 1, 1, true);
         return ok;
     }
     if (settings.PrintPullTicket)
@@ -44,7 +50,7 @@ bool printAll(IReportService& reports, const TdmProcess& process, kyx::db::Datas
     const kyx::db::Field* cards = ds->FindField(QStringLiteral("EmisTestType"));
     const int n = cards != nullptr ? cards->AsString().trimmed().toInt() : 0;
     const bool inTransit = process.IsInTransit(*ds);
-    run(inTransit ? rtpITCertificate : rtpCertificate, 1, 1, n < 0 ? 1 : n + 1);
+    print(inTransit ? rtpITCertificate : rtpCertificate, 1, 1, n < 0 ? 1 : n + 1, true);
     if (process.IsWeightClassChange(*ds))
         run(rptMV_1005);
     for (int k = 1; k <= n; ++k)

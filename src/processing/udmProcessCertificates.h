@@ -24,6 +24,8 @@ struct TCertificateSettings {
 
 // Prints the papers of deal aControl of aDataSet, or, when isWID, of the comma-separated deals in aControl
 // (aDataSet is then not used). The report source is the communication tables while printing and the current
-// ones afterwards, also when a report throws (the error passes on). False when a report did not print.
+// ones afterwards, also when a report throws (the error passes on). Every paper is tried; false when one of them
+// failed to print or the deal's certificate could not be made. Another paper this build has no report for is
+// skipped (the report module tells the clerk).
 bool DoPrintReports(IReportService& reports, const TdmProcess& process, kyx::db::Dataset* aDataSet,
                     const QString& aControl, bool isWID, const TCertificateSettings& settings);

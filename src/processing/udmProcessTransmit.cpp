@@ -416,10 +416,12 @@ void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, 
                 helpText += m.mid(5);
             else
                 errorText += m.mid(5) + u'\r';
-            EList << QStringLiteral("%1 : %2").arg(answer.text(InqControlFldName), 10).arg(m);
-        } else {
-            EList << m;
         }
+        // An inquiry's lines name their inquiry, whatever its kind and answer: a batch's lines stay apart.
+        if (aRecType == rtInquiry)
+            EList << QStringLiteral("%1 : %2").arg(answer.text(InqControlFldName), 10).arg(m);
+        else
+            EList << m;
     }
     if (lock) {
         // The lock is recorded before the clerk is told, so that a closed program still keeps the deal locked.

@@ -61,7 +61,9 @@ template <class P> void InnerCall(P& p, const CallSpec<P>& spec, TCacheValues& c
         if (!result.ok) {
             // The call could not be made: a failure, with the reason where the clerk reads the service's text.
             p.FStatus = QStringLiteral("1");
-            p.*spec.messageField = result.error;
+            p.*spec.messageField = result.error.trimmed().isEmpty()
+                                       ? QStringLiteral("The web service call failed and gave no reason.")
+                                       : result.error;
             break;
         }
         doRetry = Contains(p.*spec.checkField, spec.retryText) && retryCount == 0;
@@ -202,14 +204,33 @@ void ReprintInquiry(TNMVTISParams& pParams, const QString& workFolder)
     }
 }
 
-void GetVinInfo(TVinParams& pParams, TCacheValues& cache)
+namespace
 {
+// The VIN call. With unreachable given, a service that gave no answer at all (no address set, nothing listening,
+// no answer in time) shows no message and sets *unreachable: its caller decodes another way.
+void VinCall(TVinParams& pParams, TCacheValues& cache, bool* unreachable)
+{
+    bool noAnswer = false;
     const CallSpec<TVinParams> spec{&TVinParams::FTicketStatus, TEXT_EXPIRED, &TVinParams::FMessage_,
                                     QStringLiteral("AUTHENTICATION ERROR"),
                                     [](const TVinParams& p) { return ByResult(p.FResult); },
-                                    [](TVinParams& p) { return WebServices().Vevorizovezod(p); }};
+                                    [&noAnswer](TVinParams& p) {
+                                        const WebCallResult result = WebServices().Vevorizovezod(p);
+                                        noAnswer = !result.ok && result.httpStatus == 0;
+                                        return result;
+                                    }};
     OuterCall(pParams, spec, cache);
+    if (unreachable != nullptr && noAnswer && !pParams.FResult) {
+        *unreachable = true;
+        return;
+    }
     ResultMessages(pParams, &TVinParams::FMessage_, QStringLiteral("Web Service VIN Request was unsuccessful"));
+}
+} // namespace
+
+void GetVinInfo(TVinParams& pParams, TCacheValues& cache)
+{
+    VinCall(pParams, cache, nullptr);
 }
 
 void DoJEXPostRnR(TJEXParams& pParams, TCacheValues& cache)
@@ -288,7 +309,12 @@ public:
         p.FVIN = vin.trimmed();
         p.FShowXML = ConvertBooleanToWSParam(showXML);
         p.FLogEvent = ConvertBooleanToWSParam(logEvent);
-        ::GetVinInfo(p);
+        // A workstation without the service, or with the service down, decodes from the local data: the
+        // decoder moves to it for good when this call throws, and the clerk is not told of it for every VIN.
+        bool unreachable = false;
+        VinCall(p, CacheValue(), &unreachable);
+        if (unreachable)
+            throw EWebServiceError(p.FMessage_.toStdString());
         TVinWebAnswer a;
         a.Status = p.FStatus;
         a.Reply = TVinReply{p.FVIN,           p.FVehicleType,  p.FMake,          p.FModel,

@@ -62,6 +62,8 @@ QString Clean(QString value)
     return value;
 }
 
+// "@" ends each part of the NAA name; a reader that splits there would cut a name holding one. The other name
+// elements carry the same names, so they read the same way.
 QString NamePart(const QString& value)
 {
     return Clean(value).replace(QLatin1Char('@'), QLatin1Char(' '));
@@ -100,8 +102,8 @@ QList<Subfile> RegistrationSubfiles(const TReportRow& row, const QString& county
           {"VAT", s("VehGrossWeight") + QStringLiteral(" LB")}}},
         {"OW",
          {{"NAA", naa},
-          {"NAB", s("Own1LastName")},
-          {"NAC", s("Own1FirstName")},
+          {"NAB", NamePart(row.Str(QStringLiteral("Own1LastName")))},
+          {"NAC", NamePart(row.Str(QStringLiteral("Own1FirstName")))},
           {"NAM", s("OwnAddress1")},
           {"NAN", s("OwnAddress2")},
           {"NAO", s("OwnCity")},
@@ -127,8 +129,8 @@ QList<Subfile> InTransitSubfiles(const TReportRow& row)
           {"VAT", QString(9, QLatin1Char(' '))}}},
         {"OW",
          {{"NAA", QString(35, QLatin1Char(' '))},
-          {"NAB", Fixed(FullName(row, "Own1FirstName", "OwnA1MiddleName", "Own1LastName"), 35)},
-          {"NAC", Fixed(second.isEmpty() ? QStringLiteral("NONE") : second, 35)},
+          {"NAB", Fixed(NamePart(FullName(row, "Own1FirstName", "OwnA1MiddleName", "Own1LastName")), 35)},
+          {"NAC", Fixed(second.isEmpty() ? QStringLiteral("NONE") : NamePart(second), 35)},
           {"NAM", f("OwnAddress1", 35)},
           {"NAN", f("OwnAddress2", 35)},
           {"NAO", f("OwnCity", 15)},

@@ -107,6 +107,52 @@ QString ClassNameOf(TReportType type)
     return found == names.end() ? QString() : QString::fromLatin1(found->second);
 }
 
+// What the clerk calls the paper of a kind.
+QString ClerkNameOf(TReportType type)
+{
+    static const std::map<TReportType, const char*> names{{rtpComplete, "complete report"},
+                                                          {rtpDebitSummary, "debit summary"},
+                                                          {rtpReconciliation, "bank reconciliation report"},
+                                                          {rtpTransCount, "transaction count report"},
+                                                          {rtpDailyComplete, "daily complete report"},
+                                                          {rtpInquiry, "inquiry report"},
+                                                          {rtpCertificate, "registration certificate"},
+                                                          {rtpCertificateWID, "registration certificate"},
+                                                          {rtpITCertificate, "in-transit certificate"},
+                                                          {rtpITCertificateWID, "in-transit certificate"},
+                                                          {rtpAmendedCertificate, "amended certificate"},
+                                                          {rtpAmendedCertificateWID, "amended certificate"},
+                                                          {rtpDuplicate, "duplicate registration card"},
+                                                          {rtpITDuplicate, "duplicate in-transit card"},
+                                                          {rtpDuplicateAmendedCert, "duplicate amended certificate"},
+                                                          {rtpDupCert, "duplicate certificate"},
+                                                          {rtpITDupCert, "duplicate in-transit certificate"},
+                                                          {rptMV_1005, "MV-1005 form"},
+                                                          {rtpFullReport, "full transaction printout"},
+                                                          {rtpPullTicket, "pull ticket"},
+                                                          {rtpListReport, "registration list"},
+                                                          {rtpTransDetail, "transaction detail report"},
+                                                          {rtpConfidentailAgreement, "confidentiality agreement"},
+                                                          {rtpConfidAgreementDetail, "confidentiality agreement list"},
+                                                          {rtpNMVTISAgreementDetail, "NMVTIS agreement list"},
+                                                          {rtpDLDV, "driver licence verification report"}};
+    const auto found = names.find(type);
+    return found == names.end() ? QStringLiteral("report") : QString::fromLatin1(found->second);
+}
+
+// What did not happen to a paper that this build cannot make, in the destination's words.
+QString NotMadeText(TReportDestination dest)
+{
+    switch (dest) {
+    case rdsPrinter:
+        return QStringLiteral("printed");
+    case rdsWindow:
+        return QStringLiteral("shown");
+    default:
+        return QStringLiteral("saved");
+    }
+}
+
 } // namespace
 
 TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext> context, QObject* parent)
@@ -175,7 +221,7 @@ TReportReturnStatus TdmReports::RunFactory(TReportType type, const QString& clas
                                            QWidget* host)
 {
     if (!factory) {
-        ReportError(className, QStringLiteral("The report %1 is not available in this version.").arg(className));
+        NotBuilt(type, className, dest);
         return rsFailed;
     }
     return DoRunReport(type, factory, keyList, orderBy, dest, copies, idxPageNo, maxPageNo, host, IsWidKind(type));
@@ -268,6 +314,26 @@ void TdmReports::ExecuteNDR(const QString& fileName, TReportDestination dest, QW
     }
     if (!kyx::report::Spooler().Submit(*shared, job, &error))
         throw std::runtime_error(error.toStdString());
+}
+
+// A paper this build cannot make: the clerk reads one plain line that names it, the log keeps one line with the
+// class. Whoever runs several papers goes on with the others.
+void TdmReports::NotBuilt(TReportType type, const QString& className, TReportDestination dest) const
+{
+    const QString text = QStringLiteral("The %1 is not available in this version; it was not %2.")
+                             .arg(ClerkNameOf(type), NotMadeText(dest));
+    Context().LogError(text, className.isEmpty() ? objectName() : className);
+    if (!FUnattended)
+        TDialogService::Instance().MessageBox({QString(), text, mtInformation, mbOK, nullptr});
+}
+
+bool TdmReports::hasReport(TReportType type) const
+{
+    if (HasNoClass(type))
+        return false;
+    if (type == rtpInquiry)
+        return FInquiry && FInquiryPrintable && FInquiryNonPrintable;
+    return FFactories.count(type) != 0;
 }
 
 // ---- IReportService --------------------------------------------------------------------------------------

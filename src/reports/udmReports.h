@@ -56,6 +56,7 @@ public:
                                       TReportDestination destination, int copies = 1, int pageIdx = 1, int pageMax = 1,
                                       QWidget* parent = nullptr) override;
     TDealerInfo dealerInfo() const override;
+    bool hasReport(TReportType type) const override;
 
     // ---- report classes ----
     using ReportFactory = std::function<std::unique_ptr<TCustomChildReport>(TdmReports& reports)>;
@@ -87,6 +88,7 @@ private:
                                    int copies, int idxPageNo, int maxPageNo, QWidget* host);
     TReportReturnStatus RunInquiry(const QStringList* keyList, const QStringList* orderBy, TReportDestination dest,
                                    int copies, int idxPageNo, int maxPageNo, QWidget* host);
+    void NotBuilt(TReportType type, const QString& className, TReportDestination dest) const;
     void PurgeOldExports() const;
 
     TReportSource FRptSource = rscCurrent;

@@ -42,6 +42,20 @@ private:
     const TCertificateEnv& m_env;
 };
 
+// An amount of a money column as the program shows money ("$#,##0.00"); empty stays empty.
+QString Money(const QString& amount)
+{
+    if (amount.trimmed().isEmpty())
+        return {};
+    QString digits = FormatCurrency(amount);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    for (qsizetype i = digits.indexOf(QLatin1Char('.')) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + digits;
+}
+
 QString StateOfOrigin(const Values& v)
 {
     if (!v.Null("LeaseMailState"))
@@ -51,15 +65,19 @@ QString StateOfOrigin(const Values& v)
     return v.S("VehPrevTitleNum").toUpper() != QLatin1String("PA") ? v.S("VehPrevTitleNum") : QString();
 }
 
-QString OwnerName(const Values& v)
+// The owner as the host's answer names it. An answer without that line leaves the owner of the deal to print:
+// "None" would tell the clerk and the applicant that the deal has no owner.
+QString OwnerName(const Values& v, const TReportRow& row)
 {
-    if (v.S("OwnLocAddress1").isEmpty())
-        return QStringLiteral("None");
     QString name;
-    for (const char* field : {"OwnLocAddress1", "OwnLocAddress2"})
-        if (Given(v.S(field)))
-            name += v.S(field);
-    return name.left(48);
+    if (!v.S("OwnLocAddress1").isEmpty()) {
+        for (const char* field : {"OwnLocAddress1", "OwnLocAddress2"})
+            if (Given(v.S(field)))
+                name += v.S(field);
+        return name.left(48);
+    }
+    name = OwnerNames(row).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+    return name.isEmpty() ? QStringLiteral("None") : name.left(48);
 }
 
 QString Insurance(const Values& v)
@@ -91,7 +109,7 @@ void Vehicle(QMap<QString, QString>& p, const Values& v, const QString& ptc)
     p[QStringLiteral("Condition:")] = v.Look(ltVehCond, v.S("VehCond"));
     p[QStringLiteral("Body:")] = v.S("VehBody");
     p[QStringLiteral("Fuel:")] = v.LookSlash(ltVehFuel, "VehFuel");
-    p[QStringLiteral("Purchase Price:")] = v.S("Warranty");
+    p[QStringLiteral("Purchase Price:")] = Money(v.S("Warranty"));
     p[QStringLiteral("Stock Number:")] = v.S("EmisStationNum");
     p[QStringLiteral("GVWR:")] = v.S("EmisOdom");
     p[QStringLiteral("GCWR:")] = v.S("VehGVW");
@@ -131,7 +149,7 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
 
 void Owners(QMap<QString, QString>& p, const Values& v, const TReportRow& row, const QString& ptc)
 {
-    p[QStringLiteral("Owner Name")] = OwnerName(v);
+    p[QStringLiteral("Owner Name")] = OwnerName(v, row);
     p[QStringLiteral("Owner Address")] = OwnerAddressLines(row).join(QLatin1Char('\n'));
     p[QStringLiteral("Mail Code")] = MailCode(row);
     const QString survivor = v.S("OwnSurvivor");
@@ -153,9 +171,9 @@ void TradesLiensFees(QMap<QString, QString>& p, const Values& v, const TCertific
     p[QStringLiteral("Trade YR:")] = v.S("TradeYear");
     p[QStringLiteral("Trade Make:")] = v.S("TradeMake");
     p[QStringLiteral("Trade Condition:")] = v.Look(ltVehCond, v.S("TradeCond"));
-    p[QStringLiteral("Trade Allowance:")] = v.S("TradeAmount");
+    p[QStringLiteral("Trade Allowance:")] = Money(v.S("TradeAmount"));
     p[QStringLiteral("Trade In #2:")] = v.S("DockTax").isEmpty() ? QStringLiteral("None") : QString();
-    p[QStringLiteral("Trade 2 Allowance:")] = v.S("DockTax");
+    p[QStringLiteral("Trade 2 Allowance:")] = Money(v.S("DockTax"));
     p[QStringLiteral("Lien Holder #1 Information")] = Lien1(v);
     const QString fin = v.S("Lien1FirstName");
     p[QStringLiteral("ELT")] = CheckBox(QStringLiteral("ELT"), !fin.isEmpty() && env.lienIsElt && env.lienIsElt(fin));
@@ -163,8 +181,8 @@ void TradesLiensFees(QMap<QString, QString>& p, const Values& v, const TCertific
         (v.S("Lien2LastName").isEmpty() ? QStringLiteral("None") : v.S("Lien2LastName")).left(40);
     p[QStringLiteral("Tax exempt Reason:")] = v.S("ExemptCode");
     p[QStringLiteral("Tax Exempt No:")] = v.S("ExemptNumber");
-    p[QStringLiteral("Taxable Sale Price:")] = v.S("LuxuryTax");
-    p[QStringLiteral("Sale Tax Credit:")] = v.S("ExtraTax");
+    p[QStringLiteral("Taxable Sale Price:")] = Money(v.S("LuxuryTax"));
+    p[QStringLiteral("Sale Tax Credit:")] = Money(v.S("ExtraTax"));
     p[QStringLiteral("Override Code:")] = v.S("TitleFee").left(2);
     p[QStringLiteral("Sales/Use Tax:")] = FormatCurrency(v.S("LocalTax"));
     p[QStringLiteral("Motor Veh Fees:")] = FormatCurrency(v.S("Fee1"));

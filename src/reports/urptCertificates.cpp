@@ -18,7 +18,9 @@ using kyx::report::TextStyle;
 namespace
 {
 
-constexpr double kRow = 3.4;      // mm per line of the value grid
+constexpr double kRow = 3.2;      // mm per line of the summary's value grid
+constexpr double kRow2 = 3.4;     // mm per line of the credential
+constexpr double kHeading = 4.5;  // a heading and its rule
 constexpr double kColumn = 95.25; // the right column's left edge
 constexpr double kCaption = 33;   // caption width
 constexpr double kValue = 60;     // value width
@@ -43,10 +45,10 @@ namespace
 
 // Places a caption and its computed value; returns the value control.
 Control& Field(Band& band, const QString& caption, double x, double y, int tag, std::function<QString()> value,
-               double valueWidth = kValue, double lines = 1)
+               double valueWidth = kValue, double lines = 1, double row = kRow)
 {
-    band.AddLabel(caption, {x, y, kCaption, kRow}, Font(7, true), tag);
-    Control& control = band.Add(ControlKind::Expression, caption, {x + kCaption, y, valueWidth, kRow * lines}, tag);
+    band.AddLabel(caption, {x, y, kCaption, row}, Font(7, true), tag);
+    Control& control = band.Add(ControlKind::Expression, caption, {x + kCaption, y, valueWidth, row * lines}, tag);
     control.style = Font(7.5, false, Qt::AlignLeft | Qt::AlignTop, lines > 1);
     control.expression = std::move(value);
     return control;
@@ -61,9 +63,9 @@ void Heading(Band& band, const QString& text, double y, int tag, double x = 0, d
 }
 
 Control& Block(Band& band, const QString& name, double x, double y, double width, double lines, int tag,
-               std::function<QString()> value)
+               std::function<QString()> value, double row = kRow)
 {
-    Control& control = band.Add(ControlKind::Expression, name, {x, y, width, kRow * lines}, tag);
+    Control& control = band.Add(ControlKind::Expression, name, {x, y, width, row * lines}, tag);
     control.style = Font(7.5, false, Qt::AlignLeft | Qt::AlignTop, true);
     control.expression = std::move(value);
     return control;
@@ -108,7 +110,7 @@ void TrptCertificates::BuildPage1(Band& band)
 
     double y = 18;
     Heading(band, QStringLiteral("Transaction"), y, t);
-    y += 5;
+    y += kHeading;
     const char* left1[] = {"WID:", "Title Number:", "Title Rel:", "Transaction:", "Processor:", "Processed By:"};
     const char* right1[] = {"Purchase Date:", "Process Date:",         "Temp Tag Date:",
                             "Prev Title No:", "Prev Dup Title Count:", "State of Origin:"};
@@ -118,7 +120,7 @@ void TrptCertificates::BuildPage1(Band& band)
     }
     y += 6 * kRow + 1;
     Heading(band, QStringLiteral("Vehicle"), y, t);
-    y += 5;
+    y += kHeading;
     const char* left2[] = {"VIN:",       "Yr/Make:", "Odom Reading:", "Odom Qual:",     "Brands:",
                            "Condition:", "Body:",    "Fuel:",         "Purchase Price:"};
     const char* right2[] = {"Stock Number:",   "GVWR:",        "GCWR:",      "Seat Cap:",
@@ -131,7 +133,7 @@ void TrptCertificates::BuildPage1(Band& band)
 
     Heading(band, QStringLiteral("Owner Information"), y, t, 0, 93);
     Heading(band, QStringLiteral("Lessee information"), y, t, kColumn, 95.25);
-    y += 5;
+    y += kHeading;
     Block(band, QStringLiteral("Owner Name"), 0, y, 93, 1, t, v("Owner Name"));
     Block(band, QStringLiteral("Owner Address"), 0, y + kRow, 60, 4, t, v("Owner Address"));
     Block(band, QStringLiteral("Mail Code"), 0, y + 5 * kRow, 60, 1, t, v("Mail Code"));
@@ -144,7 +146,7 @@ void TrptCertificates::BuildPage1(Band& band)
 
     Heading(band, QStringLiteral("Insurance Information"), y, t, 0, 93);
     Heading(band, QStringLiteral("Lien Holder #1 Information"), y, t, kColumn, 95.25);
-    y += 5;
+    y += kHeading;
     Block(band, QStringLiteral("Insurance Information"), 0, y, 93, 3, t, v("Insurance Information"));
     Block(band, QStringLiteral("Lien Holder #1 Information"), kColumn, y, 70, 6, t, v("Lien Holder #1 Information"));
     Block(band, QStringLiteral("ELT"), kColumn + 72, y, 22, 1, t, v("ELT"));
@@ -163,7 +165,7 @@ void TrptCertificates::BuildPage1(Band& band)
 
     Heading(band, QStringLiteral("Tax"), y, t, 0, 93);
     Heading(band, QStringLiteral("PennDOT Fees"), y, t, kColumn, 95.25);
-    y += 5;
+    y += kHeading;
     const char* tax[] = {
         "Tax exempt Reason:", "Tax Exempt No:", "Taxable Sale Price:", "Sale Tax Credit:", "Override Code:"};
     const char* fees[] = {"Sales/Use Tax:", "Motor Veh Fees:", "Local Fee:", "Other Fees:", "Total:"};
@@ -176,7 +178,7 @@ void TrptCertificates::BuildPage1(Band& band)
     y += 5 * kRow + 1;
 
     Heading(band, QStringLiteral("Registration"), y, t);
-    y += 5;
+    y += kHeading;
     const char* left3[] = {
         "Assigned Tag Type:", "Assigned Tag No:", "Assigned Exp Date:", "Class:", "Reg. GVW:", "Reg. GCW:"};
     const char* right3[] = {"Assigned Exp Sticker No:", "Class Sticker No:",      "Transferred Title No:",
@@ -192,10 +194,34 @@ void TrptCertificates::BuildPage1(Band& band)
     Field(band, QStringLiteral("Duplicate Title Reason:"), kColumn, y, t, v("Duplicate Title Reason:"));
     y += kRow + 1;
 
+    BuildPage1Foot(band, y);
+}
+
+// The fixed texts of the statement, the signatures the applicant and the notary give under them, and the
+// VIN/GVWR certification beside the signatures.
+void TrptCertificates::BuildPage1Foot(Band& band, double y)
+{
+    const int t = kTagPage1;
+    const TextStyle small = Font(6.5, false, Qt::AlignLeft | Qt::AlignTop, true);
+    band.AddLabel(QStringLiteral("WARNING: A truck or truck tractor may not be operated at a gross weight above the "
+                                 "weight for which it is registered."),
+                  {0, y, 190, 2.8}, small, t);
     band.AddLabel(QStringLiteral("      -  Request for Optional Registration At A Weight Exceeding the GVWR (MV-1005)"),
-                  {0, y, 190, kRow}, Font(7), t);
-    y += kRow + 1;
-    const double applicantY = y + 9, notaryY = y + 18;
+                  {0, y + 2.8, 190, kRow}, Font(7), t);
+    y += 2.8 + kRow + 0.5;
+    band.AddLabel(QStringLiteral("NOTICE - Section 3709 of the Vehicle Code: no person shall throw, drop or deposit "
+                                 "waste, refuse or any other material upon a highway, upon private property without "
+                                 "the owner's consent, or into the waters of this Commonwealth. A violation is "
+                                 "punishable by a fine."),
+                  {0, y, 190, 5.6}, small, t);
+    y += 6;
+    band.AddLabel(QStringLiteral("APPLICANT'S CERTIFICATION: I certify that the statements made on this form are true "
+                                 "and correct, and I request that a certificate of title be issued for the vehicle "
+                                 "described above. I understand that a false statement may result in the loss of my "
+                                 "operating privilege and is punishable by a fine and imprisonment."),
+                  {0, y, 190, 5.6}, small, t);
+    y += 6.5;
+    const double applicantY = y + 8.5, notaryY = y + 17, transferY = y + 25.5;
     band.AddLabel(QStringLiteral("Date Subscribed and Sworn to: "), {0, y, 90, kRow}, Font(7), t);
     band.AddLabel(QStringLiteral("Signature of Applicant or Authorized Signer:"), {0, applicantY, 90, kRow}, Font(7),
                   t);
@@ -205,23 +231,23 @@ void TrptCertificates::BuildPage1(Band& band)
     coOwner.name = QStringLiteral("CoOwnerCaption");
     FCoOwnerApplicantY = applicantY;
     FCoOwnerNotaryY = notaryY;
-    band.AddLabel(QStringLiteral("Signature of Person from whom Tag is being Transferred:"), {0, y + 27, 95, kRow},
+    band.AddLabel(QStringLiteral("Signature of Person from whom Tag is being Transferred:"), {0, transferY, 95, kRow},
                   Font(7), t);
-    for (double lineY : {applicantY + kRow + 3, notaryY + kRow + 3, y + 27 + kRow + 3}) {
+    for (double lineY : {applicantY + kRow + 2.5, notaryY + kRow + 2.5, transferY + kRow + 2.5}) {
         Control& line = band.Add(ControlKind::Shape, QString(), {0, lineY, 90, 0}, t);
         line.shape = kyx::report::ShapeKind::HorizontalLine;
     }
-    band.AddLabel(QStringLiteral("S E A L"), {kColumn + 60, y + 27, 30, kRow}, Font(8, true), t);
+    band.AddLabel(QStringLiteral("S E A L"), {kColumn + 60, transferY, 30, kRow}, Font(8, true), t);
     band.AddLabel(QStringLiteral("     VIN/GVWR Certification or Tracing is Required\n"
                                  "Place Signature of Person Verifying  VIN/GVWR or the Tracing Here:\n"
                                  "I hereby certify that I have verified the VIN/GVWR of\n"
                                  "this vehicle and the VIN/GVWR listed above is correct.\nSIGN:\nDIN:"),
-                  {kColumn, y, 95, 6 * kRow}, Font(6.5, false, Qt::AlignLeft | Qt::AlignTop, true), t);
-    Block(band, QStringLiteral("foot"), 0, 246, 190, 1, t, v("foot"));
-    band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {0, 250, 190, 3},
+                  {kColumn, y, 95, notaryY - y}, Font(6.5, false, Qt::AlignLeft | Qt::AlignTop, true), t);
+    Block(band, QStringLiteral("foot"), 0, 247, 190, 1, t, [this] { return Value1(QStringLiteral("foot")); });
+    band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {0, 250.5, 190, 3},
                   Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
     for (double x : {0.0, 25.0, 50.0, 75.0})
-        band.AddLabel(QStringLiteral("VOID"), {x, 250, 14, 3}, Font(6, true), t);
+        band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, Font(6, true), t);
 }
 
 void TrptCertificates::BuildPage2(Band& band)
@@ -234,31 +260,32 @@ void TrptCertificates::BuildPage2(Band& band)
                   Font(10, true, Qt::AlignHCenter | Qt::AlignTop), t);
     const char* left[] = {"EXPIRY:", "VALID:", "PLATE:", "TITLE:", "VIN:", "TYPE:", "WID:", "YR/MAKE:"};
     for (int i = 0; i < 8; ++i)
-        Field(band, QLatin1String(left[i]), 3, 10 + i * kRow, t, v(left[i]), 62).style = Font(8, true);
-    Block(band, QStringLiteral("TITLE BRANDS:"), 3, 10 + 8 * kRow, 33, 1, t, v("TITLE BRANDS:")).style = Font(7, true);
-    Block(band, QStringLiteral("Brands"), 36, 10 + 8 * kRow, 62, 1, t, v("Brands"));
+        Field(band, QLatin1String(left[i]), 3, 10 + i * kRow2, t, v(left[i]), 62, 1, kRow2).style = Font(8, true);
+    Block(band, QStringLiteral("TITLE BRANDS:"), 3, 10 + 8 * kRow2, 33, 1, t, v("TITLE BRANDS:"), kRow2).style =
+        Font(7, true);
+    Block(band, QStringLiteral("Brands"), 36, 10 + 8 * kRow2, 62, 1, t, v("Brands"), kRow2);
     const char* weights[] = {"REG. GROSS WT: ", "COMB. GROSS WT: ", "UNLADEN WEIGHT: ", "CLASS:"};
     for (int i = 0; i < 4; ++i)
-        Block(band, QLatin1String(weights[i]), 3, 10 + (9 + i) * kRow, 95, 1, t, v(weights[i]));
-    Block(band, QStringLiteral("registrant"), 3, 62, 95, 7, t, v("registrant")).style =
+        Block(band, QLatin1String(weights[i]), 3, 10 + (9 + i) * kRow2, 95, 1, t, v(weights[i]), kRow2);
+    Block(band, QStringLiteral("registrant"), 3, 62, 95, 7, t, v("registrant"), kRow2).style =
         Font(8.5, true, Qt::AlignLeft, true);
-    Control& code = Block(band, QStringLiteral("tag-initial code"), 100, 10, 20, 1, t, v("tag-initial code"));
+    Control& code = Block(band, QStringLiteral("tag-initial code"), 100, 10, 20, 1, t, v("tag-initial code"), kRow2);
     code.tag = kTagInitialCode;
     code.style = Font(12, true);
-    Block(band, QStringLiteral("page counter"), 160, 10, 27, 1, t, v("page counter")).style =
+    Block(band, QStringLiteral("page counter"), 160, 10, 27, 1, t, v("page counter"), kRow2).style =
         Font(8, true, Qt::AlignRight | Qt::AlignTop);
     Control& pdf = band.Add(ControlKind::Barcode, QStringLiteral("RegBarCodeImage"), {100, 18, 87, 40}, t);
     pdf.symbology = kyx::barcode::Symbology::Pdf417;
     pdf.symbolOptions.pdfColumns = 10;
     pdf.moduleMm = 0.33;
     pdf.rowMm = 1.0;
-    Block(band, QStringLiteral("emission"), 3, 92, 184, 1, t, v("emission")).style = Font(7, true);
+    Block(band, QStringLiteral("emission"), 3, 92, 184, 1, t, v("emission"), kRow2).style = Font(7, true);
     band.AddLabel(QStringLiteral("I hereby acknowledge this day that I have received\nnotice of the provisions of "
                                  "Section 3709 of the Vehicle\nCode"),
                   {100, 72, 87, 12}, Font(7, false, Qt::AlignLeft | Qt::AlignTop, true), t);
     Control& line = band.Add(ControlKind::Shape, QString(), {100, 89, 87, 0}, t);
     line.shape = kyx::report::ShapeKind::HorizontalLine;
-    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, kRow}, Font(6.5), t);
+    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, kRow2}, Font(6.5), t);
     band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {3, 100, 184, 3},
                   Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
 }

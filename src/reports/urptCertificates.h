@@ -28,6 +28,7 @@ protected:
 private:
     void BuildLayout();
     void BuildPage1(kyx::report::Band& band);
+    void BuildPage1Foot(kyx::report::Band& band, double y);
     void BuildPage2(kyx::report::Band& band);
     void ReportBeforePrint(bool& print);
     void DetailBeforePrint(kyx::report::Band& band, bool& print);

@@ -219,7 +219,7 @@ bool TdmdXOQHub::KillAll()
 QWidget* TdmdXOQHub::Form(const QString& actionName) const
 {
     for (const CallEntry& e : m_callList)
-        if (e.action == actionName && e.form)
+        if (e.screen == actionName && e.form)
             return e.form;
     return nullptr;
 }
@@ -233,6 +233,10 @@ QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
         MessageDlg(NotThereYet(a->caption), mtInformation, mbOK);
         return nullptr;
     }
+    // A screen opened by code (the entry screen from a list's Open) belongs to the action that opened the list:
+    // its navigation page is the one that shows while the screen is active. Taken now: an action named while
+    // the screen is built changes nothing.
+    const QString filedUnder = m_actionComponent.isEmpty() ? actionName : m_actionComponent;
     QWidget* form = Form(actionName);
     QMdiArea* area = m_frame.mdiArea ? m_frame.mdiArea() : nullptr;
     if (form == nullptr) {
@@ -273,7 +277,7 @@ QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
     window->raise();
     if (area != nullptr && SubWindowOf(form) != nullptr)
         area->setActiveSubWindow(SubWindowOf(form));
-    FileForm(form, actionName);
+    FileForm(form, filedUnder, actionName);
     return form;
 }
 
@@ -290,7 +294,7 @@ void TdmdXOQHub::LaunchHelp()
         QDesktopServices::openUrl(QUrl::fromUserInput(url));
 }
 
-void TdmdXOQHub::FileForm(QWidget* form, const QString& action)
+void TdmdXOQHub::FileForm(QWidget* form, const QString& action, const QString& screen)
 {
     if (auto* child = dynamic_cast<TCustomChildForm*>(form))
         child->OnCallback = [this](QObject* sender) { callback(sender); };
@@ -300,7 +304,7 @@ void TdmdXOQHub::FileForm(QWidget* form, const QString& action)
             return;
         }
     }
-    m_callList.append(CallEntry{action, form, FilterPanelOf(form)});
+    m_callList.append(CallEntry{action, form, FilterPanelOf(form), screen});
     ReparentFilter(m_callList.last().panel);
     // A closed form is forgotten at once: a later form can never be matched against its entry. A filter
     // panel still lent to the navigation pane goes with its form.

@@ -47,9 +47,10 @@ public:
     using Command = std::function<void()>;
 
     struct CallEntry {
-        QString action;
+        QString action; // whose navigation page shows while the form is active: the action that opened it
         QPointer<QWidget> form;
         QPointer<QWidget> panel; // the form's filter panel, wherever it is shown now
+        QString screen;          // the action whose screen the form is (one form per screen)
     };
 
     explicit TdmdXOQHub(THubFrame frame, QObject* parent = nullptr);
@@ -119,7 +120,7 @@ protected:
     const THubFrame& Frame() const { return m_frame; }
 
 private:
-    void FileForm(QWidget* form, const QString& action);
+    void FileForm(QWidget* form, const QString& action, const QString& screen);
     // Moves a filter panel into the navigation pane's active page, below the page's buttons.
     void ReparentFilter(QWidget* panel);
     // Takes a filter panel out of the navigation pane and back into its screen.

@@ -128,6 +128,30 @@ TEST_F(RoadTest, WithoutTheDialogEveryLineIsImportedAndOnlyDeclinedOnesStay)
     EXPECT_FALSE(bufferExists());
 }
 
+// Three deals, one with bad values: the clean ones come in without a word, the third with what it lost named.
+TEST_F(RoadTest, WithoutTheDialogTheClerkIsToldPerDealWhatWasNotTaken)
+{
+    TDialogService& dialogs = TDialogService::Instance();
+    dialogs.QueueAnswer(mrOk, QStringLiteral("missing"));
+    dialogs.QueueAnswer(mrOk, QStringLiteral("Control 32 (BRAVO)"));
+    writeBuffer({deal(31, "ALPHA"),
+                 deal(32, "BRAVO") + QStringLiteral(",imp_PurchaseDate=13/45/2026,imp_PurchasePrice=8.995.00,"
+                                                    "imp_VehVIN=1HGCM82633AOO4352"),
+                 deal(33, "CHARLIE")});
+    EXPECT_EQ(import->DoImport(), 3);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(dialogs.Shown().size(), 2);
+    const QString told = dialogs.Shown().last().text;
+    for (const char* part : {"Purchase Date \"13/45/2026\"", "left empty", "Purchase Price \"8.995.00\"",
+                             "VIN \"1HGCM82633AOO4352\" holds the letter O", "kept as given"})
+        EXPECT_TRUE(told.contains(QLatin1String(part))) << part << "\n" << told.toStdString();
+    EXPECT_FALSE(told.contains(QLatin1String("Control 31")));
+    EXPECT_FALSE(told.contains(QLatin1String("Control 33")));
+    EXPECT_EQ(column(QStringLiteral("32"), QStringLiteral("VehVIN")), QStringLiteral("1HGCM82633AOO4352"));
+    EXPECT_EQ(column(QStringLiteral("32"), QStringLiteral("NotaryDate")), QString());
+    EXPECT_EQ(rowCount(), 3);
+}
+
 TEST_F(RoadTest, PickListDeletesAndImportsTheLinesOfThePickedItems)
 {
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("missing"));

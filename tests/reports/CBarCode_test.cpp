@@ -98,11 +98,18 @@ TEST(TitleBarcodeText, SeparatorsInsideValuesCannotBreakTheSubfiles)
 {
     TMapRow row = Registration();
     row.Set(QStringLiteral("Own1LastName"), QStringLiteral("O@BRIEN\r\n"));
+    row.Set(QStringLiteral("Own1FirstName"), QStringLiteral("MARY@ANN"));
     row.Set(QStringLiteral("OwnAddress1"), QStringLiteral("1 MAIN\nST"));
     const QByteArray text = TitleBarcodeText(TTitleBarcodeVariant::Registration, row, QStringLiteral("25"));
-    EXPECT_TRUE(text.contains("\nNAAO BRIEN@JANE@Q@\n"));
-    EXPECT_TRUE(text.contains("\nNABO@BRIEN\n"));
+    EXPECT_TRUE(text.contains("\nNAAO BRIEN@MARY ANN@Q@\n"));
+    // every name element carries the name the same way
+    EXPECT_TRUE(text.contains("\nNABO BRIEN\n"));
+    EXPECT_TRUE(text.contains("\nNACMARY ANN\n"));
     EXPECT_TRUE(text.contains("\nNAM1 MAINST\n"));
+    row.Set(QStringLiteral("Own2LastName"), QStringLiteral("SM@TH"));
+    const QByteArray transit = TitleBarcodeText(TTitleBarcodeVariant::InTransit, row, QStringLiteral("25"));
+    EXPECT_TRUE(transit.contains("\nNABMARY ANN Q O BRIEN" + QByteArray(17, ' ') + "\n"));
+    EXPECT_TRUE(transit.contains("\nNACSM TH" + QByteArray(30, ' ') + "\n"));
 }
 
 TEST(CountyCodeElement, LeaseCountyFirstTwoDigitsAndZeroForAnUnknownCounty)

@@ -128,9 +128,49 @@ TEST_F(Dispatcher, KindsWithoutAReportRunNothingAndUnbuiltOnesFail)
 {
     for (TReportType type : {rtpNone, rtpSummary, rtpVoidCertificate, rtpDone})
         EXPECT_EQ(reports->ExecuteReport(type, nullptr, nullptr, rdsPrinter), rsNone);
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("TrptRecon is not available"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("bank reconciliation report is not available"));
     EXPECT_EQ(reports->ExecuteReport(rtpReconciliation, nullptr, nullptr, rdsPrinter), rsFailed);
     EXPECT_TRUE(spooler->jobs.isEmpty());
+}
+
+// A paper this build has no report for is named to the clerk in one plain line (never by its class) and logged
+// once; the caller can tell it from a paper that failed.
+TEST_F(Dispatcher, AnUnbuiltPaperIsNamedPlainlyOnceAndLoggedOnce)
+{
+    const struct {
+        TReportType type;
+        TReportDestination dest;
+        const char* line;
+    } cases[] = {
+        {rtpPullTicket, rdsPrinter, "The pull ticket is not available in this version; it was not printed."},
+        {rptMV_1005, rdsPrinter, "The MV-1005 form is not available in this version; it was not printed."},
+        {rtpITCertificate, rdsWindow, "The in-transit certificate is not available in this version; it was not shown."},
+        {rtpFullReport, rdsPDF, "The full transaction printout is not available in this version; it was not saved."},
+    };
+    const QStringList keys{QStringLiteral("C1")};
+    for (const auto& c : cases) {
+        TDialogService::Instance().Reset();
+        context->errors.clear();
+        TDialogService::Instance().QueueAnswer(mrOk);
+        EXPECT_EQ(reports->ExecuteReport(c.type, &keys, nullptr, c.dest), rsFailed) << c.line;
+        ASSERT_EQ(TDialogService::Instance().Shown().size(), 1) << c.line;
+        const TDialogRecord& box = TDialogService::Instance().Shown().first();
+        EXPECT_EQ(box.text, QString::fromLatin1(c.line));
+        EXPECT_EQ(box.type, mtInformation) << c.line;
+        ASSERT_EQ(context->errors.size(), 1) << c.line;
+        EXPECT_TRUE(context->errors[0].endsWith(QString::fromLatin1(c.line))) << context->errors[0].toStdString();
+        EXPECT_FALSE(reports->hasReport(c.type)) << c.line;
+    }
+    EXPECT_TRUE(reports->hasReport(rtpCertificate));
+    EXPECT_TRUE(reports->hasReport(rtpListReport));
+    EXPECT_FALSE(reports->hasReport(rtpSummary));
+    // unattended, the line goes to the log only
+    TDialogService::Instance().Reset();
+    context->errors.clear();
+    reports->SetUnattended(true);
+    EXPECT_EQ(reports->ExecuteReport(rtpPullTicket, &keys, nullptr, rdsPrinter), rsFailed);
+    EXPECT_TRUE(Boxes().isEmpty());
+    EXPECT_EQ(context->errors.size(), 1);
 }
 
 TEST_F(Dispatcher, ExportsGoToNewFilesOfTheExportFolderAndOpen)

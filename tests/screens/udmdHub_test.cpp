@@ -218,6 +218,26 @@ TEST_F(HubTest, EntryOpenedByCodeGetsTheControlNumbers)
     EXPECT_NE(hub->Form(QStringLiteral("actShowRegEntry")), nullptr);
 }
 
+// The entry screen opened from the list's Open command shows the list's navigation page; the hub still knows it
+// as the entry screen, and a menu call of the entry action brings the same form forward.
+TEST_F(HubTest, ScreenOpenedByCodeIsFiledUnderTheActionThatOpenedTheList)
+{
+    hub->SetScreen(QStringLiteral("actShowRegList"), [] { return new QWidget; });
+    hub->SetScreen(QStringLiteral("actShowRegEntry"), [] { return new QWidget; });
+    hub->makeCall(QStringLiteral("actShowRegList"));
+    hub->OpenRegtEntry({QStringLiteral("10000001=TRUE")});
+    QWidget* entry = hub->Form(QStringLiteral("actShowRegEntry"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry, hub->Form(QStringLiteral("actShowRegList")));
+    hub->callback(entry);
+    EXPECT_EQ(pages.last(), QStringLiteral("actShowRegList"));
+    hub->makeCall(QStringLiteral("actShowRegEntry"));
+    EXPECT_EQ(hub->Form(QStringLiteral("actShowRegEntry")), entry);
+    EXPECT_EQ(hub->CallList().size(), 2);
+    hub->callback(entry);
+    EXPECT_EQ(pages.last(), QStringLiteral("actShowRegList")) << "filed once, when it opened";
+}
+
 TEST_F(HubTest, NoActionRunsWhileAScreenIsBeingBuilt)
 {
     QList<bool> suspensions;

@@ -197,7 +197,7 @@ TABLES = [
      [("TableName", t(20)), ("Code", t(20)), ("Description", t(60)), ("SortOrder", i)],
      [("ixLookup", "TableName;Code", "")], set()),
     ("Make", "Make.db", "TBLS",
-     [("DMVMakeCode", t(4)), ("FullName", t(30)), ("PolkMakeCode", t(10))],
+     [("DMVMakeCode", t(5)), ("FullName", t(30)), ("PolkMakeCode", t(10))],
      [("ixPolkMake", "PolkMakeCode", "")], set()),
     ("Body", "Body.db", "TBLS",
      [("PABodyCode", t(4)), ("PABodyDesc", t(30)), ("PolkBodyCode", t(10)), ("ExceptionHandling", t(10))],

@@ -1,6 +1,7 @@
 // The files of the data dictionary module: shipped files, the dictionary sources, the CSV import, the migration
 // statement files, and the module of the program.
 #include "Lib/encryption/CDVEncBase.h"
+#include "Lib/encryption/CDVSecretSealer.h"
 #include "Lib/dictionary/DDFolderDatabase.h"
 #include "Lib/dictionary/DDImport.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
@@ -561,6 +562,8 @@ std::unique_ptr<TDataModule> CreateDataDictionaryModule()
     QString keyError;
     if (!module->cebDMD->LoadInstallationKey(app->ExePath(), &keyError))
         app->LogError(keyError, QStringLiteral("dmDataDictionary"));
+    // The workstation INI's secrets are sealed with the same key.
+    RegisterSecretSealer(module->cebDMD);
     // The program does not run on tables it could not check: the start ends through the orderly shutdown.
     if (!module->DataModuleCreate() && !module->StartFailure().isEmpty())
         throw std::runtime_error(module->StartFailure().toStdString());

@@ -2,7 +2,29 @@
 
 #include "framework/cServices.h"
 
+#include <QApplication>
+
 TDailyPassTimer::TStep TDailyPassTimer::Tick()
+{
+    if (m_inTick || QuestionOpen())
+        return TStep::Waiting;
+    m_inTick = true;
+    struct Leave {
+        bool& inTick;
+        ~Leave() { inTick = false; }
+    } leave{m_inTick};
+    return Turn();
+}
+
+bool TDailyPassTimer::QuestionOpen() const
+{
+    if (m_questionOpen)
+        return m_questionOpen();
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+           QApplication::activeModalWidget() != nullptr;
+}
+
+TDailyPassTimer::TStep TDailyPassTimer::Turn()
 {
     // The host library is busy with an exchange: neither the message poll nor the pass may start now.
     if (m_hooks.exchangeOpen && m_hooks.exchangeOpen())

@@ -2,7 +2,9 @@
 // What the main window's daily timer does at each tick, without the timer and the window: it feeds the
 // message bar, and when the daily pass comes due it closes the other windows, then starts the pass one short
 // step later with only the main window open. A window that refuses to close keeps the pass from starting:
-// the pass repairs and purges tables that such a window may be editing.
+// the pass repairs and purges tables that such a window may be editing. While a question is open (a window's
+// close question, any modal box) or an earlier tick is still at work, a tick does nothing: a close question runs
+// its own event loop, in which the timer keeps ticking, and the pass must not start before the clerk answered.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -18,6 +20,7 @@ public:
     enum class TStep
     {
         SkippedExchange, // a host exchange was open: nothing was done this turn
+        Waiting,         // a question was open, or an earlier tick is still at work: nothing was done
         Polled,          // messages polled, nothing else due
         PassRunning,     // the pass is running already
         Prepared,        // the other windows closed; the pass starts at the next (short) tick
@@ -41,9 +44,16 @@ public:
     explicit TDailyPassTimer(THooks hooks) : m_hooks(std::move(hooks)) {}
 
     TStep Tick();
+    // What tells that a question waits for the clerk; by default, the application shows a modal window.
+    void SetQuestionOpen(std::function<bool()> questionOpen) { m_questionOpen = std::move(questionOpen); }
     int Interval() const { return m_interval; }
 
 private:
+    TStep Turn();
+    bool QuestionOpen() const;
+
     THooks m_hooks;
     int m_interval = kIdleIntervalMs;
+    bool m_inTick = false;
+    std::function<bool()> m_questionOpen;
 };

@@ -4,6 +4,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
 #include "framework/cIniValueText.h"
+#include "framework/cSecretSettings.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
@@ -24,7 +25,7 @@ TBrenvoConfig TBrenvoConfig::FromWorkstation()
     config.launcher = ini.ReadString(QStringLiteral("Launcher"), {}, kSection).trimmed();
     config.url = ini.ReadString(QStringLiteral("URL"), {}, kSection).trimmed();
     config.testUrl = ini.ReadString(QStringLiteral("TestURL"), {}, kSection).trimmed();
-    config.key = ini.ReadString(QStringLiteral("Key"), {}, kSection).trimmed();
+    config.key = kyx::secrets::ReadSecret(ini, QStringLiteral("Key"), {}, kSection).trimmed();
     config.audience = ini.ReadString(QStringLiteral("Audience"), {}, kSection).trimmed();
     config.testSite = ini.ReadString(QStringLiteral("TestSite"), {}, kSection).trimmed();
     return config;

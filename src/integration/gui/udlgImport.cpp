@@ -76,8 +76,10 @@ void TdlgImport::ShowStatuses()
     for (int i = 0; i < lvImport->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lvImport->topLevelItem(i);
         const int at = m_selection.IndexOfLine(item->data(0, kLineRole).toInt());
-        if (at >= 0)
+        if (at >= 0) {
             item->setText(3, m_selection.Items()[at].Status);
+            item->setToolTip(3, m_selection.Items()[at].Notes.join(u'\n'));
+        }
     }
 }
 
@@ -92,6 +94,9 @@ void TdlgImport::ImportClick()
         QApplication::restoreOverrideCursor();
     }
     ShowStatuses();
+    // The clerk learns here, deal by deal, what the import could not take as it came.
+    if (const QString notes = m_selection.NotesMessage(); !notes.isEmpty())
+        MessageDlg(notes, mtWarning, mbOK);
     accept();
 }
 

@@ -142,7 +142,7 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
         body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
     const int timeoutMs = m_config.timeoutMs;
-    runOffGuiThread([&] {
+    const std::exception_ptr failure = runOffGuiThread([&] {
         QNetworkAccessManager manager;
         if (head.FUseProxyServer == QLatin1String("1") && !head.FProxyServer.isEmpty())
             manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, head.FProxyServer,
@@ -187,6 +187,11 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
         }
         reply->deleteLater();
     });
+    if (failure) {
+        // Whatever the worker wrote before it failed is no answer; its reason goes to the caller.
+        answer = Answer{};
+        answer.result.error = QStringLiteral("The web service %1 failed: %2").arg(call, failureText(failure));
+    }
     return answer;
 }
 

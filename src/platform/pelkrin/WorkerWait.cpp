@@ -70,4 +70,18 @@ std::exception_ptr runOffGuiThread(const std::function<void()>& work)
     return error;
 }
 
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromLocal8Bit(e.what()).trimmed();
+        if (!text.isEmpty())
+            return text;
+    } catch (...) {
+    }
+    return QStringLiteral("an error of an unknown kind");
+}
+
 } // namespace kyx

@@ -27,4 +27,8 @@ inline constexpr char16_t kWebServiceWorkerName[] = u"Web-service worker";
 // Returns the exception the work let go, or nullptr when it ended normally.
 std::exception_ptr runOffGuiThread(const std::function<void()>& work);
 
+// The text of a failure that runOffGuiThread returned: the message of a standard exception, else a text that
+// says the kind of failure is unknown. Never empty.
+QString failureText(const std::exception_ptr& error);
+
 } // namespace kyx

@@ -95,6 +95,13 @@ TEST_F(ShippedDictionary, TheRegistrationTablesHaveTheirRecordLayout)
     EXPECT_EQ(defaults.last().Name, QStringLiteral("Fee6"));
 }
 
+// The state's make codes run to five characters ("CHEVR"): the reference make table keeps them whole.
+TEST_F(ShippedDictionary, TheMakeTableKeepsAFiveCharacterStateMakeCode)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Find(Columns(folders.TblsPath, QStringLiteral("Make")), QStringLiteral("DMVMakeCode")).Size, 5);
+}
+
 TEST_F(ShippedDictionary, TheReferenceFilesSeedTheirTables)
 {
     ASSERT_TRUE(Start());

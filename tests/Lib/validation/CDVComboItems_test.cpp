@@ -88,6 +88,9 @@ protected:
                               "('VCTRANS','PA','01'),('POLKMOTIVE','G','GAS')"));
         q.exec(QStringLiteral("create table Make (DMVMakeCode text, FullName text)"));
         q.exec(QStringLiteral("insert into Make values ('FORD','Ford'),('CHEV','Chevrolet')"));
+        // The saved insurers and lienholders of the data folder.
+        q.exec(QStringLiteral("create table InsCo (Code text, Name text)"));
+        q.exec(QStringLiteral("create table Lien (LienCode text, Name text)"));
         m_runner.AddDatabase(QStringLiteral("dbTbls"), m_connection);
         m_runner.AddDatabase(QStringLiteral("dbData"), m_connection);
         m_lists.SetQueryRunner(&m_runner);

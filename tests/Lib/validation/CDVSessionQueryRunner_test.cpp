@@ -75,6 +75,11 @@ TEST_F(SessionRunner, FillsLookupLists)
 TEST_F(SessionRunner, LoadsTheShippedListsWithoutErrors)
 {
     m_session.ExecSQL(QStringLiteral("create table Make (DMVMakeCode text, FullName text)"), {}, QStringLiteral("dbTbls"));
+    // The saved insurers and lienholders of the data folder.
+    kyxtest::ScratchDir data;
+    m_session.OpenDatabase(QStringLiteral("dbData"), data.path());
+    m_session.ExecSQL(QStringLiteral("create table InsCo (Code text, Name text)"), {}, QStringLiteral("dbData"));
+    m_session.ExecSQL(QStringLiteral("create table Lien (LienCode text, Name text)"), {}, QStringLiteral("dbData"));
     QFile shipped(kyxtest::programDir() + QStringLiteral("/CDVQuery.Txt"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     kyxtest::ScratchDir program;

@@ -2,7 +2,10 @@
 #include "framework/cServices.h"
 #include "framework/gui/DailyPassTimer.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace
 {
@@ -16,7 +19,14 @@ public:
     void resetCompanyDbPath() override {}
     bool overnight() override { return ++overnights, overnightResult; }
     bool isDoingOvernight() const override { return running; }
-    bool killAll(QWidget*) override { return ++killAlls, killAllResult; }
+    std::function<void()> whileClosing; // what happens while a window's close question is open
+    bool killAll(QWidget*) override
+    {
+        ++killAlls;
+        if (whileClosing)
+            whileClosing();
+        return killAllResult;
+    }
     bool showOptions() override { return false; }
     std::optional<QString> terminalId() override { return std::nullopt; }
     void displayTextFile(TLogType, bool) override {}
@@ -101,4 +111,40 @@ TEST(DailyPassTimer, AFailedPassIsReported)
     rig.timer.Tick();
     EXPECT_EQ(rig.timer.Tick(), Step::Failed);
     EXPECT_EQ(rig.defaultCalls, 0);
+}
+
+// A window's close question runs its own event loop, in which the timer keeps ticking: those ticks do nothing,
+// and the pass starts only after the clerk answered and every window closed.
+TEST(DailyPassTimer, NothingHappensWhileACloseQuestionIsOpen)
+{
+    Rig rig;
+    rig.now = rig.next.addSecs(1);
+    QList<Step> meanwhile;
+    rig.admin.whileClosing = [&rig, &meanwhile] {
+        meanwhile << rig.timer.Tick() << rig.timer.Tick();
+    };
+    EXPECT_EQ(rig.timer.Tick(), Step::Prepared);
+    EXPECT_EQ(meanwhile, (QList<Step>{Step::Waiting, Step::Waiting}));
+    EXPECT_EQ(rig.admin.killAlls, 1);
+    EXPECT_EQ(rig.admin.overnights, 0);
+    rig.admin.whileClosing = nullptr;
+    EXPECT_EQ(rig.timer.Tick(), Step::Ran);
+    EXPECT_EQ(rig.admin.overnights, 1);
+}
+
+// A question the clerk opened (closing a window himself) is still waiting at the tick: the windows are not
+// asked to close under it, and the pass waits for the next tick after it was answered.
+TEST(DailyPassTimer, AnOpenModalQuestionHoldsThePass)
+{
+    Rig rig;
+    rig.now = rig.next.addSecs(1);
+    QDialog question;
+    question.setModal(true);
+    question.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &question);
+    EXPECT_EQ(rig.timer.Tick(), Step::Waiting);
+    EXPECT_EQ(rig.admin.killAlls, 0);
+    question.hide();
+    EXPECT_EQ(rig.timer.Tick(), Step::Prepared);
+    EXPECT_EQ(rig.timer.Tick(), Step::Ran);
 }

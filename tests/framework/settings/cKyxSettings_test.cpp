@@ -91,6 +91,7 @@ Row makeRow(const char* stem, const kyx::settings::Spec<T>& spec, std::function<
 #define TEST_SETTER_OwnSet(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
 #define TEST_SETTER_OwnBoth(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
 #define TEST_SETTER_OwnGetOnly(Sc, T, Stem) nullptr
+#define TEST_SETTER_Secret(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
 #define TEST_ROW(T, Stem, Key, Default, Sc, Virtual, Acc)                                                         \
     makeRow<T>(#Stem, kyx::settings::Sc##Rows::Stem, TEST_GET_##Sc(T, Stem), TEST_SETTER_##Acc(Sc, T, Stem)),
 // clang-format on
@@ -140,7 +141,8 @@ TEST_F(SettingsTest, EverySettingHasItsKeySectionTypeAndDefault)
         if (row.def && !hasOwnGetter(row)) {
             EXPECT_EQ(row.get(settings), *row.def) << "default";
         }
-        if (row.access == Access::OwnBoth) // the daily processing time: its own test
+        // The daily processing time and the secrets (stored sealed): their own tests.
+        if (row.access == Access::OwnBoth || row.access == Access::Secret)
             continue;
 
         const auto [value, text] = sampleFor(row);

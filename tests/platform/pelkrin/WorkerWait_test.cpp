@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
 
 TEST(WorkerWait, OnTheGuiThreadTheWorkRunsElsewhereWhileEventsGoOn)
@@ -78,4 +79,20 @@ TEST(WorkerWait, AnExceptionOfTheWorkIsHandedOnOnceAndReturnedAsFailure)
     EXPECT_EQ(told.on, worker.get());
 
     EXPECT_FALSE(kyx::runOffGuiThread([] {})); // normal end: no failure
+}
+
+// What the caller reads of a failed exchange: never an empty reason.
+TEST(WorkerWait, AFailureIsToldWithItsText)
+{
+    struct Case {
+        std::function<void()> work;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("The host closed the socket"); }, "The host closed the socket"},
+        {[] { throw std::runtime_error("  "); }, "an error of an unknown kind"},
+        {[] { throw 42; }, "an error of an unknown kind"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kyx::failureText(kyx::runOffGuiThread(c.work)), QLatin1String(c.text));
 }

@@ -107,6 +107,19 @@ TEST_F(RecoverQueueTest, RunSetsStatusesAndSuccessfulNumbersLeaveTheFile)
     EXPECT_EQ(file(), QByteArray("10000002\r\n10000003\r\n10000004\r\n"));
 }
 
+// Every entry went through: the file stays, empty; only a queue without entries has none.
+TEST_F(RecoverQueueTest, AQueueWhoseEveryEntrySucceededLeavesAnEmptyFile)
+{
+    write("10000001\r\n10000002\r\n");
+    {
+        TRecover queue(nullptr, dir.path());
+        queue.SetInteractive(false);
+        queue.SetSender([](const QString&, bool, bool, QString&) { return teNone; });
+        queue.processRecords();
+    }
+    EXPECT_EQ(file(), QByteArray(""));
+}
+
 TEST_F(RecoverQueueTest, NumbersQueuedMeanwhileByAnotherWriterAreKept)
 {
     write("10000001\r\n");

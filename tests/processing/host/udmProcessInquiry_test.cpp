@@ -253,6 +253,21 @@ TEST_F(InquiryTest, VerificationsAreArchivedWhenAcceptedAndDroppedWhenRefused)
     EXPECT_EQ(reports.calls[1].destination, rdsWindow);
 }
 
+// Each message line names its inquiry, for every kind and answer, as the host sent the line.
+TEST_F(InquiryTest, EveryInquiryMessageLineCarriesItsReference)
+{
+    addDLDV(QStringLiteral("D0000001"), QStringLiteral("12345678"));
+    QStringList list{QStringLiteral("D0000001")};
+    QStringList messages;
+    processInq(*process, list, true, &messages);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("  D0000001 : 0000 IDENTITY VERIFIED")});
+
+    addInquiry(QStringLiteral("I0000001"), {QStringLiteral("TitleReq=99000001")});
+    list = QStringList{QStringLiteral("I0000001")};
+    processInq(*process, list, false, &messages);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("  I0000001 : TITLE 99000001 IS NOT ON FILE")});
+}
+
 TEST_F(InquiryTest, PreloadFillsTheNewRegistrationAndWarnsOfAStop)
 {
     addInquiry(QStringLiteral("I0000001"),

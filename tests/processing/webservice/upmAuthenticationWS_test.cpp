@@ -131,6 +131,17 @@ TEST_F(Gateway, ServiceDownShowsTheReasonAndNeverSucceeds)
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
 
+// A call that failed without a word still tells the clerk something: the message is never empty.
+TEST_F(Gateway, AFailedCallWithoutAReasonStillCarriesOne)
+{
+    web.vin = {[](TVinParams&) { return WebCallResult{false, 0, QString()}; }};
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("gave no reason"));
+    TVinParams p = NewVinParams(cache);
+    GetVinInfo(p, cache);
+    EXPECT_EQ(p.FStatus, "1");
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
 TEST_F(Gateway, MissingCredentialsNeverTurnAFailureIntoSuccess)
 {
     library.jurisdiction.clear();

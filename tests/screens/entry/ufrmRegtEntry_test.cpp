@@ -597,6 +597,11 @@ TEST_F(RegtEntryTest, TheShippedListsFillTheFixedChoices)
 {
     kyxtest::ScratchDir tbls;
     session.OpenDatabase(kyx::db::Session::dbTbls, tbls.path());
+    kyxtest::ScratchDir data; // the saved insurers and lienholders
+    session.OpenDatabase(kyx::db::Session::dbData, data.path());
+    kyxtest::createTables(session, kyx::db::Session::dbData,
+                          {{QStringLiteral("InsCo"), QStringLiteral("InsCo.db")},
+                           {QStringLiteral("Lien"), QStringLiteral("Lien.db")}});
     kyxtest::createTables(session, kyx::db::Session::dbTbls,
                           {{QStringLiteral("Lookup"), QStringLiteral("Lookup.db")},
                            {QStringLiteral("Make"), QStringLiteral("Make.db")}});

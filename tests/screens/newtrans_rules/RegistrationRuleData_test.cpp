@@ -39,6 +39,11 @@ protected:
         QDir().mkpath(dir.file(QStringLiteral("COMPANY")));
         session.OpenDatabase(Session::dbTbls, dir.file(QStringLiteral("TBLS")));
         session.OpenDatabase(Session::dbCompany, dir.file(QStringLiteral("COMPANY")));
+        QDir().mkpath(dir.file(QStringLiteral("DATA")));
+        session.OpenDatabase(Session::dbData, dir.file(QStringLiteral("DATA")));
+        kyxtest::createTables(session, Session::dbData,
+                              {{QStringLiteral("InsCo"), QStringLiteral("InsCo.db")},
+                               {QStringLiteral("Lien"), QStringLiteral("Lien.db")}});
         kyxtest::createTables(session, Session::dbTbls,
                               {{QStringLiteral("Lookup"), QStringLiteral("Lookup.db")},
                                {QStringLiteral("Make"), QStringLiteral("Make.db")}});

@@ -1,0 +1,19 @@
+#pragma once
+// What the event loop cannot catch: an exception that nothing caught (std::terminate) and the fatal signals
+// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE). Each writes its report to the enhanced error log and ends the program with
+// the signal's own default action, so that the system still sees how it ended.
+//
+// The signal path runs in a signal handler: it only opens, writes and closes the log with system calls, into a
+// file name and system lines prepared beforehand. The terminate path runs as ordinary code and writes the full
+// report of the exception.
+#include <QString>
+
+namespace kyx::exreport
+{
+
+// Installs both handlers (once; later calls only change the log file).
+void InstallFatalHandlers(const QString& logFile);
+// The log file the handlers write to from now on (for example once the log folder is known).
+void SetFatalLogFile(const QString& logFile);
+
+} // namespace kyx::exreport

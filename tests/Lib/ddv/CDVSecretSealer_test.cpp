@@ -1,0 +1,77 @@
+// The workstation INI's secrets under the real field cipher: this installation's key opens them, another
+// installation's key does not, and an encryptor that is gone seals and opens nothing.
+#include "Lib/encryption/CDVEncBase.h"
+#include "Lib/encryption/CDVSecretSealer.h"
+#include "framework/cAppFolders.h"
+#include "framework/cIniFiles.h"
+#include "framework/cSecretSettings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+
+class SecretSealerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qunsetenv("KYX_COMMON_APPDATA");
+        SetCommonAppDataFolder(dir.file(QStringLiteral("common")));
+        SetProgramFilePath(dir.file(QStringLiteral("program/XOQKYX")));
+        ReleaseConfigINI();
+        here.SetKey(QByteArray(32, '\x11'));
+        elsewhere.SetKey(QByteArray(32, '\x22'));
+        here.OnLog = elsewhere.OnLog = [](const QString&) {};
+    }
+    void TearDown() override
+    {
+        RegisterSecretSealer(nullptr);
+        ReleaseConfigINI();
+        SetCommonAppDataFolder({});
+        SetProgramFilePath({});
+    }
+    QByteArray iniBytes() const { return dir.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI")); }
+    QString read() { return kyx::secrets::ReadSecret(ConfigINI(), QStringLiteral("SupportKey"), QStringLiteral("-")); }
+
+    kyxtest::ScratchDir dir;
+    TCDVEncBase here;
+    TCDVEncBase elsewhere;
+};
+
+} // namespace
+
+TEST_F(SecretSealerTest, OnlyTheInstallationsOwnKeyOpensTheSecret)
+{
+    RegisterSecretSealer(&here);
+    kyx::secrets::WriteSecret(ConfigINI(), QStringLiteral("SupportKey"), QStringLiteral("a1b2c3d4e5f60718293a4b5c"));
+    EXPECT_FALSE(iniBytes().contains("a1b2c3d4e5f60718293a4b5c"));
+    EXPECT_EQ(read(), QStringLiteral("a1b2c3d4e5f60718293a4b5c"));
+
+    RegisterSecretSealer(&elsewhere);
+    EXPECT_EQ(read(), QStringLiteral("-"));
+
+    RegisterSecretSealer(&here);
+    EXPECT_EQ(read(), QStringLiteral("a1b2c3d4e5f60718293a4b5c")) << "the failed read changed nothing";
+}
+
+TEST_F(SecretSealerTest, AnEncryptorThatIsGoneNeitherOpensNorSeals)
+{
+    auto gone = std::make_unique<TCDVEncBase>();
+    gone->SetKey(QByteArray(32, '\x11'));
+    RegisterSecretSealer(gone.get());
+    kyx::secrets::WriteSecret(ConfigINI(), QStringLiteral("SupportKey"), QStringLiteral("a1b2c3d4e5f60718293a4b5c"));
+    gone.reset();
+    EXPECT_EQ(read(), QStringLiteral("-"));
+    EXPECT_ANY_THROW(kyx::secrets::WriteSecret(ConfigINI(), QStringLiteral("SupportKey"), QStringLiteral("abcd")));
+    EXPECT_FALSE(iniBytes().contains("abcd"));
+}
+
+TEST_F(SecretSealerTest, WithoutAKeyNothingIsRegistered)
+{
+    TCDVEncBase keyless;
+    RegisterSecretSealer(&keyless);
+    EXPECT_FALSE(kyx::secrets::HasSealer());
+}
