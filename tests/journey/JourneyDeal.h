@@ -64,16 +64,18 @@ inline const QList<Typed>& TheDeal()
 
 inline constexpr const char* kControl = "10000001";
 
-// A stored value in the form the deal table writes it: text trimmed, money as a number with cents, dates as
-// the day they name (ISO or as shown).
+// A value as the clerk reads it: text trimmed, money as an amount with cents, dates as the day they name (ISO
+// or as shown).
 inline QString Normal(const QVariant& value, Stored kind)
 {
     const QString text = value.toString().trimmed();
     switch (kind) {
     case Stored::Money: {
+        // A money column holds whole ten-thousandths; a text shown on screen holds the amount.
+        const bool stored = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
         bool ok = false;
-        const double v = text.toDouble(&ok);
-        return ok ? QString::number(v, 'f', 2) : text;
+        const double v = stored ? double(value.toLongLong()) / 10000.0 : text.toDouble(&ok);
+        return stored || ok ? QString::number(v, 'f', 2) : text;
     }
     case Stored::Date: {
         for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("MM/dd/yyyy"), QStringLiteral("yyyyMMdd")}) {
