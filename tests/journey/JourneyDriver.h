@@ -409,6 +409,13 @@ public:
         return files;
     }
 
+    // The printer commands the program ran, one a line.
+    QString PrinterCalls() const
+    {
+        QFile log(m_prints + QStringLiteral("/calls.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+    }
+
     // The SQLite files of the data root that hold that table.
     QString DatabaseWith(const QString& table) const
     {
@@ -477,7 +484,7 @@ private:
             const QString path = bin + QLatin1Char('/') + name;
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\n" + body);
+            f.write("#!/bin/sh\necho \"$0 $*\" >> '" + m_prints.toLocal8Bit() + "/calls.log'\n" + body);
             f.close();
             f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
         };

@@ -82,7 +82,7 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
     // The certificate printed without a further step; it names the owner and shows the fees; its barcode
     // holds the row's values.
     const QStringList prints = ws.Prints();
-    ASSERT_FALSE(prints.isEmpty()) << "nothing was printed";
+    ASSERT_FALSE(prints.isEmpty()) << "nothing was printed; printer commands run:\n" << ws.PrinterCalls().toStdString();
     QString text;
     QStringList barcodes;
     for (const QString& pdf : prints) {
