@@ -83,8 +83,10 @@ TfrmParent::TfrmParent(const QString& title, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmParent"));
     setWindowTitle(title);
-    setMinimumSize(1024, 800);
-    resize(1024, 800);
+    // Small enough for a 1280 x 720 display with the desktop's own bars; screens that need more room scroll
+    // inside the work area.
+    setMinimumSize(kMinimumSize);
+    resize(1024, 700);
 
     auto* band = new TGradientPanel(QColor(0x3a, 0x6e, 0xa5), QColor(0x0b, 0x24, 0x4a));
     band->setObjectName(QStringLiteral("gdtMain"));

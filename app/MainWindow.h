@@ -5,6 +5,7 @@
 #include "framework/gui/DailyPassTimer.h"
 #include "framework/gui/uCustomParentForm.h"
 
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -17,6 +18,7 @@ class TfrmParent : public TCustomParentForm
 {
 public:
     static constexpr int kBalloonMs = 15'000;
+    static constexpr QSize kMinimumSize{800, 560};
 
     explicit TfrmParent(const QString& title, QWidget* parent = nullptr);
     ~TfrmParent() override;

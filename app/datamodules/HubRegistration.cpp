@@ -1,5 +1,6 @@
 #include "datamodules/HubRegistration.h"
 
+#include "InventoryCommand.h"
 #include "MainWindow.h"
 #include "admin/gui/uAdminCommands.h"
 #include "screens/udmdHub.h"
@@ -63,29 +64,33 @@ std::function<void()> ThenStartView(bool (*command)(QWidget*))
     };
 }
 
-// Starts the companion inventory program for the current company and user; the host token reaches it through
-// its environment only.
+// The companion inventory program for the current company and user, where one is installed; the host token
+// reaches it through its environment only.
 void LaunchPLOJ()
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (app == nullptr || app->GetActiveCompanyId() <= 0 || app->Company() == nullptr)
-        return;
-    const QString code = app->Company()->GetCompanyValue(app->GetActiveCompanyId(), QStringLiteral("XOQCode")).toString();
-    QString version;
-    XOQGetStringResQuiet(app->UserStrResHandle(), 19003, version, 256);
-    const QString token = kyx::vantrel().VantrelGetToken(code, version, app->GetUserId());
-    const auto launch = PlojLaunch(app->AppPath(), token, code, app->GetUserId(), kyx::vantrel().VantrelPCID());
-    if (!launch)
-        return;
-    QProcess process;
-    process.setProgram(launch->program);
-    process.setArguments(launch->arguments);
-    process.setWorkingDirectory(launch->workingFolder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(TPlojLaunch::TokenVariable), launch->token);
-    process.setProcessEnvironment(env);
-    if (!process.startDetached())
-        MessageDlg(QStringLiteral("Unable to start %1").arg(launch->program), mtError, mbOK);
+    TInventoryCommand command;
+    command.HasCompany = [app] { return app != nullptr && app->GetActiveCompanyId() > 0 && app->Company() != nullptr; };
+    command.ProgramFolder = app != nullptr ? app->AppPath() : QString();
+    command.Launch = [app]() -> std::optional<TPlojLaunch> {
+        const QString code =
+            app->Company()->GetCompanyValue(app->GetActiveCompanyId(), QStringLiteral("XOQCode")).toString();
+        QString version;
+        XOQGetStringResQuiet(app->UserStrResHandle(), 19003, version, 256);
+        const QString token = kyx::vantrel().VantrelGetToken(code, version, app->GetUserId());
+        return PlojLaunch(app->AppPath(), token, code, app->GetUserId(), kyx::vantrel().VantrelPCID());
+    };
+    command.Start = [](const TPlojLaunch& launch) {
+        QProcess process;
+        process.setProgram(launch.program);
+        process.setArguments(launch.arguments);
+        process.setWorkingDirectory(launch.workingFolder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(TPlojLaunch::TokenVariable), launch.token);
+        process.setProcessEnvironment(env);
+        return process.startDetached();
+    };
+    command.Run();
 }
 
 // The registration list imports through the deal-import module; roads that are not built say so plainly.

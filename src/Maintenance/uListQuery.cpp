@@ -35,6 +35,22 @@ QString TListQuery::SortField(const QStringList& fields)
     return *found;
 }
 
+void TListQuery::SetSortTerms(const QString& field, const TSortTerms& terms)
+{
+    m_terms.insert(field.toLower(), terms);
+}
+
+QStringList TListQuery::SortTerms(const QStringList& fields) const
+{
+    const auto found = m_terms.constFind(m_sort.toLower());
+    if (m_sort.isEmpty() || found == m_terms.cend())
+        return {};
+    const bool readable = std::all_of(found->columns.cbegin(), found->columns.cend(), [&fields](const QString& column) {
+        return fields.contains(column, Qt::CaseInsensitive);
+    });
+    return readable ? found->terms : QStringList();
+}
+
 QString TListQuery::ReplaceTableName(const QString& sql, const QString& from, const QString& to)
 {
     if (from.isEmpty())

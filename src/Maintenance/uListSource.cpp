@@ -53,16 +53,18 @@ void TListSource::ResetQuery(bool altDown)
         m_query.Open();
     }
     const QString sql = m_statement.ActiveQueryText(altDown);
-    const QString sort = m_statement.SortField(FieldNames());
+    const QStringList fields = FieldNames();
+    const QString sort = m_statement.SortField(fields);
+    const QStringList terms = m_statement.SortTerms(fields);
     const bool descending = !sort.isEmpty() && m_statement.Descending();
     const bool filtered = m_query.Filtered();
     m_query.SetFiltered(false);
-    if (sql != m_query.SQL() || sort != m_query.OrderColumn() || descending != m_query.OrderDescending() ||
-        !m_query.Active()) {
+    if (sql != m_query.SQL() || sort != m_query.OrderColumn() || terms != m_query.OrderTerms() ||
+        descending != m_query.OrderDescending() || !m_query.Active()) {
         const QString search = SearchColumn(); // the statement's columns stay those of the open query
         m_query.Close();
         m_query.SetSQL(sql);
-        m_query.SetOrderBy(sort, descending);
+        m_query.SetOrderBy(sort, descending, terms);
         m_query.SetSearch(search, m_filterText);
         m_query.Open();
     } else {

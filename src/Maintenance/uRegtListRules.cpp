@@ -67,3 +67,18 @@ std::optional<QMap<QString, QString>> DealTypeChange(TDealType chosen, const QSt
     }
     return values;
 }
+
+const TSortTerms& RegtNameSortTerms()
+{
+    static const TSortTerms terms{
+        {QStringLiteral("CASE WHEN substr(\"Own1Type\", 1, 1) = 'L' THEN trim(ifnull(\"LeaseName\", '')) "
+                        "ELSE trim(ifnull(\"Own1LastName\", '')) END COLLATE NOCASE"),
+         QStringLiteral("CASE WHEN substr(\"Own1Type\", 1, 1) = 'L' THEN (CASE WHEN \"LeaseNameType\" = 'C' THEN '' "
+                        "ELSE trim(ifnull(\"LeaseFirstName\", '')) END) WHEN \"Own1Type\" = 'C' THEN '' "
+                        "ELSE trim(ifnull(\"Own1FirstName\", '')) END COLLATE NOCASE"),
+         QStringLiteral("\"NameDesc\" COLLATE NOCASE")},
+        {QStringLiteral("Own1Type"), QStringLiteral("Own1LastName"), QStringLiteral("Own1FirstName"),
+         QStringLiteral("LeaseName"), QStringLiteral("LeaseNameType"), QStringLiteral("LeaseFirstName"),
+         QStringLiteral("NameDesc")}};
+    return terms;
+}

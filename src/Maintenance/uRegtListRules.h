@@ -2,6 +2,7 @@
 // The rules of the registration list that do not need its window: the deal type behind a deal code, the
 // columns a deal-type change writes, which selected deals it may change, the status filters, and the red
 // rows of deals past their deadline.
+#include "Maintenance/uListQuery.h"
 #include "framework/cKyxTypes.h"
 
 #include <QDate>
@@ -25,3 +26,7 @@ bool RowPastDeadline(const QString& status, const QDate& notaryDate, const QDate
 // validation to ask for.
 std::optional<QMap<QString, QString>> DealTypeChange(TDealType chosen, const QString& status,
                                                      const QString& plateTagCode);
+
+// The "Name" column (NameDesc) shows first, middle and last name; it sorts by the last name, then the first name
+// of the party it shows: the lessee on a lease, else owner 1, whose company name is its last name.
+const TSortTerms& RegtNameSortTerms();

@@ -382,7 +382,8 @@ TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& nam
                                  TConvertType conversion, int pieceLength)
 {
     const bool list = source.isList();
-    const TFieldKind kind = list ? TFieldKind::Text : source.kindAt(slot, name);
+    // A list copied from a row holds its typed values in their canonical texts, as the row does.
+    const TFieldKind kind = source.kindAt(slot, name);
     if (conversion == ctConcat)
         return Piece::ok(concatPiece(source, name, pieceLength));
     const QString value = (conversion == ctENC || conversion == ctEncDate) ? source.editTextAt(slot, name)
@@ -421,7 +422,7 @@ TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& nam
     case ctCNT: {
         if (value.isEmpty())
             return Piece::ok({});
-        const auto amount = readAmount(value);
+        const auto amount = kind == TFieldKind::Money ? Currency::fromString(value.trimmed()) : readAmount(value);
         if (!amount)
             return Piece::bad(QStringLiteral("'%1' is not a valid floating point value").arg(value));
         return Piece::ok(conversion == ctCWT ? FormatOutCWT(*amount) : FormatOutCNT(*amount));
@@ -635,12 +636,44 @@ void TParse::storeTyped(IRecordFields& target, const QString& name, int slot, co
     }
 }
 
+bool TParse::isTyped(TFieldKind kind)
+{
+    return kind == TFieldKind::Date || kind == TFieldKind::Money || kind == TFieldKind::Integer;
+}
+
+// List form, a name that stands for a typed column of a row: its canonical text, as the dataset form stores it
+// (an empty text clears it; a value that makes no date or number is no value).
+void TParse::storeCanonical(IRecordFields& target, const QString& name, int slot, const QString& value,
+                            TConvertType conversion, TFieldKind kind)
+{
+    QString canonical;
+    if (!value.isEmpty()) {
+        if (conversion == ctDate) {
+            if (const QDate date = FormatInDate(value); date.isValid())
+                canonical = kind == TFieldKind::Date ? isoDate(date) : formatShortDate(date, m_shortDateFormat);
+        } else if (conversion == ctCWT) {
+            canonical = FormatInCWT(value).toString();
+        } else if (conversion == ctCNT) {
+            canonical = FormatInCNT(value).toString();
+        } else if (conversion == ctInt) {
+            canonical = QString::number(FormatInInt(value));
+        } else {
+            canonical = value;
+        }
+    }
+    target.setTextAt(slot, name, canonical);
+}
+
 // List form: one name's value; an empty result removes the name.
 void TParse::storeListValue(IRecordFields& target, const QString& name, int slot, QString value,
                             TConvertType conversion)
 {
     if (conversion == ctMsg)
         value = ConvertSpecialChars(value);
+    if (const TFieldKind kind = target.kindAt(slot, name); isTyped(kind)) {
+        storeCanonical(target, name, slot, value, conversion, kind);
+        return;
+    }
     switch (conversion) {
     case ctDate: {
         // The host's zero date is stored as no value.

@@ -147,6 +147,9 @@ private:
                     TConvertType conversion);
     void storeListValue(IRecordFields& target, const QString& name, int slot, QString value,
                         TConvertType conversion);
+    static bool isTyped(TFieldKind kind);
+    void storeCanonical(IRecordFields& target, const QString& name, int slot, const QString& value,
+                        TConvertType conversion, TFieldKind kind);
     bool checkDelimiters(const QString& name, const QString& value, bool memoSection);
     static bool isMemoEntry(const IRecordFields& fields, const QString& name);
     static std::vector<bool> memoSections(const IRecordFields& fields, std::span<const TRec> table);

@@ -93,6 +93,10 @@ qsizetype TNameValueFields::indexOf(const QString& name) const
 
 TFieldKind TNameValueFields::kind(const QString& name) const
 {
+    if (m_kinds != nullptr) {
+        if (const auto it = m_kinds->constFind(TNameKey{name}); it != m_kinds->constEnd())
+            return it.value();
+    }
     return name.compare(QLatin1String("Section9"), Qt::CaseInsensitive) == 0 ? TFieldKind::Memo : TFieldKind::Text;
 }
 

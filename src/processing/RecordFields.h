@@ -105,13 +105,18 @@ struct TNameKey {
 };
 size_t qHash(const TNameKey& key, size_t seed = 0) noexcept;
 
+// The kinds of the names of a list that stands in for a dataset row (a copy of the row's canonical texts).
+using TFieldKinds = QHash<TNameKey, TFieldKind>;
+
 // A name=value list ("Name=Value" lines) as record fields. Names are matched without regard to case; the first
-// line of a name holds its value. Every name is text, except "Section9", which is a memo. The adapter keeps an
-// index of the names: while it is in use, the list should change only through it.
+// line of a name holds its value. Every name is text, except "Section9", which is a memo, and the names given
+// kinds: a list copied from a row holds its dates, amounts and integers in their canonical texts, and the codec
+// reads and writes them so. The adapter keeps an index of the names: while it is in use, the list should change
+// only through it.
 class TNameValueFields : public IRecordFields
 {
 public:
-    explicit TNameValueFields(QStringList& lines) : m_lines(lines) {}
+    explicit TNameValueFields(QStringList& lines, const TFieldKinds* kinds = nullptr) : m_lines(lines), m_kinds(kinds) {}
 
     bool isList() const override { return true; }
     bool hasField(const QString& name) const override { return indexOf(name) >= 0; }
@@ -134,6 +139,7 @@ private:
     bool lineHasName(qsizetype i, const QString& name) const;
 
     QStringList& m_lines;
+    const TFieldKinds* m_kinds;
     mutable QHash<TNameKey, qsizetype> m_index; // name -> its first line
     mutable qsizetype m_indexedSize = -1;       // list size the index was built for; -1: rebuild
     mutable bool m_uniqueNames = false;         // no name occurs twice: the line after the last hit may be tried

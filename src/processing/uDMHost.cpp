@@ -383,21 +383,28 @@ TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const Q
 }
 
 TVantrelReturn TdmHost::SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl, TRecordType SendRec,
-                                   TRecordType RcvRec)
+                                   TRecordType RcvRec, const TFieldKinds* kinds, QStringList* sentBack)
 {
     TParse codec;
     prepareCodec(codec, false);
-    const TNameValueFields source(SendTbl);
+    const TNameValueFields source(SendTbl, kinds);
     QString sent, answer;
     TVantrelReturn result = vtFailure;
     if (!exchange(codec, source, SendRec, RcvRec, sent, answer, ErrMsg, result, false))
         return result;
     QStringList lines = RcvTbl; // parsed aside: the list changes only with a usable answer
-    TNameValueFields parsed(lines);
+    TNameValueFields parsed(lines, kinds);
     codec.VantrelParseIncoming(parsed, answer, RcvRec);
     if (const QString problem = answerProblem(sent, answer, source, parsed, SendRec, RcvRec); !problem.isEmpty())
         return fail(vtReceiveError, problem, ErrMsg, false);
     parsed.setText(kPassword, QString());
+    if (sentBack != nullptr) {
+        QStringList echo = RcvTbl;
+        TNameValueFields echoed(echo, kinds);
+        codec.VantrelParseIncoming(echoed, sent, RcvRec);
+        echoed.setText(kPassword, QString());
+        *sentBack = echo;
+    }
     RcvTbl = lines;
     return vtGoodPacket;
 }

@@ -50,9 +50,13 @@ public:
     // an inquiry record). Errors of the dataset while the answer is written pass to the caller, the row as before.
     kyx::TVantrelReturn SendRecord(QString& ErrMsg, kyx::db::Dataset* SendTbl, kyx::db::Dataset* RcvTbl,
                                    kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
-    // The same for name=value lists: the answer's values replace those of RcvTbl.
+    // The same for name=value lists: the answer's values replace those of RcvTbl. kinds: the lists stand for a
+    // row whose typed columns they hold in canonical text. sentBack (with a good answer): RcvTbl as it was, with
+    // the record that went out read back into it by the receiving layout, so that a caller can tell the values
+    // the host changed from those it repeated.
     kyx::TVantrelReturn SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl, kyx::TRecordType SendRec,
-                                   kyx::TRecordType RcvRec);
+                                   kyx::TRecordType RcvRec, const kyx::TFieldKinds* kinds = nullptr,
+                                   QStringList* sentBack = nullptr);
     void CloseCommSession();
     // The company of later exchanges (first 8 characters), without opening anything.
     void ResetCommCompanyCode(const QString& CompanyCode);

@@ -143,15 +143,16 @@ public:
     std::function<QString()> CompanyDMVCode;
 
     // ---- the round trip of one row with the state host
-    // Sends the current row of aDataSet (registration for rtTitle, inquiry for rtInquiry) and writes the
-    // answer into it; EList receives the host's message lines. The wire form is built in a copy: the row
-    // changes only when an answer has been parsed (an error answer: its text in Msg1).
+    // Sends the current row of aDataSet (registration for rtTitle, inquiry for rtInquiry); EList receives the
+    // host's message lines. The row's message lines are cleared before the send. The row takes the answer only when
+    // the host accepted the record (a value the host repeated unchanged keeps the row's own); a refusal stores only
+    // the host's message lines (an error answer: its text in Msg1) and the lock mark of a held deal; an exchange
+    // without a usable answer changes nothing else.
     TTransmitResult execTransmit(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, QStringList& EList);
-    // Sends the current registration row with the request's values in place of the row's own (a name the row
-    // has no field for is left out). The row changes only when the host accepts: then it takes the answer as
-    // execTransmit writes it. A refusal or an unknown outcome leaves it as it was (but for the lock mark of a
-    // held deal); the host's message lines go to EList.
-    TTransmitResult execRequest(kyx::db::Dataset& row, const TFieldValues& request, QStringList& EList);
+    // The same with the request's values in place of the row's own (a name the row has no field for is left
+    // out): what a caller prepares for a send reaches the row only with the host's acceptance.
+    TTransmitResult execRequest(kyx::db::Dataset& row, const TFieldValues& request, QStringList& EList,
+                                kyx::TRecordType aRecType = kyx::rtTitle);
     // The wire preparation and its undoing, on a name=value copy of a row.
     void PrepBeforeSend(kyx::TRecordType aRecType, QStringList& wire, bool inTransit) const;
     void PrepAfterReceive(QStringList& answer, kyx::TRecordType aRecType, bool inTransit) const;
@@ -240,6 +241,11 @@ private:
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
     TTransmitResult exchangeRow(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const TFieldValues* request,
                                 QStringList& EList);
+    TTransmitResult refusedWithError(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& ErrMsg,
+                                     QStringList& EList);
+    // An exchange without a trustworthy answer: the control goes to the recovery list and the clerk is told.
+    TTransmitResult unknownOutcome(const QString& control, kyx::TRecordType aRecType, const QString& why,
+                                   QStringList& EList);
     // The host's message lines of the answer (the row once written, or the answer list) into EList; a "dropped
     // WID" answer locks the deal in the row; errors are shown once.
     void collectMessages(kyx::db::Dataset& row, const kyx::IRecordFields& answer, kyx::TRecordType aRecType,

@@ -1,6 +1,6 @@
-// The back-out of a registration at the state host. The deal's status is "X" only while the record is out:
-// any answer but acceptance puts back the status and record type it had, so that the deal can be sent,
-// deleted or backed out again.
+// The back-out of a registration at the state host. The record type and the status "X" of a back-out travel as
+// the request of the exchange: the stored deal changes only when the host accepts, so that after a refusal or a
+// lost exchange it can be sent, deleted or backed out again as it was.
 #include "processing/udmProcessBackout.h"
 
 #include "framework/cCompany.h"
@@ -31,19 +31,6 @@ void set(db::Dataset& row, const QString& name, const QString& value)
         field->SetAsString(value);
 }
 
-struct TSavedState {
-    QString status, statusText, transType;
-};
-
-void restore(db::Dataset& row, const TSavedState& saved)
-{
-    row.Edit();
-    set(row, RegtStatusFldName, saved.status);
-    set(row, RegtStatusDescFldName, saved.statusText);
-    set(row, RegtTransFldName, saved.transType);
-    row.Post();
-}
-
 void clearIssuedItems(db::Dataset& row)
 {
     row.Edit();
@@ -60,25 +47,13 @@ bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& 
         return false;
     bool result = false;
     try {
-        const TSavedState saved{text(row, RegtStatusFldName), text(row, RegtStatusDescFldName),
-                                text(row, RegtTransFldName)};
-        row.Edit();
-        set(row, RegtTransFldName, BackoutRecordType(p.IsComplete(row), choice.Disposition));
-        set(row, RegtStatusFldName, IS_BACKOUT.LetterString());
-        set(row, RegtStatusDescFldName, IS_BACKOUT.TextString());
-        row.Post();
+        const TFieldValues request{{RegtTransFldName, BackoutRecordType(p.IsComplete(row), choice.Disposition)},
+                                   {RegtStatusFldName, IS_BACKOUT.LetterString()},
+                                   {RegtStatusDescFldName, IS_BACKOUT.TextString()}};
         QStringList messages;
-        TTransmitResult sent = TTransmitResult::Unknown;
-        try {
-            sent = p.execTransmit(row, rtTitle, messages);
-        } catch (...) {
-            restore(row, saved);
-            throw;
-        }
-        if (sent != TTransmitResult::Accepted) {
-            // The host's own messages are in the row; the deal is as it was before the attempt.
-            restore(row, saved);
-        } else {
+        const TTransmitResult sent = p.execRequest(row, request, messages);
+        // Refused or lost: the host's own messages are in the row, which is otherwise as it was.
+        if (sent == TTransmitResult::Accepted) {
             if (!p.IsComplete(row))
                 clearIssuedItems(row);
             result = p.IsDelete(row) && MessageDlg(QStringLiteral("Delete current registration?"), mtConfirmation,

@@ -4,8 +4,8 @@
 // values (an amendment's VIN, WID, amount and packed data in Section9, the record type) travel in the outgoing
 // copy only, and the row takes the host's answer once it is accepted. A refusal, a lost connection or a program
 // ended mid-exchange leave the row as it was; a row that did not exist is created bare (id and key) for the
-// answer and removed again unless the recovery succeeds. An archived inquiry is not relabelled before the clerk
-// says Yes. The registration table is left open or closed as the caller had it (the entry screen may hold it).
+// answer and removed again unless the recovery succeeds. An archived inquiry is relabelled only by the host's
+// accepted copy. The registration table is left open or closed as the caller had it (the entry screen may hold it).
 #include "processing/udmProcessRecovery.h"
 
 #include "framework/cCompany.h"
@@ -43,22 +43,6 @@ QString dmvCode(TdmProcess& p)
         return p.CompanyDMVCode();
     TCompany* c = company();
     return c != nullptr ? c->DMVCode() : QString();
-}
-
-// Sets the values on the row (edit and post) and returns what the row held before.
-TFieldValues writeValues(db::Dataset& row, const TFieldValues& values)
-{
-    TDatasetFields fields(row);
-    TFieldValues before;
-    row.Edit();
-    for (const auto& [name, value] : values) {
-        if (!fields.hasField(name))
-            continue;
-        before << std::pair{name, fields.text(name)};
-        fields.setText(name, value);
-    }
-    row.Post();
-    return before;
 }
 
 // A registration request: the key it is found by and the values it carries.
@@ -249,19 +233,16 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
         if (!yes) {
             result = teUserCancel;
         } else {
-            TFieldValues before;
-            if (existed) {
-                before = writeValues(arc, {{InqTransFldName, QStringLiteral("ICVR")}});
-            } else {
+            if (!existed) {
                 arc.Append();
                 fillNewInquiry(p, arc, reference);
-                TDatasetFields(arc).setText(InqTransFldName, QStringLiteral("ICVR"));
                 arc.Post();
             }
             QStringList messages;
             TTransmitResult sent = TTransmitResult::Unknown;
             try {
-                sent = p.execTransmit(arc, rtInquiry, messages);
+                // The record type reaches the archived row only with the host's copy.
+                sent = p.execRequest(arc, {{InqTransFldName, QStringLiteral("ICVR")}}, messages, rtInquiry);
             } catch (const std::exception& e) {
                 messages << QString::fromUtf8(e.what());
             }
@@ -272,8 +253,6 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
                 ErrorMsgs = messages.join(u'\n');
                 if (!existed && arc.Locate(InqControlFldName, reference))
                     arc.Delete();
-                else if (existed && arc.Locate(InqControlFldName, reference))
-                    writeValues(arc, before);
             }
         }
     } catch (const std::exception& e) {

@@ -96,6 +96,19 @@ void loadReserve(db::Dataset& row, const QStringList& values)
     row.Post();
 }
 
+// The weight-class change mark the row would take, worked out without changing the row.
+QString weightClassChange(TdmProcess& process, db::Dataset& row)
+{
+    const bool browsing = row.State() == db::dsBrowse;
+    if (browsing)
+        row.Edit();
+    process.SetWeightClassChange(row);
+    const QString mark = text(row, "InsType");
+    if (browsing)
+        row.Cancel();
+    return mark;
+}
+
 void browse(db::Dataset& row)
 {
     if (row.State() != db::dsBrowse)
@@ -197,15 +210,13 @@ bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QString
                  bool& unknown)
 {
     db::Dataset& row = run.row;
-    row.Edit();
-    set(row, "TransType", QStringLiteral("PRLM"));
-    set(row, "Lien1Chg", QString());
-    set(row, "Certificate", QString());
+    TFieldValues request{{QStringLiteral("TransType"), QStringLiteral("PRLM")},
+                         {QStringLiteral("Lien1Chg"), QString()},
+                         {QStringLiteral("Certificate"), QString()},
+                         {QStringLiteral("InsType"), weightClassChange(run.process, row)}};
     if (text(row, "VehicleStatus") == u"U" && text(row, "VehPrevTitleNum") == u"PA" && text(row, "OwnLocState") == u"W")
-        set(row, "LeaseChg1", QStringLiteral("A"));
-    run.process.SetWeightClassChange(row);
-    row.Post();
-    const TTransmitResult result = run.process.execTransmit(row, rtTitle, run.errors);
+        request.append({QStringLiteral("LeaseChg1"), QStringLiteral("A")});
+    const TTransmitResult result = run.process.execRequest(row, request, run.errors);
     if (result == TTransmitResult::Unknown) {
         unknown = true;
         return false;
@@ -254,15 +265,13 @@ bool mainStep(TRun& run, const QString& control, const QStringList& preBuf, cons
         return true;
     if (letter != u'R')
         loadReserve(row, reserve);
-    row.Edit();
     const TTransStatus status = pending ? IS_PEND : IS_COMPLETE;
-    set(row, "TransactionStatus", status.LetterString());
-    set(row, "TransStatDesc", status.TextString());
-    set(row, "TransType", pending ? QStringLiteral("PEND") : QStringLiteral("REGT"));
+    TFieldValues request{{QStringLiteral("TransactionStatus"), status.LetterString()},
+                         {QStringLiteral("TransStatDesc"), status.TextString()},
+                         {QStringLiteral("TransType"), pending ? QStringLiteral("PEND") : QStringLiteral("REGT")}};
     if (run.process.IsNMVTISNeeded(row))
-        set(row, "LeaseChg1", QStringLiteral("Y"));
-    row.Post();
-    const TTransmitResult result = run.process.execTransmit(row, rtTitle, run.errors);
+        request.append({QStringLiteral("LeaseChg1"), QStringLiteral("Y")});
+    const TTransmitResult result = run.process.execRequest(row, request, run.errors);
     if (result == TTransmitResult::Accepted) {
         printCertificates(run, control);
     } else if (result == TTransmitResult::Refused) {
@@ -270,7 +279,8 @@ bool mainStep(TRun& run, const QString& control, const QStringList& preBuf, cons
             returnRowItems(run, control);
         loadPreBuf(row, preBuf, defy);
     }
-    // Unknown: the row stays as sent, nothing returns to inventory; the control waits in the recovery list.
+    // Unknown: the row stays as it was before the send and nothing returns to inventory; the control waits in the
+    // recovery list, which brings the host's copy.
     return result != TTransmitResult::Unknown;
 }
 

@@ -1,11 +1,13 @@
 // One round trip of a registration or inquiry row with the state host. The record goes out from a name=value
-// copy of the row, so that a failed exchange leaves no split values, markers or short years in the stored row;
-// the answer reaches the row only once it has been parsed. Three outcomes are told apart: accepted, refused,
-// and unknown (the host may have taken the record, but no trustworthy answer came back).
+// copy of the row that keeps the row's typed values in their stored form (dates "yyyy-MM-dd", exact amounts), so
+// that the codec writes them in the host's form; a failed exchange leaves no split values, markers or short years
+// in the stored row. Three outcomes are told apart: accepted, refused, and unknown (the host may have taken the
+// record, but no trustworthy answer came back).
 //
-// A request (recovery, amendment) carries values the row does not hold yet: they are laid over the copy, and
-// the row takes the answer only when the host accepted it, so that a refusal, a lost connection or a program
-// that ends mid-exchange leave the stored row as it was.
+// What a caller prepares for the send (a record type, a status, a recovery's or amendment's values) is laid over
+// the copy as a request, and the row takes it together with the answer only when the host accepted: a refusal
+// stores the host's message lines and nothing else, and a lost connection or a program that ends mid-exchange
+// leaves the stored row as it was, but for the message lines cleared before the send.
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
@@ -77,8 +79,9 @@ bool isEnciphered(const QString& name)
     return AllFields().contains(name, Qt::CaseInsensitive);
 }
 
-// The row as name=value lines of canonical texts (owner fields in clear), and the same values by upper name.
-QStringList wireCopy(db::Dataset& row, QHash<QString, QString>& before)
+// The row as name=value lines of canonical texts (owner fields in clear), and the kinds of its typed columns, so
+// that the codec reads and writes its dates, amounts and integers as the row holds them.
+QStringList wireCopy(db::Dataset& row, TFieldKinds& kinds)
 {
     TDatasetFields fields(row);
     QStringList lines;
@@ -86,36 +89,81 @@ QStringList wireCopy(db::Dataset& row, QHash<QString, QString>& before)
         if (field->Calculated())
             continue;
         const QString name = field->FieldName();
+        if (const TFieldKind kind = TDatasetFields::kindOf(*field); kind != TFieldKind::Text && kind != TFieldKind::Memo)
+            kinds.insert(TNameKey{name}, kind);
         const QString value = isEnciphered(name) ? fields.editText(name) : fields.text(name);
-        before.insert(name.toUpper(), value);
         if (!value.isEmpty())
             lines << name + u'=' + value;
     }
     return lines;
 }
 
-// Writes into the row (in edit mode) every value of the answer that differs from what the row held.
-void applyAnswer(db::Dataset& row, const QStringList& answer, const QHash<QString, QString>& before)
+QHash<QString, QString> valuesByUpperName(const QStringList& lines)
 {
-    QHash<QString, QString> after;
-    for (const QString& line : answer) {
+    QHash<QString, QString> values;
+    for (const QString& line : lines) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0)
-            after.insert(line.left(eq).toUpper(), line.mid(eq + 1));
+        if (eq > 0 && !values.contains(line.left(eq).toUpper()))
+            values.insert(line.left(eq).toUpper(), line.mid(eq + 1));
     }
+    return values;
+}
+
+// Writes an accepted answer into the row (in edit mode). A value the host repeated as it went out keeps the value
+// it was sent from: the wire cannot carry every stored value (an amount below a cent or below zero, a zero amount,
+// a date of birth typed in another form), and what the host did not change must not change. A value the host
+// changed, or sent where the row had none, is the host's. Only what differs from the row is written.
+void applyAnswer(db::Dataset& row, const QStringList& answer, const QStringList& echo, const QStringList& sentFrom)
+{
+    const QHash<QString, QString> host = valuesByUpperName(answer);
+    const QHash<QString, QString> repeated = valuesByUpperName(echo);
+    const QHash<QString, QString> own = valuesByUpperName(sentFrom);
     TDatasetFields fields(row);
     for (const db::Field* field : row.FieldList()) {
         if (field->Calculated())
             continue;
         const QString name = field->FieldName();
-        const QString value = after.value(name.toUpper());
-        if (value == before.value(name.toUpper()))
+        const QString key = name.toUpper();
+        const QString value = host.value(key) == repeated.value(key) ? own.value(key) : host.value(key);
+        const bool enciphered = isEnciphered(name);
+        if (value == (enciphered ? fields.editText(name) : fields.text(name)))
             continue;
-        if (isEnciphered(name))
+        if (enciphered)
             fields.setEditText(name, value);
         else
             fields.setText(name, value);
     }
+}
+
+// A refused answer leaves the row as it was: only the host's message lines are stored.
+void storeMessages(db::Dataset& row, const IRecordFields& answer)
+{
+    TDatasetFields fields(row);
+    for (int i = 1; i <= 10; ++i) {
+        const QString name = QStringLiteral("Msg%1").arg(i);
+        if (fields.hasField(name) && fields.text(name) != answer.text(name))
+            fields.setText(name, answer.text(name));
+    }
+}
+
+// The messages of the previous exchange are gone before the next record goes out, so that an exchange that
+// brings no answer does not show an old refusal.
+void clearStoredMessages(db::Dataset& row)
+{
+    QList<db::Field*> filled;
+    for (int i = 1; i <= 10; ++i) {
+        if (db::Field* field = row.FindField(QStringLiteral("Msg%1").arg(i)); field != nullptr && !field->IsNull())
+            filled << field;
+    }
+    if (filled.isEmpty())
+        return;
+    const bool browsing = row.State() == db::dsBrowse;
+    if (browsing)
+        row.Edit();
+    for (db::Field* field : filled)
+        field->Clear();
+    if (browsing)
+        row.Post();
 }
 
 // The canonical text a field would hold once set to `text`, worked out without setting it: an amount is read
@@ -170,30 +218,45 @@ quint8 TransStatus(const QString& Status)
     return 1;
 }
 
-void TdmProcess::PrepBeforeSend(TRecordType aRecType, QStringList& wire, bool inTransit) const
+namespace
 {
-    TNameValueFields w(wire);
+
+// The values a registration takes for every send, which the row keeps when the host accepts: the version, the
+// dealer, the clerk, the company, a cleared result code and inspection code, and no messages.
+void prepRowFields(TRecordType aRecType, QStringList& values, const QString& dealer)
+{
+    TNameValueFields w(values);
     if (aRecType == rtTitle) {
         w.setText(QStringLiteral("Version"), processing::recordVersion());
         w.setText(RegtTransStatFldName, QString());
-        w.setText(QStringLiteral("Dealer"), CompanyDMVCode ? CompanyDMVCode() : QString());
+        w.setText(QStringLiteral("Dealer"), dealer);
         w.setText(QStringLiteral("UserID"), processing::userId());
         w.setText(QStringLiteral("SafetyInspCode"), QString());
         if (w.text(QStringLiteral("CompanyCode")).isEmpty() && company() != nullptr)
             w.setText(QStringLiteral("CompanyCode"), company()->XOQCode());
-        w.setText(QStringLiteral("TradeYear"), Year2Digit(w.text(QStringLiteral("TradeYear"))));
-        const QString brand = w.text(QStringLiteral("OwnLocState")).trimmed();
-        w.setText(QStringLiteral("Lease1Character"), (QStringLiteral("00") + brand + QStringLiteral("0000000000")).left(10));
-        for (const TSplit& split : kSplits) {
-            if (split.notInTransitOnly && inTransit)
-                continue;
-            const QString whole = w.text(L(split.buffer));
-            w.setText(L(split.current), markCurrent(whole.left(split.length), split.length));
-            w.setText(L(split.overflow), markOverflow(whole.mid(split.length)));
-        }
     }
     for (int i = 1; i <= 10; ++i)
         w.setText(QStringLiteral("Msg%1").arg(i), QString());
+}
+
+} // namespace
+
+void TdmProcess::PrepBeforeSend(TRecordType aRecType, QStringList& wire, bool inTransit) const
+{
+    prepRowFields(aRecType, wire, CompanyDMVCode ? CompanyDMVCode() : QString());
+    if (aRecType != rtTitle)
+        return;
+    TNameValueFields w(wire);
+    w.setText(QStringLiteral("TradeYear"), Year2Digit(w.text(QStringLiteral("TradeYear"))));
+    const QString brand = w.text(QStringLiteral("OwnLocState")).trimmed();
+    w.setText(QStringLiteral("Lease1Character"), (QStringLiteral("00") + brand + QStringLiteral("0000000000")).left(10));
+    for (const TSplit& split : kSplits) {
+        if (split.notInTransitOnly && inTransit)
+            continue;
+        const QString whole = w.text(L(split.buffer));
+        w.setText(L(split.current), markCurrent(whole.left(split.length), split.length));
+        w.setText(L(split.overflow), markOverflow(whole.mid(split.length)));
+    }
 }
 
 void TdmProcess::PrepAfterReceive(QStringList& answer, TRecordType aRecType, bool inTransit) const
@@ -292,109 +355,124 @@ TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRec
     return exchangeRow(aDataSet, aRecType, nullptr, EList);
 }
 
-TTransmitResult TdmProcess::execRequest(db::Dataset& row, const TFieldValues& request, QStringList& EList)
+TTransmitResult TdmProcess::execRequest(db::Dataset& row, const TFieldValues& request, QStringList& EList,
+                                        TRecordType aRecType)
 {
-    return exchangeRow(row, rtTitle, &request, EList);
+    return exchangeRow(row, aRecType, &request, EList);
 }
 
+TTransmitResult TdmProcess::unknownOutcome(const QString& control, TRecordType aRecType, const QString& why,
+                                           QStringList& EList)
+{
+    QString queued;
+    QString error;
+    const QString folder = CompanyFolder ? CompanyFolder() : QString();
+    if (aRecType != rtInquiry && !control.isEmpty() && QueueForRecovery(folder, control, error))
+        queued = QStringLiteral(" Control %1 was put in the recovery list.").arg(control);
+    else if (aRecType != rtInquiry)
+        queued = QStringLiteral(" Control %1 could not be put in the recovery list: recover it by hand.").arg(control);
+    QString reason = why;
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    const QString text =
+        QStringLiteral("The outcome of control %1 at the state host is not known: %2.%3").arg(control, reason, queued);
+    qWarning("execTransmit: %s", qPrintable(text));
+    EList << text;
+    return TTransmitResult::Unknown;
+}
+
+// The one place where a row meets the host. The row takes an answer only when the host accepted the record; a
+// refusal stores the host's message lines and nothing else, and an exchange that brought no usable answer changes
+// nothing but the cleared messages. What a caller prepares for the send (the record type, a status, a request's
+// values) comes as request and reaches the row only with the acceptance.
 TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecType, const TFieldValues* request,
                                         QStringList& EList)
 {
-    const QString control = fieldText(aDataSet, aRecType == rtInquiry ? InqControlFldName : RegtControlFldName);
-    auto unknown = [&](const QString& why) {
-        QString queued;
-        QString error;
-        const QString folder = CompanyFolder ? CompanyFolder() : QString();
-        if (aRecType != rtInquiry && !control.isEmpty() && QueueForRecovery(folder, control, error))
-            queued = QStringLiteral(" Control %1 was put in the recovery list.").arg(control);
-        else if (aRecType != rtInquiry)
-            queued = QStringLiteral(" Control %1 could not be put in the recovery list: recover it by hand.")
-                         .arg(control);
-        QString reason = why;
-        while (reason.endsWith(u'.'))
-            reason.chop(1);
-        const QString text = QStringLiteral("The outcome of control %1 at the state host is not known: %2.%3")
-                                 .arg(control, reason, queued);
-        qWarning("execTransmit: %s", qPrintable(text));
-        EList << text;
-        return TTransmitResult::Unknown;
-    };
+    const bool title = aRecType != rtInquiry;
+    const QString control = fieldText(aDataSet, title ? RegtControlFldName : InqControlFldName);
     if (dmHost == nullptr) {
         EList << QStringLiteral("Errors establishing connection to XOQ Host");
         return TTransmitResult::Refused;
     }
     const bool inTransit = IsInTransit(aDataSet);
-    QHash<QString, QString> before;
-    QStringList wire = wireCopy(aDataSet, before);
+    TFieldKinds kinds;
+    QStringList sentFrom = wireCopy(aDataSet, kinds);
     if (request != nullptr)
-        overlay(aDataSet, wire, *request);
+        overlay(aDataSet, sentFrom, *request);
+    prepRowFields(aRecType, sentFrom, CompanyDMVCode ? CompanyDMVCode() : QString());
+    QStringList wire = sentFrom;
     PrepBeforeSend(aRecType, wire, inTransit);
-    QStringList answer = wire;
+    TNameValueFields(sentFrom).setText(QStringLiteral("Password"), QString()); // never rests in a stored row
+    clearStoredMessages(aDataSet);
+    QStringList answer = wire, echo;
     QString ErrMsg;
-    const TVantrelReturn RC = dmHost->SendRecord(ErrMsg, wire, answer, aRecType, aRecType);
+    const TVantrelReturn RC = dmHost->SendRecord(ErrMsg, wire, answer, aRecType, aRecType, &kinds, &echo);
     if (RC == vtReceiveError || RC == vtUserAbort)
-        return unknown(ErrMsg.isEmpty() ? QStringLiteral("no answer came back") : ErrMsg);
-    if (RC != vtGoodPacket && RC != vtErrorPacket) {
+        return unknownOutcome(control, aRecType, ErrMsg.isEmpty() ? QStringLiteral("no answer came back") : ErrMsg, EList);
+    if (RC == vtErrorPacket)
+        return refusedWithError(aDataSet, aRecType, ErrMsg, EList);
+    if (RC != vtGoodPacket) {
         EList << (ErrMsg.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : ErrMsg);
         return TTransmitResult::Refused;
     }
-    const bool title = aRecType != rtInquiry;
-    QString code, recordType;
-    bool accepted = false;
-    if (request != nullptr) {
-        // Only an acceptance reaches the row; a refusal is told from the answer itself.
-        if (RC == vtErrorPacket) {
-            EList << ErrMsg;
-            return TTransmitResult::Refused;
-        }
-        try {
-            PrepAfterReceive(answer, aRecType, inTransit);
-        } catch (const std::exception& e) {
-            return unknown(QStringLiteral("its answer could not be read (%1)").arg(QString::fromUtf8(e.what())));
-        }
-        TNameValueFields reply(answer);
-        code = reply.text(RegtTransStatFldName);
-        recordType = reply.text(RegtTransFldName);
-        const quint8 cls = TransStatus(code);
-        if (cls != 0 && cls != 4) {
-            collectMessages(aDataSet, reply, aRecType, code, recordType, EList);
-            return TTransmitResult::Refused;
-        }
+    try {
+        PrepAfterReceive(answer, aRecType, inTransit);
+        PrepAfterReceive(echo, aRecType, inTransit);
+    } catch (const std::exception& e) {
+        return unknownOutcome(control, aRecType,
+                              QStringLiteral("its answer could not be read (%1)").arg(QString::fromUtf8(e.what())), EList);
     }
+    const TNameValueFields reply(answer, &kinds);
+    const QString code = reply.text(title ? RegtTransStatFldName : InqTransStatFldName);
+    const QString recordType = reply.text(title ? RegtTransFldName : InqTransFldName);
+    const quint8 cls = TransStatus(code);
+    const bool accepted = cls == 0 || cls == 4;
     try {
         aDataSet.Edit();
-        if (RC == vtGoodPacket) {
-            if (request == nullptr)
-                PrepAfterReceive(answer, aRecType, inTransit);
-            applyAnswer(aDataSet, answer, before);
-            code = fieldText(aDataSet, title ? RegtTransStatFldName : InqTransStatFldName);
-            recordType = fieldText(aDataSet, title ? RegtTransFldName : InqTransFldName);
-            const quint8 cls = TransStatus(code);
-            accepted = cls == 0 || cls == 4;
+        if (accepted) {
+            applyAnswer(aDataSet, answer, echo, sentFrom);
             if (cls == 0 && recordType == u"DLDV")
                 DLDVStatus = QStringLiteral("S");
-            if (accepted && aRecType == rtTitle) {
+            if (aRecType == rtTitle) {
                 acceptedStatus(aDataSet, code, recordType);
-            } else if (accepted && aRecType == rtInquiry) {
+            } else if (aRecType == rtInquiry) {
                 setField(aDataSet, InqStatusFldName, QStringLiteral("T"));
                 setField(aDataSet, InqStatusDescFldName, QStringLiteral("Complete"));
             }
         } else {
-            for (int i = 1; i <= 10; ++i)
-                setField(aDataSet, QStringLiteral("Msg%1").arg(i), QString());
-            setField(aDataSet, QStringLiteral("Msg1"), ErrMsg.left(80));
+            storeMessages(aDataSet, reply);
         }
         aDataSet.Post();
     } catch (const std::exception& e) {
         if (aDataSet.State() != db::dsBrowse)
             aDataSet.Cancel();
-        if (RC == vtGoodPacket)
-            return unknown(QStringLiteral("its answer could not be written (%1)").arg(QString::fromUtf8(e.what())));
+        if (accepted)
+            return unknownOutcome(
+                control, aRecType,
+                QStringLiteral("its answer could not be written (%1)").arg(QString::fromUtf8(e.what())), EList);
+    }
+    collectMessages(aDataSet, reply, aRecType, code, recordType, EList);
+    return accepted ? TTransmitResult::Accepted : TTransmitResult::Refused;
+}
+
+// The host refused the record with an error text: it becomes the row's first message line.
+TTransmitResult TdmProcess::refusedWithError(db::Dataset& row, TRecordType aRecType, const QString& ErrMsg,
+                                             QStringList& EList)
+{
+    const bool title = aRecType != rtInquiry;
+    try {
+        row.Edit();
+        setField(row, QStringLiteral("Msg1"), ErrMsg.left(80));
+        row.Post();
+    } catch (const std::exception&) {
+        if (row.State() != db::dsBrowse)
+            row.Cancel();
         EList << ErrMsg;
         return TTransmitResult::Refused;
     }
-    collectMessages(aDataSet, TDatasetFields(aDataSet), aRecType, code, recordType, EList);
-    return accepted ? TTransmitResult::Accepted : TTransmitResult::Refused;
+    collectMessages(row, TDatasetFields(row), aRecType, fieldText(row, title ? RegtTransStatFldName : InqTransStatFldName),
+                    fieldText(row, title ? RegtTransFldName : InqTransFldName), EList);
+    return TTransmitResult::Refused;
 }
 
 void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, TRecordType aRecType,

@@ -3,8 +3,12 @@
 #include "framework/cServices.h"
 #include "framework/gui/MessageBarPanel.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,8 +59,31 @@ TEST(MainWindow, MessageBarRunsTheMessageAction)
     bar->SetBarVisible(true);
     QTest::mouseClick(bar, Qt::LeftButton);
     EXPECT_EQ(calls, QStringList{"actShowMessage"});
-    EXPECT_GE(window.minimumWidth(), 1024);
-    EXPECT_GE(window.minimumHeight(), 800);
+}
+
+// A 1280 x 720 display less the desktop's bars and the window frame leaves about 1270 x 640: the window fits it,
+// and a screen that needs more room than the work area gives scrolls there.
+TEST(MainWindow, FitsASmallDisplayAndScrollsALargeScreen)
+{
+    TfrmParent window("XOQ Pennsylvania KYX");
+    window.AfterConstruction();
+    window.resize(1270, 640);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(window.minimumSizeHint().width(), 1270);
+    EXPECT_LE(window.minimumSizeHint().height(), 640);
+    EXPECT_LE(window.minimumWidth(), 1270);
+    EXPECT_LE(window.minimumHeight(), 640);
+    EXPECT_EQ(window.size(), QSize(1270, 640));
+
+    auto* screen = new QWidget;
+    screen->setMinimumSize(1400, 900);
+    QMdiSubWindow* sub = window.MdiArea()->addSubWindow(screen);
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.MdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(window.MdiArea()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(window.size(), QSize(1270, 640));
 }
 
 TEST(MainWindow, LogsOnThroughTheSessionServiceAndArmsTheDailyTimer)

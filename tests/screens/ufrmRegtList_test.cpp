@@ -274,6 +274,27 @@ TEST_F(RegtListTest, TheStatusFilterStaysWhenTheSearchIsCleared)
     EXPECT_EQ(Shown().size(), 4);
 }
 
+// The "Name" column shows the first name first; the clerk's sort on it goes by last name, then first name.
+TEST_F(RegtListTest, TheNameSortGoesByLastNameThenFirstName)
+{
+    const char* owners[][4] = {{"N1", "JOHN", "ZIMMER", "JOHN ZIMMER"},
+                               {"N2", "ZACH", "ADAMS", "ZACH ADAMS"},
+                               {"N3", "ANNA", "ADAMS", "ANNA ADAMS"},
+                               {"N4", "BOB", "MILLER", "BOB MILLER"}};
+    for (const auto& o : owners)
+        session.ExecSQL(QStringLiteral("insert into \"Regt\" (Control, TransactionStatus, Own1Type, Own1FirstName, "
+                                       "Own1LastName, NameDesc) values (?1, 'I', 'I', ?2, ?3, ?4)"),
+                        {QString::fromLatin1(o[0]), QString::fromLatin1(o[1]), QString::fromLatin1(o[2]),
+                         QString::fromLatin1(o[3])},
+                        Session::dbCompany);
+    WritePrefs({QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("NameDesc=180;;Name;;F")});
+    Open();
+    list->SortOn(QStringLiteral("NameDesc"));
+    EXPECT_EQ(Shown(), (QStringList{"N3", "N2", "N4", "N1"}));
+    list->SortOn(QStringLiteral("NameDesc"));
+    EXPECT_EQ(Shown(), (QStringList{"N1", "N4", "N2", "N3"}));
+}
+
 TEST_F(RegtListTest, TheArchiveShowsOnlyCompleteDealsAndOffersNoChanges)
 {
     Add({"A1", "I", "N", "TR1", {}, {}});

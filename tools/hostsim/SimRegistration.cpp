@@ -228,6 +228,7 @@ SimAnswer SimRules::pendOrComplete(SimRecord& r, bool complete)
     if (!problems.isEmpty())
         return refused(r, QStringLiteral("1"), problems);
     const QString kind = complete ? QStringLiteral("REGT") : QStringLiteral("PEND");
+    writeFees(r); // the fees charged, as the preliminary answer showed them
     r.set(reg::XOQRef, m_state.nextHostReference());
     stamp(r, reg::Section9, kind, control);
     SimAnswer answer = accepted(r, QStringLiteral("0"));

@@ -104,6 +104,17 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(mrNo); });
     Evaluate();
+    // The keys typed at once go to the field still to fill, not to the company the dialog already chose.
+    FirstEmptyField()->setFocus();
+}
+
+QWidget* TdlgLogin::FirstEmptyField() const
+{
+    if (m_company->currentIndex() < 0)
+        return m_company;
+    if (m_user->text().isEmpty())
+        return m_user;
+    return m_password;
 }
 
 void TdlgLogin::Evaluate()

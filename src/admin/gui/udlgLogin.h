@@ -34,6 +34,9 @@ public:
     QLabel* lblAuthCode() const { return m_authCode; }
     QLabel* lblResetPwd() const { return m_resetPwd; }
     TLogonChoice Choice() const;
+    // Where the clerk types first: the company while none is chosen, else the user id while it is empty, else
+    // the password.
+    QWidget* FirstEmptyField() const;
 
 private:
     void Evaluate();

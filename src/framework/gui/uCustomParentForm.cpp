@@ -50,6 +50,12 @@ QString Plain(QString caption)
     return caption.remove(QLatin1Char('&'));
 }
 
+// A screen's caption where a menu or a page header would read "&" as the mark of its key: shown as written.
+QString Literal(QString caption)
+{
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace
 
 TCustomParentForm::TCustomParentForm(QWidget* parent)
@@ -82,6 +88,9 @@ TCustomParentForm::TCustomParentForm(QWidget* parent)
     });
     row->addWidget(m_nav);
     m_mdi->setObjectName(QStringLiteral("pnlWorkArea"));
+    // A screen larger than a small display scrolls inside the frame instead of stretching the frame past it.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row->addWidget(m_mdi, 1);
     outer->addLayout(row, 1);
     setCentralWidget(central);
@@ -433,7 +442,7 @@ void TCustomParentForm::CallMenuClick(QObject* sender)
         // The screen's own controls that went onto the page the clerk was on follow it to the default page.
         if (QWidget* page = m_nav->currentWidget(); page != nullptr && page != m_defaultPage)
             MoveOwnedControls(after, page);
-        m_nav->setItemText(m_nav->indexOf(m_defaultPage), after->windowTitle());
+        m_nav->setItemText(m_nav->indexOf(m_defaultPage), Literal(after->windowTitle()));
         UpdateDefaultHeader();
         ShowPage(m_nav->indexOf(m_defaultPage));
     }
@@ -527,14 +536,16 @@ void TCustomParentForm::SetOnMakeCall(MakeCallHandler handler, const void* ident
 void TCustomParentForm::Callback(const QString& actionName)
 {
     QObject* caller = m_calls.Contains(actionName) ? m_calls.ObjectFor(actionName) : nullptr;
-    const int pageIndex = caller != nullptr ? m_pageActions.indexOf(qobject_cast<QAction*>(caller)) : -1;
+    // Only a page's action names a page: a button or a menu item is no action of the default page either.
+    auto* action = qobject_cast<QAction*>(caller);
+    const int pageIndex = action != nullptr ? m_pageActions.indexOf(action) : -1;
     if (pageIndex >= 0) {
         ShowPage(pageIndex);
         return;
     }
     const int def = m_nav->indexOf(m_defaultPage);
     QWidget* child = ActiveMDIChild();
-    m_nav->setItemText(def, caller != nullptr && child != nullptr ? child->windowTitle() : QString());
+    m_nav->setItemText(def, caller != nullptr && child != nullptr ? Literal(child->windowTitle()) : QString());
     UpdateDefaultHeader();
     ShowPage(def);
 }
@@ -604,7 +615,7 @@ void TCustomParentForm::FillWindowMenu()
     if (!subs.isEmpty())
         m_mnuWindow->addSeparator()->setProperty("windowEntry", true);
     for (QMdiSubWindow* sub : subs) {
-        QAction* entry = m_mnuWindow->addAction(sub->windowTitle());
+        QAction* entry = m_mnuWindow->addAction(Literal(sub->windowTitle()));
         entry->setProperty("windowEntry", true);
         entry->setCheckable(true);
         entry->setChecked(sub == m_mdi->activeSubWindow());
@@ -647,6 +658,24 @@ void TCustomParentForm::closeEvent(QCloseEvent* event)
 }
 
 // The desktop may keep the key for itself; when it does reach the window, the window prints itself.
+QString TCustomParentForm::FrameTitle(const QString& title, const QString& programName)
+{
+    const QString maximized = programName + QStringLiteral(" - [");
+    if (programName.isEmpty() || !title.startsWith(maximized) || !title.endsWith(QLatin1Char(']')))
+        return title;
+    return title.mid(maximized.size(), title.size() - maximized.size() - 1) + QStringLiteral(" - ") + programName;
+}
+
+void TCustomParentForm::changeEvent(QEvent* event)
+{
+    TKyxFormBase<QMainWindow>::changeEvent(event);
+    if (event->type() != QEvent::WindowTitleChange)
+        return;
+    const QString title = FrameTitle(windowTitle(), QGuiApplication::applicationDisplayName());
+    if (title != windowTitle())
+        setWindowTitle(title);
+}
+
 void TCustomParentForm::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Print && !event->isAutoRepeat()) {

@@ -93,6 +93,7 @@ protected:
     // An empty address tells the clerk that none is configured instead of handing it to the desktop.
     void OpenAddress(const QString& address);
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool CloseAllChildren();
     // On the Print key: the window's picture on the default printer.
@@ -101,6 +102,9 @@ protected:
 public:
     // Prints the window's picture as one page; false when nothing was printed.
     bool PrintScreen(QPrinter& printer);
+    // The frame's title: a maximized screen's caption ("<program> - [<screen>]" as the work area writes it) comes
+    // first and the program's name once, last, where the desktop looks for it before it adds it to a title.
+    static QString FrameTitle(const QString& title, const QString& programName);
     // Where a picture of that size goes on the page.
     static QRect PrintTarget(const QSize& image, const QRect& page, bool portrait);
 

@@ -129,6 +129,7 @@ void Query::SetSQL(const QString& sql)
     m_params = std::move(params);
     m_sql = sql;
     m_orderColumn.clear();
+    m_orderTerms.clear();
     m_searchColumn.clear();
     m_searchText.clear();
     m_orderDescending = false;

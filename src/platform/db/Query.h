@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 
 namespace kyx::db
 {
@@ -83,6 +84,11 @@ public:
     // changed since shows its new values, a row added since comes with the next open or refresh. Any other
     // statement is run with the ORDER BY.
     void SetOrderBy(const QString& column, bool descending = false);
+    // The same order named by column, with the rows ordered by terms instead: SQL over the result's columns that
+    // the program writes itself (never a text a user or a file gave), each term in the direction given. An empty
+    // list orders by the column.
+    void SetOrderBy(const QString& column, bool descending, const QStringList& terms);
+    QStringList OrderTerms() const { return m_orderTerms; }
     QString OrderColumn() const { return m_orderColumn; }
     bool OrderDescending() const { return m_orderDescending; }
 
@@ -178,6 +184,7 @@ private:
     bool m_cachedUpdates = false;
     UpdateSql* m_updateObject = nullptr;
     QString m_orderColumn;
+    QStringList m_orderTerms;
     bool m_orderDescending = false;
     QString m_searchColumn, m_searchText;
     bool m_searchApplied = false; // while open: the rows read are the ones the search found

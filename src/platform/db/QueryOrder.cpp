@@ -87,8 +87,14 @@ void Query::SetSearch(const QString& column, const QString& text)
 
 void Query::SetOrderBy(const QString& column, bool descending)
 {
+    SetOrderBy(column, descending, {});
+}
+
+void Query::SetOrderBy(const QString& column, bool descending, const QStringList& terms)
+{
     Close();
     m_orderColumn = column;
+    m_orderTerms = column.isEmpty() ? QStringList() : terms;
     m_orderDescending = !column.isEmpty() && descending;
 }
 
@@ -111,8 +117,13 @@ void Query::OpenOrdered(Statement& statement)
 
 QString Query::OrderClause() const
 {
-    return QStringLiteral("\r\n ORDER BY ") + QuoteIdent(m_orderColumn) +
-           (m_orderDescending ? QStringLiteral(" DESC") : QString());
+    const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    QStringList terms;
+    for (const QString& term : m_orderTerms)
+        terms << term + direction;
+    if (terms.isEmpty())
+        terms << QuoteIdent(m_orderColumn) + direction;
+    return QStringLiteral("\r\n ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 // Every result column is a column of the one table the statement reads.

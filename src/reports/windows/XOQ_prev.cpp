@@ -56,6 +56,15 @@ QSpinBox* SpinBox(QWidget* parent, int low, int high, int start, const QString& 
     return box;
 }
 
+// A caption whose marked letter (Alt and the letter) puts the focus into its box; without the box the label would
+// show the "&" itself.
+QLabel* BuddyLabel(QWidget* parent, const QString& caption, QWidget* box)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(box);
+    return label;
+}
+
 } // namespace
 
 TfrmPreview::TfrmPreview(const kyx::report::PreviewRequest& request, QWidget* parent)
@@ -76,8 +85,8 @@ void TfrmPreview::BuildToolbar()
     auto* bar = new QHBoxLayout;
     layout->addLayout(bar);
 
-    bar->addWidget(new QLabel(QStringLiteral("Pa&ge"), this));
     m_pageBox = SpinBox(this, 1, 32767, 1, QString());
+    bar->addWidget(BuddyLabel(this, QStringLiteral("Pa&ge"), m_pageBox));
     bar->addWidget(m_pageBox);
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) {
         if (page != m_page)
@@ -116,8 +125,8 @@ void TfrmPreview::BuildToolbar()
         connect(button, &QToolButton::clicked, this, [this, mode = zoom.mode] { SetZoomMode(mode); });
         bar->addWidget(button);
     }
-    bar->addWidget(new QLabel(QStringLiteral("&Zoom"), this));
     m_zoomBox = SpinBox(this, kMinZoom, kMaxZoom, 100, QStringLiteral("Zoom to the specified percentage"));
+    bar->addWidget(BuddyLabel(this, QStringLiteral("&Zoom"), m_zoomBox));
     m_zoomBox->setSingleStep(10);
     m_zoomBox->setSuffix(QStringLiteral("%"));
     bar->addWidget(m_zoomBox);
@@ -130,8 +139,8 @@ void TfrmPreview::BuildToolbar()
     m_printButton->setEnabled(bool(m_print));
     connect(m_printButton, &QToolButton::clicked, this, [this] { Print(); });
     bar->addWidget(m_printButton);
-    bar->addWidget(new QLabel(QStringLiteral("&Copies"), this));
     m_copiesBox = SpinBox(this, 1, 9, 1, QStringLiteral("Set the number of copies to print"));
+    bar->addWidget(BuddyLabel(this, QStringLiteral("&Copies"), m_copiesBox));
     bar->addWidget(m_copiesBox);
     QToolButton* load = ToolButton(this, QStyle::SP_DialogOpenButton, QStringLiteral("Load a saved report"));
     connect(load, &QToolButton::clicked, this, &TfrmPreview::AskLoad);

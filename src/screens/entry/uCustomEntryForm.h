@@ -103,6 +103,8 @@ protected:
     }
     virtual QString IDFieldName() const { return QStringLiteral("ID"); }
     virtual void DeleteRecord(bool& ok) { ok = true; }
+    // The question Delete asks before anything is deleted ("Delete <first word of the caption>?").
+    virtual QString DeleteQuestionText();
     virtual void TransmitRecords(QStringList& list) { Q_UNUSED(list) }
     virtual void AddNewRecord(bool& ok);
     virtual bool IsTransmittable();

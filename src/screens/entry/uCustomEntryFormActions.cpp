@@ -102,12 +102,17 @@ void TCustomEntryForm::MaintCancelExecute()
     UpdateActions();
 }
 
+QString TCustomEntryForm::DeleteQuestionText()
+{
+    return DeleteQuestion(windowTitle());
+}
+
 void TCustomEntryForm::MaintDeleteExecute()
 {
     // A row that cannot be posted must not be left behind while another one is deleted.
     if (!PostPending())
         return;
-    if (MessageDlg(DeleteQuestion(windowTitle()), mtConfirmation, mbOK | mbCancel) != mrOk)
+    if (MessageDlg(DeleteQuestionText(), mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
     if (!HasCurrentRow() || DataSet()->IsEmpty())
         return;

@@ -75,6 +75,7 @@ protected:
     void DoNext() override;
     void DoPrior() override;
     void DeleteRecord(bool& ok) override;
+    QString DeleteQuestionText() override;
     void TransmitRecords(QStringList& list) override;
     void AddNewRecord(bool& ok) override;
     bool IsTransmittable() override;

@@ -184,6 +184,11 @@ void TfrmRegtEntry::DoValidation(TCDV* engine)
 
 // ---- delete and transmit ----------------------------------------------------------------------------------------
 
+QString TfrmRegtEntry::DeleteQuestionText()
+{
+    return RegtDeleteQuestion(Text(*m_process->tblRegT, "TransactionStatus"), windowTitle());
+}
+
 void TfrmRegtEntry::DeleteRecord(bool& ok)
 {
     ok = true;

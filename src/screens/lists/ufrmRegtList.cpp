@@ -70,6 +70,7 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& 
         dmDDV->AlwaysHaveDefault();
     SetMyFilterFieldName(QStringLiteral("Owner1LastName"));
     SetListQuery(*m_process.qryRegtList, QStringLiteral("select * from \"Regt.db\""));
+    Source().Statement().SetSortTerms(QStringLiteral("NameDesc"), RegtNameSortTerms());
     if (IReportService* reports = reportService())
         reports->setReportSource(rscCurrent);
     InitList(dataRoot, programFolder);

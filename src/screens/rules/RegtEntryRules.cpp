@@ -70,3 +70,12 @@ QString DeleteQuestion(const QString& caption)
     const QString word = blank < 0 ? QString() : caption.left(blank);
     return QStringLiteral("Delete ") + word.toLower() + u'?';
 }
+
+QString RegtDeleteQuestion(const QString& status, const QString& caption)
+{
+    const QString question = DeleteQuestion(caption);
+    if (RegtDeleteAction(status) != TRegtDeleteAction::BackOut)
+        return question;
+    return QStringLiteral("The deal is pending at the host: it will be backed out at the host before it is deleted "
+                          "here.\n") + question;
+}

@@ -49,3 +49,6 @@ TDupTitleOnOpen DupTitleOnOpen(const QString& dealType, const QString& status);
 
 // The first word of a form caption, lower-cased, for the question "Delete <word>?".
 QString DeleteQuestion(const QString& caption);
+// The entry screen's first question on Delete: for a deal pending at the host it says first that the deal is
+// backed out there, then asks as DeleteQuestion does.
+QString RegtDeleteQuestion(const QString& status, const QString& caption);

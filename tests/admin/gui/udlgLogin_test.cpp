@@ -2,8 +2,10 @@
 // each with its kind and the company and user as they stand in the dialog.
 #include "admin/gui/udlgLogin.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -35,6 +37,29 @@ TEST(LoginDialog, ResetLinksSendTheirKindWithTheCompanyAndUserAsTyped)
     EXPECT_EQ(again.cbxCompany()->currentText(), QStringLiteral("DEMO MOTORS")); // the first when not in the list
     Q_EMIT again.lblVantrelSetup()->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(setups, 1);
+}
+
+// The keys the clerk types at once go to the first field still empty: with the company chosen and the user id
+// remembered, that is the password.
+TEST(LoginDialog, TheFocusStartsOnTheFirstEmptyField)
+{
+    const struct {
+        QList<std::pair<QString, int>> companies;
+        const char* storedUser;
+        const char* focused;
+    } cases[] = {{Companies, "CLERK1", "edtPassword"}, {Companies, "", "edtUserID"}, {{}, "CLERK1", "cbxCompany"}};
+    for (const auto& c : cases) {
+        TdlgLogin dialog(c.companies, QStringLiteral("DEMO MOTORS"), QString::fromLatin1(c.storedUser), false);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << c.focused;
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.focused) << c.storedUser;
+        if (std::string(c.focused) == "edtPassword") {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo"));
+            EXPECT_EQ(dialog.edtPassword()->text(), QStringLiteral("demo"));
+            EXPECT_TRUE(dialog.btnLogon()->isEnabled());
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBox>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -189,6 +191,49 @@ TEST_F(ParentForm, ChildCommandsFollowTheActiveChild)
     EXPECT_EQ(form.ActiveMDIChild(), child);
     form.FindAction("actCloseAll")->trigger();
     EXPECT_TRUE(form.MdiArea()->subWindowList().isEmpty());
+}
+
+// A screen's caption holding "&" shows it as written in the Window menu, on the navigation pane's default page
+// and in the frame's title, which names the program once, last, while the screen is maximized.
+TEST_F(ParentForm, AScreenCaptionWithAnAmpersandShowsAsWritten)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName("XOQ Pennsylvania KYX");
+    form.setWindowTitle("XOQ Pennsylvania KYX");
+    form.show();
+    form.SetOnMakeCall([this](const QString&) {}, this);
+    auto* child = new QWidget;
+    child->setWindowTitle("Title & Registration");
+    form.MdiArea()->addSubWindow(child)->showMaximized();
+    form.MdiArea()->setActiveSubWindow(form.MdiArea()->subWindowList().first());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_EQ(form.ActiveMDIChild(), child);
+    form.Callback("actShowRegEntry"); // a button's action: the default page takes the screen's caption
+
+    EXPECT_EQ(form.NavPane()->itemText(form.NavPane()->indexOf(form.DefaultPage())), "Title && Registration");
+    QMenu* window = form.menuBar()->findChild<QMenu*>("mniWindow");
+    ASSERT_NE(window, nullptr);
+    Q_EMIT window->aboutToShow();
+    QStringList entries;
+    for (QAction* a : window->actions())
+        if (a->property("windowEntry").toBool() && !a->isSeparator())
+            entries << a->text();
+    EXPECT_EQ(entries, QStringList{"Title && Registration"});
+    EXPECT_EQ(form.windowTitle(), "Title & Registration - XOQ Pennsylvania KYX");
+    form.MdiArea()->subWindowList().first()->showNormal();
+    EXPECT_EQ(form.windowTitle(), "XOQ Pennsylvania KYX");
+    QGuiApplication::setApplicationDisplayName(program);
+
+    const struct {
+        const char* title;
+        const char* shown;
+    } cases[] = {{"XOQ PA KYX", "XOQ PA KYX"},
+                 {"XOQ PA KYX - [Reports]", "Reports - XOQ PA KYX"},
+                 {"XOQ PA KYX - [A - [B]]", "A - [B] - XOQ PA KYX"},
+                 {"Other - [Reports]", "Other - [Reports]"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TCustomParentForm::FrameTitle(QString::fromLatin1(c.title), "XOQ PA KYX"), QString::fromLatin1(c.shown)) << c.title;
+    EXPECT_EQ(TCustomParentForm::FrameTitle("XOQ PA KYX - [Reports]", ""), "XOQ PA KYX - [Reports]");
 }
 
 namespace

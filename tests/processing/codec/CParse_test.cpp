@@ -435,6 +435,42 @@ TEST(CParseParse, ListAmountsUseTheWorkstationDecimalSeparator)
     EXPECT_EQ(sorted(list), sorted({"A=123,45", "B=7,00"}));
 }
 
+// A list copied from a row holds dates and amounts as the row stores them: whatever the workstation's date and
+// number formats, every date and amount entry of every layout travels in the host's form and comes back the same.
+TEST(CParseParse, ListCopiedFromARowKeepsTheStoredFormsOfEveryLayout)
+{
+    const std::map<TConvertType, std::tuple<TFieldKind, QString, QString>> values{
+        {ctDate, {TFieldKind::Date, QStringLiteral("2026-11-01"), QStringLiteral("20261101")}},
+        {ctCWT, {TFieldKind::Money, QStringLiteral("539.7"), QStringLiteral("53970")}},
+        {ctCNT, {TFieldKind::Money, QStringLiteral("15"), QStringLiteral("15")}},
+    };
+    int entries = 0;
+    for (TRecordType type : {rtTitle, rtInquiry, rtRecovery, rtINVA}) {
+        for (const TRec& e : TParse::layout(type)) {
+            const auto it = values.find(e.FType);
+            if (it == values.end())
+                continue;
+            ++entries;
+            const auto& [kind, stored, wire] = it->second;
+            const QString name = QString::fromLatin1(e.FName);
+            const TFieldKinds kinds{{TNameKey{name}, kind}};
+            QStringList sent{name + u'=' + stored};
+            TParse codec;
+            codec.setShortDateFormat(QStringLiteral("dd.MM.yyyy"));
+            codec.setDecimalSeparator(QLatin1Char(','));
+            QString text;
+            ASSERT_TRUE(codec.BuildOutgoing(TNameValueFields(sent, &kinds), text, TParse::layout(type))) << e.FName;
+            EXPECT_TRUE(codec.messages().isEmpty()) << e.FName << ": " << codec.messages().join(u' ').toStdString();
+            EXPECT_TRUE(text.contains(wire)) << e.FName << ": " << text.toStdString();
+            QStringList received;
+            TNameValueFields back(received, &kinds);
+            codec.ParseIncoming(back, text, TParse::layout(type));
+            EXPECT_EQ(back.text(name), stored) << e.FName;
+        }
+    }
+    EXPECT_EQ(entries, 14 + 22 + 12 + 6 + 1) << "registration dates and amounts, inquiry ones, inventory date";
+}
+
 TEST(CParseParse, TheMemoSectionKeepsDollarsInItsValue)
 {
     QStringList list;

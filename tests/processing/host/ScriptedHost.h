@@ -1,6 +1,8 @@
 #pragma once
-// A host on a loopback port that answers every record exchange with the next of a list of literal record texts
-// (opens and closes succeed). It serves from a thread of its own, since the library blocks its caller.
+// A host on a loopback port that answers every record exchange with the next of a list of literal record texts,
+// or with what a responder makes of the record it received (opens and closes succeed). The answer Drop closes the
+// connection instead. The records received are kept. It serves from a thread of its own, since the library blocks
+// its caller.
 #include "platform/vantrel/HostMessage.h"
 #include "platform/vantrel/VantrelTypes.h"
 
@@ -8,7 +10,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <atomic>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace kyxtest
@@ -17,21 +21,33 @@ namespace kyxtest
 class ScriptedHost
 {
 public:
-    explicit ScriptedHost(QByteArrayList answers) : m_answers(std::move(answers))
-    {
-        std::promise<quint16> port;
-        auto ready = port.get_future();
-        m_thread = std::thread([this, &port] { run(port); });
-        m_port = ready.get();
-    }
+    using Responder = std::function<QByteArray(const QByteArray& record)>;
+    static QByteArray Drop() { return QByteArrayLiteral("<drop the connection>"); }
+
+    explicit ScriptedHost(QByteArrayList answers) : m_answers(std::move(answers)) { start(); }
+    explicit ScriptedHost(Responder responder) : m_responder(std::move(responder)) { start(); }
     ~ScriptedHost()
     {
         m_stop = true;
         m_thread.join();
     }
     quint16 port() const { return m_port; }
+    // The records received so far, in order.
+    QByteArrayList received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
 
 private:
+    void start()
+    {
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        m_thread = std::thread([this, &port] { run(port); });
+        m_port = ready.get();
+    }
+
     void run(std::promise<quint16>& port)
     {
         QTcpServer server;
@@ -68,9 +84,19 @@ private:
                 return;
             const auto request = kyx::HostMessage::fromPayload(payload);
             kyx::HostMessage reply(QStringLiteral("REPLY"));
-            if (request && request->kind() == QLatin1String("SENDRCV") && !m_answers.isEmpty()) {
+            if (request && request->kind() == QLatin1String("SENDRCV") && (m_responder || !m_answers.isEmpty())) {
+                QByteArray record = request->body();
+                while (record.endsWith('\0'))
+                    record.chop(1);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_received << record;
+                }
+                const QByteArray answer = m_responder ? m_responder(record) : m_answers.takeFirst();
+                if (answer == Drop())
+                    return;
                 reply.setField(QStringLiteral("Result"), QString::number(int(kyx::vtGoodPacket)));
-                reply.setBody(m_answers.takeFirst());
+                reply.setBody(answer);
             } else {
                 reply.setField(QStringLiteral("Result"), QString::number(int(kyx::vtSuccess)));
             }
@@ -80,6 +106,9 @@ private:
     }
 
     QByteArrayList m_answers;
+    Responder m_responder;
+    mutable std::mutex m_mutex;
+    QByteArrayList m_received;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     quint16 m_port = 0;

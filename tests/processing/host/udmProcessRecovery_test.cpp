@@ -38,15 +38,18 @@ protected:
         return field(name);
     }
     // The stored registration, every column as the table holds it, read afresh from the database.
-    std::string stored(const QString& control)
+    // Every column of the stored row; the host's message lines only with withMessages.
+    std::string stored(const QString& control, bool withMessages = true)
     {
         db::Table table(&session, Session::dbCompany, QStringLiteral("Regt.db"));
         table.Open();
         QStringList columns;
         if (!table.Locate(QStringLiteral("Control"), control))
             return {};
-        for (const db::Field* f : table.FieldList())
-            columns << f->FieldName() + u'=' + f->AsString();
+        for (const db::Field* f : table.FieldList()) {
+            if (withMessages || !f->FieldName().startsWith(QStringLiteral("Msg")))
+                columns << f->FieldName() + u'=' + f->AsString();
+        }
         return columns.join(u'\n').toStdString();
     }
 };
@@ -210,7 +213,7 @@ TEST_F(RecoveryTest, StoredRowChangesOnlyWhenTheHostAccepts)
             hostHolds(control, true, deal);
         else
             addDeal(kVin, QStringLiteral("PEND"), deal + QStringList{QStringLiteral("TransactionStatus=P")});
-        const std::string before = stored(control);
+        const std::string before = stored(control, false);
         ASSERT_FALSE(before.empty()) << c.name;
         std::string duringExchange;
         host->SetErrorLog([&](const QString&, const QString&) { duringExchange = stored(control); });
@@ -224,9 +227,11 @@ TEST_F(RecoveryTest, StoredRowChangesOnlyWhenTheHostAccepts)
                     : processRecovery(*process, control, false, messages, false, QString());
         EXPECT_EQ(result, c.result) << c.name << ": " << messages.toStdString();
         EXPECT_FALSE(messages.isEmpty()) << c.name;
-        EXPECT_EQ(stored(control), before) << c.name;
+        // Only the host's message lines change: a refusal's lines, or none when no answer came.
+        EXPECT_EQ(stored(control, false), before) << c.name;
+        EXPECT_EQ(value(control, "Msg1").isEmpty(), c.drop) << c.name;
         if (c.drop) {
-            EXPECT_EQ(duringExchange, before) << c.name << ": the row while the answer was awaited";
+            EXPECT_EQ(duringExchange, stored(control, true)) << c.name << ": the row while the answer was awaited";
         }
         host->SetErrorLog([](const QString&, const QString&) {});
     }

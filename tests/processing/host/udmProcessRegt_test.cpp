@@ -48,6 +48,31 @@ TEST_F(RegtRunTest, OneStepDealWithoutInventoryCompletesAndPrints)
     EXPECT_EQ(reports.printed, QList<TReportType>{rtpCertificate});
 }
 
+// The fees the clerk confirmed with the host's reserved items are the fees the completed deal holds.
+TEST_F(RegtRunTest, CompletedDealHoldsTheFeesTheClerkConfirmed)
+{
+    addDeal(kVin, QStringLiteral("PRLM"),
+            {QStringLiteral("TransactionStatus=O"), QStringLiteral("LeaseChg1=N"), QStringLiteral("Own1Sex=Y"),
+             QStringLiteral("Warranty=8995"), QStringLiteral("EFTAmount=0")});
+    const QStringList fees{QStringLiteral("LocalTax"), QStringLiteral("Fee1"), QStringLiteral("Fee2"),
+                           QStringLiteral("RegFee"), QStringLiteral("EFTAmount")};
+    QStringList confirmed;
+    hooks.ConfirmUser = [&](db::Dataset& row, QStringList&) {
+        for (const QString& fee : fees)
+            confirmed << TDatasetFields(row).text(fee);
+        return 1;
+    };
+    QStringList controls{QStringLiteral("10000001")};
+    EXPECT_TRUE(run(controls)) << told.join(u'\n').toStdString();
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("T"));
+    EXPECT_EQ(confirmed, (QStringList{QStringLiteral("539.7"), QStringLiteral("39"), QStringLiteral("58"),
+                                      QStringLiteral("5"), QStringLiteral("641.7")}));
+    QStringList stored;
+    for (const QString& fee : fees)
+        stored << TDatasetFields(row()).text(fee);
+    EXPECT_EQ(stored, confirmed);
+}
+
 TEST_F(RegtRunTest, TwoStepDealKeepsTheReservedPlateAndGoesPending)
 {
     addDeal(kVin);
@@ -121,7 +146,8 @@ TEST_F(RegtRunTest, ConnectionLostAfterTheMainSendKeepsTheRowAndQueuesTheControl
     sim.fault(QStringLiteral("drop"));
     QStringList controls{QStringLiteral("10000001")};
     EXPECT_FALSE(run(controls));
-    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("T")) << "the row stays as it was sent";
+    EXPECT_EQ(field("TransactionStatus"), QStringLiteral("O")) << "the row stays as it was before the send";
+    EXPECT_EQ(field("TransType"), QStringLiteral("PRLM"));
     EXPECT_TRUE(recoverList().contains("10000001")) << told.join(u'|').toStdString();
     EXPECT_TRUE(reports.printed.isEmpty());
     EXPECT_TRUE(controls.isEmpty());
@@ -147,10 +173,9 @@ TEST_F(RegtRunTest, AnswerThatCannotBeWrittenKeepsTheRowAndTheItemsAndQueuesTheC
         const char* status;
         const char* tagCode;
         const char* sent; // the record whose answer cannot be written
-        const char* statusAfter;
     } cases[] = {
-        {"preliminary of a two-step deal", "N", "N", "PRLM", "N"},
-        {"completing record of a one-step deal", "O", "MA", "REGT", "T"},
+        {"preliminary of a two-step deal", "N", "N", "PRLM"},
+        {"completing record of a one-step deal", "O", "MA", "REGT"},
     };
     // The post of the host's answer (the only post that carries a result code) is refused.
     const auto beforePost = process->tblRegT->BeforePost;
@@ -171,9 +196,10 @@ TEST_F(RegtRunTest, AnswerThatCannotBeWrittenKeepsTheRowAndTheItemsAndQueuesTheC
         const QStringList reservedBefore = hostItems(QStringLiteral("PC"), QStringLiteral("R"));
         QStringList controls{QStringLiteral("10000001")};
         EXPECT_FALSE(run(controls)) << c.name;
-        EXPECT_EQ(field("TransType"), QLatin1String(c.sent)) << c.name;
+        // The row is as it was before the send: the record type and status of the send came with the answer.
+        EXPECT_EQ(field("TransType"), QStringLiteral("PRLM")) << c.name;
         EXPECT_EQ(field("TransStat"), QString()) << "no answer reached the row: " << c.name;
-        EXPECT_EQ(field("TransactionStatus"), QLatin1String(c.statusAfter)) << c.name;
+        EXPECT_EQ(field("TransactionStatus"), QLatin1String(c.status)) << c.name;
         EXPECT_EQ(field("InsAgent"), kyxtest::kInsurer) << c.name;
         EXPECT_EQ(confirmations, 0) << c.name;
         EXPECT_TRUE(controls.isEmpty()) << c.name;
@@ -211,7 +237,7 @@ TEST_F(RegtRunTest, ErrorMidRunStillHandsOverTheCollectedMessages)
         bool postFails;
     } cases[] = {
         {"certificate printing throws", true, false},
-        {"database refuses the completing record", false, true},
+        {"database refuses the row before the completing record", false, true},
     };
     const auto beforePost = process->tblRegT->BeforePost;
     FailingReports failing;
@@ -226,7 +252,7 @@ TEST_F(RegtRunTest, ErrorMidRunStillHandsOverTheCollectedMessages)
             {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"), QStringLiteral("Own1Sex=Y")});
         hooks.Reports = c.reportFails ? static_cast<IReportService*>(&failing) : &reports;
         process->tblRegT->BeforePost = [&](db::Dataset& d) {
-            if (c.postFails && d.FieldByName(QStringLiteral("TransType"))->AsString() == u"REGT")
+            if (c.postFails)
                 throw std::runtime_error("the company database is locked");
             beforePost(d);
         };

@@ -159,7 +159,7 @@ TEST_F(TransmitTest, DefyRefusalIsRecognised)
     QStringList messages;
     EXPECT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Refused);
     EXPECT_TRUE(process->ISDEFYErrorExists(row()));
-    EXPECT_EQ(field("TransStat"), QStringLiteral("1"));
+    EXPECT_EQ(field("TransStat"), QString()) << "a refused answer leaves only its message lines in the row";
 }
 
 TEST_F(TransmitTest, DroppedWidLocksTheDealAndTellsTheClerkOnce)

@@ -9,6 +9,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -78,6 +81,27 @@ TEST_F(PreviewTest, PagesStayWithinTheReport)
     EXPECT_EQ(preview.ZoomPercent(), 500);
     preview.SetZoomMode(TfrmPreview::ZoomMode::Hundred);
     EXPECT_EQ(preview.ZoomPercent(), 100);
+}
+
+// "Pa&ge", "&Zoom" and "&Copies" mark the key that puts the focus into their box; none shows its "&".
+TEST_F(PreviewTest, TheToolBarCaptionsMarkTheirKeysInsteadOfShowingTheAmpersand)
+{
+    TfrmPreview preview({Pages(3), nullptr, {}});
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QStringList captions;
+    for (QLabel* label : preview.findChildren<QLabel*>()) {
+        if (!label->text().contains(u'&'))
+            continue;
+        captions << label->text();
+        auto* box = qobject_cast<QSpinBox*>(label->buddy());
+        ASSERT_NE(box, nullptr) << qPrintable(label->text()) << " shows its ampersand";
+        const QChar key = label->text().at(label->text().indexOf(u'&') + 1);
+        QTest::keyClick(&preview, key.toLatin1(), Qt::AltModifier);
+        EXPECT_TRUE(box->hasFocus()) << qPrintable(label->text());
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Copies"), QStringLiteral("&Zoom"), QStringLiteral("Pa&ge")}));
 }
 
 TEST_F(PreviewTest, PrintRunsOncePerCopyAndStopsAtAFailure)

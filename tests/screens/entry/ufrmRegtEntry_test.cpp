@@ -417,7 +417,8 @@ TEST_F(RegtEntryTest, DeletingAPendingDealBacksItOutFirst)
             form->clbControls()->setCurrentRow(0);
             ASSERT_EQ(field("TransactionStatus"), QStringLiteral("P")) << shown.join(u'|').toStdString();
         }
-        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Delete registration?"));
+        TDialogService::Instance().QueueAnswer(
+            mrOk, QStringLiteral("it will be backed out at the host before it is deleted here.\nDelete registration?"));
         if (sent)
             TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("Delete current registration?"));
         form->MaintDelete->trigger();

@@ -62,3 +62,18 @@ TEST(RegtEntryRules, DeleteQuestionUsesTheFirstWordOfTheCaption)
     EXPECT_EQ(DeleteQuestion("Registration"), "Delete ?");
     EXPECT_EQ(ReadyText(3), "3 record(s) are ready");
 }
+
+// A deal pending at the host (E, P, R) is backed out there when it is deleted: the first question says so. Every
+// other deal is asked the plain question.
+TEST(RegtEntryRules, TheDeleteQuestionOfAPendingDealSaysItIsBackedOutAtTheHost)
+{
+    const QString backOut = QStringLiteral("The deal is pending at the host: it will be backed out at the host before "
+                                           "it is deleted here.\nDelete registration?");
+    const std::pair<const char*, bool> cases[] = {{"E", true},  {"P", true},  {"R", true},  {"", false},
+                                                  {"I", false}, {"J", false}, {"N", false}, {"O", false},
+                                                  {"T", false}, {"V", false}, {"X", false}};
+    for (const auto& [status, backedOut] : cases)
+        EXPECT_EQ(RegtDeleteQuestion(QString::fromLatin1(status), "Registration Data entry"),
+                  backedOut ? backOut : QStringLiteral("Delete registration?"))
+            << status;
+}
