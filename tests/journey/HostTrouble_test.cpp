@@ -11,7 +11,8 @@ using namespace journey;
 
 struct Trouble {
     const char* fault;
-    const char* told; // what the clerk reads, in part
+    const char* told;    // what the clerk reads, in part
+    const char* further; // what else the clerk is told, in part (empty: nothing)
 };
 
 class HostTrouble : public ::testing::TestWithParam<Trouble>
@@ -58,10 +59,16 @@ TEST_P(HostTrouble, NothingTypedIsLostAndTheClerkIsToldOnce)
     // Told once: one box names the trouble (the panel may keep it as well).
     EXPECT_EQ(ws.Modals().CountShown(QLatin1String(trouble.told)), 1)
         << ws.Modals().Shown().join(QLatin1Char('\n')).toStdString();
+    // A deal whose outcome at the host is unknown waits in the recovery list.
+    if (*trouble.further != 0) {
+        EXPECT_EQ(ws.Modals().CountShown(QLatin1String(trouble.further)), 1)
+            << ws.Modals().Shown().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Journey, HostTrouble,
-                         ::testing::Values(Trouble{"refused", "REFUSED"}, Trouble{"drop", "connection"}),
+                         ::testing::Values(Trouble{"refused", "REFUSED", ""},
+                                           Trouble{"drop", "connection", "was put in the recovery list"}),
                          [](const auto& info) { return std::string(info.param.fault); });
 
 } // namespace

@@ -37,6 +37,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8 // the symbols are read as bytes; the library's text type does not matter here
+#endif
 #include <ZXing/ReadBarcode.h>
 
 #include <functional>
