@@ -99,8 +99,7 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         DealDesk::TypeDeal(entry);
         const auto status = [&] { return desk.Row(QLatin1String(kControl)).value(QStringLiteral("TransactionStatus")).toString(); };
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] { return status() == QLatin1String("N"); });
-        DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] { return status() == QLatin1String("P"); });
-        DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] { return status() == QLatin1String("T"); }, 5000);
+        desk.TransmitBothSteps(entry, QLatin1String(kControl));
         EXPECT_EQ(status().toStdString(), "T") << "the deal is complete today";
         saved = desk.Row(QLatin1String(kControl));
         main.MdiArea()->closeAllSubWindows();

@@ -2,6 +2,8 @@
 // The deal the clerk types in the journeys: a two-step title and registration with one owner and one
 // lienholder, each value as typed into its control and as the row must hold it afterwards.
 #include "JourneyDriver.h"
+#include "Lib/validation/CDVEngine.h"
+#include "screens/entry/uCustomEntryForm.h"
 
 #include <QAction>
 #include <QDate>
@@ -178,6 +180,40 @@ public:
         ASSERT_NE(a, nullptr);
         a->trigger();
         EXPECT_TRUE(WaitFor(done, ms)) << action.toStdString() << " did not finish";
+    }
+
+    // The two steps of a two-step deal: Transmit leaves it pending at the host; once the lien is verified (its
+    // check box, then Save) it is ready, and Transmit completes it. The status after each step.
+    QStringList TransmitBothSteps(QWidget* entry, const QString& control, int ms = 20000)
+    {
+        const auto status = [&] { return Row(control).value(QStringLiteral("TransactionStatus")).toString(); };
+        QStringList steps;
+        Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] { return status() == QLatin1String("P"); }, ms);
+        steps << status();
+        Page(entry, QStringLiteral("Lien"));
+        if (auto* verified = entry->findChild<QAbstractButton*>(QStringLiteral("chkLienVerified"))) {
+            Focus(verified);
+            Key(verified, Qt::Key_Space);
+            if (!verified->isChecked())
+                ADD_FAILURE() << "Lien Verified could not be checked (enabled: " << verified->isEnabled() << ")";
+        }
+        Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] { return status() == QLatin1String("R"); }, 5000);
+        steps << status();
+        if (steps.last() != QLatin1String("R"))
+            ADD_FAILURE() << "not ready after the lien was verified: LienCheck "
+                          << Row(control).value(QStringLiteral("LienCheck")).toString().toStdString() << ", panel "
+                          << Errors(entry).join(QLatin1Char('|')).toStdString() << ", rules "
+                          << EngineErrors(entry).join(QLatin1Char('|')).toStdString();
+        Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] { return status() == QLatin1String("T"); }, ms);
+        steps << status();
+        return steps;
+    }
+
+    // The fields the entry screen's rules found wanting in their last pass.
+    static QStringList EngineErrors(QWidget* entry)
+    {
+        auto* form = dynamic_cast<TCustomEntryForm*>(entry);
+        return form != nullptr && form->MaintDDV() != nullptr ? form->MaintDDV()->Errors() : QStringList{};
     }
 
     static QString Status(QWidget* entry)

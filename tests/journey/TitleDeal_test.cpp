@@ -49,12 +49,8 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         ws.Modals().ClearShown();
-        const auto status = [&] { return desk.Row(QLatin1String(kControl)).value(QStringLiteral("TransactionStatus")).toString(); };
-        // The first step leaves the deal pending at the host; the second completes it.
-        DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] { return status() == QLatin1String("P"); });
-        EXPECT_EQ(status().toStdString(), "P") << "the first step";
-        DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] { return status() == QLatin1String("T"); }, 8000);
-        EXPECT_EQ(status().toStdString(), "T") << "the second step completes the deal";
+        // The first step leaves the deal pending at the host; with the lien verified the second completes it.
+        EXPECT_EQ(desk.TransmitBothSteps(entry, QLatin1String(kControl)).join(QLatin1Char(' ')).toStdString(), "P R T");
         // The certificate follows the host's answer without a further step.
         WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
         QTest::qWait(300);
