@@ -4,6 +4,8 @@
 #include "Lib/controls/CDVPaint.h"
 #include "Lib/controls/CDVUpperCase.h"
 #include "framework/cEditMask.h"
+#include "framework/gui/uCustomKyxForm.h"
+#include "platform/text/Currency.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 
@@ -12,6 +14,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
+#include <optional>
 
 // ---- the data edit ----------------------------------------------------------------------------------------
 
@@ -69,8 +72,26 @@ TCDVDBEdit::TCDVDBEdit(QWidget* parent) : TCDVDBEditBase(parent)
     setValidator(new TCDVUpperCaseValidator(this));
 }
 
+bool TCDVDBEdit::IsMoney() const
+{
+    const kyx::db::Field* field = m_link->Field();
+    return field != nullptr && kyx::db::StorageOf(field->DataType()) == kyx::db::StorageClass::Money;
+}
+
+void TCDVDBEdit::AllowDecimalPoint()
+{
+    IKyxForm* form = KyxFormOf(this);
+    if (form == nullptr)
+        return;
+    const QString allowed = form->KyxCore().SpecialChars(this);
+    if (!allowed.contains(u'.'))
+        form->KyxCore().SetSpecialChars(this, allowed + u'.');
+}
+
 void TCDVDBEdit::ShowField(kyx::db::Field* field)
 {
+    if (field != nullptr && kyx::db::StorageOf(field->DataType()) == kyx::db::StorageClass::Money)
+        AllowDecimalPoint();
     const QString mask = field ? EditMaskToQt(field->EditMask()).InputMask : QString();
     if (inputMask() != mask)
         setInputMask(mask);
@@ -85,9 +106,34 @@ QString TCDVDBEdit::Value() const
     return mask.isEmpty() || inputMask().isEmpty() ? text() : MaskedValue(displayText(), mask);
 }
 
+namespace
+{
+// The amount a money edit's text stands for, in whole cents; nullopt when the text is no amount.
+std::optional<kyx::Currency> MoneyOf(const QString& text)
+{
+    const std::optional<kyx::Currency> amount = kyx::Currency::fromString(text);
+    if (!amount)
+        return std::nullopt;
+    return kyx::Currency::fromCents(kyx::roundHalfEven(amount->raw(), kyx::Currency::kScale / 100));
+}
+} // namespace
+
 void TCDVDBEdit::WriteField(kyx::db::Field& field)
 {
-    field.SetText(Value());
+    const QString value = Value();
+    if (IsMoney() && !value.trimmed().isEmpty()) {
+        // Stored as shown: an amount typed with more decimals than the edit shows is rounded to the cent.
+        if (const std::optional<kyx::Currency> amount = MoneyOf(value))
+            field.SetAsCurrency(*amount);
+        return;
+    }
+    field.SetText(value);
+}
+
+bool TCDVDBEdit::Acceptable() const
+{
+    const QString value = Value();
+    return !IsMoney() || value.trimmed().isEmpty() || MoneyOf(value).has_value();
 }
 
 // ---- the combo edit ---------------------------------------------------------------------------------------

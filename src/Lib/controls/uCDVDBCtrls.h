@@ -43,11 +43,15 @@ protected:
     void UserChanged();
 };
 
-// An upper-case data edit (the field's edit mask and size apply).
+// An upper-case data edit (the field's edit mask and size apply). Over a money field it is a money edit: "."
+// is its decimal point although the window swallows it elsewhere, a text that is no amount is refused, and
+// the amount is kept in whole cents, as the edit shows it.
 class TCDVDBEdit : public TCDVDBEditBase
 {
 public:
     explicit TCDVDBEdit(QWidget* parent = nullptr);
+    // Bound to a money field.
+    bool IsMoney() const;
 
 protected:
     void ShowField(kyx::db::Field* field) override;
@@ -56,9 +60,12 @@ protected:
     QString ChangeValue() const override { return Value(); }
     QString ExitValue() const override { return Value(); }
     void WriteField(kyx::db::Field& field) override;
+    bool Acceptable() const override;
 
 private:
     QString Value() const;
+    // Lets "." through the window's key filter for this edit.
+    void AllowDecimalPoint();
 };
 
 // A data edit with a button (shown or hidden by the engine).

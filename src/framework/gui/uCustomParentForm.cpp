@@ -129,7 +129,9 @@ void TCustomParentForm::BuildDesignedMenu()
     m_mnuFile->addSeparator();
     m_mnuFile->addAction(exit);
 
-    m_mnuTools = bar->addMenu(QStringLiteral("T&ools"));
+    // The menu bar's keys share the window with the child screens' tool-bar and page keys, which take most
+    // letters: Tools and Live Chat have none, Help takes H.
+    m_mnuTools = bar->addMenu(QStringLiteral("Tools"));
     m_mnuTools->setObjectName(QStringLiteral("mniTools"));
 
     m_mnuWindow = bar->addMenu(QStringLiteral("&Window"));
@@ -149,7 +151,7 @@ void TCustomParentForm::BuildDesignedMenu()
     QObject::connect(m_mnuWindow, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
     m_mnuWindow->addActions({cascade, tile, arrange, minimizeAll});
 
-    m_mnuHelp = bar->addMenu(QStringLiteral("H&elp"));
+    m_mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     m_mnuHelp->setObjectName(QStringLiteral("mniHelp"));
     const QString longName =
         CustomKYXApplication != nullptr ? CustomKYXApplication->GetProductLongName() : QStringLiteral("KYX");
@@ -178,7 +180,7 @@ void TCustomParentForm::BuildDesignedMenu()
     m_mnuHelp->addSeparator();
     m_mnuHelp->addAction(about);
 
-    QAction* chat = NewAction(this, "actLiveChat", QStringLiteral("L&ive Chat"),
+    QAction* chat = NewAction(this, "actLiveChat", QStringLiteral("Live Chat"),
                               QStringLiteral("Live Chat with the XOQ Support Team"));
     QAction* brenvo = NewAction(this, "actBrenvo", QStringLiteral("&Brenvo"),
                                 QStringLiteral("Connect with the XOQ Support Team"));

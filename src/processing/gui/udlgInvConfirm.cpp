@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,7 @@ TdlgInvConfirm::TdlgInvConfirm(const TInventoryOffer& offer, QWidget* parent) : 
     btnAccept = new QPushButton(QStringLiteral("&Accept"), this);
     btnAccept->setObjectName(QStringLiteral("btnAccept"));
     btnAccept->setToolTip(QStringLiteral("Accept inventory and fees"));
+    btnAccept->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
@@ -250,11 +252,18 @@ void TdlgInvConfirm::showEvent(QShowEvent* event)
 
 bool TdlgInvConfirm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter and Tab neither close the dialog nor leave a drop-down: the clerk commits with Accept only.
+    // Tab never leaves a drop-down; Enter presses Accept, the default button (an open drop-down list keeps
+    // its Enter), and does nothing while Accept is off.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
+        if (key == Qt::Key_Tab)
             return true;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && QApplication::activePopupWidget() == nullptr &&
+            qobject_cast<QPushButton*>(watched) == nullptr) {
+            if (btnAccept->isEnabled())
+                btnAccept->click();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

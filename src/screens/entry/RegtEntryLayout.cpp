@@ -260,11 +260,14 @@ QList<TRegtControl> Build()
 const QList<TRegtPage>& RegtPages()
 {
     static const QList<TRegtPage> pages{
-        {"tbsSalvage", "&Salvage Title", 10, 9},   {"tbsDuplicate", "&Duplicate Title ", 10, 9},
-        {"tbsCT", "&Correct Name/Address", 10, 9}, {"tbsVehicle", "&Vehicle", 2, 1},
+        // The page keys stay clear of the tool bar's keys (New, Save, Cancel, Delete, Remove, Transmit, Links)
+        // and of the main window's menu bar. Pages one deal never shows together may share a key: a hidden
+        // page's key is off.
+        {"tbsSalvage", "Salva&ge Title", 10, 9},   {"tbsDuplicate", "D&uplicate Title ", 10, 9},
+        {"tbsCT", "Corr&ect Name/Address", 10, 9}, {"tbsVehicle", "&Vehicle", 2, 1},
         {"tbsOwner", "&Owner", 10, 9},             {"tbsLessee", "&Lessee", 6, 5},
-        {"tbsSales", "&Sales", 17, 16},            {"tbsLien", "Lie&n", 8, 7},
-        {"tbsPlate", "Pl&ate", 12, 11},            {"tbsRenewal", "&Renewal", 14, 13},
+        {"tbsSales", "Sal&es", 17, 16},            {"tbsLien", "L&ien", 8, 7},
+        {"tbsPlate", "&Plate", 12, 11},            {"tbsRenewal", "Ren&ewal", 14, 13},
     };
     return pages;
 }

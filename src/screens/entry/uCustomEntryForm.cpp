@@ -80,6 +80,8 @@ void TCustomEntryForm::BuildActions()
                      QStringLiteral("Save changes"), &TCustomEntryForm::MaintSaveExecute);
     MaintCancel = make("MaintCancel", QStringLiteral("C&ancel"), QKeySequence(Qt::ALT | Qt::Key_A),
                        QStringLiteral("Cancel changes"), &TCustomEntryForm::MaintCancelExecute);
+    // Esc on the screen is Cancel.
+    MaintCancel->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_A), QKeySequence(Qt::Key_Escape)});
     MaintDelete = make("MaintDelete", QStringLiteral("&Delete"), QKeySequence(Qt::ALT | Qt::Key_D),
                        QStringLiteral("Delete selected transaction(s)"), &TCustomEntryForm::MaintDeleteExecute);
     MaintRemove = make("MaintRemove", QStringLiteral("&Remove"), QKeySequence(Qt::ALT | Qt::Key_R),
@@ -100,7 +102,8 @@ void TCustomEntryForm::BuildActions()
                                                       {MaintStateLink, "StateLinkURL"}, {MaintFeeCalc, "FeeCalcURL"}};
     for (const auto& [action, url] : links)
         connect(action, &QAction::triggered, this, [this, name = QString::fromLatin1(url)] { OpenURL(name); });
-    actLinks = make("actLinks", QStringLiteral("&Links"), QKeySequence(Qt::ALT | Qt::Key_L),
+    // Alt+L is the Lessee page's key.
+    actLinks = make("actLinks", QStringLiteral("Lin&ks"), QKeySequence(Qt::ALT | Qt::Key_K),
                     QStringLiteral("View links"), nullptr);
     mnuLinks = new QMenu(this);
     mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
@@ -391,20 +394,37 @@ void TCustomEntryForm::PopulateErrors()
 {
     if (FormClosed)
         return;
-    m_lbErrors->clear();
+    m_hostLines.clear();
     Dataset* d = DataSet();
-    if (d == nullptr || !d->Active() || (d->IsEmpty() && d->State() != kyx::db::dsInsert))
-        return;
-    for (int i = 1; i <= 10; ++i) {
-        kyx::db::Field* f = d->FindField(QStringLiteral("Msg") + QString::number(i));
-        if (f != nullptr && !f->AsString().isEmpty())
-            m_lbErrors->addItem(f->AsString());
+    if (d != nullptr && d->Active() && (!d->IsEmpty() || d->State() == kyx::db::dsInsert)) {
+        for (int i = 1; i <= 10; ++i) {
+            kyx::db::Field* f = d->FindField(QStringLiteral("Msg") + QString::number(i));
+            if (f != nullptr && !f->AsString().isEmpty())
+                m_hostLines << f->AsString();
+        }
     }
+    ShowMessages();
 }
 
 void TCustomEntryForm::ClearErrors()
 {
+    m_hostLines.clear();
+    ShowMessages();
+}
+
+void TCustomEntryForm::SetValidationMessages(const QStringList& lines)
+{
+    if (lines == m_validationLines)
+        return;
+    m_validationLines = lines;
+    ShowMessages();
+}
+
+void TCustomEntryForm::ShowMessages()
+{
     m_lbErrors->clear();
+    m_lbErrors->addItems(m_hostLines);
+    m_lbErrors->addItems(m_validationLines);
 }
 
 // ---- pages, showing and closing ------------------------------------------------------------------------------

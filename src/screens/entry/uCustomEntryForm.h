@@ -52,13 +52,18 @@ public:
     const TEditList& EditList() const { return m_list; }
     QListWidget* clbControls() const { return m_clbControls; }
 
-    // ---- the host messages of the row
+    // ---- the message panel: the host messages of the row, then why the row is not valid yet
     void PopulateErrors();
     void ClearErrors();
+    // The reasons of the last validation pass, shown after the host messages.
+    void SetValidationMessages(const QStringList& lines);
     QListWidget* lbErrors() const { return m_lbErrors; }
 
     // ---- the actions, in the order they run
     virtual void MaintNewExecute();
+    // The new deal being started is dropped without closing the screen, even when the edit list is left
+    // empty (the clerk left the new-transaction dialog with Esc).
+    void KeepOpenAfterCancel() { m_keepOpenOnCancel = true; }
     void MaintSaveExecute();
     void MaintCancelExecute();
     void MaintDeleteExecute();
@@ -139,6 +144,7 @@ private:
     void ReadDeveloperSwitches();
     void ListClicked(int row);
     void ListItemChanged();
+    void ShowMessages();
     void OpenURL(const QString& name);
     void UpdateLinks();
 
@@ -149,7 +155,10 @@ private:
     QListWidget* m_lbErrors;
     QVBoxLayout* m_entryLayout;
     QList<QToolButton*> m_tail; // spacer, Exit, Links
+    QStringList m_hostLines;
+    QStringList m_validationLines;
     bool m_filling = false;
     bool m_shownOnce = false;
     bool m_turning = false;
+    bool m_keepOpenOnCancel = false;
 };

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QScopeGuard>
+#include <utility>
 
 using kyx::db::Dataset;
 
@@ -29,6 +30,7 @@ void TCustomEntryForm::MaintNewExecute()
         return;
     if (m_engine != nullptr)
         m_engine->SetActive(false);
+    m_keepOpenOnCancel = false;
     pnlEntry->hide();
     LastControlIdx = m_list.Selected();
     if (!PostPending()) {
@@ -55,7 +57,10 @@ void TCustomEntryForm::MaintNewExecute()
             d->Cancel();
         if (m_list.IsEmpty()) {
             RefreshList();
-            CloseScreen();
+            // Nothing to show: the editing area stays hidden and the engine off until the next deal.
+            if (!std::exchange(m_keepOpenOnCancel, false))
+                CloseScreen();
+            UpdateActions();
             return;
         }
         m_list.Select(LastControlIdx);
@@ -111,6 +116,9 @@ void TCustomEntryForm::MaintDeleteExecute()
 {
     // A row that cannot be posted must not be left behind while another one is deleted.
     if (!PostPending())
+        return;
+    // With an empty edit list the table's cursor stands on a deal the screen does not show.
+    if (m_list.IsEmpty())
         return;
     if (MessageDlg(DeleteQuestionText(), mtConfirmation, mbOK | mbCancel) != mrOk)
         return;

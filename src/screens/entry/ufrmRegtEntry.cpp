@@ -286,6 +286,12 @@ void TfrmRegtEntry::BuildPages()
     m_pages = new QTabWidget(pnlEntry);
     m_pages->setObjectName(QStringLiteral("pgcRegiEnt"));
     EntryLayout()->addWidget(m_pages, 1);
+    // A page the clerk turns to (its key or its tab) starts at its first field.
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (!m_pageByProgram)
+            FocusFirstField();
+    });
+    WatchPageKeys();
     EntryLayout()->addWidget(pnlNext);
 
     QList<QWidget*> order;

@@ -100,6 +100,12 @@ private:
     void TitlePreload(bool duplicateTitle);
     void ControlLeft(QWidget* control);
     void ControlEntered(QWidget* control);
+    // The invalid fields shown on a page, each as "caption: reason".
+    QStringList InvalidFieldsOn(const QWidget* page) const;
+    // Tab images and the message panel's reasons from the last validation pass (none without a row).
+    void ShowPageReasons(bool rowShown);
+    void FocusFirstField();
+    void WatchPageKeys();
 
     TdmProcess* m_process;
     QTabWidget* m_pages = nullptr;
@@ -114,6 +120,7 @@ private:
     bool m_ownEntered = false;
     bool m_dinEntered = false;
     bool m_containersRegistered = false;
+    bool m_pageByProgram = false; // the program, not the clerk, is turning the page
 };
 
 extern TfrmRegtEntry* frmRegtEntry;

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 using kyx::db::Dataset;
@@ -63,9 +64,8 @@ void TfrmRegtEntry::AddControls(const QStringList* list)
         m_process->ddvRegT.RecordValidations(true);
     }
     m_pages->show();
-    if (QWidget* first = pnlPrior->nextInFocusChain(); first != nullptr && isVisible())
-        first->setFocus();
     m_pages->setTabVisible(m_pages->indexOf(Page(QStringLiteral("tbsLessee"))), false);
+    FocusFirstField();
 }
 
 void TfrmRegtEntry::AddControl(const QString& control)
@@ -83,6 +83,7 @@ void TfrmRegtEntry::OpenControl(const QString& control)
 
 void TfrmRegtEntry::ShowFirstTabSheet(QTabWidget* pages)
 {
+    const QScopedValueRollback<bool> byProgram(m_pageByProgram, true);
     TCustomEntryForm::ShowFirstTabSheet(pages);
     if (pages != m_pages)
         return;
@@ -141,8 +142,11 @@ void TfrmRegtEntry::AddNewRecord(bool& ok)
 void TfrmRegtEntry::MaintNewExecute()
 {
     TCustomEntryForm::MaintNewExecute();
-    if (!FormClosed)
-        ShowFirstTabSheet(m_pages);
+    if (FormClosed)
+        return;
+    ShowFirstTabSheet(m_pages);
+    // The clerk goes on typing into the new deal.
+    FocusFirstField();
 }
 
 // ---- validation report and ready marks ----------------------------------------------------------------------------
@@ -166,6 +170,7 @@ void TfrmRegtEntry::DoValidation(TCDV* engine)
 {
     TCustomEntryForm::DoValidation(engine);
     Dataset& row = *m_process->tblRegT;
+    ShowPageReasons(row.Active() && (!row.IsEmpty() || row.State() == kyx::db::dsInsert));
     if (!row.Active() || row.IsEmpty()) {
         MaintCorrection->setEnabled(false);
         actSendToJOF->setEnabled(false);
@@ -290,6 +295,7 @@ void TfrmRegtEntry::TransmitChecked()
 
 void TfrmRegtEntry::WalkPages(int step)
 {
+    const QScopedValueRollback<bool> byProgram(m_pageByProgram, true);
     const int count = m_pages->count();
     for (int i = 1; i <= count; ++i) {
         const int index = ((m_pages->currentIndex() + step * i) % count + count) % count;

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/udmProcess.h"
+#include "screens/entry/uCustomEntryForm.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -310,6 +311,13 @@ bool TfrmNewTransaction::eventFilter(QObject* watched, QEvent* event)
     return TKyxFormBase<QDialog>::eventFilter(watched, event);
 }
 
+void TfrmNewTransaction::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        m_escaped = true;
+    TKyxFormBase<QDialog>::keyPressEvent(event);
+}
+
 void TfrmNewTransaction::WriteEdits()
 {
     for (TCDVDBEdit* edit : {edtControlNumber, edtTitle, edtVIN, edtName, edtPlate}) {
@@ -455,5 +463,10 @@ int ExecuteNewTransaction(QWidget* parent, std::function<void(const QString&, co
         return QDialog::Rejected;
     TfrmNewTransaction dialog(*dmProcess, TfrmNewTransaction::ApplicationEnvironment(), nullptr, nullptr, parent);
     dialog.CheckDEFYPlateOnExit = std::move(checkPlate);
-    return ExecModal(dialog);
+    const int result = ExecModal(dialog);
+    // Esc leaves the dialog only: the entry screen stays open even when the new deal was its only one.
+    if (auto* entry = dynamic_cast<TCustomEntryForm*>(parent);
+        entry != nullptr && result == QDialog::Rejected && dialog.Escaped())
+        entry->KeepOpenAfterCancel();
+    return result;
 }

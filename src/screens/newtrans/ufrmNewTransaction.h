@@ -75,6 +75,8 @@ public:
     QString DealTypeList() const { return m_listChoice.ListName; }
 
     void DoValidation(TCDV* engine) override;
+    // The clerk left with Esc: the dialog is cancelled, not the screen behind it.
+    bool Escaped() const { return m_escaped; }
 
     // The controls, by the names the rule profile uses.
     QComboBox* cmbTemplate = nullptr;
@@ -93,6 +95,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
@@ -124,6 +127,7 @@ private:
     QString m_proposal;
     bool m_shown = false;
     bool m_busy = false;
+    bool m_escaped = false;
 };
 
 // Shows the dialog modally (through the dialog service) on the row just appended to dmProcess's registration

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -57,6 +58,20 @@ TEST_F(InvConfirmTest, ShowsTheDealAndHidesWhatDoesNotApply)
     TdlgInvPrompt prompt(QStringLiteral("KYX1000"), {}, {}, false);
     EXPECT_TRUE(prompt.grpSticker->isHidden());
     EXPECT_EQ(prompt.lblWSticker->text(), QStringLiteral("N/A"));
+}
+
+// Accept is the default button: Enter in a drop-down presses it when it is on, and does nothing when it is off.
+TEST_F(InvConfirmTest, EnterPressesAccept)
+{
+    for (const bool acceptOn : {true, false}) {
+        TdlgInvConfirm dialog(offer(QStringLiteral("T")));
+        dialog.show();
+        if (!acceptOn)
+            dialog.dcSticker->setEditText(QString());
+        EXPECT_TRUE(dialog.btnAccept->isDefault());
+        QTest::keyClick(dialog.dcPlate, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), acceptOn ? int(mrOk) : 0) << acceptOn;
+    }
 }
 
 TEST_F(InvConfirmTest, AcceptNeedsEveryEnabledDropDownFilled)

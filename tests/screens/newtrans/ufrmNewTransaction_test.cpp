@@ -2,6 +2,7 @@
 // with its templates, the enabling of Done and Preload, Done, Cancel and Preload with their effects on the
 // registration row, the company counter and the temporary inquiries.
 #include "screens/newtrans/ufrmNewTransaction.h"
+#include "screens/entry/ufrmRegtEntry.h"
 
 #include "Lib/controls/uCDVDBCtrls.h"
 #include "screens/newtrans_rules/NewTransactionFixture.h"
@@ -375,6 +376,57 @@ TEST_F(NewTransactionDialogTest, RunsModallyThroughTheDialogService)
         QStringLiteral("frmNewTransaction"));
     EXPECT_EQ(ExecuteNewTransaction(nullptr), QDialog::Rejected);
     EXPECT_EQ(list, "DEALTYPE2"); // a workstation's default: two steps
+}
+
+// The dialog's keys are each one key, and Done is the default button.
+TEST_F(NewTransactionDialogTest, KeysAreUniqueAndDoneIsTheDefault)
+{
+    TfrmNewTransaction& d = open();
+    QStringList keys;
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+        if (!QKeySequence::mnemonic(b->text()).isEmpty())
+            keys << QKeySequence::mnemonic(b->text()).toString();
+    }
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << keys.join(u',').toStdString();
+    EXPECT_TRUE(d.btnDone->isDefault());
+    process->tblRegT->Cancel();
+}
+
+// Esc leaves the dialog only: the entry screen that asked for the new deal stays open, with nothing kept;
+// Cancel on a screen opened for the new deal alone closes it, as before.
+TEST_F(NewTransactionDialogTest, EscLeavesTheDialogOnly)
+{
+    const struct {
+        const char* name;
+        bool escape;
+        bool screenOpen;
+    } cases[] = {{"Esc", true, true}, {"Cancel", false, false}};
+    for (const auto& c : cases) {
+        TfrmRegtEntry entry(process.get());
+        entry.setAttribute(Qt::WA_DeleteOnClose, false);
+        entry.NewTransactionDialog = [](TfrmRegtEntry& form) {
+            return ExecuteNewTransaction(&form) == QDialog::Accepted;
+        };
+        bool escaped = false;
+        svc.QueueDialog(
+            [&](QDialog& shown) {
+                auto& dialog = static_cast<TfrmNewTransaction&>(shown);
+                dialog.show();
+                if (c.escape)
+                    QTest::keyClick(dialog.edtControlNumber, Qt::Key_Escape);
+                else
+                    dialog.btnCancel->click();
+                escaped = dialog.Escaped();
+                return dialog.result();
+            },
+            QStringLiteral("frmNewTransaction"));
+        entry.show();
+        entry.AddControls(nullptr);
+        EXPECT_EQ(escaped, c.escape) << c.name;
+        EXPECT_EQ(entry.isVisible(), c.screenOpen) << c.name;
+        EXPECT_EQ(entry.EditList().Count(), 0) << c.name;
+        EXPECT_EQ(process->tblRegT->RecordCount(), 0) << c.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// The registration entry screen offscreen over scratch company tables, a small rule profile and the simulated
+// host: the fixture the screen's suites share.
+#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/validation/CDVScheme.h"
+#include "platform/ui/DialogService.h"
+#include "processing/host/ProcessHostFixture.h"
+#include "screens/entry/ufrmRegtEntry.h"
+#include "support/CountingReports.h"
+#include "support/TestSupport.h"
+
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace regtentrytest
+{
+inline const char* const kProfile = "[INIT frmRegtEntry]\n"
+                             "actOptional=*\n"
+                             "actMap=MapDealType,VehColor\n"
+                             "[END]\n"
+
+                             "[MapDealType=!]\n"
+                             "actShowContainer=tbsVehicle,tbsOwner,tbsLessee,tbsSales,tbsLien,tbsPlate\n"
+                             "actHideContainer=tbsSalvage,tbsDuplicate,tbsCT,tbsRenewal\n"
+                             "[END]\n"
+                             "[MapDealType=DT]\n"
+                             "actShowContainer=tbsDuplicate\n"
+                             "actHideContainer=tbsSalvage,tbsCT,tbsVehicle,tbsOwner,tbsLessee,tbsSales,tbsLien,"
+                             "tbsPlate,tbsRenewal\n"
+                             "[END]\n"
+                             "[MapDealType=LM]\n"
+                             "actShowContainer=tbsLien\n"
+                             "actHideContainer=tbsSalvage,tbsDuplicate,tbsCT,tbsVehicle,tbsOwner,tbsLessee,tbsSales,"
+                             "tbsPlate,tbsRenewal\n"
+                             "[END]\n";
+
+class RegtEntryTest : public kyxtest::ProcessHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessHostTest::SetUp();
+        host->CloseCommSession(); // the screen's transmission opens its own session
+        kyxtest::createCompanyTables(session, {{QStringLiteral("Defaults"), QStringLiteral("Defaults.db")}});
+        scheme.SetProfileName(profiles.write("CDV_Profile.txt", kProfile));
+        process->ddvRegT.SetCDVScheme(&scheme);
+        shown.clear();
+        TDialogService::Instance().SetUnansweredHandler([this](const QString& d) { shown << d; });
+    }
+    void TearDown() override
+    {
+        delete form;
+        ProcessHostTest::TearDown();
+    }
+
+    TfrmRegtEntry* open(const QStringList& lines)
+    {
+        form = new TfrmRegtEntry(process.get());
+        form->resize(1100, 760);
+        form->show();
+        form->AddControls(&lines);
+        return form;
+    }
+    void deal(const QString& control, const QStringList& extra)
+    {
+        addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("PRLM"),
+                QStringList{QStringLiteral("Control=") + control} + extra);
+    }
+    QStringList visiblePages() const
+    {
+        QStringList pages;
+        QTabWidget* tabs = form->pgcRegiEnt();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->isTabVisible(i))
+                pages << tabs->widget(i)->objectName();
+        }
+        return pages;
+    }
+    bool hasRow(const QString& control) { return process->tblRegT->Locate(QStringLiteral("Control"), control); }
+
+    kyxtest::ScratchDir profiles;
+    TCDVScheme scheme;
+    TfrmRegtEntry* form = nullptr;
+    QStringList shown;
+    kyxtest::CountingReports reports;
+};
+} // namespace regtentrytest
