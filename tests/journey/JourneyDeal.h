@@ -194,6 +194,7 @@ public:
         if (auto* verified = entry->findChild<QAbstractButton*>(QStringLiteral("chkLienVerified"))) {
             Focus(verified);
             Key(verified, Qt::Key_Space);
+            Key(verified, Qt::Key_Tab);
             if (!verified->isChecked())
                 ADD_FAILURE() << "Lien Verified could not be checked (enabled: " << verified->isEnabled() << ")";
         }
