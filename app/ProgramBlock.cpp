@@ -19,6 +19,9 @@
 #include "framework/gui/cFormMan.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
+#include "processing/uDMHost.h"
+#include "processing/uRecover.h"
+#include "processing/udmProcess.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -34,6 +37,22 @@ void Report(const QString& text)
     qCritical().noquote() << text;
     if (CustomKYXApplication != nullptr && CustomKYXApplication->Started())
         CustomKYXApplication->LogError(text, kLoc);
+}
+
+// Registrations that were on their way to the host when the program last ended are recovered from the host now,
+// before the clerk can send them again, and the clerk is told which they were.
+void RecoverRecordsInFlight()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (dmProcess == nullptr || dmHost == nullptr || app == nullptr || !app->HasCompany() || app->GetCompany() == nullptr)
+        return;
+    const QString code = app->GetCompany()->XOQCode();
+    const TInFlightRecovery r = RecoverInFlight(
+        dmProcess, app->GetCompany()->CompanyPath(),
+        [&code] { return dmHost->InitCommSession(code, kyx::smOriginateAttended) == kyx::vtSuccess; },
+        [] { dmHost->CloseCommSession(); });
+    if (!r.message.isEmpty())
+        MessageDlg(r.message, r.waiting.isEmpty() ? mtInformation : mtWarning, TMsgDlgButtons{mbOK});
 }
 
 } // namespace
@@ -220,6 +239,8 @@ bool TProgramBlock::CreateMainWindow()
         m_exitCode = kExitLoginRefused;
         return false;
     }
+    TraceStep(QStringLiteral("records in flight"));
+    RecoverRecordsInFlight();
     if (!DailyRunIfDue()) {
         m_exitCode = kExitDailyRunFailed;
         return false;

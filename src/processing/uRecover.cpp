@@ -26,6 +26,16 @@ QString recoverPath(const QString& folder)
     return existing.isEmpty() ? resolvePathIgnoringCase(wanted) : existing;
 }
 
+QString numberOf(const QString& entry)
+{
+    return entry.section(u'=', 0, 0);
+}
+
+} // namespace
+
+namespace recoverfile
+{
+
 // The numbers in the file, in order, once each; an absent file has none.
 bool readNumbers(const QString& path, QStringList& numbers, QString& error)
 {
@@ -59,12 +69,10 @@ bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmp
     return WriteFileSafely(path, content, &error);
 }
 
-QString numberOf(const QString& entry)
-{
-    return entry.section(u'=', 0, 0);
-}
+} // namespace recoverfile
 
-} // namespace
+using recoverfile::readNumbers;
+using recoverfile::writeNumbers;
 
 TRecoveryLog& RecoveryErrorLog()
 {
@@ -233,4 +241,27 @@ void TRecover::processRecords()
         else
             setStatus(i, kStatusFailed + QString(FRecoveryMsgs).replace(QStringLiteral(";;"), QStringLiteral(" ")));
     }
+}
+
+QStringList TRecover::recoverOnly(const QStringList& controls, QStringList& problems)
+{
+    QStringList recovered;
+    for (const QString& control : controls)
+        addControl(control);
+    for (const QString& control : controls) {
+        const int i = indexOf(control);
+        if (i < 0)
+            continue;
+        const TTransError result = SendRecord(control);
+        if (result == teNone) {
+            setStatus(i, kStatusSuccessful);
+            FslControls.removeAt(i);
+            recovered << control;
+            continue;
+        }
+        QString why = QString(FRecoveryMsgs).replace(QStringLiteral(";;"), QStringLiteral(" ")).simplified();
+        problems << (why.isEmpty() ? control : control + QStringLiteral(": ") + why);
+    }
+    rewriteControls();
+    return recovered;
 }

@@ -47,6 +47,9 @@ public:
     const QStringList& getControls() const { return FslControls; }
     QString statusOf(const QString& control) const;
     void processRecords();
+    // Recovers only these numbers, queued first; a recovered one leaves the queue and the file, the others stay
+    // queued for the next recovery. Gives the recovered ones; a line per number not recovered goes to problems.
+    QStringList recoverOnly(const QStringList& controls, QStringList& problems);
     // Removes every entry whose status is not "Unsent" and rewrites the file.
     void dropProcessed();
 
@@ -77,6 +80,14 @@ private:
 bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,
                          QString& error);
 
+// The numbers of a recovery list file, in order, once each (an absent file has none); and writing them (a queue
+// without entries deletes the file). The caller holds the list's lock.
+namespace recoverfile
+{
+bool readNumbers(const QString& path, QStringList& numbers, QString& error);
+bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmpty, QString& error);
+} // namespace recoverfile
+
 // ---- the host's recover list
 // At most this many numbers are read from one answer, and at most this many pages from one request.
 inline constexpr int kRecoverListPageMax = 255;
@@ -99,3 +110,41 @@ TRecoveryLog& RecoveryErrorLog();
 // Writes an unattended recovery's problem under "Recovery Process" (RecoveryErrorLog, else the application's
 // error log); nothing is shown.
 void LogRecoveryProblem(const QString& message);
+
+// ---- registrations on their way to the host
+// A registration record on its way to the host leaves an entry (control, record type, time, workstation) in
+// RecoverInFlight.txt beside Recover.txt, written to the disk before the record goes out and removed once the
+// answer is stored. An entry that is still there at the next start of the same workstation marks a send whose
+// outcome the program never learnt (it ended in between): its control is recovered from the host at once.
+//
+// The entries are kept apart from Recover.txt on purpose: every line of Recover.txt is a control number to
+// every reader of it, also to older programs on other workstations, and those must not send a recovery for a
+// record that is still on its way.
+struct TInFlightEntry {
+    QString control;
+    QString recordType;
+    QString time;    // UTC, "yyyy-MM-ddTHH:mm:ssZ"
+    QString station; // the workstation's host name
+};
+
+QString InFlightFilePath(const QString& folder);
+// False (nothing is to be sent) when the entry could not be written and synced to the disk.
+bool MarkInFlight(const QString& folder, const QString& control, const QString& recordType, QString& error);
+bool ClearInFlight(const QString& folder, const QString& control, QString& error);
+QList<TInFlightEntry> ReadInFlight(const QString& folder, QString& error);
+// Moves this workstation's entries into the recovery queue (Recover.txt) and out of the in-flight file, and gives
+// their controls; the other workstations' entries stay.
+QStringList TakeInFlight(const QString& folder, QString& error);
+
+// What the start made of the records in flight.
+struct TInFlightRecovery {
+    QStringList controls;  // in flight when the program ended
+    QStringList recovered; // taken back from the host
+    QStringList waiting;   // still in the recovery list
+    QString message;       // for the clerk; empty when nothing was in flight
+};
+
+// Takes the workstation's records in flight into the recovery queue and recovers them at once in a session of
+// its own (openSession / closeSession); those not recovered wait in the recovery list.
+TInFlightRecovery RecoverInFlight(TdmProcess* process, const QString& folder, const std::function<bool()>& openSession,
+                                  const std::function<void()>& closeSession, TRecover::TSender sender = {});

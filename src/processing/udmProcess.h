@@ -160,8 +160,10 @@ public:
     bool ISDEFYErrorExists(kyx::db::Dataset& DataSet) const;
     // Disables the entry screen's deal pages when that screen is open.
     std::function<void()> LockDeal;
-    // The folder of the company whose recovery list takes controls of unknown outcome.
+    // The folder of the company whose recovery list takes controls of unknown outcome (by default the current
+    // company's).
     std::function<QString()> CompanyFolder;
+    QString RecoveryFolder() const;
 
     // ---- the validation engines' glue and new registrations
     // Moves the status letter of a row being edited after a rule pass of the registration (inquiry) engine.
@@ -241,6 +243,9 @@ private:
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
     TTransmitResult exchangeRow(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const TFieldValues* request,
                                 QStringList& EList);
+    TTransmitResult sendAndStore(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const QString& control,
+                                 QStringList& wire, const QStringList& sentFrom, kyx::TFieldKinds& kinds, bool inTransit,
+                                 QStringList& EList);
     TTransmitResult refusedWithError(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& ErrMsg,
                                      QStringList& EList);
     // An exchange without a trustworthy answer: the control goes to the recovery list and the clerk is told.

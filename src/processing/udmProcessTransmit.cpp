@@ -19,6 +19,7 @@
 #include "processing/DatasetFields.h"
 #include "processing/RecordFields.h"
 #include "processing/uDMHost.h"
+#include "processing/uRecover.h"
 #include "processing/udmProcess.h"
 #include "processing/udmProcessDLDVPrint.h"
 #include "processing/udmProcessImported.h"
@@ -366,7 +367,7 @@ TTransmitResult TdmProcess::unknownOutcome(const QString& control, TRecordType a
 {
     QString queued;
     QString error;
-    const QString folder = CompanyFolder ? CompanyFolder() : QString();
+    const QString folder = RecoveryFolder();
     if (aRecType != rtInquiry && !control.isEmpty() && QueueForRecovery(folder, control, error))
         queued = QStringLiteral(" Control %1 was put in the recovery list.").arg(control);
     else if (aRecType != rtInquiry)
@@ -404,6 +405,30 @@ TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     PrepBeforeSend(aRecType, wire, inTransit);
     TNameValueFields(sentFrom).setText(QStringLiteral("Password"), QString()); // never rests in a stored row
     clearStoredMessages(aDataSet);
+    // The record is marked on its way before it goes out: a program that ends before the answer is stored finds
+    // the mark at its next start and recovers the control instead of leaving it to be sent a second time.
+    const QString folder = title && !control.isEmpty() ? RecoveryFolder() : QString();
+    if (!folder.isEmpty()) {
+        if (QString error; !MarkInFlight(folder, control, TNameValueFields(sentFrom).text(RegtTransFldName), error)) {
+            EList << QStringLiteral("Control %1 was not sent: its transmission cannot be noted in the recovery list "
+                                    "(%2).")
+                         .arg(control, error);
+            return TTransmitResult::Refused;
+        }
+    }
+    const TTransmitResult result = sendAndStore(aDataSet, aRecType, control, wire, sentFrom, kinds, inTransit, EList);
+    // Left in place when the exchange threw: its outcome is not known, and the next start recovers it.
+    if (QString error; !folder.isEmpty() && !ClearInFlight(folder, control, error))
+        qWarning("execTransmit: control %s stays marked as on its way: %s", qPrintable(control), qPrintable(error));
+    return result;
+}
+
+// The exchange itself and the answer into the row.
+TTransmitResult TdmProcess::sendAndStore(db::Dataset& aDataSet, TRecordType aRecType, const QString& control,
+                                         QStringList& wire, const QStringList& sentFrom, TFieldKinds& kinds,
+                                         bool inTransit, QStringList& EList)
+{
+    const bool title = aRecType != rtInquiry;
     QStringList answer = wire, echo;
     QString ErrMsg;
     const TVantrelReturn RC = dmHost->SendRecord(ErrMsg, wire, answer, aRecType, aRecType, &kinds, &echo);
@@ -453,6 +478,14 @@ TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     }
     collectMessages(aDataSet, reply, aRecType, code, recordType, EList);
     return accepted ? TTransmitResult::Accepted : TTransmitResult::Refused;
+}
+
+QString TdmProcess::RecoveryFolder() const
+{
+    if (CompanyFolder)
+        return CompanyFolder();
+    const TCompany* c = company();
+    return c != nullptr ? c->CompanyPath() : QString();
 }
 
 // The host refused the record with an error text: it becomes the row's first message line.
