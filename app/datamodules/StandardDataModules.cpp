@@ -11,6 +11,8 @@
 #include "datamodules/TdmdPIM.h"
 #include "datamodules/TdmdParent.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
 #include "processing/gui/ProcessingGui.h"
 
 const QStringList& DataModuleOrder()
@@ -39,7 +41,14 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         return std::make_unique<TdmdPIM>();
     if (name == QLatin1String("dmProcess")) {
         InstallProcessingGui();
-        return std::make_unique<TdmProcess>();
+        auto process = std::make_unique<TdmProcess>();
+        // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
+        process->CompanyFolder = [] {
+            TCustomKYXApplication* app = CustomKYXApplication;
+            return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
+                                                                                        : QString();
+        };
+        return process;
     }
     if (name == QLatin1String("dmHost"))
         return std::make_unique<TdmHost>();

@@ -424,9 +424,10 @@ TdmdHub::TdmdHub(THubFrame frame, QObject* parent) : TdmdXOQHub(std::move(frame)
     SetCommand(QStringLiteral("actShowRecover"), afterKillAll(QStringLiteral("actShowRecover")));
 }
 
-void TdmdHub::AfterOpen(const QString& actionName, QWidget*)
+void TdmdHub::AfterOpen(const QString& actionName, QWidget* form)
 {
-    if (actionName != QLatin1String("actInquiries"))
+    // Without the inquiries screen the clerk has been told so once; the summary behind it is not offered.
+    if (actionName != QLatin1String("actInquiries") || form == nullptr)
         return;
     const TStationType station = m_station                           ? m_station()
                                  : CustomKYXApplication != nullptr ? CustomKYXApplication->GetStationType()

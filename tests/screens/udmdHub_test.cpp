@@ -280,6 +280,19 @@ TEST_F(HubTest, InquiriesOpensItsScreenThenTheInquiryWindowOfTheStation)
     }
 }
 
+// Without the inquiries screen the clerk is told once; the station's inquiry window behind it is not opened.
+TEST_F(HubTest, InquiriesWithoutItsScreenSaysSoOnceAndOpensNothingElse)
+{
+    QStringList ran;
+    for (const char* name : {"actDLDVInq", "actSupport"})
+        hub->SetCommand(QLatin1String(name), [&ran, name] { ran << QLatin1String(name); });
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Inquiries"));
+    hub->makeCall(QStringLiteral("actInquiries"));
+    EXPECT_TRUE(ran.isEmpty());
+    ASSERT_EQ(TDialogService::Instance().Shown().size(), 1);
+    EXPECT_TRUE(TDialogService::Instance().Shown().last().text.contains(QStringLiteral("not there yet")));
+}
+
 } // namespace
 
 namespace

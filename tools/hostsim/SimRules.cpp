@@ -90,6 +90,9 @@ SimAnswer SimRules::applyRefusalFault(const SimAnswer& answer, const QString& ki
     if (m_refusalFault == QLatin1String("heldwid") && kind == QLatin1String("01"))
         return refused(r, QStringLiteral("R"),
                        {QStringLiteral("TRANSACTION HELD - dropped WID FOR %1").arg(r.get(reg::VehVIN))});
+    if (m_refusalFault == QLatin1String("refused") && kind == QLatin1String("01"))
+        return refused(r, QStringLiteral("1"),
+                       {QStringLiteral("9001 REGISTRATION REFUSED BY THE SIMULATED HOST FOR %1").arg(r.get(reg::VehVIN))});
     if (m_refusalFault == QLatin1String("dldvrefused") && kind == QLatin1String("02")) {
         r.set(TransType, QStringLiteral("DLDV"));
         return refused(r, QStringLiteral("1"),

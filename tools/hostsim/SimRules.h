@@ -24,8 +24,9 @@ public:
 
     // Fault "othercontrol": answers carry another control number (or inquiry reference) than the request.
     void setWrongControl(bool on) { m_wrongControl = on; }
-    // Faults "heldwid" (a registration answer held for a dropped WID, result "R") and "dldvrefused" (an inquiry
-    // answer that is a refused licence verification); empty: none.
+    // Faults "heldwid" (a registration answer held for a dropped WID, result "R"), "refused" (a registration
+    // answer refused, result "1") and "dldvrefused" (an inquiry answer that is a refused licence verification);
+    // empty: none.
     void setRefusalFault(const QString& mode) { m_refusalFault = mode; }
 
 private:

@@ -22,7 +22,7 @@ const QStringList FaultModes = {
     QStringLiteral("none"),     QStringLiteral("drop"),         QStringLiteral("garbage"),
     QStringLiteral("noise"),    QStringLiteral("late"),         QStringLiteral("oversize"),
     QStringLiteral("bigframe"), QStringLiteral("othercontrol"), QStringLiteral("badresult"),
-    QStringLiteral("heldwid"),  QStringLiteral("dldvrefused")};
+    QStringLiteral("heldwid"),  QStringLiteral("dldvrefused"),  QStringLiteral("refused")};
 
 HostMessage reply(kyx::TVantrelReturn result, const QString& message = {})
 {
@@ -150,7 +150,10 @@ void SimServer::handle(QTcpSocket* socket, const HostMessage& request)
         return;
     }
     m_rules.setWrongControl(mode == QLatin1String("othercontrol"));
-    m_rules.setRefusalFault(mode == QLatin1String("heldwid") || mode == QLatin1String("dldvrefused") ? mode : QString());
+    m_rules.setRefusalFault(mode == QLatin1String("heldwid") || mode == QLatin1String("dldvrefused") ||
+                                    mode == QLatin1String("refused")
+                                ? mode
+                                : QString());
     HostMessage answer = dispatch(c, request);
     m_rules.setWrongControl(false);
     m_rules.setRefusalFault({});

@@ -51,7 +51,9 @@ int main(int argc, char** argv)
                                       QStringLiteral("Control numbers per recover-list answer (1-255)."),
                                       QStringLiteral("N"), QStringLiteral("255"));
     const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("Misbehave on purpose: mode[:count[:delayMs]]."),
+                                   QStringLiteral("Misbehave on purpose: mode[:count[:delayMs]]; modes drop, garbage, noise, late, "
+                                                  "oversize, bigframe, othercontrol, badresult, heldwid, refused "
+                                                  "(a registration refused), dldvrefused."),
                                    QStringLiteral("SPEC"));
     const QCommandLineOption webPort(QStringLiteral("web-port"),
                                      QStringLiteral("Port of the web services (HTTP); 0 picks a free one."),

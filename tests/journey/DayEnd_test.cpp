@@ -1,0 +1,162 @@
+// The end of the clerk's day: a backup, a restore of it, the daily pass and a restart lose nothing; the deal
+// done today stays in the current list.
+#include "JourneyDeal.h"
+#include "admin/AccessCode.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+QAction* MenuItem(TfrmParent& main, const QString& caption)
+{
+    QList<QMenu*> todo;
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu() != nullptr)
+            todo << top->menu();
+    while (!todo.isEmpty())
+        for (QAction* a : todo.takeFirst()->actions()) {
+            if (a->menu() != nullptr)
+                todo << a->menu();
+            else if (Plain(a->text()) == caption)
+                return a;
+        }
+    return nullptr;
+}
+
+// A file dialog answered by typing the file's name and Enter.
+std::function<void(QWidget*)> TypeFileName(const QString& path)
+{
+    return [path](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            ADD_FAILURE() << "no file name box";
+            return;
+        }
+        Type(name, path, false);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+int RowsIn(Workstation& ws, const QString& table)
+{
+    const QString db = ws.DatabaseWith(table);
+    return db.isEmpty() ? -1
+                        : Rows(db, QStringLiteral("SELECT Control FROM %1 WHERE Control = ?").arg(table), {QLatin1String(kControl)})
+                              .size();
+}
+
+// The registration list shows the deal.
+bool ListShowsDeal(DealDesk& desk)
+{
+    if (desk.OpenList() == nullptr)
+        return false;
+    return WaitFor([] {
+        auto* grid = Find<QTableView>(QStringLiteral("gridPickList"));
+        if (grid == nullptr)
+            return false;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 0).data().toString().trimmed() == QLatin1String(kControl))
+                return true;
+        return false;
+    }, 5000);
+}
+
+TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
+{
+    Workstation ws;
+    // Support holds the installation's key and reads the day's code to the clerk for the restore.
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    {
+        QDir().mkpath(ws.DataRoot());
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nSupportKey=" + key.toHex() + "\r\n");
+    }
+    const QString code = QStringLiteral("%1").arg(*AccessCodeOfDay(key, QDate::currentDate(), TAccessVariant::Standard), 8, 10, QLatin1Char('0'));
+    const QString archive = ws.Scratch(QStringLiteral("backup.zip"));
+    QVariantMap saved;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect(QStringLiteral("BackupDlg"), {}, TypeFileName(archive));
+        ws.Modals().Expect(QStringLiteral("RestoreDlg"), {}, TypeFileName(archive));
+        ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
+            Click(w->findChild<QWidget*>(QStringLiteral("OKBtn")));
+        });
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::TypeDeal(entry);
+        const auto status = [&] { return desk.Row(QLatin1String(kControl)).value(QStringLiteral("TransactionStatus")).toString(); };
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] { return status() == QLatin1String("N"); });
+        desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        EXPECT_EQ(status().toStdString(), "T") << "the deal is complete today";
+        saved = desk.Row(QLatin1String(kControl));
+        main.MdiArea()->closeAllSubWindows();
+
+        QAction* backup = MenuItem(main, QStringLiteral("Backup"));
+        ASSERT_NE(backup, nullptr);
+        backup->trigger();
+        EXPECT_TRUE(WaitFor([&] { return QFileInfo(archive).size() > 0; }, 20000)) << "no backup was written";
+        QAction* restore = MenuItem(main, QStringLiteral("Restore"));
+        ASSERT_NE(restore, nullptr);
+        restore->trigger();
+        QTest::qWait(500);
+        EXPECT_EQ(desk.Row(QLatin1String(kControl)), saved) << "the restored deal is the one saved";
+    });
+    ASSERT_FALSE(saved.isEmpty());
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+
+    // The daily pass comes due: the next start runs it (its time reached through the program's clock).
+    QStringList failedSteps;
+    ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, [&failedSteps](QWidget* w) {
+        // The clerk waits for the pass to end, reads its marks and closes the window.
+        auto* poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, w, [w, poll, &failedSteps] {
+            auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseBtn"));
+            if (close == nullptr || !close->isEnabled())
+                return;
+            poll->stop();
+            if (auto* marks = w->findChild<QTableWidget*>(QStringLiteral("MarkGrid")))
+                for (int r = 0; r < marks->rowCount(); ++r)
+                    for (int c = 1; c < marks->columnCount(); ++c)
+                        if (QTableWidgetItem* item = marks->item(r, c); item != nullptr && item->data(Qt::UserRole).toBool())
+                            if (auto* step = qobject_cast<QLabel*>(marks->cellWidget(r, 0)))
+                                failedSteps << step->text();
+            Click(close);
+        });
+        poll->start(100);
+    }, -1);
+    TProgramHooks late;
+    late.now = [] { return QDateTime(QDate::currentDate().addDays(1), QTime(3, 31)); };
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        EXPECT_TRUE(ListShowsDeal(desk)) << "the deal done today is in the current list after the daily pass";
+    }, late);
+    EXPECT_TRUE(failedSteps.isEmpty()) << "failed steps: " << failedSteps.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(RowsIn(ws, QStringLiteral("Regt")), 1);
+    EXPECT_EQ(RowsIn(ws, QStringLiteral("RegtPg")), 0) << "the deal was not archived";
+
+    // A plain restart finds everything as it was.
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        EXPECT_TRUE(ListShowsDeal(desk));
+        const QVariantMap row = desk.Row(QLatin1String(kControl));
+        for (const Typed& t : TheDeal())
+            EXPECT_EQ(Normal(row.value(QLatin1String(t.column)), t.kind), Normal(saved.value(QLatin1String(t.column)), t.kind))
+                << t.column;
+    });
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

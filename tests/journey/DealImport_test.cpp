@@ -1,0 +1,95 @@
+// Deals from the dealer system: a CSV file of three deals, one with bad values, imported from the list.
+#include "JourneyDeal.h"
+
+#include <QTreeWidget>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+const QByteArray kDeals =
+    "imp_Control,imp_Buyer1FirstName,imp_Buyer1LastName,imp_VehVIN,imp_PurchaseDate,imp_PurchasePrice\n"
+    "20000001,ANN,BAKER,1HGCV1F38KA000123,12/01/2026,18500.00\n"
+    "20000002,BOB,CARTER,2HGFC2F56KH500017,12/02/2026,9995.50\n"
+    "20000003,CAL,DRAKE,1HGCV1F3OKA00012,13/45/2026,12.3.4\n";
+
+TEST(DealImport, TwoCleanDealsAndOneWhoseDroppedValuesAreNamed)
+{
+    Workstation ws;
+    const QString folder = ws.Scratch(QStringLiteral("dms"));
+    QDir().mkpath(folder);
+    {
+        QFile csv(folder + QStringLiteral("/deals.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(kDeals);
+        QDir().mkpath(ws.DataRoot());
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nImportExtension=CSV\r\nImportDir=" + folder.toLocal8Bit() + "/\r\n");
+    }
+    QStringList statuses;
+    QString warning;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgImport"), {}, [&statuses](QWidget* w) {
+            auto* list = w->findChild<QTreeWidget*>(QStringLiteral("lvImport"));
+            if (list == nullptr) {
+                ADD_FAILURE() << "no import list";
+                return;
+            }
+            Focus(list);
+            QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                statuses << list->topLevelItem(i)->text(0);
+            Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
+        });
+        ws.Modals().Expect({}, QStringLiteral("20000003"), [&warning](QWidget* w) {
+            warning = WindowText(w);
+            Press(QStringLiteral("OK"))(w);
+        });
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        auto* import = list->findChild<QAction*>(QStringLiteral("actImport"));
+        ASSERT_NE(import, nullptr);
+        // The clerk clicks the list's Import button.
+        QToolButton* button = nullptr;
+        for (QToolButton* b : list->findChildren<QToolButton*>())
+            if (b->defaultAction() == import && b->isVisible())
+                button = b;
+        if (button != nullptr)
+            Click(button);
+        else
+            import->trigger();
+        WaitFor([&] { return !desk.Row(QStringLiteral("20000002")).isEmpty(); }, 10000);
+        QTest::qWait(300);
+    });
+    EXPECT_EQ(statuses.size(), 3) << "the import offers the three deals";
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+
+    const QString db = ws.DatabaseWith(QStringLiteral("Regt"));
+    const auto row = [&](const char* control) {
+        const auto rows = Rows(db, QStringLiteral("SELECT * FROM Regt WHERE Control = ?"), {QLatin1String(control)});
+        return rows.isEmpty() ? QVariantMap{} : rows.first();
+    };
+    const QVariantMap a = row("20000001"), b = row("20000002"), c = row("20000003");
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_EQ(a.value(QStringLiteral("Own1LastName")).toString().toStdString(), "BAKER");
+    EXPECT_EQ(a.value(QStringLiteral("VehVIN")).toString().toStdString(), "1HGCV1F38KA000123");
+    EXPECT_EQ(Normal(a.value(QStringLiteral("NotaryDate")), Stored::Date).toStdString(), "2026-12-01");
+    EXPECT_EQ(Normal(a.value(QStringLiteral("Warranty")), Stored::Money).toStdString(), "18500.00");
+    EXPECT_EQ(Normal(b.value(QStringLiteral("Warranty")), Stored::Money).toStdString(), "9995.50");
+    EXPECT_EQ(b.value(QStringLiteral("Own1LastName")).toString().toStdString(), "CARTER");
+    // The bad deal comes in with its good values; the bad ones are left out and named to the clerk.
+    ASSERT_FALSE(c.isEmpty());
+    EXPECT_EQ(c.value(QStringLiteral("Own1LastName")).toString().toStdString(), "DRAKE");
+    ASSERT_FALSE(warning.isEmpty()) << "the clerk was not told what was dropped";
+    for (const char* named : {"VIN", "Date", "Price"})
+        EXPECT_TRUE(warning.contains(QLatin1String(named), Qt::CaseInsensitive)) << named << " in: " << warning.toStdString();
+    EXPECT_FALSE(warning.contains(QStringLiteral("20000001"))) << "a clean deal is not reported";
+}
+
+} // namespace

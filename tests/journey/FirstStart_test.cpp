@@ -1,0 +1,128 @@
+// First start of a fresh workstation: the clerk logs on and opens every menu item and navigation button once.
+#include "JourneyDriver.h"
+
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QToolBox>
+#include <QToolButton>
+
+namespace
+{
+
+using namespace journey;
+
+// Items that end the session or the program, or print the screen: the journey does not walk into them.
+bool LeftAlone(const QString& caption)
+{
+    static const QStringList skip = {QStringLiteral("Exit"), QStringLiteral("Change User/Company"),
+                                     QStringLiteral("Print Screen"), QStringLiteral("Close All")};
+    for (const QString& s : skip)
+        if (Plain(caption).trimmed().startsWith(s, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void CollectActions(QMenu* menu, const QString& path, QList<QPair<QString, QAction*>>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QString name = path + QStringLiteral(" > ") + Plain(a->text());
+        if (a->menu() != nullptr)
+            CollectActions(a->menu(), name, out);
+        else
+            out.append({name, a});
+    }
+}
+
+// Opens one item the clerk can click and tidies up after it: the boxes it showed are answered with Esc
+// (noted), the screens it opened are closed. The texts shown, or "(no box)".
+QString OpenOnce(TfrmParent& main, ModalAnswerer& modals, const std::function<void()>& open)
+{
+    modals.ClearShown();
+    QElapsedTimer clock;
+    clock.start();
+    open();
+    QTest::qWait(100);
+    const qint64 took = clock.elapsed();
+    EXPECT_LT(took, 15000) << "an item took " << took << " ms";
+    QStringList shown = modals.Shown();
+    main.MdiArea()->closeAllSubWindows();
+    WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); }, 5000);
+    return shown.isEmpty() ? QStringLiteral("(no box)") : shown.join(QStringLiteral(" | "));
+}
+
+TEST(FirstStart, EveryMenuItemAndNavigationButtonOpensOnceWithoutCrashOrHang)
+{
+    Workstation ws;
+    QStringList notBuilt, report;
+    const int code = ws.Run([&](TfrmParent& main) {
+        // Whatever an item opens modally is closed again: the journey only looks.
+        ws.Modals().Expect({}, {}, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, -1);
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_FALSE(main.StatusPanel(2).isEmpty()) << "the status bar names the clerk";
+
+        QList<QPair<QString, QAction*>> items;
+        for (QAction* top : main.menuBar()->actions())
+            if (top->menu() != nullptr && Plain(top->text()) != QLatin1String("Window"))
+                CollectActions(top->menu(), Plain(top->text()), items);
+        for (const auto& [name, action] : items) {
+            if (LeftAlone(action->text()) || !action->isEnabled())
+                continue;
+            QPointer<QAction> a = action;
+            const QString shown = OpenOnce(main, ws.Modals(), [a] {
+                if (a)
+                    a->trigger();
+            });
+            report << name + QStringLiteral(": ") + shown;
+            if (shown.contains(QStringLiteral("is not there yet")))
+                notBuilt << name;
+            ASSERT_TRUE(main.isVisible()) << "the main window went after " << name.toStdString();
+        }
+        QList<QPair<QString, QPointer<QToolButton>>> buttons;
+        for (int page = 0; page < main.NavPane()->count(); ++page)
+            for (QToolButton* button : main.NavPane()->widget(page)->findChildren<QToolButton*>(
+                     QRegularExpression(QStringLiteral("^Menu_"))))
+                buttons.append({Plain(main.NavPane()->itemText(page)) + QStringLiteral(" > ") + Plain(button->text()),
+                                button});
+        EXPECT_FALSE(buttons.isEmpty()) << "the navigation pane holds buttons";
+        for (const auto& [caption, button] : buttons) {
+            if (button == nullptr)
+                continue;
+            // The clerk opens the button's page first.
+            for (int page = 0; page < main.NavPane()->count(); ++page)
+                if (main.NavPane()->widget(page)->isAncestorOf(button))
+                    main.NavPane()->setCurrentIndex(page);
+            QTest::qWait(50);
+            if (!button->isVisible() || !button->isEnabled() || LeftAlone(button->text()))
+                continue;
+            const QString name = QStringLiteral("Navigation > ") + caption;
+            QPointer<QToolButton> b = button;
+            const QString shown = OpenOnce(main, ws.Modals(), [b] {
+                if (b)
+                    Click(b);
+            });
+            report << name + QStringLiteral(": ") + shown;
+            if (shown.contains(QStringLiteral("is not there yet")))
+                notBuilt << name;
+            ASSERT_TRUE(main.isVisible()) << "the main window went after " << name.toStdString();
+        }
+    });
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    // The clerk's user ID is filled in: the keys typed go to the password.
+    EXPECT_EQ(ws.LogOnFocus().toStdString(), "edtPassword");
+    // A screen that is not built yet says so in one plain sentence that names it.
+    for (const QString& line : report) {
+        // Never the failed start of an outside program of another system.
+        EXPECT_FALSE(line.contains(QStringLiteral("Unable to start"))) << line.toStdString();
+        if (line.contains(QStringLiteral("not there yet"))) {
+            EXPECT_EQ(line.count(QStringLiteral("not there yet")), 1) << line.toStdString();
+        }
+    }
+    std::cout << "Items opened:\n  " << report.join(QStringLiteral("\n  ")).toStdString() << "\nNot built yet:\n  "
+              << notBuilt.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+}
+
+} // namespace

@@ -1,0 +1,510 @@
+#pragma once
+// The clerk's day, driven from outside: the program started through its own start-up block over a fresh data
+// root with the files shipped beside it, the simulated host as a separate process on loopback, printing sent to
+// a stand-in `lp` that keeps each job's PDF, and the real widgets worked with keys and clicks, found by object
+// name. Modal boxes are answered by a timer that looks at the active modal window; every box the clerk saw is
+// kept with its text. The stored rows are read with a connection of the test's own.
+#include "../hostsim/HostSimProcess.h"
+#include "ProgramBlock.h"
+#include "framework/cAppFolders.h"
+#include "framework/gui/ExceptionDlg.h"
+#include "framework/gui/ExchangeBusyIndicator.h"
+#include "platform/pelkrin/WorkerWait.h"
+#include "platform/ui/DialogService.h"
+#include "reports/windows/XOQ_prev.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8 // the symbols are read as bytes; the library's text type does not matter here
+#endif
+#include <ZXing/ReadBarcode.h>
+
+#include <functional>
+
+namespace journey
+{
+
+// ---- waiting and finding ---------------------------------------------------------------------------------
+
+// Runs the event loop until cond holds or ms pass; false when it never held.
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The widget of that object name and type among every window; a visible one first.
+template <class T = QWidget>
+T* Find(const QString& name)
+{
+    T* hidden = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<T*> all = top->findChildren<T*>(name);
+        if (auto* self = qobject_cast<T*>(top); self != nullptr && top->objectName() == name)
+            all.prepend(self);
+        for (T* w : all) {
+            if (w->isVisible())
+                return w;
+            if (hidden == nullptr)
+                hidden = w;
+        }
+    }
+    return hidden;
+}
+
+template <class T = QWidget>
+T* WaitFind(const QString& name, int ms = 10000)
+{
+    T* found = nullptr;
+    WaitFor([&] { return (found = Find<T>(name)) != nullptr && found->isVisible(); }, ms);
+    return found;
+}
+
+inline QString Plain(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+
+// Every text a window shows in its labels and message box, joined by new lines.
+inline QString WindowText(QWidget* w)
+{
+    QStringList texts;
+    if (auto* box = qobject_cast<QMessageBox*>(w))
+        texts << box->text() << box->informativeText();
+    else
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                texts << label->text();
+    texts.removeAll(QString());
+    return texts.join(QLatin1Char('\n'));
+}
+
+inline QAbstractButton* ButtonCaptioned(QWidget* w, const QString& caption)
+{
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisible() && Plain(b->text()).compare(caption, Qt::CaseInsensitive) == 0)
+            return b;
+    return nullptr;
+}
+
+// ---- the clerk's hands -------------------------------------------------------------------------------------
+
+inline void Focus(QWidget* w)
+{
+    QWidget* window = w->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+inline void Click(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    QApplication::processEvents();
+}
+
+inline void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(w, static_cast<Qt::Key>(key), modifiers);
+    QApplication::processEvents();
+}
+
+// Types the text into the field as a clerk would: the field gets the focus, its old text is selected and
+// replaced, the keys go one by one, and Tab leaves the field (which runs its exit rules).
+inline void Type(QWidget* w, const QString& text, bool leave = true)
+{
+    ASSERT_NE(w, nullptr) << text.toStdString();
+    Focus(w);
+    QWidget* target = w;
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit() != nullptr)
+        target = combo->lineEdit();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
+    QTest::keyClicks(target, text);
+    if (leave)
+        QTest::keyClick(target, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// Chooses the item of a list that starts with text, moving through the list with the arrow keys.
+inline void Choose(QComboBox* combo, const QString& text)
+{
+    ASSERT_NE(combo, nullptr) << text.toStdString();
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i)
+        if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive))
+            index = i;
+    ASSERT_GE(index, 0) << combo->objectName().toStdString() << " has no item " << text.toStdString();
+    Focus(combo);
+    for (int guard = 0; combo->currentIndex() != index && guard < 500; ++guard)
+        QTest::keyClick(combo, combo->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(combo, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// ---- modal windows -------------------------------------------------------------------------------------------
+
+// What is done with a modal window whose object name (empty: any) and text match.
+struct ModalRule {
+    QString name;
+    QString text;
+    std::function<void(QWidget*)> act;
+    int times = 1; // how often the rule applies; -1 always
+};
+
+// Presses the button of that caption (a click), or Enter on the default button when caption is empty.
+inline std::function<void(QWidget*)> Press(const QString& caption = {})
+{
+    return [caption](QWidget* w) {
+        if (caption.isEmpty()) {
+            QTest::keyClick(w, Qt::Key_Return);
+            return;
+        }
+        if (QAbstractButton* b = ButtonCaptioned(w, caption))
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        else
+            ADD_FAILURE() << "no button " << caption.toStdString() << " on " << w->objectName().toStdString();
+    };
+}
+
+// Watches the active modal window. A window is dealt with once: its text is kept, the first rule that fits it
+// (those that name it first) acts on it from the event loop (so that a box the action opens in turn is seen as well). A window that no
+// rule fits is noted and closed with Esc, so that a journey never hangs on it.
+class ModalAnswerer
+{
+public:
+    ModalAnswerer()
+    {
+        m_timer.setInterval(30);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start();
+    }
+
+    void Expect(ModalRule rule) { m_rules.append(std::move(rule)); }
+    void Expect(const QString& name, const QString& text, std::function<void(QWidget*)> act, int times = 1)
+    {
+        Expect(ModalRule{name, text, std::move(act), times});
+    }
+    // Every window seen: "name: text".
+    const QStringList& Shown() const { return m_shown; }
+    const QStringList& Unexpected() const { return m_unexpected; }
+    void ClearShown() { m_shown.clear(); }
+    // How many of the windows seen hold that text.
+    int CountShown(const QString& text) const
+    {
+        int n = 0;
+        for (const QString& s : m_shown)
+            n += s.contains(text, Qt::CaseInsensitive) ? 1 : 0;
+        return n;
+    }
+    void Stop() { m_timer.stop(); }
+
+private:
+    void Tick()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr || !w->isVisible() || w->objectName() == QLatin1String("ExchangeBusyIndicator"))
+            return;
+        for (const QPointer<QWidget>& seen : m_handled) {
+            if (seen != w)
+                continue;
+            // A window that its answer did not close is closed after a while, so that the journey goes on.
+            if (m_since.elapsed() > kStuckMs && m_stuck != w) {
+                m_stuck = w;
+                ADD_FAILURE() << "a window stayed open after its answer: " << m_shown.last().toStdString();
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+            return;
+        }
+        m_handled.append(w);
+        m_since.start();
+        const QString text = WindowText(w);
+        m_shown.append(w->objectName() + QStringLiteral(": ") + text);
+        // A rule that names the window comes before the rules for any window.
+        for (const bool named : {true, false})
+            for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
+                if (it->name.isEmpty() == named || (!it->name.isEmpty() && it->name != w->objectName()) ||
+                    (!it->text.isEmpty() && !text.contains(it->text, Qt::CaseInsensitive)))
+                    continue;
+                auto act = it->act;
+                if (it->times > 0 && --it->times == 0)
+                    m_rules.erase(it);
+                QTimer::singleShot(0, w, [w, act] { act(w); });
+                return;
+            }
+        m_unexpected.append(m_shown.last());
+        QTimer::singleShot(0, w, [w] { QTest::keyClick(w, Qt::Key_Escape); });
+    }
+
+    static constexpr int kStuckMs = 15000;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    QPointer<QWidget> m_stuck;
+    QList<ModalRule> m_rules;
+    QList<QPointer<QWidget>> m_handled;
+    QStringList m_shown;
+    QStringList m_unexpected;
+};
+
+// ---- the stored rows ---------------------------------------------------------------------------------------------
+
+// The rows of a table in one of the data root's SQLite files, read with a connection of the test's own.
+inline QList<QVariantMap> Rows(const QString& file, const QString& sql, const QVariantList& args = {})
+{
+    QList<QVariantMap> rows;
+    const QString name = QStringLiteral("journey-%1").arg(reinterpret_cast<quintptr>(&rows));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            ADD_FAILURE() << "cannot open " << file.toStdString();
+        } else {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant& a : args)
+                q.addBindValue(a);
+            if (!q.exec())
+                ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            while (q.next()) {
+                QVariantMap row;
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i)
+                    row.insert(r.fieldName(i), r.value(i));
+                rows.append(row);
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// ---- printed pages -------------------------------------------------------------------------------------------------
+
+inline QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The PDF417 symbols of every page, read back from the pages rendered at 300 dpi.
+inline QStringList PdfBarcodes(const QString& pdf, const QString& scratchFolder)
+{
+    const QString prefix = scratchFolder + QStringLiteral("/page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                         QStringLiteral("-png"), pdf, prefix});
+    p.waitForFinished(60000);
+    QStringList found;
+    for (const QString& page : QDir(scratchFolder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+        const QImage image = QImage(scratchFolder + QLatin1Char('/') + page).convertToFormat(QImage::Format_Grayscale8);
+        ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                              static_cast<int>(image.bytesPerLine()));
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::PDF417);
+        hints.setTryHarder(true);
+        for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+            const ZXing::ByteArray& bytes = r.bytes();
+            found << QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        }
+    }
+    return found;
+}
+
+// ---- the program -------------------------------------------------------------------------------------------------
+
+// What the program's own main sets up before its block runs (once per process).
+inline void SetUpAsProgramMain()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
+    RegisterPreviewWindow();
+    static TExchangeBusyIndicator busyIndicator;
+    busyIndicator.Register();
+}
+
+// One workstation of a clerk: a fresh data root, the simulated host, a printer that keeps its jobs as files.
+class Workstation
+{
+public:
+    Workstation()
+        : m_host({QStringLiteral("--web-port"), QStringLiteral("0"), QStringLiteral("--web-port-file"),
+                  m_scratch.file(QStringLiteral("web.port"))})
+    {
+        SetUpAsProgramMain();
+        m_common = m_scratch.file(QStringLiteral("common"));
+        m_prints = m_scratch.file(QStringLiteral("prints"));
+        m_runtime = m_scratch.file(QStringLiteral("runtime"));
+        for (const QString& folder : {m_common, m_prints, m_runtime})
+            QDir().mkpath(folder);
+        QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteFakeCups();
+        qputenv("KYX_COMMON_APPDATA", m_common.toLocal8Bit());
+        qputenv("KYX_HOST_PORT", QByteArray::number(m_host.port()));
+        const QString web = kyxtest::HostSimProcess::waitForPortFile(m_scratch.file(QStringLiteral("web.port")));
+        qputenv("KYX_WEBSVC_URL", QStringLiteral("http://127.0.0.1:%1").arg(web).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit());
+        m_oldPath = qgetenv("PATH");
+        qputenv("PATH", m_scratch.file(QStringLiteral("cups")).toLocal8Bit() + ':' + m_oldPath);
+        // The files that ship with the program lie beside it.
+        SetProgramFilePath(kyxtest::programDir() + QStringLiteral("/XOQKYX"));
+        TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
+    }
+    ~Workstation()
+    {
+        qputenv("PATH", m_oldPath);
+        SetProgramFilePath(QString());
+        TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
+    }
+
+    kyxtest::HostSimProcess& Host() { return m_host; }
+    ModalAnswerer& Modals() { return m_modals; }
+    // The control that had the focus when the log-on showed.
+    QString LogOnFocus() const { return m_logOnFocus; }
+    QString DataRoot() const { return m_common + QStringLiteral("/XOQKYX"); }
+    QString Scratch(const QString& name) const { return m_scratch.file(name); }
+
+    // The printed jobs, oldest first.
+    QStringList Prints() const
+    {
+        QStringList files;
+        for (const QString& f : QDir(m_prints).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            files << m_prints + QLatin1Char('/') + f;
+        return files;
+    }
+
+    // The printer commands the program ran, one a line.
+    QString PrinterCalls() const
+    {
+        QFile log(m_prints + QStringLiteral("/calls.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+    }
+
+    // The SQLite files of the data root that hold that table.
+    QString DatabaseWith(const QString& table) const
+    {
+        QStringList todo{DataRoot()};
+        while (!todo.isEmpty()) {
+            const QDir dir(todo.takeFirst());
+            for (const QFileInfo& f : dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+                if (f.isDir()) {
+                    if (f.fileName() != QLatin1String("BASE")) // the empty tables new companies are made from
+                        todo << f.filePath();
+                } else if (f.fileName() == QLatin1String("Tables.sqlite") &&
+                           !Rows(f.filePath(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = ?"), {table})
+                                .isEmpty()) {
+                    return f.filePath();
+                }
+            }
+        }
+        return {};
+    }
+
+    // The log-on at start answered as the demo clerk types it.
+    void ExpectLogOn()
+    {
+        m_modals.Expect(QStringLiteral("dlgLogin"), {}, [this](QWidget* w) {
+            QWidget* focus = QApplication::focusWidget();
+            m_logOnFocus = focus != nullptr ? focus->objectName() : QString();
+            auto* user = w->findChild<QLineEdit*>(QStringLiteral("edtUserID"));
+            if (user != nullptr && user->text().isEmpty())
+                Type(user, QStringLiteral("CLERK1"), false);
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtPassword")), QStringLiteral("demo"), false);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+    }
+
+    // Starts the program as the clerk does (the demo company set up on first start), runs the journey once
+    // the main window shows, then closes the window; the program block's exit code.
+    int Run(const std::function<void(TfrmParent&)>& journey, TProgramHooks hooks = {})
+    {
+        ExpectLogOn();
+        TProgramBlock* running = nullptr;
+        hooks.runEventLoop = [&] {
+            TfrmParent* main = running->MainWindow();
+            if (main == nullptr || !WaitFor([main] { return main->isVisible(); }, 20000)) {
+                ADD_FAILURE() << "the main window did not show";
+                return 1;
+            }
+            QTest::qWait(200);
+            journey(*main);
+            main->close();
+            WaitFor([main] { return !main->isVisible(); }, 10000);
+            return 0;
+        };
+        TProgramBlock block(TProgramOptions::FromArguments({QStringLiteral("XOQKYX"), QStringLiteral("--demo")}),
+                            std::move(hooks));
+        running = &block;
+        return block.Run();
+    }
+
+private:
+    // `lp` copies the job's file into the capture folder; `lpstat` names one printer, the default.
+    void WriteFakeCups()
+    {
+        const QString bin = m_scratch.file(QStringLiteral("cups"));
+        QDir().mkpath(bin);
+        const auto script = [&](const QString& name, const QByteArray& body) {
+            const QString path = bin + QLatin1Char('/') + name;
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho \"$0 $*\" >> '" + m_prints.toLocal8Bit() + "/calls.log'\n" + body);
+            f.close();
+            f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+        };
+        script(QStringLiteral("lp"), "for a; do last=\"$a\"; done\n"
+                                     "n=$(ls '" + m_prints.toLocal8Bit() + "' | wc -l)\n"
+                                     "cp \"$last\" '" + m_prints.toLocal8Bit() + "'/job-$(printf %03d $n).pdf\n"
+                                     "echo \"request id is Journey-$n (1 file(s))\"\n");
+        script(QStringLiteral("lpstat"), "case \"$1\" in -d) echo 'system default destination: Journey';;"
+                                         " *) echo Journey;; esac\n");
+        script(QStringLiteral("lpoptions"), "echo 'InputSlot/Media Source: *Auto'\n");
+    }
+
+    kyxtest::ScratchDir m_scratch;
+    kyxtest::HostSimProcess m_host;
+    ModalAnswerer m_modals;
+    QString m_common, m_prints, m_runtime, m_logOnFocus;
+    QByteArray m_oldPath;
+};
+
+} // namespace journey

@@ -1,0 +1,101 @@
+// A two-step title and registration deal typed, saved, transmitted to completion and printed.
+#include "JourneyDeal.h"
+#include "Lib/validation/CDVEngine.h"
+#include "screens/entry/uCustomEntryForm.h"
+
+#include <QListWidget>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+// The fees the commit dialog showed, by column.
+QVariantMap FeesShown(QWidget* dialog)
+{
+    QVariantMap fees;
+    for (const char* column : {"LocalTax", "Fee1", "Fee2", "RegFee", "EFTAmount"})
+        if (auto* e = dialog->findChild<QLineEdit*>(QLatin1String(column)))
+            fees.insert(QLatin1String(column), e->text());
+    return fees;
+}
+
+TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
+{
+    Workstation ws;
+    QVariantMap afterSave, afterTransmit, feesShown;
+    QStringList errors;
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr) << "the entry screen did not open";
+        DealDesk::TypeDeal(entry);
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return desk.Row(QLatin1String(kControl)).value(QStringLiteral("Own1LastName")) == QLatin1String("CLERKSON"); });
+        afterSave = desk.Row(QLatin1String(kControl));
+        if (auto* form = dynamic_cast<TCustomEntryForm*>(entry); form != nullptr && form->MaintDDV() != nullptr) {
+            QStringList report;
+            form->MaintDDV()->Valid(&report);
+            std::cout << "engine: " << report.join(QLatin1Char('|')).toStdString() << " / "
+                      << form->MaintDDV()->Errors().join(QLatin1Char('|')).toStdString() << "\n";
+        }
+        // The host's dialogs: the commit dialog is accepted after its fees are read; what else the host
+        // asks is answered as a clerk who wants the deal done would.
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, [&](QWidget* w) {
+            feesShown = FeesShown(w);
+            Press(QStringLiteral("Accept"))(w);
+        });
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().ClearShown();
+        // The first step leaves the deal pending at the host; with the lien verified the second completes it.
+        EXPECT_EQ(desk.TransmitBothSteps(entry, QLatin1String(kControl)).join(QLatin1Char(' ')).toStdString(), "P R T");
+        // The certificate follows the host's answer without a further step.
+        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
+        QTest::qWait(300);
+        afterTransmit = desk.Row(QLatin1String(kControl));
+        errors = DealDesk::Errors(entry);
+    });
+    std::cout << "Status: " << afterTransmit.value(QStringLiteral("TransactionStatus")).toString().toStdString() << " " << afterTransmit.value(QStringLiteral("TransStatDesc")).toString().toStdString() << "\nShown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << "\nErrors:\n  "
+              << errors.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
+
+    // Every value typed is in the row, as saved and after the host's answer.
+    for (const Typed& t : TheDeal()) {
+        const QString column = QLatin1String(t.column);
+        EXPECT_EQ(Normal(afterSave.value(column), t.kind).toStdString(), t.stored) << "saved " << t.column;
+        EXPECT_EQ(Normal(afterTransmit.value(column), t.kind).toStdString(), t.stored) << "transmitted " << t.column;
+    }
+    // The fees stored are those the commit dialog showed.
+    ASSERT_FALSE(feesShown.isEmpty()) << "no commit dialog was shown";
+    for (auto it = feesShown.cbegin(); it != feesShown.cend(); ++it)
+        EXPECT_EQ(Normal(afterTransmit.value(it.key()), Stored::Money).toStdString(),
+                  Normal(it.value(), Stored::Money).toStdString())
+            << it.key().toStdString();
+    EXPECT_GT(afterTransmit.value(QStringLiteral("EFTAmount")).toDouble(), 0.0);
+
+    // The certificate printed without a further step; it names the owner and shows the fees; its barcode
+    // holds the row's values.
+    const QStringList prints = ws.Prints();
+    ASSERT_FALSE(prints.isEmpty()) << "nothing was printed; printer commands run:\n" << ws.PrinterCalls().toStdString();
+    QString text;
+    QStringList barcodes;
+    for (const QString& pdf : prints) {
+        text += PdfText(pdf);
+        const QString pages = ws.Scratch(QStringLiteral("pages-") + QFileInfo(pdf).baseName());
+        QDir().mkpath(pages);
+        barcodes += PdfBarcodes(pdf, pages);
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("CLERKSON"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("JANE"))) << "the owner's first name";
+    const QString total = Normal(afterTransmit.value(QStringLiteral("EFTAmount")), Stored::Money);
+    EXPECT_TRUE(text.contains(total)) << "the total " << total.toStdString() << " is printed";
+    ASSERT_FALSE(barcodes.isEmpty()) << "no PDF417 could be read back";
+    const QString code = barcodes.join(QLatin1Char('\n'));
+    for (const char* column : {"VehVIN", "Own1LastName", "VehMake", "VehYear"})
+        EXPECT_TRUE(code.contains(afterTransmit.value(QLatin1String(column)).toString().trimmed()))
+            << column << " in the barcode: " << code.toStdString();
+}
+
+} // namespace
