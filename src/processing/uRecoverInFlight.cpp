@@ -44,17 +44,11 @@ bool readEntries(const QString& path, QList<TInFlightEntry>& entries, QString& e
 
 bool writeEntries(const QString& path, const QList<TInFlightEntry>& entries, QString& error)
 {
-    if (entries.isEmpty()) {
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            error = QStringLiteral("%1 cannot be deleted.").arg(path);
-            return false;
-        }
-        return true;
-    }
-    QByteArray content;
+    // The same file road as the recovery list: one line per entry, no file when there is none.
+    QStringList lines;
     for (const TInFlightEntry& e : entries)
-        content += toCp1252(QStringList{e.control, e.recordType, e.time, e.station}.join(u'\t')) + "\r\n";
-    return WriteFileSafely(path, content, &error);
+        lines << QStringList{e.control, e.recordType, e.time, e.station}.join(u'\t');
+    return recoverfile::writeNumbers(path, lines, true, error);
 }
 
 // Runs fn on the in-flight entries under the recovery list's lock; writes them back when fn changed them.

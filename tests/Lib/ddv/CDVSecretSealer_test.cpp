@@ -2,10 +2,8 @@
 // installation's key does not, and an encryptor that is gone seals and opens nothing.
 #include "Lib/encryption/CDVEncBase.h"
 #include "Lib/encryption/CDVSecretSealer.h"
-#include "framework/cAppFolders.h"
-#include "framework/cIniFiles.h"
 #include "framework/cSecretSettings.h"
-#include "support/TestSupport.h"
+#include "framework/settings/WorkstationFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,15 +11,12 @@
 namespace
 {
 
-class SecretSealerTest : public ::testing::Test
+class SecretSealerTest : public WorkstationFixture
 {
 protected:
     void SetUp() override
     {
-        qunsetenv("KYX_COMMON_APPDATA");
-        SetCommonAppDataFolder(dir.file(QStringLiteral("common")));
-        SetProgramFilePath(dir.file(QStringLiteral("program/XOQKYX")));
-        ReleaseConfigINI();
+        WorkstationFixture::SetUp();
         here.SetKey(QByteArray(32, '\x11'));
         elsewhere.SetKey(QByteArray(32, '\x22'));
         here.OnLog = elsewhere.OnLog = [](const QString&) {};
@@ -29,14 +24,10 @@ protected:
     void TearDown() override
     {
         RegisterSecretSealer(nullptr);
-        ReleaseConfigINI();
-        SetCommonAppDataFolder({});
-        SetProgramFilePath({});
+        WorkstationFixture::TearDown();
     }
-    QByteArray iniBytes() const { return dir.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI")); }
     QString read() { return kyx::secrets::ReadSecret(ConfigINI(), QStringLiteral("SupportKey"), QStringLiteral("-")); }
 
-    kyxtest::ScratchDir dir;
     TCDVEncBase here;
     TCDVEncBase elsewhere;
 };
