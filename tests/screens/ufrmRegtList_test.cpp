@@ -22,9 +22,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using kyx::db::Session;
@@ -529,4 +532,29 @@ TEST_F(RegtListTest, ThePollSkipsItsTurnWhileAHostExchangeIsOpen)
         EXPECT_EQ(imported, 0);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return imported > 0; }, 2500));
+}
+
+// Ctrl+F4 in the main window is the list's Exit: the list and its MDI window close, the key claimed once.
+TEST_F(RegtListTest, CtrlF4ClosesTheListInsideTheMainWindow)
+{
+    Open();
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    TfrmRegtList* form = list.release(); // from here on its window owns it
+    QPointer<QWidget> screen = form;
+    QPointer<QMdiSubWindow> window = area->addSubWindow(form);
+    window->showMaximized();
+    form->AdoptSubWindow();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    guitest::Focus(form->Grid());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    for (int i = 0; i < 20 && window != nullptr; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(screen == nullptr || !screen->isVisible()) << "the list is still open";
+    EXPECT_TRUE(window == nullptr) << "its MDI window stayed";
+    delete window.data();
 }

@@ -4,10 +4,13 @@
 #include "framework/gui/cFormMan.h"
 #include "framework/gui/uCustomDialog.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QSet>
 
 TCustomChildForm::TCustomChildForm(QWidget* parent)
     : TCustomKyxForm(parent), m_layout(new QHBoxLayout(this)), m_pnlNav(new QFrame(this)), m_actions(new QObject(this))
@@ -92,6 +95,7 @@ void TCustomChildForm::BindSubWindow(QMdiSubWindow* sub)
     m_subObject = sub;
     sub->setAttribute(Qt::WA_DeleteOnClose); // closing always frees the screen
     sub->setWindowTitle(windowTitle());
+    YieldWindowKeysToScreen(sub);
     QObject::connect(sub, &QMdiSubWindow::windowStateChanged, this,
                      [this](Qt::WindowStates before, Qt::WindowStates now) {
                          const bool was = before & Qt::WindowActive;
@@ -102,6 +106,30 @@ void TCustomChildForm::BindSubWindow(QMdiSubWindow* sub)
                              Deactivate();
                      });
     sub->showMaximized();
+}
+
+// The MDI window's own menu (Close on Ctrl+F4 among it) must not hold a key that one of the screen's actions
+// holds: the two would cancel each other out and the key would do nothing. The screen's action wins, so that
+// Exit closes the screen its own way (with its close question); the window keeps the keys no action claims.
+void TCustomChildForm::YieldWindowKeysToScreen(QMdiSubWindow* sub)
+{
+    QMenu* menu = sub->systemMenu();
+    if (menu == nullptr)
+        return;
+    QSet<QKeySequence> screenKeys;
+    for (const QAction* a : findChildren<QAction*>()) {
+        for (const QKeySequence& key : a->shortcuts())
+            screenKeys.insert(key);
+    }
+    for (QAction* a : menu->actions()) {
+        QList<QKeySequence> kept;
+        for (const QKeySequence& key : a->shortcuts()) {
+            if (!screenKeys.contains(key))
+                kept << key;
+        }
+        if (kept.size() != a->shortcuts().size())
+            a->setShortcuts(kept);
+    }
 }
 
 void TCustomChildForm::Activate()

@@ -57,6 +57,7 @@ protected:
 private:
     void PlaceInMdiArea();
     void BindSubWindow(QMdiSubWindow* sub);
+    void YieldWindowKeysToScreen(QMdiSubWindow* sub);
 
     QHBoxLayout* m_layout;
     QPointer<QFrame> m_pnlNav; // gone when a navigation pane it was lent to went first

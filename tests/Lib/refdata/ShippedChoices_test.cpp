@@ -80,7 +80,7 @@ protected:
 
 } // namespace
 
-// The combos that came up empty: insurer name and code, lienholder FIN# and name, Dealer Owned.
+// The combos that came up empty: insurer name and code, lienholder FIN# and name, Dealer Owned, the make.
 TEST_F(ShippedChoices, EveryChoiceOfTheEntryScreenOffersItems)
 {
     const struct {
@@ -96,6 +96,7 @@ TEST_F(ShippedChoices, EveryChoiceOfTheEntryScreenOffersItems)
         {"OwnCheck", "Y"},
         {"OwnCheck", "N"},
         {"PlateTagCode", "NR"},
+        {"VehMake", "HOND"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
@@ -114,6 +115,24 @@ TEST_F(ShippedChoices, EveryChoiceOfTheEntryScreenOffersItems)
         EXPECT_EQ(list->ComboType(), cbtEditable) << column;
     }
     EXPECT_TRUE(CDVErrorLog::Instance().Lines().isEmpty()) << CDVErrorLog::Instance().Lines().join(u'\n').toStdString();
+}
+
+// The make is kept as the state's make code, the only value its rule accepts: the list offers every make of the
+// shipped make table, each name beside its code, so that the clerk can find a make by its name.
+TEST_F(ShippedChoices, TheMakeListShowsEachMakesNameBesideItsCode)
+{
+    const TCDVComboItem* list = lists.LookupListByName(ListOfColumn(QStringLiteral("VehMake")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ComboType(), cbtShowCode);
+    const QStringList rows = Rows(folders.TblsPath, QStringLiteral("Make"), QStringLiteral("DMVMakeCode, FullName"));
+    ASSERT_GE(rows.size(), 50);
+    EXPECT_EQ(list->Count(), rows.size());
+    for (const QString& row : rows) {
+        const QString code = row.section(u'|', 0, 0), name = row.section(u'|', 1);
+        EXPECT_EQ(list->GetDesc(code), name) << code.toStdString();
+    }
+    EXPECT_EQ(list->GetDesc(QStringLiteral("HOND")), QStringLiteral("HONDA"));
+    EXPECT_EQ(list->GetCode(QStringLiteral("HONDA")), QStringLiteral("HOND"));
 }
 
 // The saved insurers and lienholders a fresh installation holds are a sample set, marked as such in every name.

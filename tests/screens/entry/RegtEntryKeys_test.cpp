@@ -19,7 +19,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBox>
@@ -210,8 +212,9 @@ TEST_F(RegtEntryTest, ANewDealHasTheFocusOnItsFirstField)
     EXPECT_EQ(Named(Focused()), QStringLiteral("edtVehVIN"));
 }
 
-// Inside the main window every key of the menu bar, the navigation pane, the screen's tool bar and the pages
-// a deal shows is one key: for each deal type of the shipped profile (the lessee page shown too).
+// Inside the main window every key of the menu bar, the navigation pane, the screen's tool bar, the pages a
+// deal shows and the MDI window that holds the screen is one key: for each deal type of the shipped profile
+// (the lessee page shown too).
 TEST_F(RegtEntryTest, EveryKeyOfTheMainWindowIsUniqueWithTheScreenOpen)
 {
     scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
@@ -225,9 +228,22 @@ TEST_F(RegtEntryTest, EveryKeyOfTheMainWindowIsUniqueWithTheScreenOpen)
     }
     form = new TfrmRegtEntry(process.get());
     main.MdiArea()->addSubWindow(form)->showMaximized();
+    form->AdoptSubWindow(); // as the action hub binds the window it made
     main.show();
     form->AddControls(&lines);
     const auto keyOf = [](const QString& caption) { return QKeySequence::mnemonic(caption); };
+    // Every key an action or shortcut of the window holds besides the mnemonics: the screen's Exit (Ctrl+F4)
+    // and the MDI window's own menu (Close on Ctrl+F4) among them.
+    const auto heldKeys = [&](std::map<QString, QStringList>& owners) {
+        for (QAction* a : main.findChildren<QAction*>()) {
+            for (const QKeySequence& key : a->shortcuts()) {
+                if (key[0].keyboardModifiers() != Qt::AltModifier)
+                    owners[key.toString()] << QStringLiteral("action ") + a->objectName() + u' ' + a->text();
+            }
+        }
+        for (QShortcut* s : main.findChildren<QShortcut*>())
+            owners[s->key().toString()] << QStringLiteral("shortcut ") + s->objectName();
+    };
     for (int row = 0; row < types.size(); ++row) {
         form->clbControls()->setCurrentRow(row);
         QApplication::processEvents();
@@ -246,6 +262,7 @@ TEST_F(RegtEntryTest, EveryKeyOfTheMainWindowIsUniqueWithTheScreenOpen)
                     owners[key.toString()] << QStringLiteral("action ") + a->objectName();
             }
         }
+        heldKeys(owners);
         QTabWidget* tabs = form->pgcRegiEnt();
         tabs->setTabVisible(tabs->indexOf(form->Page(QStringLiteral("tbsLessee"))), true);
         for (int i = 0; i < tabs->count(); ++i) {
@@ -273,5 +290,43 @@ TEST_F(RegtEntryTest, EveryKeyOfTheMainWindowIsUniqueWithTheScreenOpen)
             << menu->title().toStdString() << ": " << keys.join(u',').toStdString();
     }
     delete form;
+    form = nullptr;
+}
+
+// Ctrl+F4 in the main window is the screen's Exit: the screen closes its own way (a typed change is kept) and
+// takes its MDI window along; no key is claimed twice on the way.
+TEST_F(RegtEntryTest, CtrlF4ClosesTheScreenInsideTheMainWindow)
+{
+    TCustomParentForm main;
+    main.Configure(kyx::IniFile(kyxtest::programDir() + QStringLiteral("/XOQKYX.ini")));
+    deal(QStringLiteral("X1"), {QStringLiteral("VehColor=TR2"), QStringLiteral("OwnAddress1=1 MAIN ST")});
+    const QStringList lines{QStringLiteral("X1=FALSE")};
+    form = new TfrmRegtEntry(process.get());
+    QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
+    sub->showMaximized();
+    form->AdoptSubWindow();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    form->AddControls(&lines);
+    form->pgcRegiEnt()->setCurrentWidget(form->Page(QStringLiteral("tbsOwner")));
+    auto* address = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtOwnerAddress1")));
+    guitest::Focus(address);
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("7 PINE ST"));
+    QPointer<QWidget> screen = form, window = sub;
+    WarningLog warnings;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    for (int i = 0; i < 20 && window != nullptr; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(warnings.Lines().filter(QStringLiteral("Ambiguous")).isEmpty())
+        << warnings.Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(screen == nullptr || !screen->isVisible()) << "the screen is still open";
+    EXPECT_TRUE(window == nullptr) << "its MDI window stayed";
+    EXPECT_TRUE(main.MdiArea()->subWindowList().isEmpty());
+    ASSERT_TRUE(hasRow(QStringLiteral("X1")));
+    EXPECT_EQ(field("OwnAddress1"), QStringLiteral("7 PINE ST"));
+    delete screen.data(); // still there only when the key failed; the main window goes first otherwise
     form = nullptr;
 }
