@@ -152,9 +152,9 @@ void TdmProcess::SetUpEngines()
     ddvInq.setObjectName(QStringLiteral("ddvInq"));
     ddvRegT.SetTable(tblRegT->CDVDataSet());
     ddvInq.SetTable(tblInq->CDVDataSet());
-    ddvRegT.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
+    ddvRegT.OnRecordValidationReport = [this](TCDV* engine, ICDVDataSet* ds, int fails) {
         if (ds != nullptr)
-            RegtValidationReport(*tblRegT, fails);
+            RegtValidationReport(*tblRegT, fails, engine);
     };
     ddvInq.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
         if (ds != nullptr)

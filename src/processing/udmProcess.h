@@ -167,7 +167,8 @@ public:
 
     // ---- the validation engines' glue and new registrations
     // Moves the status letter of a row being edited after a rule pass of the registration (inquiry) engine.
-    void RegtValidationReport(kyx::db::Dataset& DataSet, int FailCount) const;
+    // The lien verification is read from Sender, the engine whose pass it was, when one is given.
+    void RegtValidationReport(kyx::db::Dataset& DataSet, int FailCount, const TCDV* Sender = nullptr) const;
     void InqValidationReport(kyx::db::Dataset& DataSet, int FailCount) const;
     // The value a rule profile's map gives for value, read against the current registration row.
     QString RegTMapTranslate(const QString& aMap, const QString& aValue) const;

@@ -6,6 +6,7 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "platform/db/Query.h"
 #include "Lib/validation/CDVCommaText.h"
+#include "Lib/validation/CDVValues.h"
 #include "platform/ui/DialogService.h"
 #include "processing/ProcessContext.h"
 #include "processing/udmProcess.h"
@@ -31,6 +32,15 @@ void setStatus(db::Dataset& row, const TTransStatus& status, const QString& lett
     row.FieldByName(textField)->SetAsString(status.TextString());
 }
 
+// The lien verification as the engine sees it. A check box tells the engine its value when it is ticked but
+// writes the row only when the clerk leaves it, and the pass its tick starts is the one that moves the status:
+// the stored value would still be the old one then.
+QString engineLienCheck(const db::Dataset& row, const TCDV* engine)
+{
+    const TCDVField* field = engine != nullptr ? engine->FieldByName(QStringLiteral("LienCheck")) : nullptr;
+    return field != nullptr ? CDVVarToStr(field->DataFieldValue()) : text(row, "LienCheck");
+}
+
 bool editing(const db::Dataset& row)
 {
     return row.State() == db::dsEdit || row.State() == db::dsInsert;
@@ -54,12 +64,12 @@ QString ownerType(const QString& value, const QString& dealType, bool first)
 
 } // namespace
 
-void TdmProcess::RegtValidationReport(db::Dataset& DataSet, int FailCount) const
+void TdmProcess::RegtValidationReport(db::Dataset& DataSet, int FailCount, const TCDV* Sender) const
 {
     if (!editing(DataSet))
         return;
     const QChar letter = GetChar(text(DataSet, "TransactionStatus"));
-    const bool lienCheck = text(DataSet, "LienCheck") == u"Y";
+    const QString lien = engineLienCheck(DataSet, Sender);
     const TTransStatus* next = nullptr;
     if (FailCount > 0) {
         if (letter == u'N')
@@ -73,10 +83,10 @@ void TdmProcess::RegtValidationReport(db::Dataset& DataSet, int FailCount) const
     } else if (letter == u'J') {
         next = &IS_RPEND;
     } else if (letter == u'E') {
-        next = lienCheck ? &IS_READY : &IS_PEND;
-    } else if (letter == u'P' && lienCheck) {
+        next = lien == u"Y" ? &IS_READY : &IS_PEND;
+    } else if (letter == u'P' && lien == u"Y") {
         next = &IS_READY;
-    } else if (letter == u'R' && text(DataSet, "LienCheck") == u"N") {
+    } else if (letter == u'R' && lien == u"N") {
         next = &IS_PEND;
     }
     if (next != nullptr)

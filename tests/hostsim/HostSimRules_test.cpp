@@ -6,6 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "processing/CParse.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace kyx;
@@ -27,6 +28,7 @@ struct Deal {
     QString titleNum;
     QString plate, weightClass;
     QString certificate;
+    QString dealType;
 
     QString text() const
     {
@@ -35,7 +37,7 @@ struct Deal {
                        {},
                        {},
                        section({{3, control}, {6, weightClass}, {15, "500000"}, {20, "2000000"}, {26, certificate}}),
-                       section({{5, vin}}),
+                       section({{5, vin}, {33, dealType}}),
                        section({{2, "20260531"}, {5, plate}, {14, "PC"}}),
                        {},
                        QStringLiteral("~~~~A;O1|||~")});
@@ -211,6 +213,41 @@ TEST_F(HostSimRulesTest, PendingThenCompleteThenRecoveredAndBackedOut)
     QFile inv(host.scratch(QStringLiteral("inv")));
     ASSERT_TRUE(inv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(inv.readAll().startsWith("KYX1000:"));
+}
+
+// The completing answer carries what the certificate prints from the host; the pending one issues no WID.
+TEST_F(HostSimRulesTest, ACompletedDealGetsItsWidTransactionOwnerAndProcessor)
+{
+    Deal pend;
+    pend.type = QStringLiteral("PEND");
+    pend.dealType = QStringLiteral("TR2");
+    EXPECT_EQ(value(exchange(pend.text(), rtTitle), "Certificate"), QString());
+    Deal regt = pend;
+    regt.type = QStringLiteral("REGT");
+    const QStringList a = exchange(regt.text(), rtTitle);
+    const QString wid = value(a, "Certificate");
+    EXPECT_EQ(wid.size(), 18) << wid.toStdString();
+    EXPECT_TRUE(wid.startsWith(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))) << wid.toStdString();
+    EXPECT_EQ(value(a, "OwnDwellAddr1"), QStringLiteral("TITLE AND REGISTRATION"));
+    EXPECT_EQ(value(a, "OwnLocAddress1"), QStringLiteral("PUBLIC JOHN"));
+    EXPECT_EQ(value(a, "OwnLocAddress2"), QString());
+    EXPECT_EQ(value(a, "OwnLocCity"), QStringLiteral("CLERK1"));
+    // The WID finds the deal again.
+    const QStringList found = exchange(
+        record({section({{1, "PA01"}, {2, "DEMO01"}, {6, "RCVR"}}), {}, {}, {}, section({{26, wid}})}), rtTitle);
+    EXPECT_EQ(value(found, "Control"), QStringLiteral("10000001"));
+
+    // Another deal gets another number; a name longer than one field goes on in the second, a blank at the
+    // cut marked "*".
+    Deal other = regt;
+    other.control = QStringLiteral("10000002");
+    other.vin = QStringLiteral("1HGCM82633A004353");
+    other.last = QString(29, QLatin1Char('A'));
+    other.first = QStringLiteral("JOHN");
+    const QStringList b = exchange(other.text(), rtTitle);
+    EXPECT_NE(value(b, "Certificate"), wid);
+    EXPECT_EQ(value(b, "OwnLocAddress1"), QString(29, QLatin1Char('A')) + QLatin1Char('*'));
+    EXPECT_EQ(value(b, "OwnLocAddress2"), QStringLiteral("JOHN"));
 }
 
 TEST_F(HostSimRulesTest, AnAmendmentChangesTheHostsCopy)

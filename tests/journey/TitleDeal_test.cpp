@@ -91,11 +91,24 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
     EXPECT_TRUE(text.contains(QStringLiteral("JANE"))) << "the owner's first name";
     const QString total = Normal(afterTransmit.value(QStringLiteral("EFTAmount")), Stored::Money);
     EXPECT_TRUE(text.contains(total)) << "the total " << total.toStdString() << " is printed";
+    // What the host filled in on completion: the WID number (printed in groups) and the transaction.
+    const QString wid = afterTransmit.value(QStringLiteral("Certificate")).toString().trimmed();
+    ASSERT_EQ(wid.size(), 18) << "the host's WID number: " << wid.toStdString();
+    const QString grouped = wid.left(5) + u' ' + wid.mid(5, 4) + u' ' + wid.mid(9, 6) + u' ' + wid.mid(15);
+    EXPECT_TRUE(text.contains(grouped)) << "the WID " << grouped.toStdString() << " is printed";
+    const QString transaction = afterTransmit.value(QStringLiteral("OwnDwellAddr1")).toString().trimmed();
+    EXPECT_FALSE(transaction.isEmpty()) << "the host names the transaction";
+    EXPECT_TRUE(text.contains(QStringLiteral("Transaction:")) && text.contains(transaction))
+        << "the transaction " << transaction.toStdString() << " is printed";
     ASSERT_FALSE(barcodes.isEmpty()) << "no PDF417 could be read back";
     const QString code = barcodes.join(QLatin1Char('\n'));
-    for (const char* column : {"VehVIN", "Own1LastName", "VehMake", "VehYear"})
+    for (const char* column : {"VehVIN", "Own1LastName", "VehMake"})
         EXPECT_TRUE(code.contains(afterTransmit.value(QLatin1String(column)).toString().trimmed()))
             << column << " in the barcode: " << code.toStdString();
+    // The barcode's year element holds the model year's last two digits.
+    const QString year = afterTransmit.value(QStringLiteral("VehYear")).toString().trimmed();
+    EXPECT_TRUE(code.contains(QStringLiteral("\nVAL") + year.mid(2, 2) + u'\n'))
+        << "VehYear " << year.toStdString() << " in the barcode: " << code.toStdString();
 }
 
 } // namespace

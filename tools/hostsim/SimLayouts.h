@@ -19,6 +19,7 @@ constexpr int MessageWidth = 80;
 namespace reg
 {
 constexpr int Memo = 9;
+constexpr Pos UserID{1, 4};
 constexpr Pos TitleNum{1, 9};
 constexpr Pos XOQRef{1, 12};
 constexpr Pos EFTAmount{1, 14};
@@ -28,8 +29,12 @@ constexpr Pos Own1Type{2, 5};
 constexpr Pos Own2FirstName{2, 7};
 constexpr Pos Own2LastName{2, 9};
 constexpr Pos Own2Type{2, 10};
+constexpr Pos OwnDwellAddr1{2, 27};
 constexpr Pos OwnA1MiddleName{2, 32};
 constexpr Pos OwnA2MiddleName{2, 34};
+constexpr Pos OwnLocAddress1{2, 36};
+constexpr Pos OwnLocAddress2{2, 37};
+constexpr Pos OwnLocCity{2, 38};
 constexpr Pos LeaseName{4, 1};
 constexpr Pos Control{5, 3};
 constexpr Pos VehicleClass{5, 6};
@@ -39,6 +44,7 @@ constexpr Pos DockTax{5, 22};
 constexpr Pos LocalTax{5, 23};
 constexpr Pos Certificate{5, 26};
 constexpr Pos VehVIN{6, 5};
+constexpr Pos VehColor{6, 33};
 constexpr Pos PlateExpDate{7, 2};
 constexpr Pos Plate{7, 5};
 constexpr Pos Unsticker{7, 7};

@@ -3,6 +3,9 @@
 #include "SimLayouts.h"
 #include "SimRules.h"
 
+#include <QHash>
+#include <QPair>
+
 namespace hostsim
 {
 namespace
@@ -34,6 +37,35 @@ QString joinName(const QString& first, const QString& middle, const QString& las
             parts << p;
     }
     return parts.join(QLatin1Char(' '));
+}
+
+// The host's wording of a deal type for the certificate's "Transaction:" line.
+QString transactionText(const QString& dealType)
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("TR1"), QStringLiteral("TITLE AND REGISTRATION")},
+        {QStringLiteral("TR2"), QStringLiteral("TITLE AND REGISTRATION")},
+        {QStringLiteral("TO"), QStringLiteral("TITLE ONLY")},
+        {QStringLiteral("RO"), QStringLiteral("REGISTRATION ONLY")},
+        {QStringLiteral("NR"), QStringLiteral("TEMPORARY IN-TRANSIT")},
+        {QStringLiteral("CT"), QStringLiteral("CORRECT NAME/ADDRESS")},
+        {QStringLiteral("DT"), QStringLiteral("DUPLICATE TITLE")},
+        {QStringLiteral("ST"), QStringLiteral("SALVAGE TITLE")},
+        {QStringLiteral("LM"), QStringLiteral("LIEN MAINTENANCE")},
+    };
+    return texts.value(dealType.trimmed(), QStringLiteral("REGISTRATION"));
+}
+
+// A text that continues in a second field: a blank at the end of the first part or at the start of the second
+// travels as "*", which the receiver turns back into a blank.
+QPair<QString, QString> splitField(const QString& text, int firstLength, int secondLength)
+{
+    QString first = text.left(firstLength), second = text.mid(firstLength, secondLength);
+    if (first.size() == firstLength && first.endsWith(QLatin1Char(' ')))
+        first.back() = QLatin1Char('*');
+    if (second.size() > 1 && second.startsWith(QLatin1Char(' ')))
+        second.front() = QLatin1Char('*');
+    return {first, second};
 }
 
 struct ItemField {
@@ -112,6 +144,23 @@ void SimRules::writeFees(SimRecord& r) const
     r.set(reg::Fee2, centsText(TitleFee));
     r.set(reg::RegFee, centsText(LocalFee));
     r.set(reg::EFTAmount, centsText(tax + MotorVehicleFee + TitleFee + LocalFee));
+}
+
+// What a completed deal's certificate prints from the host: the WID number (a record that already carries one
+// keeps it), the transaction, the owner as the host names it (30 + 30 characters) and who processed it.
+void SimRules::writeCompletion(SimRecord& r) const
+{
+    if (r.get(reg::Certificate).trimmed().isEmpty())
+        r.set(reg::Certificate, m_state.nextCertificate());
+    r.set(reg::OwnDwellAddr1, transactionText(r.get(reg::VehColor)));
+    const bool lease = r.get(reg::Own1Type) == QLatin1String("L");
+    const QString owner = lease ? r.get(reg::LeaseName).trimmed()
+                                : joinName(r.get(reg::Own1LastName).trimmed(), r.get(reg::Own1FirstName).trimmed(),
+                                           r.get(reg::OwnA1MiddleName).trimmed());
+    const auto [first, second] = splitField(owner, 30, 30);
+    r.set(reg::OwnLocAddress1, first);
+    r.set(reg::OwnLocAddress2, second);
+    r.set(reg::OwnLocCity, r.get(reg::UserID).left(20));
 }
 
 // NMVTIS data: group 3 lists "offset|length" pairs that cut the lines out of group 4 onwards.
@@ -229,6 +278,8 @@ SimAnswer SimRules::pendOrComplete(SimRecord& r, bool complete)
         return refused(r, QStringLiteral("1"), problems);
     const QString kind = complete ? QStringLiteral("REGT") : QStringLiteral("PEND");
     writeFees(r); // the fees charged, as the preliminary answer showed them
+    if (complete)
+        writeCompletion(r);
     r.set(reg::XOQRef, m_state.nextHostReference());
     stamp(r, reg::Section9, kind, control);
     SimAnswer answer = accepted(r, QStringLiteral("0"));

@@ -42,6 +42,7 @@ private:
     QString reserve(const QString& company, const QString& type, const QString& control, const QString& wanted);
     void writeFees(SimRecord& r) const;
     void writeNmvtis(SimRecord& r, const QString& vin) const;
+    void writeCompletion(SimRecord& r) const;
 
     // Inquiry records.
     SimAnswer inquiry(SimRecord& r);

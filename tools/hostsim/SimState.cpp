@@ -447,4 +447,14 @@ QString SimState::nextHostReference()
     return QStringLiteral("H%1").arg(n, 7, 10, QLatin1Char('0'));
 }
 
+QString SimState::nextCertificate()
+{
+    exec(QStringLiteral("INSERT OR IGNORE INTO counters (name, value) VALUES ('certificate', 0)"));
+    exec(QStringLiteral("UPDATE counters SET value = value + 1 WHERE name = 'certificate'"));
+    QSqlQuery q(db());
+    q.exec(QStringLiteral("SELECT value FROM counters WHERE name = 'certificate'"));
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 1;
+    return today() + QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
+
 } // namespace hostsim

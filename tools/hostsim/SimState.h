@@ -113,6 +113,8 @@ public:
 
     // The next host reference number of accepted transactions ("H0000001").
     QString nextHostReference();
+    // The next certificate (WID) number of a completed deal: the date and a running number, 18 digits.
+    QString nextCertificate();
 
 private:
     // Prepares sql on q, binds values in order and runs it.

@@ -68,6 +68,34 @@ TEST_F(ValidationGlueTest, RulePassMovesTheStatusLetter)
     }
 }
 
+// The check box reports its value to the engine when it is ticked, and writes it into the row only when the
+// clerk leaves it: the pass that the tick starts must judge the lien by the engine's value, not the stored one.
+TEST_F(ValidationGlueTest, TickingLienVerifiedMovesThePendingDealAtOnce)
+{
+    const struct {
+        const char* letter;
+        const char* stored;
+        const char* ticked;
+        const char* expected;
+    } cases[] = {
+        {"P", "N", "Y", "R"},
+        {"R", "Y", "N", "P"},
+        {"E", "N", "Y", "R"},
+        {"P", "Y", "N", "P"},
+    };
+    for (const auto& c : cases) {
+        db::Dataset& t = row({QStringLiteral("TransactionStatus=") + QLatin1String(c.letter),
+                              QStringLiteral("LienCheck=") + QLatin1String(c.stored)});
+        process->ddvRegT.SetActive(true);
+        process->ddvRegT.ValidateUIField(QStringLiteral("LienCheck"), QLatin1String(c.ticked), true);
+        EXPECT_EQ(t.FieldByName(QStringLiteral("TransactionStatus"))->AsString(), QLatin1String(c.expected))
+            << c.letter << " " << c.stored << " ticked " << c.ticked;
+        EXPECT_EQ(t.FieldByName(QStringLiteral("LienCheck"))->AsString(), QLatin1String(c.stored))
+            << "the box writes the row itself";
+        process->ddvRegT.SetActive(false);
+    }
+}
+
 TEST_F(ValidationGlueTest, MapsTranslateAgainstTheRow)
 {
     const struct {
