@@ -118,12 +118,13 @@ TEST_F(ShippedChoices, EveryChoiceOfTheEntryScreenOffersItems)
 }
 
 // The make is kept as the state's make code, the only value its rule accepts: the list offers every make of the
-// shipped make table, each name beside its code, so that the clerk can find a make by its name.
-TEST_F(ShippedChoices, TheMakeListShowsEachMakesNameBesideItsCode)
+// shipped make table by its code, with the make's name as the code's description.
+TEST_F(ShippedChoices, TheMakeListOffersEveryMakeByCodeAndKeepsAnUnknownMake)
 {
     const TCDVComboItem* list = lists.LookupListByName(ListOfColumn(QStringLiteral("VehMake")));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->ComboType(), cbtShowCode);
+    // Editable: binding the list does not clear a make that is not a code of the table (an imported one).
+    EXPECT_EQ(list->ComboType(), cbtEditable);
     const QStringList rows = Rows(folders.TblsPath, QStringLiteral("Make"), QStringLiteral("DMVMakeCode, FullName"));
     ASSERT_GE(rows.size(), 50);
     EXPECT_EQ(list->Count(), rows.size());
