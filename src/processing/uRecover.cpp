@@ -36,20 +36,28 @@ QString numberOf(const QString& entry)
 namespace recoverfile
 {
 
-// The numbers in the file, in order, once each; an absent file has none.
-bool readNumbers(const QString& path, QStringList& numbers, QString& error)
+bool readLines(const QString& path, QStringList& lines, QString& error)
 {
-    numbers.clear();
+    lines.clear();
     if (!QFile::exists(path))
         return true;
     QByteArray bytes;
     if (!ReadTextFileBytes(path, &bytes, &error))
         return false;
     for (const QByteArray& line : bytes.split('\n')) {
-        const QString number = fromCp1252(line).trimmed();
-        if (!number.isEmpty() && !numbers.contains(number))
-            numbers << number;
+        const QString text = fromCp1252(line).trimmed();
+        if (!text.isEmpty())
+            lines << text;
     }
+    return true;
+}
+
+// The numbers in the file, in order, once each; an absent file has none.
+bool readNumbers(const QString& path, QStringList& numbers, QString& error)
+{
+    if (!readLines(path, numbers, error))
+        return false;
+    numbers.removeDuplicates();
     return true;
 }
 

@@ -81,9 +81,11 @@ bool WithRecoverFileLock(const QString& folder, const std::function<bool(const Q
                          QString& error);
 
 // The numbers of a recovery list file, in order, once each (an absent file has none); and writing them (a queue
-// without entries deletes the file). The caller holds the list's lock.
+// without entries deletes the file). readLines: the file's non-empty lines as they stand, trimmed (the in-flight
+// notes share the file road). The caller holds the list's lock.
 namespace recoverfile
 {
+bool readLines(const QString& path, QStringList& lines, QString& error);
 bool readNumbers(const QString& path, QStringList& numbers, QString& error);
 bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmpty, QString& error);
 } // namespace recoverfile

@@ -2,13 +2,10 @@
 // (control, record type, UTC time, workstation, separated by tabs; CR LF), changed only under the recovery
 // list's lock and always written through a synced temporary file that replaces the old one.
 #include "platform/text/CaseInsensitivePath.h"
-#include "platform/text/Cp1252.h"
-#include "platform/text/SafeFile.h"
 #include "processing/uRecover.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QSysInfo>
 
 using namespace kyx;
@@ -27,13 +24,11 @@ QString station()
 bool readEntries(const QString& path, QList<TInFlightEntry>& entries, QString& error)
 {
     entries.clear();
-    if (!QFile::exists(path))
-        return true;
-    QByteArray bytes;
-    if (!ReadTextFileBytes(path, &bytes, &error))
+    QStringList lines;
+    if (!recoverfile::readLines(path, lines, error))
         return false;
-    for (const QByteArray& line : bytes.split('\n')) {
-        const QStringList parts = fromCp1252(line).trimmed().split(u'\t');
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(u'\t');
         if (parts.value(0).trimmed().isEmpty())
             continue;
         entries << TInFlightEntry{parts.value(0).trimmed(), parts.value(1).trimmed(), parts.value(2).trimmed(),
