@@ -2,6 +2,7 @@
 // A company with the registration, archive and staging tables of the shipped dictionary, a small ZIP table, the
 // transaction module for the numbering, and the deal-import module reading test settings.
 #include "Lib/encryption/CDVEncBase.h"
+#include "integration/BufferLineFormat.h"
 #include "integration/ImportSelection.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Schema.h"
@@ -15,6 +16,15 @@
 
 namespace kyxtest
 {
+
+// One buffer line of name and value items, as a plug-in writes it.
+inline QString BufferLine(std::initializer_list<std::pair<const char*, const char*>> items)
+{
+    std::vector<std::pair<std::string, std::string>> v;
+    for (const auto& [k, val] : items)
+        v.emplace_back(k, val);
+    return QString::fromStdString(kyx::import::JoinBufferItems(v));
+}
 
 class ImportTest : public ::testing::Test
 {
@@ -60,57 +70,54 @@ protected:
         settings.CompanyDealerCode = QStringLiteral("D1234");
         settings.ProductVersion = QStringLiteral("KYX 1.0a");
         settings.ShowImportedRecords = false;
-        import->SettingsSource = [this] { return settings;
-    };
-    import->LogLine = [this](const QString& line) { log << line;
+        import->SettingsSource = [this] { return settings; };
+        import->LogLine = [this](const QString& line) { log << line; };
+    }
+
+    void TearDown() override
+    {
+        TDialogService::Instance().Reset();
+    }
+
+    void writeBuffer(const QStringList& lines)
+    {
+        dir.write(QStringLiteral("company/FBuffer.txt"), lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    }
+    QStringList bufferLines() const
+    {
+        return TImportBufferFile::SplitText(dir.read(QStringLiteral("company/FBuffer.txt")));
+    }
+    bool bufferExists() const
+    {
+        return QFile::exists(company + QStringLiteral("FBuffer.txt"));
+    }
+
+    // The stored value of a column of the registration with that control ("<none>" when there is no such row).
+    QString column(const QString& control, const QString& name, const QString& table = QStringLiteral("Regt"))
+    {
+        const QVariant count = session.SelectValue(QStringLiteral("select count(*) from %1 where Control = :c").arg(table),
+                                                   {control}, kyx::db::Session::dbCompany);
+        if (count.toInt() == 0)
+            return QStringLiteral("<none>");
+        return session
+            .SelectValue(QStringLiteral("select %1 from %2 where Control = :c").arg(name, table), {control},
+                         kyx::db::Session::dbCompany)
+            .toString();
+    }
+    int rowCount(const QString& table = QStringLiteral("Regt"))
+    {
+        return session.SelectValue(QStringLiteral("select count(*) from %1").arg(table), {}, kyx::db::Session::dbCompany)
+            .toInt();
+    }
+
+    ScratchDir dir;
+    QString company, tbls, importDir, importPath;
+    kyx::db::Session session;
+    TCDVEncBase encryptor;
+    std::unique_ptr<TdmProcess> process;
+    std::unique_ptr<TdmdImport> import;
+    TImportSettings settings;
+    QStringList log;
 };
-} // namespace kyxtest
-
-void TearDown() override
-{
-    TDialogService::Instance().Reset();
-}
-
-void writeBuffer(const QStringList& lines)
-{
-    dir.write(QStringLiteral("company/FBuffer.txt"), lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
-}
-QStringList bufferLines() const
-{
-    return TImportBufferFile::SplitText(dir.read(QStringLiteral("company/FBuffer.txt")));
-}
-bool bufferExists() const
-{
-    return QFile::exists(company + QStringLiteral("FBuffer.txt"));
-}
-
-// The stored value of a column of the registration with that control ("<none>" when there is no such row).
-QString column(const QString& control, const QString& name, const QString& table = QStringLiteral("Regt"))
-{
-    const QVariant count = session.SelectValue(QStringLiteral("select count(*) from %1 where Control = :c").arg(table),
-                                               {control}, kyx::db::Session::dbCompany);
-    if (count.toInt() == 0)
-        return QStringLiteral("<none>");
-    return session
-        .SelectValue(QStringLiteral("select %1 from %2 where Control = :c").arg(name, table), {control},
-                     kyx::db::Session::dbCompany)
-        .toString();
-}
-int rowCount(const QString& table = QStringLiteral("Regt"))
-{
-    return session.SelectValue(QStringLiteral("select count(*) from %1").arg(table), {}, kyx::db::Session::dbCompany)
-        .toInt();
-}
-
-ScratchDir dir;
-QString company, tbls, importDir, importPath;
-kyx::db::Session session;
-TCDVEncBase encryptor;
-std::unique_ptr<TdmProcess> process;
-std::unique_ptr<TdmdImport> import;
-TImportSettings settings;
-QStringList log;
-}
-;
 
 } // namespace kyxtest

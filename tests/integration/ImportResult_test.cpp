@@ -9,14 +9,6 @@ using namespace kyxtest;
 namespace
 {
 
-QString line(std::initializer_list<std::pair<const char*, const char*>> items)
-{
-    std::vector<std::pair<std::string, std::string>> v;
-    for (const auto& [k, val] : items)
-        v.emplace_back(k, val);
-    return QString::fromStdString(kyx::import::JoinBufferItems(v));
-}
-
 class ImportNotesTest : public ImportTest
 {
 protected:
@@ -49,34 +41,34 @@ TEST_F(ImportNotesTest, EachDealKeepsWhatWasNotTakenAsItCame)
         std::vector<std::pair<const char*, const char*>> stored;
     } cases[] = {
         {"a clean deal notes nothing",
-         line({{"imp_Control", "10"},
-               {"imp_VehVIN", "1HGCM82633A004352"},
-               {"imp_PurchaseDate", "03/01/2026"},
-               {"imp_PurchasePrice", "8995.00"}}),
+         BufferLine({{"imp_Control", "10"},
+                     {"imp_VehVIN", "1HGCM82633A004352"},
+                     {"imp_PurchaseDate", "03/01/2026"},
+                     {"imp_PurchasePrice", "8995.00"}}),
          {},
          {{"VehVIN", "1HGCM82633A004352"}, {"NotaryDate", "2026-03-01"}, {"Warranty", "89950000"}}},
         {"bad date, price and odometer are left out",
-         line({{"imp_Control", "11"},
-               {"imp_PurchaseDate", "13/45/2026"},
-               {"imp_PurchasePrice", "8,995.00"},
-               {"imp_VehOdomReading", "12k"}}),
+         BufferLine({{"imp_Control", "11"},
+                     {"imp_PurchaseDate", "13/45/2026"},
+                     {"imp_PurchasePrice", "8,995.00"},
+                     {"imp_VehOdomReading", "12k"}}),
          {QStringLiteral("VehOdom=%1:12K").arg(kLeftEmpty), QStringLiteral("NotaryDate=%1:13/45/2026").arg(kLeftEmpty),
           QStringLiteral("Warranty=%1:8,995.00").arg(kLeftEmpty)},
          {{"NotaryDate", ""}, {"Warranty", ""}, {"VehOdom", ""}}},
         {"a VIN with the letter O is stored as given and noted",
-         line({{"imp_Control", "12"}, {"imp_VehVIN", "1HGCM82633AOO4352"}}),
+         BufferLine({{"imp_Control", "12"}, {"imp_VehVIN", "1HGCM82633AOO4352"}}),
          {QStringLiteral("VehVIN=%1:1HGCM82633AOO4352").arg(kKept)},
          {{"VehVIN", "1HGCM82633AOO4352"}}},
         {"a VIN of 16 characters is stored as given and noted",
-         line({{"imp_Control", "13"}, {"imp_VehVIN", "1HGCM82633A00435"}}),
+         BufferLine({{"imp_Control", "13"}, {"imp_VehVIN", "1HGCM82633A00435"}}),
          {QStringLiteral("VehVIN=%1:1HGCM82633A00435").arg(kKept)},
          {{"VehVIN", "1HGCM82633A00435"}}},
         {"a VIN whose check digit fails is stored as given and noted",
-         line({{"imp_Control", "14"}, {"imp_VehVIN", "1HGCM82634A004352"}}),
+         BufferLine({{"imp_Control", "14"}, {"imp_VehVIN", "1HGCM82634A004352"}}),
          {QStringLiteral("VehVIN=%1:1HGCM82634A004352").arg(kKept)},
          {{"VehVIN", "1HGCM82634A004352"}}},
         {"a text longer than its column is cut and noted",
-         line({{"imp_Control", "15"}, {"imp_Buyer1FirstName", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}}),
+         BufferLine({{"imp_Control", "15"}, {"imp_Buyer1FirstName", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}}),
          {QStringLiteral("Own1FirstName=%1:ABCDEFGHIJKLMNOPQRSTUVWXYZ").arg(kCut)},
          {}},
     };
@@ -97,13 +89,13 @@ TEST_F(ImportNotesTest, ADealThatIsNotStoredHasNothingToTell)
 {
     session.ExecSQL(QStringLiteral("insert into Regt (Id, Control, TransactionStatus) values (1, '20', 'T')"), {},
                     kyx::db::Session::dbCompany);
-    EXPECT_FALSE(get(line({{"imp_Control", "20"}, {"imp_PurchaseDate", "bad"}})));
+    EXPECT_FALSE(get(BufferLine({{"imp_Control", "20"}, {"imp_PurchaseDate", "bad"}})));
     EXPECT_TRUE(import->ImportResult.NotesOf(QStringLiteral("20")).isEmpty());
     // A second attempt at a deal replaces what the first noted.
-    ASSERT_TRUE(get(line({{"imp_Control", "21"}, {"imp_PurchaseDate", "bad"}})));
+    ASSERT_TRUE(get(BufferLine({{"imp_Control", "21"}, {"imp_PurchaseDate", "bad"}})));
     EXPECT_EQ(import->ImportResult.NotesOf(QStringLiteral("21")).size(), 1);
     TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("Do you want to replace it?"));
-    ASSERT_TRUE(get(line({{"imp_Control", "21"}, {"imp_PurchaseDate", "03/01/2026"}})));
+    ASSERT_TRUE(get(BufferLine({{"imp_Control", "21"}, {"imp_PurchaseDate", "03/01/2026"}})));
     EXPECT_TRUE(import->ImportResult.NotesOf(QStringLiteral("21")).isEmpty());
 }
 

@@ -9,14 +9,6 @@ using namespace kyxtest;
 namespace
 {
 
-QString line(std::initializer_list<std::pair<const char*, const char*>> items)
-{
-    std::vector<std::pair<std::string, std::string>> v;
-    for (const auto& [k, val] : items)
-        v.emplace_back(k, val);
-    return QString::fromStdString(kyx::import::JoinBufferItems(v));
-}
-
 struct MappingCase {
     const char* name;
     QString line;
@@ -40,52 +32,52 @@ protected:
     }
 };
 
-const QString kRetail = line({{"imp_Control", "101"},
-                              {"imp_DealType", "R"},
-                              {"imp_DMSCode", "P"},
-                              {"imp_Buyer1Type", "i"},
-                              {"imp_Buyer1LastName", "Smith"},
-                              {"imp_Buyer1Suffix", "jr"},
-                              {"imp_Buyer1FirstName", "John"},
-                              {"imp_Buyer1MiddleName", "Q"},
-                              {"imp_Buyer2LastName", "Smith"},
-                              {"imp_Buyer2FirstName", "Jane"},
-                              {"imp_BuyerAddress1", "12 Main St"},
-                              {"imp_BuyerZip", "17101-1234"},
-                              {"imp_BuyerState", "NJ"},
-                              {"imp_BuyerCity", "Harrisburg"},
-                              {"imp_VehVIN", "1hgcm82633a004352"},
-                              {"imp_VehOdomStatus", " a "},
-                              {"imp_VehOdomReading", "12345"},
-                              {"imp_PurchaseDate", "03/01/2026"},
-                              {"imp_PurchasePrice", "15000.50"},
-                              {"imp_Lien1Code", "fin1"},
-                              {"imp_Lien1LastName", "Bank One"},
-                              {"imp_Lien1Address2", "Suite 4"},
-                              {"imp_Lien1ZIP", "100019999"},
-                              {"imp_Lien1FirstName", "not mapped"}});
+const QString kRetail = BufferLine({{"imp_Control", "101"},
+                                    {"imp_DealType", "R"},
+                                    {"imp_DMSCode", "P"},
+                                    {"imp_Buyer1Type", "i"},
+                                    {"imp_Buyer1LastName", "Smith"},
+                                    {"imp_Buyer1Suffix", "jr"},
+                                    {"imp_Buyer1FirstName", "John"},
+                                    {"imp_Buyer1MiddleName", "Q"},
+                                    {"imp_Buyer2LastName", "Smith"},
+                                    {"imp_Buyer2FirstName", "Jane"},
+                                    {"imp_BuyerAddress1", "12 Main St"},
+                                    {"imp_BuyerZip", "17101-1234"},
+                                    {"imp_BuyerState", "NJ"},
+                                    {"imp_BuyerCity", "Harrisburg"},
+                                    {"imp_VehVIN", "1hgcm82633a004352"},
+                                    {"imp_VehOdomStatus", " a "},
+                                    {"imp_VehOdomReading", "12345"},
+                                    {"imp_PurchaseDate", "03/01/2026"},
+                                    {"imp_PurchasePrice", "15000.50"},
+                                    {"imp_Lien1Code", "fin1"},
+                                    {"imp_Lien1LastName", "Bank One"},
+                                    {"imp_Lien1Address2", "Suite 4"},
+                                    {"imp_Lien1ZIP", "100019999"},
+                                    {"imp_Lien1FirstName", "not mapped"}});
 
 QString lease(const char* control, const char* dmsCode, bool lien1)
 {
-    return line({{"imp_Control", control},
-                 {"imp_DealType", "l"},
-                 {"imp_DMSCode", dmsCode},
-                 {"imp_LessorName", "Acme Leasing"},
-                 {"imp_LessorAddress1", "1 Lease Way"},
-                 {"imp_LessorZip", "08002"},
-                 {"imp_Buyer1Type", "I"},
-                 {"imp_Buyer1LastName", "Doe"},
-                 {"imp_Buyer1Suffix", "III"},
-                 {"imp_Buyer1FirstName", "Ann"},
-                 {"imp_Buyer2LastName", "Doe Trust"},
-                 {"imp_BuyerZip", "17101"},
-                 {"imp_Lien1Code", lien1 ? "F1" : ""},
-                 {"imp_Lien1LastName", lien1 ? "First Bank" : ""},
-                 {"imp_Lien2Code", "F2"},
-                 {"imp_Lien2LastName", "Second Bank"},
-                 {"imp_Lien2Address1", "2 Bank Rd"},
-                 {"imp_Lien2ZIP", "10001"},
-                 {"imp_PurchaseDate", "3/1/2026"}});
+    return BufferLine({{"imp_Control", control},
+                       {"imp_DealType", "l"},
+                       {"imp_DMSCode", dmsCode},
+                       {"imp_LessorName", "Acme Leasing"},
+                       {"imp_LessorAddress1", "1 Lease Way"},
+                       {"imp_LessorZip", "08002"},
+                       {"imp_Buyer1Type", "I"},
+                       {"imp_Buyer1LastName", "Doe"},
+                       {"imp_Buyer1Suffix", "III"},
+                       {"imp_Buyer1FirstName", "Ann"},
+                       {"imp_Buyer2LastName", "Doe Trust"},
+                       {"imp_BuyerZip", "17101"},
+                       {"imp_Lien1Code", lien1 ? "F1" : ""},
+                       {"imp_Lien1LastName", lien1 ? "First Bank" : ""},
+                       {"imp_Lien2Code", "F2"},
+                       {"imp_Lien2LastName", "Second Bank"},
+                       {"imp_Lien2Address1", "2 Bank Rd"},
+                       {"imp_Lien2ZIP", "10001"},
+                       {"imp_PurchaseDate", "3/1/2026"}});
 }
 
 TEST_F(GetRecordTest, OneLineInOneRowOut)
@@ -180,21 +172,21 @@ TEST_F(GetRecordTest, OneLineInOneRowOut)
           {"Lien1LastName", "FIRST BANK"},
           {"LienNames", "2"}}},
         {"import map overrides the fixed mapping; an unknown column is skipped; enciphered owner id",
-         line({{"imp_Control", "301"},
-               {"imp_Lien1LastName", "Short"},
-               {"imp_Lien1FullName", "Long Name Bank"},
-               {"imp_VehModel", "Civic"},
-               {"imp_Buyer1Id", "a=b"}}),
+         BufferLine({{"imp_Control", "301"},
+                     {"imp_Lien1LastName", "Short"},
+                     {"imp_Lien1FullName", "Long Name Bank"},
+                     {"imp_VehModel", "Civic"},
+                     {"imp_Buyer1Id", "a=b"}}),
          {QStringLiteral("Lien1LastName=imp_Lien1FullName"), QStringLiteral("VehModel=IMP_VEHMODEL"),
           QStringLiteral("NoSuchColumn=imp_VehModel"), QStringLiteral("Own1ID=imp_Buyer1Id")},
          "",
          {{"Lien1LastName", "LONG NAME BANK"}, {"VehModel", "CIVIC"}}},
         {"values that do not convert are left out and logged",
-         line({{"imp_Control", "401"},
-               {"imp_PurchaseDate", "2026-03-01"},
-               {"imp_PurchasePrice", "15,000"},
-               {"imp_VehOdomReading", "12k"},
-               {"imp_Buyer1LastName", "Kept"}}),
+         BufferLine({{"imp_Control", "401"},
+                     {"imp_PurchaseDate", "2026-03-01"},
+                     {"imp_PurchasePrice", "15,000"},
+                     {"imp_VehOdomReading", "12k"},
+                     {"imp_Buyer1LastName", "Kept"}}),
          {},
          "",
          {{"NotaryDate", ""}, {"TankDate", ""}, {"Warranty", ""}, {"VehOdom", ""}, {"Own1LastName", "KEPT"}},
@@ -205,7 +197,7 @@ TEST_F(GetRecordTest, OneLineInOneRowOut)
          "",
          {{"Control", "88"}, {"Own1LastName", "WIDE"}}},
         {"in-transit default tag: deal type NR, trade-in cleared",
-         line({{"imp_Control", "501"}, {"imp_VehModel", "1FTVIN"}, {"imp_VehOdomStatus", "X"}}),
+         BufferLine({{"imp_Control", "501"}, {"imp_VehModel", "1FTVIN"}, {"imp_VehOdomStatus", "X"}}),
          {QStringLiteral("TradeVIN=imp_VehModel")},
          "NR",
          {{"PlateTagCode", "NR"},
@@ -235,8 +227,8 @@ TEST_F(GetRecordTest, OneLineInOneRowOut)
 
 TEST_F(GetRecordTest, ReplacingAskedOnlyForIncompleteOrValidatedRows)
 {
-    const QString first = line({{"imp_Control", "700"}, {"imp_Buyer1LastName", "Before"}});
-    const QString second = line({{"imp_Control", "700"}, {"imp_Buyer1LastName", "After"}});
+    const QString first = BufferLine({{"imp_Control", "700"}, {"imp_Buyer1LastName", "Before"}});
+    const QString second = BufferLine({{"imp_Control", "700"}, {"imp_Buyer1LastName", "After"}});
     ASSERT_TRUE(get(first));
     const QString firstId = column(QStringLiteral("700"), QStringLiteral("Id"));
     struct Case {
@@ -267,7 +259,7 @@ TEST_F(GetRecordTest, AControlStoredMeanwhileByAnotherWorkstationIsNotStoredTwic
     import->tblRegt->Open(); // the rows as this workstation saw them
     session.ExecSQL(QStringLiteral("insert into RegtPg (Id, Control) values (90, '800')"), {},
                     kyx::db::Session::dbCompany);
-    EXPECT_FALSE(import->GetRecord(line({{"imp_Control", "800"}})));
+    EXPECT_FALSE(import->GetRecord(BufferLine({{"imp_Control", "800"}})));
     import->tblRegt->Close();
     EXPECT_EQ(rowCount(), 0);
     EXPECT_TRUE(log.join(u'\n').contains(QLatin1String("exists already")));
@@ -284,12 +276,12 @@ TEST_F(GetRecordTest, LinesWithoutAControlOrWithAnOpenQuoteAreRefused)
 TEST_F(GetRecordTest, ControlsTakeTheLineOfExactlyTheirNumber)
 {
     import->RefreshSettings();
-    import->sDataBuffer = MakeBufferLines({line({{"imp_Control", "1234"},
-                                                 { "imp_Buyer1LastName",
+    import->sDataBuffer = MakeBufferLines({BufferLine({{"imp_Control", "1234"},
+                                                       { "imp_Buyer1LastName",
                                                    "Four" }}),
                                            QStringLiteral("IMP_CONTROL=123,imp_buyer1lastname=Three"),
-                                           line({{"imp_Control", "0123"},
-                                                 { "imp_Buyer1LastName",
+                                           BufferLine({{"imp_Control", "0123"},
+                                                       { "imp_Buyer1LastName",
                                                    "Zero" }})});
     QStringList controls = {QStringLiteral("123"), QStringLiteral("999")};
     import->ImportRecords(controls);
@@ -329,7 +321,7 @@ TEST_F(GetRecordTest, RoyaltyFlagFollowsTheRoad)
                             kyx::db::Session::dbCompany);
             ASSERT_TRUE(import->SaveXMLRecord(control));
         } else {
-            ASSERT_TRUE(get(line({{"imp_Control", control.toLatin1().constData()}})));
+            ASSERT_TRUE(get(BufferLine({{"imp_Control", control.toLatin1().constData()}})));
         }
         EXPECT_EQ(column(control, QStringLiteral("MsgInd")), QString::fromLatin1(c.expected));
     }
