@@ -158,19 +158,39 @@ protected:
         RecoveryErrorLog() = {};
         ProcessHostTest::TearDown();
     }
+    // The host module speaking to another peer (a second simulator, a scripted host) in an attended session.
+    void UsePeer(const VantrelConfig& config)
+    {
+        host.reset();
+        peerLibrary = std::make_unique<Vantrel>(config);
+        host = std::make_unique<TdmHost>(peerLibrary.get());
+        host->SetErrorLog([](const QString&, const QString&) {});
+        host->SetClerkMessage([](const QString&) {});
+        ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+    }
+    // Back to the fixture's simulator, before the peer goes.
+    void BackToTheSimulator()
+    {
+        host->CloseCommSession();
+        host.reset();
+        peerLibrary.reset();
+        host = std::make_unique<TdmHost>(library.get());
+    }
+    VantrelConfig ScriptedConfig(const kyxtest::ScriptedHost& scripted) const
+    {
+        VantrelConfig config = sim.config();
+        config.port = scripted.port();
+        return config;
+    }
     QStringList logged;
+    std::unique_ptr<Vantrel> peerLibrary;
 };
 
 TEST_F(RecoverListTest, HostsListIsReadPageByPage)
 {
     // Three complete deals on the host; the simulator answers two numbers a page.
     kyxtest::HostSimProcess paged({QStringLiteral("--page-size"), QStringLiteral("2")});
-    Vantrel pagedLibrary(paged.config());
-    host.reset();
-    host = std::make_unique<TdmHost>(&pagedLibrary);
-    host->SetErrorLog([](const QString&, const QString&) {});
-    host->SetClerkMessage([](const QString&) {});
-    ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+    ASSERT_NO_FATAL_FAILURE(UsePeer(paged.config()));
     for (const char* control : {"30000001", "30000002", "30000003"}) {
         addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("REGT"),
                 {QStringLiteral("Control=") + QLatin1String(control)});
@@ -188,9 +208,7 @@ TEST_F(RecoverListTest, HostsListIsReadPageByPage)
 
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Fatal Edit Error"));
     EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("Q"), list, true));
-    host->CloseCommSession();
-    host.reset();
-    host = std::make_unique<TdmHost>(library.get());
+    BackToTheSimulator();
 }
 
 TEST_F(RecoverListTest, RepeatedContinuationEndsThePaging)
@@ -198,22 +216,13 @@ TEST_F(RecoverListTest, RepeatedContinuationEndsThePaging)
     const QByteArray page = QByteArray("PA04$DEMO01$$$$RLST$4") + QByteArray(9, '$') + "25^^" +
                             numbers(2).toLatin1() + "*%";
     kyxtest::ScriptedHost scripted({page, page, page, page});
-    VantrelConfig config = sim.config();
-    config.port = scripted.port();
-    Vantrel scriptedLibrary(config);
-    host.reset();
-    host = std::make_unique<TdmHost>(&scriptedLibrary);
-    host->SetErrorLog([](const QString&, const QString&) {});
-    host->SetClerkMessage([](const QString&) {});
-    ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+    ASSERT_NO_FATAL_FAILURE(UsePeer(ScriptedConfig(scripted)));
     QStringList list;
     EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false)) << "the list is not whole";
     EXPECT_EQ(list.size(), 4) << "two pages, then the repeated position stops";
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("repeated"))) << logged[0].toStdString();
-    host->CloseCommSession();
-    host.reset();
-    host = std::make_unique<TdmHost>(library.get());
+    BackToTheSimulator();
 }
 
 // A later page that fails fails the whole list: the pages read before it are no answer for the period.
@@ -224,23 +233,14 @@ TEST_F(RecoverListTest, ALaterPageThatFailsFailsTheList)
     const QByteArray refused = QByteArray("PA04$DEMO01$$$$RLST$2") + QByteArray(9, '$') + "^^*%";
     for (const QByteArrayList& answers : {QByteArrayList{first, refused}, QByteArrayList{first}}) {
         kyxtest::ScriptedHost scripted(answers); // without a second answer the exchange itself fails
-        VantrelConfig config = sim.config();
-        config.port = scripted.port();
-        Vantrel scriptedLibrary(config);
-        host.reset();
-        host = std::make_unique<TdmHost>(&scriptedLibrary);
-        host->SetErrorLog([](const QString&, const QString&) {});
-        host->SetClerkMessage([](const QString&) {});
-        ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
+        ASSERT_NO_FATAL_FAILURE(UsePeer(ScriptedConfig(scripted)));
         QStringList list;
         EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false)) << answers.size();
         EXPECT_EQ(list.size(), 2);
         EXPECT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
         logged.clear();
-        host->CloseCommSession();
-        host.reset();
+        BackToTheSimulator();
     }
-    host = std::make_unique<TdmHost>(library.get());
 }
 
 TEST_F(RecoverListTest, FailedExchangeIsLoggedUnattended)
