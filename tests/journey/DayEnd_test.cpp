@@ -94,11 +94,9 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         });
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
-        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);
-        DealDesk::TypeDeal(entry);
-        const auto status = [&] { return desk.Row(QLatin1String(kControl)).value(QStringLiteral("TransactionStatus")).toString(); };
-        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] { return status() == QLatin1String("N"); });
+        const auto status = [&] { return desk.StatusOf(QLatin1String(kControl)); };
         desk.TransmitBothSteps(entry, QLatin1String(kControl));
         EXPECT_EQ(status().toStdString(), "T") << "the deal is complete today";
         saved = desk.Row(QLatin1String(kControl));

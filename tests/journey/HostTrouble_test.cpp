@@ -30,11 +30,8 @@ TEST_P(HostTrouble, NothingTypedIsLostAndTheClerkIsToldOnce)
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
-        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);
-        DealDesk::TypeDeal(entry);
-        const auto status = [&] { return desk.Row(QLatin1String(kControl)).value(QStringLiteral("TransactionStatus")).toString(); };
-        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] { return status() == QLatin1String("N"); });
         before = desk.Row(QLatin1String(kControl));
         ws.Host().fault(QLatin1String(trouble.fault), 1);
         ws.Modals().ClearShown();

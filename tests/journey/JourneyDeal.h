@@ -133,6 +133,17 @@ public:
         return WaitFind(QStringLiteral("frmRegtEntry"), 10000);
     }
 
+    // A new deal typed in full and saved: stored, not sent yet ("N").
+    QWidget* EnterDeal(const QString& control)
+    {
+        QWidget* entry = NewDeal(control);
+        if (entry == nullptr)
+            return nullptr;
+        TypeDeal(entry);
+        Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] { return StatusOf(control) == QLatin1String("N"); });
+        return entry;
+    }
+
     // Turns to the page with that caption by clicking its tab.
     static void Page(QWidget* entry, const QString& caption)
     {
@@ -186,7 +197,7 @@ public:
     // check box, then Save) it is ready, and Transmit completes it. The status after each step.
     QStringList TransmitBothSteps(QWidget* entry, const QString& control, int ms = 20000)
     {
-        const auto status = [&] { return Row(control).value(QStringLiteral("TransactionStatus")).toString(); };
+        const auto status = [&] { return StatusOf(control); };
         QStringList steps;
         Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] { return status() == QLatin1String("P"); }, ms);
         steps << status();
@@ -229,6 +240,12 @@ public:
             for (int i = 0; i < list->count(); ++i)
                 lines << list->item(i)->text();
         return lines;
+    }
+
+    // The deal's status letter as stored.
+    QString StatusOf(const QString& control) const
+    {
+        return Row(control).value(QStringLiteral("TransactionStatus")).toString();
     }
 
     // The deal's row as stored.

@@ -34,12 +34,6 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
                           [&] { return desk.Row(QLatin1String(kControl)).value(QStringLiteral("Own1LastName")) == QLatin1String("CLERKSON"); });
         afterSave = desk.Row(QLatin1String(kControl));
-        if (auto* form = dynamic_cast<TCustomEntryForm*>(entry); form != nullptr && form->MaintDDV() != nullptr) {
-            QStringList report;
-            form->MaintDDV()->Valid(&report);
-            std::cout << "engine: " << report.join(QLatin1Char('|')).toStdString() << " / "
-                      << form->MaintDDV()->Errors().join(QLatin1Char('|')).toStdString() << "\n";
-        }
         // The host's dialogs: the commit dialog is accepted after its fees are read; what else the host
         // asks is answered as a clerk who wants the deal done would.
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, [&](QWidget* w) {
