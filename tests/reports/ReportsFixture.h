@@ -122,17 +122,39 @@ inline kyx::db::FieldDefList RegtLayout()
     return f;
 }
 
+// The scratch data root's folders, with the session's three databases opened on them.
+inline void OpenScratchDatabases(kyx::db::Session& session, const kyxtest::ScratchDir& scratch)
+{
+    using kyx::db::Session;
+    for (const char* folder : {"TBLS", "DATA", "COMPANY", "EXPORT"})
+        QDir().mkpath(scratch.file(QString::fromLatin1(folder)));
+    session.OpenDatabase(Session::dbTbls, scratch.file(QStringLiteral("TBLS")));
+    session.OpenDatabase(Session::dbData, scratch.file(QStringLiteral("DATA")));
+    session.OpenDatabase(Session::dbCompany, scratch.file(QStringLiteral("COMPANY")));
+}
+
+// The report module over the session, its context a fake on the scratch root, printing to a fake spooler, no
+// printer chosen and no box pending.
+inline std::unique_ptr<TdmReports> MakeScratchReports(kyx::db::Session& session, const kyxtest::ScratchDir& scratch,
+                                                      FakeContext*& context, std::shared_ptr<FakeSpooler>& spooler)
+{
+    context = new FakeContext;
+    context->root = scratch.path() + QLatin1Char('/');
+    context->exports = scratch.file(QStringLiteral("EXPORT")) + QLatin1Char('/');
+    spooler = std::make_shared<FakeSpooler>();
+    kyx::report::SetSpooler(spooler);
+    SetCurrentPrinterName(QString());
+    TDialogService::Instance().Reset();
+    return std::make_unique<TdmReports>(&session, std::unique_ptr<IReportContext>(context));
+}
+
 class ReportsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         using namespace kyx::db;
-        for (const char* folder : {"TBLS", "DATA", "COMPANY", "EXPORT"})
-            QDir().mkpath(scratch.file(QString::fromLatin1(folder)));
-        session.OpenDatabase(Session::dbTbls, scratch.file(QStringLiteral("TBLS")));
-        session.OpenDatabase(Session::dbData, scratch.file(QStringLiteral("DATA")));
-        session.OpenDatabase(Session::dbCompany, scratch.file(QStringLiteral("COMPANY")));
+        OpenScratchDatabases(session, scratch);
         CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), RegtLayout(), {});
         CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg"), RegtLayout(), {});
         CreateTable(session, Session::dbTbls, QStringLiteral("Lookup"),
@@ -144,14 +166,7 @@ protected:
         CreateTable(session, Session::dbData, QStringLiteral("Lien"),
                     {{QStringLiteral("LienCode"), ftString, 10, false}, {QStringLiteral("ELTInd"), ftString, 1, false}},
                     {});
-        context = new FakeContext;
-        context->root = scratch.path() + QLatin1Char('/');
-        context->exports = scratch.file(QStringLiteral("EXPORT")) + QLatin1Char('/');
-        spooler = std::make_shared<FakeSpooler>();
-        kyx::report::SetSpooler(spooler);
-        SetCurrentPrinterName(QString());
-        TDialogService::Instance().Reset();
-        reports = std::make_unique<TdmReports>(&session, std::unique_ptr<IReportContext>(context));
+        reports = MakeScratchReports(session, scratch, context, spooler);
         reports->SetFileOpener([this](const QString& file) { opened << file; });
     }
     void TearDown() override

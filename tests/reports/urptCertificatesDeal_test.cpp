@@ -23,11 +23,7 @@ class CompletedDeal : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* folder : {"TBLS", "DATA", "COMPANY", "EXPORT"})
-            QDir().mkpath(scratch.file(QString::fromLatin1(folder)));
-        session.OpenDatabase(Session::dbTbls, scratch.file(QStringLiteral("TBLS")));
-        session.OpenDatabase(Session::dbData, scratch.file(QStringLiteral("DATA")));
-        session.OpenDatabase(Session::dbCompany, scratch.file(QStringLiteral("COMPANY")));
+        OpenScratchDatabases(session, scratch);
         const TDDCsvFile csv = DDReadCsvFile(kyxtest::programDir() + QStringLiteral("/ddFields.csv"));
         ASSERT_TRUE(csv.Error.isEmpty()) << csv.Error.toStdString();
         const TDDDictionary dictionary = kyxtest::dictionaryFromFieldCsv(csv);
@@ -41,14 +37,7 @@ protected:
         Add(Session::dbData, "InsCo.db", {{"Id", "1"}, {"Code", "SMP01"}, {"Name", "SAMPLE MUTUAL (SAMPLE DATA)"}});
         Add(Session::dbTbls, "Lookup.db", {{"TableName", "COUNTY"}, {"Code", "25"}, {"Description", "ERIE"}});
         encryptor.SetKey(QByteArray(32, 'k'));
-        context = new FakeContext;
-        context->root = scratch.path() + QLatin1Char('/');
-        context->exports = scratch.file(QStringLiteral("EXPORT")) + QLatin1Char('/');
-        spooler = std::make_shared<FakeSpooler>();
-        kyx::report::SetSpooler(spooler);
-        SetCurrentPrinterName(QString());
-        TDialogService::Instance().Reset();
-        reports = std::make_unique<TdmReports>(&session, std::unique_ptr<IReportContext>(context));
+        reports = MakeScratchReports(session, scratch, context, spooler);
         reports->SetBundlePath(scratch.file(QStringLiteral("Printer/")));
     }
     void TearDown() override
