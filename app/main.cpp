@@ -1,4 +1,5 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
+#include "CommandLine.h"
 #include "ProgramBlock.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
@@ -9,9 +10,17 @@
 #include "reports/windows/XOQ_prev.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<QString> info = CommandLineInformation(arguments)) {
+        std::fputs(info->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     // So are those that a web-service worker lets go: on the main thread, under the worker's name.

@@ -1,5 +1,7 @@
 #include "framework/cAppFolders.h"
 
+#include "platform/text/InstallLayout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -78,12 +80,19 @@ QString ProgramBaseName()
     return name;
 }
 
-QString ProgramFolder()
+QString ProgramExecutableFolder()
 {
     QString folder = QFileInfo(ProgramFilePath()).absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+QString ProgramFolder()
+{
+    // The product settings mark the folder of the shipped files: beside the program, or where an installed
+    // program keeps them.
+    return kyx::ShippedFilesFolder(ProgramExecutableFolder(), ProgramBaseName() + QStringLiteral(".ini"));
 }
 
 QString ProgramPrefix()

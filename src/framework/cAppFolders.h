@@ -28,7 +28,10 @@ QString ProgramFilePath();
 void SetProgramFilePath(const QString& filePath);
 // The program's file name without a ".exe" ending (case-insensitive): "XOQKYX".
 QString ProgramBaseName();
-// The folder of the program file, ending with "/".
+// The folder of the program file, ending with "/": where its helper programs and its plug-in folder lie.
+QString ProgramExecutableFolder();
+// The folder of the files that ship with the program, ending with "/": the program file's folder, or for an
+// installed program the share folder that holds its product settings.
 QString ProgramFolder();
 // The first two characters of the program's file name, upper case: the prefix of the program's INI names ("XO").
 QString ProgramPrefix();

@@ -149,7 +149,9 @@ void TCustomKYXApplication::SetFolders()
     FBaseDataPath = FBasePath + QStringLiteral("DATA");
     FNetPath = FExePath + QStringLiteral("DATA/NET");
     FPrivPath = FExePath + QStringLiteral("DATA/PRIV");
-    FImportPath = FAppPath + QStringLiteral("IMPORT/");
+    // The import folder holds the plug-ins: machine code, beside the program's executable (the same folder as
+    // the shipped files, except in an installed program).
+    FImportPath = ProgramExecutableFolder() + QStringLiteral("IMPORT/");
     FExportPath = FAppPath + QStringLiteral("EXPORT/");
     FVantrelPath = FAppPath + QStringLiteral("Vantrel32/");
     FLogPath = FExePath + QStringLiteral("LOGS/");

@@ -1,5 +1,7 @@
 #include "platform/vindecoder/VpicDatabase.h"
 
+#include "platform/text/InstallLayout.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDate>
@@ -58,7 +60,8 @@ QString VpicDatabase::defaultPath()
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return QDir(dir).filePath(QStringLiteral("vpic/vpic.lite.db"));
+    const QString file = QStringLiteral("vpic/vpic.lite.db");
+    return kyx::ShippedFilesFolder(dir, file) + file;
 }
 
 VpicDatabase::VpicDatabase(const QString& path)
