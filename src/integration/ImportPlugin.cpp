@@ -87,8 +87,9 @@ TPluginRun broken(const TPluginHostCall& call, const QString& path)
                                                .arg(path, ImportPluginHostPath(), call.Text));
     case TPluginHostCall::Crashed:
         return outcome(TPluginRun::Crashed,
-                       QStringLiteral("The import plug-in %1 crashed (%2).")
-                               .arg(path, call.Number > 0 ? SignalName(int(call.Number)) : QStringLiteral("killed")) +
+                       QStringLiteral("The import plug-in %1 crashed%2.")
+                               .arg(path, call.Number > 0 ? QStringLiteral(" (%1)").arg(SignalName(int(call.Number)))
+                                                          : QString()) +
                            nothingKept);
     case TPluginHostCall::TimedOut:
         return outcome(TPluginRun::TimedOut, QStringLiteral("The import plug-in %1 did not finish within %2 seconds "

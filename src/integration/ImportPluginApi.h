@@ -25,8 +25,9 @@
  * program but the files. CompPath names a working folder of the call that holds a copy of the company's
  * FBuffer.txt (when there is one); the lines the plug-in adds to it are appended to the company's buffer after the
  * call returns, whatever it returned. A call that crashes, aborts, ends its process, scribbles on the host's
- * reply, or is still running when the time limit passes (it is then killed) adds nothing to the buffer, and each
- * file it was given that it consumed is put back. The plug-in's standard output and error are not read. */
+ * reply, or is still running after two minutes (it is then killed) adds nothing to the buffer, and each
+ * file it was given that it consumed is put back. The plug-in's standard output and error go to the program's
+ * standard error. */
 #ifdef __cplusplus
 extern "C" {
 #endif

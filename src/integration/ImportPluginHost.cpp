@@ -118,7 +118,8 @@ TPluginHostCall CallThroughPluginHost(const QString& hostPath, const QString& pl
     QProcess process;
     process.setProgram(hostPath);
     process.setArguments({pluginPath});
-    process.setStandardErrorFile(QProcess::nullDevice()); // the plug-in's own chatter
+    // The plug-in's own output goes where it went while plug-ins ran inside the program: to its error stream.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(10000)) {
         const QString why = process.errorString();

@@ -118,6 +118,27 @@ TEST_F(PluginHostTest, AMissingHostIsToldAndThePluginIsNotRun)
     EXPECT_FALSE(bufferExists());
 }
 
+// A call that returns, even with a failure it reports, keeps what it wrote: the good file's deal joins the
+// buffer, as when plug-ins ran inside the program; the faulty file is reported and left alone.
+TEST_F(PluginHostTest, AReportedFailureKeepsTheLinesOfTheFilesThatWereConverted)
+{
+    settings.ImportExtension = QStringLiteral("CSV");
+    dir.write(QStringLiteral("IMPORT/Import.ini"), QByteArray());
+    ASSERT_TRUE(QFile::copy(programDir() + QStringLiteral("/IMPORT/CSVImport.so"),
+                            importPath + QStringLiteral("CSVImport.so")));
+    const QString good = dir.write(QStringLiteral("dms/a.csv"), "imp_Control,imp_Buyer1LastName\r\n31,ALPHA\r\n");
+    const QString bad = dir.write(QStringLiteral("dms/b.csv"), "imp_Buyer1LastName\r\nBRAVO\r\n");
+    dir.write(QStringLiteral("company/FBuffer.txt"), "imp_Control=20,imp_Buyer1LastName=KEPT\r\n");
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("names no imp_Control"));
+    EXPECT_EQ(import->DoImport(), 0);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_EQ(bufferLines(), (QStringList{QStringLiteral("imp_Control=20,imp_Buyer1LastName=KEPT"),
+                                          QStringLiteral("imp_Control=31,imp_Buyer1LastName=ALPHA")}));
+    EXPECT_TRUE(QFile::exists(good + QStringLiteral(".done")));
+    EXPECT_FALSE(QFile::exists(good));
+    EXPECT_TRUE(QFile::exists(bad));
+}
+
 TEST(PluginHostReply, OnlyOneWholeFrameIsAReply)
 {
     struct Case {
