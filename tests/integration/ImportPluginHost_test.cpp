@@ -24,8 +24,6 @@ public:
     void ProgressHide() override {}
 };
 
-constexpr int kTimeLimitMs = 3000;
-
 class PluginHostTest : public ImportTest
 {
 protected:
@@ -34,7 +32,6 @@ protected:
         ImportTest::SetUp();
         setImportUi(&ui);
         SetProgramFilePath(programDir() + QStringLiteral("/XOQKYX")); // the plug-in host lies beside it
-        SetImportPluginTimeLimit(kTimeLimitMs);
         settings.ImportExtension = QStringLiteral("DMS");
         settings.ShowImportedRecords = true;
         dir.write(QStringLiteral("IMPORT/Import.ini"), "[DLL MAP]\r\nDMS=MISBEHAVE\r\n");
@@ -59,15 +56,16 @@ TEST_F(PluginHostTest, AFailingPluginIsToldByNameAndLeavesBufferAndFilesAsTheyWe
         const char* asked; // what the test plug-in is asked to do (the first line of its deal file)
         bool library;      // false: the plug-in file is a text file
         const char* told;  // what the clerk is told; nullptr when the call succeeds
+        int limitMs;       // the time limit of the call; 0 the program's own
     } cases[] = {
-        {"a good plug-in", "good", true, nullptr},
-        {"a plug-in printing on its standard output", "chatter", true, nullptr},
-        {"a crash", "crash", true, "crashed (SIGSEGV)"},
-        {"an abort", "abort", true, "crashed (SIGABRT)"},
-        {"a hang", "hang", true, "did not finish within 3 seconds and was stopped"},
-        {"an exit before the call returns", "exit", true, "exit code 3"},
-        {"nonsense on the reply channel", "scribble", true, "answer that cannot be read"},
-        {"a file that is no plug-in", "good", false, "cannot be loaded"},
+        {"a good plug-in", "good", true, nullptr, 0},
+        {"a plug-in printing on its standard output", "chatter", true, nullptr, 0},
+        {"a crash", "crash", true, "crashed (SIGSEGV)", 0},
+        {"an abort", "abort", true, "crashed (SIGABRT)", 0},
+        {"a hang", "hang", true, "did not finish within 2 seconds and was stopped", 2000},
+        {"an exit before the call returns", "exit", true, "exit code 3", 0},
+        {"nonsense on the reply channel", "scribble", true, "answer that cannot be read", 0},
+        {"a file that is no plug-in", "good", false, "cannot be loaded", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,12 +81,15 @@ TEST_F(PluginHostTest, AFailingPluginIsToldByNameAndLeavesBufferAndFilesAsTheyWe
         dialogs.Reset();
         if (c.told)
             dialogs.QueueAnswer(mrOk, QString::fromLatin1(c.told));
+        SetImportPluginTimeLimit(c.limitMs);
         QElapsedTimer clock;
         clock.start();
 
         EXPECT_EQ(import->DoImport(), 0);
 
-        EXPECT_LT(clock.elapsed(), kTimeLimitMs + 5000);
+        if (c.limitMs > 0) { // the hanging plug-in is stopped when its time is up
+            EXPECT_LT(clock.elapsed(), c.limitMs + 5000);
+        }
         if (c.told == nullptr) {
             EXPECT_TRUE(dialogs.Shown().isEmpty());
             EXPECT_EQ(dir.read(QStringLiteral("company/FBuffer.txt")).toStdString(),

@@ -91,6 +91,16 @@ void catchFatalSignals()
         ::sigaction(s, &action, nullptr);
 }
 
+// Descriptors the program let slip into this process (its own files, pipes, sockets) are not the plug-in's to
+// touch: all but the standard three are closed before it is loaded.
+void closeInherited()
+{
+    if (::close_range(3, ~0U, 0) == 0)
+        return;
+    for (int fd = 3; fd < 1024; ++fd)
+        ::close(fd);
+}
+
 std::string readAll(int fd)
 {
     std::string all;
@@ -185,6 +195,7 @@ int main(int argc, char** argv)
         std::fputs("usage: kyx-plughost <plug-in path> (the call comes on standard input)\n", stderr);
         return 2;
     }
+    closeInherited();
     Request request;
     if (!parseRequest(readAll(STDIN_FILENO), request)) {
         std::fputs("kyx-plughost: the request cannot be read\n", stderr);
