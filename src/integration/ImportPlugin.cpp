@@ -1,13 +1,13 @@
 #include "integration/ImportPlugin.h"
 
-#include "integration/ImportPluginApi.h"
+#include "framework/cAppFolders.h"
+#include "integration/ImportPluginHost.h"
+#include "integration/ImportPluginStage.h"
 #include "platform/text/CaseInsensitivePath.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QRegularExpression>
-#include <vector>
 
 QString ImportPluginFileName(const QString& prefix)
 {
@@ -45,30 +45,122 @@ bool DebuggerAttached()
 namespace
 {
 
+int& timeLimitSetting()
+{
+    static int milliseconds = 0;
+    return milliseconds;
+}
+
 TPluginRun outcome(TPluginRun::Outcome kind, const QString& message)
 {
     return TPluginRun{kind, message};
 }
 
-std::vector<const char*> pointers(const std::vector<QByteArray>& texts)
+// The parameters with the company folder replaced by the call's working folder; company gets the real one.
+QStringList withWorkingCompany(const QStringList& params, const QString& working, QString& company)
 {
-    std::vector<const char*> out;
-    out.reserve(texts.size());
-    for (const QByteArray& t : texts)
-        out.push_back(t.constData());
+    static const QLatin1String key("CompPath=");
+    QStringList out = params;
+    for (QString& param : out) {
+        if (param.startsWith(key)) {
+            company = param.mid(key.size());
+            param = key + working;
+        }
+    }
     return out;
 }
 
-std::vector<QByteArray> utf8(const QStringList& list)
+// What the clerk is told when a call did not come to a proper end.
+TPluginRun broken(const TPluginHostCall& call, const QString& path)
 {
-    std::vector<QByteArray> out;
-    out.reserve(list.size());
-    for (const QString& s : list)
-        out.push_back(s.toUtf8());
-    return out;
+    const QString nothingKept = QStringLiteral(" Nothing it wrote was added to the buffer.");
+    switch (call.State) {
+    case TPluginHostCall::Unloadable:
+        return outcome(TPluginRun::NotLoadable,
+                       QStringLiteral("The import plug-in %1 cannot be loaded: %2").arg(path, call.Text));
+    case TPluginHostCall::NoEntry:
+        return outcome(TPluginRun::NoEntryPoint,
+                       QStringLiteral("The import plug-in %1 does not offer this program's import call.").arg(path));
+    case TPluginHostCall::NoHost:
+        return outcome(TPluginRun::NoHost, QStringLiteral("The import plug-in %1 was not run: the plug-in host %2 "
+                                                          "cannot be started (%3).")
+                                               .arg(path, ImportPluginHostPath(), call.Text));
+    case TPluginHostCall::Crashed:
+        return outcome(TPluginRun::Crashed,
+                       QStringLiteral("The import plug-in %1 crashed%2.")
+                               .arg(path, call.Number > 0 ? QStringLiteral(" (%1)").arg(SignalName(int(call.Number)))
+                                                          : QString()) +
+                           nothingKept);
+    case TPluginHostCall::TimedOut:
+        return outcome(TPluginRun::TimedOut, QStringLiteral("The import plug-in %1 did not finish within %2 seconds "
+                                                            "and was stopped.")
+                                                     .arg(path)
+                                                     .arg(ImportPluginTimeLimit() / 1000.0) +
+                                                 nothingKept);
+    case TPluginHostCall::Exited:
+        return outcome(TPluginRun::Exited,
+                       QStringLiteral("The import plug-in %1 ended its process with exit code %2 before its call "
+                                      "returned.")
+                               .arg(path)
+                               .arg(call.Number) +
+                           nothingKept);
+    default:
+        return outcome(TPluginRun::BadReply,
+                       QStringLiteral("The import plug-in %1 gave an answer that cannot be read.").arg(path) +
+                           nothingKept);
+    }
+}
+
+// The result of a call that returned and whose lines joined the buffer.
+TPluginRun returned(const TPluginHostCall& call, const QString& path)
+{
+    if (call.Number == 0)
+        return outcome(TPluginRun::Done, QString());
+    return outcome(TPluginRun::Failed,
+                   QStringLiteral("The import plug-in %1 failed (%2): %3").arg(path).arg(call.Number).arg(call.Text));
+}
+
+TPluginRun runInHost(const QString& path, const QStringList& files, const QStringList& params)
+{
+    TPluginStage stage;
+    QString company, why;
+    const QStringList staged = withWorkingCompany(params, stage.CompanyFolder(), company);
+    if (!stage.Prepare(company, files, why))
+        return outcome(TPluginRun::Failed, QStringLiteral("The import plug-in %1 was not run: %2").arg(path, why));
+    const TPluginHostCall call =
+        CallThroughPluginHost(ImportPluginHostPath(), path, files, staged, ImportPluginTimeLimit());
+    TPluginRun run;
+    if (call.State != TPluginHostCall::Returned)
+        run = broken(call, path);
+    else if (stage.Commit(why))
+        return returned(call, path);
+    else
+        run = outcome(TPluginRun::Failed,
+                      QStringLiteral("The import plug-in %1 ran, but what it wrote cannot be added to the buffer: %2")
+                          .arg(path, why));
+    const QStringList restored = stage.RestoreConsumed();
+    if (!restored.isEmpty())
+        run.message +=
+            QStringLiteral(" The files it was given are back in place: %1.").arg(restored.join(QStringLiteral(", ")));
+    return run;
 }
 
 } // namespace
+
+void SetImportPluginTimeLimit(int milliseconds)
+{
+    timeLimitSetting() = milliseconds;
+}
+
+int ImportPluginTimeLimit()
+{
+    return timeLimitSetting() > 0 ? timeLimitSetting() : kImportPluginTimeLimitMs;
+}
+
+QString ImportPluginHostPath()
+{
+    return ProgramFolder() + QStringLiteral("kyx-plughost");
+}
 
 TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, const QStringList& files,
                            const QStringList& params)
@@ -87,31 +179,9 @@ TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, con
     const QString path = kyx::findPathIgnoringCase(wanted);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return outcome(TPluginRun::Missing, QStringLiteral("The import plug-in %1 is missing.").arg(wanted));
-    QLibrary library(QFileInfo(path).absoluteFilePath());
-    if (!library.load())
-        return outcome(TPluginRun::NotLoadable,
-                       QStringLiteral("The import plug-in %1 cannot be loaded: %2").arg(path, library.errorString()));
-    auto version = reinterpret_cast<KyxImportAbiVersionFn>(library.resolve("ImportAbiVersion"));
-    auto entry = reinterpret_cast<KyxImportFilesFn>(library.resolve("ImportFiles"));
-    TPluginRun result;
-    if (entry == nullptr || version == nullptr || version() != KYX_IMPORT_ABI_VERSION) {
-        result = outcome(TPluginRun::NoEntryPoint,
-                         QStringLiteral("The import plug-in %1 does not offer this program's import call.").arg(path));
-    } else {
-        const std::vector<QByteArray> fileTexts = utf8(files), paramTexts = utf8(params);
-        const std::vector<const char*> filePtrs = pointers(fileTexts), paramPtrs = pointers(paramTexts);
-        char message[1024] = {};
-        const int rc = entry(filePtrs.data(), int(filePtrs.size()), paramPtrs.data(), int(paramPtrs.size()), message,
-                             int(sizeof message));
-        message[sizeof message - 1] = '\0';
-        if (rc == 0)
-            result = outcome(TPluginRun::Done, QString());
-        else
-            result = outcome(TPluginRun::Failed, QStringLiteral("The import plug-in %1 failed (%2): %3")
-                                                     .arg(path)
-                                                     .arg(rc)
-                                                     .arg(QString::fromUtf8(message)));
-    }
-    library.unload();
-    return result;
+    if (!QFileInfo(ImportPluginHostPath()).isExecutable())
+        return outcome(TPluginRun::NoHost,
+                       QStringLiteral("The import plug-in %1 was not run: the plug-in host %2 is missing.")
+                           .arg(path, ImportPluginHostPath()));
+    return runInHost(QFileInfo(path).absoluteFilePath(), files, params);
 }

@@ -18,7 +18,16 @@
  * that is not valid UTF-8 is read as Windows-1252. The lines of one dealer-system file are appended together
  * or not at all, and a line the buffer already holds is not appended again.
  * It returns 0 on success; any other value is a failure, described in message (UTF-8,
- * NUL-terminated, at most messageSize bytes with the NUL). The program waits for the call to return. */
+ * NUL-terminated, at most messageSize bytes with the NUL). The program waits for the call to return.
+ *
+ * The call runs in a process of its own, the plug-in host "kyx-plughost" beside the program, one process per
+ * call: the library is loaded there, called once and unloaded, and the process ends. Nothing is shared with the
+ * program but the files. CompPath names a working folder of the call that holds a copy of the company's
+ * FBuffer.txt (when there is one); the lines the plug-in adds to it are appended to the company's buffer after the
+ * call returns, whatever it returned. A call that crashes, aborts, ends its process, scribbles on the host's
+ * reply, or is still running after two minutes (it is then killed) adds nothing to the buffer, and each
+ * file it was given that it consumed is put back. The plug-in's standard output and error go to the program's
+ * standard error. */
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,6 +1,7 @@
 // The buffer road end to end: what there is to import, the plug-in call, the pick list, the buffer rewrite,
 // the validation pass afterwards.
 #include "ImportFixture.h"
+#include "framework/cAppFolders.h"
 #include "integration/ImportPlugin.h"
 
 #include <functional>
@@ -45,9 +46,11 @@ protected:
     {
         ImportTest::SetUp();
         setImportUi(&ui);
+        SetProgramFilePath(programDir() + QStringLiteral("/XOQKYX")); // the plug-in host lies beside it
     }
     void TearDown() override
     {
+        SetProgramFilePath(QString());
         setImportUi(nullptr);
         ImportTest::TearDown();
     }
