@@ -159,7 +159,7 @@ int ImportPluginTimeLimit()
 
 QString ImportPluginHostPath()
 {
-    return ProgramFolder() + QStringLiteral("kyx-plughost");
+    return ProgramExecutableFolder() + QStringLiteral("kyx-plughost");
 }
 
 TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, const QStringList& files,

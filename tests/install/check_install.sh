@@ -34,6 +34,8 @@ case "$mode" in
   *) fail "unknown mode $mode" ;;
 esac
 [ -x "$program" ] || fail "$program is not installed"
+# The plug-in host runs beside the real program, where the import looks for it.
+[ -x "$(dirname "$(readlink -f "$program")")/kyx-plughost" ] || fail "the plug-in host is not installed beside the program"
 
 # --help and --version: printed, exit 0, no data folder made.
 mkdir -p "$scratch/home" "$scratch/common"
