@@ -1,7 +1,7 @@
-// Any bytes as an answer record of the state host, parsed with each of the four layouts into a name=value list,
-// into a list that stands for a row (typed names) and into a row: the parse ends without harm, a list holds only
-// "name=value" lines with a value, a typed field receives only its canonical text, and the parsed values build
-// an outgoing record again or are refused with the field named.
+// Any bytes as an answer record of the state host, parsed with each of the four layouts (and a table of the
+// conversions they do not use) into a name=value list, into a list that stands for a row (typed names) and into a
+// row: the parse ends without harm, a list holds only "name=value" lines with a value, a typed field receives only
+// its canonical text, and the parsed values build an outgoing record again or are refused with the field named.
 #include "platform/text/Cp1252.h"
 #include "processing/CParse.h"
 
@@ -57,12 +57,24 @@ TFieldKinds makeKinds(std::span<const TRec> table)
     return kinds;
 }
 
-// The kinds of a layout's names, made once.
-const TFieldKinds& kindsOf(TRecordType type)
+// The conversions and name lists the four layouts do not use, so that their parsing is fuzzed too.
+const TRec Extra[] = {{1, 1, 0, "A, B", ctNone}, {1, 2, 4, "C", ctConcat},      {1, 3, 4, "C", ctConcat},
+                      {1, 4, 0, "M", ctMsg},     {2, 1, 0, "Section9", ctMemo}, {2, 2, 0, "D", ctDate},
+                      {3, 1, 0, "N", ctInt},     {3, 2, 0, "E", ctEncDate},     {3, 3, 0, "W", ctCWT},
+                      {3, 4, 0, "X", ctCNT},     {3, 5, 0, "Y", ctENC},         {3, 6, 0, "F", ctBoolean}};
+
+// The tables parsed: the four layouts and the extra one.
+std::span<const TRec> tableOf(int i)
 {
-    static const TFieldKinds kinds[] = {makeKinds(TParse::layout(rtTitle)), makeKinds(TParse::layout(rtInquiry)),
-                                        makeKinds(TParse::layout(rtRecovery)), makeKinds(TParse::layout(rtINVA))};
-    return kinds[type];
+    return i < 4 ? TParse::layout(TRecordType(i)) : std::span<const TRec>(Extra);
+}
+
+// The kinds of a table's names, made once.
+const TFieldKinds& kindsOf(int i)
+{
+    static const TFieldKinds kinds[] = {makeKinds(tableOf(0)), makeKinds(tableOf(1)), makeKinds(tableOf(2)),
+                                        makeKinds(tableOf(3)), makeKinds(tableOf(4))};
+    return kinds[i];
 }
 
 // A canonical text of its kind (see TFieldKind); empty is no value.
@@ -132,24 +144,24 @@ void checkBuild(TParse& codec, const QStringList& lines, std::span<const TRec> t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = fromCp1252(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    for (const TRecordType type : {rtTitle, rtInquiry, rtRecovery, rtINVA}) {
-        const std::span<const TRec> table = TParse::layout(type);
-        const TFieldKinds& kinds = kindsOf(type);
+    for (int i = 0; i < 5; ++i) {
+        const std::span<const TRec> table = tableOf(i);
+        const TFieldKinds& kinds = kindsOf(i);
         TParse codec;
 
         QStringList plain;
         TNameValueFields plainFields(plain);
-        codec.VantrelParseIncoming(plainFields, text, type);
+        codec.ParseIncoming(plainFields, text, table);
         checkList(plain, nullptr);
         checkBuild(codec, plain, table);
 
         QStringList typed;
         TNameValueFields typedFields(typed, &kinds);
-        codec.VantrelParseIncoming(typedFields, text, type);
+        codec.ParseIncoming(typedFields, text, table);
         checkList(typed, &kinds);
 
         Row row(kinds);
-        codec.VantrelParseIncoming(row, text, type);
+        codec.ParseIncoming(row, text, table);
     }
     return 0;
 }

@@ -43,13 +43,6 @@ void write(const QString& path, const uint8_t* data, size_t size)
 
 } // namespace
 
-// The image reader's complaints about damaged pictures would bury the fuzzer's own output.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     write(scratch(0), data, size);
