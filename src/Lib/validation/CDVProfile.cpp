@@ -47,6 +47,14 @@ void logProfileLine(const QString& fileName, int lineNo, const QString& what, co
                 QStringLiteral("%1 (%2 line %3: %4)").arg(what, fileName).arg(lineNo).arg(line));
 }
 
+// Rule lines before the first header, logged in one entry that names the first of them.
+void logStrayLines(const QString& fileName, int count, int firstNo, const QString& first)
+{
+    const QString what = count == 1 ? QStringLiteral("rule line outside any section ignored")
+                                    : QStringLiteral("%1 rule lines outside any section ignored, the first").arg(count);
+    logProfileLine(fileName, firstNo, what, first);
+}
+
 } // namespace
 
 CDVCommand CDVParseCommand(const QString& line)
@@ -158,6 +166,9 @@ bool TCDVProfile::LoadProfile(const QString& fileName, QString* error)
     std::unique_ptr<CDVProfileEntry> current; // the section being collected, not yet stored
     std::shared_ptr<CDVRuleSet> target;       // where rule lines go
     int lineNo = 0;
+    int strayLines = 0;   // rule lines before the first header
+    int firstStrayNo = 0; // the first of them
+    QString firstStray;
     for (const QString& raw : std::as_const(lines)) {
         ++lineNo;
         const QString line = stripLine(raw);
@@ -186,11 +197,18 @@ bool TCDVProfile::LoadProfile(const QString& fileName, QString* error)
         if (isComment(line))
             continue;
         if (!target) {
-            logProfileLine(fileName, lineNo, QStringLiteral("rule line outside any section ignored"), line);
+            // Counted and logged once after the loop: a file that lost its headers would otherwise log (and
+            // rewrite the log) once per line.
+            if (strayLines++ == 0) {
+                firstStrayNo = lineNo;
+                firstStray = line;
+            }
             continue;
         }
         target->Append(line);
     }
+    if (strayLines > 0)
+        logStrayLines(fileName, strayLines, firstStrayNo, firstStray);
     if (current) {
         logProfileLine(fileName, lineNo,
                        QStringLiteral("section [%1] has no [END] after it and is ignored").arg(current->Name),

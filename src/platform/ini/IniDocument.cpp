@@ -1,5 +1,8 @@
 #include "platform/ini/IniDocument.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace kyx
 {
 namespace
@@ -152,18 +155,35 @@ QStringList IniDocument::keys(QStringView section) const
 
 QStringList IniDocument::keyValueLines(QStringView section) const
 {
+    // One pass over the section: a file may hold sections of many thousand keys. A repeated key gives the value
+    // of its first line, as value() reads it.
     QStringList result;
-    for (const QString& key : keys(section))
-        result << key + QLatin1Char('=') + value(section, key);
+    const int header = findSection(section);
+    if (header < 0)
+        return result;
+    QHash<QString, QString> firstValues; // case-folded key -> value of its first line
+    const int end = sectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        const Line& line = m_lines[static_cast<std::size_t>(i)];
+        if (line.kind != Kind::Entry)
+            continue;
+        auto first = firstValues.constFind(line.name.toCaseFolded());
+        if (first == firstValues.constEnd())
+            first = firstValues.insert(line.name.toCaseFolded(), line.hasValue ? line.value : QString());
+        result << line.name + QLatin1Char('=') + first.value();
+    }
     return result;
 }
 
 QStringList IniDocument::sections() const
 {
     QStringList result;
+    QSet<QString> seen; // case-folded names: one pass also over a file of many thousand sections
     for (const Line& line : m_lines) {
-        if (line.kind == Kind::Section && !result.contains(line.name, Qt::CaseInsensitive))
+        if (line.kind == Kind::Section && !seen.contains(line.name.toCaseFolded())) {
+            seen.insert(line.name.toCaseFolded());
             result << line.name;
+        }
     }
     return result;
 }
@@ -207,12 +227,20 @@ bool IniDocument::removeKey(QStringView section, QStringView key)
 
 bool IniDocument::removeSection(QStringView section)
 {
-    // Every section of that name goes, so that no later duplicate takes the erased one's place.
+    // Every section of that name goes, so that no later duplicate takes the erased one's place; one pass, as a
+    // file may repeat a section many times.
     bool removed = false;
-    for (int header = findSection(section); header >= 0; header = findSection(section)) {
-        m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
-        removed = true;
+    bool inRemoved = false;
+    std::vector<Line> kept;
+    kept.reserve(m_lines.size());
+    for (Line& line : m_lines) {
+        if (line.kind == Kind::Section)
+            inRemoved = sameName(line.name, section);
+        removed = removed || inRemoved;
+        if (!inRemoved)
+            kept.push_back(std::move(line));
     }
+    m_lines = std::move(kept);
     return removed;
 }
 

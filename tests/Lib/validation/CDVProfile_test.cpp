@@ -85,6 +85,22 @@ TEST_F(ProfileFile, LogsWhatItIgnores)
     EXPECT_TRUE(entries.at(1).contains(QStringLiteral("orphan=1")));
 }
 
+// A damaged file whose headers are lost has every line outside any section: the lines are logged in one entry, as
+// an entry per line rewrote the log once per line and kept the program from starting for minutes.
+TEST_F(ProfileFile, LinesOutsideAnySectionAreLoggedInOneEntry)
+{
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "actRequire=Owner" + QByteArray::number(i) + "\r\n";
+    text += "[A]\r\nl1\r\n[END]\r\n";
+    EXPECT_EQ(dump(Load(text)), QStringList{"A: l1"});
+    const QStringList entries = m_log.Entries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.at(0).contains(QStringLiteral("3000 rule lines outside any section ignored")))
+        << entries.at(0).toStdString();
+    EXPECT_TRUE(entries.at(0).contains(QStringLiteral("line 1: actRequire=Owner0")));
+}
+
 TEST_F(ProfileFile, MissingFileFailsAndKeepsTheStore)
 {
     TCDVProfile store = Load("[A]\nl\n[END]");

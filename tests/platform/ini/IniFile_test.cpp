@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -223,6 +224,31 @@ TEST_F(IniFileTest, ListsSectionsKeysAndValues)
     EXPECT_TRUE(ini.valueExists(u"APPLICATION", u"novalue"));
     EXPECT_FALSE(ini.valueExists(u"APPLICATION", u"Hidden"));
     EXPECT_TRUE(ini.sectionExists(u"c123"));
+}
+
+// A file of many thousand sections, or a section of many thousand keys, is listed and erased in one pass over its
+// lines: a search per line made such a file stop the program for minutes.
+TEST_F(IniFileTest, ManySectionsAndKeysAreListedAndErasedInOnePass)
+{
+    constexpr int kCount = 50000;
+    QByteArray bytes = "[Big]\r\n";
+    for (int i = 0; i < kCount; ++i)
+        bytes += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    bytes += "KEY0=repeated\r\n";
+    for (int i = 0; i < kCount; ++i)
+        bytes += "[S" + QByteArray::number(i) + "]\r\nK=v\r\n[big]\r\n";
+    IniFile ini(write(bytes));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(ini.readSections().size(), kCount + 1);
+    const QStringList values = ini.readSectionValues(u"BIG");
+    ASSERT_EQ(values.size(), kCount + 1);
+    EXPECT_EQ(values[7], QStringLiteral("Key7=7"));
+    EXPECT_EQ(values.last(), QStringLiteral("KEY0=0")); // a repeated key reads as its first value
+    ini.eraseSection(u"big");
+    EXPECT_FALSE(ini.sectionExists(u"Big"));
+    EXPECT_EQ(ini.readString(u"S49999", u"K"), QStringLiteral("v"));
+    EXPECT_LT(clock.elapsed(), 60000);
 }
 
 TEST_F(IniFileTest, AFailedWriteSaysWhichFile)
