@@ -373,34 +373,49 @@ QString TCompany::GetNextCntrl()
         return {};
     const QVariant stored = Select(QStringLiteral("CompM1"), FIdColName, FId);
     if (stored.isValid())
-        FCompM1 = stored.toString();
+        FCompM1 = FControlNumber = stored.toString();
     return FCompM1;
+}
+
+TCompany::TCounterMove TCompany::AdvancePastUsed(const QString& CntrlNo)
+{
+    // The write lock is taken before the stored number is read: two workstations cannot both find it equal
+    // to the number they used and both move it from there.
+    Transaction tx(Session(), QStringLiteral("Company"));
+    const QVariant stored = Select(QStringLiteral("CompM1"), FIdColName, FId);
+    if (!stored.isValid()) {
+        tx.Rollback();
+        Box(mtError, kNotFound);
+        return TCounterMove::NoRow;
+    }
+    FCompM1 = FControlNumber = stored.toString();
+    if (CntrlNo != FCompM1) {
+        tx.Rollback();
+        return TCounterMove::Changed;
+    }
+    QString next = CntrlNo;
+    DetermineNewControlNumber(next);
+    if (!UpdateCurrent(FIdColName, QStringLiteral("CompM1"), Text(next)))
+        return TCounterMove::NoRow;
+    tx.Commit();
+    FCompM1 = FControlNumber = next;
+    return TCounterMove::Moved;
 }
 
 bool TCompany::PutNextCntrl(const QString& CntrlNo)
 {
     if (!FUseAutoControl)
         return true;
-    kyx::db::Session& session = Session();
-    Transaction tx(session, QStringLiteral("Company"));
-    const QVariant stored = Select(QStringLiteral("CompM1"), FIdColName, FId);
-    if (!stored.isValid()) {
-        tx.Rollback();
-        Box(mtError, kNotFound);
+    switch (AdvancePastUsed(CntrlNo)) {
+    case TCounterMove::NoRow:
         return false;
-    }
-    FCompM1 = stored.toString();
-    if (CntrlNo != FCompM1) {
-        tx.Rollback();
+    case TCounterMove::Changed:
         Box(mtWarning, QStringLiteral("Control Number changed by a user.\nThe Auto Control Number in the company "
                                       "table will not be updated."));
         return true;
+    case TCounterMove::Moved:
+        return true;
     }
-    QString next = CntrlNo;
-    DetermineNewControlNumber(next);
-    UpdateCurrent(FIdColName, QStringLiteral("CompM1"), Text(next));
-    tx.Commit();
-    FCompM1 = FControlNumber = next;
     return true;
 }
 

@@ -135,12 +135,22 @@ public:
     // other character takes the next character code and stops; a carry past the first character puts "1" (or
     // "A") in front while the number has at most 7 characters, so it grows to 8 and then wraps.
     static void DetermineNewControlNumber(QString& S);
-    // The stored registration control number when UseAutoControl, else empty.
+    // The stored registration control number when UseAutoControl, else empty. Only a proposal: it is not
+    // reserved. Whoever uses it moves the counter with PutNextCntrl or AdvancePastUsed, inside the same write
+    // transaction as the row that takes the number when two workstations must never both use it.
     QString GetNextCntrl();
     // After CntrlNo was used: stores its successor when CntrlNo is still the stored number; when it is not
-    // (the clerk changed it, or another workstation moved on) warns and stores nothing. False only when the
-    // row is gone.
+    // (the clerk changed it, or another workstation moved on) warns "Control Number changed by a user." and
+    // stores nothing. False only when the row is gone.
     bool PutNextCntrl(const QString& CntrlNo);
+    enum class TCounterMove {
+        Moved,   // CntrlNo was the stored number; its successor is stored now
+        Changed, // the stored number is another one (taken or changed meanwhile): nothing stored
+        NoRow    // the company row is gone ("Company not found!" was shown)
+    };
+    // In one write transaction: compares the stored registration control number with CntrlNo and, when they
+    // are equal, stores its successor. The copies in memory follow what is stored.
+    TCounterMove AdvancePastUsed(const QString& CntrlNo);
 
     // ---- look-ups over all rows ----
     int GetCompanyCount() const;

@@ -191,10 +191,13 @@ void TdmProcess::tblInqBeforePost(db::Dataset& DataSet)
     db::Field* id = DataSet.FieldByName(QStringLiteral("Id"));
     if (id->IsNull())
         id->SetAsInteger(NextInq());
+    // The deal number the inquiry will transfer to is consumed when it is still the company's stored next
+    // number; compared with what is stored, not with this workstation's copy, which another one may have
+    // moved past.
     TCompany* c = company();
-    if (c != nullptr && c->UseAutoControl() && !c->ControlNumber().isEmpty() &&
-        text(DataSet, "Requestor") == c->ControlNumber())
-        c->IncControlNumber();
+    const QString requestor = text(DataSet, "Requestor");
+    if (c != nullptr && c->UseAutoControl() && !requestor.isEmpty())
+        c->AdvancePastUsed(requestor);
     ddvInq.ClearDisabledFields();
 }
 

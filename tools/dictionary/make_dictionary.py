@@ -216,9 +216,13 @@ TABLES = [
     ("ZipCity", "ZipCity.db", "DATA",
      [("ZipCode", t(5)), ("City", t(30)), ("State", t(2)), ("County", t(30))], [("ixZipCity", "ZipCode", "")],
      set()),
-    ("Regt", "Regt.db", "COMPANY", REGT, PRIMARY_ID + [("ixControl", "Control", "")], REGT_ENCRYPTED),
-    ("Regt", "RegtPg.db", "COMPANY", None, None, None),
-    ("Regt", "RegtImport.db", "COMPANY", None, None, None),
+    # A control number names one deal: unique among the registrations; the archive and the staging table keep
+    # theirs as they come (the record variants tell the three apart).
+    ("Regt", "Regt.db", "COMPANY", REGT,
+     PRIMARY_ID + [("ixControl", "Control", "", "Pg Import"), ("ixControl", "Control", "U", "Regt")],
+     REGT_ENCRYPTED, "Regt"),
+    ("Regt", "RegtPg.db", "COMPANY", None, None, None, "Pg"),
+    ("Regt", "RegtImport.db", "COMPANY", None, None, None, "Import"),
     ("RegtComm", "RegtComm.db", "COMPANY",
      [("Id", i), ("Control", t(8)), ("CommDate", (DT, 0)), ("TransType", t(4)), ("TransStat", t(2)),
       ("UserId", t(8)), ("Comment", memo)],
@@ -243,7 +247,8 @@ TABLES = [
 TABLES_NOTES = """\
 # ddTables.csv: one row per table the program owns. Written by tools/dictionary/make_dictionary.py; edit there.
 # Regt, RegtPg (the registration archive) and RegtImport (the staging table of imported deals) share the logical
-# definition "Regt"; Inquiry and InquiryArch share "Inquiry".
+# definition "Regt"; Inquiry and InquiryArch share "Inquiry". The record variants Regt, Pg and Import of the three
+# (at most 10 characters) let the control number's index be unique in Regt alone.
 # "DealerMake" is the dealer's own make list Make.db in DATA; the reference make table Make.db lies in TBLS.
 # The fee tables Fees.db and FeesArchive.db and the table DefTemplate.db are not defined: nothing reads or writes them.
 """
@@ -276,16 +281,21 @@ def main():
                                "DbFieldType", "DbFieldLen", "DbRecordVariants", "ParseSNum", "ParseFNum",
                                "ParseFName", "ParseFtype", "Encryption"]]
     frows = [",".join(fields)]
-    for name, file_, alias, cols, indexes, encrypted in TABLES:
-        trows.append(",".join(q(x) for x in [name, file_, alias, "", "", ""]))
+    for name, file_, alias, cols, indexes, encrypted, *variant in TABLES:
+        trows.append(",".join(q(x) for x in [name, file_, alias, "".join(variant), "", ""]))
         if cols is None:
             continue
         for pos, (field, (code, size)) in enumerate(cols):
             frows.append(",".join(q(x) for x in [name, field, "", "", pos * 10, field, code, size, "", "", "", "",
                                                  "", "Y" if field in encrypted else ""]))
-        for pos, (ix, ixfields, options) in enumerate(indexes):
-            frows.append(",".join(q(x) for x in [name, "__Index " + ix, ixfields, "", 9900 + pos, ix, options, 0,
-                                                 "", "", "", "", "", ""]))
+        for pos, (ix, ixfields, options, *variants) in enumerate(indexes):
+            # Rows are keyed by their Field Idea: a second index of the same name (for other record variants)
+            # names its variants there too.
+            idea = "__Index " + ix
+            if any(other[0] == ix for other in indexes[:pos]):
+                idea += " " + "".join(variants)
+            frows.append(",".join(q(x) for x in [name, idea, ixfields, "", 9900 + pos, ix, options, 0,
+                                                 "".join(variants), "", "", "", "", ""]))
     with open(os.path.join(root, "ddTables.csv"), "w", newline="") as out:
         out.write(TABLES_NOTES + "\r\n".join(trows) + "\r\n")
     with open(os.path.join(root, "ddFields.csv"), "w", newline="") as out:

@@ -5,6 +5,7 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 
+#include <QSet>
 #include <algorithm>
 
 using namespace kyx::db;
@@ -170,6 +171,18 @@ TDDTableLayout TDDDictionary::Layout(const QString& tableName, const QString& va
             layout.Rows.push_back(m_fields[i]);
     }
     std::stable_sort(layout.Rows.begin(), layout.Rows.end(), RowBefore);
+    // A table has one index of a name. Rows for different record variants may declare it (unique for one
+    // variant, plain for the others); a table that several of them apply to takes the first.
+    QSet<QString> indexNames;
+    std::erase_if(layout.Rows, [&indexNames](const TDDFieldRow& row) {
+        if (!row.IsIndex())
+            return false;
+        const QString name = row.DbFieldName.toLower();
+        if (indexNames.contains(name))
+            return true;
+        indexNames.insert(name);
+        return false;
+    });
     for (const TDDFieldRow& row : layout.Rows) {
         if (row.IsIndex()) {
             layout.Indexes << IndexDef{row.DbFieldName, row.Description, IndexOptionsFromLetters(row.DbFieldType)};

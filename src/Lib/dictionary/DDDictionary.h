@@ -6,7 +6,8 @@
 // ddFields rows: a "Field Idea" starting with "_" is an index row (DbFieldName = index name, Description = the
 // index's fields joined by ";", DbFieldType = option letters); any other row is a field row (DbFieldType = the
 // field-type code as a decimal number, DbFieldLen = the size). A row applies to a table when its
-// DbRecordVariants is empty or contains the table's variant text.
+// DbRecordVariants is empty or contains the table's variant text; of several index rows of one name that apply,
+// the first in dictionary order is the table's index.
 #include "platform/db/FieldType.h"
 
 #include <QHash>

@@ -93,6 +93,8 @@ private:
     QString RowKey(const QList<QVariant>& values) const;
     void Insert(QList<QVariant>& values, Statement& insert);
     void Replace();
+    IndexDefList IndexesToBuild();
+    QStringList RepeatedKeys(const IndexDef& index);
     void LogCopy();
 
     Session& s;
@@ -576,10 +578,50 @@ void TRebuilder::Replace()
     if (oldExists)
         Exec(QStringLiteral("DROP TABLE %1.%2").arg(QuoteIdent(schema), QuoteIdent(table)));
     Exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(QuoteIdent(schema), QuoteIdent(work), QuoteIdent(table)));
-    const QStringList statements = CreateTableStatements(schema, table, *dest, r.Layout.Indexes);
+    const QStringList statements = CreateTableStatements(schema, table, *dest, IndexesToBuild());
     for (qsizetype i = 1; i < statements.size(); ++i)
         Exec(statements[i]);
     Hook(QStringLiteral("replaced"));
+}
+
+IndexDefList TRebuilder::IndexesToBuild()
+{
+    IndexDefList indexes = r.Layout.Indexes;
+    for (IndexDef& index : indexes) {
+        if (!(index.Options & ixUnique) || (index.Options & ixPrimary))
+            continue;
+        const QStringList keys = RepeatedKeys(index);
+        if (keys.isEmpty())
+            continue;
+        index.Options &= ~IndexOptions(ixUnique);
+        res.RepeatedKeys << TDDRepeatedKeys{index.Name, index.Fields, keys};
+    }
+    return indexes;
+}
+
+// The keys that more than one row of the table holds, compared as the index compares them (rows with an empty
+// field never collide in a unique index).
+QStringList TRebuilder::RepeatedKeys(const IndexDef& index)
+{
+    QStringList keys, present;
+    for (const QString& field : index.FieldList()) {
+        keys << QuoteIdent(field) +
+                    ((index.Options & ixCaseInsensitive) ? QStringLiteral(" COLLATE NOCASE") : QString());
+        present << QuoteIdent(field) + QStringLiteral(" IS NOT NULL");
+    }
+    const QString key = keys.join(QStringLiteral(", "));
+    Statement select(s,
+                     QStringLiteral("SELECT %1 FROM %2.%3 WHERE %4 GROUP BY %1 HAVING count(*) > 1 ORDER BY %1")
+                         .arg(key, QuoteIdent(schema), QuoteIdent(table), present.join(QStringLiteral(" AND "))),
+                     table);
+    QStringList repeated;
+    while (select.Step()) {
+        QStringList parts;
+        for (int i = 0; i < select.ColumnCount(); ++i)
+            parts << select.Column(i).toString();
+        repeated << parts.join(QStringLiteral(" / "));
+    }
+    return repeated;
 }
 
 TDDRebuildResult TRebuilder::Run()

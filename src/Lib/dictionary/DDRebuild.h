@@ -22,6 +22,10 @@
 //     matched against the old table's; only the rows that statement cannot take as they are (an empty or a
 //     repeated id, an empty counter) go through the copy one row at a time, which gives them free ids;
 //   - otherwise the rows are read and written one at a time, so memory does not grow with the table.
+//
+// A unique index (other than the primary key) over rows that already hold a key more than once is made plain
+// instead of failing the rebuild: the rows are kept, the repeated keys are handed back to be reported, and the
+// table stays out of line with its layout, so the next rebuild tries again.
 #include "Lib/dictionary/DDDictionary.h"
 
 #include <QList>
@@ -58,6 +62,13 @@ struct TDDRebuildRequest {
     std::function<void(const QString& step)> StepHook;
 };
 
+// A unique index that was made plain because rows of the table hold one key more than once.
+struct TDDRepeatedKeys {
+    QString Index;    // the index's name
+    QString Fields;   // its fields, joined by ";"
+    QStringList Keys; // each key held more than once (fields joined by " / "), in order
+};
+
 struct TDDRebuildResult {
     int UpdateRows = 0;
     int SeedRows = 0;
@@ -69,6 +80,8 @@ struct TDDRebuildResult {
     int Renumbered = 0;
     int CopiedBySet = 0; // rows of Copied that the set-based copy took
     QStringList LogLines; // what was changed or left out, for the log
+    // The unique indexes that were made plain; the next rebuild tries again.
+    QList<TDDRepeatedKeys> RepeatedKeys;
 };
 
 // Throws kyx::db::DbError (or std::exception) when the rebuild failed; the old table is then unchanged.

@@ -427,6 +427,28 @@ void TdmDataDictionary::AuditDifferencesForAlias(const QString& Alias, QStringLi
 
 // ---- rebuild ----------------------------------------------------------------------------------------------
 
+// A unique index that rows already contradict does not stop the start: the table keeps a plain index, and the
+// repeated keys are logged and shown so that someone corrects them; each start tries again until none is left.
+void TdmDataDictionary::ReportRepeatedKeys(const QString& table, const QString& folder,
+                                           const QList<TDDRepeatedKeys>& repeated) const
+{
+    constexpr qsizetype kShownKeys = 50;
+    for (const TDDRepeatedKeys& r : repeated) {
+        // A table checked twice in one run (every company, then the current one) is reported once.
+        const QString seen = NoSlash(folder) + u'|' + table + u'|' + r.Index + u'|' + r.Keys.join(u'|');
+        if (m_reportedRepeats.contains(seen))
+            continue;
+        m_reportedRepeats.insert(seen);
+        QString keys = r.Keys.mid(0, kShownKeys).join(QStringLiteral(", "));
+        if (r.Keys.size() > kShownKeys)
+            keys += QStringLiteral(" and %1 more").arg(r.Keys.size() - kShownKeys);
+        Error(QStringLiteral("%1 in %2: more than one row holds the same %3: %4. The index %5 stays non-unique "
+                             "until they are corrected; the next start tries again.")
+                  .arg(table, NoSlash(folder), r.Fields, keys, r.Index),
+              true);
+    }
+}
+
 bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const QString& folder, bool CopyOver,
                                                 bool Update)
 {
@@ -466,6 +488,7 @@ bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const 
                  .arg(result.OldTableRows));
         for (const QString& line : result.LogLines)
             Info(NoSlash(folder) + QStringLiteral(": ") + line);
+        ReportRepeatedKeys(base, folder, result.RepeatedKeys);
         return true;
     } catch (const std::exception& e) {
         CloseProgress();

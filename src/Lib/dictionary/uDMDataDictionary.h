@@ -147,6 +147,7 @@ private:
     QString UpdateFileFor(const TDDTableRow& table) const;
     void FinishStart();
     void LogUnclaimedUpdates() const;
+    void ReportRepeatedKeys(const QString& table, const QString& folder, const QList<TDDRepeatedKeys>& repeated) const;
     void Info(const QString& line) const;
     void Error(const QString& line, bool show = false) const;
     QString FolderOf(const QString& alias) const;
@@ -171,8 +172,9 @@ private:
     QSet<QString> m_oneTimeDatabases; // the older installation's folders, open during the one-time migration
     QStringList m_failures;
     QString m_startFailure;
-    QString m_dictionaryProblem; // why a dictionary source could not be used at this start
-    QSet<QString> m_checkedCompanies; // company folders checked in this run
+    QString m_dictionaryProblem;             // why a dictionary source could not be used at this start
+    QSet<QString> m_checkedCompanies;        // company folders checked in this run
+    mutable QSet<QString> m_reportedRepeats; // keys a unique index could not take, reported in this run
     bool m_progressOn = false;
 };
 

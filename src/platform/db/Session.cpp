@@ -21,6 +21,19 @@ namespace
 
 Session* g_default = nullptr;
 
+// SQLite's own busy wait sleeps longer and longer between tries (up to 100 ms): a workstation that writes in
+// quick succession then keeps another one from ever finding the lock free until its wait runs out. Tries at
+// short, even steps find the moments between two of its transactions; the wait stays bounded by the timeout.
+constexpr int kBusyStepMs = 1;
+
+int WaitForLock(void* timeoutMs, int tries)
+{
+    if (qint64(tries) * kBusyStepMs >= *static_cast<const int*>(timeoutMs))
+        return 0;
+    sqlite3_sleep(kBusyStepMs);
+    return 1;
+}
+
 QString CleanFolder(const QString& folder)
 {
     QString f = folder;
@@ -260,7 +273,7 @@ void Session::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeout = std::max(0, milliseconds);
     if (m_handle)
-        sqlite3_busy_timeout(m_handle, m_busyTimeout);
+        sqlite3_busy_handler(m_handle, WaitForLock, &m_busyTimeout);
 }
 
 // --- connection ---
@@ -276,7 +289,7 @@ void Session::OpenMain(const QString& file)
     }
     const QVariant handle = m_db.driver()->handle();
     m_handle = *static_cast<sqlite3* const*>(handle.constData());
-    sqlite3_busy_timeout(m_handle, m_busyTimeout);
+    sqlite3_busy_handler(m_handle, WaitForLock, &m_busyTimeout);
     try {
         Configure(QStringLiteral("main"), file);
     } catch (...) {

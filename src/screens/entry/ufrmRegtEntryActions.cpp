@@ -7,6 +7,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "processing/DatasetFields.h"
 #include "processing/udmProcess.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <optional>
 
 using kyx::db::Dataset;
 
@@ -119,9 +121,13 @@ void TfrmRegtEntry::AddNewRecord(bool& ok)
 {
     Dataset& row = *m_process->tblRegT;
     try {
+        // Without the dialog nothing reserved the proposed number: reading it, posting the deal with it and
+        // moving the counter past it are one write transaction, so no other workstation takes it in between.
+        std::optional<kyx::db::Transaction> tx;
         if (NewTransactionDialog) {
             ok = NewTransactionDialog(*this);
         } else {
+            tx.emplace(row.GetSession(), QStringLiteral("Control number"));
             const QString control = ProposedControl ? ProposedControl() : QString();
             m_process->InitRegRecord(row, control);
             ok = true;
@@ -132,6 +138,8 @@ void TfrmRegtEntry::AddNewRecord(bool& ok)
             if (ControlUsed)
                 ControlUsed(control);
         }
+        if (tx)
+            tx->Commit();
     } catch (const std::exception& e) {
         MessageDlg(QStringLiteral("Error captured: ") + QString::fromUtf8(e.what()), mtError, mbOK);
         ok = false;

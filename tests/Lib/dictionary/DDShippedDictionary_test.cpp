@@ -2,7 +2,9 @@
 // with the record layouts the rest of the program relies on.
 #include "DictionaryFixture.h"
 #include "Lib/dictionary/DDCsv.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
+#include "support/ShownBoxes.h"
 
 using namespace ddtest;
 using namespace kyx::db;
@@ -24,6 +26,16 @@ protected:
     FieldDefList Columns(const QString& folder, const QString& table)
     {
         return TableColumns(*session, session->ResolveDatabase(QDir::cleanPath(folder)), table);
+    }
+
+    bool ControlIndexIsUnique(const QString& table)
+    {
+        for (const IndexDef& ix : TableIndexes(*session, session->ResolveDatabase(CompanyFolder(1)), table)) {
+            if (ix.Name.compare(QLatin1String("ixControl"), Qt::CaseInsensitive) == 0)
+                return ix.Options.testFlag(ixUnique);
+        }
+        ADD_FAILURE() << table.toStdString() << " has no control index";
+        return false;
     }
 };
 
@@ -93,6 +105,42 @@ TEST_F(ShippedDictionary, TheRegistrationTablesHaveTheirRecordLayout)
     const FieldDefList defaults = Columns(CompanyFolder(1), QStringLiteral("Defaults"));
     EXPECT_EQ(defaults.at(2).Name, QStringLiteral("DMVDate"));
     EXPECT_EQ(defaults.last().Name, QStringLiteral("Fee6"));
+}
+
+// A control number names one deal. An installation whose registrations already share numbers keeps its rows,
+// is told which numbers, and starts; once they are corrected, the next start makes the index unique.
+TEST_F(ShippedDictionary, TheControlIndexBecomesUniqueOnceNoTwoDealsShareANumber)
+{
+    kyxtest::ShownBoxes boxes;
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ControlIndexIsUnique(QStringLiteral("Regt")));
+    EXPECT_FALSE(ControlIndexIsUnique(QStringLiteral("RegtPg"))) << "the archive keeps its rows as they come";
+    EXPECT_FALSE(ControlIndexIsUnique(QStringLiteral("RegtImport")));
+
+    const QString company = CompanyFolder(1);
+    const QString schema = QuoteIdent(session->Schema(session->ResolveDatabase(company)));
+    Statement(*session, QStringLiteral("DROP INDEX %1.\"Regt$ixControl\"").arg(schema)).Exec();
+    Statement(*session, QStringLiteral("CREATE INDEX %1.\"Regt$ixControl\" ON \"Regt\" (\"Control\")").arg(schema))
+        .Exec();
+    Exec(company, QStringLiteral("INSERT INTO Regt (Id, Control) VALUES (1, '205'), (2, '100'), (3, '205'), "
+                                 "(4, '100'), (5, '300'), (6, NULL), (7, NULL)"));
+    errors.clear();
+    ASSERT_TRUE(Start()) << "the start goes on: " << errors.join(QLatin1Char('\n')).toStdString();
+    const QString report = QStringLiteral("more than one row holds the same Control: 100, 205.");
+    EXPECT_TRUE(LogHas(errors, report)) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.Texts().join(u'\n').contains(report)) << boxes.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Rows(company, QStringLiteral("Regt"), QStringLiteral("Id")).size(), 7);
+    EXPECT_FALSE(ControlIndexIsUnique(QStringLiteral("Regt")));
+
+    Exec(company, QStringLiteral("UPDATE Regt SET Control = '205A' WHERE Id = 3"));
+    Exec(company, QStringLiteral("UPDATE Regt SET Control = '100A' WHERE Id = 4"));
+    errors.clear();
+    boxes.Clear();
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(ControlIndexIsUnique(QStringLiteral("Regt")));
+    EXPECT_THROW(Exec(company, QStringLiteral("INSERT INTO Regt (Id, Control) VALUES (8, '300')")), KeyViolationError);
+    EXPECT_EQ(Rows(company, QStringLiteral("Regt"), QStringLiteral("Id")).size(), 7);
 }
 
 // The state's make codes run to five characters ("CHEVR"): the reference make table keeps them whole.

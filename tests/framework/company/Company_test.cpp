@@ -4,9 +4,12 @@
 #include "support/CompanyFixture.h"
 #include "support/FakeCompanyHost.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -171,6 +174,40 @@ TEST_F(CompanyTest, TwoWorkstationsNeverTakeTheSameControlNumber)
     EXPECT_EQ(other.ControlNumber(), QStringLiteral("B0F"));
     EXPECT_EQ(company->IncInqControlNumber(), QStringLiteral("I1"));
     EXPECT_EQ(Stored(QStringLiteral("CompM2")), QStringLiteral("I2"));
+}
+
+// Two programs on one data folder, each drawing 1,000 numbers at the same moment: one takes them outright, the
+// other uses the proposal inside one write transaction as the registration screen does. Every number is handed
+// out once, none is skipped, and neither ever finds its number changed under it.
+TEST_F(CompanyTest, TwoProgramsDrawingAtOnceNeverShareANumber)
+{
+    constexpr int kEach = 1000;
+    const QString go = dir.path() + QStringLiteral("/go");
+    QProcess drawers[2];
+    const char* modes[2] = {"inc", "put"};
+    for (int i = 0; i < 2; ++i) {
+        drawers[i].start(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_control_number_drawer"),
+                         {host.dataPath, QString::number(kEach), QLatin1String(modes[i]), go});
+        ASSERT_TRUE(drawers[i].waitForStarted(5000));
+    }
+    ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
+    QStringList all;
+    for (QProcess& drawer : drawers) {
+        ASSERT_TRUE(drawer.waitForFinished(120000));
+        EXPECT_EQ(drawer.exitCode(), 0) << drawer.readAllStandardError().toStdString();
+        const QStringList drawn = QString::fromLatin1(drawer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(drawn.size(), kEach);
+        all << drawn;
+    }
+    QSet<QString> expected;
+    QString next = QStringLiteral("A9Z");
+    for (int i = 0; i < 2 * kEach; ++i) {
+        expected.insert(next);
+        TCompany::DetermineNewControlNumber(next);
+    }
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()), expected);
+    EXPECT_EQ(all.size(), 2 * kEach) << "a number was handed out twice";
+    EXPECT_EQ(Stored(QStringLiteral("CompM1")), next);
 }
 
 TEST_F(CompanyTest, PutNextCntrlAdvancesOnlyAnUnchangedNumber)
