@@ -1,5 +1,6 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
 #include "ProgramBlock.h"
+#include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/FatalReport.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // The clerks' group shares what the program writes; other users read nothing of it.
+    ShareNewFilesWithTheGroupOnly();
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     // So are those that a web-service worker lets go: on the main thread, under the worker's name.

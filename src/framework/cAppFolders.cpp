@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -57,6 +59,11 @@ QString CommonAppDataFolder()
 void SetCommonAppDataFolder(const QString& folder)
 {
     commonFolderSetting() = folder;
+}
+
+void ShareNewFilesWithTheGroupOnly()
+{
+    ::umask(S_IRWXO);
 }
 
 QString ProgramFilePath()
