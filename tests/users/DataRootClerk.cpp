@@ -35,9 +35,11 @@ QString NoteTable()
 
 void WriteNote(const TCDVEncBase& cipher, const QString& clerk, const QString& value)
 {
-    Statement(*Session::Default(), QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Clerk TEXT, Owner TEXT)").arg(NoteTable()))
+    Statement(*Session::Default(),
+              QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Clerk TEXT, Owner TEXT)").arg(NoteTable()))
         .Exec();
-    Statement insert(*Session::Default(), QStringLiteral("INSERT INTO %1 (Clerk, Owner) VALUES (?1, ?2)").arg(NoteTable()));
+    Statement insert(*Session::Default(),
+                     QStringLiteral("INSERT INTO %1 (Clerk, Owner) VALUES (?1, ?2)").arg(NoteTable()));
     insert.Bind(1, clerk);
     insert.Bind(2, cipher.EncryptString(value));
     insert.Exec();
@@ -45,7 +47,8 @@ void WriteNote(const TCDVEncBase& cipher, const QString& clerk, const QString& v
 
 void PrintNotes(const TCDVEncBase& cipher)
 {
-    Statement select(*Session::Default(), QStringLiteral("SELECT Clerk, Owner FROM %1 ORDER BY rowid").arg(NoteTable()));
+    Statement select(*Session::Default(),
+                     QStringLiteral("SELECT Clerk, Owner FROM %1 ORDER BY rowid").arg(NoteTable()));
     while (select.Step()) {
         const QString stored = select.Column(1).toString();
         if (!cipher.IsEncrypted(stored))

@@ -8,9 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QUuid>
-#include <gtest/gtest.h>
-
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +46,11 @@ TRun RunCommand(const QString& program, const QStringList& args)
 TRun RunAs(const QString& user, const QString& common, const QStringList& command)
 {
     return RunCommand(QStringLiteral("setpriv"),
-               QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
-                           QStringLiteral("--init-groups"), QStringLiteral("--reset-env"), QStringLiteral("--"),
-                           QStringLiteral("env"), QStringLiteral("KYX_COMMON_APPDATA=") + common,
-                           QStringLiteral("HOME=") + common, QStringLiteral("PATH=/usr/bin:/bin")} +
-                   command);
+                      QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                                  QStringLiteral("--init-groups"), QStringLiteral("--reset-env"), QStringLiteral("--"),
+                                  QStringLiteral("env"), QStringLiteral("KYX_COMMON_APPDATA=") + common,
+                                  QStringLiteral("HOME=") + common, QStringLiteral("PATH=/usr/bin:/bin")} +
+                          command);
 }
 
 // The clerk's program step, as a command line.
@@ -67,7 +66,7 @@ TRun RunStep(const QStringList& command)
 
 struct stat StatOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         st.st_mode = 0;
     return st;
@@ -125,7 +124,8 @@ public:
     {
         const QString name = Name(prefix);
         m_users << name;
-        QStringList args{QStringLiteral("-M"), QStringLiteral("-U"), QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin")};
+        QStringList args{QStringLiteral("-M"), QStringLiteral("-U"), QStringLiteral("-s"),
+                         QStringLiteral("/usr/sbin/nologin")};
         if (!group.isEmpty())
             args << QStringLiteral("-G") << group;
         return RunCommand(QStringLiteral("useradd"), args << name).code == 0 ? name : QString();
@@ -145,7 +145,8 @@ TEST(SharedDataRoot, AClerkWhoSetUpNothingStillWorksAndOtherUsersAreShutOut)
     const QString common = scratch.file(QStringLiteral("common"));
     ASSERT_TRUE(QDir().mkpath(common));
     qputenv("KYX_COMMON_APPDATA", QFile::encodeName(common));
-    const TRun write = RunStep(ClerkStep(QStringLiteral("CLERK1"), {QStringLiteral("write"), QStringLiteral("Owner One")}));
+    const TRun write =
+        RunStep(ClerkStep(QStringLiteral("CLERK1"), {QStringLiteral("write"), QStringLiteral("Owner One")}));
     const TRun read = RunStep(ClerkStep(QStringLiteral("CLERK1"), {QStringLiteral("read")}));
     qunsetenv("KYX_COMMON_APPDATA");
     ASSERT_EQ(write.code, 0) << write.err.toStdString();
@@ -167,7 +168,9 @@ TEST(SharedDataRoot, TwoClerksOfTheGroupShareItAndAThirdUserReadsNothing)
     if (::geteuid() != 0)
         GTEST_SKIP() << "runs as root only: it creates throwaway users and a group (scripts/test.sh runs it as root)";
     for (const char* tool : {"useradd", "userdel", "groupadd", "groupdel", "setpriv"})
-        if (RunCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v %1").arg(QLatin1String(tool))}).code != 0)
+        if (RunCommand(QStringLiteral("sh"),
+                       {QStringLiteral("-c"), QStringLiteral("command -v %1").arg(QLatin1String(tool))})
+                .code != 0)
             GTEST_SKIP() << tool << " is not installed";
     TThrowawayAccounts accounts;
     const QString group = accounts.AddGroup(QStringLiteral("kyxg"));
@@ -192,12 +195,14 @@ TEST(SharedDataRoot, TwoClerksOfTheGroupShareItAndAThirdUserReadsNothing)
     EXPECT_EQ(StatOf(root).st_mode & 07777, 02770u);
     EXPECT_EQ(StatOf(root).st_gid, gid);
 
-    const TRun writeA = RunAs(clerkA, common, ClerkStep(QStringLiteral("CLERKA"), {QStringLiteral("write"), QStringLiteral("Owner A")}));
+    const TRun writeA = RunAs(
+        clerkA, common, ClerkStep(QStringLiteral("CLERKA"), {QStringLiteral("write"), QStringLiteral("Owner A")}));
     ASSERT_EQ(writeA.code, 0) << writeA.err.toStdString();
     const TRun readB = RunAs(clerkB, common, ClerkStep(QStringLiteral("CLERKB"), {QStringLiteral("read")}));
     ASSERT_EQ(readB.code, 0) << readB.err.toStdString();
     EXPECT_EQ(readB.out, QStringLiteral("CLERKA=Owner A\n"));
-    const TRun writeB = RunAs(clerkB, common, ClerkStep(QStringLiteral("CLERKB"), {QStringLiteral("write"), QStringLiteral("Owner B")}));
+    const TRun writeB = RunAs(
+        clerkB, common, ClerkStep(QStringLiteral("CLERKB"), {QStringLiteral("write"), QStringLiteral("Owner B")}));
     ASSERT_EQ(writeB.code, 0) << writeB.err.toStdString();
     const TRun readA = RunAs(clerkA, common, ClerkStep(QStringLiteral("CLERKA"), {QStringLiteral("read")}));
     ASSERT_EQ(readA.code, 0) << readA.err.toStdString();
@@ -246,8 +251,10 @@ TEST(SharedDataRoot, TheSetUpRefusesUnsafeArguments)
         {{QStringLiteral("kyxclerks")}, "no data root and no KYX_COMMON_APPDATA"},
     };
     for (const auto& c : cases) {
-        const TRun run = RunCommand(QStringLiteral("env"), QStringList{QStringLiteral("-u"), QStringLiteral("KYX_COMMON_APPDATA"),
-                                                                QStringLiteral("bash"), kSetupScript} + c.args);
+        const TRun run =
+            RunCommand(QStringLiteral("env"), QStringList{QStringLiteral("-u"), QStringLiteral("KYX_COMMON_APPDATA"),
+                                                          QStringLiteral("bash"), kSetupScript} +
+                                                  c.args);
         EXPECT_EQ(run.code, 2) << c.why << ": " << run.err.toStdString();
     }
     // Nothing was made or handed over on the way.

@@ -1,7 +1,6 @@
 #include "platform/text/NewFileMode.h"
 
 #include <QFile>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +41,7 @@ mode_t NewFileMode()
 bool GiveNewFileTheProcessMode(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st = {};
     if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid())
         return false;
     mode_t umask = 0;

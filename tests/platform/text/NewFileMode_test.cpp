@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace
@@ -11,7 +10,7 @@ namespace
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
