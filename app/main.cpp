@@ -1,6 +1,7 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
 #include "CommandLine.h"
 #include "ProgramBlock.h"
+#include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/FatalReport.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+<<<<<<< HEAD
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -21,6 +23,10 @@ int main(int argc, char** argv)
         std::fputs(info->toLocal8Bit().constData(), stdout);
         return 0;
     }
+=======
+    // The clerks' group shares what the program writes; other users read nothing of it.
+    ShareNewFilesWithTheGroupOnly();
+>>>>>>> datagroup
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     // So are those that a web-service worker lets go: on the main thread, under the worker's name.

@@ -189,8 +189,8 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
         fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
     }
     zip.archive = nullptr;
-    // The archive carries the field key: like the key file itself it is for its owner only.
-    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The archive carries the field key: like the key file itself it is for its owner and the clerks' group only.
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(part);
         fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));

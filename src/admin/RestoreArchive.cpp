@@ -283,7 +283,7 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
         extractEntry(zip.archive, entry, staging.filePath(entry.name));
         const QString staged = staging.filePath(entry.name);
         if (entry.name == kFieldKeyFileName)
-            QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         if (IsDatabaseMember(entry.name) || IsSqliteFile(staged) || IsSqliteFile(root + QLatin1Char('/') + entry.name))
             proveDatabase(entry.name, staged);
         toPlace << entry.name;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -59,6 +61,11 @@ QString CommonAppDataFolder()
 void SetCommonAppDataFolder(const QString& folder)
 {
     commonFolderSetting() = folder;
+}
+
+void ShareNewFilesWithTheGroupOnly()
+{
+    ::umask(S_IRWXO);
 }
 
 QString ProgramFilePath()

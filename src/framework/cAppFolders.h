@@ -22,6 +22,12 @@ QString CommonAppDataFolder();
 // Sets the folder used when KYX_COMMON_APPDATA is not set; an empty text returns to the default.
 void SetCommonAppDataFolder(const QString& folder);
 
+// Every clerk account of the workstation writes the data root, and no other user may read it: from here on the
+// process makes its files readable and writable by their group (660) and its folders usable by it (770), never by
+// others. Inside a data root set up for the clerks' group (set-group-id folders) that group is the clerks';
+// elsewhere it is the clerk's own primary group. Called first thing at start, before anything is written.
+void ShareNewFilesWithTheGroupOnly();
+
 // The program file's full path (the running executable unless SetProgramFilePath() overrides it).
 QString ProgramFilePath();
 // Poses as another program file (tests pose as ".../XOQKYX"); an empty text returns to the running executable.

@@ -126,9 +126,12 @@ TEST_F(RestoreTest, AMissingKeyIsPutBack)
     QFile::remove(root.dir.file(QStringLiteral("FieldCipher.key")));
     RestoreBackupArchive(root.scope, zipName);
     EXPECT_EQ(root.dir.read(QStringLiteral("FieldCipher.key")), QByteArray(32, 'k'));
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    EXPECT_FALSE(QFileInfo(root.dir.file(QStringLiteral("FieldCipher.key"))).permissions() & others);
-    EXPECT_FALSE(QFileInfo(zipName).permissions() & others); // the archive carries the key
+    // Read by the clerks' group, written by nobody but its owner, never read by other users.
+    const auto refused = QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFileInfo(root.dir.file(QStringLiteral("FieldCipher.key"))).permissions() & refused);
+    EXPECT_FALSE(QFileInfo(zipName).permissions() & refused); // the archive carries the key
+    EXPECT_TRUE(QFileInfo(root.dir.file(QStringLiteral("FieldCipher.key"))).permissions() & QFileDevice::ReadGroup);
+    EXPECT_TRUE(QFileInfo(zipName).permissions() & QFileDevice::ReadGroup);
 }
 
 TEST_F(RestoreTest, AFailurePartWayPutsEverythingBack)

@@ -4,6 +4,7 @@
 #include "screens/entry/uCustomEntryForm.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <iostream>
 
 namespace
@@ -28,7 +29,8 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
     QStringList errors;
     ws.Run([&](TfrmParent& main) {
         DealDesk desk(ws, main);
-        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        // The entry window may close once the certificate is printed: held so that its end is seen.
+        const QPointer<QWidget> entry = desk.NewDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr) << "the entry screen did not open";
         DealDesk::TypeDeal(entry);
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
@@ -49,7 +51,7 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
         WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
         QTest::qWait(300);
         afterTransmit = desk.Row(QLatin1String(kControl));
-        errors = DealDesk::Errors(entry);
+        errors = entry ? DealDesk::Errors(entry) : QStringList{};
     });
     std::cout << "Status: " << afterTransmit.value(QStringLiteral("TransactionStatus")).toString().toStdString() << " " << afterTransmit.value(QStringLiteral("TransStatDesc")).toString().toStdString() << "\nShown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << "\nErrors:\n  "
               << errors.join(QStringLiteral("\n  ")).toStdString() << std::endl;

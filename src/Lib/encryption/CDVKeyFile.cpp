@@ -27,10 +27,10 @@ QString SystemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Writes the whole text to a new file readable by its owner only; false (errno set) on failure.
-bool WriteNewPrivateFile(const QByteArray& path, const QByteArray& text)
+// Writes the whole text to a new file readable by its owner and its group only; false (errno set) on failure.
+bool WriteNewKeyFile(const QByteArray& path, const QByteArray& text)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR | S_IRGRP);
     if (fd < 0)
         return false;
     qsizetype done = 0;
@@ -65,7 +65,7 @@ Placed PlaceKeyFile(const QString& fileName, const QByteArray& text, QString* er
     const QByteArray target = QFile::encodeName(fileName);
     // A random name: workstations sharing the folder may well run under the same process id.
     const QByteArray temp = target + ".new-" + cdvcipher::RandomBytes(8).toHex();
-    if (!WriteNewPrivateFile(temp, text)) {
+    if (!WriteNewKeyFile(temp, text)) {
         *error = QStringLiteral("The field key file %1 cannot be written: %2").arg(fileName, SystemError());
         return Placed::Failed;
     }
@@ -78,7 +78,7 @@ Placed PlaceKeyFile(const QString& fileName, const QByteArray& text, QString* er
     if (linkErrno == EEXIST)
         return Placed::Theirs;
     // A file system without hard links: create the file itself exclusively.
-    if (WriteNewPrivateFile(target, text))
+    if (WriteNewKeyFile(target, text))
         return Placed::Ours;
     if (errno == EEXIST)
         return Placed::Theirs;
@@ -108,8 +108,8 @@ TCDVKeyFileResult ReadFieldKeyFile(const QString& fileName)
         return result;
     }
     result.Key = key;
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                            QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    // The group is the installation's clerks (or the clerk's own): only users outside it are a concern.
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (QFileInfo(fileName).permissions() & others)
         result.Warning = QStringLiteral("The field key file %1 can be read by other users").arg(fileName);
     return result;

@@ -4,7 +4,8 @@
 //   - it is never overwritten: a damaged or unreadable key file is reported, not replaced;
 //   - two workstations starting together on a fresh data root end up with the same key (the file is written
 //     under a temporary name and linked into place only when no key file exists yet);
-//   - it is created readable and writable by its owner only (0600);
+//   - every clerk account of the installation reads it, no other user does: it is created readable by its
+//     owner and its group (0640), the clerks' group inside a data root set up for them;
 //   - it travels with the data: a backup of the data root must carry it, and a restore must put it back
 //     together with the tables it belongs to.
 #include <QByteArray>
@@ -16,7 +17,7 @@ struct TCDVKeyFileResult {
     QByteArray Key;     // 32 bytes when the key is usable, else empty
     bool Created = false; // this call wrote the key file
     QString Error;      // why there is no key
-    QString Warning;    // a usable key with something to say (the file is readable by others)
+    QString Warning;    // a usable key with something to say (the file is readable by other users)
     bool Ok() const { return !Key.isEmpty(); }
 };
 

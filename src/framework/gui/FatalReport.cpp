@@ -163,7 +163,8 @@ void WriteDelimiter(SafeOut& out)
 void WriteSignalReport(const FatalSignal& signal)
 {
     const Prepared& prepared = g_prepared[g_current.load()];
-    const int fd = ::open(prepared.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Every clerk appends to the shared log: the process umask decides who else may (0666 less the umask).
+    const int fd = ::open(prepared.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
     SafeOut out(fd);

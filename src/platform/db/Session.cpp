@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
+#include "platform/text/NewFileMode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -339,6 +340,8 @@ void Session::Detach(const Database& db)
 
 void Session::Configure(const QString& schema, const QString& file)
 {
+    // A database made just now is shared as the process shares its files (SQLite would make it 0644).
+    GiveNewFileTheProcessMode(file);
     const QString s = QuoteIdent(schema);
     try {
         Statement(*this, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(s), file).Exec();

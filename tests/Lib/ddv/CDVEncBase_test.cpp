@@ -178,7 +178,7 @@ TEST(CDVEncBaseNoKey, WritingRefusesInsteadOfStoringInTheClearAndReadingShowsEmp
 
 // ---- the installation key file --------------------------------------------------------------------------------
 
-TEST(CDVKeyFile, CreatedOnceReadableByItsOwnerOnlyAndReused)
+TEST(CDVKeyFile, CreatedOnceReadableByItsOwnerAndGroupOnlyAndReused)
 {
     kyxtest::ScratchDir root;
     const TCDVKeyFileResult first = LoadOrCreateFieldKey(root.path());
@@ -187,7 +187,8 @@ TEST(CDVKeyFile, CreatedOnceReadableByItsOwnerOnlyAndReused)
     EXPECT_EQ(first.Key.size(), 32);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(root.file(kFieldKeyFileName)).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The clerks' group reads it (whatever the umask): a second clerk account must read enciphered values.
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     const TCDVKeyFileResult again = LoadOrCreateFieldKey(root.path());
     ASSERT_TRUE(again.Ok());
@@ -247,6 +248,21 @@ TEST(CDVKeyFile, AKeyFileOthersCanReadIsUsedWithAWarning)
     const TCDVKeyFileResult result = LoadOrCreateFieldKey(root.path());
     EXPECT_TRUE(result.Ok());
     EXPECT_FALSE(result.Warning.isEmpty());
+}
+
+TEST(CDVKeyFile, AKeyFileOnlyTheClerksGroupCanReadIsUsedWithoutAWarning)
+{
+    kyxtest::ScratchDir root;
+    ASSERT_TRUE(LoadOrCreateFieldKey(root.path()).Ok());
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions groupModes[] = {owner | QFileDevice::ReadGroup,
+                                                   owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup};
+    for (const QFileDevice::Permissions mode : groupModes) {
+        ASSERT_TRUE(QFile::setPermissions(root.file(kFieldKeyFileName), mode));
+        const TCDVKeyFileResult result = LoadOrCreateFieldKey(root.path());
+        EXPECT_TRUE(result.Ok());
+        EXPECT_TRUE(result.Warning.isEmpty()) << result.Warning.toStdString();
+    }
 }
 
 TEST(CDVKeyFile, LoadingLogsTheCreationButNeverTheKey)
