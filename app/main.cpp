@@ -15,7 +15,6 @@
 
 int main(int argc, char** argv)
 {
-<<<<<<< HEAD
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -23,10 +22,8 @@ int main(int argc, char** argv)
         std::fputs(info->toLocal8Bit().constData(), stdout);
         return 0;
     }
-=======
     // The clerks' group shares what the program writes; other users read nothing of it.
     ShareNewFilesWithTheGroupOnly();
->>>>>>> datagroup
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     // So are those that a web-service worker lets go: on the main thread, under the worker's name.
