@@ -2,8 +2,10 @@
 // One record round trip with the simulated host through the program's own host library, beside a raw TCP echo
 // of the same size on loopback (a tiny echo server thread of this program). The library's figure is taken
 // twice: with the window's waiter (the GUI thread turns its event loop behind the busy indicator, as in the
-// program) and with the plain one (the caller blocks, as a program without windows). Each figure reports the
-// median of its round trips in microseconds beside the mean.
+// program) and with the plain one (the caller blocks, as a program without windows). Two figures split it: the
+// hand-off alone (empty work through the library's thread and the waiter) and the connection alone (the same
+// exchange on the benchmark's own thread: the socket and the simulated host's answer). Each figure reports
+// the median of its round trips in microseconds beside the mean.
 #include "SpeedMain.h"
 
 #include "framework/gui/ExchangeBusyIndicator.h"
