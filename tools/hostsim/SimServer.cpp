@@ -76,6 +76,7 @@ void SimServer::log(const QString& line) const
 void SimServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // each answer goes out whole, at once
         m_connections.insert(socket, Connection{});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -108,6 +109,7 @@ void SimServer::read(QTcpSocket* socket)
             continue;
         }
         handle(socket, *request);
+        m_state.releaseStatements();
         it = m_connections.find(socket); // a fault may have closed the connection
         if (it == m_connections.end() || socket->state() != QAbstractSocket::ConnectedState)
             return;
@@ -169,7 +171,9 @@ void SimServer::handle(QTcpSocket* socket, const HostMessage& request)
 void SimServer::send(QTcpSocket* socket, const QByteArray& bytes, int delayMs)
 {
     if (delayMs <= 0) {
+        // Written now rather than on the event loop's next turn: the client is waiting for exactly this.
         socket->write(bytes);
+        socket->flush();
         return;
     }
     QPointer<QTcpSocket> guard(socket);

@@ -117,6 +117,7 @@ SimState::SimState() : m_connection(QStringLiteral("hostsim-") + QUuid::createUu
 
 SimState::~SimState()
 {
+    m_statements.clear();
     {
         QSqlDatabase d = QSqlDatabase::database(m_connection, false);
         if (d.isOpen())
@@ -149,34 +150,46 @@ bool SimState::open(const QString& path, QString* error)
     return true;
 }
 
-bool SimState::run(QSqlQuery& q, const QString& sql, const QVariantList& values)
+bool SimState::run(QSqlQuery*& q, const QString& sql, const QVariantList& values) const
 {
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    return q.exec();
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto prepared = std::make_shared<QSqlQuery>(db());
+        if (!prepared->prepare(sql))
+            return false;
+        it = m_statements.insert(sql, prepared);
+    }
+    q = it->get();
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values.at(i));
+    return q->exec();
+}
+
+void SimState::releaseStatements() const
+{
+    for (const auto& q : std::as_const(m_statements))
+        q->finish();
 }
 
 bool SimState::exec(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     return run(q, sql, values);
 }
 
 bool SimState::exists(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery q(db());
-    return run(q, sql, values) && q.next();
+    QSqlQuery* q = nullptr;
+    return run(q, sql, values) && q->next();
 }
 
 QStringList SimState::firstColumn(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     QStringList out;
     if (run(q, sql, values)) {
-        while (q.next())
-            out << q.value(0).toString();
+        while (q->next())
+            out << q->value(0).toString();
     }
     return out;
 }
@@ -216,12 +229,12 @@ bool SimState::passwordExpired(const QString& cmf, const QString& userId) const
 
 QString SimState::authPref(const QString& cmf, const QString& userId) const
 {
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     if (!run(q, QStringLiteral("SELECT auth_pref FROM user_logon WHERE cmf = upper(?) AND user_id = upper(?)"),
              {cmf, userId}) ||
-        !q.next())
+        !q->next())
         return {};
-    return q.value(0).toString();
+    return q->value(0).toString();
 }
 
 void SimState::setPasswordExpired(const QString& cmf, const QString& userId, bool expired)
@@ -236,17 +249,17 @@ void SimState::setAuthPref(const QString& cmf, const QString& userId, const QStr
 
 std::optional<Account> SimState::authenticate(const QString& cmf, const QString& userId, const QString& password) const
 {
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     if (!run(q,
              QStringLiteral("SELECT salt, pw_hash, jurisdiction, region, code3, user_name, role, location"
                             " FROM users WHERE upper(cmf) = upper(?) AND upper(user_id) = upper(?)"),
              {cmf, userId}) ||
-        !q.next())
+        !q->next())
         return std::nullopt;
-    if (passwordHash(q.value(0).toString(), password) != q.value(1).toString())
+    if (passwordHash(q->value(0).toString(), password) != q->value(1).toString())
         return std::nullopt;
-    return Account{cmf.toUpper(),         userId.toUpper(),      q.value(2).toString(), q.value(3).toString(),
-                   q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()};
+    return Account{cmf.toUpper(),         userId.toUpper(),      q->value(2).toString(), q->value(3).toString(),
+                   q->value(4).toString(), q->value(5).toString(), q->value(6).toString(), q->value(7).toString()};
 }
 
 void SimState::addTitle(const TitleOnRecord& title)
@@ -261,14 +274,14 @@ std::optional<TitleOnRecord> SimState::title(TitleKey key, const QString& value)
     if (value.trimmed().isEmpty())
         return std::nullopt;
     const char* column = key == TitleKey::Vin ? "vin" : key == TitleKey::TitleNumber ? "title_num" : "plate";
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     if (!run(q,
              QStringLiteral("SELECT %1 FROM titles WHERE upper(%2) = upper(?)")
                  .arg(QLatin1String(TitleColumns), QLatin1String(column)),
              {value.trimmed()}) ||
-        !q.next())
+        !q->next())
         return std::nullopt;
-    return titleFrom(q);
+    return titleFrom(*q);
 }
 
 void SimState::addItem(const InventoryItem& i)
@@ -280,14 +293,14 @@ void SimState::addItem(const InventoryItem& i)
 
 std::optional<InventoryItem> SimState::firstItem(const char* where, const QVariantList& values) const
 {
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     if (!run(q,
              QStringLiteral("SELECT company, item_type, serial, status, location, control FROM inventory WHERE ") +
                  QLatin1String(where),
              values) ||
-        !q.next())
+        !q->next())
         return std::nullopt;
-    return itemFrom(q);
+    return itemFrom(*q);
 }
 
 std::optional<InventoryItem> SimState::item(const QString& company, const QString& type, const QString& serial) const
@@ -343,15 +356,15 @@ void SimState::releaseControl(const QString& company, const QString& control, co
 
 std::optional<Transaction> SimState::firstTransaction(const char* where, const QVariantList& values) const
 {
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     if (!run(q,
              QStringLiteral("SELECT company, control, trans_type, status, record, accepted_on, certificate"
                             " FROM transactions WHERE ") +
                  QLatin1String(where),
              values) ||
-        !q.next())
+        !q->next())
         return std::nullopt;
-    return transactionFrom(q);
+    return transactionFrom(*q);
 }
 
 std::optional<Transaction> SimState::transaction(const QString& company, const QString& control) const
@@ -398,12 +411,12 @@ void SimState::saveInquiry(const QString& company, const QString& reference, con
 
 std::optional<QString> SimState::inquiryRecord(const QString& company, const QString& reference) const
 {
-    QSqlQuery q(db());
+    QSqlQuery* q = nullptr;
     if (!run(q, QStringLiteral("SELECT record FROM inquiries WHERE company = ? AND reference = ?"),
              {company, reference}) ||
-        !q.next())
+        !q->next())
         return std::nullopt;
-    return q.value(0).toString();
+    return q->value(0).toString();
 }
 
 QStringList SimState::inquiryReferences(const QString& company, const QString& from, const QString& to) const

@@ -3,9 +3,12 @@
 // company, titles and registrations on record, the transactions it accepted by control number, and the
 // inquiries it answered. Every value reaches SQL as a bound parameter.
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QSqlQuery;
@@ -116,9 +119,14 @@ public:
     // The next certificate (WID) number of a completed deal: the date and a running number, 18 digits.
     QString nextCertificate();
 
+    // Ends every statement still open on its rows (after each request), so that the state file holds no read
+    // lock between requests.
+    void releaseStatements() const;
+
 private:
-    // Prepares sql on q, binds values in order and runs it.
-    static bool run(QSqlQuery& q, const QString& sql, const QVariantList& values);
+    // Points q at the statement prepared for sql (prepared once, then reused: parsing each statement again on
+    // every request was most of the host's answer time), binds values in order and runs it.
+    bool run(QSqlQuery*& q, const QString& sql, const QVariantList& values) const;
     bool exec(const QString& sql, const QVariantList& values = {}) const;
     // Whether the query gives a row.
     bool exists(const QString& sql, const QVariantList& values) const;
@@ -130,6 +138,7 @@ private:
     QSqlDatabase db() const;
 
     QString m_connection;
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_statements; // by their SQL text
 };
 
 } // namespace hostsim

@@ -41,6 +41,10 @@ HostConnection::Status HostConnection::connect(int timeoutMs)
                                                .arg(m_config.port)
                                                .arg(reason));
     }
+    // A request goes out whole and the host answers it before the next one: nothing is gained by holding a
+    // frame's last segment back until the previous one is acknowledged (Nagle), only a delay of up to the
+    // peer's delayed acknowledgement on every frame that spans several segments.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_lastError.clear();
     return Status::Ok;
 }

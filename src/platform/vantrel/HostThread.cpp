@@ -15,20 +15,22 @@ HostThread::HostThread()
 HostThread::~HostThread()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_wake.wakeAll();
     }
+    m_wake.notify_one();
     wait();
 }
 
 void HostThread::enqueue(std::function<void()> task)
 {
-    QMutexLocker lock(&m_mutex);
-    m_queue.push_back(std::move(task));
-    if (!isRunning())
-        start();
-    m_wake.wakeAll();
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(task));
+        if (!isRunning())
+            start();
+    }
+    m_wake.notify_one();
 }
 
 namespace
@@ -70,18 +72,18 @@ void HostThread::exchange(const TExchangeInfo& info, std::function<void()> work)
 void HostThread::quick(std::function<void()> work)
 {
     std::exception_ptr error;
-    QMutex mutex;
-    QWaitCondition finished;
+    std::mutex mutex;
+    std::condition_variable finished;
     bool over = false;
     enqueue([&] {
         runCatching(work, error);
-        QMutexLocker lock(&mutex);
+        // Notified under the lock: the caller's condition variable goes as soon as it sees `over`.
+        std::lock_guard lock(mutex);
         over = true;
-        finished.wakeAll();
+        finished.notify_one();
     });
-    QMutexLocker lock(&mutex);
-    while (!over)
-        finished.wait(&mutex);
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return over; });
     lock.unlock();
     if (error)
         std::rethrow_exception(error);
@@ -92,9 +94,8 @@ void HostThread::run()
     for (;;) {
         std::function<void()> task;
         {
-            QMutexLocker lock(&m_mutex);
-            while (m_queue.empty() && !m_stopping)
-                m_wake.wait(&m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
             if (m_queue.empty())
                 return; // stopping, and nothing left to do
             task = std::move(m_queue.front());

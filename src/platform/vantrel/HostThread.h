@@ -5,12 +5,12 @@
 // a window keeps painting meanwhile.
 #include "platform/ui/ExchangeWaiter.h"
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
 
 namespace kyx
 {
@@ -36,8 +36,10 @@ private:
     void enqueue(std::function<void()> task);
     void run() override;
 
-    QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Every wake-up is given after the lock is let go: a thread woken while the waker still holds the lock would
+    // only block on it again, which costs two more thread switches on every exchange.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::deque<std::function<void()>> m_queue;
     bool m_stopping = false;
 };
