@@ -1,6 +1,6 @@
 // links: platform_ini
-// Settings are read from the file on every access (no cache) and written through at once: how much does one
-// access of a workstation INI of realistic size cost?
+// Every settings read looks at the file (a `stat`; it is parsed again only when it changed) and every write goes
+// through at once: how much does one access of a workstation INI of realistic size cost?
 #include "platform/ini/IniFile.h"
 
 #include <QTemporaryDir>

@@ -60,7 +60,7 @@ int MatchByContains(const QStringList& captions, const QString& entry)
 namespace
 {
 
-std::optional<bool> OptBool(const kyx::IniFile& ini, const QString& section, const QString& key)
+std::optional<bool> OptBool(const kyx::IniSnapshot& ini, const QString& section, const QString& key)
 {
     const std::optional<QString> text = ini.readValue(section, key);
     if (!text)
@@ -71,13 +71,13 @@ std::optional<bool> OptBool(const kyx::IniFile& ini, const QString& section, con
     return *n != 0;
 }
 
-std::optional<int> OptInt(const kyx::IniFile& ini, const QString& section, const QString& key)
+std::optional<int> OptInt(const kyx::IniSnapshot& ini, const QString& section, const QString& key)
 {
     const std::optional<QString> text = ini.readValue(section, key);
     return text ? parseIniInteger(*text) : std::nullopt;
 }
 
-TItemKeys ReadKeys(const kyx::IniFile& ini, const QString& section)
+TItemKeys ReadKeys(const kyx::IniSnapshot& ini, const QString& section)
 {
     TItemKeys keys;
     keys.action = ini.readString(section, u"Action").trimmed();
@@ -96,7 +96,8 @@ TItemKeys ReadKeys(const kyx::IniFile& ini, const QString& section)
 }
 
 // The depth guard keeps a section that lists itself from recursing for ever.
-std::vector<TMenuEntry> ReadMenu(const kyx::IniFile& ini, const QString& list, const QString& parentKey, int depth)
+std::vector<TMenuEntry> ReadMenu(const kyx::IniSnapshot& ini, const QString& list, const QString& parentKey,
+                                 int depth)
 {
     std::vector<TMenuEntry> entries;
     if (depth > 8)
@@ -105,6 +106,11 @@ std::vector<TMenuEntry> ReadMenu(const kyx::IniFile& ini, const QString& list, c
         TMenuEntry entry;
         entry.caption = caption;
         entry.section = SectionName(parentKey, caption);
+        // A separator is a line and nothing more: none of its keys is ever applied.
+        if (entry.IsSeparator()) {
+            entries.push_back(std::move(entry));
+            continue;
+        }
         entry.keys = ReadKeys(ini, entry.section);
         entry.items = ReadMenu(ini, ini.readString(entry.section, u"Items"), KeyName(caption), depth + 1);
         entries.push_back(std::move(entry));
@@ -119,8 +125,10 @@ QString ShortcutSection(bool dldvOrSupport)
     return dldvOrSupport ? QStringLiteral("ShortcutBar_DLDV") : QStringLiteral("ShortcutBar");
 }
 
-TParentMenu ReadParentMenu(const kyx::IniFile& ini, bool dldvOrSupport)
+TParentMenu ReadParentMenu(const kyx::IniFile& file, bool dldvOrSupport)
 {
+    // Some thirteen keys for every entry, page and button: all of them from one reading of the file.
+    const kyx::IniSnapshot ini = file.snapshot();
     TParentMenu result;
     result.menu = ReadMenu(ini, ini.readString(u"MainMenu", u"Items"), QString(), 0);
     for (const QString& caption : SplitList(ini.readString(ShortcutSection(dldvOrSupport), u"Sheets"))) {

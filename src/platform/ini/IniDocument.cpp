@@ -188,6 +188,21 @@ QStringList IniDocument::sections() const
     return result;
 }
 
+void IniDocument::visitReadableEntries(const EntryVisitor& visit) const
+{
+    bool readable = false;
+    const QString* section = nullptr;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Kind::Section) {
+            readable = findSection(line.name) == static_cast<int>(i);
+            section = &line.name;
+        } else if (line.kind == Kind::Entry && readable) {
+            visit(*section, line.name, line.hasValue, line.value);
+        }
+    }
+}
+
 bool IniDocument::setValue(QStringView section, QStringView key, const QString& value)
 {
     const int header = findSection(section);

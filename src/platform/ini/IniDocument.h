@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 namespace kyx
@@ -25,6 +26,12 @@ public:
     QStringList keys(QStringView section) const;
     QStringList keyValueLines(QStringView section) const;
     QStringList sections() const;
+
+    // Every entry a read can reach, in file order, as (section, key, has "=", value): the entries of the first
+    // section of each name (a later section of the same name is never read). For an index of the values.
+    using EntryVisitor = std::function<void(const QString& section, const QString& key, bool hasValue,
+                                            const QString& value)>;
+    void visitReadableEntries(const EntryVisitor& visit) const;
 
     // Editing: each returns whether the text changed.
     bool setValue(QStringView section, QStringView key, const QString& value);

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/ini/IniFileCache.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
@@ -96,13 +97,12 @@ QString IniFile::pathOnDisk() const
 
 IniDocument IniFile::load() const
 {
-    const QString path = findPathIgnoringCase(m_fileName);
-    if (path.isEmpty())
-        return {};
-    QByteArray bytes;
-    if (!ReadTextFileBytes(path, &bytes, nullptr, kMaxTextFileBytes, false))
-        return {};
-    return IniDocument::parse(fromCp1252(bytes));
+    return LoadParsedIni(m_fileName)->document();
+}
+
+IniSnapshot IniFile::snapshot() const
+{
+    return IniSnapshot(LoadParsedIni(m_fileName));
 }
 
 QString IniFile::damage() const
@@ -136,17 +136,17 @@ void IniFile::save(const IniDocument& doc) const
                        QStringLiteral("the file is damaged and is not overwritten: ") + damaged);
     const QByteArray bytes = toCp1252(doc.toText());
     QString why;
-    if (!QDir().mkpath(QFileInfo(path).path()) || !WriteFileSafely(path, bytes, &why))
+    const bool written = QDir().mkpath(QFileInfo(path).path()) && WriteFileSafely(path, bytes, &why);
+    // The next read parses what is on disk now (the text as written, after the code page dropped what it
+    // cannot hold), whether or not this write got there.
+    ForgetParsedIni(path);
+    if (!written)
         throw IniError(QStringLiteral("Unable to write to ") + m_fileName, why);
 }
 
 std::optional<QString> IniFile::readValue(QStringView section, QStringView key) const
 {
-    bool found = false;
-    QString value = load().value(section, key, &found);
-    if (!found)
-        return std::nullopt;
-    return value;
+    return snapshot().readValue(section, key);
 }
 
 QString IniFile::readString(QStringView section, QStringView key, const QString& defaultValue) const
@@ -185,12 +185,12 @@ void IniFile::writeBool(QStringView section, QStringView key, bool value)
 
 bool IniFile::sectionExists(QStringView section) const
 {
-    return load().hasSection(section);
+    return LoadParsedIni(m_fileName)->document().hasSection(section);
 }
 
 bool IniFile::valueExists(QStringView section, QStringView key) const
 {
-    return load().hasKey(section, key);
+    return LoadParsedIni(m_fileName)->find(section, key) != nullptr;
 }
 
 void IniFile::deleteKey(QStringView section, QStringView key)
@@ -209,17 +209,32 @@ void IniFile::eraseSection(QStringView section)
 
 QStringList IniFile::readSection(QStringView section) const
 {
-    return load().keys(section);
+    return LoadParsedIni(m_fileName)->document().keys(section);
 }
 
 QStringList IniFile::readSectionValues(QStringView section) const
 {
-    return load().keyValueLines(section);
+    return LoadParsedIni(m_fileName)->document().keyValueLines(section);
 }
 
 QStringList IniFile::readSections() const
 {
-    return load().sections();
+    return LoadParsedIni(m_fileName)->document().sections();
+}
+
+IniSnapshot::IniSnapshot(std::shared_ptr<const ParsedIni> parsed) : m_parsed(std::move(parsed)) {}
+
+std::optional<QString> IniSnapshot::readValue(QStringView section, QStringView key) const
+{
+    const ParsedIni::Entry* entry = m_parsed ? m_parsed->find(section, key) : nullptr;
+    if (entry == nullptr || !entry->hasValue)
+        return std::nullopt;
+    return entry->value;
+}
+
+QString IniSnapshot::readString(QStringView section, QStringView key, const QString& defaultValue) const
+{
+    return readValue(section, key).value_or(defaultValue);
 }
 
 } // namespace kyx

@@ -5,7 +5,9 @@
 // - A value is the text after the first "=" with blanks and tabs trimmed, otherwise verbatim (no quote
 //   stripping, no escapes).
 // - A missing file, section or key reads as the caller's default.
-// - The file is read afresh on every call: several programs may share it and see each other's writes at once.
+// - Every call looks at the file on disk: several programs may share it and see each other's writes at once. A
+//   file unchanged since the last read (one `stat`) is not parsed again (IniFileCache.h), and a write through
+//   the program shows at the next read.
 // - Every write is on disk before it returns: the whole file is written to a temporary file in the same folder
 //   and renamed over the old one, so a reader never sees half a file; a write that fails (a full disk) leaves
 //   the old file as it was. A missing folder is created. A failed write throws IniError with the text
@@ -20,10 +22,26 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <optional>
 
 namespace kyx
 {
+
+class ParsedIni;
+
+// The values of an INI file as they were when it was taken, for a caller that reads many keys together (one
+// look at the disk for all of them); later changes to the file do not show in it.
+class IniSnapshot
+{
+public:
+    explicit IniSnapshot(std::shared_ptr<const ParsedIni> parsed);
+    std::optional<QString> readValue(QStringView section, QStringView key) const;
+    QString readString(QStringView section, QStringView key, const QString& defaultValue = {}) const;
+
+private:
+    std::shared_ptr<const ParsedIni> m_parsed;
+};
 
 // An integer as the profile functions read one: optional sign, then decimal digits or "0x" and hexadecimal
 // digits (up to 32 bits; 0xFFFFFFFF is -1). Anything else gives nullopt.
@@ -37,6 +55,8 @@ public:
     const QString& fileName() const { return m_fileName; }
     // The file as found on disk (case-insensitively), or the name it would be created under.
     QString pathOnDisk() const;
+    // The file's values as they are now.
+    IniSnapshot snapshot() const;
 
     // The key's value, nullopt when the file, section or key is missing.
     std::optional<QString> readValue(QStringView section, QStringView key) const;

@@ -46,6 +46,31 @@ bool fail(QString* error, const QString& path, const QString& why)
     return false;
 }
 
+// Reads the open file to its end, but no more than `limit` bytes. The buffer starts at the file's size and a
+// little more (a file that grows meanwhile, or reports no size, takes it further in steps), never at the limit:
+// a small file must not cost an allocation of the largest one allowed.
+bool readUpTo(QFile& file, qint64 limit, QByteArray* bytes)
+{
+    constexpr qint64 kSlack = 4096;
+    bytes->resize(static_cast<qsizetype>(qMin(file.size() + kSlack, limit)));
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes->size()) {
+            if (total >= limit)
+                break;
+            bytes->resize(static_cast<qsizetype>(qMin(total * 2, limit)));
+        }
+        const qint64 n = file.read(bytes->data() + total, bytes->size() - total);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        total += n;
+    }
+    bytes->resize(static_cast<qsizetype>(total));
+    return file.error() == QFileDevice::NoError;
+}
+
 } // namespace
 
 void SetWriteFault(WriteFault fault)
@@ -105,8 +130,7 @@ bool ReadTextFileBytes(const QString& path, QByteArray* bytes, QString* error, q
         return refuse(QStringLiteral("cannot be read: ") + file.errorString());
     if (file.size() > maxBytes)
         return refuse(QStringLiteral("is larger than %1 bytes and is not read").arg(maxBytes));
-    *bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
+    if (!readUpTo(file, maxBytes + 1, bytes))
         return refuse(QStringLiteral("cannot be read: ") + file.errorString());
     if (bytes->size() > maxBytes)
         return refuse(QStringLiteral("is larger than %1 bytes and is not read").arg(maxBytes));

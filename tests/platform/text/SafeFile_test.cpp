@@ -121,3 +121,25 @@ TEST_F(SafeFileTest, AReaderRefusesControlBytesAndFilesBeyondItsBound)
     EXPECT_FALSE(ReadTextFileBytes(dir.file(QStringLiteral("none.txt")), &bytes, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("cannot be read")));
 }
+
+// The buffer follows the file, not the bound: a settings file of a few kilobytes must not cost an allocation
+// of the largest file allowed; a file that reports no size (as those of /proc) is still read whole.
+TEST_F(SafeFileTest, AReaderTakesABufferOfTheFilesSize)
+{
+    QByteArray bytes;
+    QString why;
+    const QByteArray text = QByteArray("[APPLICATION]\r\n").repeated(500); // 7.5 KB
+    ASSERT_TRUE(ReadTextFileBytes(dir.write(QStringLiteral("XOQKYX.ini"), text), &bytes, &why));
+    EXPECT_EQ(bytes, text);
+    EXPECT_LT(bytes.capacity(), 64 * 1024);
+
+    // Some kilobytes a processor on most machines, more than the first step of the buffer.
+    const QString cpus = QStringLiteral("/proc/cpuinfo");
+    QFile file(cpus);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+    ASSERT_TRUE(ReadTextFileBytes(cpus, &bytes, &why));
+    // The clock figures move between two reads; the lines are all there.
+    EXPECT_EQ(bytes.count('\n'), expected.count('\n'));
+    EXPECT_GT(bytes.size(), 0);
+}
