@@ -62,19 +62,16 @@ QByteArray Value(const db::FieldDef& field, long id, long rows)
     return QByteArray::number(qlonglong(id % 100000));
 }
 
-// The table made with the dictionary's statements and filled in one transaction through one prepared statement;
-// the secondary indexes are made after the rows (as a restructure makes them on an existing table).
+// The table made with the dictionary's statements (its indexes too: made after the rows, each would read the whole
+// file again) and filled in one transaction through one prepared statement.
 void BuildFile(const QString& file, const TDDTableLayout& layout, long rows)
 {
     sqlite3* db = nullptr;
     Check(sqlite3_open(file.toUtf8().constData(), &db), db);
     Exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-200000"));
-    db::IndexDefList primary, secondary;
-    for (const db::IndexDef& index : layout.Indexes)
-        ((index.Options & db::ixPrimary) ? primary : secondary) << index;
     for (const char* table : {"Regt", "RegtPg"})
         for (const QString& sql : db::CreateTableStatements(QStringLiteral("main"), QString::fromLatin1(table),
-                                                           layout.Fields, primary))
+                                                           layout.Fields, layout.Indexes))
             Exec(db, sql);
     QStringList names, marks;
     for (const db::FieldDef& field : layout.Fields) {
@@ -102,10 +99,6 @@ void BuildFile(const QString& file, const TDDTableLayout& layout, long rows)
     }
     sqlite3_finalize(statement);
     Exec(db, QStringLiteral("COMMIT"));
-    for (const QString& sql : db::CreateTableStatements(QStringLiteral("main"), QStringLiteral("Regt"),
-                                                       layout.Fields, layout.Indexes)
-                                  .mid(1))
-        Exec(db, sql);
     sqlite3_close(db);
 }
 
@@ -143,10 +136,18 @@ struct Fixture {
     }
 };
 
-Fixture& Data(long rows)
+std::unique_ptr<Fixture>& TheFixture()
 {
     static std::unique_ptr<Fixture> fixture;
+    return fixture;
+}
+
+Fixture& Data(long rows)
+{
+    std::unique_ptr<Fixture>& fixture = TheFixture();
     if (!fixture || fixture->rows != rows) {
+        if (!fixture) // the screen's data module and the file go while the application still stands
+            qAddPostRoutine([] { TheFixture().reset(); });
         fixture.reset();
         fixture = std::make_unique<Fixture>(rows);
     }

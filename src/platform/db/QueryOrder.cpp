@@ -12,6 +12,8 @@
 #include "platform/db/Statement.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace kyx::db
@@ -182,32 +184,49 @@ QString Query::SearchCondition(const QString& column) const
     return QStringLiteral("instr(%1, ?%2) > 0").arg(column).arg(m_runValues.size() + 1);
 }
 
-// Counts the rows the search finds (SQLite reads only the search column, from its index where it has one); when
-// they are few, takes their rowids in order at once.
+// Reads the rowids the search finds (SQLite reads only the search column, from its index where it has one) and,
+// when they are few, puts them in the order at once. Collecting costs a look at each row found; walking the order
+// for a page of them looks at about rows / found rows for each row of the page: the cheaper of the two is taken
+// (the highest rowid stands for the number of rows; a million rows and a page of 256 make the limit 16,000 rows
+// found). Many rows found end the reading early; the order is then walked page by page.
 void Query::CollectSparseKeys()
 {
-    const QString rows = QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %3")
-                             .arg(kKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn)));
-    Statement count(GetSession(), QStringLiteral("SELECT count(*) FROM (%1)").arg(rows), Name());
-    count.BindAll(m_runValues);
-    count.Bind(int(m_runValues.size()) + 1, m_searchText);
-    count.Step();
-    // Collecting the rows found costs a look at each of them; walking the order for a page of them looks at about
-    // rows / found rows for each row of the page: the cheaper of the two is taken (the highest rowid stands for
-    // the number of rows; a million rows and a page of 256 make the limit 16,000 rows found).
-    const qint64 found = count.ColumnInt64(0);
-    if (found * found > kFirstRows * m_pageMaxKey)
+    const auto limit = std::size_t(std::sqrt(double(kFirstRows) * double(std::max<qint64>(m_pageMaxKey, 0))));
+    std::vector<qint64> found;
+    {
+        Statement rows(GetSession(),
+                       QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %3")
+                           .arg(kKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn))),
+                       Name());
+        rows.BindAll(m_runValues);
+        rows.Bind(int(m_runValues.size()) + 1, m_searchText);
+        while (rows.Step()) {
+            if (found.size() >= limit)
+                return;
+            found.push_back(rows.ColumnInt64(0));
+        }
+    }
+    m_sparse = true;
+    if (m_orderColumn.isEmpty()) { // the statement walks its table in rowid order
+        std::sort(found.begin(), found.end());
+        m_keys = std::move(found);
         return;
-    count.Reset();
-    // The order goes by the rows found, not by an index of the order that would walk every row.
-    QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %1 IN (%3)").arg(kKey, m_keyedSql, rows);
-    sql += m_orderColumn.isEmpty() ? QStringLiteral(" ORDER BY ") + kKey : OrderClause(true) + QStringLiteral(", ") + kKey;
+    }
+    // The rows found, given as one JSON array, are put in the order by SQLite (not by an index of the order, which
+    // would walk every row).
+    QStringList ids;
+    ids.reserve(qsizetype(found.size()));
+    for (qint64 id : found)
+        ids << QString::number(id);
+    const QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %1 IN (SELECT value FROM json_each(?%3))")
+                            .arg(kKey, m_keyedSql)
+                            .arg(m_runValues.size() + 1) +
+                        OrderClause(true) + QStringLiteral(", ") + kKey;
     Statement keys(GetSession(), sql, Name());
     keys.BindAll(m_runValues);
-    keys.Bind(int(m_runValues.size()) + 1, m_searchText);
+    keys.Bind(int(m_runValues.size()) + 1, QString(QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')));
     while (keys.Step())
         m_keys.push_back(keys.ColumnInt64(0));
-    m_sparse = true;
 }
 
 // The order's terms, each as an expression (the direction is the query's).
