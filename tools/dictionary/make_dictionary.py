@@ -244,6 +244,16 @@ TABLES = [
      [("Primary", "VoucherSeqDate", "PU"), ("VoucherDateIndex", "VoucherSeqDate", "C")], set()),
 ]
 
+# The registration list reads a screenful at a time in the order of the column a clerk sorts on (the columns of
+# the list's shipped layout) and searches the first owner's last name: each has an index of its own, so that a
+# screenful costs the same at any number of deals. The archive and the staging table share them.
+REGT_LIST_INDEXES = [("ix" + field, field, "") for field in (
+    "Own1LastName", "TransStatDesc", "VehColor", "VehVIN", "VehYear", "VehMake", "Plate", "PlateTagCodeDesc",
+    "NotaryDate", "TankDate", "DMVDate")]
+TABLES = [(name, file_, alias, cols, indexes + REGT_LIST_INDEXES if name == "Regt" and indexes else indexes, enc,
+           *variant)
+          for name, file_, alias, cols, indexes, enc, *variant in TABLES]
+
 TABLES_NOTES = """\
 # ddTables.csv: one row per table the program owns. Written by tools/dictionary/make_dictionary.py; edit there.
 # Regt, RegtPg (the registration archive) and RegtImport (the staging table of imported deals) share the logical

@@ -129,3 +129,19 @@ bool IndexesMatch(const IndexDefList& actual, const IndexDefList& wanted)
 {
     return Normalized(actual) == Normalized(wanted);
 }
+
+std::optional<IndexDefList> IndexesToAdd(const IndexDefList& actual, const IndexDefList& wanted)
+{
+    const IndexDefList have = Normalized(actual);
+    IndexDefList missing;
+    for (const IndexDef& index : wanted) {
+        if (!have.contains(Normalized({index}).first()))
+            missing << index;
+    }
+    const IndexDefList wantedNormalized = Normalized(wanted);
+    for (const IndexDef& index : have) {
+        if (!wantedNormalized.contains(index))
+            return std::nullopt;
+    }
+    return missing;
+}

@@ -5,6 +5,7 @@
 #include "Lib/dictionary/DDDictionary.h"
 
 #include <QStringList>
+#include <optional>
 
 // True when a table field of that type and size does not match a dictionary field row of type code
 // fieldType and size fieldLen: the type differs, or the field is a string field of another width.
@@ -18,3 +19,8 @@ int AuditDifferences(const kyx::db::FieldDefList& columns, const TDDTableLayout&
 // Whether the table's indexes are those of the layout (primary key fields; name, fields and options of the
 // others; names and fields compared ignoring case).
 bool IndexesMatch(const kyx::db::IndexDefList& actual, const kyx::db::IndexDefList& wanted);
+
+// The layout's indexes the table lacks, when that is all that differs (every index of the table is one of the
+// layout's, as IndexesMatch compares them); nullopt when an index of the table is not the layout's.
+std::optional<kyx::db::IndexDefList> IndexesToAdd(const kyx::db::IndexDefList& actual,
+                                                  const kyx::db::IndexDefList& wanted);

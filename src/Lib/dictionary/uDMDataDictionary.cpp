@@ -390,7 +390,33 @@ ttblStatusCode TdmDataDictionary::TableStatus(const TDDTableRow& table, const QS
         return tblNotThere;
     if (m_applyUpdates && !UpdateFileFor(table).isEmpty())
         return tblImportUpdate;
-    return AuditDifferencesCurrentRec(table, nullptr, true, folder) > 0 ? tblOutOfDate : tblOK;
+    if (AuditDifferencesCurrentRec(table, nullptr, true, folder) == 0)
+        return tblOK;
+    return AddDeclaredIndexes(table, folder) ? tblOK : tblOutOfDate;
+}
+
+// An index the dictionary declares since the table was made is added to the table as it stands: its rows need no
+// copy. A table that differs otherwise (or an index that cannot be made) is left to the rebuild.
+bool TdmDataDictionary::AddDeclaredIndexes(const TDDTableRow& table, const QString& folder)
+{
+    TDDFolderDatabase db(*m_session, folder);
+    const TDDTableLayout layout = m_dictionary.Layout(table.TableName, table.DBRecordVariants);
+    const QString name = StripTableExtension(table.TableIdea);
+    if (AuditDifferences(TableColumns(*m_session, db.Name(), name), layout, true, name, nullptr) > 0)
+        return false;
+    const std::optional<IndexDefList> missing = IndexesToAdd(TableIndexes(*m_session, db.Name(), name), layout.Indexes);
+    if (!missing || missing->isEmpty())
+        return false;
+    try {
+        Transaction tx(*m_session, name);
+        for (const IndexDef& index : *missing)
+            CreateIndex(*m_session, db.Name(), name, index);
+        tx.Commit();
+    } catch (const DbError&) {
+        return false;
+    }
+    Info(QStringLiteral("Indexes added to %1 in %2").arg(name, NoSlash(folder)));
+    return true;
 }
 
 int TdmDataDictionary::AuditDifferencesCurrentRec(const TDDTableRow& table, QStringList* DiffReport,

@@ -148,6 +148,9 @@ private:
     void FinishStart();
     void LogUnclaimedUpdates() const;
     void ReportRepeatedKeys(const QString& table, const QString& folder, const QList<TDDRepeatedKeys>& repeated) const;
+    // Makes the indexes the dictionary declares that the table lacks, when nothing else differs; false (and
+    // nothing made) otherwise.
+    bool AddDeclaredIndexes(const TDDTableRow& table, const QString& folder);
     void Info(const QString& line) const;
     void Error(const QString& line, bool show = false) const;
     QString FolderOf(const QString& alias) const;

@@ -222,8 +222,10 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_done = false;
     m_hint = 0;
     m_byKey = false;
+    m_sparse = false;
     m_keys.clear();
     m_nextKey = 0;
+    m_keysRead.clear();
     m_searchApplied = false;
     if (m_orderColumn.isEmpty() && m_searchColumn.isEmpty())
         ReadRows(statement, kFirstRows);
@@ -341,11 +343,13 @@ qint64 Query::InternalCount(const FilterExpression*, RowId before)
         return PositionInAll(before);
     if (m_done)
         return qint64(m_all.size());
-    if (m_byKey) // the rowids not read yet are taken as rows still there
+    if (m_byKey && m_sparse) // the rowids not read yet are taken as rows still there
         return qint64(m_all.size()) + qint64(m_keys.size() - m_nextKey);
     // counted by SQLite without reading the rows; then the rows deleted and inserted here are taken into account
-    Statement count(GetSession(), QStringLiteral("SELECT count(*) FROM (%1)").arg(m_runSql), Name());
+    Statement count(GetSession(), CountStatement(), Name());
     count.BindAll(m_runValues);
+    if (m_byKey && m_searchApplied)
+        count.Bind(int(m_runValues.size()) + 1, m_searchText);
     count.Step();
     const auto fromResult =
         std::count_if(m_all.begin(), m_all.end(), [this](RowId id) { return m_store.FromResult(id); });
@@ -412,7 +416,9 @@ void Query::InternalClose()
     m_read = 0;
     m_done = true;
     m_byKey = false;
+    m_sparse = false;
     m_keys = {};
+    m_keysRead = {};
     m_searchApplied = false;
 }
 

@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 namespace kyx::db
@@ -76,13 +77,13 @@ public:
     void SetSQL(const QString& sql);
 
     // Orders the result by one of its result columns (quoted; another name fails the open with MissingFieldError;
-    // closes the query; SetSQL clears the order). A statement
-    // that gives the rows of one table as they stand (plain columns, no grouping, DISTINCT, LIMIT or compound)
-    // has SQLite sort only the column's values and the rowids, once at open, ties in rowid order as a plain
-    // ORDER BY gives them; its rows are then read by rowid in batches, so neither the sort nor a later batch
-    // handles whole rows. The order of the rowids is the one at open: a row deleted since is left out, a row
-    // changed since shows its new values, a row added since comes with the next open or refresh. Any other
-    // statement is run with the ORDER BY.
+    // closes the query; SetSQL clears the order). A statement that gives the rows of one table as they stand
+    // (plain columns, no grouping, DISTINCT, LIMIT or compound) is read a page at a time: SQLite gives the rowids
+    // that follow the last row read in the order (ties in rowid order, as a plain ORDER BY gives them), and only
+    // those rows are read. With an index on the column a page costs the same at any table size; nothing is
+    // sorted or collected beyond the page. A row deleted since the open is left out, a row changed since shows
+    // its new values (once), a row added since comes with the next open or refresh. Any other statement is run
+    // with the ORDER BY.
     void SetOrderBy(const QString& column, bool descending = false);
     // The same order named by column, with the rows ordered by terms instead: SQL over the result's columns that
     // the program writes itself (never a text a user or a file gave), each term in the direction given. An empty
@@ -94,9 +95,9 @@ public:
 
     // Narrows a statement that gives the rows of one table as they stand (as SetOrderBy says) to the rows whose
     // result column holds text (case-sensitive, as SQLite's instr compares the stored text; text is a bound
-    // value, the column a quoted result column). SQLite then picks the rowids and only the rows found are read.
-    // Any other statement, or a column the result does not have, is run as it stands: SearchApplied() tells
-    // which, and a caller that needs the narrowing filters the rows itself too. Closes the query; an empty
+    // value, the column a quoted result column). SQLite then picks the rowids page by page and only the rows found
+    // are read. Any other statement, or a column the result does not have, is run as it stands: SearchApplied()
+    // tells which, and a caller that needs the narrowing filters the rows itself too. Closes the query; an empty
     // column or text clears it, and so does SetSQL.
     void SetSearch(const QString& column, const QString& text);
     QString SearchColumn() const { return m_searchColumn; }
@@ -170,11 +171,18 @@ private:
     void ReadAll();
     bool Resume(class Statement& statement);
     void OpenOrdered(class Statement& statement);
-    QString OrderClause() const;
-    QString KeysStatement(const QString& keyed, bool search) const;
+    QString OrderClause(bool unindexed = false) const;
+    QStringList PageTerms() const;
+    QString PageStatement(QList<QVariant>& values, qint64 limit) const;
+    QString SeekAfter(int term, QList<QVariant>& values) const;
+    bool ReadPage(qint64 count);
+    void ReadRowsByKey(const std::vector<qint64>& keys);
+    QString SearchCondition(const QString& column) const;
+    void CollectSparseKeys();
     bool ReadsRowsAsTheyStand();
     bool OpenByKey(const class Statement& statement);
     void ReadByKey(qint64 count);
+    QString CountStatement() const;
     qsizetype PositionInAll(RowId id);
 
     QString m_sql;
@@ -198,10 +206,18 @@ private:
     qint64 m_read = 0;          // rows read from the statement
     RowBlob m_lastRead;         // the last of them as read, to find the place again
     bool m_done = true;         // the statement has given its last row
-    bool m_byKey = false;       // read by rowid in the order of m_keys (see SetOrderBy)
-    std::vector<qint64> m_keys; // the rowids of the result in order
+    bool m_byKey = false;       // read a page of rowids at a time in the order (see SetOrderBy)
+    bool m_sparse = false;      // a search that finds few rows: their rowids in order are in m_keys
+    std::vector<qint64> m_keys; // those rowids
     std::size_t m_nextKey = 0;  // the first of them not read yet
+    QString m_keyedSql;         // the statement with the rowid as its first column
     QString m_fetchSql;         // the statement's row of one rowid, the rowid as its first column
+    bool m_pageNulls = false;   // the pages stand among the rows whose first order term is null
+    bool m_pageStarted = false; // a row of the current part (nulls or values) has been paged past
+    QList<QVariant> m_pageLast; // the order terms of the last row paged past, and its rowid
+    qint64 m_pageLastKey = 0;
+    qint64 m_pageMaxKey = 0;    // the highest rowid at open: a row added since comes with the next open
+    QSet<qint64> m_keysRead;    // the rowids read, so that a row whose order changed shows once
     qsizetype m_hint = 0;
     QString m_originDatabase;
     QString m_originTable;

@@ -1,8 +1,10 @@
 // Query: a result ordered by one of its columns, or narrowed to the rows whose column holds a text. Sorting whole
-// rows of a wide table costs SQLite several hundred milliseconds at a hundred thousand rows, and a batch that runs
-// the statement again would pay it again; reading every row to test one column in memory costs as much. Where the
-// statement gives the rows of one table as they stand, SQLite sorts and tests only the column's values and the
-// rowids, once, and the rows found are then read by rowid a batch at a time.
+// rows of a wide table costs SQLite seconds at a million rows, and so does collecting every rowid of the order
+// before the first screen. Where the statement gives the rows of one table as they stand, the rows are read a page
+// at a time: SQLite gives the rowids that follow the last row read in the order (the order's terms, then the
+// rowid), which an index on the order column answers without looking at the other rows, and the rows found are
+// then read by rowid. A search that finds few rows collects just those rowids in order at once: walking the
+// order for them would look at most rows of the table.
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -10,6 +12,8 @@
 #include "platform/db/Statement.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace kyx::db
@@ -115,14 +119,14 @@ void Query::OpenOrdered(Statement& statement)
     ReadRows(ordered, kFirstRows);
 }
 
-QString Query::OrderClause() const
+// unindexed: each term as an expression that no index answers ("+term"), so that SQLite orders the rows found
+// instead of walking an index of the order over every row.
+QString Query::OrderClause(bool unindexed) const
 {
     const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
     QStringList terms;
-    for (const QString& term : m_orderTerms)
-        terms << term + direction;
-    if (terms.isEmpty())
-        terms << QuoteIdent(m_orderColumn) + direction;
+    for (const QString& term : PageTerms())
+        terms << (unindexed ? QStringLiteral("+(") + term + QLatin1Char(')') : term) + direction;
     return QStringLiteral("\r\n ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
@@ -132,8 +136,8 @@ bool Query::ReadsRowsAsTheyStand()
     return !m_originTable.isEmpty() && !m_originColumns.contains(QString()) && PlainSelect(m_runSql);
 }
 
-// Reads the rowids in order (of the rows the search finds) and the first rows; false, with nothing read, when the
-// statement does not lend itself to it (then the caller runs it as it stands, with the ORDER BY if any).
+// Opens the statement the paged way; false, with nothing read, when the statement does not lend itself to it (then
+// the caller runs it as it stands, with the ORDER BY if any).
 bool Query::OpenByKey(const Statement& statement)
 {
     if (!ReadsRowsAsTheyStand())
@@ -144,10 +148,8 @@ bool Query::OpenByKey(const Statement& statement)
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
     if (m_orderColumn.isEmpty() && !search)
         return false;
-    const QString keysSql = KeysStatement(keyed, search);
     const QString fetchSql =
         QStringLiteral("SELECT * FROM (%1\r\n) WHERE %2 = ?%3").arg(keyed, kKey).arg(m_runValues.size() + 1);
-    std::unique_ptr<Statement> keys;
     try {
         // A row is found by its rowid, or the statement is not read this way: a column named "rowid" hides the
         // rowid (its rows would not be told apart), and a view has none. Unordered, the rowids can stand for the
@@ -155,55 +157,227 @@ bool Query::OpenByKey(const Statement& statement)
         if (!ReadsByRowid(session, fetchSql) ||
             (m_orderColumn.isEmpty() && !ScansInRowidOrder(session, m_runSql, m_runValues)))
             return false;
-        keys = std::make_unique<Statement>(session, keysSql, Name());
     } catch (const DbError&) {
         return false;
     }
-    keys->BindAll(m_runValues);
-    if (search)
-        keys->Bind(int(m_runValues.size()) + 1, m_searchText);
-    while (keys->Step())
-        m_keys.push_back(keys->ColumnInt64(0));
-    keys.reset(); // no read lock is held between batches
     m_byKey = true;
     m_searchApplied = search;
+    m_keyedSql = keyed;
     m_fetchSql = fetchSql;
+    m_pageNulls = !m_orderColumn.isEmpty() && !m_orderDescending; // ascending, nulls come first
+    m_pageStarted = false;
+    m_pageLast.clear();
+    m_keysRead.clear();
+    Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
+                                  .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
+    m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
+    m_sparse = false;
+    if (search)
+        CollectSparseKeys();
     ReadByKey(kFirstRows);
     return true;
 }
 
-// The rowids of the result in order; without an order column in rowid order, the order of a statement that walks
-// its table (SQLite would otherwise walk an index of the search column, which holds the rowids too).
-QString Query::KeysStatement(const QString& keyed, bool search) const
+// The search's condition on the keyed statement, its text the parameter after the statement's own.
+QString Query::SearchCondition(const QString& column) const
 {
-    QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n)").arg(kKey, keyed);
-    if (search)
-        sql += QStringLiteral(" WHERE instr(%1, ?%2) > 0").arg(QuoteIdent(m_searchColumn)).arg(m_runValues.size() + 1);
-    if (!m_orderColumn.isEmpty())
-        sql += OrderClause() + QStringLiteral(", ") + kKey;
-    else
-        sql += QStringLiteral(" ORDER BY ") + kKey;
-    return sql;
+    return QStringLiteral("instr(%1, ?%2) > 0").arg(column).arg(m_runValues.size() + 1);
 }
 
-// Reads up to count rows after the last rowid read; a row gone since the open is left out.
-void Query::ReadByKey(qint64 count)
+// Reads the rowids the search finds (SQLite reads only the search column, from its index where it has one) and,
+// when they are few, puts them in the order at once. Collecting costs a look at each row found; walking the order
+// for a page of them looks at about rows / found rows for each row of the page: the cheaper of the two is taken
+// (the highest rowid stands for the number of rows; a million rows and a page of 256 make the limit 16,000 rows
+// found). Many rows found end the reading early; the order is then walked page by page.
+void Query::CollectSparseKeys()
+{
+    const auto limit = std::size_t(std::sqrt(double(kFirstRows) * double(std::max<qint64>(m_pageMaxKey, 0))));
+    std::vector<qint64> found;
+    {
+        Statement rows(GetSession(),
+                       QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %3")
+                           .arg(kKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn))),
+                       Name());
+        rows.BindAll(m_runValues);
+        rows.Bind(int(m_runValues.size()) + 1, m_searchText);
+        while (rows.Step()) {
+            if (found.size() >= limit)
+                return;
+            found.push_back(rows.ColumnInt64(0));
+        }
+    }
+    m_sparse = true;
+    if (m_orderColumn.isEmpty()) { // the statement walks its table in rowid order
+        std::sort(found.begin(), found.end());
+        m_keys = std::move(found);
+        return;
+    }
+    // The rows found, given as one JSON array, are put in the order by SQLite (not by an index of the order, which
+    // would walk every row).
+    QStringList ids;
+    ids.reserve(qsizetype(found.size()));
+    for (qint64 id : found)
+        ids << QString::number(id);
+    const QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %1 IN (SELECT value FROM json_each(?%3))")
+                            .arg(kKey, m_keyedSql)
+                            .arg(m_runValues.size() + 1) +
+                        OrderClause(true) + QStringLiteral(", ") + kKey;
+    Statement keys(GetSession(), sql, Name());
+    keys.BindAll(m_runValues);
+    keys.Bind(int(m_runValues.size()) + 1, QString(QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')));
+    while (keys.Step())
+        m_keys.push_back(keys.ColumnInt64(0));
+}
+
+// The order's terms, each as an expression (the direction is the query's).
+QStringList Query::PageTerms() const
+{
+    if (m_orderColumn.isEmpty())
+        return {};
+    return m_orderTerms.isEmpty() ? QStringList{QuoteIdent(m_orderColumn)} : m_orderTerms;
+}
+
+namespace
+{
+
+QString Mark(QList<QVariant>& values, int first, const QVariant& value)
+{
+    values << value;
+    return QStringLiteral("?%1").arg(first + values.size());
+}
+
+} // namespace
+
+// The rows after the last one paged past from term on (the terms before it equal): a greater value of the term in
+// the order's direction, or the same value and greater on the next terms, the rowid last. SQLite orders nulls first
+// ascending and last descending; the first term's nulls are paged apart (see PageStatement).
+QString Query::SeekAfter(int term, QList<QVariant>& values) const
+{
+    const int first = int(m_runValues.size()) + 1; // the search text's place; the seek's values follow it
+    const QStringList terms = PageTerms();
+    if (term == terms.size())
+        return QStringLiteral("%1 > %2").arg(kKey, Mark(values, first, m_pageLastKey));
+    const QString t = QLatin1Char('(') + terms[term] + QLatin1Char(')');
+    const QVariant last = m_pageLast.value(term);
+    QString beyond, same;
+    if (last.isNull()) {
+        beyond = m_orderDescending ? QStringLiteral("0") : t + QStringLiteral(" IS NOT NULL");
+        same = t + QStringLiteral(" IS NULL");
+    } else {
+        const QString mark = Mark(values, first, last);
+        beyond = m_orderDescending ? QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(t, mark) : t + QStringLiteral(" > ") + mark;
+        same = QStringLiteral("%1 = %2").arg(t, mark);
+    }
+    return QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, same, SeekAfter(term + 1, values));
+}
+
+// The next page's rowids and order terms: the rows the search finds, among the first term's nulls or its values,
+// after the last row paged past. On the values a bound on the first term lets an index of it start at the place.
+QString Query::PageStatement(QList<QVariant>& values, qint64 limit) const
+{
+    const QStringList terms = PageTerms();
+    const int first = int(m_runValues.size()) + 1;
+    QStringList where{QStringLiteral("%1 <= %2").arg(kKey, Mark(values, first, m_pageMaxKey))};
+    if (m_searchApplied)
+        where << SearchCondition(QuoteIdent(m_searchColumn));
+    if (!terms.isEmpty()) {
+        const QString t = QLatin1Char('(') + terms.first() + QLatin1Char(')');
+        where << t + (m_pageNulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        if (m_pageStarted && !m_pageNulls)
+            where << t + (m_orderDescending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
+                         Mark(values, first, m_pageLast.value(0));
+    }
+    if (m_pageStarted)
+        where << SeekAfter(terms.isEmpty() || !m_pageNulls ? 0 : 1, values);
+    QStringList columns{kKey};
+    for (const QString& term : terms)
+        columns << QLatin1Char('(') + term + QLatin1Char(')');
+    QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n)").arg(columns.join(QStringLiteral(", ")), m_keyedSql);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += terms.isEmpty() ? QStringLiteral(" ORDER BY ") + kKey : OrderClause() + QStringLiteral(", ") + kKey;
+    return sql + QStringLiteral(" LIMIT %1").arg(limit);
+}
+
+// Reads the next page of at most count rows; false when the order has no rows left.
+bool Query::ReadPage(qint64 count)
+{
+    QList<QVariant> values;
+    std::vector<qint64> keys;
+    qint64 paged = 0;
+    {
+        Statement page(GetSession(), PageStatement(values, count), Name());
+        page.BindAll(m_runValues);
+        const int first = int(m_runValues.size()) + 1;
+        if (m_searchApplied)
+            page.Bind(first, m_searchText);
+        for (int i = 0; i < values.size(); ++i)
+            page.Bind(first + 1 + i, values[i]);
+        for (; page.Step(); ++paged) {
+            m_pageLastKey = page.ColumnInt64(0);
+            m_pageLast.clear();
+            for (int c = 1; c < page.ColumnCount(); ++c)
+                m_pageLast << page.Column(c);
+            m_pageStarted = true;
+            keys.push_back(m_pageLastKey);
+        }
+    } // no read lock is held while the rows are read
+    ReadRowsByKey(keys);
+    if (paged == count)
+        return true;
+    // The first term's nulls come first ascending and last descending: the other part follows the first.
+    const bool firstPart = m_pageNulls != m_orderDescending;
+    if (m_orderColumn.isEmpty() || !firstPart)
+        return false;
+    m_pageNulls = !m_pageNulls;
+    m_pageStarted = false;
+    return true;
+}
+
+// Reads the rows of keys in that order; a row gone since, or read before (its order changed meanwhile), is left
+// out.
+void Query::ReadRowsByKey(const std::vector<qint64>& keys)
 {
     Statement fetch(GetSession(), m_fetchSql, Name());
     fetch.BindAll(m_runValues);
     const int keyParam = int(m_runValues.size()) + 1;
     const int columns = fetch.ColumnCount() - 1;
-    for (qint64 added = 0; added < count && m_nextKey < m_keys.size(); ++m_nextKey) {
-        fetch.Bind(keyParam, QVariant(qlonglong(m_keys[m_nextKey])));
+    for (qint64 key : keys) {
+        if (m_keysRead.contains(key))
+            continue;
+        fetch.Bind(keyParam, QVariant(qlonglong(key)));
         if (fetch.Step()) {
             m_lastRead = RowBlob::FromStatement(fetch.Handle(), 1, columns);
             m_all.push_back(m_store.Add(m_lastRead, true));
+            m_keysRead.insert(key);
             ++m_read;
-            ++added;
         }
         fetch.Reset();
     }
-    m_done = m_nextKey == m_keys.size();
+}
+
+// Reads at least count more rows where the result has them.
+void Query::ReadByKey(qint64 count)
+{
+    const qint64 wanted = m_read + count;
+    if (m_sparse) {
+        const std::size_t end = std::min(m_keys.size(), m_nextKey + std::size_t(count));
+        ReadRowsByKey(std::vector<qint64>(m_keys.begin() + qsizetype(m_nextKey), m_keys.begin() + qsizetype(end)));
+        m_nextKey = end;
+        m_done = m_nextKey == m_keys.size();
+        return;
+    }
+    while (m_read < wanted && !m_done)
+        m_done = !ReadPage(count);
+}
+
+// The rows of the result as SQLite counts them (with the search where it applies), without reading them.
+QString Query::CountStatement() const
+{
+    if (m_byKey && m_searchApplied)
+        return QStringLiteral("SELECT count(*) FROM (%1\r\n) WHERE %2")
+            .arg(m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn)));
+    return QStringLiteral("SELECT count(*) FROM (%1)").arg(m_runSql);
 }
 
 } // namespace kyx::db

@@ -254,6 +254,17 @@ void CreateTable(Session& session, const QString& database, const QString& table
     tx.Commit();
 }
 
+void CreateIndex(Session& session, const QString& database, const QString& table, const IndexDef& index)
+{
+    const Where w = Locate(session, database, table);
+    if (!Exists(session, w))
+        Missing(w);
+    if (index.Options & ixPrimary)
+        throw DbError(DbError::Kind::InvalidOperation,
+                      QStringLiteral("%1: a primary index is made with the table").arg(w.table), w.table);
+    Statement(session, CreateIndexSql(w.schema, w.table, index), w.table).Exec();
+}
+
 void DropTable(Session& session, const QString& database, const QString& table)
 {
     const Where w = Locate(session, database, table);

@@ -29,6 +29,9 @@ QStringList CreateTableStatements(const QString& schema, const QString& table, c
 // Creates the table, replacing one of the same name, in one transaction.
 void CreateTable(Session& session, const QString& database, const QString& table, const FieldDefList& fields,
                  const IndexDefList& indexes);
+// Adds a secondary index to an existing table (its rows stay); throws DbError when the name is taken or a field is
+// missing, MissingTableError when the table does not exist.
+void CreateIndex(Session& session, const QString& database, const QString& table, const IndexDef& index);
 void DropTable(Session& session, const QString& database, const QString& table);
 // Throws DbError when the new name is taken.
 void RenameTable(Session& session, const QString& database, const QString& from, const QString& to);

@@ -338,3 +338,32 @@ TEST_F(DictionaryFixture, EditorServicesGiveTheirTexts)
     EXPECT_EQ(TdmDataDictionary::setNotation(QString()), QStringLiteral("[]"));
     EXPECT_EQ(TdmDataDictionary::setNotation(QStringLiteral("ab")), QStringLiteral("['a','b']"));
 }
+
+// An index the dictionary declares since the last start is made on the table where it stands: its rows are not
+// copied (on a million deals a copy takes minutes), and the next start finds nothing to do.
+TEST_F(DictionaryFixture, ADeclaredIndexIsAddedToAnExistingTableInPlace)
+{
+    ASSERT_TRUE(Start());
+    Exec(CompanyFolder(1), QStringLiteral("INSERT INTO Regt (Id, Control, Fee1) VALUES (3, 'A0000001', 12500)"));
+    QByteArray fields = kFieldsCsv;
+    fields.replace("Regt,\"__Index ixControl\",Control,9901,ixControl,,0,\n",
+                   "Regt,\"__Index ixControl\",Control,9901,ixControl,,0,\n"
+                   "Regt,\"__Index ixFee1\",Fee1,9902,ixFee1,,0,\n");
+    WriteUpdate(QStringLiteral("ddFields.csv"), fields);
+    infos.clear();
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString db = session->ResolveDatabase(QDir::cleanPath(CompanyFolder(1)));
+    QStringList names;
+    for (const kyx::db::IndexDef& index : kyx::db::TableIndexes(*session, db, QStringLiteral("Regt")))
+        names << index.Name;
+    EXPECT_TRUE(names.contains(QStringLiteral("ixFee1"))) << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("ixControl")));
+    EXPECT_EQ(Rows(CompanyFolder(1), QStringLiteral("Regt"), QStringLiteral("Id, Control, Fee1")),
+              (QStringList{"3|A0000001|12500"}));
+    const QString log = infos.join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QLatin1String("Indexes added to Regt"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Rebuilt Regt"))) << log.toStdString();
+    infos.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(infos.isEmpty()) << infos.join(QLatin1Char('\n')).toStdString();
+}

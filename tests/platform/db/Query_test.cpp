@@ -515,6 +515,8 @@ TEST_F(QueryOrderTest, ASearchGivesTheRowsOfARecordFilterOnTheColumn)
         {"select * from People.db", "Name\") > 0 or 1 = 1 or instr(\"Name", "N1", "", false, false},
         {"select * from People.db", "Nobody", "N1", "Name", false, false},
         {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false, false}, // index order
+        {"select * from People.db", "Name", "N", "City", true, true}, // found in most rows: paged in the order
+        {"select * from People.db", "Name", "N", "", false, true},
     };
     for (const auto& c : cases) {
         const QString sql = QString::fromLatin1(c.sql), column = QString::fromLatin1(c.column),
@@ -544,4 +546,80 @@ TEST_F(QueryOrderTest, ASearchGivesTheRowsOfARecordFilterOnTheColumn)
         EXPECT_EQ(Rows(searched).join(u' ').toStdString(), expected.join(u' ').toStdString()) << qPrintable(label);
     }
     EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), kRows + 6);
+}
+
+namespace
+{
+
+QStringList RowTexts(Dataset& ds)
+{
+    QStringList rows;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        rows << ds.FieldByName(QStringLiteral("Id"))->AsString() + u'|' + ds.FieldByName(QStringLiteral("Name"))->AsString();
+    return rows;
+}
+
+} // namespace
+
+// Pages of the order and the search against one plain ORDER BY read with a record filter testing the text: ties,
+// nulls and empty texts, letter case, names at the end of the alphabet and beyond ASCII, ordered by a column or by
+// terms that ignore case; searches that find few rows (collected at once) and most rows (paged in the order).
+TEST(QueryPaging, PagesGiveTheRowsOfOnePlainReadEachOnce)
+{
+    kyxtest::ScratchDir scratch;
+    Session session(QStringLiteral("query-paging-test"));
+    session.OpenDatabase(Session::dbData, scratch.path());
+    CreateTable(session, Session::dbData, QStringLiteral("Names.db"),
+                {{QStringLiteral("Id"), ftInteger, 0, false},
+                 {QStringLiteral("Name"), ftString, 30, false},
+                 {QStringLiteral("Town"), ftString, 20, false}},
+                {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
+                 {QStringLiteral("ixName"), QStringLiteral("Name"), IndexOptions()}});
+    const char* names[] = {"Müller", "MÜLLER", "muller", "Smither", "SMITHER", "smither", "ZZ Top",
+                           "zz",     "Zz",     nullptr,  "Ängström", "Jones",   "ZZZ"};
+    {
+        Transaction tx(session);
+        for (int i = 1; i <= 2000; ++i) {
+            const char* name = names[(i * 5) % 13];
+            session.ExecSQL(QStringLiteral("insert into Names (Id, Name, Town) values (?1, ?2, ?3)"),
+                            {(i * 7) % 2003 + 1, name ? QVariant(QString::fromUtf8(name)) : QVariant(),
+                             i % 9 == 0 ? QVariant() : QVariant(QStringLiteral("T%1").arg(i % 4))},
+                            Session::dbData);
+        }
+        tx.Commit();
+    }
+    const QStringList noCase{QStringLiteral("\"Name\" COLLATE NOCASE"), QStringLiteral("\"Town\"")};
+    const struct {
+        const char* column;
+        bool descending;
+        bool terms;
+    } orders[] = {{"", false, false}, {"Name", false, false}, {"Name", true, false},
+                  {"Town", false, false}, {"Town", true, false}, {"Name", true, true}, {"Name", false, true}};
+    const char* texts[] = {"", "r", "M", "MÜ", "Mü", "ü", "ZZ", "zz", "Z", "q"}; // "r": most rows
+    for (const auto& o : orders) {
+        for (const char* t : texts) {
+            const QString column = QString::fromLatin1(o.column), text = QString::fromUtf8(t);
+            QStringList order = o.terms ? noCase : QStringList{QuoteIdent(column)};
+            for (QString& term : order)
+                term += o.descending ? QStringLiteral(" DESC") : QString();
+            Query plain(&session, Session::dbData,
+                        QStringLiteral("select * from Names.db") +
+                            (column.isEmpty() ? QString() : QStringLiteral(" order by ") + order.join(u',') +
+                                                                QStringLiteral(", rowid")));
+            plain.OnFilterRecord = [&](Dataset& row, bool& accept) {
+                accept = row.FieldByName(QStringLiteral("Name"))->AsString().contains(text);
+            };
+            plain.SetFiltered(!text.isEmpty());
+            plain.Open();
+            Query paged(&session, Session::dbData, QStringLiteral("select * from Names.db"));
+            paged.SetOrderBy(column, o.descending, o.terms ? noCase : QStringList());
+            paged.SetSearch(QStringLiteral("Name"), text);
+            paged.Open();
+            const std::string label = std::string(o.column) + (o.descending ? " desc " : " ") + t;
+            EXPECT_EQ(paged.SearchApplied(), !text.isEmpty()) << label;
+            const QStringList expected = RowTexts(plain);
+            EXPECT_EQ(paged.RecordCount(), expected.size()) << label;
+            EXPECT_EQ(RowTexts(paged), expected) << label;
+        }
+    }
 }
