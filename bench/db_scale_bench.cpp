@@ -50,10 +50,18 @@ using kyxbench::ControlOf;
 using kyxbench::PeakKb;
 using kyxbench::ResetPeak;
 
-Fixture& Data(int rows)
+std::map<int, std::unique_ptr<Fixture>>& Fixtures()
 {
     static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto& f = fixtures[rows];
+    return fixtures;
+}
+
+// Built on first use; they go while the application still stands (their sessions hold Qt database connections).
+Fixture& Data(int rows)
+{
+    if (Fixtures().empty())
+        qAddPostRoutine([] { Fixtures().clear(); });
+    auto& f = Fixtures()[rows];
     if (!f)
         f = std::make_unique<Fixture>(QStringLiteral("Regt.db"), Layout(), Indexes(), rows);
     return *f;

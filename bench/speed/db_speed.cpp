@@ -30,10 +30,19 @@ const QString kFee = QStringLiteral("TitleFee");
 // The column the edit changes.
 const QString kEdited = QStringLiteral("Own1LastName");
 
-kyxbench::WideTable& Regt(qint64 rows)
+std::map<qint64, std::unique_ptr<kyxbench::WideTable>>& Tables()
 {
     static std::map<qint64, std::unique_ptr<kyxbench::WideTable>> tables;
-    auto& table = tables[rows];
+    return tables;
+}
+
+// The tables of each size, built on first use; they go while the application still stands (their sessions hold
+// Qt database connections).
+kyxbench::WideTable& Regt(qint64 rows)
+{
+    if (Tables().empty())
+        qAddPostRoutine([] { Tables().clear(); });
+    auto& table = Tables()[rows];
     if (!table) {
         const TDDCsvFile csv =
             DDReadCsvFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/ddFields.csv"));
