@@ -9,6 +9,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include "WideTableFixture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,11 +27,6 @@ namespace
 
 constexpr int kColumns = 250;
 
-QString ControlOf(int id)
-{
-    return QStringLiteral("C%1").arg(id, 7, 10, QLatin1Char('0'));
-}
-
 FieldDefList Layout()
 {
     FieldDefList fields{{QStringLiteral("Id"), ftInteger, 0, false},
@@ -42,73 +39,31 @@ FieldDefList Layout()
     return fields;
 }
 
-// Peak memory (VmHWM) in kilobytes, after the peak was reset to the current use.
-qint64 PeakKb()
+IndexDefList Indexes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
+    return {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique},
+            {QStringLiteral("ByControl"), QStringLiteral("Control"), ixUnique}};
 }
 
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using Fixture = kyxbench::WideTable;
+using kyxbench::ControlOf;
+using kyxbench::PeakKb;
+using kyxbench::ResetPeak;
 
-struct Fixture {
-    QTemporaryDir dir;
-    Session session;
-    sqlite3* plain = nullptr;
-
-    explicit Fixture(int rows)
-    {
-        session.OpenDatabase(Session::dbCompany, dir.path());
-        CreateTable(session, Session::dbCompany, QStringLiteral("Regt.db"), Layout(),
-                    {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique},
-                     {QStringLiteral("ByControl"), QStringLiteral("Control"), ixUnique}});
-        QStringList marks;
-        for (int i = 1; i <= kColumns; ++i)
-            marks << QStringLiteral("?%1").arg(i);
-        const QByteArray insert =
-            QStringLiteral("insert into Regt values (%1)").arg(marks.join(QLatin1Char(','))).toUtf8();
-        sqlite3_open_v2(QDir(dir.path()).filePath(Session::DatabaseFileName).toUtf8().constData(), &plain,
-                        SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(plain, "begin", nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(plain, insert.constData(), -1, &stmt, nullptr);
-        for (int id = 1; id <= rows; ++id) {
-            sqlite3_bind_int64(stmt, 1, id);
-            const QByteArray control = ControlOf(id).toLatin1();
-            sqlite3_bind_text(stmt, 2, control.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 3, qint64(id % 500) * 10000);
-            for (int c = 3; c < kColumns; ++c) {
-                if (c % 3 == 0)
-                    sqlite3_bind_int64(stmt, c + 1, c);
-                else
-                    sqlite3_bind_text(stmt, c + 1, "some text 1234", -1, SQLITE_STATIC);
-            }
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_exec(plain, "commit", nullptr, nullptr, nullptr);
-    }
-    ~Fixture() { sqlite3_close(plain); }
-};
-
-Fixture& Data(int rows)
+std::map<int, std::unique_ptr<Fixture>>& Fixtures()
 {
     static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto& f = fixtures[rows];
+    return fixtures;
+}
+
+// Built on first use; they go while the application still stands (their sessions hold Qt database connections).
+Fixture& Data(int rows)
+{
+    if (Fixtures().empty())
+        qAddPostRoutine([] { Fixtures().clear(); });
+    auto& f = Fixtures()[rows];
     if (!f)
-        f = std::make_unique<Fixture>(rows);
+        f = std::make_unique<Fixture>(QStringLiteral("Regt.db"), Layout(), Indexes(), rows);
     return *f;
 }
 

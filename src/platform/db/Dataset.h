@@ -231,6 +231,8 @@ protected:
     void CheckInactive() const;
     // The filter the source applies itself (when filtered and the source filters).
     const FilterExpression* SourceFilter() const;
+    // Whether rows the source gives are still tested here (a filter the source cannot apply, OnFilterRecord).
+    bool FiltersInMemory() const;
     // Rebuilds the row list (filter change, master change), keeping the cursor on its record when possible.
     void Resync(bool keepPosition);
     const QList<FieldDef>& Columns() const { return m_columns; }
@@ -257,7 +259,6 @@ private:
     std::vector<RowId> BuildRows();
     bool AcceptsCandidate(RowId id);
     // --- the window of rows around the cursor (the whole row list for a source that does not stream) ---
-    bool FiltersInMemory() const;
     void ReloadRows();
     void LoadFromEnd();
     void AnchorAt(RowId id);

@@ -100,6 +100,7 @@ void Param::SetAsDateTime(const QDateTime& value)
 Query::Query(Session* session) : Dataset(session)
 {
     SetDefaultName(QStringLiteral("Query"));
+    m_store.SetReader([this](qint64 key) { return ReadAgain(key); });
 }
 
 Query::Query(Session* session, const QString& databaseName, const QString& sql) : Query(session)
@@ -220,6 +221,9 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_read = 0;
     m_lastRead = RowBlob();
     m_done = false;
+    m_resume = ResumeBy::Undecided;
+    m_lastKey.reset();
+    m_unkeyed.clear();
     m_hint = 0;
     m_byKey = false;
     m_sparse = false;
@@ -244,69 +248,6 @@ void Query::InternalOpen(QList<FieldDef>& columns)
             }
         }
     }
-}
-
-// Reads up to count rows from where the statement stands.
-void Query::ReadRows(Statement& statement, qint64 count)
-{
-    const int columns = statement.ColumnCount();
-    for (qint64 i = 0; i < count; ++i) {
-        if (!statement.Step()) {
-            m_done = true;
-            return;
-        }
-        m_lastRead = RowBlob::FromStatement(statement.Handle(), 0, columns);
-        m_all.push_back(m_store.Add(m_lastRead, true));
-        ++m_read;
-    }
-}
-
-// The next batch: as many rows as were read so far (at least the first batch's), so that the rows stepped over
-// to find the place again cost no more than the rows read.
-void Query::ReadMore()
-{
-    if (m_done)
-        return;
-    if (m_byKey) {
-        ReadByKey(kFirstRows);
-        return;
-    }
-    Statement statement(GetSession(), m_runSql, Name());
-    statement.BindAll(m_runValues);
-    if (Resume(statement))
-        ReadRows(statement, std::max<qint64>(kFirstRows, m_read));
-    else
-        m_done = true;
-}
-
-void Query::ReadAll()
-{
-    while (!m_done)
-        ReadMore();
-}
-
-// Steps the statement to just after the last row read. When the rows before it changed meanwhile (another
-// workstation wrote), that row is looked for from the start; when it is gone, the count decides.
-bool Query::Resume(Statement& statement)
-{
-    const int columns = statement.ColumnCount();
-    for (qint64 i = 0; i + 1 < m_read; ++i) {
-        if (!statement.Step())
-            break;
-    }
-    if (statement.Step() && RowBlob::FromStatement(statement.Handle(), 0, columns) == m_lastRead)
-        return true;
-    statement.Reset();
-    while (statement.Step()) {
-        if (RowBlob::FromStatement(statement.Handle(), 0, columns) == m_lastRead)
-            return true;
-    }
-    statement.Reset();
-    for (qint64 i = 0; i < m_read; ++i) {
-        if (!statement.Step())
-            return false;
-    }
-    return true;
 }
 
 qsizetype Query::PositionInAll(RowId id)
@@ -415,6 +356,9 @@ void Query::InternalClose()
     m_lastRead = RowBlob();
     m_read = 0;
     m_done = true;
+    m_resume = ResumeBy::Undecided;
+    m_lastKey.reset();
+    m_unkeyed = {};
     m_byKey = false;
     m_sparse = false;
     m_keys = {};

@@ -4,8 +4,13 @@
 // carries can change what the statement does.
 //
 // The result is read in batches as the cursor needs it (a batch runs the statement again and continues after the
-// last row read, so no statement stays open between batches); the rows read are kept. A result ordered by
-// SetOrderBy is read another way where it can be (see there), so that the order is worked out only once.
+// last row read, so no statement stays open between batches); the rows read are kept. A statement that gives the
+// rows of one table as they stand in rowid order (plain columns, no grouping, DISTINCT, LIMIT or compound, and a
+// walk of the whole table) continues after the rowid of the last row read, one search whatever the number of rows
+// read; its rows that leave memory are read again by rowid when the cursor comes back to them, showing the values
+// they have then (a row deleted since shows empty). Other rows that leave memory go to a scratch file. A result
+// ordered by SetOrderBy is read another way where it can be (see there), so that the order is worked out only
+// once.
 // It can be edited:
 //   - CachedUpdates: edits, inserts and deletes are kept in the dataset and written by ApplyUpdates, all in one
 //     transaction that either completes or leaves the tables as they were (the cache is kept on failure);
@@ -22,6 +27,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 namespace kyx::db
 {
@@ -148,6 +154,9 @@ protected:
 private:
     // Rows read when the query opens, and the least read by a later batch.
     static constexpr qint64 kFirstRows = 256;
+    // Rows read by a batch that continues after a rowid.
+    static constexpr qint64 kResumeRows = 1024;
+    enum class ResumeBy { Undecided, Stepping, Rowid };
 
     enum class Kind { Modify, Insert, Delete };
     struct CachedUpdate {
@@ -166,10 +175,14 @@ private:
     void ApplyGenerated(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
     void ApplyNow(Kind kind, const QList<QVariant>& newValues, const QList<QVariant>& oldValues);
     CachedUpdate* LogEntry(RowId id);
-    void ReadRows(class Statement& statement, qint64 count);
+    void ReadRows(class Statement& statement, qint64 count, bool keyed = false);
     void ReadMore();
     void ReadAll();
-    bool Resume(class Statement& statement);
+    bool Resume(class Statement& statement, int firstColumn);
+    bool ResumesByRowid();
+    void ReadAfterRowid();
+    bool KeyRowsReadAtOpen(class Statement& statement);
+    RowBlob ReadAgain(qint64 key);
     void OpenOrdered(class Statement& statement);
     QString OrderClause(bool unindexed = false) const;
     QStringList PageTerms() const;
@@ -203,9 +216,14 @@ private:
     std::vector<CachedUpdate> m_log;
     QString m_runSql; // the statement as run, and its bound values (taken at open)
     QList<QVariant> m_runValues;
-    qint64 m_read = 0;          // rows read from the statement
-    RowBlob m_lastRead;         // the last of them as read, to find the place again
-    bool m_done = true;         // the statement has given its last row
+    qint64 m_read = 0;                       // rows read from the statement
+    RowBlob m_lastRead;                      // the last of them as read, to find the place again
+    bool m_done = true;                      // the statement has given its last row
+    ResumeBy m_resume = ResumeBy::Undecided; // how a batch finds its place (decided at the first one)
+    std::optional<qint64> m_lastKey;         // the rowid of the last row read, when read with it
+    std::vector<qint64> m_unkeyed;           // the rows read at open, read without their rowids
+    QString m_afterSql;                      // the rows from a rowid on, in rowid order, the rowid first
+    QString m_againSql;                      // the row of one rowid, the rowid first
     bool m_byKey = false;       // read a page of rowids at a time in the order (see SetOrderBy)
     bool m_sparse = false;      // a search that finds few rows: their rowids in order are in m_keys
     std::vector<qint64> m_keys; // those rowids

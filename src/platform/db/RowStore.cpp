@@ -9,6 +9,7 @@ void RowStore::Clear()
 {
     m_rows.clear();
     m_spillAt.clear();
+    m_keyed.clear();
     m_pinned.clear();
     m_fromResult.clear();
     m_held.clear();
@@ -22,6 +23,7 @@ qint64 RowStore::Add(RowBlob row, bool fromResult)
     const qint64 id = Size();
     m_rows.push_back(std::move(row));
     m_spillAt.push_back(-1);
+    m_keyed.push_back(false);
     m_pinned.push_back(!fromResult);
     m_fromResult.push_back(fromResult);
     if (fromResult)
@@ -29,12 +31,35 @@ qint64 RowStore::Add(RowBlob row, bool fromResult)
     return id;
 }
 
+qint64 RowStore::AddKeyed(RowBlob row, qint64 key)
+{
+    const qint64 id = Add(std::move(row), true);
+    m_keyed.back() = m_reader != nullptr;
+    m_spillAt.back() = m_reader ? key : -1;
+    return id;
+}
+
+void RowStore::SetKey(qint64 id, qint64 key)
+{
+    const auto i = std::size_t(id);
+    if (m_reader && m_fromResult[i] && !m_rows[i].IsEmpty() && m_spillAt[i] < 0) {
+        m_keyed[i] = true;
+        m_spillAt[i] = key;
+    }
+}
+
 RowBlob RowStore::Get(qint64 id)
 {
     if (id < 0 || id >= Size())
         return {};
     const auto i = std::size_t(id);
-    if (m_rows[i].IsEmpty() && m_spillAt[i] >= 0) {
+    if (m_rows[i].IsEmpty() && m_keyed[i] && !m_pinned[i]) {
+        RowBlob row = m_reader(m_spillAt[i]);
+        if (row.IsEmpty())
+            return {}; // gone from the table since it was read
+        m_rows[i] = std::move(row);
+        Hold(id);
+    } else if (m_rows[i].IsEmpty() && m_spillAt[i] >= 0) {
         quint32 length = 0;
         QByteArray bytes;
         const bool read = m_file && m_file->seek(m_spillAt[i]) &&
@@ -57,14 +82,20 @@ void RowStore::Set(qint64 id, RowBlob row)
     m_pinned[i] = true;
 }
 
-// Notes a row as in memory and moves the oldest such rows out when there are too many.
+// Notes a row as in memory and moves the oldest such rows out when there are too many (a row that cannot be
+// written to the scratch file stays).
 void RowStore::Hold(qint64 id)
 {
     m_held.push_back(id);
-    while (m_held.size() > kHeldRows && !m_fileFailed) {
+    while (m_held.size() > kHeldRows) {
         const qint64 oldest = m_held.front();
         m_held.pop_front();
-        if (!m_pinned[std::size_t(oldest)])
+        const auto i = std::size_t(oldest);
+        if (m_pinned[i])
+            continue;
+        if (m_keyed[i])
+            m_rows[i] = RowBlob();
+        else if (!m_fileFailed)
             Spill(oldest);
     }
 }

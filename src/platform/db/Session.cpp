@@ -510,10 +510,13 @@ void Session::AfterCommit(std::function<void()> fn)
         m_levels.back().afterCommit.push_back(std::move(fn));
 }
 
-void Session::BeginLevel(const QString& context)
+// An outermost level that locks up front takes the write lock of every database at once; otherwise the first
+// write takes it, on the database it writes only (see Transaction::Lock).
+void Session::BeginLevel(const QString& context, bool lockUpFront)
 {
-    const QString sql =
-        m_levels.empty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT kyx_%1").arg(m_levels.size());
+    const QString sql = !m_levels.empty() ? QStringLiteral("SAVEPOINT kyx_%1").arg(m_levels.size())
+                        : lockUpFront     ? QStringLiteral("BEGIN IMMEDIATE")
+                                          : QStringLiteral("BEGIN");
     Statement(*this, sql, context).Exec();
     m_levels.emplace_back();
 }

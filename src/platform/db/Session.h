@@ -12,7 +12,8 @@
 // needs shared memory, which a network folder does not give), synchronous=FULL so that a post is on disk when
 // it returns, and a busy timeout so that a lock held by another workstation is waited on for a bounded time and
 // then reported as a LockError naming what was locked. Writes take the lock up front (BEGIN IMMEDIATE), which
-// keeps two workstations from deadlocking on a lock upgrade.
+// keeps two workstations from deadlocking on a lock upgrade, or with their first statement when that writes (see
+// Transaction::Lock).
 #include "platform/db/SqlTranslator.h"
 
 #include <QHash>
@@ -146,7 +147,7 @@ private:
     CachedStatement* Acquire(const QString& sql, sqlite3_stmt*& statement, const QString& context);
     void Release(CachedStatement* entry, sqlite3_stmt* statement);
 
-    void BeginLevel(const QString& context);
+    void BeginLevel(const QString& context, bool lockUpFront);
     void CommitLevel(const QString& context);
     void RollbackLevel();
 

@@ -146,6 +146,7 @@ void Table::InternalOpen(QList<FieldDef>& columns)
     }
     m_wanted.assign(std::size_t(columns.size()), false);
     m_fetchSql.clear();
+    m_insertSql.clear();
     ChooseOrder();
 }
 
@@ -308,23 +309,35 @@ void Table::Written()
     GetSession().NoteWrite(this);
 }
 
+// The INSERT is the first statement of the post: it takes the lock of this table's database only (see
+// Transaction::Lock). An empty auto-increment field is numbered by the INSERT itself, under that lock.
 Dataset::RowId Table::InternalInsert(QList<QVariant>& values)
 {
     Session& session = GetSession();
-    Transaction tx(session, Name());
-    if (m_autoInc >= 0 && values[m_autoInc].isNull()) {
-        Statement next(session,
-                       QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2")
-                           .arg(QuoteIdent(Columns()[m_autoInc].Name), Qualified()),
-                       Name());
-        next.Step();
-        values[m_autoInc] = next.ColumnInt64(0);
+    const int count = int(Columns().size());
+    const bool numbered = m_autoInc >= 0 && values[m_autoInc].isNull();
+    if (m_insertSql.isEmpty())
+        m_insertSql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Qualified(), ColumnList(), Placeholders(1, count));
+    QString sql = m_insertSql;
+    if (numbered) {
+        const QString column = QuoteIdent(Columns()[m_autoInc].Name);
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << (i == m_autoInc
+                          ? QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(column, Qualified())
+                          : QLatin1Char('?') + QString::number(i + 1));
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(Qualified(), ColumnList(), marks.join(QStringLiteral(", ")), column);
     }
-    Statement insert(session,
-                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(Qualified(), ColumnList(), Placeholders(1, int(Columns().size()))),
-                     Name());
-    insert.BindAll(values);
+    Transaction tx(session, Name(), Transaction::Lock::ByFirstWrite);
+    Statement insert(session, sql, Name());
+    for (int i = 0; i < count; ++i) {
+        if (!(numbered && i == m_autoInc))
+            insert.Bind(i + 1, values[i]);
+    }
+    if (numbered && insert.Step())
+        values[m_autoInc] = insert.ColumnInt64(0);
     insert.Exec();
     const RowId id = sqlite3_last_insert_rowid(session.Handle());
     tx.Commit();
@@ -352,7 +365,7 @@ void Table::InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QLi
     }
     binds << id;
     Session& session = GetSession();
-    Transaction tx(session, Name());
+    Transaction tx(session, Name(), Transaction::Lock::ByFirstWrite); // the UPDATE comes first
     Statement update(session,
                      QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3%4")
                          .arg(Qualified(), sets.join(QStringLiteral(", ")))
@@ -374,7 +387,7 @@ void Table::InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QLi
 void Table::InternalDelete(RowId id, const QList<QVariant>&)
 {
     Session& session = GetSession();
-    Transaction tx(session, Name());
+    Transaction tx(session, Name(), Transaction::Lock::ByFirstWrite); // the DELETE comes first
     Statement remove(session, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Qualified()), Name());
     remove.Bind(1, id);
     if (remove.Exec() == 0)
@@ -392,10 +405,10 @@ bool Table::MovesRow(const QList<bool>& changed) const
 
 // --- locate and master-detail ---
 
-std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int>& columns,
-                                                                 const QList<QVariant>& values, LocateOptions options)
+// The condition a Locate puts on the rows, its values added to binds.
+QString Table::LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                               QList<QVariant>& binds)
 {
-    QList<QVariant> binds;
     QStringList conditions = SourceConditions(SourceFilter(), binds);
     for (int i = 0; i < columns.size(); ++i) {
         const FieldDef& column = Columns()[columns[i]];
@@ -424,16 +437,43 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
                               .arg(caseless ? QStringLiteral(" COLLATE NOCASE") : QString());
         }
     }
-    // the matches found through the searched fields' index, then put in order
-    Statement statement(GetSession(),
-                        QStringLiteral("SELECT rowid FROM %1 WHERE %2%3 LIMIT %4")
-                            .arg(Qualified(), conditions.join(QStringLiteral(" AND ")), OrderBy(false, true))
-                            .arg(kLocateCandidates),
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+// The matches are found through the searched fields' index, then put in order. When every row the table gives is
+// shown, the first match is the one: it is read in the same statement with the columns a batch reads and held
+// for the cursor, so that going there costs one statement. Otherwise the dataset tests the first matches itself.
+std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int>& columns,
+                                                                 const QList<QVariant>& values, LocateOptions options)
+{
+    QList<QVariant> binds;
+    const QString condition = LocateCondition(columns, values, options, binds);
+    Session& session = GetSession();
+    std::vector<RowId> ids;
+    if (FiltersInMemory()) {
+        Statement statement(session,
+                            QStringLiteral("SELECT rowid FROM %1 WHERE %2%3 LIMIT %4")
+                                .arg(Qualified(), condition, OrderBy(false, true))
+                                .arg(kLocateCandidates),
+                            Name());
+        statement.BindAll(binds);
+        while (statement.Step())
+            ids.push_back(statement.ColumnInt64(0));
+        return ids;
+    }
+    std::vector<int> columnOf;
+    const QStringList names = BatchColumns(columnOf);
+    Statement statement(session,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = (SELECT rowid FROM %2 WHERE %3%4 LIMIT 1)")
+                            .arg(names.join(QStringLiteral(", ")), Qualified(), condition, OrderBy(false, true)),
                         Name());
     statement.BindAll(binds);
-    std::vector<RowId> ids;
-    while (statement.Step())
+    if (statement.Step()) {
         ids.push_back(statement.ColumnInt64(0));
+        m_cache.Validate(session.WriteCount());
+        m_cache.Reserve(1, RowBatchCache::kRows);
+        m_cache.Put(ids.back(), RowBlob::FromStatement(statement.Handle(), RowBlob::Layout(columnOf)));
+    }
     return ids;
 }
 

@@ -29,6 +29,9 @@ namespace kyx::db
 class RowBatchCache
 {
 public:
+    // Rows held at most (a few batches; the window of the dataset is of the same size).
+    static constexpr std::size_t kRows = 4096;
+
     // Drops what is held when the connection wrote since (changes is the connection's write count).
     void Validate(qint64 changes)
     {
@@ -49,11 +52,12 @@ public:
         m_next = 0;
     }
     void Put(qint64 id, RowBlob row) { m_rows.push_back({id, std::move(row)}); }
+    // The next row of a walk is found at once, and so is the row put last (a row jumped to).
     const RowBlob* Find(qint64 id)
     {
         if (m_next < m_rows.size() && m_rows[m_next].first == id)
             return &m_rows[m_next++].second;
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        for (std::size_t i = m_rows.size(); i-- > 0;) {
             if (m_rows[i].first == id) {
                 m_next = i + 1;
                 return &m_rows[i].second;
@@ -148,6 +152,9 @@ private:
     QStringList KeysetParts(const QList<QVariant>& key, bool forward, int first) const;
     QString KeysetCondition(const QList<QVariant>& key, RowId id, bool after, QList<QVariant>& binds) const;
     QString OrderBy(bool reverse, bool sortOnly = false) const;
+    QStringList BatchColumns(std::vector<int>& columnOf) const;
+    QString LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                            QList<QVariant>& binds);
 
     QString m_tableName;
     QString m_indexFieldNames;
@@ -167,6 +174,7 @@ private:
     std::vector<bool> m_wanted;
     std::vector<int> m_fetchMap;
     QString m_fetchSql;
+    QString m_insertSql; // the INSERT of a whole row, made once per open
     void PrepareFetch();
     RowBlob FetchAll(RowId id);
 

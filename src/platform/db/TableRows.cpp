@@ -11,14 +11,6 @@
 
 namespace kyx::db
 {
-namespace
-{
-
-// Rows held from recent batches (a few batches; the window of the dataset is of the same size).
-constexpr std::size_t kCachedRows = 4096;
-
-} // namespace
-
 // The rows that come after (or before) the row with this order key and id, as one condition on the bound
 // values ?first .. ?first+key.size() (the key) and the next one (the id). NULL sorts first in an ascending order
 // and last in a descending one, as ORDER BY does.
@@ -120,6 +112,25 @@ QStringList Table::KeysetParts(const QList<QVariant>& key, bool forward, int fir
     return parts;
 }
 
+// What a batch reads of each row: the rowid, the order columns, then the other columns read so far. columnOf
+// gets the place of each column of the record among them (-1: not read).
+QStringList Table::BatchColumns(std::vector<int>& columnOf) const
+{
+    QStringList names{QStringLiteral("rowid")};
+    columnOf.assign(m_wanted.size(), -1);
+    for (const OrderColumn& o : m_order) {
+        columnOf[std::size_t(o.column)] = int(names.size());
+        names << SelectedColumn(o.column);
+    }
+    for (std::size_t i = 0; i < m_wanted.size(); ++i) {
+        if (m_wanted[i] && columnOf[i] < 0) {
+            columnOf[i] = int(names.size());
+            names << SelectedColumn(int(i));
+        }
+    }
+    return names;
+}
+
 std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int count, const FilterExpression* filter)
 {
     Session& session = GetSession();
@@ -133,21 +144,10 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
         parts = KeysetParts(key, forward, first);
     }
 
-    // rowid, the order columns, then the other columns read so far
-    QStringList names{QStringLiteral("rowid")};
-    std::vector<int> columnOf(m_wanted.size(), -1);
-    for (const OrderColumn& o : m_order) {
-        columnOf[std::size_t(o.column)] = int(names.size());
-        names << SelectedColumn(o.column);
-    }
-    for (std::size_t i = 0; i < m_wanted.size(); ++i) {
-        if (m_wanted[i] && columnOf[i] < 0) {
-            columnOf[i] = int(names.size());
-            names << SelectedColumn(int(i));
-        }
-    }
+    std::vector<int> columnOf;
+    const QStringList names = BatchColumns(columnOf);
     m_cache.Validate(session.WriteCount());
-    m_cache.Reserve(std::size_t(count), kCachedRows);
+    m_cache.Reserve(std::size_t(count), RowBatchCache::kRows);
     binds << count;
     const QString limit = QStringLiteral(" LIMIT ?%1").arg(binds.size());
 

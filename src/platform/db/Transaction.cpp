@@ -6,10 +6,10 @@
 namespace kyx::db
 {
 
-Transaction::Transaction(Session& session, const QString& context)
+Transaction::Transaction(Session& session, const QString& context, Lock lock)
     : m_session(session), m_context(context), m_level(session.m_levels.size())
 {
-    m_session.BeginLevel(context);
+    m_session.BeginLevel(context, lock == Lock::UpFront);
 }
 
 Transaction::~Transaction()

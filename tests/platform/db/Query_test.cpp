@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
@@ -332,6 +333,86 @@ TEST_F(QueryBatchTest, AResultLargerThanTheRowsHeldInMemoryWalksBothWaysWithItsE
     EXPECT_EQ(names.first(), QStringLiteral("First"));
     EXPECT_EQ(names.last(), QStringLiteral("P%1").arg(rows));
     EXPECT_EQ(q.RecordCount(), rows);
+}
+
+TEST_F(QueryBatchTest, AWholeTableReadContinuesAfterItsLastRowWhileOthersWrite)
+{
+    const int rows = 3000;
+    Transaction tx(*session);
+    for (int i = kRows + 1; i <= rows; ++i)
+        AddPerson(*session, i, QStringLiteral("P%1").arg(i), QString());
+    tx.Commit();
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.Open();
+    QList<int> seen;
+    for (int i = 0; i < 300; ++i, q.Next())
+        seen << int(q.FieldByName(QStringLiteral("Id"))->AsInteger());
+    auto other = OpenWorkstation();
+    other->ExecSQL(QStringLiteral("delete from People where Id between 10 and 20 or Id between 2000 and 2010"), {},
+                   Session::dbData);
+    other->ExecSQL(QStringLiteral("insert into People (Id, Name) values (5000, 'Late')"), {}, Session::dbData);
+    seen << Walk(q);
+    QList<int> expected = Range(1, rows);
+    expected.erase(expected.begin() + 1999, expected.begin() + 2010);
+    EXPECT_EQ(seen, expected << 5000); // the rows read before the writes as they were, the others as they are
+}
+
+// A result of more rows than stay in memory, read whichever way its statement allows: the rows of one plain run
+// of the statement, in its order, both ways, with the edits of its cache.
+TEST_F(QueryBatchTest, ResultsLargerThanTheRowsHeldWalkBothWaysHoweverTheyAreRead)
+{
+    const int rows = 5000;
+    Transaction tx(*session);
+    for (int i = kRows + 1; i <= rows; ++i)
+        AddPerson(*session, i, QStringLiteral("P%1").arg(i), QString());
+    tx.Commit();
+    session->ExecSQL(QStringLiteral("create view PeopleView as select Id, Name from People"), {}, Session::dbData);
+    for (const char* sql :
+         {"select * from People.db", "select * from People.db where Amount = 0", "select Id, Name from People.db",
+          "select Id, Name, City from People.db where Id > 0", "select Id, Name from PeopleView"}) {
+        SCOPED_TRACE(sql);
+        QList<int> expected;
+        Statement plain(*session, session->Translate(QString::fromLatin1(sql), Session::dbData).Sql);
+        while (plain.Step())
+            expected << int(plain.ColumnInt64(0));
+        ASSERT_EQ(expected.size(), rows);
+        Query q(session.get(), Session::dbData, QString::fromLatin1(sql));
+        q.SetCachedUpdates(true);
+        q.Open();
+        q.Edit();
+        q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("First"));
+        q.Post();
+        EXPECT_EQ(Walk(q), expected);
+        QList<int> backward;
+        QStringList names;
+        for (; !q.Bof(); q.Prior()) {
+            backward.prepend(int(q.FieldByName(QStringLiteral("Id"))->AsInteger()));
+            names.prepend(q.FieldByName(QStringLiteral("Name"))->AsString());
+        }
+        EXPECT_EQ(backward, expected);
+        EXPECT_EQ(names.first(), QStringLiteral("First"));
+        EXPECT_EQ(names[1], QStringLiteral("P%1").arg(expected[1]));
+        EXPECT_EQ(names.last(), QStringLiteral("P%1").arg(expected.last()));
+        EXPECT_EQ(q.RecordCount(), rows);
+        q.CancelUpdates();
+    }
+}
+
+TEST_F(QueryBatchTest, AWholeTableRowReadAgainShowsItsValuesOfThen)
+{
+    Transaction tx(*session);
+    for (int i = kRows + 1; i <= 5000; ++i)
+        AddPerson(*session, i, QStringLiteral("P%1").arg(i), QString());
+    tx.Commit();
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.Open();
+    q.Last();
+    auto other = OpenWorkstation();
+    other->ExecSQL(QStringLiteral("update People set Name = 'Renamed' where Id = 1"), {}, Session::dbData);
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Renamed"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("P2"));
 }
 
 // A result ordered by one of its columns, read in batches: what the clerk sees must be what one plain ORDER BY

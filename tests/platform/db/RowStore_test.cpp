@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace kyx::db;
 
@@ -30,6 +31,34 @@ TEST(RowStore, RowsMovedOutOfMemoryComeBackAsTheyWereAndChangedRowsStay)
     EXPECT_TRUE(store.Get(count + 10).IsEmpty());
     store.Clear();
     EXPECT_EQ(store.Size(), 0);
+}
+
+TEST(RowStore, RowsWithAKeyLeaveMemoryWithoutTheScratchFileAndComeBackAsTheirSourceHasThem)
+{
+    RowStore store;
+    std::map<qint64, RowBlob> source; // the table the rows were read from, by key
+    QList<qint64> asked;
+    store.SetReader([&](qint64 key) {
+        asked << key;
+        const auto it = source.find(key);
+        return it == source.end() ? RowBlob() : it->second;
+    });
+    const int count = int(RowStore::kHeldRows) * 2;
+    for (int i = 0; i < count; ++i) {
+        source[1000 + i] = Row(i);
+        EXPECT_EQ(store.AddKeyed(Row(i), 1000 + i), i);
+    }
+    store.Set(5, Row(5000));                         // changed in a cache: kept in memory
+    source[1003] = Row(3000);                        // changed in the table since it was read
+    source.erase(1004);                              // deleted since
+    EXPECT_EQ(store.Get(count - 1), Row(count - 1)); // still in memory: not read again
+    EXPECT_EQ(store.Get(3), Row(3000));
+    EXPECT_TRUE(store.Get(4).IsEmpty());
+    EXPECT_EQ(store.Get(5), Row(5000));
+    EXPECT_EQ(store.Get(0), Row(0));
+    EXPECT_EQ(asked, (QList<qint64>{1003, 1004, 1000}));
+    EXPECT_EQ(store.ScratchBytes(), 0);
+    EXPECT_TRUE(store.FromResult(3));
 }
 
 } // namespace

@@ -260,6 +260,38 @@ TEST_F(TableTest, AutoIncrementNumbersAreDrawnInsideTheWrite)
               QStringLiteral("1,2,3"));
 }
 
+// A post takes the write lock of the database it writes only: another workstation writing another database does
+// not hold it up, one writing the same database does (for the session's wait, then LockError).
+TEST_F(TableTest, APostWaitsOnlyForTheDatabaseItWrites)
+{
+    CreateTable(*session, Session::dbTbls, QStringLiteral("Codes"), {{QStringLiteral("Code"), ftString, 4, false}}, {});
+    auto other = OpenWorkstation();
+    Transaction theirs(*other, QStringLiteral("theirs"), Transaction::Lock::ByFirstWrite);
+    other->ExecSQL(QStringLiteral("insert into Codes (Code) values ('X')"), {}, Session::dbTbls);
+
+    auto people = People(*session);
+    people->Edit();
+    people->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Edited"));
+    people->Post();
+    people->Append();
+    people->FieldByName(QStringLiteral("Id"))->SetAsInteger(6);
+    people->Post();
+    people->Delete();
+    EXPECT_EQ(
+        session->SelectValue(QStringLiteral("select group_concat(Name) from (select Name from People order by Id)"))
+            .toString(),
+        QStringLiteral("Edited,Al,Cy,Abe,Dee"));
+
+    Table codes(session.get(), Session::dbTbls, QStringLiteral("Codes"));
+    codes.Open();
+    codes.Append();
+    codes.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("Y"));
+    EXPECT_THROW(codes.Post(), LockError);
+    theirs.Commit();
+    codes.Post();
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from Codes"), {}, Session::dbTbls).toInt(), 2);
+}
+
 TEST_F(TableTest, EditOnAnEmptyTableInsertsAndCheckBrowseModeDropsUntouchedRecords)
 {
     CreateTable(*session, Session::dbData, QStringLiteral("Empty"), {{QStringLiteral("A"), ftString, 5, false}}, {});
