@@ -50,6 +50,10 @@ enum class TTransmitResult { Accepted, Refused, Unknown };
 // Field values by name, in the order they are set.
 using TFieldValues = QList<std::pair<QString, QString>>;
 
+// Looks at an accepted answer already written into the row being edited, before it is stored: the reason it must
+// not be kept, or an empty text to keep it.
+using TAnswerCheck = std::function<QString(kyx::db::Dataset& row)>;
+
 // The result class of a host result code: 0, 2 and 4 by the first character, 1 for anything else.
 quint8 TransStatus(const QString& Status);
 // The value of a hexadecimal text (low byte); a character that is no hexadecimal digit gives 0 and the clerk
@@ -150,9 +154,10 @@ public:
     // without a usable answer changes nothing else.
     TTransmitResult execTransmit(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, QStringList& EList);
     // The same with the request's values in place of the row's own (a name the row has no field for is left
-    // out): what a caller prepares for a send reaches the row only with the host's acceptance.
+    // out): what a caller prepares for a send reaches the row only with the host's acceptance. An accepted answer
+    // that keep turns down is not stored: the row stays as it was, EList takes the reason and the result is Refused.
     TTransmitResult execRequest(kyx::db::Dataset& row, const TFieldValues& request, QStringList& EList,
-                                kyx::TRecordType aRecType = kyx::rtTitle);
+                                kyx::TRecordType aRecType = kyx::rtTitle, const TAnswerCheck& keep = {});
     // The wire preparation and its undoing, on a name=value copy of a row.
     void PrepBeforeSend(kyx::TRecordType aRecType, QStringList& wire, bool inTransit) const;
     void PrepAfterReceive(QStringList& answer, kyx::TRecordType aRecType, bool inTransit) const;
@@ -243,10 +248,10 @@ private:
     void WireExplosions();
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
     TTransmitResult exchangeRow(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const TFieldValues* request,
-                                QStringList& EList);
+                                QStringList& EList, const TAnswerCheck& keep = {});
     TTransmitResult sendAndStore(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const QString& control,
                                  QStringList& wire, const QStringList& sentFrom, kyx::TFieldKinds& kinds, bool inTransit,
-                                 QStringList& EList);
+                                 QStringList& EList, const TAnswerCheck& keep);
     TTransmitResult refusedWithError(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& ErrMsg,
                                      QStringList& EList);
     // An exchange without a trustworthy answer: the control goes to the recovery list and the clerk is told.

@@ -58,7 +58,8 @@ QString askReplace(const QString& keyField, const QString& keyValue)
     return keyField + u' ' + keyValue + QStringLiteral(" already exists.  Do you want to replace this record?");
 }
 
-// The answer named a control number that another registration, processed or not, already holds.
+// The answer, written into the row but not yet stored, names a control number that another registration,
+// processed or not, already holds.
 bool duplicateControl(TdmProcess& p, db::Dataset& row)
 {
     const QString control = text(row, RegtControlFldName);
@@ -77,22 +78,25 @@ bool duplicateControl(TdmProcess& p, db::Dataset& row)
     return inRegt + inPg > 0;
 }
 
+// The host's copy is checked before it is stored: the control index holds a number once, and a copy whose
+// number another deal holds is not kept (a new row, or a stored one the answer would give another number).
 TTransError sendRegRequest(TdmProcess& p, db::Dataset& row, const TRegRequest& req, bool existed, QString& ErrorMsgs)
 {
     if (!row.Locate(req.keyField, req.keyValue)) {
         ErrorMsgs = QStringLiteral("%1 %2 could not be found in the registrations.").arg(req.keyField, req.keyValue);
         return teUnknown;
     }
+    const QString storedControl = text(row, RegtControlFldName);
+    const TAnswerCheck keep = [&](db::Dataset& answered) {
+        const QString control = text(answered, RegtControlFldName);
+        if ((existed && control == storedControl) || !duplicateControl(p, answered))
+            return QString();
+        return QStringLiteral("Control %1 already exists: the recovered copy was not kept.").arg(control);
+    };
     QStringList messages;
-    const TTransmitResult sent = p.execRequest(row, req.values, messages);
-    if (sent == TTransmitResult::Accepted) {
-        if (!existed && duplicateControl(p, row)) {
-            ErrorMsgs = QStringLiteral("Control %1 already exists: the recovered copy was not kept.")
-                            .arg(text(row, RegtControlFldName));
-            return teHostError;
-        }
+    const TTransmitResult sent = p.execRequest(row, req.values, messages, rtTitle, keep);
+    if (sent == TTransmitResult::Accepted)
         return teNone;
-    }
     ErrorMsgs = messages.join(u'\n');
     return sent == TTransmitResult::Refused ? teHostError : teUnknown;
 }

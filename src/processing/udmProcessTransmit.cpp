@@ -357,9 +357,9 @@ TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRec
 }
 
 TTransmitResult TdmProcess::execRequest(db::Dataset& row, const TFieldValues& request, QStringList& EList,
-                                        TRecordType aRecType)
+                                        TRecordType aRecType, const TAnswerCheck& keep)
 {
-    return exchangeRow(row, aRecType, &request, EList);
+    return exchangeRow(row, aRecType, &request, EList, keep);
 }
 
 TTransmitResult TdmProcess::unknownOutcome(const QString& control, TRecordType aRecType, const QString& why,
@@ -385,9 +385,10 @@ TTransmitResult TdmProcess::unknownOutcome(const QString& control, TRecordType a
 // The one place where a row meets the host. The row takes an answer only when the host accepted the record; a
 // refusal stores the host's message lines and nothing else, and an exchange that brought no usable answer changes
 // nothing but the cleared messages. What a caller prepares for the send (the record type, a status, a request's
-// values) comes as request and reaches the row only with the acceptance.
+// values) comes as request and reaches the row only with the acceptance, and only when the caller's keep does not
+// turn the answer down.
 TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecType, const TFieldValues* request,
-                                        QStringList& EList)
+                                        QStringList& EList, const TAnswerCheck& keep)
 {
     const bool title = aRecType != rtInquiry;
     const QString control = fieldText(aDataSet, title ? RegtControlFldName : InqControlFldName);
@@ -416,7 +417,8 @@ TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecT
             return TTransmitResult::Refused;
         }
     }
-    const TTransmitResult result = sendAndStore(aDataSet, aRecType, control, wire, sentFrom, kinds, inTransit, EList);
+    const TTransmitResult result = sendAndStore(aDataSet, aRecType, control, wire, sentFrom, kinds, inTransit, EList,
+                                                keep);
     // Left in place when the exchange threw: its outcome is not known, and the next start recovers it.
     if (QString error; !folder.isEmpty() && !ClearInFlight(folder, control, error))
         qWarning("execTransmit: control %s stays marked as on its way: %s", qPrintable(control), qPrintable(error));
@@ -426,7 +428,7 @@ TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecT
 // The exchange itself and the answer into the row.
 TTransmitResult TdmProcess::sendAndStore(db::Dataset& aDataSet, TRecordType aRecType, const QString& control,
                                          QStringList& wire, const QStringList& sentFrom, TFieldKinds& kinds,
-                                         bool inTransit, QStringList& EList)
+                                         bool inTransit, QStringList& EList, const TAnswerCheck& keep)
 {
     const bool title = aRecType != rtInquiry;
     QStringList answer = wire, echo;
@@ -456,6 +458,12 @@ TTransmitResult TdmProcess::sendAndStore(db::Dataset& aDataSet, TRecordType aRec
         aDataSet.Edit();
         if (accepted) {
             applyAnswer(aDataSet, answer, echo, sentFrom);
+            // Turned down before the post: nothing of the answer is written, and its outcome is known.
+            if (const QString why = keep ? keep(aDataSet) : QString(); !why.isEmpty()) {
+                aDataSet.Cancel();
+                EList << why;
+                return TTransmitResult::Refused;
+            }
             if (cls == 0 && recordType == u"DLDV")
                 DLDVStatus = QStringLiteral("S");
             if (aRecType == rtTitle) {

@@ -6,6 +6,7 @@
 #include "processing/udmProcessRecovery.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace kyx;
 using kyx::db::Session;
@@ -124,6 +125,74 @@ TEST_F(RecoveryTest, RecoveryByWidThatBringsAControlInUseKeepsNoCopy)
               teHostError);
     EXPECT_TRUE(messages.contains(QStringLiteral("already exists")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Regt where Control = '20000001'")), 1);
+}
+
+// The registrations as the program makes them: their control index is unique.
+class UniqueControlRecoveryTest : public RecoveryTest
+{
+protected:
+    void SetUp() override
+    {
+        RecoveryTest::SetUp();
+        const TDDTableLayout layout = kyxtest::shippedDictionary().Layout(QStringLiteral("Regt"), QStringLiteral("Regt"));
+        ASSERT_TRUE(std::any_of(layout.Indexes.begin(), layout.Indexes.end(), [](const db::IndexDef& index) {
+            return (index.Options & db::ixUnique) && index.FieldList() == QStringList{QStringLiteral("Control")};
+        }));
+        row().Close();
+        db::CreateTable(session, Session::dbCompany, QStringLiteral("Regt.db"), layout.Fields, layout.Indexes);
+        row().Open();
+    }
+    std::string archived(const QString& control)
+    {
+        return session
+            .SelectValue(QStringLiteral("SELECT Id || '|' || Certificate || '|' || TransType || '|' || Own1LastName "
+                                        "FROM RegtPg WHERE Control = ?"),
+                         {control}, Session::dbCompany)
+            .toString()
+            .toStdString();
+    }
+};
+
+// A recovery by title number whose answer names a control another deal holds, live or processed: the clerk is
+// told so, the placeholder goes, the deal on file stays as it was, and nothing waits in the recovery list.
+TEST_F(UniqueControlRecoveryTest, RecoveryByWidOfAControlOnFileKeepsNoCopy)
+{
+    struct Case {
+        const char* name;
+        bool processed; // the deal on file lies in the archive of processed registrations
+    };
+    const Case cases[] = {{"held by a registration", false}, {"held by a processed registration", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("4%1").arg(++n, 7, 10, QLatin1Char('0'));
+        const QString wid = QStringLiteral("W%1").arg(n, 7, 10, QLatin1Char('0'));
+        hostHolds(control, true, {QStringLiteral("Certificate=") + wid});
+        // The deal on file carries another title number: the recovery makes a placeholder for the asked one.
+        session.ExecSQL(QStringLiteral("UPDATE Regt SET Certificate = 'W9999999' WHERE Control = ?"), {control},
+                        Session::dbCompany);
+        if (c.processed) {
+            session.ExecSQL(QStringLiteral("INSERT INTO RegtPg SELECT * FROM Regt"), {}, Session::dbCompany);
+            session.ExecSQL(QStringLiteral("DELETE FROM Regt"), {}, Session::dbCompany);
+        }
+        row().Refresh();
+        const std::string live = stored(control), processed = archived(control);
+        ASSERT_FALSE((c.processed ? processed : live).empty()) << c.name;
+
+        QString messages;
+        EXPECT_EQ(processRecovery(*process, wid, false, messages, true, QStringLiteral("DEMO01")), teHostError)
+            << c.name;
+        EXPECT_EQ(messages.toStdString(),
+                  QStringLiteral("Control %1 already exists: the recovered copy was not kept.").arg(control).toStdString())
+            << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Regt WHERE Certificate = ?"), {wid}), 0)
+            << c.name << ": the placeholder is gone";
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Regt")), c.processed ? 0 : 1) << c.name;
+        EXPECT_EQ(stored(control), live) << c.name;
+        EXPECT_EQ(archived(control), processed) << c.name;
+        EXPECT_TRUE(recoverList().isEmpty()) << c.name << ": " << recoverList().toStdString();
+        session.ExecSQL(QStringLiteral("DELETE FROM Regt"), {}, Session::dbCompany);
+        row().Refresh();
+    }
 }
 
 // The placeholder cannot be found again (here: the cursor's filter hides every row): nothing is sent, the
