@@ -25,7 +25,9 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <ctime>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace kyx::db;
 
@@ -110,6 +112,42 @@ namespace
 
 const QString kShippedRecord = QStringLiteral("Shipped.ini");
 const QString kShippedSection = QStringLiteral("Shipped");
+// What a look at the shipped file and at its installed copy showed when the last full comparison found nothing
+// to do; the same look at the next start spares reading and hashing both.
+const QString kCheckedSection = QStringLiteral("Checked");
+
+// A file whose times are this close to now may still be written again within the same tick of the file
+// system's clock (two seconds on some) without its size or times changing: it is compared in full instead.
+constexpr time_t kSettledSeconds = 2;
+
+// Device, inode, size, modification and status-change times of a file; empty when there is nothing there or
+// when the file changed too recently for these to tell a later change apart.
+QString SettledStamp(const QString& file)
+{
+    struct stat st {};
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    const time_t settled = std::time(nullptr) - kSettledSeconds;
+    if (st.st_mtim.tv_sec > settled || st.st_ctim.tv_sec > settled)
+        return {};
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(st.st_dev)
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec)
+        .arg(st.st_ctim.tv_sec)
+        .arg(st.st_ctim.tv_nsec);
+}
+
+// The look at both files together with what the record says the program folder last gave; empty when either
+// look cannot be trusted.
+QString CheckedStamp(const QString& shipped, const QString& installed, const QString& recorded)
+{
+    const QString a = SettledStamp(shipped);
+    const QString b = SettledStamp(installed);
+    return a.isEmpty() || b.isEmpty() ? QString() : a + QLatin1Char('|') + b + QLatin1Char('|') + recorded;
+}
 
 QString Fingerprint(const QByteArray& bytes)
 {
@@ -164,6 +202,9 @@ bool TdmDataDictionary::ShippedCopyIsOlder(const QString& shipped, const QString
 // older copy reappearing. A changed dictionary in the program folder that lacks a table or field the installed
 // dictionary has is not taken in either: the newer layout stays, and a warning names the file (place it in
 // UPDATES to apply it all the same).
+//
+// A file is read and compared only when it or its installed copy changed since a comparison last found
+// nothing to do (their inode, size and times, kept in the same record, tell).
 void TdmDataDictionary::InstallShippedFiles()
 {
     if (m_folders.ShippedPath.isEmpty())
@@ -184,12 +225,28 @@ void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTb
 {
     const QString name = QFileInfo(shipped).fileName();
     const QString installed = FindFile(m_folders.TblsPath, name);
+    kyx::IniFile record(Slash(m_folders.TblsPath) + kShippedRecord);
+    if (!installed.isEmpty()) {
+        const QString seen = CheckedStamp(shipped, installed, record.readString(kShippedSection, name));
+        if (!seen.isEmpty() && record.readString(kCheckedSection, name) == seen)
+            return; // neither file changed since a full comparison found nothing to do
+    }
     const QByteArray bytes = ReadAll(shipped);
     const QString print = Fingerprint(bytes);
-    kyx::IniFile record(Slash(m_folders.TblsPath) + kShippedRecord);
     auto remember = [&] {
         try {
             record.writeString(kShippedSection, name, print);
+        } catch (const std::exception& e) {
+            Error(QString::fromLocal8Bit(e.what()));
+        }
+    };
+    // Nothing to do, and nothing will be while neither file changes: the look at both is kept for the next start.
+    auto settle = [&] {
+        const QString seen = CheckedStamp(shipped, installed, record.readString(kShippedSection, name));
+        if (seen.isEmpty() || record.readString(kCheckedSection, name) == seen)
+            return;
+        try {
+            record.writeString(kCheckedSection, name, seen);
         } catch (const std::exception& e) {
             Error(QString::fromLocal8Bit(e.what()));
         }
@@ -198,6 +255,7 @@ void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTb
     if (!fresh && ReadAll(installed) == bytes) {
         if (record.readString(kShippedSection, name) != print)
             remember();
+        settle();
         return;
     }
     // Said once per copy of the program folder's file, not at every start.
@@ -218,6 +276,8 @@ void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTb
     if (!fresh && record.readString(kShippedSection, name) == print) {
         if (dictionary)
             keepInstalled(QStringLiteral("it was taken in before, and the installed copy came later through UPDATES"));
+        if (!dictionary || record.readString(kShippedSection, name + QStringLiteral(".kept")) == print)
+            settle(); // the warning, if any, was given
         return;
     }
     if (!fresh && !FindFile(m_folders.UpdatePath, name).isEmpty()) {
