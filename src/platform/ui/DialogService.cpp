@@ -175,9 +175,9 @@ std::optional<TDialogService::Answer> TDialogService::TakeAnswer(const TDialogRe
     const Answer answer = m_queue.front();
     m_queue.pop_front();
     // A plain Cancel answers either; a plain OK keeps a question's default.
-    const bool fits = answer.kind == kind || (answer.kind == Answer::Result &&
-                                              (answer.result == mrCancel ||
-                                               (kind == Answer::Text && answer.result == mrOk)));
+    const bool fits =
+        answer.kind == kind || (answer.kind == Answer::Result &&
+                                (answer.result == mrCancel || (kind == Answer::Text && answer.result == mrOk)));
     if (!fits) {
         why = QStringLiteral("where another kind of answer was queued");
         return std::nullopt;

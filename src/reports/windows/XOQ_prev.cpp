@@ -300,9 +300,9 @@ void TfrmPreview::WithOwnDialog(const std::function<void()>& f)
 void TfrmPreview::AskSave()
 {
     WithOwnDialog([this] {
-        const QString name = AskSaveFileName(
-            this, QStringLiteral("Save"), QString(),
-            QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
+        const QString name =
+            AskSaveFileName(this, QStringLiteral("Save"), QString(),
+                            QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
         if (name.isEmpty())
             return;
         QString error;

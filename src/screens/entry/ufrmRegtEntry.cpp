@@ -456,11 +456,11 @@ void TfrmRegtEntry::BuildExtraActions()
     connect(actSaveTemplate, &QAction::triggered, this, [this] { SaveAsTemplate(); });
     connect(actChangeControl, &QAction::triggered, this, [this] {
         const QString current = GetCurrentControl();
-        const QString next = InputQuery(QStringLiteral("Change Control Number"), QStringLiteral("Control Number:"),
-                                        current, this)
-                                 .value_or(QString())
-                                 .trimmed()
-                                 .toUpper();
+        const QString next =
+            InputQuery(QStringLiteral("Change Control Number"), QStringLiteral("Control Number:"), current, this)
+                .value_or(QString())
+                .trimmed()
+                .toUpper();
         if (next.isEmpty() || next == current)
             return;
         if (m_process->ChangeRegtCtrlNumber(next) && PostPending())

@@ -74,8 +74,8 @@ TEST_F(WidgetDialogPresenterTest, InteractiveQuestionShowsTheInputBoxWithItsDefa
         box->setTextValue(QStringLiteral("B7"));
         box->accept();
     });
-    const std::optional<QString> typed = InputQuery(QStringLiteral("Change Control Number"),
-                                                    QStringLiteral("Control Number:"), QStringLiteral("A1"));
+    const std::optional<QString> typed =
+        InputQuery(QStringLiteral("Change Control Number"), QStringLiteral("Control Number:"), QStringLiteral("A1"));
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(typed, QStringLiteral("B7"));
     EXPECT_EQ(title, QStringLiteral("Change Control Number"));
@@ -96,8 +96,8 @@ TEST_F(WidgetDialogPresenterTest, InteractiveFileBoxShowsItsCaptionAndFilter)
         filters = box->nameFilters();
         box->reject();
     });
-    const QString name = AskOpenFileName(nullptr, QStringLiteral("Load"), QString(),
-                                         QStringLiteral("QuickReport files (*.qrp)"));
+    const QString name =
+        AskOpenFileName(nullptr, QStringLiteral("Load"), QString(), QStringLiteral("QuickReport files (*.qrp)"));
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(name, QString());
     EXPECT_EQ(title, QStringLiteral("Load"));

@@ -1,9 +1,9 @@
-#include "support/DialogServiceFixture.h"
 #include "platform/ui/DialogService.h"
+#include "support/DialogServiceFixture.h"
 
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -60,7 +60,8 @@ TEST_F(DialogServiceTest, WithoutAPresenterAnInteractiveBoxIsLoggedAndGetsTheSaf
     svc.SetPresenter(nullptr);
     svc.SetMode(TDialogService::Mode::Interactive);
     const int result = MessageDlg(QStringLiteral("Purge the logs?"), mtConfirmation, mbYesNo);
-    const std::optional<QString> text = InputQuery(QStringLiteral("Change"), QStringLiteral("Number:"), QStringLiteral("A1"));
+    const std::optional<QString> text =
+        InputQuery(QStringLiteral("Change"), QStringLiteral("Number:"), QStringLiteral("A1"));
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(result, mrNo);
     EXPECT_EQ(text, std::nullopt);
@@ -73,7 +74,9 @@ TEST_F(DialogServiceTest, WithoutAPresenterAnInteractiveBoxIsLoggedAndGetsTheSaf
 // question's default; any other answer, or none, is the test's fault and cancels.
 TEST_F(DialogServiceTest, TextQuestionsAndFileBoxesTakeTheirOwnAnswers)
 {
-    const auto ask = [] { return InputQuery(QStringLiteral("Change"), QStringLiteral("Number:"), QStringLiteral("A1")); };
+    const auto ask = [] {
+        return InputQuery(QStringLiteral("Change"), QStringLiteral("Number:"), QStringLiteral("A1"));
+    };
     const auto save = [] {
         return AskSaveFileName(nullptr, QStringLiteral("Save"), QString(), QStringLiteral("Text (*.txt)"));
     };
@@ -174,8 +177,8 @@ TEST_F(DialogServiceTest, InteractiveBoxGoesToThePresenterWithItsCaption)
     svc.SetPresenter(std::make_unique<Presenter>(&seen));
     svc.SetMode(TDialogService::Mode::Interactive);
     const int result = MessageDlg(QStringLiteral("Save?"), mtConfirmation, mbYesNo);
-    const std::optional<QString> text = InputQuery(QStringLiteral("New Default"), QStringLiteral("Template Name:"),
-                                                   QStringLiteral("fleet"));
+    const std::optional<QString> text =
+        InputQuery(QStringLiteral("New Default"), QStringLiteral("Template Name:"), QStringLiteral("fleet"));
     const QString file = AskSaveFileName(nullptr, QStringLiteral("Save"), QString(), QStringLiteral("T (*.qrp)"));
     svc.SetMode(TDialogService::Mode::Scripted);
     svc.SetPresenter(nullptr);

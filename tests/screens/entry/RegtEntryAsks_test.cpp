@@ -1,5 +1,6 @@
 // The registration entry screen asks its questions through the dialog service, so that a test answers them:
 // the new control number of a deal and the name of a template.
+#include "RegtEntryFixture.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DialogService.h"
 #include "processing/DatasetFields.h"
@@ -8,8 +9,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <gtest/gtest.h>
-
-#include "RegtEntryFixture.h"
 
 using regtentrytest::RegtEntryTest;
 
