@@ -1,6 +1,9 @@
 #include "framework/gui/WidgetDialogPresenter.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -132,6 +135,23 @@ QString TWidgetDialogPresenter::DialogName(const QDialog& dialog) const
 void TWidgetDialogPresenter::SetDialogResult(QDialog& dialog, int result)
 {
     dialog.setResult(result);
+}
+
+std::optional<QString> TWidgetDialogPresenter::AskText(const TTextRequest& request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(request.parent, request.caption, request.prompt, QLineEdit::Normal,
+                                               request.defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString TWidgetDialogPresenter::AskFileName(const TFileNameRequest& request)
+{
+    if (request.purpose == TFileNameRequest::Save)
+        return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+    return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
 
 void RegisterWidgetDialogs()

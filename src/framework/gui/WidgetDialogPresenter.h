@@ -1,5 +1,6 @@
 #pragma once
-// The dialog service's boxes and dialogs on screen: Qt message boxes with the system's buttons and captions.
+// The dialog service's boxes and dialogs on screen: Qt message boxes with the system's buttons and captions,
+// Qt's text question and file boxes.
 #include "platform/ui/DialogService.h"
 
 #include <QMessageBox>
@@ -13,6 +14,8 @@ public:
     QString DialogCaption(const QDialog& dialog) const override;
     QString DialogName(const QDialog& dialog) const override;
     void SetDialogResult(QDialog& dialog, int result) override;
+    std::optional<QString> AskText(const TTextRequest& request) override;
+    QString AskFileName(const TFileNameRequest& request) override;
 };
 
 // Registers the widget presenter with the dialog service; the program and the widget test main call it at start.

@@ -2,6 +2,7 @@
 
 #include "framework/cCustomKyxAppl.h"
 #include "platform/text/SafeFile.h"
+#include "platform/ui/DialogService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -165,8 +166,10 @@ bool TAboutDialog::Execute()
 {
     try {
         TfrmAbout form(TAboutInfo::FromApplication(), true, m_parent);
-        form.exec();
+        ExecModal(form);
         return true;
+    } catch (const TUnansweredDialog&) {
+        throw; // a test that left the box unanswered fails
     } catch (const std::exception&) {
         return false;
     }

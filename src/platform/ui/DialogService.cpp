@@ -42,12 +42,40 @@ QString TDialogService::DefaultCaption(TMsgDlgType type)
 
 void TDialogService::QueueAnswer(int modalResult, const QString& expectText)
 {
-    m_queue.push_back(Answer{modalResult, expectText, {}});
+    Answer answer;
+    answer.result = modalResult;
+    answer.expect = expectText;
+    m_queue.push_back(std::move(answer));
 }
 
 void TDialogService::QueueDialog(DialogAction action, const QString& expectObjectName)
 {
-    m_queue.push_back(Answer{mrNone, expectObjectName, std::move(action)});
+    Answer answer;
+    answer.kind = Answer::Dialog;
+    answer.expect = expectObjectName;
+    answer.action = std::move(action);
+    m_queue.push_back(std::move(answer));
+}
+
+void TDialogService::QueueText(const std::optional<QString>& text, const QString& expect)
+{
+    Answer answer;
+    answer.kind = Answer::Text;
+    answer.result = text ? mrOk : mrCancel;
+    answer.expect = expect;
+    answer.text = text;
+    m_queue.push_back(std::move(answer));
+}
+
+void TDialogService::QueueFileName(const QString& fileName, const QString& expect)
+{
+    Answer answer;
+    answer.kind = Answer::FileName;
+    answer.result = fileName.isEmpty() ? mrCancel : mrOk;
+    answer.expect = expect;
+    if (!fileName.isEmpty())
+        answer.text = fileName;
+    m_queue.push_back(std::move(answer));
 }
 
 void TDialogService::Reset()
@@ -58,7 +86,8 @@ void TDialogService::Reset()
 
 int TDialogService::Unanswered(TDialogRecord& record, const QString& why, int fallback)
 {
-    const QString description = why + QStringLiteral(": \"") + record.text + QStringLiteral("\"");
+    const QString what = record.kind == TDialogRecord::FileName ? record.caption : record.text;
+    const QString description = why + QStringLiteral(": \"") + what + QStringLiteral("\"");
     record.result = fallback;
     record.answered = false;
     m_shown.append(record);
@@ -82,8 +111,8 @@ int TDialogService::MessageBox(const TMessageBoxRequest& request)
         return Unanswered(record, QStringLiteral("Message box without a queued answer"), SafeDefault(request.buttons));
     const Answer answer = m_queue.front();
     m_queue.pop_front();
-    if (answer.action)
-        return Unanswered(record, QStringLiteral("Message box where a dialog answer was queued"),
+    if (answer.kind != Answer::Result)
+        return Unanswered(record, QStringLiteral("Message box where another kind of answer was queued"),
                           SafeDefault(request.buttons));
     if (!answer.expect.isEmpty() && !request.text.contains(answer.expect))
         return Unanswered(
@@ -113,6 +142,8 @@ int TDialogService::ExecModal(QDialog& dialog)
         return Unanswered(record, QStringLiteral("Modal dialog without a queued answer"), mrCancel);
     const Answer answer = m_queue.front();
     m_queue.pop_front();
+    if (answer.kind != Answer::Result && answer.kind != Answer::Dialog)
+        return Unanswered(record, QStringLiteral("Modal dialog where another kind of answer was queued"), mrCancel);
     if (!answer.expect.isEmpty() && answer.expect != record.text)
         return Unanswered(
             record, QStringLiteral("Modal dialog not the expected one (\"") + answer.expect + QStringLiteral("\")"),
@@ -122,6 +153,103 @@ int TDialogService::ExecModal(QDialog& dialog)
     record.answered = true;
     m_shown.append(record);
     return record.result;
+}
+
+// A program without a window (an unattended pass) cannot ask: the question goes to the log and counts as
+// cancelled, recorded as unanswered.
+void TDialogService::NoOneToAsk(TDialogRecord& record)
+{
+    qWarning().noquote() << record.caption << ":" << record.text << "(no one to ask: cancelled)";
+    record.result = mrCancel;
+    record.answered = false;
+    m_shown.append(record);
+}
+
+std::optional<TDialogService::Answer> TDialogService::TakeAnswer(const TDialogRecord& record, Answer::Kind kind,
+                                                                 QString& why)
+{
+    if (m_queue.empty()) {
+        why = QStringLiteral("without a queued answer");
+        return std::nullopt;
+    }
+    const Answer answer = m_queue.front();
+    m_queue.pop_front();
+    // A plain Cancel answers either; a plain OK keeps a question's default.
+    const bool fits =
+        answer.kind == kind || (answer.kind == Answer::Result &&
+                                (answer.result == mrCancel || (kind == Answer::Text && answer.result == mrOk)));
+    if (!fits) {
+        why = QStringLiteral("where another kind of answer was queued");
+        return std::nullopt;
+    }
+    if (!answer.expect.isEmpty() && !record.caption.contains(answer.expect) && !record.text.contains(answer.expect)) {
+        why = QStringLiteral("not the expected one (\"") + answer.expect + QStringLiteral("\")");
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::optional<QString> TDialogService::AskText(const TTextRequest& request)
+{
+    TDialogRecord record;
+    record.kind = TDialogRecord::TextQuestion;
+    record.caption = request.caption;
+    record.text = request.prompt;
+    record.buttons = TMsgDlgButtons(mbOK) | mbCancel;
+    std::optional<QString> answer;
+    if (m_mode == Mode::Interactive) {
+        if (!m_presenter) {
+            NoOneToAsk(record);
+            return std::nullopt;
+        }
+        answer = m_presenter->AskText(request);
+    } else {
+        QString why;
+        const std::optional<Answer> queued = TakeAnswer(record, Answer::Text, why);
+        if (!queued) {
+            Unanswered(record, QStringLiteral("Text question ") + why, mrCancel);
+            return std::nullopt;
+        }
+        if (queued->kind == Answer::Text)
+            answer = queued->text;
+        else if (queued->result == mrOk)
+            answer = request.defaultText;
+    }
+    record.result = answer ? mrOk : mrCancel;
+    record.answer = answer.value_or(QString());
+    record.answered = true;
+    m_shown.append(record);
+    return answer;
+}
+
+QString TDialogService::AskFileName(const TFileNameRequest& request)
+{
+    TDialogRecord record;
+    record.kind = TDialogRecord::FileName;
+    record.caption = request.caption;
+    record.text = request.filter;
+    record.buttons = TMsgDlgButtons(mbOK) | mbCancel;
+    QString name;
+    if (m_mode == Mode::Interactive) {
+        if (!m_presenter) {
+            NoOneToAsk(record);
+            return {};
+        }
+        name = m_presenter->AskFileName(request);
+    } else {
+        QString why;
+        const std::optional<Answer> queued = TakeAnswer(record, Answer::FileName, why);
+        if (!queued) {
+            Unanswered(record, QStringLiteral("File box ") + why, mrCancel);
+            return {};
+        }
+        name = queued->text.value_or(QString());
+    }
+    record.result = name.isEmpty() ? mrCancel : mrOk;
+    record.answer = name;
+    record.answered = true;
+    m_shown.append(record);
+    return name;
 }
 
 int TDialogService::Interactive(const TMessageBoxRequest& request, TDialogRecord& record)
@@ -170,4 +298,20 @@ void ShowMessage(const QString& msg)
 int ExecModal(QDialog& dialog)
 {
     return TDialogService::Instance().ExecModal(dialog);
+}
+
+std::optional<QString> InputQuery(const QString& caption, const QString& prompt, const QString& defaultText,
+                                  QWidget* parent)
+{
+    return TDialogService::Instance().AskText({caption, prompt, defaultText, parent});
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return TDialogService::Instance().AskFileName({TFileNameRequest::Save, caption, folder, filter, parent});
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return TDialogService::Instance().AskFileName({TFileNameRequest::Open, caption, folder, filter, parent});
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QDialog;
@@ -27,16 +28,35 @@ struct TMessageBoxRequest {
     QWidget* parent = nullptr;
 };
 
+// A question answered with a line of text; the answer starts as the default.
+struct TTextRequest {
+    QString caption;
+    QString prompt;
+    QString defaultText;
+    QWidget* parent = nullptr;
+};
+
+// The name of a file to save to or to open, chosen in the usual file box.
+struct TFileNameRequest {
+    enum Purpose { Save, Open };
+    Purpose purpose = Open;
+    QString caption;
+    QString folder;
+    QString filter; // "Description (*.ext);;..." as Qt's file boxes take it
+    QWidget* parent = nullptr;
+};
+
 // What was shown (or would have been), for tests to look at.
 struct TDialogRecord {
-    enum Kind { MessageBox, ModalDialog };
+    enum Kind { MessageBox, ModalDialog, TextQuestion, FileName };
     Kind kind = MessageBox;
     QString caption;
-    QString text; // box text, or the dialog's object name
+    QString text; // box text, the dialog's object name, the question's prompt or the file box's filter
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons;
     int result = mrNone;
     bool answered = false;
+    QString answer; // the text or file name given (empty when cancelled)
 };
 
 // What puts boxes and dialogs on screen. The GUI layer implements it with widgets and registers it at start;
@@ -53,6 +73,10 @@ public:
     virtual QString DialogCaption(const QDialog& dialog) const = 0;
     virtual QString DialogName(const QDialog& dialog) const = 0;
     virtual void SetDialogResult(QDialog& dialog, int result) = 0;
+    // Asks on screen; nothing when the clerk cancels.
+    virtual std::optional<QString> AskText(const TTextRequest& request) = 0;
+    // Shows the file box; an empty name when the clerk cancels.
+    virtual QString AskFileName(const TFileNameRequest& request) = 0;
 };
 
 class TUnansweredDialog : public std::runtime_error
@@ -82,6 +106,11 @@ public:
     void QueueAnswer(int modalResult, const QString& expectText = {});
     // For a modal dialog: the action may fill the dialog's controls; its return value is the modal result.
     void QueueDialog(DialogAction action, const QString& expectObjectName = {});
+    // For a text question: the text typed (nothing: Cancel). QueueAnswer answers one too: mrOk keeps the
+    // default, anything else cancels. expect must occur in the caption or the prompt.
+    void QueueText(const std::optional<QString>& text, const QString& expect = {});
+    // For a file box: the file name chosen (empty: Cancel). expect must occur in the caption or the filter.
+    void QueueFileName(const QString& fileName, const QString& expect = {});
     int PendingAnswers() const { return static_cast<int>(m_queue.size()); }
     // Returns the handler it replaces, so that a test can put it back.
     UnansweredHandler SetUnansweredHandler(UnansweredHandler handler)
@@ -95,18 +124,26 @@ public:
 
     int MessageBox(const TMessageBoxRequest& request);
     int ExecModal(QDialog& dialog);
+    std::optional<QString> AskText(const TTextRequest& request);
+    QString AskFileName(const TFileNameRequest& request);
 
     // The caption a box of this type carries when none is given.
     static QString DefaultCaption(TMsgDlgType type);
 
 private:
     struct Answer {
+        enum Kind { Result, Dialog, Text, FileName };
+        Kind kind = Result;
         int result = mrNone;
         QString expect;
         DialogAction action;
+        std::optional<QString> text;
     };
 
     int Interactive(const TMessageBoxRequest& request, TDialogRecord& record);
+    void NoOneToAsk(TDialogRecord& record);
+    // The queued answer for a text question or a file box, or why there is none fitting.
+    std::optional<Answer> TakeAnswer(const TDialogRecord& record, Answer::Kind kind, QString& why);
     int Unanswered(TDialogRecord& record, const QString& why, int fallback);
 
     Mode m_mode = Mode::Scripted;
@@ -123,3 +160,9 @@ int MessageDlg(const QString& caption, const QString& msg, TMsgDlgType type, TMs
 void ShowMessage(const QString& msg);
 // Runs a dialog modally through the service and returns its modal result.
 int ExecModal(QDialog& dialog);
+// Asks for a line of text through the service; nothing when cancelled.
+std::optional<QString> InputQuery(const QString& caption, const QString& prompt, const QString& defaultText,
+                                  QWidget* parent = nullptr);
+// Asks for a file name through the service; empty when cancelled.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);

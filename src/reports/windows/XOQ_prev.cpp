@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -301,9 +300,9 @@ void TfrmPreview::WithOwnDialog(const std::function<void()>& f)
 void TfrmPreview::AskSave()
 {
     WithOwnDialog([this] {
-        const QString name = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save"), QString(),
-            QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
+        const QString name =
+            AskSaveFileName(this, QStringLiteral("Save"), QString(),
+                            QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
         if (name.isEmpty())
             return;
         QString error;
@@ -315,8 +314,8 @@ void TfrmPreview::AskSave()
 void TfrmPreview::AskLoad()
 {
     WithOwnDialog([this] {
-        const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load"), QString(),
-                                                          QStringLiteral("QuickReport files (*.qrp)"));
+        const QString name =
+            AskOpenFileName(this, QStringLiteral("Load"), QString(), QStringLiteral("QuickReport files (*.qrp)"));
         if (!name.isEmpty())
             LoadReport(name);
     });

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -93,11 +92,8 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
             CustomKYXApplication->Company()->PutNextCntrl(control);
     };
     AskTemplateName = [this] {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, QStringLiteral("New Default"), QStringLiteral("Template Name:"),
-                                  QLineEdit::Normal, QString(), &ok);
-        return ok ? name : QString();
+        return InputQuery(QStringLiteral("New Default"), QStringLiteral("Template Name:"), QString(), this)
+            .value_or(QString());
     };
     VinDecoderCredit = [] { return dmDDV != nullptr ? dmDDV->getVinExplosionPoweredBy() : QString(); };
     CDVInstallWidgetOps().SetImages(TabImages());
@@ -460,12 +456,12 @@ void TfrmRegtEntry::BuildExtraActions()
     connect(actSaveTemplate, &QAction::triggered, this, [this] { SaveAsTemplate(); });
     connect(actChangeControl, &QAction::triggered, this, [this] {
         const QString current = GetCurrentControl();
-        bool ok = false;
-        const QString next = QInputDialog::getText(this, QStringLiteral("Change Control Number"),
-                                                   QStringLiteral("Control Number:"), QLineEdit::Normal, current, &ok)
-                                 .trimmed()
-                                 .toUpper();
-        if (!ok || next.isEmpty() || next == current)
+        const QString next =
+            InputQuery(QStringLiteral("Change Control Number"), QStringLiteral("Control Number:"), current, this)
+                .value_or(QString())
+                .trimmed()
+                .toUpper();
+        if (next.isEmpty() || next == current)
             return;
         if (m_process->ChangeRegtCtrlNumber(next) && PostPending())
             SetCurrentControl(next);

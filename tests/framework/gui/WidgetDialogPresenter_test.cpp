@@ -1,9 +1,12 @@
-// The widget presenter of the dialog service: modal dialogs answered by a test, and real boxes on screen.
+// The widget presenter of the dialog service: modal dialogs answered by a test, and real boxes, text questions
+// and file boxes on screen.
 #include "support/DialogServiceFixture.h"
 #include "framework/gui/WidgetDialogPresenter.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,4 +58,48 @@ TEST_F(WidgetDialogPresenterTest, InteractiveBoxReturnsTheClickedButton)
     const int result = MessageDlg(QStringLiteral("Save?"), mtConfirmation, mbYesNoCancel);
     svc.SetMode(TDialogService::Mode::Scripted);
     EXPECT_EQ(result, mrNo);
+}
+
+// On screen a text question is Qt's input box with the caption, prompt and default it was given.
+TEST_F(WidgetDialogPresenterTest, InteractiveQuestionShowsTheInputBoxWithItsDefault)
+{
+    svc.SetMode(TDialogService::Mode::Interactive);
+    QString title, label, offered;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        label = box->labelText();
+        offered = box->textValue();
+        box->setTextValue(QStringLiteral("B7"));
+        box->accept();
+    });
+    const std::optional<QString> typed =
+        InputQuery(QStringLiteral("Change Control Number"), QStringLiteral("Control Number:"), QStringLiteral("A1"));
+    svc.SetMode(TDialogService::Mode::Scripted);
+    EXPECT_EQ(typed, QStringLiteral("B7"));
+    EXPECT_EQ(title, QStringLiteral("Change Control Number"));
+    EXPECT_EQ(label, QStringLiteral("Control Number:"));
+    EXPECT_EQ(offered, QStringLiteral("A1"));
+}
+
+// On screen a file name is chosen in Qt's file box, with the caption and filter given; closing it cancels.
+TEST_F(WidgetDialogPresenterTest, InteractiveFileBoxShowsItsCaptionAndFilter)
+{
+    svc.SetMode(TDialogService::Mode::Interactive);
+    QString title;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        filters = box->nameFilters();
+        box->reject();
+    });
+    const QString name =
+        AskOpenFileName(nullptr, QStringLiteral("Load"), QString(), QStringLiteral("QuickReport files (*.qrp)"));
+    svc.SetMode(TDialogService::Mode::Scripted);
+    EXPECT_EQ(name, QString());
+    EXPECT_EQ(title, QStringLiteral("Load"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("QuickReport files (*.qrp)")});
 }

@@ -1,6 +1,8 @@
 // The about box and the splash: one form, shown modally or not, and the splash's own end.
 #include "framework/gui/cAbout.h"
 
+#include "platform/ui/DialogService.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +33,24 @@ TEST(About, TheAboutBoxHasItsButtonTheSplashNone)
     TSplashForm splash(Info());
     EXPECT_EQ(splash.windowTitle(), QStringLiteral("Loading XOQ Pennsylvania KYX"));
     EXPECT_TRUE(splash.OkButton()->isHidden());
+}
+
+// The about box is a modal dialog of the dialog service: a test closes it with a queued answer, and one left
+// unanswered fails the test instead of waiting for OK.
+TEST(About, TheAboutBoxIsClosedThroughTheDialogService)
+{
+    TDialogService& svc = TDialogService::Instance();
+    svc.Reset();
+    svc.QueueAnswer(mrOk, QStringLiteral("frmAbout"));
+    EXPECT_TRUE(TAboutDialog().Execute());
+    EXPECT_EQ(svc.PendingAnswers(), 0);
+    ASSERT_EQ(svc.Shown().size(), 1);
+    EXPECT_TRUE(svc.Shown().first().answered);
+
+    TDialogService::UnansweredHandler previous = svc.SetUnansweredHandler({});
+    EXPECT_THROW(TAboutDialog().Execute(), TUnansweredDialog);
+    svc.SetUnansweredHandler(std::move(previous));
+    svc.Reset();
 }
 
 TEST(About, TheSplashIsFreedWithinASecondOfTheMainWindowShowing)

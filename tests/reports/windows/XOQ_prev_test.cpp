@@ -2,6 +2,7 @@
 
 #include "platform/ui/DialogService.h"
 #include "support/GuiTestSupport.h"
+#include "support/ShownBoxes.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -48,6 +50,15 @@ protected:
     }
     kyxtest::ScratchDir scratch;
 };
+
+QToolButton* ToolButtonWithTip(QWidget& window, const QString& tip)
+{
+    for (QToolButton* button : window.findChildren<QToolButton*>())
+        if (button->toolTip() == tip)
+            return button;
+    ADD_FAILURE() << "no tool button " << tip.toStdString();
+    return nullptr;
+}
 
 } // namespace
 
@@ -261,6 +272,39 @@ TEST_F(PreviewTest, ADamagedOrOversizedSavedFileIsRefusedAndKeepsTheShownPages)
     refused("oversized file");
 }
 
+// Save and Load ask for their file through the dialog service: a test answers them, and one it does not answer
+// is recorded as its fault instead of waiting for a click.
+TEST_F(PreviewTest, SaveAndLoadAskTheirFileThroughTheDialogService)
+{
+    TDialogService& svc = TDialogService::Instance();
+    TfrmPreview first({Pages(2), nullptr, {}});
+    const QString file = scratch.file(QStringLiteral("asked.qrp"));
+    svc.QueueFileName(file, QStringLiteral("Save"));
+    ToolButtonWithTip(first, QStringLiteral("Save"))->click();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(svc.Shown().size(), 1);
+    EXPECT_EQ(svc.Shown().first().kind, TDialogRecord::FileName);
+    EXPECT_EQ(svc.Shown().first().text,
+              QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
+
+    TfrmPreview second({Pages(1, QStringLiteral("OTHER")), nullptr, {}});
+    QToolButton* load = ToolButtonWithTip(second, QStringLiteral("Load a saved report"));
+    svc.QueueFileName({}, QStringLiteral("Load")); // cancelled
+    load->click();
+    EXPECT_EQ(second.PageCount(), 1);
+    svc.QueueFileName(file, QStringLiteral("Load"));
+    load->click();
+    EXPECT_EQ(second.PageCount(), 2);
+    EXPECT_EQ(svc.Shown().last().caption, QStringLiteral("Load"));
+    EXPECT_EQ(svc.Shown().last().text, QStringLiteral("QuickReport files (*.qrp)"));
+
+    kyxtest::ShownBoxes boxes;
+    load->click();
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_FALSE(boxes.Boxes().first().answered);
+    EXPECT_EQ(second.PageCount(), 2);
+}
+
 // A free-standing preview goes away when the clerk turns to another window, but not when its own load dialog
 // takes the activation: closing then would free the window under the dialog.
 TEST_F(PreviewTest, ItsOwnDialogKeepsThePreviewOpenAnotherWindowClosesIt)
@@ -273,6 +317,9 @@ TEST_F(PreviewTest, ItsOwnDialogKeepsThePreviewOpenAnotherWindowClosesIt)
             load = button;
     ASSERT_NE(load, nullptr);
 
+    // The real load dialog, as the clerk gets it.
+    TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
+    const auto scripted = qScopeGuard([] { TDialogService::Instance().SetMode(TDialogService::Mode::Scripted); });
     bool dialogActive = false;
     bool openMeanwhile = false;
     // Runs inside the dialog's own event loop.
