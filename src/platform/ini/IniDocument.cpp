@@ -190,12 +190,16 @@ QStringList IniDocument::sections() const
 
 void IniDocument::visitReadableEntries(const EntryVisitor& visit) const
 {
+    // Only the first section of a name is read (as findSection finds it); the names seen so far are kept
+    // case-folded, so that a file of many sections is walked once.
     bool readable = false;
     const QString* section = nullptr;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const Line& line = m_lines[i];
+    QSet<QString> seen;
+    for (const Line& line : m_lines) {
         if (line.kind == Kind::Section) {
-            readable = findSection(line.name) == static_cast<int>(i);
+            const QString folded = line.name.toCaseFolded();
+            readable = !seen.contains(folded);
+            seen.insert(folded);
             section = &line.name;
         } else if (line.kind == Kind::Entry && readable) {
             visit(*section, line.name, line.hasValue, line.value);
