@@ -12,6 +12,7 @@
 #include "processing/udmProcess.h"
 #include "screens/lists/ufrmRegtList.h"
 
+#include "RegtListLayout.h"
 #include "support/FieldCsvDictionary.h"
 #include <QApplication>
 #include <QComboBox>
@@ -54,13 +55,7 @@ struct Fixture {
                             db::Session::dbCompany);
         tx.Commit();
         // The clerk's layout: the columns a list usually shows.
-        kyx::IniFile ini(dir.filePath(QStringLiteral("userprefs.ini")));
-        for (const char* line : {"Control=70;;Control;;F", "TransactionStatus=30;;St;;F", "Own1LastName=120;;Last Name;;F",
-                                 "Own1FirstName=100;;First Name;;F", "VehVIN=140;;VIN;;F", "RepPlate=70;;Plate;;F",
-                                 "VehMake=50;;Make;;F", "NotaryDate=80;;Purchased;;F", "TankDate=80;;Deadline;;F"}) {
-            const QString text = QString::fromLatin1(line);
-            ini.writeString(QStringLiteral("frmRegtList"), text.section(u'=', 0, 0), text.section(u'=', 1));
-        }
+        kyxbench::WriteRegtListLayout(dir.filePath(QStringLiteral("userprefs.ini")), QStringLiteral("RepPlate"));
         process = std::make_unique<TdmProcess>(&session);
     }
 };

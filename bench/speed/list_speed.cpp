@@ -12,6 +12,7 @@
 #include "processing/udmProcess.h"
 #include "screens/lists/ufrmRegtList.h"
 
+#include "RegtListLayout.h"
 #include "support/FieldCsvDictionary.h"
 #include <QApplication>
 #include <QComboBox>
@@ -118,13 +119,7 @@ struct Fixture {
             kyxtest::dictionaryFromFieldCsv(csv).Layout(QStringLiteral("Regt"), QString());
         BuildFile(dir.filePath(db::Session::DatabaseFileName), layout, rows);
         session.OpenDatabase(db::Session::dbCompany, dir.path());
-        kyx::IniFile ini(dir.filePath(QStringLiteral("userprefs.ini")));
-        for (const char* line : {"Control=70;;Control;;F", "TransactionStatus=30;;St;;F", "Own1LastName=120;;Last Name;;F",
-                                 "Own1FirstName=100;;First Name;;F", "VehVIN=140;;VIN;;F", "Plate=70;;Plate;;F",
-                                 "VehMake=50;;Make;;F", "NotaryDate=80;;Purchased;;F", "TankDate=80;;Deadline;;F"}) {
-            const QString text = QString::fromLatin1(line);
-            ini.writeString(QStringLiteral("frmRegtList"), text.section(u'=', 0, 0), text.section(u'=', 1));
-        }
+        kyxbench::WriteRegtListLayout(dir.filePath(QStringLiteral("userprefs.ini")), QStringLiteral("Plate"));
         process = std::make_unique<TdmProcess>(&session);
         sqlite3_open_v2(dir.filePath(db::Session::DatabaseFileName).toUtf8().constData(), &plain,
                         SQLITE_OPEN_READONLY, nullptr);
