@@ -61,7 +61,8 @@ env -i PATH=/usr/bin:/bin HOME="$scratch/home" KYX_COMMON_APPDATA="$scratch/comm
 pid=$!
 at_login() {
   if [ "${display_env[0]#DISPLAY=}" != "${display_env[0]}" ]; then
-    env "${display_env[0]}" xwininfo -root -tree 2>/dev/null | grep -q '"Login'
+    # The title holds a dash outside ASCII: xwininfo prints it only in a UTF-8 locale.
+    env LC_ALL=C.UTF-8 "${display_env[0]}" xwininfo -root -tree 2>/dev/null | grep -q '"Login'
   else
     [ -f "$data/XOCONFIG.INI" ] && [ -d "$data/DATA" ] && sleep 3 && kill -0 "$pid" 2>/dev/null
   fi
