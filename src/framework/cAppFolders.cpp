@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -98,8 +99,17 @@ QString ProgramExecutableFolder()
 QString ProgramFolder()
 {
     // The product settings mark the folder of the shipped files: beside the program, or where an installed
-    // program keeps them.
-    return kyx::ShippedFilesFolder(ProgramExecutableFolder(), ProgramBaseName() + QStringLiteral(".ini"));
+    // program keeps them. Settings reads ask for it on every call, so the look on disk is made once per program
+    // file (a test posing as another program file gets its own).
+    static std::mutex guard;
+    static QString forProgram, folder;
+    const QString program = ProgramFilePath();
+    const std::lock_guard<std::mutex> lock(guard);
+    if (folder.isEmpty() || program != forProgram) {
+        folder = kyx::ShippedFilesFolder(ProgramExecutableFolder(), ProgramBaseName() + QStringLiteral(".ini"));
+        forProgram = program;
+    }
+    return folder;
 }
 
 QString ProgramPrefix()
