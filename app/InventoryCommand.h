@@ -2,7 +2,7 @@
 // The inventory command of the navigation pane and the menu. Plate and sticker inventory is kept by the host; the
 // companion inventory program starts only where one that this system can run is installed in the program's
 // "PLOJ" folder. Without one the clerk is told so in one sentence, and no host token is handed out for nothing.
-#include "admin/uLogon.h"
+#include "admin/session/uLogon.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
-#include "processing/upmAuthenticationWS.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include <QDesktopServices>
 #include <QUrl>

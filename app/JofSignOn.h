@@ -2,7 +2,7 @@
 // The main window's sign-on to the Jof deal and title service: the request is filled from the company, its
 // dealer-system ids, the credential cache and the host region, sent through the web-service gateway, and the
 // address it returns is opened in the browser; otherwise the service's messages are shown and logged.
-#include "processing/JofAccountLink.h"
+#include "processing/webservice/JofAccountLink.h"
 
 #include <QString>
 #include <functional>

@@ -2,10 +2,10 @@
 
 #include "DemoSetup.h"
 #include "Lib/validation/CDVErrorLog.h"
-#include "Lib/controls/CDVWidgetLayer.h"
+#include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "StartupTrace.h"
-#include "admin/RestoreArchive.h"
+#include "admin/backup/RestoreArchive.h"
 #include "datamodules/StandardDataModules.h"
 #include "datamodules/TdmReports.h"
 #include "framework/CPrevn32.h"
@@ -19,9 +19,9 @@
 #include "framework/gui/cFormMan.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
-#include "processing/uDMHost.h"
-#include "processing/uRecover.h"
-#include "processing/udmProcess.h"
+#include "processing/host/uDMHost.h"
+#include "processing/recovery/uRecover.h"
+#include "processing/records/udmProcess.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -8,7 +8,7 @@
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/DialogService.h"
-#include "reports/windows/XOQ_prev.h"
+#include "reports/gui/XOQ_prev.h"
 
 #include <QApplication>
 #include <cstdio>

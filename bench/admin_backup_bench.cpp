@@ -2,7 +2,7 @@
 // Backup and restore of a company of 100,000 registrations: snapshots, zip, proof, staging and swap.
 #include "AdminBenchData.h"
 #include "QtBenchmarkMain.h"
-#include "admin/RestoreArchive.h"
+#include "admin/backup/RestoreArchive.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // a verify with nothing to rebuild and a rebuild of the registration table.
 #include "AdminBenchData.h"
 #include "QtBenchmarkMain.h"
-#include "admin/uDataMaintenance.h"
-#include "admin/uRepairTable.h"
+#include "admin/daily/uDataMaintenance.h"
+#include "admin/repair/uRepairTable.h"
 #include "platform/db/Session.h"
 
 #include <QTemporaryDir>

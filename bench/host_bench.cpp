@@ -4,8 +4,8 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
-#include "processing/DatasetFields.h"
-#include "processing/uDMHost.h"
+#include "processing/codec/DatasetFields.h"
+#include "processing/host/uDMHost.h"
 
 #include "QtBenchmarkMain.h"
 #include <benchmark/benchmark.h>

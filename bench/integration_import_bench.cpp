@@ -9,7 +9,7 @@
 #include "integration/udmdImport.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>

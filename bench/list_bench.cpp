@@ -1,7 +1,7 @@
 // links: Maintenance platform_db
 // The registration list over 100,000 deals: open the list, quick-filter it by owner name, sort it by a column
 // title. Each measures what the clerk waits for: the statement run and the first screen of rows (40) read.
-#include "Maintenance/uListSource.h"
+#include "screens/lists/rules/uListSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"

@@ -6,10 +6,10 @@
 // measure (the report module and the DMS need the running program) and count as done without time.
 #include "AdminBenchData.h"
 #include "QtBenchmarkMain.h"
-#include "admin/BackupArchive.h"
-#include "admin/Overnight.h"
-#include "admin/uDataMaintenance.h"
-#include "admin/uRepairTable.h"
+#include "admin/backup/BackupArchive.h"
+#include "admin/daily/Overnight.h"
+#include "admin/daily/uDataMaintenance.h"
+#include "admin/repair/uRepairTable.h"
 #include "integration/AccountingTables.h"
 #include "platform/db/Session.h"
 

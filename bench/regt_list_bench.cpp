@@ -9,7 +9,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "platform/ini/IniFile.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "screens/lists/ufrmRegtList.h"
 
 #include "RegtListLayout.h"

@@ -1,7 +1,7 @@
 #include "datamodules/StandardDataModules.h"
 
 #include "Lib/ddv/uDMDDV.h"
-#include "Lib/controls/DDVMultiValueDialog.h"
+#include "Lib/gui/DDVMultiValueDialog.h"
 #include "datamodules/TdmHost.h"
 #include "datamodules/TdmProcess.h"
 #include "datamodules/TdmReports.h"

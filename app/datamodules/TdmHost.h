@@ -1,3 +1,3 @@
 #pragma once
 // The host session module.
-#include "processing/uDMHost.h"
+#include "processing/host/uDMHost.h"

@@ -1,3 +1,3 @@
 #pragma once
 // The transaction data module.
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"

@@ -3,7 +3,7 @@
 // whose clerk the simulated host knows), and the daily pass in the "Daily Maintenance" window over every company.
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
-#include "admin/uLogon.h"
+#include "admin/session/uLogon.h"
 #include "admin/gui/uKillAll.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Session.h"
-#include "processing/uXoqCacheValues.h"
+#include "processing/webservice/uXoqCacheValues.h"
 
 #include <stdexcept>
 

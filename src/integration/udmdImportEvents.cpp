@@ -4,7 +4,7 @@
 #include "integration/udmdImport.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDate>
 #include <QFile>

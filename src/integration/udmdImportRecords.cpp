@@ -6,7 +6,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
-#include "processing/udmdXoqProcess.h"
+#include "processing/records/udmdXoqProcess.h"
 
 #include <QScopeGuard>
 

@@ -3,7 +3,7 @@
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <QScopeGuard>
 

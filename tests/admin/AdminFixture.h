@@ -1,6 +1,6 @@
 #pragma once
 // A small data root for the administration tests: DATA and one company folder, each with its SQLite file.
-#include "admin/BackupMembers.h"
+#include "admin/backup/BackupMembers.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "DemoSetup.h"
 #include "Lib/validation/CDVContainers.h"
 #include "Lib/validation/CDVErrorLog.h"
-#include "Lib/controls/CDVWidgetLayer.h"
+#include "Lib/gui/CDVWidgetLayer.h"
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
 #include "datamodules/StandardDataModules.h"

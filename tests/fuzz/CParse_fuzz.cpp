@@ -3,7 +3,7 @@
 // row: the parse ends without harm, a list holds only "name=value" lines with a value, a typed field receives only
 // its canonical text, and the parsed values build an outgoing record again or are refused with the field named.
 #include "platform/text/Cp1252.h"
-#include "processing/CParse.h"
+#include "processing/codec/CParse.h"
 
 #include <QHash>
 #include <cstdint>

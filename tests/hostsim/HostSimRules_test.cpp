@@ -4,7 +4,7 @@
 #include "HostSimProcess.h"
 #include "RecordText.h"
 #include "platform/text/Cp1252.h"
-#include "processing/CParse.h"
+#include "processing/codec/CParse.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

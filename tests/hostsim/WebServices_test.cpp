@@ -4,7 +4,7 @@
 #include "Lib/vehicle/uVEVorizovezod.h"
 #include "platform/pelkrin/Pelkrin.h"
 #include "platform/ui/DialogService.h"
-#include "processing/upmAuthenticationWS.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "integration/AIAcctgTrans.h"
 
 #include "AcctFixture.h"
-#include "admin/Overnight.h"
+#include "admin/daily/Overnight.h"
 #include "hostsim/HostSimProcess.h"
 #include "platform/vantrel/Vantrel.h"
 

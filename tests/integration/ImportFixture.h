@@ -9,7 +9,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/RecordTables.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

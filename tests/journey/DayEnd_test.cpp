@@ -1,7 +1,7 @@
 // The end of the clerk's day: a backup, a restore of it, the daily pass and a restart lose nothing; the deal
 // done today stays in the current list.
 #include "JourneyDeal.h"
-#include "admin/AccessCode.h"
+#include "admin/session/AccessCode.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -11,7 +11,7 @@
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/DialogService.h"
-#include "reports/windows/XOQ_prev.h"
+#include "reports/gui/XOQ_prev.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

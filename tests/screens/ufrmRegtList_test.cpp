@@ -10,7 +10,7 @@
 #include "platform/ui/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/records/RecordTables.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "screens/lists/udlgDealType.h"
 #include "screens/udmdHub.h"
 #include "support/DialogServiceFixture.h"

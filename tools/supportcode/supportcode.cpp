@@ -1,6 +1,6 @@
 // The support side of the access code of the day: prints the code for an installation's support key.
 // Usage: supportcode <key-hex> [yyyy-MM-dd] [standard|QWZJ|CA]
-#include "admin/AccessCode.h"
+#include "admin/session/AccessCode.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

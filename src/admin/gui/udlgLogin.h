@@ -1,6 +1,6 @@
 #pragma once
 // The log-on dialog "Login": company, user id and password; "&Logon" only for a plausible entry.
-#include "admin/uLogon.h"
+#include "admin/session/uLogon.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // The "Daily Maintenance" window: shows the pass's progress, one column of marks per company, and closes only
 // through Close once the pass has ended. The pass itself is TOvernight; this form only draws it.
-#include "admin/Overnight.h"
+#include "admin/daily/Overnight.h"
 #include "framework/gui/uCustomDialog.h"
 
 #include <functional>

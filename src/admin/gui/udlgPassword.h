@@ -1,7 +1,7 @@
 #pragma once
 // The support access-code dialog "Password Entry": it lets a guarded command go on only when the code of the
-// day is typed (see admin/AccessCode.h).
-#include "admin/AccessCode.h"
+// day is typed (see admin/session/AccessCode.h).
+#include "admin/session/AccessCode.h"
 #include "framework/gui/uCustomDialog.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 // The progress form of a backup or a restore: the company, the member in hand and how far the work has come.
 // It lives for one backup or restore; the work tells it what happens through IBackupProgress.
-#include "admin/uBackupRestore.h"
+#include "admin/backup/uBackupRestore.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The form "Registration Backout": how the deal's plate and stickers are handled, and why the deal is backed
 // out. OK is usable once both are chosen.
-#include "processing/udmProcessBackout.h"
+#include "processing/recovery/udmProcessBackout.h"
 
 #include <QDialog>
 

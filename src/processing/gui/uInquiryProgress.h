@@ -1,6 +1,6 @@
 #pragma once
 // The progress dialog of a batch of inquiries, with the Cancel button the batch polls between inquiries.
-#include "processing/udmProcessInquiry.h"
+#include "processing/inquiries/udmProcessInquiry.h"
 
 #include <memory>
 

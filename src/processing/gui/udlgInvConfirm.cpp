@@ -1,9 +1,9 @@
 #include "processing/gui/udlgInvConfirm.h"
 
-#include "Lib/controls/CDVUpperCase.h"
+#include "Lib/gui/CDVUpperCase.h"
 #include "Lib/validation/CDVEngine.h"
 #include "platform/db/Dataset.h"
-#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DialogService.h"
 #include "processing/gui/udlgInvPrompt.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "Commit/Abandon": the deal, its fees, the plate and stickers the host reserved (with the others the
 // workstation's inventory holds) and the NMVTIS answer; Accept keeps the chosen items after a confirmation.
-#include "processing/udmProcessInventory.h"
+#include "processing/records/udmProcessInventory.h"
 
 #include <QDialog>
 #include <memory>

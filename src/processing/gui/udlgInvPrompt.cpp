@@ -1,7 +1,7 @@
 #include "processing/gui/udlgInvPrompt.h"
 
 #include "platform/ui/MsgDlgTypes.h"
-#include "processing/udmProcessInventory.h"
+#include "processing/records/udmProcessInventory.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // "Name Change Confirmation": the state's answer names other owners than the clerk entered; the clerk keeps
 // the entered names or takes the state's.
-#include "processing/udmProcessInventory.h"
+#include "processing/records/udmProcessInventory.h"
 
 #include <QDialog>
 

@@ -3,9 +3,9 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
-#include "processing/ProcessContext.h"
-#include "processing/uDMHost.h"
-#include "processing/udmProcess.h"
+#include "processing/host/ProcessContext.h"
+#include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 // ones to the first. The host session is opened and closed through the hooks, by default the host module's
 // attended session of the current company.
 #include "framework/gui/uCustomDialog.h"
-#include "processing/uRecover.h"
+#include "processing/recovery/uRecover.h"
 
 #include <QStringList>
 #include <functional>

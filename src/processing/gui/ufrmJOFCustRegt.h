@@ -1,7 +1,7 @@
 #pragma once
 // The form "JOF Customer Information": the clerk's Jof customer name, user name and password; LINK signs on
 // through TJofAccountLink and closes the form once the link stands, CANCEL closes it.
-#include "processing/JofAccountLink.h"
+#include "processing/webservice/JofAccountLink.h"
 
 #include <QDialog>
 

@@ -9,7 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
-#include "processing/uDMHost.h"
+#include "processing/host/uDMHost.h"
 #include "screens/entry/TDBLabel.h"
 
 #include <QAction>

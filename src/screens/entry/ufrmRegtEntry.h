@@ -4,8 +4,8 @@
 // deleted (backed out at the host first when pending there) and sent to the Jof deal service, shows a
 // duplicate title's new address, saves a deal as a template, and carries the plate-series and field rules the
 // profile does not cover.
-#include "processing/udmProcessInventory.h"
-#include "processing/udmProcessRegt.h"
+#include "processing/records/udmProcessInventory.h"
+#include "processing/records/udmProcessRegt.h"
 #include "screens/entry/uCustomEntryForm.h"
 
 #include <QHash>

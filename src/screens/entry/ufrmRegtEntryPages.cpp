@@ -7,7 +7,7 @@
 #include "Lib/validation/CDVControls.h"
 #include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVField.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "screens/entry/RegtEntryLayout.h"
 
 #include <QLabel>

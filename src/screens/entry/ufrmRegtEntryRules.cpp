@@ -2,15 +2,15 @@
 // controls. The rules themselves are plain functions over the row (screens/rules); here they are bound.
 #include "screens/entry/ufrmRegtEntry.h"
 
-#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVEngine.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
-#include "processing/DatasetFields.h"
-#include "processing/udmProcess.h"
+#include "processing/codec/DatasetFields.h"
+#include "processing/records/udmProcess.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/rules/PlateSeriesRules.h"
 #include "screens/rules/RegtFieldRules.h"

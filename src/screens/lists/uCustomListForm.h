@@ -7,9 +7,9 @@
 //
 // A descendant gives the query (SetListQuery), the table names, the key column, the ready-to-send test and
 // what opening rows does, then calls InitList once its own controls exist.
-#include "Maintenance/uListImport.h"
-#include "Maintenance/uListPrefs.h"
-#include "Maintenance/uListSource.h"
+#include "screens/lists/rules/uListImport.h"
+#include "screens/lists/rules/uListPrefs.h"
+#include "screens/lists/rules/uListSource.h"
 #include "framework/gui/uCustomChildForm.h"
 #include "screens/lists/uListGrid.h"
 

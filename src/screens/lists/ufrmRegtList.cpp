@@ -1,14 +1,14 @@
 #include "screens/lists/ufrmRegtList.h"
 
 #include "Lib/ddv/uDMDDV.h"
-#include "Maintenance/uRegtListRules.h"
+#include "screens/lists/rules/uRegtListRules.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "screens/lists/udlgDealType.h"
 #include "screens/udmdHub.h"
 

@@ -3,7 +3,7 @@
 #include "framework/cServices.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "screens/lists/ufrmRegtList.h"
 
 #include <QAction>

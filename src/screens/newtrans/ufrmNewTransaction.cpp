@@ -1,6 +1,6 @@
 #include "screens/newtrans/ufrmNewTransaction.h"
 
-#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
@@ -11,7 +11,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "screens/entry/uCustomEntryForm.h"
 
 #include <QButtonGroup>

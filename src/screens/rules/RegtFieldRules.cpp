@@ -1,6 +1,6 @@
 #include "screens/rules/RegtFieldRules.h"
 
-#include "processing/RecordFields.h"
+#include "processing/codec/RecordFields.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
-#include "processing/DatasetFields.h"
+#include "processing/codec/DatasetFields.h"
 
 const QStringList& RegtTemplateColumns()
 {

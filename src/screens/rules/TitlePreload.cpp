@@ -1,8 +1,8 @@
 #include "screens/rules/TitlePreload.h"
 
 #include "platform/db/Dataset.h"
-#include "processing/DatasetFields.h"
-#include "processing/udmProcess.h"
+#include "processing/codec/DatasetFields.h"
+#include "processing/records/udmProcess.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "hostsim/HostSimProcess.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/host/HostTestTables.h"
-#include "processing/uDMHost.h"
+#include "processing/host/uDMHost.h"
 #include "support/GuiTestSupport.h"
 
 #include <QLabel>

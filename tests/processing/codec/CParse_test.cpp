@@ -1,6 +1,6 @@
 // The host record codec: layout tables, building and parsing record texts, and the value formatters. Every
 // expected text below is written by hand from the record layouts and the wire rules, not produced by the codec.
-#include "processing/CParse.h"
+#include "processing/codec/CParse.h"
 #include "support/MoneyHalves.h"
 
 #include <QMap>

@@ -3,9 +3,9 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
-#include "processing/CParse.h"
-#include "processing/DatasetFields.h"
-#include "processing/RecordOverlay.h"
+#include "processing/codec/CParse.h"
+#include "processing/codec/DatasetFields.h"
+#include "processing/codec/RecordOverlay.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "processing/records/RecordTables.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
-#include "processing/CParse.h"
-#include "processing/DatasetFields.h"
+#include "processing/codec/CParse.h"
+#include "processing/codec/DatasetFields.h"
 #include "support/TestSupport.h"
 
 #include <QMap>

@@ -5,10 +5,10 @@
 #include "hostsim/HostSimProcess.h"
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
-#include "processing/DatasetFields.h"
+#include "processing/codec/DatasetFields.h"
 #include "processing/records/RecordTables.h"
-#include "processing/uDMHost.h"
-#include "processing/udmProcess.h"
+#include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
 #include "processing/records/ProcessModule.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "hostsim/HostSimProcess.h"
 #include "hostsim/RecordText.h"
 #include "platform/db/DbError.h"
-#include "processing/uDMHost.h"
+#include "processing/host/uDMHost.h"
 
 #include <QFile>
 #include <QSqlDatabase>

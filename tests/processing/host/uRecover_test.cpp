@@ -2,7 +2,7 @@
 // run, the numbers of a control blob, and the paging against the simulated host and a host that repeats itself.
 #include "ProcessHostFixture.h"
 #include "ScriptedHost.h"
-#include "processing/uRecover.h"
+#include "processing/recovery/uRecover.h"
 
 #include <QLockFile>
 #include <gtest/gtest.h>

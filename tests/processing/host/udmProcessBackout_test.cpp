@@ -1,7 +1,7 @@
 // Back-outs against the simulated host: the record type sent, what the deal holds after an accepted, refused or
 // declined back-out, and that the deal named is the one backed out.
 #include "ProcessHostFixture.h"
-#include "processing/udmProcessBackout.h"
+#include "processing/recovery/udmProcessBackout.h"
 
 #include <gtest/gtest.h>
 

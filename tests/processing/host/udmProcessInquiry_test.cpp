@@ -2,7 +2,7 @@
 // unsent inquiries, the transfer into a registration, the printout request; and the transfer rules as tables.
 #include "ProcessHostFixture.h"
 #include "framework/cServices.h"
-#include "processing/udmProcessInquiry.h"
+#include "processing/inquiries/udmProcessInquiry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The inventory confirmation after an accepted preliminary record, against the simulated host's inventory:
 // what the dialog is offered, how the clerk's choice and names reach the row, and the list file's format.
 #include "ProcessHostFixture.h"
-#include "processing/udmProcessInventory.h"
-#include "processing/udmProcessRegt.h"
+#include "processing/records/udmProcessInventory.h"
+#include "processing/records/udmProcessRegt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and existing rows, with the clerk's answer, and when the host refuses.
 #include "ProcessHostFixture.h"
 #include "platform/db/Table.h"
-#include "processing/uRecover.h"
-#include "processing/udmProcessRecovery.h"
+#include "processing/recovery/uRecover.h"
+#include "processing/recovery/udmProcessRecovery.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

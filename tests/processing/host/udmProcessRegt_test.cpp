@@ -1,7 +1,7 @@
 // The marked registrations' run against the simulated host: per scenario, the row's status, what the host's
 // inventory holds, the certificates printed, the list of complete controls and what the clerk was told.
 #include "ProcessHostFixture.h"
-#include "processing/udmProcessRegt.h"
+#include "processing/records/udmProcessRegt.h"
 #include "support/CountingReports.h"
 
 #include <QFile>

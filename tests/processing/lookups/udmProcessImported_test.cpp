@@ -2,8 +2,8 @@
 // blob decoding, the vendor code translation and the VIN explosion into a row.
 #include "LookupTables.h"
 #include "Lib/encryption/CDVEncBase.h"
-#include "processing/udmProcess.h"
-#include "processing/udmProcessImported.h"
+#include "processing/records/udmProcess.h"
+#include "processing/lookups/udmProcessImported.h"
 #include "processing/records/ProcessModule.h"
 
 #include <gtest/gtest.h>

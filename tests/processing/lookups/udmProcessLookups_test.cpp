@@ -2,8 +2,8 @@
 #include "LookupTables.h"
 #include "Lib/encryption/CDVEncBase.h"
 #include "platform/db/Query.h"
-#include "processing/udmProcess.h"
-#include "processing/udmProcessLookups.h"
+#include "processing/records/udmProcess.h"
+#include "processing/lookups/udmProcessLookups.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // enciphered with the given encryptor (which gets a test key here) and the registration table is open.
 #include "Lib/encryption/CDVEncBase.h"
 #include "platform/db/Session.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <QByteArray>
 #include <memory>

@@ -2,8 +2,8 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
 #include "processing/records/ProcessModule.h"
-#include "processing/udmProcess.h"
-#include "processing/udmProcessCertificates.h"
+#include "processing/records/udmProcess.h"
+#include "processing/records/udmProcessCertificates.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -3,7 +3,7 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
 #include "framework/cAppFolders.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "platform/text/SafeFile.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
 #include "platform/db/Query.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "processing/records/ProcessModule.h"
 
 #include <QDate>

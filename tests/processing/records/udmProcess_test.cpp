@@ -4,7 +4,7 @@
 #include "Lib/validation/CDVScheme.h"
 #include "RecordTables.h"
 #include "framework/cKyxTypes.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "processing/records/ProcessModule.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
-#include "processing/udmdXoqProcess.h"
+#include "processing/records/udmdXoqProcess.h"
 #include "support/TestSupport.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 // The Jof account link: the request the clerk's entries and the company's facts make, and what the clerk is
 // told for each outcome of the sign-on.
-#include "processing/JofAccountLink.h"
+#include "processing/webservice/JofAccountLink.h"
 
 #include "platform/ui/DialogService.h"
 

@@ -1,7 +1,7 @@
 // A workstation whose VIN web service is not set up, or is down, decodes VINs from the local data: the real
 // web-service library, the gateway and the decoder facade together, with no message box for the clerk.
 #include "Lib/vehicle/uVEVorizovezod.h"
-#include "processing/upmAuthenticationWS.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include "WebFakes.h"
 #include "hostsim/HostSimProcess.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A host library that counts what it is asked, and web services that answer from a script.
 #include "platform/pelkrin/Pelkrin.h"
-#include "processing/HostCredentials.h"
+#include "processing/webservice/HostCredentials.h"
 
 #include <deque>
 #include <functional>

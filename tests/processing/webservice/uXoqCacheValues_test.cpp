@@ -1,5 +1,5 @@
 // The host credential cache.
-#include "processing/uXoqCacheValues.h"
+#include "processing/webservice/uXoqCacheValues.h"
 
 #include "WebFakes.h"
 

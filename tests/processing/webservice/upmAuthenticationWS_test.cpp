@@ -1,6 +1,6 @@
 // The web-service gateway over scripted services and a counting host library: retries, status codes, ticket
 // write-back and messages.
-#include "processing/upmAuthenticationWS.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 
 #include "WebFakes.h"
 #include "platform/ui/DialogService.h"

@@ -3,7 +3,7 @@
 #include "RegtEntryFixture.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DialogService.h"
-#include "processing/DatasetFields.h"
+#include "processing/codec/DatasetFields.h"
 
 #include <QAction>
 #include <QApplication>

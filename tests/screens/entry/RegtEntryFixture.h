@@ -1,7 +1,7 @@
 #pragma once
 // The registration entry screen offscreen over scratch company tables, a small rule profile and the simulated
 // host: the fixture the screen's suites share.
-#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVScheme.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessHostFixture.h"

@@ -2,7 +2,7 @@
 // simulated host: pages per deal type, opening and creating deals, delete by status, the plate-series gate of
 // Transmit, the deal lock, deals and corrections sent to the host and opened again, the lists the shipped
 // profile gives the fixed choices, and the decoder's credit on the VIN label.
-#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/validation/CDVComboItems.h"
 #include "Lib/validation/CDVField.h"
@@ -13,7 +13,7 @@
 #include "platform/db/Table.h"
 #include "processing/host/ProcessHostFixture.h"
 #include "processing/lookups/LookupTables.h"
-#include "processing/udmProcessBackout.h"
+#include "processing/recovery/udmProcessBackout.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/rules/PlateSeriesRules.h"

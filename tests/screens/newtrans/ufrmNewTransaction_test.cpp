@@ -4,7 +4,7 @@
 #include "screens/newtrans/ufrmNewTransaction.h"
 #include "screens/entry/ufrmRegtEntry.h"
 
-#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "screens/newtrans_rules/NewTransactionFixture.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "framework/cCompany.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 #include "support/CompanyFixture.h"
 #include "support/FakeCompanyHost.h"
 #include "processing/records/ProcessModule.h"

@@ -9,7 +9,7 @@
 #include "Lib/validation/CDVSessionQueryRunner.h"
 #include "processing/lookups/LookupTables.h"
 #include "platform/db/Transaction.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDate>
 #include <QDir>

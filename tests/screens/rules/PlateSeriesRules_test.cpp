@@ -1,6 +1,6 @@
 // The plate-series rule as a table: plate letter x transaction type x mandate x mode -> colours, reason,
 // refusal.
-#include "processing/RecordFields.h"
+#include "processing/codec/RecordFields.h"
 #include "screens/rules/PlateSeriesRules.h"
 
 #include <gtest/gtest.h>

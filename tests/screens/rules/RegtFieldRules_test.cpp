@@ -1,5 +1,5 @@
 // The loaner fill, the out-of-country and body resets, and the VIN length question.
-#include "processing/RecordFields.h"
+#include "processing/codec/RecordFields.h"
 #include "screens/rules/RegtFieldRules.h"
 
 #include <gtest/gtest.h>

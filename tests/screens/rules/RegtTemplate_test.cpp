@@ -2,7 +2,7 @@
 #include "screens/rules/RegtTemplate.h"
 
 #include "platform/db/Table.h"
-#include "processing/DatasetFields.h"
+#include "processing/codec/DatasetFields.h"
 #include "processing/records/RecordTables.h"
 
 #include <gtest/gtest.h>

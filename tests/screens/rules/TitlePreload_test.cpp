@@ -4,7 +4,7 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/RecordTables.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <gtest/gtest.h>
 

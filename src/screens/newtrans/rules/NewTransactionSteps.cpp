@@ -5,7 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
-#include "processing/udmProcess.h"
+#include "processing/records/udmProcess.h"
 
 #include <QScopeGuard>
 #include <exception>

@@ -1,0 +1,202 @@
+#include "admin/backup/BackupArchive.h"
+
+#include "Lib/encryption/CDVKeyFile.h"
+#include "admin/backup/SqliteFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+#include <cstdio>
+#include <stdexcept>
+#include <zip.h>
+
+namespace
+{
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// The archive being written; discarded (never written) unless closed.
+struct ZipWriter {
+    zip_t* archive = nullptr;
+    ~ZipWriter()
+    {
+        if (archive)
+            zip_discard(archive);
+    }
+    QString error() const { return QString::fromUtf8(zip_strerror(archive)); }
+};
+
+// Adds file under name, stamped with the time the live file was last changed (a snapshot is younger).
+void addFile(ZipWriter& zip, const QString& name, const QString& file, bool fast, const QDateTime& changed)
+{
+    zip_source_t* source = zip_source_file(zip.archive, QFile::encodeName(file).constData(), 0, -1);
+    if (!source)
+        fail(QStringLiteral("Cannot read %1: %2").arg(file, zip.error()));
+    const zip_int64_t index = zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
+    }
+    if (changed.isValid())
+        zip_file_set_mtime(zip.archive, static_cast<zip_uint64_t>(index), time_t(changed.toSecsSinceEpoch()), 0);
+    // Databases are large and compress well even at the fastest level.
+    zip_set_file_compression(zip.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, fast ? 1 : 6);
+}
+
+void addBuffer(ZipWriter& zip, const QString& name, const QByteArray& bytes)
+{
+    // libzip copies nothing here: the bytes must live until zip_close, so the source owns a copy.
+    void* copy = ::malloc(static_cast<size_t>(bytes.size()));
+    if (!copy)
+        fail(QStringLiteral("Out of memory"));
+    ::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
+    zip_source_t* source = zip_source_buffer(zip.archive, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
+    if (!source) {
+        ::free(copy);
+        fail(zip.error());
+    }
+    if (zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
+    }
+}
+
+QString partName(const QString& zipName)
+{
+    return zipName + QStringLiteral(".part");
+}
+} // namespace
+
+QByteArray TBackupManifest::ToText() const
+{
+    QByteArray text;
+    auto line = [&text](const char* key, const QString& value) { text += key + ('=' + value.toUtf8()) + '\n'; };
+    line("Program", Program);
+    line("Format", QString::number(Format));
+    line("Created", Created.toString(Qt::ISODate));
+    line("CompanyId", QString::number(CompanyId));
+    line("CompanyFolder", CompanyFolder);
+    line("FieldKeySha256", FieldKeySha256);
+    for (const QString& member : Members)
+        line("Member", member);
+    return text;
+}
+
+bool TBackupManifest::FromText(const QByteArray& text, TBackupManifest& manifest)
+{
+    manifest = {};
+    for (const QByteArray& raw : text.split('\n')) {
+        if (raw.isEmpty())
+            continue;
+        const qsizetype eq = raw.indexOf('=');
+        if (eq <= 0)
+            return false;
+        const QByteArray key = raw.left(eq);
+        const QString value = QString::fromUtf8(raw.mid(eq + 1));
+        if (key == "Program")
+            manifest.Program = value;
+        else if (key == "Format")
+            manifest.Format = value.toInt();
+        else if (key == "Created")
+            manifest.Created = QDateTime::fromString(value, Qt::ISODate);
+        else if (key == "CompanyId")
+            manifest.CompanyId = value.toInt();
+        else if (key == "CompanyFolder")
+            manifest.CompanyFolder = value;
+        else if (key == "FieldKeySha256")
+            manifest.FieldKeySha256 = value;
+        else if (key == "Member")
+            manifest.Members << value;
+    }
+    return manifest.Program == kBackupProgram && manifest.Format == kBackupFormat && manifest.CompanyId > 0 &&
+           !manifest.CompanyFolder.isEmpty();
+}
+
+QString FieldKeyFingerprint(const QString& keyFile)
+{
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const TBackupOptions& options)
+{
+    const QList<TBackupMember> members = CollectBackupMembers(scope);
+    const QFileInfo target(zipName);
+    if (!QDir().mkpath(target.absolutePath()))
+        fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
+
+    TBackupManifest manifest;
+    manifest.Program = kBackupProgram;
+    manifest.Format = kBackupFormat;
+    manifest.Created = QDateTime::currentDateTime();
+    manifest.CompanyId = scope.CompanyId;
+    manifest.CompanyFolder = RelativeCompanyFolder(scope);
+
+    // The snapshots live in a private folder that goes with this function, however it ends; the archive's
+    // sources read them while it is closed, so the folder outlives the archive writer below.
+    const QString workFolder = options.WorkFolder.isEmpty() ? QDir::tempPath() : options.WorkFolder;
+    QTemporaryDir work(workFolder + QStringLiteral("/kyx-backup-XXXXXX"));
+    if (!work.isValid())
+        fail(QStringLiteral("Cannot make a work folder in %1").arg(workFolder));
+    const QString part = partName(target.absoluteFilePath());
+    QFile::remove(part);
+    ZipWriter zip;
+    int error = 0;
+    zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip.archive)
+        fail(QStringLiteral("Cannot create %1").arg(part));
+    // Each database goes in as a snapshot SQLite makes under the database's shared lock. The locks are held
+    // until every snapshot is made, so the databases are archived as one state of them all; they are let go
+    // before the compression, so other workstations wait only for the copies.
+    std::vector<std::unique_ptr<TSharedFileLock>> locks;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const TBackupMember& member = members[i];
+        if (options.Member)
+            options.Member(member.Name, int(i + 1), int(members.size()));
+        QString source = member.FilePath;
+        if (member.IsDatabase) {
+            locks.push_back(std::make_unique<TSharedFileLock>());
+            locks.back()->Acquire(member.FilePath, options.BusyMs);
+            source = work.filePath(QStringLiteral("%1.sqlite").arg(i));
+            locks.back()->CopyTo(source);
+        }
+        if (member.Name == kFieldKeyFileName)
+            manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
+        else
+            manifest.Members << member.Name;
+        addFile(zip, member.Name, source, member.IsDatabase, QFileInfo(member.FilePath).lastModified());
+    }
+    locks.clear();
+    addBuffer(zip, kBackupManifestName, manifest.ToText());
+    // libzip compresses while it closes the archive: that is where the share written moves.
+    const std::function<void(double)>* written = options.Written ? &options.Written : nullptr;
+    if (written != nullptr)
+        zip_register_progress_callback_with_state(
+            zip.archive, 0.01,
+            [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
+            nullptr, const_cast<std::function<void(double)>*>(written));
+    if (zip_close(zip.archive) != 0) {
+        const QString why = zip.error();
+        QFile::remove(part);
+        fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
+    }
+    zip.archive = nullptr;
+    // The archive carries the field key: like the key file itself it is for its owner and the clerks' group only.
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(part);
+        fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
+    }
+    if (options.Compressed) {
+        for (const TBackupMember& member : members)
+            options.Compressed(member.Name);
+    }
+}

@@ -1,0 +1,334 @@
+#include "admin/backup/RestoreArchive.h"
+
+#include "Lib/encryption/CDVKeyFile.h"
+#include "admin/backup/SqliteFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace
+{
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+struct ZipReader {
+    zip_t* archive = nullptr;
+    ~ZipReader()
+    {
+        if (archive)
+            zip_discard(archive);
+    }
+};
+
+struct Entry {
+    zip_uint64_t index = 0;
+    QString name;
+    zip_uint64_t size = 0;
+};
+
+bool isLink(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+QByteArray readEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size)
+{
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        fail(QStringLiteral("The archive cannot be read: %1").arg(QString::fromUtf8(zip_strerror(archive))));
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, bytes.data(), size);
+    zip_fclose(file);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != size)
+        fail(QStringLiteral("The archive is damaged."));
+    return bytes;
+}
+
+// Copies one member to a file, checking its CRC (libzip fails the last read on a mismatch).
+void extractEntry(zip_t* archive, const Entry& entry, const QString& target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write %1").arg(target));
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file)
+        fail(QStringLiteral("The archive cannot be read: %1").arg(entry.name));
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        if (got < 0) {
+            zip_fclose(file);
+            fail(QStringLiteral("The archive is damaged at %1.").arg(entry.name));
+        }
+        if (got == 0)
+            break;
+        total += static_cast<zip_uint64_t>(got);
+        if (out.write(buffer.constData(), got) != got) {
+            zip_fclose(file);
+            fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+        }
+    }
+    zip_fclose(file);
+    if (total != entry.size || !out.flush())
+        fail(QStringLiteral("The archive is damaged at %1.").arg(entry.name));
+}
+
+bool moveFile(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+const QString kPendingSwap = QStringLiteral("RESTORE/swap.pending");
+
+// The note of a swap in progress: the replaced-files folder, then one member name per line. A program killed
+// part-way leaves it behind, and the next start puts the replaced files back.
+void writePendingSwap(const QString& root, const QString& replacedFolder, const QStringList& names)
+{
+    QDir().mkpath(root + QStringLiteral("/RESTORE"));
+    QSaveFile note(root + QLatin1Char('/') + kPendingSwap);
+    if (!note.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
+    note.write((QStringList{replacedFolder} + names).join(QLatin1Char('\n')).toUtf8());
+    if (!note.commit())
+        fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
+}
+
+struct Proven {
+    TBackupManifest manifest;
+    QList<Entry> entries; // every member but the manifest
+    zip_uint64_t bytes = 0;
+};
+
+Proven prove(zip_t* archive, const TBackupScope& scope)
+{
+    const QString companyRel = RelativeCompanyFolder(scope);
+    Proven proven;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    bool haveManifest = false;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+            !(stat.valid & ZIP_STAT_SIZE))
+            fail(QStringLiteral("The archive is damaged."));
+        Entry entry{static_cast<zip_uint64_t>(i), QString::fromUtf8(stat.name), stat.size};
+        if (!IsAllowedMemberName(entry.name, companyRel) || isLink(archive, entry.index))
+            fail(QStringLiteral("The archive holds a member outside the data folders: %1").arg(entry.name));
+        if (entry.name == kBackupManifestName) {
+            if (stat.size > (1u << 20) || !TBackupManifest::FromText(readEntry(archive, entry.index, stat.size),
+                                                                     proven.manifest))
+                fail(QStringLiteral("The archive is not a backup of this program."));
+            haveManifest = true;
+            continue;
+        }
+        proven.bytes += stat.size;
+        proven.entries << entry;
+    }
+    if (!haveManifest)
+        fail(QStringLiteral("The archive is not a backup of this program."));
+    if (proven.manifest.CompanyId != scope.CompanyId || proven.manifest.CompanyFolder != companyRel)
+        fail(QStringLiteral("The archive holds company %1, not the current company.").arg(proven.manifest.CompanyId));
+    QStringList present;
+    for (const Entry& entry : std::as_const(proven.entries)) {
+        if (entry.name != kFieldKeyFileName)
+            present << entry.name;
+    }
+    present.sort();
+    QStringList listed = proven.manifest.Members;
+    listed.sort();
+    if (present != listed)
+        fail(QStringLiteral("The archive's members do not match its manifest: it is incomplete or altered."));
+    return proven;
+}
+
+// A member that is a database by its name, by its own first bytes or by the live file it replaces must be a
+// sound database: anything else under that name would leave the program without its tables.
+void proveDatabase(const QString& name, const QString& staged)
+{
+    if (!IsSqliteFile(staged))
+        fail(QStringLiteral("The archive's copy of %1 is not a database: the archive cannot be restored.").arg(name));
+    const QString problem = IntegrityProblem(staged);
+    if (!problem.isEmpty())
+        fail(QStringLiteral("The archive's copy of %1 is damaged: %2").arg(name, problem));
+}
+
+// The live files that were moved aside, for undoing a swap that failed part-way.
+struct Swap {
+    QList<QPair<QString, QString>> moved; // (from, to) in order
+    void undo()
+    {
+        for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+            moveFile(it->second, it->first);
+        moved.clear();
+    }
+    bool move(const QString& from, const QString& to)
+    {
+        if (!moveFile(from, to))
+            return false;
+        moved << qMakePair(from, to);
+        return true;
+    }
+};
+} // namespace
+
+namespace
+{
+// One restore at a time over a shared data root: its lock file is held for the whole restore. A lock left by a
+// program that died on this machine is taken over; one left by another workstation stays (it never goes stale by
+// age, since a restore may take long) and is reported.
+std::unique_ptr<QLockFile> restoreLock(const QString& root, int waitMs)
+{
+    QDir().mkpath(root + QStringLiteral("/RESTORE"));
+    auto lock = std::make_unique<QLockFile>(root + QStringLiteral("/RESTORE/restore.lck"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(waitMs))
+        return nullptr;
+    return lock;
+}
+
+int undoInterruptedSwap(const QString& root)
+{
+    // Staging folders of restores that never reached their swap hold nothing live.
+    const QFileInfoList staging =
+        QDir(root).entryInfoList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& folder : staging)
+        QDir(folder.absoluteFilePath()).removeRecursively();
+    QFile note(root + QLatin1Char('/') + kPendingSwap);
+    if (!note.open(QIODevice::ReadOnly))
+        return 0;
+    const QStringList lines = QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    note.close();
+    int restored = 0;
+    if (lines.size() > 1 && lines.first().startsWith(root + QLatin1Char('/'))) {
+        const QString replaced = lines.first();
+        for (const QString& name : lines.mid(1)) {
+            if (name.contains(QStringLiteral("..")) || name.startsWith(QLatin1Char('/')))
+                continue;
+            for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+                const QString kept = replaced + QLatin1Char('/') + name + suffix;
+                const QString live = root + QLatin1Char('/') + name + suffix;
+                if (!QFileInfo::exists(kept))
+                    continue;
+                QFile::remove(live);
+                restored += moveFile(kept, live) ? 1 : 0;
+            }
+        }
+    }
+    QFile::remove(note.fileName());
+    return restored;
+}
+} // namespace
+
+int FinishInterruptedRestore(const QString& dataRoot)
+{
+    const QString root = QDir(dataRoot).absolutePath();
+    // A restore that another workstation is running right now is not interrupted: leave it alone.
+    const std::unique_ptr<QLockFile> lock = restoreLock(root, 0);
+    return lock ? undoInterruptedSwap(root) : 0;
+}
+
+TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& zipName, const TRestoreOptions& options)
+{
+    const QString root = QDir(scope.DataRoot).absolutePath();
+    const std::unique_ptr<QLockFile> lock = restoreLock(root, options.LockWaitMs);
+    if (!lock)
+        fail(QStringLiteral("Another restore of this data is running (or was cut off on another workstation: "
+                            "remove %1 once it is certain that none runs).")
+                 .arg(root + QStringLiteral("/RESTORE/restore.lck")));
+    undoInterruptedSwap(root);
+    ZipReader zip;
+    int error = 0;
+    zip.archive = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip.archive)
+        fail(QStringLiteral("%1 is not a readable backup archive.").arg(zipName));
+    TRestoreOutcome outcome;
+    const Proven proven = prove(zip.archive, scope);
+    outcome.Manifest = proven.manifest;
+
+    const qint64 free = options.FreeSpace ? options.FreeSpace(root) : QStorageInfo(root).bytesAvailable();
+    if (free >= 0 && static_cast<quint64>(free) < proven.bytes + (16u << 20))
+        fail(QStringLiteral("There is not enough free disk space to restore %1.").arg(zipName));
+
+    QTemporaryDir staging(root + QStringLiteral("/.restore-XXXXXX"));
+    if (!staging.isValid())
+        fail(QStringLiteral("Cannot make a work folder in %1").arg(root));
+    const QString liveKey = root + QLatin1Char('/') + kFieldKeyFileName;
+    const QString liveKeyPrint = FieldKeyFingerprint(liveKey);
+    outcome.OtherFieldKey = !liveKeyPrint.isEmpty() && liveKeyPrint != proven.manifest.FieldKeySha256;
+    QStringList toPlace;
+    int taken = 0;
+    for (const Entry& entry : proven.entries) {
+        if (options.Member)
+            options.Member(entry.name, ++taken, int(proven.entries.size()));
+        if (entry.name == kFieldKeyFileName && !liveKeyPrint.isEmpty())
+            continue; // the installation's key stays
+        extractEntry(zip.archive, entry, staging.filePath(entry.name));
+        const QString staged = staging.filePath(entry.name);
+        if (entry.name == kFieldKeyFileName)
+            QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        if (IsDatabaseMember(entry.name) || IsSqliteFile(staged) || IsSqliteFile(root + QLatin1Char('/') + entry.name))
+            proveDatabase(entry.name, staged);
+        toPlace << entry.name;
+    }
+
+    // Hold every live database that will be replaced, so that no workstation is writing while it is swapped.
+    std::vector<std::unique_ptr<TExclusiveFileLock>> locks;
+    for (const QString& name : std::as_const(toPlace)) {
+        const QString live = root + QLatin1Char('/') + name;
+        if (!IsSqliteFile(live))
+            continue;
+        auto lock = std::make_unique<TExclusiveFileLock>();
+        QString why;
+        if (!lock->Acquire(live, options.LockWaitMs, why))
+            fail(QStringLiteral("The data cannot be restored now: %1").arg(why));
+        locks.push_back(std::move(lock));
+    }
+
+    outcome.ReplacedFolder = root + QStringLiteral("/RESTORE/Replaced ") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    writePendingSwap(root, outcome.ReplacedFolder, toPlace);
+    Swap swap;
+    try {
+        for (const QString& name : std::as_const(toPlace)) {
+            const QString live = root + QLatin1Char('/') + name;
+            const QString kept = outcome.ReplacedFolder + QLatin1Char('/') + name;
+            for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+                if (QFileInfo::exists(live + suffix) && !swap.move(live + suffix, kept + suffix))
+                    fail(QStringLiteral("Cannot move %1 aside.").arg(live + suffix));
+            }
+            if (!swap.move(staging.filePath(name), live))
+                fail(QStringLiteral("Cannot put %1 in place.").arg(name));
+            if (options.SwapHook)
+                options.SwapHook(name);
+        }
+    } catch (...) {
+        swap.undo();
+        QFile::remove(root + QLatin1Char('/') + kPendingSwap);
+        throw;
+    }
+    QFile::remove(root + QLatin1Char('/') + kPendingSwap);
+    locks.clear();
+    if (options.Restored) {
+        for (const QString& name : std::as_const(toPlace))
+            options.Restored(name);
+    }
+    return outcome;
+}

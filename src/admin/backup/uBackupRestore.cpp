@@ -1,0 +1,115 @@
+#include "admin/backup/uBackupRestore.h"
+
+#include "admin/backup/BackupArchive.h"
+#include "admin/backup/RestoreArchive.h"
+
+#include <QDir>
+#include <stdexcept>
+
+TBackupRestore::TBackupRestore(TAdminEnvironment environment, TBackupScope scope)
+    : m_env(std::move(environment)), m_scope(std::move(scope))
+{
+}
+
+void TBackupRestore::Log(TLogType type, TMsgDlgType kind, const QString& text, bool stamp) const
+{
+    if (m_env.Log)
+        m_env.Log(type, kind, text, stamp);
+}
+
+TAdminResult TBackupRestore::Exclusive(TLogType log, const std::function<TAdminResult()>& work,
+                                       const std::function<void(TAdminResult&)>& afterReopen)
+{
+    TAdminResult result;
+    if (!m_env.KillAll || !m_env.KillAll()) {
+        result.Message = QStringLiteral("Other windows could not be closed; nothing was done.");
+        Log(log, mtError, result.Message, true);
+        return result;
+    }
+    if (!m_env.CloseData || !m_env.ReopenData || !m_env.CloseData()) {
+        result.Message = QStringLiteral("The open tables could not be closed; nothing was done.");
+        Log(log, mtError, result.Message, true);
+        if (m_env.ReopenData)
+            m_env.ReopenData();
+        return result;
+    }
+    if (m_progress)
+        m_progress->Begin(log == ltBackup, m_scope.CompanyFolder);
+    try {
+        result = work();
+    } catch (const std::exception& e) {
+        result = {};
+        result.Message = QString::fromUtf8(e.what());
+    }
+    if (m_progress)
+        m_progress->End();
+    if (!m_env.ReopenData())
+        result.Warnings << QStringLiteral("Some tables could not be opened again; see the error log.");
+    if (result.Ok && afterReopen)
+        afterReopen(result);
+    if (!result.Ok)
+        Log(log, mtError, result.Message, true);
+    return result;
+}
+
+TAdminResult TBackupRestore::DoBackup(const QString& zipName)
+{
+    return Exclusive(ltBackup, [&] {
+        Log(ltBackup, mtInformation, QStringLiteral("Backup started"), true);
+        TBackupOptions options;
+        options.BusyMs = m_busyMs;
+        // The snapshots are as large as the databases: they go to the data root's disk, which holds the databases
+        // already, rather than to a temp folder that may be small or held in memory.
+        if (QDir(m_scope.DataRoot).mkpath(QStringLiteral("TEMP")))
+            options.WorkFolder = QDir(m_scope.DataRoot).filePath(QStringLiteral("TEMP"));
+        options.Compressed = [this](const QString& member) {
+            Log(ltBackup, mtInformation, member + QStringLiteral(" was compressed."), false);
+        };
+        if (m_progress) {
+            options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
+            options.Written = [this](double share) { m_progress->Written(share); };
+        }
+        WriteBackupArchive(m_scope, zipName, options);
+        TAdminResult result;
+        result.Ok = true;
+        result.Message = QStringLiteral("Backup Completed Successfully to %1").arg(zipName);
+        Log(ltBackup, mtInformation, result.Message, true);
+        return result;
+    });
+}
+
+TAdminResult TBackupRestore::DoRestore(const QString& zipName)
+{
+    return Exclusive(ltRestore, [&] {
+        Log(ltRestore, mtInformation, QStringLiteral("Restore started"), true);
+        TRestoreOptions options;
+        options.LockWaitMs = m_busyMs;
+        options.Restored = [this](const QString& member) {
+            Log(ltRestore, mtInformation, member + QStringLiteral(" was restored."), false);
+        };
+        if (m_progress)
+            options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
+        const TRestoreOutcome outcome = RestoreBackupArchive(m_scope, zipName, options);
+        TAdminResult result;
+        result.Ok = true;
+        result.Message = QStringLiteral("Restore Completed Successfully from %1").arg(zipName);
+        Log(ltRestore, mtInformation, result.Message, true);
+        result.Warnings << QStringLiteral("The data is now as it was on %1. Control numbers issued since then "
+                                          "have come back: check them against the host before issuing more.")
+                               .arg(outcome.Manifest.Created.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")));
+        if (outcome.OtherFieldKey)
+            result.Warnings << QStringLiteral("The archive was made under another field key: its owner ids will "
+                                              "not read on this installation.");
+        result.Warnings << QStringLiteral("The replaced files were kept in %1.").arg(outcome.ReplacedFolder);
+        return result;
+    }, [this](TAdminResult& result) {
+        // The dictionary checks and the company's row need the reopened databases.
+        if (!m_env.CheckDictionary || !m_env.CheckDictionary())
+            result.Warnings << QStringLiteral("The table check after the restore failed; see the error log.");
+        if (!m_env.ReloadCompany || !m_env.ReloadCompany())
+            result.Warnings << QStringLiteral("The current company could not be read again: change company before "
+                                              "going on.");
+        for (const QString& warning : std::as_const(result.Warnings))
+            Log(ltRestore, mtWarning, warning, true);
+    });
+}

@@ -1,0 +1,146 @@
+#include "admin/daily/AdminProgram.h"
+
+#include "admin/daily/uFilePurge.h"
+
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cServices.h"
+#include "platform/db/Session.h"
+
+#include <memory>
+
+namespace
+{
+// What CloseData closed, for ReopenData.
+struct ClosedData {
+    TOpenDataList datasets;
+    QList<QPair<QString, QString>> databases; // name, folder, in the order they were opened
+    bool closed = false;
+};
+
+bool closeData(ClosedData& state)
+{
+    state = {};
+    bool ok = OpenAllData(state.datasets);
+    if (kyx::db::Session* session = kyx::db::Session::Default()) {
+        for (const QString& name : session->DatabaseNames())
+            state.databases << qMakePair(name, session->Folder(name));
+        for (auto it = state.databases.crbegin(); it != state.databases.crend(); ++it) {
+            try {
+                session->CloseDatabase(it->first);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+        }
+    }
+    state.closed = true;
+    return ok;
+}
+
+bool reopenData(ClosedData& state)
+{
+    if (!state.closed)
+        return true;
+    bool ok = true;
+    if (kyx::db::Session* session = kyx::db::Session::Default()) {
+        for (const auto& [name, folder] : std::as_const(state.databases)) {
+            try {
+                if (!session->IsOpen(name))
+                    session->OpenDatabase(name, folder);
+            } catch (const std::exception& e) {
+                ok = false;
+                if (CustomKYXApplication)
+                    CustomKYXApplication->LogError(QString::fromUtf8(e.what()), QStringLiteral("ReopenData"));
+            }
+        }
+    }
+    ok = OpenAllData(state.datasets) && ok;
+    state.closed = false;
+    return ok;
+}
+} // namespace
+
+TAdminEnvironment ProgramAdminEnvironment()
+{
+    auto state = std::make_shared<ClosedData>();
+    TAdminEnvironment env;
+    if (sessionAdmin())
+        env.KillAll = [] { return sessionAdmin() && sessionAdmin()->killAll(); };
+    env.CloseData = [state] { return closeData(*state); };
+    auto tables = std::make_shared<TOpenDataList>();
+    env.CloseTables = [tables] {
+        tables->clear();
+        return OpenAllData(*tables);
+    };
+    env.ReopenTables = [tables] {
+        const bool ok = OpenAllData(*tables);
+        tables->clear();
+        return ok;
+    };
+    env.ReopenData = [state] { return reopenData(*state); };
+    if (dmDataDictionary) {
+        env.CheckDictionary = [] {
+            if (!dmDataDictionary)
+                return false;
+            try {
+                dmDataDictionary->CheckTblsDBs();
+                dmDataDictionary->CheckCompanyDBs();
+                dmDataDictionary->CloseAllTables();
+                return true;
+            } catch (const std::exception& e) {
+                dmDataDictionary->CloseAllTables();
+                if (CustomKYXApplication)
+                    CustomKYXApplication->LogError(QString::fromUtf8(e.what()), QStringLiteral("CheckDictionary"));
+                return false;
+            }
+        };
+    }
+    env.ReloadCompany = [] {
+        if (!CustomKYXApplication || !CustomKYXApplication->HasCompany())
+            return false;
+        TCompany* company = CustomKYXApplication->Company();
+        const int id = company->Id();
+        company->ResetCompanyValues(id);
+        return company->Id() == id;
+    };
+    env.Log = [](TLogType type, TMsgDlgType kind, const QString& text, bool stamp) {
+        if (CustomKYXApplication)
+            CustomKYXApplication->Log(type, kind, text, QString(), stamp);
+    };
+    return env;
+}
+
+TBackupScope CurrentBackupScope()
+{
+    TBackupScope scope;
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (!app || !app->HasCompany())
+        return scope;
+    scope.DataRoot = app->ExePath();
+    scope.CompanyFolder = app->Company()->CompanyPath();
+    scope.CompanyId = app->Company()->Id();
+    return scope;
+}
+
+int RunLogsPurgeIfDue(const QDateTime& now)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (!app || !LogsPurgeDue(app->GetLogsPurgeDays(), app->GetLastLogsPurgeDate(), now))
+        return 0;
+    const int deleted = DeleteLogFiles(app->LogPath(), now);
+    app->SetLastLogsPurgeDate(now);
+    return deleted;
+}
+
+bool RunFilePurge(const QDateTime& now)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (!app || !app->HasCompany())
+        return true;
+    TFilePurge purge([app](const QString& line) { app->Log(ltDaily, mtInformation, line); },
+                     [app](const QString& line) { app->LogError(line, QStringLiteral("File Purge")); });
+    purge.DoPurge(app->Company()->CompanyPath(), app->AppPath() + QStringLiteral("Logs/"), app->GetFilePurgeDays(),
+                  now);
+    return purge.Undeleted().isEmpty();
+}

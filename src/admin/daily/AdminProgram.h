@@ -1,0 +1,20 @@
+#pragma once
+// The running program's parts that exclusive administrative work uses, gathered for adminEnvironment(): the
+// window closing of the session module, the datasets of every data module and the session's databases, the
+// dictionary's checks, the current company and the application's logs. The program registers them at start.
+#include "admin/AdminEnvironment.h"
+#include "admin/backup/BackupMembers.h"
+
+#include <QDateTime>
+
+// An environment over the live program; each part is present only when the program has it.
+TAdminEnvironment ProgramAdminEnvironment();
+// The data root, company folder and id of the current company (CompanyId 0 when there is none).
+TBackupScope CurrentBackupScope();
+
+// The whole-folder log purge of the daily pass, when due by the workstation's settings; the number of logs
+// deleted (the last purge date is set when it ran).
+int RunLogsPurgeIfDue(const QDateTime& now);
+// The dated-file purge of the current company's backup and printer folders by "FilePurgeDays". False when a file
+// due for deletion stayed (each such file is named in the error log).
+bool RunFilePurge(const QDateTime& now);

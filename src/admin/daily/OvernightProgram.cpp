@@ -1,0 +1,280 @@
+#include "admin/daily/OvernightProgram.h"
+
+#include "admin/daily/AdminProgram.h"
+#include "admin/backup/uBackupRestore.h"
+#include "admin/daily/uDataMaintenance.h"
+#include "admin/daily/uFilePurge.h"
+#include "admin/repair/uRebuildAll.h"
+
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cLogPurge.h"
+#include "framework/cServices.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
+#include "processing/host/uDMHost.h"
+#include "processing/recovery/uRecover.h"
+#include "processing/records/udmProcess.h"
+#include "reports/uBundleReports.h"
+#include "reports/udmReports.h"
+
+#include <QDir>
+#include <stdexcept>
+
+using kyx::db::Session;
+
+namespace
+{
+TCustomKYXApplication& App()
+{
+    if (!CustomKYXApplication)
+        throw std::runtime_error("The application object is not available.");
+    return *CustomKYXApplication;
+}
+
+Session& DefaultSession()
+{
+    Session* session = Session::Default();
+    if (!session)
+        throw std::runtime_error("No database session is open.");
+    return *session;
+}
+} // namespace
+
+int DeleteOldTemporaryFiles(const QString& folder)
+{
+    QDir dir(folder);
+    int deleted = 0;
+    const QStringList names = dir.entryList({QStringLiteral("_Q*"), QStringLiteral("Del*"), QStringLiteral("~debit*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString stem = name.section(QLatin1Char('.'), 0, 0);
+        if (stem.size() >= 2 && stem.at(stem.size() - 2).isDigit() && dir.remove(name))
+            ++deleted;
+    }
+    return deleted;
+}
+
+bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::function<void(const QString&)>& log)
+{
+    if (!run.Failed.isEmpty())
+        return false;
+    if (run.StationSkipped)
+        log(QStringLiteral("Nothing to bundle for %1: this station saves no report bundles").arg(company));
+    else if (run.Saved.isEmpty())
+        log(QStringLiteral("Nothing to bundle for %1: no activity to report").arg(company));
+    else
+        for (const QString& kind : run.Empty)
+            log(QStringLiteral("Nothing to bundle in %1 for %2: no activity to report").arg(kind, company));
+    return true;
+}
+
+TOvernightSettings ProgramOvernightSettings(const QDateTime& now)
+{
+    TCustomKYXApplication& app = App();
+    TOvernightSettings settings;
+    settings.Station = app.GetStationType();
+    settings.StateName = app.StateName();
+    settings.LastDateProcessed = app.GetLDP();
+    settings.NextRun = app.GetDPT();
+    settings.Now = now;
+    return settings;
+}
+
+void StoreOvernightOutcome(const TOvernightOutcome& outcome)
+{
+    if (!outcome.Ok || !outcome.NextRun || !outcome.LastDateProcessed)
+        return;
+    App().SetDPT(*outcome.NextRun);
+    App().SetLDP(*outcome.LastDateProcessed);
+}
+
+bool TProgramOvernightSteps::KillAll()
+{
+    return sessionAdmin() == nullptr || sessionAdmin()->killAll();
+}
+
+QList<TOvernightCompany> TProgramOvernightSteps::Companies()
+{
+    TCustomKYXApplication& app = App();
+    QList<TOvernightCompany> list;
+    for (const auto& [name, id] : app.Company()->GetCompanyNames())
+        list << TOvernightCompany{id, name,
+                                  QDir::cleanPath(app.DataPath() + QStringLiteral("/Company ") + QString::number(id))};
+    return list;
+}
+
+int TProgramOvernightSteps::CurrentCompanyId()
+{
+    return App().HasCompany() ? App().Company()->Id() : 0;
+}
+
+void TProgramOvernightSteps::MakeCurrent(int companyId)
+{
+    if (App().Company()->Id() != companyId && !App().Company()->SetId(companyId))
+        throw std::runtime_error("The company could not be made current.");
+    if (sessionAdmin())
+        sessionAdmin()->resetCompanyDbPath();
+}
+
+bool TProgramOvernightSteps::IsDone(int companyId)
+{
+    return App().Company()->GetCompanyValue(companyId, QStringLiteral("OvernightDone")).toLongLong() != 0;
+}
+
+void TProgramOvernightSteps::SetDone(int companyId, bool done)
+{
+    MakeCurrent(companyId);
+    if (!App().Company()->SetOvernightDone(done))
+        App().LogError(QStringLiteral("The daily processing flag could not be stored."), QStringLiteral("Overnight"));
+}
+
+void TProgramOvernightSteps::Cleanup()
+{
+    // Only the program's own temporary folder: the data folders hold the clerk's tables.
+    DeleteOldTemporaryFiles(App().TempPath());
+    RunLogsPurgeIfDue(m_now);
+}
+
+bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zipPath)
+{
+    TBackupRestore work(adminEnvironment(), CurrentBackupScope());
+    const TAdminResult result = work.DoBackup(zipPath);
+    if (!result.Ok)
+        App().LogError(result.Message, QStringLiteral("Overnight"));
+    return result.Ok;
+}
+
+bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
+{
+    return RebuildCompany(adminEnvironment(), DefaultSession(), {company.Folder, App().BaseCompanyPath()}).Ok;
+}
+
+void TProgramOvernightSteps::EnableHostMessages()
+{
+    if (dmHost != nullptr && App().HasCompany())
+        dmHost->Library().VantrelEnableMessage(App().Company()->XOQCode());
+}
+
+bool TProgramOvernightSteps::OpenHostSession(const TOvernightCompany&)
+{
+    return dmHost != nullptr &&
+           dmHost->InitCommSession(App().Company()->XOQCode(), kyx::smOriginateUnattended) == kyx::vtSuccess;
+}
+
+void TProgramOvernightSteps::CloseHostSession()
+{
+    if (dmHost)
+        dmHost->CloseCommSession();
+}
+
+std::optional<QStringList> TProgramOvernightSteps::RecoverList(const QDate& from, const QDate& to, QChar kind)
+{
+    QStringList list;
+    if (!SendRecoverList(from, to, QString(kind), list, false))
+        return std::nullopt;
+    return list;
+}
+
+bool TProgramOvernightSteps::RegistrationComplete(const QString& control)
+{
+    return DefaultSession()
+               .SelectValue(QStringLiteral("select count(*) from Regt where Control = ? and TransactionStatus = 'T'"),
+                            {control}, Session::dbCompany)
+               .toLongLong() > 0;
+}
+
+QStringList TProgramOvernightSteps::KnownInquiryReferences()
+{
+    Session& session = DefaultSession();
+    const QString sql = session
+                            .Translate(QStringLiteral("select Reference from Inquiry union select Reference from "
+                                                      "InquiryArch"),
+                                       Session::dbCompany)
+                            .Sql;
+    kyx::db::Statement statement(session, sql, QStringLiteral("Inquiry"));
+    QStringList references;
+    while (statement.Step())
+        references << statement.Column(0).toString().trimmed();
+    return references;
+}
+
+void TProgramOvernightSteps::Recover(const QStringList& controls, bool inquiries)
+{
+    if (dmProcess == nullptr)
+        throw std::runtime_error("The transaction module is not available for the recovery.");
+    TRecover queue(dmProcess, App().Company()->CompanyPath());
+    queue.SetIsInquiry(inquiries);
+    queue.SetInteractive(false);
+    for (const QString& control : controls)
+        queue.addControl(control.trimmed());
+    queue.processRecords();
+    // Unattended: what failed goes to the error log, not into a box.
+    for (const QString& entry : queue.getControls()) {
+        const QString status = entry.section(QLatin1Char('='), 1);
+        if (status.startsWith(kStatusFailed))
+            App().LogError(entry.section(QLatin1Char('='), 0, 0) + QStringLiteral(": ") + status,
+                           QStringLiteral("Recovery Process"));
+    }
+}
+
+void TProgramOvernightSteps::LogPurge()
+{
+    TCustomKYXApplication& app = App();
+    TGeneralLogPurge().LogPurge(app.LogPath(), app.GetMaxLogSize(), app.GetLogsPurgeDays(), 90);
+}
+
+bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, const QDate&, bool firstCompany)
+{
+    TCustomKYXApplication& app = App();
+    if (dmReports == nullptr) {
+        app.LogError(QStringLiteral("Bundle reports cannot be saved: the report module is not available."),
+                     QStringLiteral("Overnight"));
+        return false;
+    }
+    // The bundle is named by the day of the run; its reports select the activity since the last processed date.
+    TBundleReports bundles(*dmReports, company.Folder, app.GetStationType());
+    const TBundleRun run = bundles.SaveBundle({rtpComplete, rtpDebitSummary}, firstCompany);
+    return BundleStepPassed(run, company.Name,
+                            [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });
+}
+
+void TProgramOvernightSteps::DataMaintenance(const QString& job)
+{
+    TCustomKYXApplication& app = App();
+    TDataMaintenance maintenance(DefaultSession(), Session::dbCompany,
+                                 [&app](TMsgDlgType kind, const QString& line) { app.Log(ltDaily, kind, line); });
+    if (job == QStringLiteral("UpdateRegT"))
+        maintenance.UpdateRegT(app.GetStationType(), m_now.date());
+    else if (job == QStringLiteral("PurgeRegTPurge"))
+        maintenance.PurgeRegTPurge(app.GetStationType(), app.GetRegPurgeDays(), m_now);
+    else if (job == QStringLiteral("PurgeInquiry"))
+        maintenance.PurgeInquiry(app.GetInquiryPurgeDays(), m_now, app.Company()->CompanyPath());
+    else if (job == QStringLiteral("PurgeInventory"))
+        maintenance.PurgeInventory();
+    else if (job == QStringLiteral("PurgeAcct"))
+    {
+        if (dealerIntegration() == nullptr)
+            throw std::runtime_error("the accounting tables cannot be purged: no dealer integration is registered");
+        dealerIntegration()->purgeAccounting(app.GetAcctPurgeDays(), m_now,
+                                             [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });
+    }
+}
+
+bool TProgramOvernightSteps::FilePurge(const TOvernightCompany&)
+{
+    return RunFilePurge(m_now);
+}
+
+bool TProgramOvernightSteps::PostingWanted()
+{
+    return dealerIntegration() != nullptr && dealerIntegration()->accountingEnabled() &&
+           dealerIntegration()->overnightPosting();
+}
+
+bool TProgramOvernightSteps::Post(const QString& completeDate)
+{
+    if (dealerIntegration() == nullptr)
+        throw std::runtime_error("the accounting cannot be posted: no dealer integration is registered");
+    return dealerIntegration()->postOvernight(completeDate);
+}

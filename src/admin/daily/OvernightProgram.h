@@ -1,0 +1,56 @@
+#pragma once
+// The daily pass's steps over the running program: its companies and settings, backup, table repair, host
+// session, purges. Work the program cannot do yet fails visibly (an error-log line and a red mark), never as a
+// pass.
+#include "admin/daily/Overnight.h"
+
+#include <QDateTime>
+#include <functional>
+
+struct TBundleRun;
+
+class TProgramOvernightSteps : public IOvernightSteps
+{
+public:
+    explicit TProgramOvernightSteps(QDateTime now) : m_now(std::move(now)) {}
+
+    bool KillAll() override;
+    QList<TOvernightCompany> Companies() override;
+    int CurrentCompanyId() override;
+    void MakeCurrent(int companyId) override;
+    bool IsDone(int companyId) override;
+    void SetDone(int companyId, bool done) override;
+    void Cleanup() override;
+    bool Backup(const TOvernightCompany& company, const QString& zipPath) override;
+    bool FixAll(const TOvernightCompany& company) override;
+    void EnableHostMessages() override;
+    bool OpenHostSession(const TOvernightCompany& company) override;
+    void CloseHostSession() override;
+    std::optional<QStringList> RecoverList(const QDate& from, const QDate& to, QChar kind) override;
+    bool RegistrationComplete(const QString& control) override;
+    QStringList KnownInquiryReferences() override;
+    void Recover(const QStringList& controls, bool inquiries) override;
+    void LogPurge() override;
+    bool BundleReports(const TOvernightCompany& company, const QDate& date, bool firstCompany) override;
+    void DataMaintenance(const QString& job) override;
+    bool FilePurge(const TOvernightCompany& company) override;
+    bool PostingWanted() override;
+    bool Post(const QString& completeDate) override;
+
+private:
+    QDateTime m_now;
+};
+
+// The bundle step's outcome: false when a report of the bundle failed. A run that wrote no file (a station that
+// saves no bundles, a day without activity) still passes, and says so on a line of its own.
+bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::function<void(const QString&)>& log);
+
+// The settings the pass reads, from the application object.
+TOvernightSettings ProgramOvernightSettings(const QDateTime& now);
+// Stores what a successful pass moves on.
+void StoreOvernightOutcome(const TOvernightOutcome& outcome);
+
+// Deletes the program's leftover temporary files in folder: names beginning "_Q", "Del" or "~debit" whose stem
+// (the name up to its first full stop) has a digit as its next-to-last character. Other files and sub-folders
+// stay. The number deleted.
+int DeleteOldTemporaryFiles(const QString& folder);

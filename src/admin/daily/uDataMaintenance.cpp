@@ -1,0 +1,161 @@
+#include "admin/daily/uDataMaintenance.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+
+#include <QSet>
+
+namespace
+{
+const QString kRegt = QStringLiteral("Regt");
+const QString kRegtPg = QStringLiteral("RegtPg");
+const QString kInquiryArch = QStringLiteral("InquiryArch");
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The status tests of the archive move, by station.
+QString finishedCondition(TStationType station)
+{
+    switch (station) {
+    case stSingle:
+    case stTitleClerk:
+    case stRemoteTC:
+    case stService:
+        return QStringLiteral("TransactionStatus IN ('T', 'X', 'U')");
+    case stFnI:
+        return QStringLiteral("(TransactionStatus IN ('P', 'E', 'R')) OR (PlateTagCode = 'NR' AND "
+                              "TransactionStatus = 'T')");
+    default:
+        return {};
+    }
+}
+} // namespace
+
+TDataMaintenance::TDataMaintenance(kyx::db::Session& session, QString database, LogLine log)
+    : m_session(session), m_database(std::move(database)), m_log(std::move(log))
+{
+}
+
+bool TDataMaintenance::CanUpdate(const QString& table)
+{
+    return m_session.IsOpen(m_database) && m_session.TableExists(m_database, table);
+}
+
+int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
+{
+    const QString condition = finishedCondition(station);
+    if (condition.isEmpty() || !CanUpdate(kRegt) || !CanUpdate(kRegtPg))
+        return 0;
+    kyx::db::Transaction transaction(m_session, QStringLiteral("Data Maintenance"));
+    if (station == stFnI) {
+        const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + condition, {}, m_database);
+        transaction.Commit();
+        return deleted;
+    }
+    // The day's own deals stay in the working table until the next day's pass: the clerk still finds them in the
+    // current list, and a deal completed today can still be backed out today.
+    const QString moved = QStringLiteral("(%1) AND (DMVDate IS NULL OR DMVDate = '' OR DMVDate < ?)").arg(condition);
+    const QList<QVariant> day{passDay};
+    QSet<QString> archived;
+    for (const kyx::db::FieldDef& field : kyx::db::TableColumns(m_session, m_database, kRegtPg))
+        archived.insert(field.Name.toLower());
+    QStringList common;
+    for (const kyx::db::FieldDef& field : kyx::db::TableColumns(m_session, m_database, kRegt)) {
+        if (archived.contains(field.Name.toLower()))
+            common << quoted(field.Name);
+    }
+    const QString finished = QStringLiteral("SELECT %1 FROM Regt WHERE ") + moved;
+    // The archive's row of the same control number is replaced by the finished registration.
+    m_session.ExecSQL(QStringLiteral("DELETE FROM RegtPg WHERE Control IN (%1)").arg(finished.arg(QStringLiteral("Control"))),
+                      day, m_database);
+    // An archive row whose id a finished registration holds takes a new id above every id in play
+    // (ids are unique over both tables, as new registrations draw theirs).
+    for (;;) {
+        const QVariant clash = m_session.SelectValue(
+            QStringLiteral("SELECT min(ID) FROM RegtPg WHERE ID IN (%1)").arg(finished.arg(QStringLiteral("ID"))), day,
+            m_database);
+        if (clash.isNull())
+            break;
+        m_session.ExecSQL(QStringLiteral("UPDATE RegtPg SET ID = (SELECT max(m) FROM (SELECT max(ID) AS m FROM RegtPg "
+                                         "UNION ALL SELECT max(ID) FROM Regt)) + 1 WHERE ID = ?"),
+                          {clash}, m_database);
+    }
+    const QString columns = common.join(QStringLiteral(", "));
+    const int copied = m_session.ExecSQL(QStringLiteral("INSERT INTO RegtPg (%1) SELECT %1 FROM Regt WHERE ").arg(columns) +
+                                             moved,
+                                         day, m_database);
+    const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + moved, day, m_database);
+    if (copied != deleted)
+        throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("Archiving registrations copied %1 rows but deleted %2; nothing was moved.")
+                                   .arg(copied)
+                                   .arg(deleted));
+    transaction.Commit();
+    return copied;
+}
+
+int TDataMaintenance::PurgeRegTPurge(TStationType station, int days, const QDateTime& now)
+{
+    if (!CanUpdate(kRegtPg) || (station != stSingle && station != stTitleClerk && station != stRemoteTC))
+        return 0;
+    Log(mtInformation, QStringLiteral("Purging registration transactions greater than %1 days old from: %2")
+                           .arg(days)
+                           .arg(m_session.Folder(m_database)));
+    const int purged = Purge(kRegtPg, QStringLiteral("DMVDate < ?"), now.date().addDays(-days), mtInformation);
+    if (purged > 0)
+        Log(mtInformation, QString::number(purged) + QStringLiteral(" Registration record(s) purged"));
+    return purged;
+}
+
+int TDataMaintenance::PurgeInquiry(int days, const QDateTime& now, const QString& companyFolder)
+{
+    if (!CanUpdate(kInquiryArch))
+        return 0;
+    Log(mtInformation,
+        QStringLiteral("Purging inquiry records greater than %1 days old) from %2").arg(days).arg(companyFolder));
+    const int purged = Purge(kInquiryArch, QStringLiteral("DMVDate < ?"), now.date().addDays(-days), mtWarning);
+    if (purged > 0)
+        Log(mtInformation, QString::number(purged) + QStringLiteral(" Inquiry record(s) purged"));
+    return purged;
+}
+
+int TDataMaintenance::Purge(const QString& table, const QString& condition, const QDate& limit, TMsgDlgType errorKind)
+{
+    const QList<QVariant> params{limit};
+    try {
+        kyx::db::Transaction transaction(m_session, QStringLiteral("Purge"));
+        const int deleted =
+            m_session.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params, m_database);
+        transaction.Commit();
+        return deleted;
+    } catch (const kyx::db::DbError&) {
+        // Some row refuses: go row by row so that every other row still goes, and no row is tried twice.
+    }
+    QList<qint64> rowids;
+    {
+        kyx::db::Transaction transaction(m_session, QStringLiteral("Purge"));
+        QVariant next = m_session.SelectValue(
+            QStringLiteral("SELECT min(rowid) FROM %1 WHERE %2").arg(table, condition), params, m_database);
+        while (!next.isNull()) {
+            rowids << next.toLongLong();
+            next = m_session.SelectValue(QStringLiteral("SELECT min(rowid) FROM %1 WHERE %2 AND rowid > ?").arg(table, condition),
+                                         {limit, rowids.last()}, m_database);
+        }
+        transaction.Commit();
+    }
+    int deleted = 0;
+    for (const qint64 rowid : std::as_const(rowids)) {
+        try {
+            kyx::db::Transaction transaction(m_session, QStringLiteral("Purge"));
+            deleted += m_session.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table), {rowid}, m_database);
+            transaction.Commit();
+        } catch (const kyx::db::DbError& e) {
+            Log(errorKind, QStringLiteral("Database error: ") + e.message());
+        }
+    }
+    return deleted;
+}

@@ -1,0 +1,279 @@
+// The table operations of the record utilities that change a table's structure: column lengths, column
+// defaults and compacting. A restructure renames the table aside, creates it again with the new columns and
+// its indexes, copies the rows back and drops the old one, all in one transaction: it completes or leaves the
+// table as it was.
+#include "admin/repair/RecUtils.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+
+#include <optional>
+
+using kyx::db::DbError;
+
+namespace
+{
+
+[[noreturn]] void Fail(const QString& text)
+{
+    throw DbError(DbError::Kind::General, text);
+}
+
+// The texts of one operation's refusals.
+struct Refusals {
+    QString mismatch;
+    QString notString;
+    QString notTable;
+    QString notSame;
+};
+
+// Where a table lives: its session, registered database, schema and name as stored.
+struct TableRef {
+    kyx::db::Session* session = nullptr;
+    QString database;
+    QString schema;
+    QString name;
+    QString Qualified() const { return kyx::db::QuoteIdent(schema) + QLatin1Char('.') + kyx::db::QuoteIdent(name); }
+};
+
+TableRef Locate(kyx::db::Table& table)
+{
+    TableRef ref;
+    ref.session = &table.GetSession();
+    const kyx::db::TableName parsed = kyx::db::ParseTableName(table.TableName());
+    QString database = table.DatabaseName();
+    if (!parsed.Macro.isEmpty())
+        database = parsed.Macro == QLatin1String("TBLS")   ? kyx::db::Session::dbTbls
+                   : parsed.Macro == QLatin1String("DATA") ? kyx::db::Session::dbData
+                                                           : kyx::db::Session::dbCompany;
+    else if (!parsed.Folder.isEmpty())
+        database = parsed.Folder;
+    ref.database = ref.session->ResolveDatabase(database);
+    ref.schema = ref.session->Schema(ref.database);
+    kyx::db::Statement probe(*ref.session,
+                             QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
+                                            "COLLATE NOCASE")
+                                 .arg(kyx::db::QuoteIdent(ref.schema)));
+    probe.Bind(1, parsed.Name);
+    ref.name = probe.Step() ? probe.Column(0).toString() : parsed.Name;
+    return ref;
+}
+
+// Every field a string field of one table; the table.
+kyx::db::Table& CheckFields(const QList<kyx::db::Field*>& fields, qsizetype values, const Refusals& texts)
+{
+    if (fields.size() != values)
+        Fail(texts.mismatch);
+    kyx::db::Table* table = nullptr;
+    for (kyx::db::Field* field : fields) {
+        if (field == nullptr || field->DataType() != kyx::db::ftString)
+            Fail(texts.notString);
+        auto* own = dynamic_cast<kyx::db::Table*>(&field->DataSet());
+        if (own == nullptr)
+            Fail(texts.notTable);
+        if (table != nullptr && own != table)
+            Fail(texts.notSame);
+        table = own;
+    }
+    if (table == nullptr)
+        Fail(texts.mismatch);
+    return *table;
+}
+
+// A stored default as the clerk wrote it: SQLite keeps the literal's SQL text ('ab''c').
+QString UnquoteDefault(const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    QString text = stored.toString();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        text = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return text;
+}
+
+// Column name (lower case) -> default value, for the columns that have one.
+QHash<QString, QString> ReadDefaults(const TableRef& t)
+{
+    kyx::db::Statement columns(*t.session, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) "
+                                                          "WHERE hidden = 0"));
+    columns.Bind(1, t.name);
+    columns.Bind(2, t.schema);
+    QHash<QString, QString> defaults;
+    while (columns.Step())
+        if (!columns.ColumnIsNull(1))
+            defaults.insert(columns.Column(0).toString().toLower(), UnquoteDefault(columns.Column(1)));
+    return defaults;
+}
+
+// The CREATE TABLE statement with each column's default written after its declaration.
+QString WithDefaults(QString create, const kyx::db::FieldDefList& fields, const QHash<QString, QString>& defaults)
+{
+    qsizetype from = create.indexOf(QLatin1Char('('));
+    for (const kyx::db::FieldDef& f : fields) {
+        const QString column = kyx::db::QuoteIdent(f.Name) + QLatin1Char(' ') + kyx::db::ColumnDeclaration(f);
+        const qsizetype at = create.indexOf(column, from);
+        from = at + column.size();
+        const auto value = defaults.constFind(f.Name.toLower());
+        if (at < 0 || value == defaults.cend() || value->isEmpty())
+            continue;
+        const QString clause = QStringLiteral(" DEFAULT ") + kyx::db::QuoteLiteral(*value);
+        create.insert(from, clause);
+        from += clause.size();
+    }
+    return create;
+}
+
+// New lengths (by lower-case name) and defaults (by lower-case name; empty drops one) of a table's columns.
+struct Change {
+    QHash<QString, int> lengths;
+    QHash<QString, QString> defaults;
+};
+
+void Exec(const TableRef& t, const QString& sql)
+{
+    kyx::db::Statement(*t.session, sql, t.name).Exec();
+}
+
+void RefuseCut(const TableRef& t, const kyx::db::FieldDef& f, int length)
+{
+    kyx::db::Statement longer(*t.session, QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > ?1")
+                                              .arg(t.Qualified(), kyx::db::QuoteIdent(f.Name)));
+    longer.Bind(1, length);
+    if (longer.Step() && longer.ColumnInt64(0) > 0)
+        Fail(QStringLiteral("%1 stored values of %2 are longer than %3 characters")
+                 .arg(longer.ColumnInt64(0))
+                 .arg(f.Name)
+                 .arg(length));
+}
+
+void Restructure(const TableRef& t, const Change& change)
+{
+    kyx::db::Session& session = *t.session;
+    kyx::db::FieldDefList fields = kyx::db::TableColumns(session, t.database, t.name);
+    const kyx::db::IndexDefList indexes = kyx::db::TableIndexes(session, t.database, t.name);
+    QHash<QString, QString> defaults = ReadDefaults(t);
+    for (auto it = change.defaults.cbegin(); it != change.defaults.cend(); ++it)
+        defaults.insert(it.key(), it.value());
+    kyx::db::Transaction tx(session, t.name);
+    QStringList columns;
+    for (kyx::db::FieldDef& f : fields) {
+        columns << kyx::db::QuoteIdent(f.Name);
+        const auto length = change.lengths.constFind(f.Name.toLower());
+        if (length == change.lengths.cend())
+            continue;
+        if (*length < f.Size)
+            RefuseCut(t, f, *length);
+        f.Size = *length;
+    }
+    QStringList create = kyx::db::CreateTableStatements(t.schema, t.name, fields, indexes);
+    create.first() = WithDefaults(create.first(), fields, defaults);
+    const QString aside = t.name + QStringLiteral("$restructure");
+    kyx::db::RenameTable(session, t.database, t.name, aside);
+    for (const QString& sql : create)
+        Exec(t, sql);
+    const QString list = columns.join(QLatin1Char(','));
+    Exec(t, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%4")
+                .arg(t.Qualified(), list, kyx::db::QuoteIdent(t.schema), kyx::db::QuoteIdent(aside)));
+    kyx::db::DropTable(session, t.database, aside);
+    tx.Commit();
+}
+
+// Closes the table for the duration of the work and re-opens it afterwards when it was open, also on failure.
+class ClosedWhileWorking
+{
+public:
+    explicit ClosedWhileWorking(kyx::db::Table& table) : m_table(table), m_wasOpen(table.Active()) { m_table.Close(); }
+    ~ClosedWhileWorking()
+    {
+        if (!m_wasOpen)
+            return;
+        try {
+            m_table.Open();
+        } catch (const std::exception&) { // the work's own outcome is the one to report
+        }
+    }
+
+private:
+    kyx::db::Table& m_table;
+    bool m_wasOpen;
+};
+
+void RunRestructure(kyx::db::Table& table, const Change& change, const QString& notChanged)
+{
+    try {
+        const TableRef ref = Locate(table);
+        ClosedWhileWorking closed(table);
+        Restructure(ref, change);
+    } catch (const std::exception& e) {
+        Fail(QStringLiteral("BDE Error: %1 %2").arg(QString::fromUtf8(e.what()), notChanged));
+    }
+}
+
+} // namespace
+
+void TRecUtils::ChangeStringFieldLength(const QList<kyx::db::Field*>& fields, const QList<int>& newLen)
+{
+    kyx::db::Table& table =
+        CheckFields(fields, newLen.size(),
+                    {QStringLiteral("Array size mismatch between 'field' and 'newLen'"),
+                     QStringLiteral("Can only change length of a string field"),
+                     QStringLiteral("Can only change length of fields in a TTable"),
+                     QStringLiteral("Can only change length of fields from the same dataset")});
+    Change change;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (newLen[i] < 1)
+            Fail(QStringLiteral("BDE Error: Invalid length %1 String field length not changed").arg(newLen[i]));
+        change.lengths.insert(fields[i]->FieldName().toLower(), newLen[i]);
+    }
+    RunRestructure(table, change, QStringLiteral("String field length not changed"));
+}
+
+void TRecUtils::SetStringFieldDefault(const QList<kyx::db::Field*>& fields, const QStringList& newVal)
+{
+    kyx::db::Table& table =
+        CheckFields(fields, newVal.size(),
+                    {QStringLiteral("Array size mismatch between 'field' and 'newVal'"),
+                     QStringLiteral("Can only change field defaults for a string field"),
+                     QStringLiteral("Can only change field defaults for fields of a TTable"),
+                     QStringLiteral("Can only change field defaults for fields from the same dataset")});
+    Change change;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        change.defaults.insert(fields[i]->FieldName().toLower(), newVal[i]);
+    RunRestructure(table, change, QStringLiteral("Field defaults not changed"));
+}
+
+QString TRecUtils::GetStringFieldDefault(const kyx::db::Field& field)
+{
+    if (field.DataType() != kyx::db::ftString)
+        Fail(QStringLiteral("Can only get field defaults for a string field"));
+    auto* table = dynamic_cast<kyx::db::Table*>(&field.DataSet());
+    if (table == nullptr)
+        Fail(QStringLiteral("Can only get field defaults for fields of a TTable"));
+    try {
+        return ReadDefaults(Locate(*table)).value(field.FieldName().toLower());
+    } catch (const std::exception& e) {
+        Fail(QStringLiteral("BDE Error: %1 Field defaults not changed").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TRecUtils::CompactTable(kyx::db::Table& table)
+{
+    try {
+        const TableRef ref = Locate(table);
+        ClosedWhileWorking closed(table);
+        // A data folder is one database file; compacting it rebuilds the file without the free pages that
+        // deleted records left, this table's among them.
+        Exec(ref, QStringLiteral("VACUUM %1").arg(kyx::db::QuoteIdent(ref.schema)));
+    } catch (const std::exception& e) {
+        Fail(QStringLiteral("BDE Error: %1 Table not compacted").arg(QString::fromUtf8(e.what())));
+    }
+}

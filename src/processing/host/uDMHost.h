@@ -1,0 +1,111 @@
+#pragma once
+// The one holder of the session with the state host: it opens a session for a company, exchanges one record
+// at a time (built from a dataset row or a name=value list with the record codec, the answer written back into
+// the same kind of target) and closes the session.
+//
+// An answer changes its target only as a whole: it is parsed aside, checked (a record of the kind sent, long
+// enough to carry its result code, for the control number sent), and only then written into the row or list,
+// without running the event loop in between, so the clerk cannot move or close the row under the write. Any
+// failure leaves the target as it was, gives a TVantrelReturn other than vtGoodPacket, writes a line to the
+// error log and describes the failure in ErrMsg. The dataset form also tells the clerk in an attended session
+// (its callers show nothing for a failed exchange); the list form leaves that to its callers, which show ErrMsg.
+//
+// When the host accepted a record but its answer cannot be written into the row (the company database stays
+// locked, the post is refused), the row is restored, the failure is logged, the control number is queued for
+// recovery (Recover.txt of the company folder), the clerk is told, and the dataset's error passes to the caller.
+#include "framework/cDataModule.h"
+#include "platform/ui/MsgDlgTypes.h"
+#include "platform/vantrel/Vantrel.h"
+#include "processing/codec/CParse.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kyx::db
+{
+class Dataset;
+}
+
+class TdmHost : public TDataModule
+{
+public:
+    // Where failures are reported; by default the application's error log and its message box.
+    using TErrorLog = std::function<void(const QString& message, const QString& location)>;
+    using TClerkMessage = std::function<void(const QString& message)>;
+    // The folder of the current company (where its recovery list lives); empty when there is none.
+    using TCompanyFolder = std::function<QString()>;
+
+    // library: the host library to use; by default the process-wide one, configured from the workstation
+    // settings. Tells the library the current company and the product version.
+    explicit TdmHost(kyx::Vantrel* library = nullptr, QObject* parent = nullptr);
+    ~TdmHost() override;
+
+    // Opens a session. The company is named to the host on the first attended open and whenever it changes;
+    // an unattended open never names it. On failure InTransmit is cleared and the error log has a line.
+    kyx::TVantrelReturn InitCommSession(const QString& CompanyCode, kyx::TSessionMode SessMode);
+    // Builds the record of SendTbl's current row with the layout of SendRec, exchanges it and writes the answer
+    // (layout of RcvRec) into RcvTbl's current row when RcvTbl is SendTbl, else into a row appended to it, and
+    // posts that row. vtErrorPacket: ErrMsg holds the host's error text (or says that a registration answer is
+    // an inquiry record). Errors of the dataset while the answer is written pass to the caller, the row as before.
+    kyx::TVantrelReturn SendRecord(QString& ErrMsg, kyx::db::Dataset* SendTbl, kyx::db::Dataset* RcvTbl,
+                                   kyx::TRecordType SendRec, kyx::TRecordType RcvRec);
+    // The same for name=value lists: the answer's values replace those of RcvTbl. kinds: the lists stand for a
+    // row whose typed columns they hold in canonical text. sentBack (with a good answer): RcvTbl as it was, with
+    // the record that went out read back into it by the receiving layout, so that a caller can tell the values
+    // the host changed from those it repeated.
+    kyx::TVantrelReturn SendRecord(QString& ErrMsg, QStringList& SendTbl, QStringList& RcvTbl, kyx::TRecordType SendRec,
+                                   kyx::TRecordType RcvRec, const kyx::TFieldKinds* kinds = nullptr,
+                                   QStringList* sentBack = nullptr);
+    void CloseCommSession();
+    // The company of later exchanges (first 8 characters), without opening anything.
+    void ResetCommCompanyCode(const QString& CompanyCode);
+
+    bool InTransmit() const { return FInTransmit; }
+    // Whether a clerk is present for the session last opened: an unattended one (the daily pass) must never
+    // wait on a message box.
+    bool Attended() const { return m_attended; }
+    const QString& CompCode() const { return FCompCode; }
+    kyx::Vantrel& Library() const { return *m_library; }
+
+    void SetErrorLog(TErrorLog log) { m_errorLog = std::move(log); }
+    void SetClerkMessage(TClerkMessage show) { m_clerkMessage = std::move(show); }
+    void SetCompanyFolder(TCompanyFolder folder) { m_companyFolder = std::move(folder); }
+
+    // The library settings the workstation names (host address and port).
+    static kyx::VantrelConfig ConfigFromSettings();
+
+private:
+    // Builds, sends and receives; false with result and ErrMsg set when there is no usable answer text.
+    bool exchange(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
+                  kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg, kyx::TVantrelReturn& result,
+                  bool tellClerk);
+    kyx::TVantrelReturn writeIntoRow(kyx::TParse& codec, const QString& sent, const QString& answer,
+                                     kyx::db::Dataset& sendTbl, kyx::db::Dataset& rcvTbl, kyx::TRecordType sendRec,
+                                     kyx::TRecordType rcvRec, QString& ErrMsg);
+    void prepareCodec(kyx::TParse& codec, bool tellClerk) const;
+    // Why the answer cannot be written into a target built from source (empty: it can).
+    QString answerProblem(const QString& sent, const QString& answer, const kyx::IRecordFields& source,
+                          const kyx::IRecordFields& parsed, kyx::TRecordType sendRec, kyx::TRecordType rcvRec) const;
+    kyx::TVantrelReturn fail(kyx::TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk);
+    void showClerk(TMsgDlgType type, const QString& message) const;
+    // The host accepted the record but its answer could not be written: log, queue, tell.
+    void writeBackFailed(const QString& reason, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
+                         QString& ErrMsg);
+    QString companyFolder() const;
+    void logError(const QString& message) const;
+
+    kyx::Vantrel* m_library;
+    QString FCompCode;
+    bool FInTransmit = false;
+    bool m_attended = true;
+    TErrorLog m_errorLog;
+    TClerkMessage m_clerkMessage;
+    TCompanyFolder m_companyFolder;
+};
+
+// Adds a control number to the recovery list (Recover.txt: one number per line, CR LF, no number twice) of
+// the company folder. False with error set when the list cannot be read or written; the old list stays.
+bool QueueForRecovery(const QString& companyFolder, const QString& control, QString& error);
+
+extern TdmHost* dmHost;

@@ -1,0 +1,241 @@
+#include "processing/records/udmProcess.h"
+
+#include "Lib/ddv/uDMDDV.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cKyxTypes.h"
+#include "platform/db/Session.h"
+#include "processing/lookups/udmProcessImported.h"
+#include "processing/lookups/udmProcessLookups.h"
+
+using namespace kyx;
+using db::Session;
+
+TdmProcess* dmProcess = nullptr;
+
+const QStringList& AllFields()
+{
+    return CDVOwnerEncryptFields();
+}
+
+TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent)
+{
+    dmProcess = this;
+    CreateTables(session);
+    CreateQueries(session);
+    SetUpEngines();
+    if (dmDDV != nullptr)
+        dmDDV->FixDataModule(this);
+    KeepFeesInSynch = false;
+    AssignFieldNameGlobals();
+    FCheckingControl = false;
+    FCheckingOwnerName = false;
+    NameString = [](db::Dataset& d) { return GetNameString(d); };
+    // A new row's first status and deal-kind columns come from its deal type.
+    GetDealInfo = [](db::Dataset& d) { ::GetDealInfo(d); };
+    CompanyDMVCode = [] {
+        return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
+                   ? CustomKYXApplication->Company()->DMVCode()
+                   : QString();
+    };
+    LoadSilentCodes();
+}
+
+TdmProcess::~TdmProcess()
+{
+    for (db::Dataset* d : {static_cast<db::Dataset*>(tblRegT.get()), static_cast<db::Dataset*>(tblInq.get()),
+                           static_cast<db::Dataset*>(qryRegtList.get()), static_cast<db::Dataset*>(qryInqList.get())})
+        d->Close();
+    if (dmProcess == this)
+        dmProcess = nullptr;
+    if (dmDDV != nullptr)
+        dmDDV->IsInTransitAndOutOfCountry = nullptr;
+}
+
+void TdmProcess::CreateTables(Session* session)
+{
+    TCDVEncBase* encryptor = dmDataDictionary != nullptr ? dmDataDictionary->cebDMD : nullptr;
+    auto validated = [&](const QString& table) {
+        auto t = std::make_unique<TCDVTable>(session, Session::dbCompany, table);
+        t->SetEncryptFields(AllFields());
+        t->SetEncBase(encryptor);
+        t->AfterPost = [this](db::Dataset& d) { DBIPostChanges(d); };
+        return t;
+    };
+    auto plain = [&](const QString& database, const QString& table) {
+        auto t = std::make_unique<db::Table>(session, database, table);
+        t->AfterPost = [this](db::Dataset& d) { DBIPostChanges(d); };
+        return t;
+    };
+    tblRegT = validated(QStringLiteral("Regt.DB"));
+    tblRegT->SetName(QStringLiteral("tblRegT"));
+    tblRegT->BeforePost = [this](db::Dataset& d) { tblRegtBeforePost(d); };
+    tblRegT->OnCalcFields = [this](db::Dataset& d) { tblRegTCalcFields(d); };
+    // The fields are made anew at every open; their edit masks with them (every ZIP field's).
+    tblRegT->AfterOpen = [](db::Dataset& d) { TdmDDV::FixDynamicFieldDefs(d); };
+    tblRegT->AddCalcField(QStringLiteral("cGrandTotal"), db::ftCurrency);
+    tblRegT->AddCalcField(QStringLiteral("cNetPrice"), db::ftCurrency);
+    for (const char* name : {"Own2MID", "Own1MID", "Lessee1MID", "Lessee2MID"})
+        tblRegT->AddCalcField(QString::fromLatin1(name), db::ftString, 4);
+    for (const char* name : {"Own1POA", "Own2POA", "Lesse1POA", "Lesse2POA"})
+        tblRegT->AddCalcField(QString::fromLatin1(name), db::ftString, 10);
+    tblRegtPg = validated(QStringLiteral("RegtPg.db"));
+    tblRegtPg->SetName(QStringLiteral("tblRegtPg"));
+    tblInq = validated(QStringLiteral("Inquiry.db"));
+    tblInq->SetEncryptFields({});
+    tblInq->SetName(QStringLiteral("tblInq"));
+    tblInq->BeforePost = [this](db::Dataset& d) { tblInqBeforePost(d); };
+    tblRegtComm = plain(Session::dbCompany, QStringLiteral("RegtComm.db"));
+    tblInqArc = plain(Session::dbCompany, QStringLiteral("InquiryArch.db"));
+    tblDLDV = std::make_unique<db::Table>(session, Session::dbCompany, QStringLiteral("Inquiry.db"));
+    tblMake = std::make_unique<db::Table>(session, Session::dbTbls, QStringLiteral("Make.db"));
+    tblBody = std::make_unique<db::Table>(session, Session::dbTbls, QStringLiteral("Body.db"));
+    for (db::Dataset* d : {static_cast<db::Dataset*>(tblRegT.get()), static_cast<db::Dataset*>(tblRegtPg.get()),
+                           static_cast<db::Dataset*>(tblRegtComm.get()), static_cast<db::Dataset*>(tblInq.get()),
+                           static_cast<db::Dataset*>(tblInqArc.get()), static_cast<db::Dataset*>(tblDLDV.get()),
+                           static_cast<db::Dataset*>(tblMake.get()), static_cast<db::Dataset*>(tblBody.get())})
+        AddDataset(d);
+}
+
+void TdmProcess::CreateQueries(Session* session)
+{
+    auto filter = [this](db::Dataset& d, bool& accept) { qryRegtListFilterRecord(d, accept); };
+    auto validated = [&](const QString& name) {
+        auto q = std::make_unique<TCDVQuery>(session, Session::dbCompany, QStringLiteral("select * from \"Regt.db\""));
+        q->SetName(name);
+        q->SetCachedUpdates(true);
+        q->SetRequestLive(true);
+        q->SetEncryptFields(AllFields());
+        q->SetEncBase(tblRegT->EncBase());
+        q->OnFilterRecord = filter;
+        return q;
+    };
+    qryRegtList = validated(QStringLiteral("qryRegtList"));
+    qryRegT = validated(QStringLiteral("qryRegT"));
+    qryInqList = std::make_unique<db::Query>(session, Session::dbCompany, QStringLiteral("select * from Inquiry.DB"));
+    qryInqList->SetName(QStringLiteral("qryInqList"));
+    qryInqList->SetCachedUpdates(true);
+    qryInqList->OnFilterRecord = filter;
+    qryDefault = std::make_unique<db::Query>(session, Session::dbCompany,
+                                             QStringLiteral("SELECT * FROM DEFAULTS WHERE DefaultName = :Name"));
+    qryDefaultList = std::make_unique<db::Query>(
+        session, Session::dbCompany, QStringLiteral("SELECT DefaultName, ID FROM DEFAULTS Order BY DefaultName"));
+    BaseQuery = std::make_unique<db::Query>(session, Session::dbData);
+    for (db::Dataset* d : {static_cast<db::Dataset*>(qryRegtList.get()), static_cast<db::Dataset*>(qryInqList.get()),
+                           static_cast<db::Dataset*>(qryRegT.get()), static_cast<db::Dataset*>(qryDefault.get()),
+                           static_cast<db::Dataset*>(qryDefaultList.get()), static_cast<db::Dataset*>(BaseQuery.get()),
+                           static_cast<db::Dataset*>(&qryRegtCtrlNumber()),
+                           static_cast<db::Dataset*>(&qryInqCtrlNumber())})
+        AddDataset(d);
+}
+
+void TdmProcess::SetUpEngines()
+{
+    auto setUp = [](TCDV& engine, const QString& hints) {
+        if (dmDDV != nullptr) {
+            engine.SetCDVScheme(&dmDDV->CDVScheme);
+            engine.SetComboList(&dmDDV->CDVComboItems);
+        }
+        engine.SetValidateOnActive(true);
+        engine.SetReadOnly(false);
+        engine.SetSilentMode(false);
+        engine.SetUIMode(false);
+        engine.SetHintSet(hints);
+        engine.SetActivityReport(false);
+        engine.SetOverrideVIN(false);
+        engine.SetOverrideZIP(true);
+    };
+    setUp(ddvRegT, QStringLiteral("frmRegtEntry HINTS"));
+    setUp(ddvInq, QStringLiteral("frmInquEntry HINTS"));
+    ddvRegT.setObjectName(QStringLiteral("ddvRegT"));
+    ddvInq.setObjectName(QStringLiteral("ddvInq"));
+    ddvRegT.SetTable(tblRegT->CDVDataSet());
+    ddvInq.SetTable(tblInq->CDVDataSet());
+    ddvRegT.OnRecordValidationReport = [this](TCDV* engine, ICDVDataSet* ds, int fails) {
+        if (ds != nullptr)
+            RegtValidationReport(*tblRegT, fails, engine);
+    };
+    ddvInq.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
+        if (ds != nullptr)
+            InqValidationReport(*tblInq, fails);
+    };
+    ddvRegT.OnMapTranslate = [this](TCDV*, const QString& map, QString& value) {
+        value = RegTMapTranslate(map, value);
+    };
+    WireExplosions();
+}
+
+void TdmProcess::AssignFieldNameGlobals()
+{
+    RegtControlFldName = QStringLiteral("Control");
+    InqControlFldName = QStringLiteral("Reference");
+    RegtStatusFldName = QStringLiteral("TransactionStatus");
+    InqStatusFldName = QStringLiteral("BatchSeq");
+    RegtStatusDescFldName = QStringLiteral("TransStatDesc");
+    InqStatusDescFldName = QStringLiteral("XOQRef");
+    RegtTransFldName = QStringLiteral("TransType");
+    InqTransFldName = QStringLiteral("TranType");
+    RegtTransStatFldName = QStringLiteral("TransStat");
+    InqTransStatFldName = QStringLiteral("Status");
+    PlateTagCodeFldName = QStringLiteral("PlateTagCode");
+}
+
+// ---- services ----
+
+QString TdmProcess::GetTransactionStatusString(const QString& Status)
+{
+    if (Status.isEmpty())
+        return QStringLiteral("Undetermined");
+    // The texts lists and reports show; the reserved letter V has none.
+    static constexpr TTransStatus shown[] = {IS_EPENDING, IS_ENTRY, IS_RENTRY, IS_IPEND, IS_RPEND,
+                                             IS_PEND,     IS_READY, IS_COMPLETE, IS_BACKOUT};
+    for (const TTransStatus& s : shown) {
+        if (s.Letter == Status[0])
+            return s.TextString();
+    }
+    return QStringLiteral("Unknown");
+}
+
+QString TdmProcess::GetTagCodeString(const QString& TagCode) const
+{
+    if (dmDDV == nullptr)
+        return {};
+    return dmDDV->CDVComboItems.GetDescription(QStringLiteral("TRANSTYPES"), TagCode);
+}
+
+bool TdmProcess::ControlExists(const QString& aControl)
+{
+    if (aControl.isEmpty())
+        return false;
+    // Over the registrations and the processed ones: a control number is unique over both.
+    db::Query& query = qryRegtCtrlNumber();
+    query.Close();
+    query.ParamByName(QStringLiteral("Control"))->SetAsString(aControl);
+    query.Open();
+    const bool found = !query.IsEmpty();
+    query.Close();
+    return found;
+}
+
+bool TdmProcess::qryListRefresh(db::Dataset* aDataSet, const QString& aControl, bool isWID)
+{
+    if (aDataSet == nullptr)
+        return false;
+    aDataSet->DisableControls();
+    bool result = true;
+    try {
+        const QString key = isWID ? QStringLiteral("Certificate") : RegtControlFldName;
+        const bool filtered = aDataSet->Filtered();
+        aDataSet->Close();
+        aDataSet->Open();
+        aDataSet->SetFiltered(filtered);
+        if (!aControl.isEmpty())
+            result = aDataSet->Locate(aDataSet->FindField(key) != nullptr ? key : InqControlFldName, aControl);
+    } catch (...) {
+        aDataSet->EnableControls();
+        throw;
+    }
+    aDataSet->EnableControls();
+    return result;
+}

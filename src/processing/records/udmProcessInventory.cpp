@@ -1,0 +1,266 @@
+#include "processing/records/udmProcessInventory.h"
+
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/db/Dataset.h"
+#include "platform/text/SafeFile.h"
+#include "processing/codec/DatasetFields.h"
+#include "processing/host/ProcessContext.h"
+#include "processing/codec/RecordFields.h"
+#include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+using namespace kyx;
+
+namespace
+{
+
+QString text(db::Dataset& row, const char* name)
+{
+    const db::Field* field = row.FindField(QString::fromLatin1(name));
+    return field != nullptr ? field->AsString() : QString();
+}
+
+QString joined(std::initializer_list<QString> parts)
+{
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    return kept.join(u' ');
+}
+
+const char* const kLeaseNames[] = {"LeaseFirstName", "LeaseMiddleName", "LeaseName",
+                                   "Lease2FirstName", "Lease2MiddleName", "Lease2Name"};
+const char* const kOwnerNames[] = {"Own1FirstName", "OwnA1MiddleName", "Own1LastName",
+                                   "Own2FirstName", "OwnA2MiddleName", "Own2LastName"};
+
+// The kinds (person or company) of the two names, which the state's names bring along.
+const char* const kLeaseNameTypes[] = {"LeaseNameType", "Lease2NameType"};
+const char* const kOwnerNameTypes[] = {"Own1Type", "Own2Type"};
+
+bool isLease(db::Dataset& row)
+{
+    return text(row, "Own1Type") == u"L";
+}
+
+const char* const* namesOf(db::Dataset& row)
+{
+    return isLease(row) ? kLeaseNames : kOwnerNames;
+}
+
+QString editText(db::Dataset& row, const char* name)
+{
+    return TDatasetFields(row).editText(QString::fromLatin1(name));
+}
+
+// Sets a value of the row as it was before the send; an empty value stays as a line, so that the restore
+// empties the field rather than leaving whatever it then holds.
+void keepInPreBuf(QStringList& preBuf, const QString& name, const QString& value)
+{
+    const QString line = name + u'=' + value;
+    for (QString& existing : preBuf) {
+        const qsizetype eq = existing.indexOf(u'=');
+        if (eq >= 0 && sameFieldName(QStringView(existing).left(eq), name)) {
+            existing = line;
+            return;
+        }
+    }
+    preBuf << line;
+}
+
+// A plate list is offered for these deal codes (and for an in-transit deal that already has a plate).
+bool offersPlates(const QString& code, const QString& plate)
+{
+    static const QStringList codes = QStringLiteral("N,T,W,TO,WO,TS,GT,GW,TR,TX,WX,WR,DR,DW,GN,GR,GX,GE,GP")
+                                         .split(u',');
+    return codes.contains(code) || (code == u"NR" && !plate.isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+TInventoryDialogs& registeredDialogs()
+{
+    static TInventoryDialogs dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+void SetInventoryDialogs(const TInventoryDialogs& dialogs)
+{
+    registeredDialogs() = dialogs;
+}
+
+const TInventoryDialogs& InventoryDialogs()
+{
+    return registeredDialogs();
+}
+
+namespace InventoryRules
+{
+
+bool PlateChoiceEnabled(const QString& plateTagCode, bool hasEntries)
+{
+    static const QStringList kept = QStringLiteral("O,TO,WO,TS,W,T,S,GT,GW").split(u',');
+    return !kept.contains(plateTagCode) && hasEntries;
+}
+
+bool AcceptEnabled(const TChoice& plate, const TChoice& sticker, const TChoice& wsticker, bool stickersUsed)
+{
+    auto filled = [](const TChoice& c) { return !c.enabled || !c.text.isEmpty(); };
+    return filled(plate) && (!stickersUsed || filled(sticker)) && filled(wsticker);
+}
+
+bool AcceptsAtOnce(const QString& plateTagCode)
+{
+    static const QStringList codes = QStringLiteral("L,PA,PM,PK,PE,T").split(u',');
+    return codes.contains(plateTagCode);
+}
+
+bool StickerNotOffered(bool stickersUsed, const QStringList& stickers, const QString& typed)
+{
+    return stickersUsed && stickers.size() > 1 && !stickers.contains(typed);
+}
+
+QString PromptText(const QString& item)
+{
+    return item.isEmpty() ? QStringLiteral("N/A") : item;
+}
+
+} // namespace InventoryRules
+
+QStringList ParseInventoryList(const QByteArray& bytes)
+{
+    QStringList items;
+    QString rest = QString::fromLatin1(bytes);
+    for (qsizetype at = rest.indexOf(u':'); at >= 0; at = rest.indexOf(u':')) {
+        items << rest.left(at);
+        rest = rest.mid(at + 1);
+    }
+    return items;
+}
+
+bool LoadInvReserve(const QString& Location, const QString& InvType, const QString& InvStatus, QStringList& InvItems)
+{
+    if (dmHost == nullptr)
+        return false;
+    // A private file in the user's temporary folder: the program folder may be read-only, and two clerks must
+    // not read each other's list.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kyxinv-XXXXXX.tmp"));
+    if (!file.open())
+        return false;
+    file.close();
+    if (!dmHost->Library().VantrelGetInventoryToFile(Location.left(255), InvType.left(255), InvStatus.left(255),
+                                                     file.fileName()))
+        return false;
+    QByteArray bytes;
+    QString error;
+    if (!ReadTextFileBytes(file.fileName(), &bytes, &error))
+        return false;
+    InvItems << ParseInventoryList(bytes);
+    return true;
+}
+
+int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, const TInventoryDialogs& dialogs)
+{
+    // The names as entered (before the send) and as the state's answer has them.
+    QStringList before = preBuf;
+    TNameValueFields entered(before);
+    const char* const* names = namesOf(row);
+    auto enteredName = [&](int first) {
+        return joined({entered.text(QString::fromLatin1(names[first])), entered.text(QString::fromLatin1(names[first + 1])),
+                       entered.text(QString::fromLatin1(names[first + 2]))});
+    };
+    auto stateName = [&](int first) {
+        return joined({editText(row, kOwnerNames[first]), editText(row, kOwnerNames[first + 1]),
+                       editText(row, kOwnerNames[first + 2])});
+    };
+    const TNameChoice choice{enteredName(0), enteredName(3), stateName(0), stateName(3)};
+    bool takeState = false;
+    if (text(row, "TransStat").startsWith(u'4') && dialogs.NameChange) {
+        const int answer = dialogs.NameChange(choice, takeState);
+        if (answer != 1)
+            return answer;
+    }
+    const bool stateNames = takeState || text(row, "VehColor") == u"RO";
+
+    TInventoryOffer offer;
+    offer.Control = text(row, "Control");
+    offer.PlateTagCode = text(row, "PlateTagCode");
+    offer.DealType = process.GetTagCodeString(offer.PlateTagCode);
+    offer.VehicleClass = text(row, "VehicleClass");
+    offer.FeesEditable = process.IsFeeChange();
+    process.AddNMVTIS(offer.Nmvtis, row);
+    offer.Row = &row;
+    offer.Engine = &process.ddvRegT;
+    offer.OwnerName = stateNames ? choice.State1 : choice.Entered1;
+    offer.CoOwnerName = stateNames ? choice.State2 : choice.Entered2;
+    offer.OwnerAddress = editText(row, "OwnAddress1");
+    offer.LienHolder = text(row, "Lien1LastName");
+    offer.Plate = text(row, "Plate");
+    const bool stickers = !TdmProcess::IsStickerEffective();
+    offer.StickersUsed = stickers;
+    offer.Sticker = stickers ? text(row, "Sticker") : QString();
+    offer.WSticker = text(row, "UnSticker");
+    const QString code = text(row, "PlateTagCode");
+    if (offersPlates(code, offer.Plate)) {
+        offer.PlateShown = true;
+        if (code == u"DR" && text(row, "VehRecallInd") != u"1" && text(row, "VehRecallInd") != u"5") {
+            offer.Plate = text(row, "RepPlate");
+        } else {
+            const QString first = !offer.Plate.isEmpty() ? offer.Plate : text(row, "RepPlate");
+            if (!first.isEmpty())
+                offer.Plates << first;
+            if (!LoadInvReserve(processing::terminalId(), text(row, "PlateType"), QStringLiteral("V"), offer.Plates))
+                offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
+        }
+    }
+    if (stickers && code != u"TR" && !offer.Sticker.isEmpty()) {
+        offer.StickerShown = true;
+        offer.Stickers << offer.Sticker;
+        const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
+        const QString type = exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString();
+        if (!LoadInvReserve(processing::terminalId(), type, QStringLiteral("V"), offer.Stickers))
+            offer.Notes << QStringLiteral("Unable to retrieve list of available stickers");
+    }
+    if (!offer.WSticker.isEmpty()) {
+        offer.WStickerShown = true;
+        offer.WStickers << offer.WSticker;
+        const QString type = u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); });
+        if (!LoadInvReserve(processing::terminalId(), type, QStringLiteral("V"), offer.WStickers))
+            offer.Notes << QStringLiteral("Unable to retrieve list of available weight stickers");
+    }
+    process.SuspendCDV(false);
+    const int answer = dialogs.Confirm ? dialogs.Confirm(offer) : 2;
+    process.SuspendCDV(true);
+    if (answer != 1)
+        return answer;
+
+    row.Edit();
+    TDatasetFields fields(row);
+    fields.setText(QStringLiteral("Plate"), offer.Plate);
+    if (stickers)
+        fields.setText(QStringLiteral("Sticker"), offer.Sticker);
+    fields.setText(QStringLiteral("UnSticker"), offer.WSticker);
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QString::fromLatin1(names[i]);
+        if (takeState) // the restore after the preliminary step keeps the state's names
+            keepInPreBuf(preBuf, name, fields.editText(name));
+        else
+            fields.setEditText(name, entered.text(name));
+    }
+    if (takeState) {
+        // A name the state holds as a company's must not go back to being a person's, nor the reverse.
+        for (const char* type : isLease(row) ? kLeaseNameTypes : kOwnerNameTypes)
+            keepInPreBuf(preBuf, QString::fromLatin1(type), fields.text(QString::fromLatin1(type)));
+    }
+    row.Post();
+    return answer;
+}

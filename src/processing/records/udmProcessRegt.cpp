@@ -1,0 +1,380 @@
+#include "processing/records/udmProcessRegt.h"
+
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cCustomKyxApplHelpers.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DialogService.h"
+#include "processing/codec/DatasetFields.h"
+#include "processing/host/ProcessContext.h"
+#include "processing/codec/RecordFields.h"
+#include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
+#include "processing/records/udmProcessInventory.h"
+
+#include <QDate>
+
+using namespace kyx;
+
+namespace
+{
+
+QString text(db::Dataset& row, const char* name)
+{
+    const db::Field* field = row.FindField(QString::fromLatin1(name));
+    return field != nullptr ? field->AsString() : QString();
+}
+
+void set(db::Dataset& row, const char* name, const QString& value)
+{
+    row.FieldByName(QString::fromLatin1(name))->SetAsString(value);
+}
+
+bool isEnciphered(const QString& name)
+{
+    return AllFields().contains(name, Qt::CaseInsensitive);
+}
+
+// The row as it stood, field by field in canonical text (owner fields in clear), so that a restore puts back
+// the same values, not their display texts.
+QStringList savePreBuf(db::Dataset& row)
+{
+    TDatasetFields fields(row);
+    QStringList lines;
+    for (const db::Field* field : row.FieldList()) {
+        if (field->Calculated())
+            continue;
+        const QString name = field->FieldName();
+        lines << name + u'=' + (isEnciphered(name) ? fields.editText(name) : fields.text(name));
+    }
+    return lines;
+}
+
+// Puts the row back as it stood, except the host's messages, packed data and lock mark (and, after a DEFY
+// refusal, the marks it set).
+void loadPreBuf(db::Dataset& row, const QStringList& preBuf, bool defy)
+{
+    const bool ro = text(row, "VehColor") == u"RO";
+    TDatasetFields fields(row);
+    if (row.State() == db::dsBrowse)
+        row.Edit();
+    for (const QString& line : preBuf) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString name = line.left(eq);
+        const QString upper = name.toUpper();
+        if (upper.startsWith(u"MSG") || upper.startsWith(u"SECTION9") || name == u"OwnChg1")
+            continue;
+        if (defy && (upper == u"VEHTRANSMISSIONTYPE" || upper == u"LEASECHG2" || (ro && upper == u"REPPLATETYPE")))
+            continue;
+        const QString value = line.mid(eq + 1);
+        if (isEnciphered(name)) {
+            if (fields.editText(name) != value)
+                fields.setEditText(name, value);
+        } else if (fields.text(name) != value) {
+            fields.setText(name, value);
+        }
+    }
+    row.Post();
+}
+
+const char* const kReserve[] = {"Plate",    "Sticker",           "UnSticker",     "Fee3",      "Fee4",   "Fee5",
+                                "Fee6",     "TransactionStatus", "TransStatDesc", "LeaseChg1", "InsType"};
+
+QStringList saveReserve(db::Dataset& row)
+{
+    QStringList values;
+    for (const char* name : kReserve)
+        values << TDatasetFields(row).text(QString::fromLatin1(name));
+    return values;
+}
+
+void loadReserve(db::Dataset& row, const QStringList& values)
+{
+    row.Edit();
+    for (int i = 0; i < values.size(); ++i)
+        TDatasetFields(row).setText(QString::fromLatin1(kReserve[i]), values[i]);
+    row.Post();
+}
+
+// The weight-class change mark the row would take, worked out without changing the row.
+QString weightClassChange(TdmProcess& process, db::Dataset& row)
+{
+    const bool browsing = row.State() == db::dsBrowse;
+    if (browsing)
+        row.Edit();
+    process.SetWeightClassChange(row);
+    const QString mark = text(row, "InsType");
+    if (browsing)
+        row.Cancel();
+    return mark;
+}
+
+void browse(db::Dataset& row)
+{
+    if (row.State() != db::dsBrowse)
+        row.Post();
+}
+
+} // namespace
+
+TRegtRunHooks StandardRegtRunHooks(TdmProcess& process)
+{
+    TRegtRunHooks hooks;
+    hooks.ConfirmUser = [&process](db::Dataset& row, QStringList& preBuf) {
+        return ConfirmUser(process, row, preBuf, InventoryDialogs());
+    };
+    hooks.Reports = reportService();
+    hooks.UpdateDuplicateTitleUI = [](db::Dataset&, bool show) {
+        if (IRegtEntryHooks* screen = regtEntry())
+            show ? screen->updateDuplicateTitleUI(true, false, false) : screen->updateDuplicateTitleUI(false, false, true);
+    };
+    return hooks;
+}
+
+bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sControl, const QString& sPlateType,
+                 const QString& sPlate, const QString& sSticker, const QString& sWSticker, QStringList& EList)
+{
+    QStringList request;
+    TNameValueFields r(request);
+    TCompany* company = processing::company();
+    r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("07"));
+    r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : text(aDataSet, "CompanyCode"));
+    r.setText(QStringLiteral("UserID"), processing::userId());
+    r.setText(QStringLiteral("TransType"), QStringLiteral("INVA"));
+    r.setText(QStringLiteral("Dealer"), process.CompanyDMVCode ? process.CompanyDMVCode() : QString());
+    r.setText(QStringLiteral("Version"), processing::recordVersion());
+    r.setText(QStringLiteral("Control"), sControl);
+    r.setText(QStringLiteral("Location"), processing::terminalId());
+    bool any = false;
+    auto item = [&](int n, const QString& type, const QString& serial) {
+        r.setText(QStringLiteral("Action%1").arg(n), QStringLiteral("SA"));
+        r.setText(QStringLiteral("Type%1").arg(n), type);
+        r.setText(QStringLiteral("Serial%1").arg(n), serial);
+        any = true;
+    };
+    if (text(aDataSet, "PlateTagCode") != u"S" && !sPlate.isEmpty())
+        item(1, sPlateType, sPlate);
+    if (!sSticker.isEmpty()) {
+        const db::Field* exp = aDataSet.FindField(QStringLiteral("PlateExpDate"));
+        item(2, exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString(), sSticker);
+    }
+    if (!sWSticker.isEmpty())
+        item(3, u'W' + GetWeightClass([&](const QString& n) { return aDataSet.FieldByName(n)->Value(); }),
+             sWSticker);
+    if (!any || dmHost == nullptr)
+        return false;
+    QStringList answer;
+    QString ErrMsg;
+    const TVantrelReturn rc = dmHost->SendRecord(ErrMsg, request, answer, rtINVA, rtINVA);
+    const QString code = TNameValueFields(answer).text(QStringLiteral("TransStat"));
+    // Only an explicit success counts: items whose return was not confirmed must be reconciled by hand.
+    if (rc == vtGoodPacket && (code.startsWith(u'0') || code.startsWith(u'3')))
+        return true;
+    const QString why = rc != vtGoodPacket ? ErrMsg : QStringLiteral("result code \"%1\"").arg(code);
+    const QString note = QStringLiteral("Plate %1, sticker %2, weight sticker %3 of control %4 were not returned "
+                                        "to inventory: %5")
+                             .arg(sPlate, sSticker, sWSticker, sControl, why);
+    qWarning("processINVA: %s", qPrintable(note));
+    EList << note;
+    return false;
+}
+
+namespace
+{
+
+struct TRun {
+    TdmProcess& process;
+    db::Dataset& row;
+    const TRegtRunHooks& hooks;
+    QStringList& errors;
+};
+
+// The items of the row to hand back: plate type, plate, sticker, weight sticker.
+void returnRowItems(TRun& run, const QString& control)
+{
+    db::Dataset& row = run.row;
+    processINVA(run.process, row, control, text(row, "PlateType"), text(row, "Plate"), text(row, "Sticker"),
+                text(row, "UnSticker"), run.errors);
+}
+
+void printCertificates(TRun& run, const QString& control)
+{
+    if (run.hooks.Reports == nullptr ||
+        !DoPrintReports(*run.hooks.Reports, run.process, &run.row, control, false, run.hooks.Certificates))
+        run.errors
+            << QStringLiteral("Control %1 was accepted by the host, but its certificates did not print.").arg(control);
+}
+
+// The preliminary record; false when the main record must not follow. unknown: no trustworthy answer came.
+bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QStringList& reserve, bool& defy,
+                 bool& unknown)
+{
+    db::Dataset& row = run.row;
+    TFieldValues request{{QStringLiteral("TransType"), QStringLiteral("PRLM")},
+                         {QStringLiteral("Lien1Chg"), QString()},
+                         {QStringLiteral("Certificate"), QString()},
+                         {QStringLiteral("InsType"), weightClassChange(run.process, row)}};
+    if (text(row, "VehicleStatus") == u"U" && text(row, "VehPrevTitleNum") == u"PA" && text(row, "OwnLocState") == u"W")
+        request.append({QStringLiteral("LeaseChg1"), QStringLiteral("A")});
+    const TTransmitResult result = run.process.execRequest(row, request, run.errors);
+    if (result == TTransmitResult::Unknown) {
+        unknown = true;
+        return false;
+    }
+    bool goOn = false;
+    if (result == TTransmitResult::Accepted) {
+        reserve = saveReserve(row);
+        const int answer = run.hooks.ConfirmUser ? run.hooks.ConfirmUser(row, preBuf) : 1;
+        if (answer == 1) {
+            const QStringList kept = saveReserve(row);
+            const QString plate = kept[0] != reserve[0] ? reserve[0] : QString();
+            const QString sticker = kept[1] != reserve[1] ? reserve[1] : QString();
+            const QString wsticker = kept[2] != reserve[2] ? reserve[2] : QString();
+            if (!(plate + sticker + wsticker).isEmpty())
+                processINVA(run.process, row, control, text(row, "PlateType"), plate, sticker, wsticker, run.errors);
+            reserve = kept;
+            goOn = true;
+        } else {
+            returnRowItems(run, control);
+        }
+    } else {
+        if (!(text(row, "Plate") + text(row, "Sticker") + text(row, "UnSticker")).isEmpty())
+            returnRowItems(run, control);
+        if (run.process.ISDEFYErrorExists(row)) {
+            defy = true;
+            row.Edit();
+            if (!text(row, "RepPlate").startsWith(u'D'))
+                set(row, "LeaseChg2", QStringLiteral("R"));
+            if (text(row, "VehColor") == u"RO")
+                set(row, "RepPlateType", QStringLiteral("G"));
+            row.Post();
+        }
+    }
+    loadPreBuf(row, preBuf, defy);
+    return goOn;
+}
+
+// The pending or completing record by the status letter.
+bool mainStep(TRun& run, const QString& control, const QStringList& preBuf, const QStringList& reserve,
+              bool correction, bool defy)
+{
+    db::Dataset& row = run.row;
+    const QChar letter = TdmProcess::GetChar(text(row, "TransactionStatus"));
+    const bool pending = letter == u'E' || letter == u'N' || letter == u'P';
+    if (!pending && letter != u'O' && letter != u'R')
+        return true;
+    if (letter != u'R')
+        loadReserve(row, reserve);
+    const TTransStatus status = pending ? IS_PEND : IS_COMPLETE;
+    TFieldValues request{{QStringLiteral("TransactionStatus"), status.LetterString()},
+                         {QStringLiteral("TransStatDesc"), status.TextString()},
+                         {QStringLiteral("TransType"), pending ? QStringLiteral("PEND") : QStringLiteral("REGT")}};
+    if (run.process.IsNMVTISNeeded(row))
+        request.append({QStringLiteral("LeaseChg1"), QStringLiteral("Y")});
+    const TTransmitResult result = run.process.execRequest(row, request, run.errors);
+    if (result == TTransmitResult::Accepted) {
+        printCertificates(run, control);
+    } else if (result == TTransmitResult::Refused) {
+        if ((pending && !correction) || (letter == u'O' && run.process.IsInvRequired(row)))
+            returnRowItems(run, control);
+        loadPreBuf(row, preBuf, defy);
+    }
+    // Unknown: the row stays as it was before the send and nothing returns to inventory; the control waits in the
+    // recovery list, which brings the host's copy.
+    return result != TTransmitResult::Unknown;
+}
+
+// False when the outcome at the host is not known.
+bool processOne(TRun& run, const QString& control)
+{
+    db::Dataset& row = run.row;
+    TdmProcess& p = run.process;
+    if (!p.IsSellerDINDiffThanProcessDealDIN(row)) {
+        row.Edit();
+        set(row, "Msg1", QStringLiteral("Seller DIN cannot be the same as processing Dealer DIN for Control %1").arg(control));
+        row.Post();
+        return true;
+    }
+    QStringList preBuf = savePreBuf(row);
+    if (text(row, "VehColor") == u"DT") {
+        // The temporary address of a duplicate title is not sent, whether or not the entry screen is open; the
+        // restore after a refusal brings it back.
+        row.Edit();
+        for (const char* name : {"Lien2Address", "Lien1Address", "Lien2ZIP", "Lien2City", "Lien2State"})
+            set(row, name, QString());
+        if (run.hooks.UpdateDuplicateTitleUI)
+            run.hooks.UpdateDuplicateTitleUI(row, false);
+        row.Post();
+    }
+    QStringList reserve = saveReserve(row);
+    bool goOn = true, correction = true, defy = false, unknown = false;
+    if (p.IsFirstStep(row) && (p.IsNMVTISNeeded(row) || (!p.IsSilentMode(row) && p.IsValidated(row) && p.IsInvRequired(row)))) {
+        correction = false;
+        goOn = preliminary(run, control, preBuf, reserve, defy, unknown);
+    }
+    if (goOn)
+        unknown = !mainStep(run, control, preBuf, reserve, correction, defy);
+    if (!unknown && text(row, "VehColor") == u"DT" && run.hooks.UpdateDuplicateTitleUI) {
+        row.Edit();
+        run.hooks.UpdateDuplicateTitleUI(row, true);
+        row.Post();
+    }
+    browse(row);
+    return !unknown;
+}
+
+// The clerk learns what went wrong: a failure reported to nobody is no report.
+void tellClerk(const QStringList& errors, QStringList* messages)
+{
+    if (messages != nullptr)
+        *messages = errors;
+    if (!errors.isEmpty())
+        MessageDlg(errors.join(u'\n'), mtWarning, TMsgDlgButtons{mbOK});
+}
+
+} // namespace
+
+bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunHooks& hooks, QStringList* messages)
+{
+    QStringList errors;
+    db::Dataset& row = *process.tblRegT;
+    const QString code = processing::hostCode();
+    bool opened = false;
+    process.SuspendCDV(true);
+    try {
+        if (dmHost == nullptr || dmHost->InitCommSession(code, smOriginateAttended) != vtSuccess) {
+            errors << QStringLiteral("Errors establishing connection to XOQ Host");
+        } else {
+            opened = true;
+            TRun run{process, row, hooks, errors};
+            for (qsizetype i = 0; i < aControlList.size();) {
+                const QString control = aControlList[i];
+                if (text(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
+                    errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
+                    aControlList.removeAt(i);
+                    continue;
+                }
+                // Only a deal the host is known to have completed stays in the list.
+                if (processOne(run, control) && process.IsComplete(row))
+                    ++i;
+                else
+                    aControlList.removeAt(i);
+            }
+        }
+    } catch (...) {
+        if (opened)
+            dmHost->CloseCommSession();
+        // What the deals before the error got from the host (refusals, items not returned, outcomes not known)
+        // is not lost behind the error the caller shows, nor behind a failing refresh.
+        tellClerk(errors, messages);
+        process.qryListRefresh(process.qryRegtList.get(), QString(), false);
+        process.SuspendCDV(false);
+        throw;
+    }
+    if (opened)
+        dmHost->CloseCommSession();
+    process.qryListRefresh(process.qryRegtList.get(), QString(), false);
+    process.SuspendCDV(false);
+    tellClerk(errors, messages);
+    return errors.isEmpty();
+}

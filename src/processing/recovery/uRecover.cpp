@@ -1,0 +1,275 @@
+// The recovery queue over Recover.txt.
+#include "processing/recovery/uRecover.h"
+
+#include "framework/cCustomKyxAppl.h"
+#include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/SafeFile.h"
+#include "processing/records/udmProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+
+using namespace kyx;
+
+namespace
+{
+
+const QString kRecoverFile = QStringLiteral("Recover.txt");
+constexpr int kLockWaitMs = 5000;
+
+QString recoverPath(const QString& folder)
+{
+    const QString wanted = QDir(folder).filePath(kRecoverFile);
+    const QString existing = findPathIgnoringCase(wanted);
+    return existing.isEmpty() ? resolvePathIgnoringCase(wanted) : existing;
+}
+
+QString numberOf(const QString& entry)
+{
+    return entry.section(u'=', 0, 0);
+}
+
+} // namespace
+
+namespace recoverfile
+{
+
+bool readLines(const QString& path, QStringList& lines, QString& error)
+{
+    lines.clear();
+    if (!QFile::exists(path))
+        return true;
+    QByteArray bytes;
+    if (!ReadTextFileBytes(path, &bytes, &error))
+        return false;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QString text = fromCp1252(line).trimmed();
+        if (!text.isEmpty())
+            lines << text;
+    }
+    return true;
+}
+
+// The numbers in the file, in order, once each; an absent file has none.
+bool readNumbers(const QString& path, QStringList& numbers, QString& error)
+{
+    if (!readLines(path, numbers, error))
+        return false;
+    numbers.removeDuplicates();
+    return true;
+}
+
+// A queue without entries has no file; a queue whose entries all succeeded keeps an empty one.
+bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmpty, QString& error)
+{
+    if (numbers.isEmpty() && queueEmpty) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            error = QStringLiteral("%1 cannot be deleted.").arg(path);
+            return false;
+        }
+        return true;
+    }
+    QByteArray content;
+    for (const QString& number : numbers)
+        content += toCp1252(number) + "\r\n";
+    return WriteFileSafely(path, content, &error);
+}
+
+} // namespace recoverfile
+
+using recoverfile::readNumbers;
+using recoverfile::writeNumbers;
+
+TRecoveryLog& RecoveryErrorLog()
+{
+    static TRecoveryLog log;
+    return log;
+}
+
+void LogRecoveryProblem(const QString& message)
+{
+    const QString caption = QStringLiteral("Recovery Process");
+    if (RecoveryErrorLog())
+        RecoveryErrorLog()(message, caption);
+    else if (CustomKYXApplication != nullptr)
+        CustomKYXApplication->LogError(message, caption);
+    else
+        qWarning("%s: %s", qPrintable(caption), qPrintable(message));
+}
+
+bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,
+                         QString& error)
+{
+    if (folder.isEmpty()) {
+        error = QStringLiteral("There is no company folder for the recovery list.");
+        return false;
+    }
+    const QString path = recoverPath(folder);
+    QLockFile lock(path + QStringLiteral(".lck"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(kLockWaitMs)) {
+        error = QStringLiteral("The recovery list %1 is in use by another workstation.").arg(path);
+        return false;
+    }
+    return fn(path, error);
+}
+
+TRecover::TRecover(TdmProcess* process, QString folder) : m_process(process), m_folder(std::move(folder))
+{
+    getFiledControls();
+}
+
+TRecover::~TRecover()
+{
+    rewriteControls();
+}
+
+QString TRecover::FilePath() const
+{
+    return recoverPath(m_folder);
+}
+
+void TRecover::getFiledControls()
+{
+    QStringList numbers;
+    WithRecoverFileLock(
+        m_folder, [&](const QString& path, QString& error) { return readNumbers(path, numbers, error); }, m_lastError);
+    FslControls.clear();
+    m_removed.clear();
+    for (const QString& number : std::as_const(numbers))
+        FslControls << number + u'=' + kStatusUnsent;
+}
+
+bool TRecover::rewriteControls()
+{
+    return WithRecoverFileLock(
+        m_folder,
+        [this](const QString& path, QString& error) {
+            QStringList onDisk;
+            if (!readNumbers(path, onDisk, error))
+                return false;
+            QStringList numbers;
+            for (const QString& entry : std::as_const(FslControls)) {
+                if (entry.section(u'=', 1) != kStatusSuccessful)
+                    numbers << numberOf(entry);
+            }
+            // Numbers another writer queued since this queue read the file stay queued.
+            for (const QString& number : std::as_const(onDisk)) {
+                if (!numbers.contains(number) && !m_removed.contains(number) && indexOf(number) < 0)
+                    numbers << number;
+            }
+            return writeNumbers(path, numbers, FslControls.isEmpty(), error);
+        },
+        m_lastError);
+}
+
+int TRecover::indexOf(const QString& control) const
+{
+    for (int i = 0; i < FslControls.size(); ++i) {
+        if (numberOf(FslControls.at(i)) == control)
+            return i;
+    }
+    return -1;
+}
+
+QString TRecover::statusOf(const QString& control) const
+{
+    const int i = indexOf(control);
+    return i < 0 ? QString() : FslControls.at(i).section(u'=', 1);
+}
+
+void TRecover::setStatus(int index, const QString& status)
+{
+    FslControls[index] = numberOf(FslControls.at(index)) + u'=' + status;
+    if (status == kStatusSuccessful)
+        m_removed << numberOf(FslControls.at(index));
+}
+
+void TRecover::addControl(const QString& control)
+{
+    const int i = indexOf(control);
+    if (i >= 0)
+        setStatus(i, kStatusUnsent);
+    else
+        FslControls << control + u'=' + kStatusUnsent;
+    m_removed.removeAll(control);
+    rewriteControls();
+}
+
+void TRecover::deleteControl(const QString& control)
+{
+    const int i = indexOf(control);
+    if (i >= 0)
+        FslControls.removeAt(i);
+    m_removed << control;
+    rewriteControls();
+}
+
+void TRecover::dropProcessed()
+{
+    for (int i = static_cast<int>(FslControls.size()) - 1; i >= 0; --i) {
+        if (FslControls.at(i).section(u'=', 1) != kStatusUnsent) {
+            m_removed << numberOf(FslControls.at(i));
+            FslControls.removeAt(i);
+        }
+    }
+    rewriteControls();
+}
+
+TTransError TRecover::SendRecord(const QString& control)
+{
+    FRecoveryMsgs.clear();
+    try {
+        if (m_sender)
+            FRecoverySuccess = m_sender(control, FIsInquiry, FInteractive, FRecoveryMsgs);
+        else if (m_process == nullptr)
+            FRecoverySuccess = teUnknown;
+        else if (FIsInquiry)
+            FRecoverySuccess = processInqRecovery(*m_process, control, FInteractive, FRecoveryMsgs);
+        else
+            FRecoverySuccess = processRecovery(*m_process, control, FInteractive, FRecoveryMsgs, false, QString());
+    } catch (const std::exception& e) {
+        FRecoveryMsgs = QString::fromUtf8(e.what());
+        FRecoverySuccess = teUnknown;
+    }
+    return FRecoverySuccess;
+}
+
+void TRecover::processRecords()
+{
+    getFiledControls();
+    for (int i = 0; i < FslControls.size(); ++i) {
+        const TTransError result = SendRecord(numberOf(FslControls.at(i)));
+        if (result == teNone)
+            setStatus(i, kStatusSuccessful);
+        else if (result == teUserCancel)
+            setStatus(i, kStatusSkipped);
+        else
+            setStatus(i, kStatusFailed + QString(FRecoveryMsgs).replace(QStringLiteral(";;"), QStringLiteral(" ")));
+    }
+}
+
+QStringList TRecover::recoverOnly(const QStringList& controls, QStringList& problems)
+{
+    QStringList recovered;
+    for (const QString& control : controls)
+        addControl(control);
+    for (const QString& control : controls) {
+        const int i = indexOf(control);
+        if (i < 0)
+            continue;
+        const TTransError result = SendRecord(control);
+        if (result == teNone) {
+            setStatus(i, kStatusSuccessful);
+            FslControls.removeAt(i);
+            recovered << control;
+            continue;
+        }
+        QString why = QString(FRecoveryMsgs).replace(QStringLiteral(";;"), QStringLiteral(" ")).simplified();
+        problems << (why.isEmpty() ? control : control + QStringLiteral(": ") + why);
+    }
+    rewriteControls();
+    return recovered;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The recovery queue: control numbers (or inquiry references) waiting to be recovered from the state host,
+// kept in Recover.txt of the company folder (one number per line, CR LF, no header, no statuses), and the
+// host's list of the company's control numbers ("RLST"), read page by page.
+//
+// Several workstations share the company folder, and the transmit step queues numbers of unknown outcome into
+// the same file: every read-change-write of the file runs under a lock file beside it, and a rewrite keeps the
+// numbers other writers added meanwhile.
+#include "processing/recovery/udmProcessRecovery.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TdmProcess;
+
+inline const QString kStatusUnsent = QStringLiteral("Unsent");
+inline const QString kStatusSuccessful = QStringLiteral("Successful!");
+inline const QString kStatusSkipped = QStringLiteral("Skip for duplicated record");
+inline const QString kStatusFailed = QStringLiteral("Failed!");
+
+class TRecover
+{
+public:
+    // How one number is recovered (by default processRecovery / processInqRecovery of the process module).
+    using TSender = std::function<TTransError(const QString& control, bool isInquiry, bool interactive, QString& msgs)>;
+
+    // folder: the company folder that holds Recover.txt. Reads the file.
+    TRecover(TdmProcess* process, QString folder);
+    ~TRecover(); // rewrites the file
+    TRecover(const TRecover&) = delete;
+    TRecover& operator=(const TRecover&) = delete;
+
+    bool Interactive() const { return FInteractive; }
+    void SetInteractive(bool value) { FInteractive = value; }
+    bool IsInquiry() const { return FIsInquiry; }
+    void SetIsInquiry(bool value) { FIsInquiry = value; }
+    void SetSender(TSender sender) { m_sender = std::move(sender); }
+
+    void getFiledControls();
+    // False when the file could not be written (the reason in LastError).
+    bool rewriteControls();
+    void addControl(const QString& control);
+    void deleteControl(const QString& control);
+    // "number=status" lines in queue order.
+    const QStringList& getControls() const { return FslControls; }
+    QString statusOf(const QString& control) const;
+    void processRecords();
+    // Recovers only these numbers, queued first; a recovered one leaves the queue and the file, the others stay
+    // queued for the next recovery. Gives the recovered ones; a line per number not recovered goes to problems.
+    QStringList recoverOnly(const QStringList& controls, QStringList& problems);
+    // Removes every entry whose status is not "Unsent" and rewrites the file.
+    void dropProcessed();
+
+    TTransError RecoverySuccess() const { return FRecoverySuccess; }
+    const QString& RecoveryMsgs() const { return FRecoveryMsgs; }
+    const QString& LastError() const { return m_lastError; }
+    QString FilePath() const;
+
+private:
+    int indexOf(const QString& control) const;
+    void setStatus(int index, const QString& status);
+    TTransError SendRecord(const QString& control);
+
+    TdmProcess* m_process;
+    QString m_folder;
+    bool FInteractive = true;
+    bool FIsInquiry = false;
+    QStringList FslControls;
+    QStringList m_removed; // numbers this queue took out (deleted or recovered): a rewrite drops them
+    TTransError FRecoverySuccess = teNone;
+    QString FRecoveryMsgs;
+    QString m_lastError;
+    TSender m_sender;
+};
+
+// Runs fn while holding the lock file of the folder's Recover.txt (waits a bounded time for another holder).
+// False with error set when the lock could not be taken or fn failed.
+bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,
+                         QString& error);
+
+// The numbers of a recovery list file, in order, once each (an absent file has none); and writing them (a queue
+// without entries deletes the file). readLines: the file's non-empty lines as they stand, trimmed (the in-flight
+// notes share the file road). The caller holds the list's lock.
+namespace recoverfile
+{
+bool readLines(const QString& path, QStringList& lines, QString& error);
+bool readNumbers(const QString& path, QStringList& numbers, QString& error);
+bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmpty, QString& error);
+} // namespace recoverfile
+
+// ---- the host's recover list
+// At most this many numbers are read from one answer, and at most this many pages from one request.
+inline constexpr int kRecoverListPageMax = 255;
+inline constexpr int kRecoverListMaxPages = 1000;
+
+// Appends the 8-character numbers of a ControlBlob (ended by "*", at most 255) to StringList.
+void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringList);
+
+// Reads the host's control numbers of the period for the list type ("P", "R", "A", "I") into RecoverListList,
+// page by page; the caller holds the session. True only when the host gave its whole list: a page that fails, a
+// continuation that does not move forward and a list cut after kRecoverListMaxPages pages give false, with the
+// pages read so far left in RecoverListList. Interactive: messages in warning boxes; otherwise in the error log
+// under "Recovery Process".
+bool SendRecoverList(const QDate& FromDate, const QDate& ToDate, const QString& TType, QStringList& RecoverListList,
+                     bool Interactive);
+
+// Where unattended recovery problems go: by default the application's error log.
+using TRecoveryLog = std::function<void(const QString& message, const QString& caption)>;
+TRecoveryLog& RecoveryErrorLog();
+// Writes an unattended recovery's problem under "Recovery Process" (RecoveryErrorLog, else the application's
+// error log); nothing is shown.
+void LogRecoveryProblem(const QString& message);
+
+// ---- registrations on their way to the host
+// A registration record on its way to the host leaves an entry (control, record type, time, workstation) in
+// RecoverInFlight.txt beside Recover.txt, written to the disk before the record goes out and removed once the
+// answer is stored. An entry that is still there at the next start of the same workstation marks a send whose
+// outcome the program never learnt (it ended in between): its control is recovered from the host at once.
+//
+// The entries are kept apart from Recover.txt on purpose: every line of Recover.txt is a control number to
+// every reader of it, also to older programs on other workstations, and those must not send a recovery for a
+// record that is still on its way.
+struct TInFlightEntry {
+    QString control;
+    QString recordType;
+    QString time;    // UTC, "yyyy-MM-ddTHH:mm:ssZ"
+    QString station; // the workstation's host name
+};
+
+QString InFlightFilePath(const QString& folder);
+// False (nothing is to be sent) when the entry could not be written and synced to the disk.
+bool MarkInFlight(const QString& folder, const QString& control, const QString& recordType, QString& error);
+bool ClearInFlight(const QString& folder, const QString& control, QString& error);
+QList<TInFlightEntry> ReadInFlight(const QString& folder, QString& error);
+// Moves this workstation's entries into the recovery queue (Recover.txt) and out of the in-flight file, and gives
+// their controls; the other workstations' entries stay.
+QStringList TakeInFlight(const QString& folder, QString& error);
+
+// What the start made of the records in flight.
+struct TInFlightRecovery {
+    QStringList controls;  // in flight when the program ended
+    QStringList recovered; // taken back from the host
+    QStringList waiting;   // still in the recovery list
+    QString message;       // for the clerk; empty when nothing was in flight
+};
+
+// Takes the workstation's records in flight into the recovery queue and recovers them at once in a session of
+// its own (openSession / closeSession); those not recovered wait in the recovery list.
+TInFlightRecovery RecoverInFlight(TdmProcess* process, const QString& folder, const std::function<bool()>& openSession,
+                                  const std::function<void()>& closeSession, TRecover::TSender sender = {});

@@ -1,0 +1,119 @@
+// The back-out of a registration at the state host. The record type and the status "X" of a back-out travel as
+// the request of the exchange: the stored deal changes only when the host accepts, so that after a refusal or a
+// lost exchange it can be sent, deleted or backed out again as it was.
+#include "processing/recovery/udmProcessBackout.h"
+
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DialogService.h"
+#include "processing/host/ProcessContext.h"
+#include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
+
+#include <QDate>
+
+using namespace kyx;
+
+namespace
+{
+using kyx::processing::hostCode;
+
+QString text(db::Dataset& row, const QString& name)
+{
+    const db::Field* field = row.FindField(name);
+    return field != nullptr ? field->AsString() : QString();
+}
+
+void set(db::Dataset& row, const QString& name, const QString& value)
+{
+    if (db::Field* field = row.FindField(name))
+        field->SetAsString(value);
+}
+
+void clearIssuedItems(db::Dataset& row)
+{
+    row.Edit();
+    for (const char* name : {"PlateExpDate", "LocalTax", "Fee1", "Fee2", "EFTAmount", "Plate", "Sticker", "UnSticker"})
+        if (db::Field* field = row.FindField(QString::fromLatin1(name)))
+            field->Clear();
+    set(row, QStringLiteral("LienCheck"), QStringLiteral("N"));
+    row.Post();
+}
+
+bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& choice)
+{
+    if (dmHost == nullptr || dmHost->InitCommSession(hostCode(), smOriginateAttended) != vtSuccess)
+        return false;
+    bool result = false;
+    try {
+        const TFieldValues request{{RegtTransFldName, BackoutRecordType(p.IsComplete(row), choice.Disposition)},
+                                   {RegtStatusFldName, IS_BACKOUT.LetterString()},
+                                   {RegtStatusDescFldName, IS_BACKOUT.TextString()}};
+        QStringList messages;
+        const TTransmitResult sent = p.execRequest(row, request, messages);
+        // Refused or lost: the host's own messages are in the row, which is otherwise as it was.
+        if (sent == TTransmitResult::Accepted) {
+            if (!p.IsComplete(row))
+                clearIssuedItems(row);
+            result = p.IsDelete(row) && MessageDlg(QStringLiteral("Delete current registration?"), mtConfirmation,
+                                                   TMsgDlgButtons{mbYes, mbNo}) != mrNo;
+        }
+    } catch (...) {
+        dmHost->CloseCommSession();
+        throw;
+    }
+    dmHost->CloseCommSession();
+    return result;
+}
+
+} // namespace
+
+TBackoutDialogHook& BackoutDialogHook()
+{
+    static TBackoutDialogHook hook;
+    return hook;
+}
+
+QString BackoutRecordType(bool complete, TBackoutInventory disposition)
+{
+    return !complete && disposition == biRetain ? QStringLiteral("BACR") : QStringLiteral("BACK");
+}
+
+bool TdmProcess::processBack(const QString& aControl)
+{
+    SuspendCDV(true);
+    bool result = false;
+    try {
+        db::Dataset& row = *tblRegT;
+        if (!row.Active())
+            row.Open();
+        // The deal named is the one backed out, wherever the cursor stood.
+        const bool found = !aControl.isEmpty() && (text(row, RegtControlFldName) == aControl ||
+                                                   row.Locate(RegtControlFldName, aControl));
+        if (found && IsBackout(row)) {
+            if (IsCompleteOtherday(row)) {
+                MessageDlg(QStringLiteral("Complete deals cannot be backed out"), mtInformation, TMsgDlgButtons{mbOK});
+            } else {
+                TBackoutChoice choice;
+                bool chosen = text(row, PlateTagCodeFldName) == u"L";
+                if (!chosen) {
+                    try {
+                        chosen = BackoutDialogHook() && BackoutDialogHook()(choice);
+                    } catch (const std::exception&) {
+                        chosen = false;
+                    }
+                }
+                if (chosen)
+                    result = backoutRegistration(*this, row, choice);
+            }
+        }
+    } catch (...) {
+        qryListRefresh(qryRegtList.get(), QString(), false);
+        SuspendCDV(false);
+        throw;
+    }
+    qryListRefresh(qryRegtList.get(), QString(), false);
+    SuspendCDV(false);
+    return result;
+}

@@ -1,0 +1,297 @@
+#include "processing/webservice/uXoqCacheValues.h"
+
+#include <exception>
+
+TCacheValues::TCacheValues(IHostCredentials* library) : m_library(library)
+{
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, this, [this] { SetVantrelToken(QString()); });
+}
+
+TCacheValues::TCacheValues(const QString& thisVersion, const QString& thisUserId, const QString& thisJurisdiction,
+                           const QString& thisCMF, const QString& thisVantrelToken, int thisTimeOutValue,
+                           const QString& thisVantrelTicket, const QString& thisPassword,
+                           const QString& thisAppRootKey, IHostCredentials* library)
+    : TCacheValues(library)
+{
+    SetTimeOutValue(thisTimeOutValue);
+    FPreviousPassword.clear();
+    SetVersion(thisVersion);
+    SetUserId(thisUserId);
+    SetJurisdiction(thisJurisdiction);
+    SetCMF(thisCMF);
+    SetVantrelToken(thisVantrelToken);
+    SetVantrelTicket(thisVantrelTicket);
+    SetPassword(thisPassword);
+    SetAppRootKey(thisAppRootKey);
+}
+
+TCacheValues::~TCacheValues()
+{
+    FTimer.stop();
+    for (QString* s : {&FAppRootKey, &FCMF, &FVantrelToken, &FVantrelTicket, &FJurisdiction, &FPassword,
+                       &FPreviousPassword, &FUserId, &FVersion})
+        s->clear();
+}
+
+IHostCredentials& TCacheValues::Library() const
+{
+    return m_library ? *m_library : HostCredentials();
+}
+
+bool TCacheValues::SetIdentity(QString& field, const QString& value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed == field)
+        return false;
+    field = trimmed;
+    FVantrelToken.clear();
+    FVantrelTicket.clear();
+    ApplyTimerRule();
+    return true;
+}
+
+void TCacheValues::SetCMF(const QString& value)
+{
+    SetIdentity(FCMF, value);
+}
+
+void TCacheValues::SetJurisdiction(const QString& value)
+{
+    SetIdentity(FJurisdiction, value);
+}
+
+void TCacheValues::SetUserId(const QString& value)
+{
+    SetIdentity(FUserId, value);
+}
+
+void TCacheValues::SetVersion(const QString& value)
+{
+    SetIdentity(FVersion, value);
+}
+
+void TCacheValues::SetAppRootKey(const QString& value)
+{
+    SetIdentity(FAppRootKey, value);
+}
+
+void TCacheValues::SetPassword(const QString& value)
+{
+    const QString trimmed = value.trimmed();
+    SetIdentity(FPassword, trimmed);
+    if (trimmed != FPreviousPassword)
+        SetPreviousPassword(trimmed);
+}
+
+void TCacheValues::SetPreviousPassword(const QString& value)
+{
+    const QString trimmed = value.trimmed();
+    if (!trimmed.isEmpty() && trimmed != FPreviousPassword)
+        FPreviousPassword = trimmed;
+}
+
+void TCacheValues::SetVantrelToken(const QString& value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed != FVantrelToken)
+        FVantrelToken = trimmed;
+    ApplyTimerRule();
+}
+
+void TCacheValues::SetVantrelTicket(const QString& value)
+{
+    FVantrelTicket = value.trimmed();
+}
+
+void TCacheValues::SetTimeOutValue(int seconds)
+{
+    if (seconds != FTimeOutValue) {
+        FTimer.stop();
+        FTimeOutValue = seconds;
+        FTimer.setInterval(std::max(0, seconds) * 1000);
+    }
+    ApplyTimerRule();
+}
+
+// The timer runs exactly while a token is held under a time-out; a token replacing another while it runs does
+// not restart it.
+void TCacheValues::ApplyTimerRule()
+{
+    const bool run = !FVantrelToken.isEmpty() && FTimeOutValue > 0;
+    if (!run)
+        FTimer.stop();
+    else if (!FTimer.isActive())
+        FTimer.start();
+}
+
+QString TCacheValues::ResetCMF(bool regenerate)
+{
+    QString value;
+    if (regenerate) {
+        try {
+            value = Library().GetCMF().trimmed();
+        } catch (const std::exception&) {
+        }
+    }
+    SetCMF(value);
+    return FCMF;
+}
+
+QString TCacheValues::ResetJurisdiction(bool regenerate)
+{
+    QString value;
+    if (regenerate) {
+        try {
+            value = Library().GetJurisdiction().trimmed();
+        } catch (const std::exception&) {
+        }
+    }
+    SetJurisdiction(value);
+    return FJurisdiction;
+}
+
+QString TCacheValues::ResetPassword(bool regenerate)
+{
+    QString value;
+    if (regenerate) {
+        try {
+            value = Library().GetLastPassword().trimmed();
+        } catch (const std::exception&) {
+        }
+        if (value.isEmpty())
+            value = FPreviousPassword;
+    }
+    SetPassword(value);
+    return FPassword;
+}
+
+QString TCacheValues::ResetVantrelToken(bool regenerate)
+{
+    QString value;
+    if (regenerate) {
+        try {
+            value = Library().GetToken(FCMF, FVersion, FUserId).trimmed();
+        } catch (const std::exception&) {
+        }
+    }
+    SetVantrelToken(value);
+    return FVantrelToken;
+}
+
+QString TCacheValues::ResetVantrelTicket(bool regenerate)
+{
+    QString value;
+    if (regenerate) {
+        try {
+            value = Library().GetTicket(QStringLiteral("POLK")).trimmed();
+        } catch (const std::exception&) {
+        }
+    }
+    SetVantrelTicket(value);
+    return FVantrelTicket;
+}
+
+bool TCacheValues::PreAuthenticate(const QString& thisCMF, const QString& thisUserId, const QString& thisPassword,
+                                   const QString& thisVersion, const QString& thisAppRootKey)
+{
+    const auto orCached = [](const QString& given, const QString& cached) {
+        const QString t = given.trimmed();
+        return t.isEmpty() ? cached : t;
+    };
+    const QString password = orCached(thisPassword, FPassword.isEmpty() ? FPreviousPassword : FPassword);
+    const bool accepted = Library().PreAuthenticate(orCached(thisCMF, FCMF), orCached(thisUserId, FUserId), password,
+                                                    orCached(thisVersion, FVersion), orCached(thisAppRootKey, FAppRootKey));
+    FDoPreAuthenticate = !accepted;
+    return accepted;
+}
+
+bool TCacheValues::IsEmpty(const TcvElements& elements) const
+{
+    const auto empty = [this](TcvElement e) {
+        switch (e) {
+        case tcvAll:
+            return FAppRootKey.isEmpty() && FCMF.isEmpty() && FVantrelToken.isEmpty() && FVantrelTicket.isEmpty() &&
+                   FJurisdiction.isEmpty() && FPassword.isEmpty() && FPreviousPassword.isEmpty() &&
+                   FUserId.isEmpty() && FVersion.isEmpty();
+        case tcvAppRootKey:
+            return FAppRootKey.isEmpty();
+        case tcvCMF:
+            return FCMF.isEmpty();
+        case tcvVantrelToken:
+            return FVantrelToken.isEmpty();
+        case tcvVantrelTicket:
+            return FVantrelTicket.isEmpty();
+        case tcvJurisdiction:
+            return FJurisdiction.isEmpty();
+        case tcvPassword:
+            return FPassword.isEmpty();
+        case tcvPreviousPassword:
+            return FPreviousPassword.isEmpty();
+        case tcvUserId:
+            return FUserId.isEmpty();
+        case tcvVersion:
+            return FVersion.isEmpty();
+        }
+        return true;
+    };
+    for (TcvElement e : elements)
+        if (!empty(e))
+            return false;
+    return true;
+}
+
+bool TCacheValues::ResetValues(const QString& thisVersion, const QString& thisUserId, const QString& thisJurisdiction,
+                               const QString& thisCMF, const QString& thisVantrelToken, int thisTimeOutValue,
+                               const QString& thisVantrelTicket, const QString& thisPassword,
+                               const QString& thisAppRootKey)
+{
+    bool result = false;
+    try {
+        const QString oldPassword = FPassword.isEmpty() ? FPreviousPassword : FPassword;
+        const QString version = thisVersion.trimmed(), userId = thisUserId.trimmed(),
+                      jurisdiction = thisJurisdiction.trimmed(), cmf = thisCMF.trimmed(),
+                      token = thisVantrelToken.trimmed(), ticket = thisVantrelTicket.trimmed(),
+                      appRootKey = thisAppRootKey.trimmed();
+        QString password = thisPassword.trimmed();
+        bool newPassword = password != oldPassword;
+        if (newPassword && password.isEmpty()) {
+            password = Library().GetLastPassword().trimmed();
+            if (password.isEmpty())
+                password = oldPassword;
+            newPassword = password != oldPassword;
+        }
+        // What is new is decided before anything is applied: applying a value may empty the token or ticket.
+        const bool newVersion = version != FVersion, newUser = userId != FUserId, newCMF = cmf != FCMF,
+                   newRoot = appRootKey != FAppRootKey, newJurisdiction = jurisdiction != FJurisdiction,
+                   newToken = token != FVantrelToken, newTicket = ticket != FVantrelTicket;
+        if (thisTimeOutValue != FTimeOutValue)
+            SetTimeOutValue(thisTimeOutValue);
+        if (newVersion)
+            SetVersion(version);
+        if (newUser)
+            SetUserId(userId);
+        if (newJurisdiction)
+            SetJurisdiction(jurisdiction);
+        if (newCMF)
+            SetCMF(cmf);
+        if (newToken)
+            SetVantrelToken(token);
+        if (newTicket)
+            SetVantrelTicket(ticket);
+        if (newPassword)
+            SetPassword(password);
+        if (newRoot)
+            SetAppRootKey(appRootKey);
+        FDoPreAuthenticate = newRoot || newCMF || newPassword || newUser || newVersion;
+        result = FDoPreAuthenticate ? PreAuthenticate({}, {}, {}, {}, {}) : true;
+    } catch (const std::exception&) {
+    }
+    return result;
+}
+
+TCacheValues& CacheValue()
+{
+    static TCacheValues cache;
+    return cache;
+}

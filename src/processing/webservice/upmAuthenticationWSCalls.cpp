@@ -1,0 +1,343 @@
+// The calls of the web-service gateway: the inner call (ticket retry, status rule, ticket write-back) and the
+// outer call (CMF and token sync, one re-authentication retry, messages) of each service.
+#include "processing/webservice/upmAuthenticationWS.h"
+
+#include "Lib/vehicle/uVEVorizovezod.h"
+#include "framework/cWebServiceSettings.h"
+#include "platform/ui/DialogService.h"
+#include "processing/webservice/upmAuthenticationWSInternal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kyx;
+using ws_detail::Quiet;
+
+namespace
+{
+
+IWebServices* g_services = nullptr;
+
+bool Contains(const QString& text, const QString& what)
+{
+    return text.toUpper().contains(what);
+}
+
+// How one service's calls differ (see the call functions below).
+template <class P> struct CallSpec {
+    QString P::*checkField;               // where the retry text and "INEFFECTIVE" are looked for
+    QString retryText;                    // makes the inner call repeat once with a new ticket
+    QString P::*messageField;             // the service's failure text
+    QString reauthText;                   // makes the outer call repeat once with a new token
+    std::function<QString(const P&)> statusRule;
+    std::function<WebCallResult(P&)> call;
+};
+
+template <class P> bool MissingIdentity(const P& p)
+{
+    return p.FCMF.trimmed().isEmpty() || p.FJurisdiction.trimmed().isEmpty() || p.FVersion.trimmed().isEmpty() ||
+           p.FUserId.trimmed().isEmpty();
+}
+
+template <class P> void InnerCall(P& p, const CallSpec<P>& spec, TCacheValues& cache)
+{
+    IHostCredentials& library = HostCredentials();
+    int retryCount = 0;
+    bool doNotUse = false;
+    bool doRetry = true;
+    while (doRetry && !doNotUse) {
+        if (p.FVantrelTicket.trimmed().isEmpty()) {
+            if (retryCount > 0 && !p.FCMF.isEmpty() && !p.FUserId.isEmpty() && !p.FPassword.isEmpty() &&
+                !p.FVersion.isEmpty()) {
+                try {
+                    cache.PreAuthenticate(p.FCMF, p.FUserId, p.FPassword, p.FVersion, p.FAppRootKey);
+                } catch (const std::exception&) {
+                }
+            }
+            p.FVantrelTicket = Quiet([&] { return library.GetTicket(VEVORIZOVEZOD_KEY); });
+        }
+        const WebCallResult result = spec.call(p);
+        if (!result.ok) {
+            // The call could not be made: a failure, with the reason where the clerk reads the service's text.
+            p.FStatus = QStringLiteral("1");
+            p.*spec.messageField = result.error.trimmed().isEmpty()
+                                       ? QStringLiteral("The web service call failed and gave no reason.")
+                                       : result.error;
+            break;
+        }
+        doRetry = Contains(p.*spec.checkField, spec.retryText) && retryCount == 0;
+        if (doRetry) {
+            ++retryCount;
+            p.FVantrelTicket = Quiet([&] { return library.GetTicket(VEVORIZOVEZOD_KEY); });
+            continue;
+        }
+        doNotUse = Contains(p.*spec.checkField, TEXT_INEFFECTIVE) && !p.FResult;
+        p.FStatus = doNotUse ? QStringLiteral("3") : spec.statusRule(p);
+    }
+    if (p.FVantrelTicket.trimmed() != cache.VantrelTicket().trimmed())
+        cache.SetVantrelTicket(p.FStatus == QLatin1String("0") ? p.FVantrelTicket : QString());
+}
+
+template <class P> void OuterCall(P& p, const CallSpec<P>& spec, TCacheValues& cache)
+{
+    IHostCredentials& library = HostCredentials();
+    int doRetry = -1;
+    while (doRetry != 0) {
+        if (cache.CMF().trimmed().isEmpty() || cache.CMF().trimmed() != p.FCMF.trimmed())
+            cache.SetCMF(Quiet([&] { return library.GetCMF(); }));
+        if (cache.CMF().trimmed() != p.FCMF.trimmed())
+            p.FCMF = cache.CMF();
+        if (!p.FCMF.trimmed().isEmpty() && cache.TimeOutValue() != 0) {
+            if (p.FVantrelToken.trimmed() != cache.VantrelToken().trimmed())
+                cache.SetVantrelToken(Quiet([&] { return library.GetToken(p.FCMF, p.FVersion, p.FUserId); }));
+        } else {
+            cache.SetVantrelToken(QString());
+        }
+        if (p.FVantrelToken.trimmed() != cache.VantrelToken().trimmed())
+            p.FVantrelToken = cache.VantrelToken();
+        if (p.FVantrelTicket.trimmed() != cache.VantrelTicket().trimmed())
+            p.FVantrelTicket = cache.VantrelTicket();
+        InnerCall(p, spec, cache);
+        if (p.FStatus == QLatin1String("0")) {
+            doRetry = 0;
+        } else if (Contains(p.*spec.messageField, spec.reauthText)) {
+            if (doRetry < 0) {
+                const QString token = cache.TimeOutValue() != 0
+                                          ? Quiet([&] { return library.GetToken(p.FCMF, p.FVersion, p.FUserId); })
+                                          : QString();
+                cache.SetVantrelToken(token);
+                p.FVantrelToken = token;
+                doRetry = 1;
+            } else {
+                cache.SetVantrelToken(QString());
+                doRetry = 0;
+            }
+        } else {
+            doRetry = 0;
+        }
+    }
+    // Missing credentials never turn a failure into success: the status stays, and the clerk is told.
+    if (p.FStatus != QLatin1String("0") && p.FStatus != QLatin1String("3") && MissingIdentity(p))
+        p.*spec.messageField = (p.*spec.messageField + QStringLiteral("\rThe web-service credentials are incomplete "
+                                                                     "(CMF, jurisdiction, version or user id)."))
+                                   .trimmed();
+    if (p.FCMF.trimmed() != cache.CMF().trimmed())
+        p.FCMF = cache.CMF();
+    if (p.FVantrelToken.trimmed() != cache.VantrelToken().trimmed())
+        p.FVantrelToken = cache.VantrelToken();
+}
+
+// Messages of the VIN, journal and deal-import calls.
+template <class P> void ResultMessages(P& p, QString P::*messageField, const QString& suffix)
+{
+    if (!p.FResult && p.FStatus != QLatin1String("3")) {
+        const QString text = suffix.isEmpty() ? p.*messageField : p.*messageField + u'\r' + suffix;
+        MessageDlg(text, mtError, mbOK);
+    } else {
+        (p.*messageField).clear();
+    }
+}
+
+// Messages of the Jof calls: only the service's text counts.
+void JofMessages(TJOFParams& p)
+{
+    if (!p.FMessages.trimmed().isEmpty() && p.FStatus != QLatin1String("3"))
+        MessageDlg(p.FMessages, mtError, mbOK);
+    else
+        p.FMessages.clear();
+}
+
+QString ByResult(bool result)
+{
+    return result ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+QStringList LinesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+void SetWebServices(IWebServices* services)
+{
+    g_services = services;
+}
+
+IWebServices& WebServices()
+{
+    if (g_services)
+        return *g_services;
+    PelkrinConfig config;
+    try {
+        config.baseUrl = GetWebServiceURL();
+        config.timeoutMs = GetWebServiceTimeOut() * 1000;
+    } catch (const std::exception&) {
+        // no workstation settings: the library stays unconfigured and every call fails with that reason
+    }
+    pelkrin().configure(config);
+    return pelkrin();
+}
+
+void RunInquiry(TNMVTISParams& pParams, const QString& workFolder)
+{
+    const WebCallResult result = WebServices().NMVTIS(pParams, workFolder);
+    if (!result.ok)
+        throw EWebServiceError(result.error.toStdString());
+}
+
+void ReprintInquiry(TNMVTISParams& pParams, const QString& workFolder)
+{
+    try {
+        RunInquiry(pParams, workFolder);
+    } catch (const std::exception&) {
+    }
+}
+
+namespace
+{
+// The VIN call. With unreachable given, a service that gave no answer at all (no address set, nothing listening,
+// no answer in time) shows no message and sets *unreachable: its caller decodes another way.
+void VinCall(TVinParams& pParams, TCacheValues& cache, bool* unreachable)
+{
+    bool noAnswer = false;
+    const CallSpec<TVinParams> spec{&TVinParams::FTicketStatus, TEXT_EXPIRED, &TVinParams::FMessage_,
+                                    QStringLiteral("AUTHENTICATION ERROR"),
+                                    [](const TVinParams& p) { return ByResult(p.FResult); },
+                                    [&noAnswer](TVinParams& p) {
+                                        const WebCallResult result = WebServices().Vevorizovezod(p);
+                                        noAnswer = !result.ok && result.httpStatus == 0;
+                                        return result;
+                                    }};
+    OuterCall(pParams, spec, cache);
+    if (unreachable != nullptr && noAnswer && !pParams.FResult) {
+        *unreachable = true;
+        return;
+    }
+    ResultMessages(pParams, &TVinParams::FMessage_, QStringLiteral("Web Service VIN Request was unsuccessful"));
+}
+} // namespace
+
+void GetVinInfo(TVinParams& pParams, TCacheValues& cache)
+{
+    VinCall(pParams, cache, nullptr);
+}
+
+void DoJEXPostRnR(TJEXParams& pParams, TCacheValues& cache)
+{
+    pParams.FMessages.clear();
+    pParams.FResult = false;
+    const CallSpec<TJEXParams> spec{&TJEXParams::FMessages, QStringLiteral("TICKET IS EXPIRED"),
+                                    &TJEXParams::FMessages, QStringLiteral("TICKET IS EXPIRED"),
+                                    [](const TJEXParams& p) { return ByResult(p.FResult); },
+                                    [](TJEXParams& p) { return WebServices().JEXPostRnR(p); }};
+    OuterCall(pParams, spec, cache);
+    ResultMessages(pParams, &TJEXParams::FMessages, {});
+}
+
+void DoDUQDealImport(TDUQParams& pParams, TCacheValues& cache)
+{
+    // The answer files go into a folder of this call only, so nothing of an earlier import is read back.
+    QTemporaryDir work;
+    const QString folder = work.isValid() ? work.path() : QString();
+    const CallSpec<TDUQParams> spec{&TDUQParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"),
+                                    &TDUQParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"),
+                                    [](const TDUQParams& p) { return ByResult(p.FResult); },
+                                    [&folder](TDUQParams& p) {
+                                        if (folder.isEmpty()) {
+                                            WebCallResult r;
+                                            r.error = QStringLiteral("No work folder for the deal import.");
+                                            return r;
+                                        }
+                                        return WebServices().DUQDealImport(p, folder);
+                                    }};
+    pParams.FResultList.clear();
+    pParams.FDealExceptionList.clear();
+    OuterCall(pParams, spec, cache);
+    ResultMessages(pParams, &TDUQParams::FMessages, {});
+    if (!folder.isEmpty()) {
+        pParams.FResultList = LinesOf(QDir(folder).filePath(RESULTLIST_FILE));
+        pParams.FDealExceptionList = LinesOf(QDir(folder).filePath(DEALMESSAGES_FILE));
+    }
+}
+
+namespace
+{
+void JofCall(TJOFParams& p, TCacheValues& cache, bool signOn)
+{
+    const CallSpec<TJOFParams> spec{
+        &TJOFParams::FMessages, QStringLiteral("FAILED TO AUTHENTICATE"), &TJOFParams::FMessages,
+        QStringLiteral("FAILED TO AUTHENTICATE"),
+        [](const TJOFParams& q) { return q.FMessages.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"); },
+        [signOn](TJOFParams& q) { return signOn ? WebServices().SSOInJOF(q) : WebServices().SendToJOF(q); }};
+    OuterCall(p, spec, cache);
+    JofMessages(p);
+}
+} // namespace
+
+void SSOInJOFCall(TJOFParams& pParams, TCacheValues& cache)
+{
+    JofCall(pParams, cache, true);
+}
+
+void SendToJOFCall(TJOFParams& pParams, TCacheValues& cache)
+{
+    JofCall(pParams, cache, false);
+}
+
+// ---- the web VIN decoding of the decoder facade ----
+
+namespace
+{
+
+class GatewayVinService : public IVinWebService
+{
+public:
+    TVinWebAnswer GetVinInfo(const QString& vin, bool showXML, bool logEvent) override
+    {
+        TVinParams p = NewVinParams(CacheValue());
+        p.FVIN = vin.trimmed();
+        p.FShowXML = ConvertBooleanToWSParam(showXML);
+        p.FLogEvent = ConvertBooleanToWSParam(logEvent);
+        // A workstation without the service, or with the service down, decodes from the local data: the
+        // decoder moves to it for good when this call throws, and the clerk is not told of it for every VIN.
+        bool unreachable = false;
+        VinCall(p, CacheValue(), &unreachable);
+        if (unreachable)
+            throw EWebServiceError(p.FMessage_.toStdString());
+        TVinWebAnswer a;
+        a.Status = p.FStatus;
+        a.Reply = TVinReply{p.FVIN,           p.FVehicleType,  p.FMake,          p.FModel,
+                            p.FSeries,        p.FBody,         p.FDoors,         p.FModelYear,
+                            p.FFuel,          p.FCylinders,    p.FDisplacement,  p.FBaseListPrice,
+                            p.FBaseWeight,    p.FGVW,          p.FWheels,        p.FTonRating,
+                            p.FCID,           p.FSeriesName,   p.FElapsedTime,   p.FTicketStatus,
+                            p.FTicketErrorMessage, p.FVINVersion, p.FVINErrorMessage, p.FVINError};
+        return a;
+    }
+};
+
+GatewayVinService g_vinService;
+
+} // namespace
+
+void InstallVinWebService()
+{
+    SetVinWebService(&g_vinService);
+}
+
+void UninstallVinWebService()
+{
+    if (VinWebService() == &g_vinService)
+        SetVinWebService(nullptr);
+}

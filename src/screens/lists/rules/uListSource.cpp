@@ -1,0 +1,150 @@
+#include "screens/lists/rules/uListSource.h"
+
+#include "screens/lists/rules/uRegtListRules.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+TListSource::TListSource(kyx::db::Query& query, FilterPublisher publisher)
+    : m_query(query), m_publisher(std::move(publisher)), m_ownFilter(query.OnFilterRecord),
+      m_ownBeforeClose(query.BeforeClose)
+{
+    if (!m_publisher) {
+        m_query.OnFilterRecord = [this](kyx::db::Dataset&, bool& accept) {
+            accept = m_filterField == nullptr || m_filterText.isEmpty() ||
+                     m_filterField->DisplayText().contains(m_filterText);
+        };
+        return;
+    }
+    m_query.OnFilterRecord = [this](kyx::db::Dataset& dataset, bool& accept) {
+        m_publisher(m_filterName.trimmed().isEmpty() ? nullptr : dataset.FindField(m_filterName), m_filterText);
+        accept = true;
+        if (m_ownFilter)
+            m_ownFilter(dataset, accept);
+    };
+    m_query.BeforeClose = [this](kyx::db::Dataset& dataset) {
+        m_filterField = nullptr;
+        m_publisher(nullptr, m_filterText);
+        if (m_ownBeforeClose)
+            m_ownBeforeClose(dataset);
+    };
+}
+
+TListSource::~TListSource()
+{
+    m_query.OnFilterRecord = m_ownFilter;
+    m_query.BeforeClose = m_ownBeforeClose;
+    if (m_publisher)
+        m_publisher(nullptr, m_filterText);
+}
+
+QStringList TListSource::FieldNames() const
+{
+    QStringList names;
+    for (const kyx::db::Field* field : m_query.FieldList())
+        names << field->FieldName();
+    return names;
+}
+
+void TListSource::ResetQuery(bool altDown)
+{
+    // The sort column is checked against the columns the unsorted statement gives.
+    if (!m_query.Active() && !m_statement.SortColumn().isEmpty()) {
+        m_query.SetSQL(m_statement.ActiveQueryText(altDown));
+        m_query.Open();
+    }
+    const QString sql = m_statement.ActiveQueryText(altDown);
+    const QStringList fields = FieldNames();
+    const QString sort = m_statement.SortField(fields);
+    const QStringList terms = m_statement.SortTerms(fields);
+    const bool descending = !sort.isEmpty() && m_statement.Descending();
+    const bool filtered = m_query.Filtered();
+    m_query.SetFiltered(false);
+    if (sql != m_query.SQL() || sort != m_query.OrderColumn() || terms != m_query.OrderTerms() ||
+        descending != m_query.OrderDescending() || !m_query.Active()) {
+        const QString search = SearchColumn(); // the statement's columns stay those of the open query
+        m_query.Close();
+        m_query.SetSQL(sql);
+        m_query.SetOrderBy(sort, descending, terms);
+        m_query.SetSearch(search, m_filterText);
+        m_query.Open();
+    } else {
+        m_query.Refresh();
+    }
+    SyncSearch();
+    ApplyFilter();
+    m_query.SetFiltered(filtered);
+}
+
+void TListSource::SortOn(const QString& field)
+{
+    m_statement.SortOn(field);
+    ResetQuery();
+}
+
+void TListSource::SwitchTable(const QString& from, const QString& to)
+{
+    m_statement.SwitchTable(from, to);
+    m_query.Close();
+    ResetQuery();
+}
+
+void TListSource::SetQuickFilter(const QString& fieldName, const QString& text)
+{
+    m_filterName = fieldName;
+    m_filterText = text;
+    m_query.SetFiltered(false); // on again, with the new text, below
+    SyncSearch();
+    ApplyFilter();
+    UpdateFiltered();
+}
+
+void TListSource::SetFilterExpression(const QString& expression)
+{
+    m_query.SetFiltered(false);
+    m_query.SetFilter(expression);
+    UpdateFiltered();
+}
+
+void TListSource::UpdateFiltered()
+{
+    m_query.SetFiltered(false); // the rows are filtered again with the new text
+    m_query.SetFiltered(ListFiltered(m_query.Filter(), m_filterText));
+}
+
+void TListSource::ApplyFilter()
+{
+    m_filterField = m_filterName.trimmed().isEmpty() || !m_query.Active() ? nullptr : m_query.FindField(m_filterName);
+    if (m_publisher)
+        m_publisher(m_filterField, m_filterText);
+}
+
+// The column the query may narrow itself by: the open query's filter field, when its display text is the text
+// stored (a text column without a get-text hook: not a date, a sum or an enciphered column).
+QString TListSource::SearchColumn() const
+{
+    if (m_filterText.isEmpty() || m_filterName.trimmed().isEmpty() || !m_query.Active())
+        return {};
+    const kyx::db::Field* field = m_query.FindField(m_filterName);
+    if (field == nullptr || field->DataType() != kyx::db::ftString || field->OnGetText)
+        return {};
+    return field->FieldName();
+}
+
+// Reopens the query narrowed by the quick filter when that changed (filtering is off meanwhile). The open
+// query's field tells whether its column qualifies; an open that guessed wrong (a column that changed its type
+// with the view) is undone here. A statement the query could not narrow is not reopened again for every text.
+void TListSource::SyncSearch()
+{
+    if (!m_query.Active() || m_query.UpdatesPending())
+        return;
+    const QString column = SearchColumn();
+    if (column.isEmpty() && !m_query.SearchApplied())
+        return;
+    if (!column.isEmpty() && !m_query.SearchApplied() && !m_query.SearchColumn().isEmpty())
+        return;
+    if (!column.isEmpty() && column == m_query.SearchColumn() && m_filterText == m_query.SearchText())
+        return;
+    m_filterField = nullptr;
+    m_query.SetSearch(column, m_filterText);
+    m_query.Open();
+}

@@ -1,0 +1,147 @@
+#include "admin/daily/uDataMaintenance.h"
+#include "../AdminFixture.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Session.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kyx::db::Session;
+
+class DataMaintenanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString file = dir.file(QStringLiteral("Company 1/Tables.sqlite"));
+        dir.write(QStringLiteral("Company 1/x"), "");
+        admintest::exec(file, QStringLiteral(
+            "CREATE TABLE Regt(ID INTEGER PRIMARY KEY, Control TEXT, TransactionStatus TEXT, PlateTagCode TEXT, "
+            "Own1Id TEXT, DMVDate TEXT, OnlyHere TEXT);"
+            "CREATE TABLE RegtPg(ID INTEGER PRIMARY KEY, Control TEXT, TransactionStatus TEXT, PlateTagCode TEXT, "
+            "Own1Id TEXT, DMVDate TEXT);"
+            "CREATE TABLE InquiryArch(Reference TEXT, DMVDate TEXT);"));
+        session.OpenDatabase(Session::dbCompany, dir.file(QStringLiteral("Company 1")));
+    }
+    void exec(const QString& sql) { session.ExecSQL(sql, {}, Session::dbCompany); }
+    QString column(const QString& sql)
+    {
+        return session.SelectValue(sql, {}, Session::dbCompany).toString();
+    }
+    kyxtest::ScratchDir dir;
+    Session session{QStringLiteral("maintenance")};
+    QStringList lines;
+    TDataMaintenance maintenance{session, Session::dbCompany,
+                                 [this](TMsgDlgType, const QString& line) { lines << line; }};
+    const QDate passDay{2026, 3, 10};
+};
+
+// Station type x status x plate code -> archived (A), deleted (D) or kept (K).
+TEST_F(DataMaintenanceTest, ArchivingByStationTypeStatusAndPlateCode)
+{
+    struct Case {
+        TStationType station;
+        const char* status;
+        const char* plate;
+        char outcome;
+    };
+    const Case cases[] = {
+        {stSingle, "T", "", 'A'},      {stSingle, "X", "", 'A'},      {stSingle, "U", "", 'A'},
+        {stSingle, "P", "", 'K'},      {stSingle, "I", "NR", 'K'},    {stTitleClerk, "T", "NR", 'A'},
+        {stRemoteTC, "X", "", 'A'},    {stService, "T", "", 'A'},     {stFnI, "T", "", 'K'},
+        {stFnI, "T", "NR", 'D'},       {stFnI, "P", "", 'D'},         {stFnI, "E", "", 'D'},
+        {stFnI, "R", "", 'D'},         {stFnI, "X", "", 'K'},         {stDLDV, "T", "", 'K'},
+        {stSupport, "T", "", 'K'},     {stSalvage, "T", "", 'K'},     {stOLA, "T", "", 'K'},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM Regt"));
+        exec(QStringLiteral("DELETE FROM RegtPg"));
+        session.ExecSQL(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus, PlateTagCode, Own1Id) "
+                                       "VALUES(7, 'C7', ?, ?, 'v2:secret==')"),
+                        {QString::fromLatin1(c.status), QString::fromLatin1(c.plate)}, Session::dbCompany);
+        maintenance.UpdateRegT(c.station, passDay);
+        const bool inRegt = column(QStringLiteral("SELECT count(*) FROM Regt")) == u"1";
+        const bool inArchive = column(QStringLiteral("SELECT count(*) FROM RegtPg")) == u"1";
+        const char outcome = inArchive ? 'A' : inRegt ? 'K' : 'D';
+        EXPECT_EQ(outcome, c.outcome) << c.station << ' ' << c.status << ' ' << c.plate;
+        if (inArchive) {
+            EXPECT_EQ(column(QStringLiteral("SELECT Own1Id FROM RegtPg")), QStringLiteral("v2:secret=="));
+        }
+    }
+}
+
+// A deal finished on the day of the pass is still the clerk's work of the day: it stays in the current list (and
+// can still be backed out) until the next day's pass archives it.
+TEST_F(DataMaintenanceTest, TheDaysOwnFinishedDealsStayUntilTheNextPass)
+{
+    exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus, DMVDate) VALUES(1, 'TODAY', 'T', '2026-03-10'), "
+                        "(2, 'YDAY', 'T', '2026-03-09'), (3, 'NODATE', 'X', NULL), (4, 'BLANK', 'T', ''), "
+                        "(5, 'LATER', 'T', '2026-03-11'), (6, 'VOIDTODAY', 'X', '2026-03-10')"));
+    EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay), 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM (SELECT * FROM Regt ORDER BY ID)")),
+              QStringLiteral("TODAY,LATER,VOIDTODAY"));
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM (SELECT * FROM RegtPg ORDER BY ID)")),
+              QStringLiteral("YDAY,NODATE,BLANK"));
+    // The next day's pass takes them.
+    EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay.addDays(2)), 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("0"));
+}
+
+TEST_F(DataMaintenanceTest, SameControlIsReplacedAndAClashingIdMovesAboveEveryId)
+{
+    exec(QStringLiteral("INSERT INTO RegtPg(ID, Control, TransactionStatus) VALUES(5, 'OLD5', 'T'), (9, 'C1', 'T'), "
+                        "(3, 'OLD3', 'T')"));
+    exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(5, 'N5', 'T'), (3, 'N3', 'X'), "
+                        "(10, 'C1', 'T'), (11, 'P11', 'P')"));
+    EXPECT_EQ(maintenance.UpdateRegT(stSingle, passDay), 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(ID || Control, ',') FROM (SELECT * FROM RegtPg ORDER BY ID)")),
+              QStringLiteral("3N3,5N5,10C1,12OLD3,13OLD5"));
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM Regt")), QStringLiteral("P11"));
+}
+
+TEST_F(DataMaintenanceTest, AFailedMoveMovesNothing)
+{
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RegtPg WHEN NEW.Control = 'BAD' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(1, 'OK', 'T'), (2, 'BAD', 'T')"));
+    EXPECT_THROW(maintenance.UpdateRegT(stSingle, passDay), kyx::db::DbError);
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM RegtPg")), QStringLiteral("0"));
+}
+
+TEST_F(DataMaintenanceTest, PurgeDateLimits)
+{
+    // 30 days on 31 March: rows dated before 1 March go.
+    exec(QStringLiteral("INSERT INTO RegtPg(ID, DMVDate) VALUES(1, '2024-02-29'), (2, '2024-03-01'), (3, '2024-03-31'), "
+                        "(4, NULL)"));
+    const QDateTime now(QDate(2024, 3, 31), QTime(23, 0));
+    EXPECT_EQ(maintenance.PurgeRegTPurge(stSingle, 30, now), 1);
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(ID) FROM RegtPg")), QStringLiteral("2,3,4"));
+    EXPECT_EQ(lines.last(), QStringLiteral("1 Registration record(s) purged"));
+    EXPECT_EQ(maintenance.PurgeRegTPurge(stService, 1, now), 0); // counter service keeps its archive
+    EXPECT_EQ(maintenance.PurgeRegTPurge(stDLDV, 1, now), 0);
+}
+
+TEST_F(DataMaintenanceTest, AnUndeletableRowIsLoggedAndPassedOnce)
+{
+    exec(QStringLiteral("INSERT INTO InquiryArch VALUES('R1', '2020-01-01'), ('R2', '2020-01-02'), ('R3', '2020-01-03')"));
+    exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON InquiryArch WHEN OLD.Reference = 'R2' "
+                        "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    EXPECT_EQ(maintenance.PurgeInquiry(30, QDateTime(QDate(2024, 3, 31), QTime(1, 0)), QStringLiteral("/c1")), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("Purging inquiry records greater than 30 days old) from /c1"));
+    EXPECT_EQ(lines.filter(QStringLiteral("Database error: ")).size(), 1);
+    EXPECT_EQ(lines.last(), QStringLiteral("2 Inquiry record(s) purged"));
+    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Reference) FROM InquiryArch")), QStringLiteral("R2"));
+}
+
+TEST_F(DataMaintenanceTest, MissingTablesDoNothing)
+{
+    exec(QStringLiteral("DROP TABLE RegtPg"));
+    exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(1, 'C', 'T')"));
+    EXPECT_EQ(maintenance.UpdateRegT(stSingle, passDay), 0);
+    EXPECT_EQ(maintenance.PurgeRegTPurge(stSingle, 1, QDateTime::currentDateTime()), 0);
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("1"));
+}
+
+} // namespace

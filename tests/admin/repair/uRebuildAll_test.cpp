@@ -1,0 +1,98 @@
+#include "admin/repair/uRebuildAll.h"
+#include "../AdminFixture.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace kyx::db;
+
+struct Program {
+    bool windowsClose = true;
+    QStringList calls, log;
+    TAdminEnvironment env()
+    {
+        TAdminEnvironment e;
+        e.KillAll = [this] { calls << QStringLiteral("KillAll"); return windowsClose; };
+        e.CloseTables = [this] { calls << QStringLiteral("CloseTables"); return true; };
+        e.ReopenTables = [this] { calls << QStringLiteral("ReopenTables"); return true; };
+        e.Log = [this](TLogType type, TMsgDlgType, const QString& text, bool) {
+            log << QString::number(type) + QLatin1Char(' ') + text;
+        };
+        return e;
+    }
+};
+
+class RebuildAllTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write(QStringLiteral("Company 1/x"), "");
+        dir.write(QStringLiteral("COMPANY/x"), "");
+        session.OpenDatabase(Session::dbCompany, dir.file(QStringLiteral("Company 1")));
+        session.OpenDatabase(QStringLiteral("template"), dir.file(QStringLiteral("COMPANY")));
+        const FieldDefList fields{FieldDef{QStringLiteral("Id"), ftInteger, 0, false}};
+        for (const QString& db : {Session::dbCompany, QStringLiteral("template")})
+            CreateTable(session, db, QStringLiteral("Regt"), fields, {});
+    }
+    TRebuildRequest request(const QString& templ = QStringLiteral("COMPANY"))
+    {
+        return {dir.file(QStringLiteral("Company 1")), dir.file(templ)};
+    }
+    kyxtest::ScratchDir dir;
+    Session session{QStringLiteral("rebuild")};
+    Program program;
+};
+
+TEST_F(RebuildAllTest, SuccessIsLoggedAsComplete)
+{
+    const TAdminResult result = RebuildCompany(program.env(), session, request());
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Message, QStringLiteral("Current company rebuild has been successful"));
+    EXPECT_EQ(program.calls, (QStringList{QStringLiteral("KillAll"), QStringLiteral("CloseTables"),
+                                          QStringLiteral("ReopenTables")}));
+    EXPECT_EQ(program.log.last(), QStringLiteral("2 Table maintenance complete."));
+}
+
+TEST_F(RebuildAllTest, NoTemplateFailsToTheErrorLogAndNeverReadsComplete)
+{
+    const TAdminResult result = RebuildCompany(program.env(), session, request(QStringLiteral("missing")));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, QStringLiteral("Current company rebuild failed"));
+    ASSERT_EQ(program.log.size(), 1);
+    EXPECT_TRUE(program.log.first().startsWith(QStringLiteral("3 Current company rebuild failed:") +
+                                               dir.file(QStringLiteral("Company 1"))));
+    EXPECT_TRUE(program.log.first().contains(QStringLiteral("template company is missing")));
+    EXPECT_EQ(program.calls.last(), QStringLiteral("ReopenTables"));
+}
+
+TEST_F(RebuildAllTest, ARefusedWindowStopsBeforeAnything)
+{
+    program.windowsClose = false;
+    EXPECT_FALSE(RebuildCompany(program.env(), session, request()).Ok);
+    EXPECT_EQ(program.calls, QStringList{QStringLiteral("KillAll")});
+    EXPECT_TRUE(program.log.isEmpty());
+}
+
+TEST_F(RebuildAllTest, RepeatedIdsGetTheNextIdsInStoredOrder)
+{
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt VALUES (1), (2), (2), (3), (3), (NULL)"), {}, Session::dbCompany);
+    const TAdminResult result = RebuildTableID(session, Session::dbCompany, QStringLiteral("Regt"), 10);
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Message, QStringLiteral("Regt was repaired successfully."));
+    EXPECT_EQ(session.SelectValue(QStringLiteral("SELECT group_concat(coalesce(Id, '-')) FROM (SELECT Id FROM Regt "
+                                                 "ORDER BY rowid)"),
+                                  {}, Session::dbCompany)
+                  .toString(),
+              QStringLiteral("1,2,10,3,11,-"));
+    CreateTable(session, Session::dbCompany, QStringLiteral("Notes"),
+                {FieldDef{QStringLiteral("Text"), ftString, 10, false}}, {});
+    const TAdminResult noId = RebuildTableID(session, Session::dbCompany, QStringLiteral("Notes"), 1);
+    EXPECT_FALSE(noId.Ok);
+    EXPECT_EQ(noId.Message, QStringLiteral("Notes cannot be repair."));
+}
+
+} // namespace

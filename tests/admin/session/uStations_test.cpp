@@ -1,0 +1,139 @@
+// The company's station table: unique names and terminal ids, the undeletable title-clerk station, its
+// read-only name, and the terminal id that row 1 gets from this workstation.
+#include "admin/session/uStations.h"
+
+#include "../../platform/db/DbTestFixture.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DialogService.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using kyx::db::DbError;
+using kyx::db::Session;
+
+class StationsTest : public kyxtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        using namespace kyx::db;
+        CreateTable(*session, Session::dbCompany, QStringLiteral("STATIONS.DB"),
+                    {{QStringLiteral("IvStationIdCode"), ftAutoInc, 0, false},
+                     {QStringLiteral("Name"), ftString, 35, false},
+                     {QStringLiteral("IvTerminalId"), ftString, 8, false}},
+                    {{QString(), QStringLiteral("IvStationIdCode"), ixPrimary | ixUnique}});
+        session->ExecSQL(QStringLiteral("insert into STATIONS.DB (IvStationIdCode, Name, IvTerminalId) values "
+                                        "(1, 'TITLE CLERK', ''), (2, 'DESK TWO', 'T0000002')"),
+                         {}, Session::dbCompany);
+        svc.Reset();
+        svc.SetMode(TDialogService::Mode::Scripted);
+        svc.SetUnansweredHandler([this](const QString& what) { unanswered.append(what); });
+        stations = std::make_unique<TStationTable>(session.get(), [] { return StationTerminalId(QStringLiteral("machine-7")); });
+        stations->tblStation().Open();
+    }
+    void TearDown() override
+    {
+        stations.reset();
+        svc.SetUnansweredHandler({});
+        svc.Reset();
+    }
+    kyx::db::Table& t() { return stations->tblStation(); }
+    QString value(int id, const char* field)
+    {
+        return session->SelectValue(QStringLiteral("select %1 from STATIONS.DB where IvStationIdCode = %2").arg(QLatin1String(field)).arg(id),
+                                    {}, Session::dbCompany)
+            .toString();
+    }
+    void go(int id) { ASSERT_TRUE(t().Locate(QStringLiteral("IvStationIdCode"), id)); }
+    void set(const char* field, const QString& v) { t().FieldByName(QLatin1String(field))->SetValue(v); }
+
+    TDialogService& svc = TDialogService::Instance();
+    QStringList unanswered;
+    std::unique_ptr<TStationTable> stations;
+};
+
+TEST_F(StationsTest, ANameOrTerminalIdAnotherStationHoldsIsRefused)
+{
+    const struct {
+        int id; // 0: a new row
+        const char *name, *terminal;
+        const QString* refusal;
+    } cases[] = {{2, "TITLE CLERK", "T0000002", &TStationTable::NameTaken},
+                 {0, "DESK TWO", "T0000009", &TStationTable::NameTaken},
+                 {0, "DESK THREE", "T0000002", &TStationTable::TerminalTaken},
+                 {2, "DESK 2", "T0000002", nullptr}, // its own name and terminal id may stay
+                 {0, "DESK THREE", "T0000003", nullptr}};
+    for (const auto& c : cases) {
+        if (c.id == 0)
+            t().Append();
+        else {
+            go(c.id);
+            t().Edit();
+        }
+        set("Name", QLatin1String(c.name));
+        set("IvTerminalId", QLatin1String(c.terminal));
+        if (c.refusal == nullptr) {
+            EXPECT_NO_THROW(t().Post()) << c.name;
+            continue;
+        }
+        svc.QueueAnswer(mrOk, *c.refusal);
+        try {
+            t().Post();
+            ADD_FAILURE() << c.name << " was stored";
+        } catch (const DbError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), *c.refusal);
+        }
+        t().Cancel();
+    }
+    EXPECT_EQ(value(2, "Name"), QStringLiteral("DESK 2"));
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from STATIONS.DB"), {}, Session::dbCompany).toInt(), 3);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StationsTest, TheTitleClerkStationCannotBeDeletedOthersOnlyWhenConfirmed)
+{
+    go(1);
+    EXPECT_TRUE(t().FieldByName(QStringLiteral("Name"))->ReadOnly());
+    EXPECT_THROW(stations->DeleteCurrent(), DbError);
+    EXPECT_THROW(t().Delete(), DbError);
+    go(2);
+    EXPECT_FALSE(t().FieldByName(QStringLiteral("Name"))->ReadOnly());
+    svc.QueueAnswer(mrCancel, QStringLiteral("Delete Record?"));
+    EXPECT_FALSE(stations->DeleteCurrent());
+    EXPECT_EQ(value(2, "Name"), QStringLiteral("DESK TWO"));
+    svc.QueueAnswer(mrOk, QStringLiteral("Delete Record?"));
+    EXPECT_TRUE(stations->DeleteCurrent());
+    EXPECT_TRUE(value(2, "Name").isEmpty());
+    EXPECT_FALSE(value(1, "Name").isEmpty());
+    EXPECT_TRUE(unanswered.isEmpty());
+}
+
+TEST_F(StationsTest, AnEmptyTerminalIdOfTheFirstStationIsFilledOnceFromThisWorkstation)
+{
+    const QString expected = StationTerminalId(QStringLiteral("machine-7"));
+    ASSERT_EQ(expected.size(), 8);
+    EXPECT_EQ(stations->GetTerminalID(), expected);
+    EXPECT_EQ(value(1, "IvTerminalId"), expected);
+    session->ExecSQL(QStringLiteral("update STATIONS.DB set IvTerminalId = 'KEPT0001' where IvStationIdCode = 1"), {},
+                     Session::dbCompany);
+    TStationTable again(session.get(), [] { return QStringLiteral("OTHER"); });
+    EXPECT_EQ(again.GetTerminalID(), QStringLiteral("KEPT0001"));
+    EXPECT_NE(StationTerminalId(QStringLiteral("machine-8")), expected);
+}
+
+TEST_F(StationsTest, NoStationTableGivesAnEmptyTerminalId)
+{
+    stations.reset();
+    kyx::db::DropTable(*session, Session::dbCompany, QStringLiteral("STATIONS.DB"));
+    TStationTable none(session.get(), [] { return QStringLiteral("X"); });
+    EXPECT_TRUE(none.GetTerminalID().isEmpty());
+}
+
+} // namespace

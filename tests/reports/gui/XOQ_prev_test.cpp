@@ -1,0 +1,362 @@
+#include "reports/gui/XOQ_prev.h"
+
+#include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
+#include "support/ShownBoxes.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::shared_ptr<const kyx::report::PreparedReport> Pages(int count, const QString& title = QStringLiteral("DEBIT"))
+{
+    auto report = std::make_shared<kyx::report::PreparedReport>();
+    report->title = title;
+    for (int i = 0; i < count; ++i) {
+        kyx::report::PreparedPage page;
+        page.sizeMm = QSizeF(215.9, 279.4);
+        kyx::report::PageItem item;
+        item.rect = QRectF(10, 10, 80, 6);
+        item.text = QStringLiteral("page %1").arg(i + 1);
+        page.items << item;
+        report->pages << page;
+    }
+    return report;
+}
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TDialogService::Instance().Reset(); }
+    void TearDown() override
+    {
+        kyx::report::SetPreviewHandler({}, {});
+        TDialogService::Instance().Reset();
+    }
+    kyxtest::ScratchDir scratch;
+};
+
+QToolButton* ToolButtonWithTip(QWidget& window, const QString& tip)
+{
+    for (QToolButton* button : window.findChildren<QToolButton*>())
+        if (button->toolTip() == tip)
+            return button;
+    ADD_FAILURE() << "no tool button " << tip.toStdString();
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PreviewText, CaptionAndPreparedFileName)
+{
+    EXPECT_EQ(PreviewCaption(QStringLiteral("T"), 1), QStringLiteral("T - 1 page"));
+    EXPECT_EQ(PreviewCaption(QStringLiteral("T"), 3), QStringLiteral("T - 3 pages"));
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {{"/tmp/day", "/tmp/day.qrp"}, {"/tmp/day.rpt", "/tmp/day.rpt"}, {"/tmp/a.b/day", "/tmp/a.b/day"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PreparedFileName(QString::fromLatin1(c.name)), QString::fromLatin1(c.expected));
+}
+
+TEST_F(PreviewTest, PagesStayWithinTheReport)
+{
+    TfrmPreview preview({Pages(3), nullptr, {}});
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("DEBIT - 3 pages"));
+    preview.PreviousPage();
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    preview.LastPage();
+    preview.NextPage();
+    EXPECT_EQ(preview.CurrentPage(), 3);
+    preview.ShowPage(99);
+    EXPECT_EQ(preview.CurrentPage(), 3);
+    preview.FirstPage();
+    preview.NextPage();
+    EXPECT_EQ(preview.CurrentPage(), 2);
+    preview.SetZoomPercent(1000);
+    EXPECT_EQ(preview.ZoomPercent(), 500);
+    preview.SetZoomMode(TfrmPreview::ZoomMode::Hundred);
+    EXPECT_EQ(preview.ZoomPercent(), 100);
+}
+
+// "Pa&ge", "&Zoom" and "&Copies" mark the key that puts the focus into their box; none shows its "&".
+TEST_F(PreviewTest, TheToolBarCaptionsMarkTheirKeysInsteadOfShowingTheAmpersand)
+{
+    TfrmPreview preview({Pages(3), nullptr, {}});
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    QStringList captions;
+    for (QLabel* label : preview.findChildren<QLabel*>()) {
+        if (!label->text().contains(u'&'))
+            continue;
+        captions << label->text();
+        auto* box = qobject_cast<QSpinBox*>(label->buddy());
+        ASSERT_NE(box, nullptr) << qPrintable(label->text()) << " shows its ampersand";
+        const QChar key = label->text().at(label->text().indexOf(u'&') + 1);
+        QTest::keyClick(&preview, key.toLatin1(), Qt::AltModifier);
+        EXPECT_TRUE(box->hasFocus()) << qPrintable(label->text());
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Copies"), QStringLiteral("&Zoom"), QStringLiteral("Pa&ge")}));
+}
+
+TEST_F(PreviewTest, PrintRunsOncePerCopyAndStopsAtAFailure)
+{
+    int printed = 0;
+    bool accept = true;
+    TfrmPreview preview({Pages(1), nullptr, [&] {
+                             ++printed;
+                             return accept;
+                         }});
+    preview.SetCopies(3);
+    EXPECT_TRUE(preview.Print());
+    EXPECT_EQ(printed, 3);
+    accept = false;
+    printed = 0;
+    EXPECT_FALSE(preview.Print());
+    EXPECT_EQ(printed, 1);
+    EXPECT_FALSE(preview.IsBusy());
+}
+
+TEST_F(PreviewTest, SavedPagesLoadBackAndAMissingFileKeepsTheShownOnes)
+{
+    TfrmPreview first({Pages(2), nullptr, {}});
+    ASSERT_TRUE(first.SaveTo(scratch.file(QStringLiteral("saved"))));
+    ASSERT_TRUE(QFileInfo::exists(scratch.file(QStringLiteral("saved.qrp"))));
+    EXPECT_TRUE(first.SaveTo(scratch.file(QStringLiteral("saved.pdf"))));
+
+    TfrmPreview second({Pages(1, QStringLiteral("OTHER")), nullptr, {}});
+    EXPECT_TRUE(second.LoadReport(scratch.file(QStringLiteral("saved.qrp"))));
+    EXPECT_EQ(second.PageCount(), 2);
+    EXPECT_EQ(second.windowTitle(), QStringLiteral("DEBIT - 2 pages"));
+
+    const QString garbage = scratch.file(QStringLiteral("garbage.qrp"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("KYXRPT\xff\xff\xff\xff not pages at all"));
+    file.close();
+    for (const QString& bad : {scratch.file(QStringLiteral("gone.qrp")), garbage}) {
+        TDialogService::Instance().Reset();
+        TDialogService::Instance().QueueAnswer(mrOk);
+        EXPECT_FALSE(second.LoadReport(bad));
+        EXPECT_EQ(second.PageCount(), 2);
+        ASSERT_EQ(TDialogService::Instance().Shown().size(), 1);
+        EXPECT_EQ(TDialogService::Instance().Shown().first().text, QStringLiteral("Unable load selected file: ") + bad);
+    }
+}
+
+namespace
+{
+
+QByteArray SavedBytes(const kyx::report::PreparedReport& report, const QString& file)
+{
+    EXPECT_TRUE(report.Save(file));
+    QFile saved(file);
+    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
+    return saved.readAll();
+}
+
+QByteArray Patched(QByteArray bytes, int offset, const QByteArray& with)
+{
+    return bytes.replace(offset, with.size(), with);
+}
+
+template <typename T> QByteArray StreamBytes(T value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    return bytes;
+}
+
+// Pages whose images hold these many pixels each (one bit a pixel, so that the test itself stays small).
+kyx::report::PreparedReport WithImages(const QList<QSize>& sizes)
+{
+    kyx::report::PreparedReport report;
+    kyx::report::PreparedPage page;
+    page.sizeMm = QSizeF(215.9, 279.4);
+    for (const QSize& size : sizes) {
+        kyx::report::PageItem item;
+        item.kind = kyx::report::PageItem::Image;
+        item.rect = QRectF(0, 0, 20, 10);
+        item.image = QImage(size, QImage::Format_Mono);
+        item.image.fill(0);
+        page.items << item;
+    }
+    report.pages << page;
+    return report;
+}
+
+} // namespace
+
+// A saved file is whatever the clerk picks: one that is cut off, claims absurd counts or sizes, or would unpack
+// into more pixels than any report holds is refused with the message, and the shown pages stay.
+TEST_F(PreviewTest, ADamagedOrOversizedSavedFileIsRefusedAndKeepsTheShownPages)
+{
+    // "DEBIT" (title at 8, 14 bytes), page count at 22, first page's size at 26, its item count at 42, its first
+    // item's kind at 46; the second page ends with an image.
+    auto report = std::make_shared<kyx::report::PreparedReport>(*Pages(2));
+    kyx::report::PageItem image;
+    image.kind = kyx::report::PageItem::Image;
+    image.rect = QRectF(10, 20, 30, 10);
+    image.image = QImage(40, 12, QImage::Format_RGB32);
+    image.image.fill(Qt::red);
+    report->pages[1].items << image;
+    const QByteArray whole = SavedBytes(*report, scratch.file(QStringLiteral("whole.qrp")));
+    ASSERT_EQ(whole.mid(22, 4), StreamBytes(qint32(2)));
+    ASSERT_EQ(whole.mid(42, 4), StreamBytes(qint32(1)));
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"cut in the version", whole.left(6)},
+        {"cut in the title", whole.left(15)},
+        {"cut in the page count", whole.left(24)},
+        {"cut in the page size", whole.left(30)},
+        {"cut in the item count", whole.left(44)},
+        {"cut in the first item", whole.left(60)},
+        {"cut in the image", whole.left(whole.size() - 30)},
+        {"last byte missing", whole.left(whole.size() - 1)},
+        {"huge title length", Patched(whole, 8, StreamBytes(qint32(0x7ffffff0)))},
+        {"huge page count", Patched(whole, 22, StreamBytes(qint32(0x7fffffff)))},
+        {"negative page count", Patched(whole, 22, StreamBytes(qint32(-1)))},
+        {"huge item count", Patched(whole, 42, StreamBytes(qint32(0x7fffffff)))},
+        {"page size not a number", Patched(whole, 26, StreamBytes(std::nan("")))},
+        {"huge page size", Patched(whole, 26, StreamBytes(1e300))},
+        {"unknown item kind", Patched(whole, 46, StreamBytes(qint32(99)))},
+        {"one image beyond a page at 500 dpi",
+         SavedBytes(WithImages({QSize(6000, 5000)}), scratch.file(QStringLiteral("big.tmp")))},
+        {"more pixels than a file may hold",
+         SavedBytes(WithImages(QList<QSize>(5, QSize(4500, 4500))), scratch.file(QStringLiteral("many.tmp")))},
+    };
+
+    TfrmPreview preview({Pages(1, QStringLiteral("OTHER")), nullptr, {}});
+    ASSERT_TRUE(preview.LoadReport(scratch.file(QStringLiteral("whole.qrp"))));
+    EXPECT_EQ(preview.PageCount(), 2);
+    const QString bad = scratch.file(QStringLiteral("bad.qrp"));
+    const auto refused = [&](const char* what) {
+        SCOPED_TRACE(what);
+        TDialogService::Instance().Reset();
+        TDialogService::Instance().QueueAnswer(mrOk);
+        EXPECT_FALSE(preview.LoadReport(bad));
+        EXPECT_EQ(preview.PageCount(), 2);
+        ASSERT_EQ(TDialogService::Instance().Shown().size(), 1);
+        EXPECT_EQ(TDialogService::Instance().Shown().first().text, QStringLiteral("Unable load selected file: ") + bad);
+    };
+    for (const auto& c : cases) {
+        scratch.write(QStringLiteral("bad.qrp"), c.bytes);
+        refused(c.what);
+    }
+
+    // A file larger than any prepared report is not read at all.
+    scratch.write(QStringLiteral("bad.qrp"), whole);
+    QFile grown(bad);
+    ASSERT_TRUE(grown.resize(64LL * 1024 * 1024 + 1));
+    refused("oversized file");
+}
+
+// Save and Load ask for their file through the dialog service: a test answers them, and one it does not answer
+// is recorded as its fault instead of waiting for a click.
+TEST_F(PreviewTest, SaveAndLoadAskTheirFileThroughTheDialogService)
+{
+    TDialogService& svc = TDialogService::Instance();
+    TfrmPreview first({Pages(2), nullptr, {}});
+    const QString file = scratch.file(QStringLiteral("asked.qrp"));
+    svc.QueueFileName(file, QStringLiteral("Save"));
+    ToolButtonWithTip(first, QStringLiteral("Save"))->click();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(svc.Shown().size(), 1);
+    EXPECT_EQ(svc.Shown().first().kind, TDialogRecord::FileName);
+    EXPECT_EQ(svc.Shown().first().text,
+              QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx)"));
+
+    TfrmPreview second({Pages(1, QStringLiteral("OTHER")), nullptr, {}});
+    QToolButton* load = ToolButtonWithTip(second, QStringLiteral("Load a saved report"));
+    svc.QueueFileName({}, QStringLiteral("Load")); // cancelled
+    load->click();
+    EXPECT_EQ(second.PageCount(), 1);
+    svc.QueueFileName(file, QStringLiteral("Load"));
+    load->click();
+    EXPECT_EQ(second.PageCount(), 2);
+    EXPECT_EQ(svc.Shown().last().caption, QStringLiteral("Load"));
+    EXPECT_EQ(svc.Shown().last().text, QStringLiteral("QuickReport files (*.qrp)"));
+
+    kyxtest::ShownBoxes boxes;
+    load->click();
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_FALSE(boxes.Boxes().first().answered);
+    EXPECT_EQ(second.PageCount(), 2);
+}
+
+// A free-standing preview goes away when the clerk turns to another window, but not when its own load dialog
+// takes the activation: closing then would free the window under the dialog.
+TEST_F(PreviewTest, ItsOwnDialogKeepsThePreviewOpenAnotherWindowClosesIt)
+{
+    QPointer<TfrmPreview> preview = new TfrmPreview({Pages(1), nullptr, {}});
+    guitest::ShowActive(*preview);
+    QToolButton* load = nullptr;
+    for (QToolButton* button : preview->findChildren<QToolButton*>())
+        if (button->toolTip() == QStringLiteral("Load a saved report"))
+            load = button;
+    ASSERT_NE(load, nullptr);
+
+    // The real load dialog, as the clerk gets it.
+    TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
+    const auto scripted = qScopeGuard([] { TDialogService::Instance().SetMode(TDialogService::Mode::Scripted); });
+    bool dialogActive = false;
+    bool openMeanwhile = false;
+    // Runs inside the dialog's own event loop.
+    QTimer::singleShot(0, preview, [&] {
+        dialogActive = QTest::qWaitFor([] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return qobject_cast<QFileDialog*>(modal) != nullptr && QApplication::activeWindow() == modal;
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        openMeanwhile = !preview.isNull() && preview->isVisible();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    load->click();
+    EXPECT_TRUE(dialogActive) << "the load dialog took the activation from the preview";
+    EXPECT_TRUE(openMeanwhile);
+    ASSERT_FALSE(preview.isNull());
+
+    guitest::ShowActive(*preview);
+    QWidget other;
+    guitest::ShowActive(other);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+}
+
+TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
+{
+    RegisterPreviewWindow();
+    ASSERT_TRUE(kyx::report::PreviewAvailable());
+    QWidget host;
+    const quintptr id = kyx::report::ShowPreview({Pages(1), &host, {}});
+    ASSERT_NE(id, 0u);
+    QPointer<TfrmPreview> preview = host.findChild<TfrmPreview*>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(reinterpret_cast<quintptr>(preview.data()), id);
+    EXPECT_FALSE(preview->isWindow());
+    kyx::report::ClosePreview(id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+}

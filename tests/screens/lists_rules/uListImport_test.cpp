@@ -1,0 +1,103 @@
+#include "screens/lists/rules/uListImport.h"
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct Recorder {
+    QStringList calls;
+    bool canProcess = true;
+    int newDeals = 3;
+    TListImport* import = nullptr;
+    TImportRoads Roads()
+    {
+        return {[this] { return canProcess; },
+                [this] { calls << QStringLiteral("direct"); },
+                [this] { calls << QStringLiteral("aws"); },
+                [this](bool xml) {
+                    calls << (xml ? QStringLiteral("xml") : QStringLiteral("files"));
+                    if (import)
+                        import->Execute(); // a second request while importing (pending events) is ignored
+                },
+                [this] {
+                    calls << QStringLiteral("refresh");
+                    return newDeals;
+                },
+                [this] { calls << QStringLiteral("post"); },
+                [this](int count) { calls << QStringLiteral("count %1").arg(count); },
+                [this](const QString& text) { calls << text; },
+                [this](bool on) { calls << (on ? QStringLiteral("timer on") : QStringLiteral("timer off")); }};
+    }
+};
+
+} // namespace
+
+TEST(ListImport, EveryRoadReportsTheCountAndRestoresTheTimer)
+{
+    const struct {
+        const char* duq;
+        const char* extension;
+        bool webSuite;
+        QStringList expected;
+    } cases[] = {
+        {"D", "", false, {"timer off", "direct", "refresh", "post", "count 3", "timer on"}},
+        {"F", "", false, {"timer off", "files", "refresh", "post", "count 3", "timer on"}},
+        {"F", "adp", true, {"timer off", "aws", "files", "refresh", "post", "count 3", "timer on"}},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        TListImportSettings settings;
+        settings.importDUQType = QString::fromLatin1(c.duq);
+        settings.importExtension = QString::fromLatin1(c.extension);
+        settings.adpWebSuite = c.webSuite;
+        settings.useSystemTray = true;
+        TListImport import(settings, recorder.Roads());
+        recorder.import = &import;
+        import.Execute();
+        EXPECT_EQ(recorder.calls, c.expected) << c.duq << c.extension;
+        EXPECT_FALSE(import.Importing());
+    }
+}
+
+TEST(ListImport, NothingToImportWarnsWithTheFolder)
+{
+    Recorder recorder;
+    recorder.canProcess = false;
+    TListImportSettings settings;
+    settings.importDir = QStringLiteral("/dms/in");
+    TListImport import(settings, recorder.Roads());
+    import.Execute();
+    EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("No records found in the import directory:\r/dms/in")});
+}
+
+TEST(ListImport, ThePollSkipsItsTurn)
+{
+    Recorder recorder;
+    TListImportSettings settings;
+    TListImport import(settings, recorder.Roads());
+    EXPECT_TRUE(import.ShouldPoll(true, false));
+    EXPECT_FALSE(import.ShouldPoll(true, true));  // a host exchange is open
+    EXPECT_FALSE(import.ShouldPoll(false, false)); // archive view or not the active screen
+    recorder.canProcess = false;
+    EXPECT_FALSE(import.ShouldPoll(true, false));
+    settings.importFileSelect = true;
+    recorder.canProcess = true;
+    EXPECT_FALSE(TListImport(settings, recorder.Roads()).ShouldPoll(true, false));
+}
+
+TEST(ListImport, TheXmlRoadNeedsItsTranslationFile)
+{
+    kyxtest::ScratchDir scratch;
+    const QString xslt = scratch.file(QStringLiteral("deal.xslt"));
+    TListImportSettings settings;
+    settings.importXSLTFile = xslt;
+    EXPECT_FALSE(TListImport(settings, {}).UseXMLImport());
+    QFile(xslt).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(TListImport(settings, {}).UseXMLImport());
+    settings.importXMLFile = scratch.file(QStringLiteral("missing.xml"));
+    EXPECT_FALSE(TListImport(settings, {}).UseXMLImport());
+}
