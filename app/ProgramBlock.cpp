@@ -1,9 +1,9 @@
 #include "ProgramBlock.h"
 
 #include "DemoSetup.h"
-#include "Lib/validation/CDVErrorLog.h"
-#include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/ddv/uDMDDV.h"
+#include "Lib/gui/CDVWidgetLayer.h"
+#include "Lib/validation/CDVErrorLog.h"
 #include "StartupTrace.h"
 #include "admin/backup/RestoreArchive.h"
 #include "datamodules/StandardDataModules.h"
@@ -20,8 +20,8 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/host/uDMHost.h"
-#include "processing/recovery/uRecover.h"
 #include "processing/records/udmProcess.h"
+#include "processing/recovery/uRecover.h"
 
 #include <QApplication>
 #include <QDebug>

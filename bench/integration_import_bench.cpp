@@ -1,15 +1,15 @@
 // links: integration processing Lib platform_db
 // The buffer road without the dialog: 1,000 deals from FBuffer.txt into new registration rows (each row durable,
 // its id drawn under the write lock), then the validation pass over them. Reported per deal.
-#include "Lib/encryption/CDVEncBase.h"
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
+#include "Lib/encryption/CDVEncBase.h"
 #include "QtBenchmarkMain.h"
-#include "support/FieldCsvDictionary.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "processing/records/udmProcess.h"
+#include "support/FieldCsvDictionary.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // links: Maintenance platform_db
 // The registration list over 100,000 deals: open the list, quick-filter it by owner name, sort it by a column
 // title. Each measures what the clerk waits for: the statement run and the first screen of rows (40) read.
-#include "screens/lists/rules/uListSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "screens/lists/rules/uListSource.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

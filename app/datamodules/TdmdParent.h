@@ -1,10 +1,10 @@
 #pragma once
 // The session and station module: the log-on against the host (with --demo it first sets up the demo company,
 // whose clerk the simulated host knows), and the daily pass in the "Daily Maintenance" window over every company.
+#include "admin/gui/uKillAll.h"
+#include "admin/session/uLogon.h"
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
-#include "admin/session/uLogon.h"
-#include "admin/gui/uKillAll.h"
 
 #include <memory>
 

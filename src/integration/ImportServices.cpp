@@ -8,8 +8,8 @@
 #include "integration/udmdImport.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Session.h"
-#include "processing/records/udmProcess.h"
 #include "processing/lookups/udmProcessImported.h"
+#include "processing/records/udmProcess.h"
 
 #include <QScopeGuard>
 #include <optional>

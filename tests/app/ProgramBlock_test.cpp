@@ -1,15 +1,15 @@
+#include "../hostsim/HostSimProcess.h"
 #include "DemoSetup.h"
+#include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/validation/CDVContainers.h"
 #include "Lib/validation/CDVErrorLog.h"
-#include "Lib/gui/CDVWidgetLayer.h"
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
-#include "datamodules/StandardDataModules.h"
-#include "datamodules/HubRegistration.h"
-#include "screens/udmdHub.h"
-#include "../hostsim/HostSimProcess.h"
 #include "admin/gui/udlgLogin.h"
+#include "datamodules/HubRegistration.h"
+#include "datamodules/StandardDataModules.h"
 #include "platform/vantrel/Vantrel.h"
+#include "screens/udmdHub.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 // What the rule-aware combo boxes share: the code and description pairs, the combo type (which decides what
 // the edit part and the drop-down list show), the drawing of one or two columns, the drop-down width, and
 // the painting of a field state.
-#include "Lib/validation/CDVTypes.h"
 #include "Lib/gui/CDVComboPairs.h"
+#include "Lib/validation/CDVTypes.h"
 
 #include <QComboBox>
 #include <QStyledItemDelegate>

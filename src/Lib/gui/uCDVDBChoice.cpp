@@ -1,7 +1,7 @@
 // The check box and the radio group of the rule-aware data controls.
-#include "Lib/validation/CDVEngine.h"
 #include "Lib/gui/CDVPaint.h"
 #include "Lib/gui/uCDVDBCtrls.h"
+#include "Lib/validation/CDVEngine.h"
 #include "platform/db/Field.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The code and description combo box of the rule-aware data controls.
-#include "Lib/validation/CDVEngine.h"
 #include "Lib/gui/uCDVDBCtrls.h"
+#include "Lib/validation/CDVEngine.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 

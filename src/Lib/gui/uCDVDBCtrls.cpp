@@ -1,13 +1,13 @@
 #include "Lib/gui/uCDVDBCtrls.h"
 
-#include "Lib/validation/CDVEngine.h"
 #include "Lib/gui/CDVPaint.h"
 #include "Lib/gui/CDVUpperCase.h"
+#include "Lib/validation/CDVEngine.h"
 #include "framework/cEditMask.h"
 #include "framework/gui/uCustomKyxForm.h"
-#include "platform/text/Currency.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/text/Currency.h"
 
 #include <QAction>
 #include <QApplication>

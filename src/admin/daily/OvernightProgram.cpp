@@ -1,7 +1,7 @@
 #include "admin/daily/OvernightProgram.h"
 
-#include "admin/daily/AdminProgram.h"
 #include "admin/backup/uBackupRestore.h"
+#include "admin/daily/AdminProgram.h"
 #include "admin/daily/uDataMaintenance.h"
 #include "admin/daily/uFilePurge.h"
 #include "admin/repair/uRebuildAll.h"
@@ -13,8 +13,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "processing/host/uDMHost.h"
-#include "processing/recovery/uRecover.h"
 #include "processing/records/udmProcess.h"
+#include "processing/recovery/uRecover.h"
 #include "reports/uBundleReports.h"
 #include "reports/udmReports.h"
 

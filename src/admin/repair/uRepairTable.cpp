@@ -1,8 +1,8 @@
 #include "admin/repair/uRepairTable.h"
 
-#include "admin/repair/TableSalvage.h"
 #include "Lib/dictionary/DDAudit.h"
 #include "Lib/dictionary/DDRebuild.h"
+#include "admin/repair/TableSalvage.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"

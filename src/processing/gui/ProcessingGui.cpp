@@ -2,12 +2,12 @@
 
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "platform/ui/DialogService.h"
-#include "processing/records/CustomMsgDlg.h"
 #include "processing/gui/uBackoutDialog.h"
 #include "processing/gui/uInquiryProgress.h"
 #include "processing/gui/udlgInvConfirm.h"
 #include "processing/gui/udlgOwnNameChange.h"
 #include "processing/lookups/udmProcessImported.h"
+#include "processing/records/CustomMsgDlg.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 #include "processing/gui/udlgInvConfirm.h"
 
 #include "Lib/gui/CDVUpperCase.h"
-#include "Lib/validation/CDVEngine.h"
-#include "platform/db/Dataset.h"
 #include "Lib/gui/uCDVDBCtrls.h"
+#include "Lib/validation/CDVEngine.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/DialogService.h"
 #include "processing/gui/udlgInvPrompt.h"
 

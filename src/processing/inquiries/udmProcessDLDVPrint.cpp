@@ -2,9 +2,9 @@
 
 #include "framework/cServices.h"
 #include "platform/db/Dataset.h"
+#include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/records/CustomMsgDlg.h"
 #include "processing/records/udmProcess.h"
-#include "processing/inquiries/udmProcessInquiry.h"
 
 using namespace kyx;
 

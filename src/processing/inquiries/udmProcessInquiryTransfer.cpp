@@ -4,8 +4,8 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
-#include "processing/records/udmProcess.h"
 #include "processing/inquiries/udmProcessInquiry.h"
+#include "processing/records/udmProcess.h"
 
 #include <exception>
 

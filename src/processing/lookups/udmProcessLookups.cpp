@@ -1,11 +1,11 @@
 #include "processing/lookups/udmProcessLookups.h"
 
+#include "Lib/ddv/uDMDDV.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlTranslator.h"
 #include "processing/records/udmProcess.h"
-#include "Lib/ddv/uDMDDV.h"
 
 #include <QRegularExpression>
 #include <stdexcept>

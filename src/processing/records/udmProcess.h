@@ -8,8 +8,8 @@
 // Table layouts come from the data dictionary. The six owner fields of AllFields() are kept enciphered by the
 // dictionary's field encryptor; a registration is never stored with one of them in clear (without an
 // encryptor the post is refused). The host header column Password is never kept.
-#include "Lib/validation/CDVEngine.h"
 #include "Lib/encryption/CDVValidatedDataSet.h"
+#include "Lib/validation/CDVEngine.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "processing/codec/CParse.h"

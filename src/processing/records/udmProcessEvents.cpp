@@ -1,6 +1,6 @@
 // The events of the registration record: before post, calculated fields, list filter.
-#include "Lib/encryption/CDVEncBase.h"
 #include "Lib/ddv/uDMDDV.h"
+#include "Lib/encryption/CDVEncBase.h"
 #include "processing/records/udmProcess.h"
 
 #include <QDate>

@@ -5,8 +5,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/text/SafeFile.h"
 #include "processing/codec/DatasetFields.h"
-#include "processing/host/ProcessContext.h"
 #include "processing/codec/RecordFields.h"
+#include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
 

@@ -15,14 +15,14 @@
 #include "platform/db/FieldValue.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/DialogService.h"
-#include "processing/host/ProcessContext.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/codec/RecordFields.h"
+#include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
-#include "processing/recovery/uRecover.h"
-#include "processing/records/udmProcess.h"
 #include "processing/inquiries/udmProcessDLDVPrint.h"
 #include "processing/lookups/udmProcessImported.h"
+#include "processing/records/udmProcess.h"
+#include "processing/recovery/uRecover.h"
 
 #include <QHash>
 

@@ -1,16 +1,16 @@
 // What the registration and inquiry engines ask of the data module: status moves after a rule pass, the maps
 // of the rule profiles, switching the engines off around bulk work, and the templates of new registrations.
+#include "Lib/ddv/uDMDDV.h"
+#include "Lib/validation/CDVCommaText.h"
+#include "Lib/validation/CDVValues.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
-#include "Lib/ddv/uDMDDV.h"
 #include "platform/db/Query.h"
-#include "Lib/validation/CDVCommaText.h"
-#include "Lib/validation/CDVValues.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessContext.h"
-#include "processing/records/udmProcess.h"
 #include "processing/lookups/udmProcessImported.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDate>
 #include <QDateTime>

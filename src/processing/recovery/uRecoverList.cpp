@@ -3,8 +3,8 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/ui/DialogService.h"
-#include "processing/host/ProcessContext.h"
 #include "processing/codec/RecordFields.h"
+#include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
 #include "processing/recovery/uRecover.h"
 

@@ -16,8 +16,8 @@
 #include "processing/codec/DatasetFields.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
-#include "processing/recovery/uRecover.h"
 #include "processing/records/udmProcess.h"
+#include "processing/recovery/uRecover.h"
 
 #include <QDate>
 

@@ -2,15 +2,15 @@
 
 #include "Lib/validation/CDVEngine.h"
 #include "framework/cCustomKyxAppl.h"
-#include "platform/ini/IniFile.h"
-#include "screens/rules/RegtEntryRules.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/uDMHost.h"
 #include "screens/entry/TDBLabel.h"
+#include "screens/rules/RegtEntryRules.h"
 
 #include <QAction>
 #include <QApplication>

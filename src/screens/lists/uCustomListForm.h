@@ -7,10 +7,10 @@
 //
 // A descendant gives the query (SetListQuery), the table names, the key column, the ready-to-send test and
 // what opening rows does, then calls InitList once its own controls exist.
+#include "framework/gui/uCustomChildForm.h"
 #include "screens/lists/rules/uListImport.h"
 #include "screens/lists/rules/uListPrefs.h"
 #include "screens/lists/rules/uListSource.h"
-#include "framework/gui/uCustomChildForm.h"
 #include "screens/lists/uListGrid.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 // The model reads rows by walking the query with its controls disabled and puts the cursor back where it
 // was; the query's current record is the grid's current row. Opening, closing, a refresh or a change of the
 // query's filter read the rows again from the first; a move only changes the current row.
-#include "screens/lists/rules/uListPrefs.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "screens/lists/rules/uListPrefs.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,7 +1,6 @@
 #include "screens/lists/ufrmRegtList.h"
 
 #include "Lib/ddv/uDMDDV.h"
-#include "screens/lists/rules/uRegtListRules.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "platform/db/Field.h"
@@ -9,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/udmProcess.h"
+#include "screens/lists/rules/uRegtListRules.h"
 #include "screens/lists/udlgDealType.h"
 #include "screens/udmdHub.h"
 

@@ -1,7 +1,7 @@
 #include "screens/newtrans/ufrmNewTransaction.h"
 
-#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/ddv/uDMDDV.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/DataSource.h"

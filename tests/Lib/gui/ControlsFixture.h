@@ -1,17 +1,17 @@
 #pragma once
 // A registration-like table in a scratch database, a validation engine over it with a profile written by
 // the test, and lookup lists filled by hand.
-#include "support/GuiTestSupport.h"
+#include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/validation/CDVComboItems.h"
 #include "Lib/validation/CDVDbDataSet.h"
 #include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVErrorLog.h"
-#include "Lib/gui/CDVWidgetLayer.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "admin/backup/BackupListing.h"
 #include "../AdminFixture.h"
 #include "admin/backup/BackupArchive.h"
+#include "admin/backup/BackupListing.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

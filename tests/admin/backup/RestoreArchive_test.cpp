@@ -1,5 +1,5 @@
-#include "admin/backup/RestoreArchive.h"
 #include "../AdminFixture.h"
+#include "admin/backup/RestoreArchive.h"
 #include "admin/backup/SqliteFiles.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "admin/backup/uBackupRestore.h"
 #include "../AdminFixture.h"
+#include "admin/backup/uBackupRestore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -71,9 +71,9 @@ TEST(OvernightBundles, AStepThatWroteNothingSaysSo)
 #include "framework/cCompany.h"
 #include "hostsim/HostSimProcess.h"
 #include "processing/codec/DatasetFields.h"
+#include "processing/host/uDMHost.h"
 #include "processing/records/ProcessModule.h"
 #include "processing/records/RecordTables.h"
-#include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
 #include "support/CompanyFixture.h"
 

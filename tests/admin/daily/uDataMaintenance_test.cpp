@@ -1,5 +1,5 @@
-#include "admin/daily/uDataMaintenance.h"
 #include "../AdminFixture.h"
+#include "admin/daily/uDataMaintenance.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
 

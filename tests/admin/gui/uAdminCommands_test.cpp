@@ -1,6 +1,6 @@
-#include "admin/gui/uAdminCommands.h"
 #include "admin/AdminEnvironment.h"
 #include "admin/daily/AdminProgram.h"
+#include "admin/gui/uAdminCommands.h"
 #include "admin/gui/udlgPassword.h"
 #include "support/CompanyFixture.h"
 

@@ -1,5 +1,5 @@
-#include "admin/repair/uRebuildAll.h"
 #include "../AdminFixture.h"
+#include "admin/repair/uRebuildAll.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 

@@ -1,11 +1,11 @@
 // The captioned message box: the captions go to the buttons in their standard order, the answer is the modal
 // result of the button; the engine's call reaches it only in an interactive run.
-#include "processing/records/CustomMsgDlg.h"
-#include "processing/recovery/udmProcessBackout.h"
-#include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/gui/ProcessingGui.h"
+#include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/lookups/udmProcessImported.h"
+#include "processing/records/CustomMsgDlg.h"
 #include "processing/records/udmProcessInventory.h"
+#include "processing/recovery/udmProcessBackout.h"
 #include "support/DialogServiceFixture.h"
 
 #include <QMessageBox>

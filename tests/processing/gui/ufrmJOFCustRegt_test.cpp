@@ -4,8 +4,8 @@
 #include "platform/pelkrin/Pelkrin.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
-#include "processing/webservice/HostCredentials.h"
 #include "processing/gui/ufrmJOFCustRegt.h"
+#include "processing/webservice/HostCredentials.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 #include "support/TestSupport.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // The registration table of the shipped dictionary in a scratch company folder, and a snapshot of a row to
 // compare before and after an exchange.
-#include "processing/records/RecordTables.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "processing/codec/CParse.h"
 #include "processing/codec/DatasetFields.h"
+#include "processing/records/RecordTables.h"
 #include "support/TestSupport.h"
 
 #include <QMap>

@@ -6,10 +6,10 @@
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
-#include "processing/records/RecordTables.h"
 #include "processing/host/uDMHost.h"
-#include "processing/records/udmProcess.h"
 #include "processing/records/ProcessModule.h"
+#include "processing/records/RecordTables.h"
+#include "processing/records/udmProcess.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // or the exchange is lost: column by column, with only the host's message lines changed (the refusal's lines, or
 // none when no answer came). The refusals are literal answers that carry other values than those sent.
 #include "ScriptedProcess.h"
+#include "processing/records/udmProcessRegt.h"
 #include "processing/recovery/udmProcessBackout.h"
 #include "processing/recovery/udmProcessRecovery.h"
-#include "processing/records/udmProcessRegt.h"
 #include "support/CountingReports.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Imported-deal support: deal-kind columns, cents to dollars, the validation pass over imported rows, host
 // blob decoding, the vendor code translation and the VIN explosion into a row.
-#include "LookupTables.h"
 #include "Lib/encryption/CDVEncBase.h"
-#include "processing/records/udmProcess.h"
+#include "LookupTables.h"
 #include "processing/lookups/udmProcessImported.h"
 #include "processing/records/ProcessModule.h"
+#include "processing/records/udmProcess.h"
 
 #include <gtest/gtest.h>
 

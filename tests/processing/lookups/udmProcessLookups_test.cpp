@@ -1,9 +1,9 @@
 // Owner, lienholder and ZIP look-ups over scratch reference tables, and the display name of a registration.
-#include "LookupTables.h"
 #include "Lib/encryption/CDVEncBase.h"
+#include "LookupTables.h"
 #include "platform/db/Query.h"
-#include "processing/records/udmProcess.h"
 #include "processing/lookups/udmProcessLookups.h"
+#include "processing/records/udmProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
 #include "framework/cAppFolders.h"
-#include "processing/records/udmProcess.h"
 #include "platform/text/SafeFile.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
 #include "platform/db/Query.h"
-#include "processing/records/udmProcess.h"
 #include "processing/records/ProcessModule.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Lib/validation/CDVScheme.h"
 #include "RecordTables.h"
 #include "framework/cKyxTypes.h"
-#include "processing/records/udmProcess.h"
 #include "processing/records/ProcessModule.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDate>
 #include <functional>

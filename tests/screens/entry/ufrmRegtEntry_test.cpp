@@ -2,8 +2,8 @@
 // simulated host: pages per deal type, opening and creating deals, delete by status, the plate-series gate of
 // Transmit, the deal lock, deals and corrections sent to the host and opened again, the lists the shipped
 // profile gives the fixed choices, and the decoder's credit on the VIN label.
-#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/dictionary/DDCsv.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVComboItems.h"
 #include "Lib/validation/CDVField.h"
 #include "Lib/validation/CDVScheme.h"

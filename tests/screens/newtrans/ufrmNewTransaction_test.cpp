@@ -1,8 +1,8 @@
 // The new-transaction dialog offscreen, on the shipped rules: the deal types of a workstation, each choice
 // with its templates, the enabling of Done and Preload, Done, Cancel and Preload with their effects on the
 // registration row, the company counter and the temporary inquiries.
-#include "screens/newtrans/ufrmNewTransaction.h"
 #include "screens/entry/ufrmRegtEntry.h"
+#include "screens/newtrans/ufrmNewTransaction.h"
 
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "screens/newtrans_rules/NewTransactionFixture.h"

@@ -6,14 +6,14 @@
 #include "Lib/validation/CDVErrorLog.h"
 #include "Lib/validation/CDVScheme.h"
 #include "Lib/validation/CDVSessionQueryRunner.h"
-#include "processing/lookups/LookupTables.h"
 #include "framework/cCompany.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "processing/lookups/LookupTables.h"
+#include "processing/records/ProcessModule.h"
 #include "processing/records/udmProcess.h"
 #include "support/CompanyFixture.h"
 #include "support/FakeCompanyHost.h"
-#include "processing/records/ProcessModule.h"
 
 #include <QDate>
 #include <QDir>

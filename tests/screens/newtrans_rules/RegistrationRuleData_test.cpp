@@ -7,8 +7,8 @@
 #include "Lib/validation/CDVErrorLog.h"
 #include "Lib/validation/CDVScheme.h"
 #include "Lib/validation/CDVSessionQueryRunner.h"
-#include "processing/lookups/LookupTables.h"
 #include "platform/db/Transaction.h"
+#include "processing/lookups/LookupTables.h"
 #include "processing/records/udmProcess.h"
 
 #include <QDate>

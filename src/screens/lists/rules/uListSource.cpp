@@ -1,8 +1,8 @@
 #include "screens/lists/rules/uListSource.h"
 
-#include "screens/lists/rules/uRegtListRules.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "screens/lists/rules/uRegtListRules.h"
 
 TListSource::TListSource(kyx::db::Query& query, FilterPublisher publisher)
     : m_query(query), m_publisher(std::move(publisher)), m_ownFilter(query.OnFilterRecord),

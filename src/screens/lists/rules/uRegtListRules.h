@@ -2,8 +2,8 @@
 // The rules of the registration list that do not need its window: the deal type behind a deal code, the
 // columns a deal-type change writes, which selected deals it may change, the status filters, and the red
 // rows of deals past their deadline.
-#include "screens/lists/rules/uListQuery.h"
 #include "framework/cKyxTypes.h"
+#include "screens/lists/rules/uListQuery.h"
 
 #include <QDate>
 #include <QMap>
