@@ -7,7 +7,6 @@
 #include "StartupTrace.h"
 #include "admin/backup/RestoreArchive.h"
 #include "datamodules/StandardDataModules.h"
-#include "datamodules/TdmReports.h"
 #include "framework/CPrevn32.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
@@ -22,6 +21,7 @@
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
 #include "processing/recovery/uRecover.h"
+#include "reports/udmReports.h"
 
 #include <QApplication>
 #include <QDebug>

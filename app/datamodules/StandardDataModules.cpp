@@ -4,16 +4,18 @@
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/gui/DDVMultiValueDialog.h"
 #include "datamodules/HubRegistration.h"
-#include "datamodules/TdmHost.h"
-#include "datamodules/TdmProcess.h"
-#include "datamodules/TdmReports.h"
 #include "datamodules/TdmdAI.h"
-#include "datamodules/TdmdImport.h"
 #include "datamodules/TdmdPIM.h"
 #include "datamodules/TdmdParent.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "integration/gui/udlgImport.h"
+#include "integration/udmdImport.h"
 #include "processing/gui/ProcessingGui.h"
+#include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
+#include "processing/recovery/uRecover.h"
+#include "reports/udmReports.h"
 
 const QStringList& DataModuleOrder()
 {
@@ -50,8 +52,12 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         };
         return process;
     }
-    if (name == QLatin1String("dmHost"))
-        return std::make_unique<TdmHost>();
+    if (name == QLatin1String("dmHost")) {
+        // A record the host accepted but whose answer could not be stored goes to the recovery list.
+        auto host = std::make_unique<TdmHost>();
+        host->SetRecoveryQueue(QueueForRecovery);
+        return host;
+    }
     if (name == QLatin1String("dmdHub"))
         return CreateActionHub();
     if (name == QLatin1String("dmReports"))

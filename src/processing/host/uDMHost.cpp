@@ -7,8 +7,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/text/Cp1252.h"
 #include "processing/codec/DatasetFields.h"
-#include "processing/host/ProcessContext.h"
 #include "processing/codec/RecordOverlay.h"
+#include "processing/host/ProcessContext.h"
 
 #include <QtDebug>
 #include <algorithm>
@@ -212,6 +212,15 @@ QString TdmHost::companyFolder() const
     });
 }
 
+bool TdmHost::queueForRecovery(const QString& control, QString& error) const
+{
+    if (!m_recoveryQueue) {
+        error = QStringLiteral("this program keeps no recovery list");
+        return false;
+    }
+    return m_recoveryQueue(companyFolder(), control, error);
+}
+
 void TdmHost::writeBackFailed(const QString& reason, const IRecordFields& source, TRecordType sendRec, QString& ErrMsg)
 {
     const QString key = controlFieldOf(sendRec);
@@ -219,7 +228,7 @@ void TdmHost::writeBackFailed(const QString& reason, const IRecordFields& source
     QString queued;
     if (control.isEmpty()) {
         queued = QStringLiteral("The record has no control number to recover it by.");
-    } else if (QString error; QueueForRecovery(companyFolder(), control, error)) {
+    } else if (QString error; queueForRecovery(control, error)) {
         queued = QStringLiteral("Control %1 was put in the recovery list: recover it from the host.").arg(control);
     } else {
         queued = QStringLiteral("Control %1 could not be put in the recovery list (%2): recover it from the host by "

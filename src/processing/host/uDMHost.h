@@ -12,7 +12,8 @@
 //
 // When the host accepted a record but its answer cannot be written into the row (the company database stays
 // locked, the post is refused), the row is restored, the failure is logged, the control number is queued for
-// recovery (Recover.txt of the company folder), the clerk is told, and the dataset's error passes to the caller.
+// recovery through the queue the recovery side registers (SetRecoveryQueue), the clerk is told, and the dataset's
+// error passes to the caller. Without a registered queue the clerk is told to recover the number by hand.
 #include "framework/cDataModule.h"
 #include "platform/ui/MsgDlgTypes.h"
 #include "platform/vantrel/Vantrel.h"
@@ -35,6 +36,9 @@ public:
     using TClerkMessage = std::function<void(const QString& message)>;
     // The folder of the current company (where its recovery list lives); empty when there is none.
     using TCompanyFolder = std::function<QString()>;
+    // Puts a control number in the recovery list of a company folder; false with error set when it could not.
+    // Recovery sends its records through this module, so the module knows the list only through this hook.
+    using TRecoveryQueue = std::function<bool(const QString& companyFolder, const QString& control, QString& error)>;
 
     // library: the host library to use; by default the process-wide one, configured from the workstation
     // settings. Tells the library the current company and the product version.
@@ -71,6 +75,7 @@ public:
     void SetErrorLog(TErrorLog log) { m_errorLog = std::move(log); }
     void SetClerkMessage(TClerkMessage show) { m_clerkMessage = std::move(show); }
     void SetCompanyFolder(TCompanyFolder folder) { m_companyFolder = std::move(folder); }
+    void SetRecoveryQueue(TRecoveryQueue queue) { m_recoveryQueue = std::move(queue); }
 
     // The library settings the workstation names (host address and port).
     static kyx::VantrelConfig ConfigFromSettings();
@@ -93,6 +98,7 @@ private:
     void writeBackFailed(const QString& reason, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
                          QString& ErrMsg);
     QString companyFolder() const;
+    bool queueForRecovery(const QString& control, QString& error) const;
     void logError(const QString& message) const;
 
     kyx::Vantrel* m_library;
@@ -102,10 +108,7 @@ private:
     TErrorLog m_errorLog;
     TClerkMessage m_clerkMessage;
     TCompanyFolder m_companyFolder;
+    TRecoveryQueue m_recoveryQueue;
 };
-
-// Adds a control number to the recovery list (Recover.txt: one number per line, CR LF, no number twice) of
-// the company folder. False with error set when the list cannot be read or written; the old list stays.
-bool QueueForRecovery(const QString& companyFolder, const QString& control, QString& error);
 
 extern TdmHost* dmHost;

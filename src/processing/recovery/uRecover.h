@@ -75,6 +75,12 @@ private:
     TSender m_sender;
 };
 
+// Adds a control number to the recovery list (Recover.txt: one number per line, CR LF, no number twice) of
+// the company folder. False with error set when the list cannot be read or written; the old list stays. The
+// program hands it to the host module (TdmHost::SetRecoveryQueue) for the records the host accepted but whose
+// answer could not be stored.
+bool QueueForRecovery(const QString& companyFolder, const QString& control, QString& error);
+
 // Runs fn while holding the lock file of the folder's Recover.txt (waits a bounded time for another holder).
 // False with error set when the lock could not be taken or fn failed.
 bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,

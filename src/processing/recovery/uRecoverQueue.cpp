@@ -1,8 +1,8 @@
 // Queues a control number in the company's recovery list when the host accepted a record whose answer could
-// not be written: the clerk recovers it later from the host, which already holds the transaction.
+// not be written, or left its outcome unknown: the clerk recovers it later from the host, which already holds
+// the transaction.
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
-#include "processing/host/uDMHost.h"
 #include "processing/recovery/uRecover.h"
 
 #include <QDir>

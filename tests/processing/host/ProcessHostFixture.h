@@ -10,6 +10,7 @@
 #include "processing/records/ProcessModule.h"
 #include "processing/records/RecordTables.h"
 #include "processing/records/udmProcess.h"
+#include "processing/recovery/uRecover.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ public:
         host = std::make_unique<TdmHost>(library.get());
         host->SetErrorLog([](const QString&, const QString&) {});
         host->SetClerkMessage([](const QString&) {});
+        host->SetRecoveryQueue(QueueForRecovery);
         ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
         TDialogService::Instance().Reset();
         TDialogService::Instance().SetUnansweredHandler([](const QString& d) { ADD_FAILURE() << d.toStdString(); });

@@ -7,7 +7,9 @@
 #include "hostsim/RecordText.h"
 #include "platform/db/DbError.h"
 #include "processing/host/uDMHost.h"
+#include "processing/recovery/uRecover.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -356,6 +358,7 @@ TEST_F(HostSessionTest, AnAcceptedRecordThatCannotBeWrittenIsQueuedForRecovery)
     auto host = makeHost(sim.config());
     kyxtest::ScratchDir company;
     host->SetCompanyFolder([&] { return company.path(); });
+    host->SetRecoveryQueue(QueueForRecovery);
     const QString recover = company.file(QStringLiteral("Recover.txt"));
     addRegistration();
     const auto before = kyxtest::snapshot(*regt);
@@ -378,6 +381,32 @@ TEST_F(HostSessionTest, AnAcceptedRecordThatCannotBeWrittenIsQueuedForRecovery)
         }
     }
     host->CloseCommSession();
+}
+
+// A session module that was given no recovery list never claims to have queued the number: the clerk is told to
+// recover it by hand, and no list appears in the company folder.
+TEST_F(HostSessionTest, WithoutARecoveryListTheClerkIsToldToRecoverByHand)
+{
+    kyxtest::HostSimProcess sim;
+    auto host = makeHost(sim.config());
+    kyxtest::ScratchDir company;
+    host->SetCompanyFolder([&] { return company.path(); });
+    addRegistration();
+    const auto before = kyxtest::snapshot(*regt);
+    ASSERT_EQ(host->InitCommSession(Demo, smOriginateAttended), vtSuccess);
+    QString error;
+    {
+        WriteLock lock(db.session.FilePath(db::Session::dbCompany));
+        EXPECT_THROW(host->SendRecord(error, regt.get(), regt.get(), rtTitle, rtTitle), db::LockError);
+    }
+    host->CloseCommSession();
+    EXPECT_EQ(kyxtest::snapshot(*regt), before);
+    EXPECT_TRUE(error.contains(QStringLiteral("could not be put in the recovery list"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("by hand"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("was put in the recovery list"))) << error.toStdString();
+    ASSERT_EQ(clerk.size(), 1);
+    EXPECT_EQ(clerk.last(), error);
+    EXPECT_TRUE(QDir(company.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(RecoveryQueueTest, AddsANumberOnceAndKeepsTheOthers)

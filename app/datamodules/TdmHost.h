@@ -1,3 +1,0 @@
-#pragma once
-// The host session module.
-#include "processing/host/uDMHost.h"

@@ -1,3 +1,0 @@
-#pragma once
-// The transaction data module.
-#include "processing/records/udmProcess.h"

@@ -1,3 +1,0 @@
-#pragma once
-// The report module (dmReports) is the reports' own dispatcher.
-#include "reports/udmReports.h"
