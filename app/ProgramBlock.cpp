@@ -1,8 +1,7 @@
 #include "ProgramBlock.h"
 
+#include "CompositionRoot.h"
 #include "DemoSetup.h"
-#include "Lib/ddv/uDMDDV.h"
-#include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/validation/CDVErrorLog.h"
 #include "StartupTrace.h"
 #include "admin/backup/RestoreArchive.h"
@@ -15,7 +14,6 @@
 #include "framework/cServices.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/FatalReport.h"
-#include "framework/gui/cFormMan.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/host/uDMHost.h"
@@ -72,6 +70,7 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
         const bool demo = m_options.demo;
         m_hooks.createDataModule = [demo](const QString& name) { return CreateStandardDataModule(name, demo); };
     }
+    m_root = std::make_unique<TCompositionRoot>(m_hooks.createDataModule, &TraceStep);
     if (!m_hooks.runEventLoop)
         m_hooks.runEventLoop = [] { return QApplication::exec(); };
     if (!m_hooks.now)
@@ -196,27 +195,12 @@ bool TProgramBlock::CreateDataModules()
 {
     m_title = QStringLiteral("XOQ ") + CustomKYXApplication->StateName() + QStringLiteral(" KYX");
     QGuiApplication::setApplicationDisplayName(m_title);
-    for (const QString& name : DataModuleOrder()) {
-        TraceStep(QStringLiteral("create ") + name);
-        std::unique_ptr<TDataModule> module = m_hooks.createDataModule(name);
-        if (!module) {
-            Report(QStringLiteral("The data module %1 could not be created.").arg(name));
-            m_exitCode = kExitStartFailed;
-            return false;
-        }
-        m_modules.push_back(std::move(module));
-    }
-    InstallValidationControls();
-    return true;
-}
-
-// The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
-// these; the windows' engine lives in the shared data module (absent when a test stands in for it).
-void TProgramBlock::InstallValidationControls()
-{
-    CDVInstallWidgetOps();
-    CDVInstallGridResumer();
-    CDVInstallFormCustomizer(dmDDV != nullptr ? &dmDDV->exGeneralGUI : nullptr);
+    const QString missing = m_root->CreateDataModules();
+    if (missing.isEmpty())
+        return true;
+    Report(QStringLiteral("The data module %1 could not be created.").arg(missing));
+    m_exitCode = kExitStartFailed;
+    return false;
 }
 
 bool TProgramBlock::CreateMainWindow()
@@ -224,18 +208,11 @@ bool TProgramBlock::CreateMainWindow()
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(m_title);
     m_main->AfterConstruction();
-    SetKyxMdiArea(m_main->MdiArea());
-    if (TInstanceChannel* channel = TInstanceChannel::Current()) {
-        QObject::connect(channel, &TInstanceChannel::activationRequested, m_main.get(), [this] {
-            m_main->showNormal();
-            m_main->raise();
-            m_main->activateWindow();
-        });
-    }
+    m_root->AttachMainWindow(*m_main);
     if (!LogIn()) {
         Report(QStringLiteral("The log-on at start was refused or cancelled; the program ends."));
         // The report module goes first, as the log-on screen left it.
-        ReleaseModule(QStringLiteral("dmReports"));
+        m_root->ReleaseDataModule(QStringLiteral("dmReports"));
         m_exitCode = kExitLoginRefused;
         return false;
     }
@@ -287,16 +264,6 @@ bool TProgramBlock::DailyRunIfDue()
 
 // ---- teardown ----------------------------------------------------------------------------------------------
 
-void TProgramBlock::ReleaseModule(const QString& name)
-{
-    for (auto it = m_modules.begin(); it != m_modules.end(); ++it)
-        if ((*it)->Name() == name) {
-            TraceStep(QStringLiteral("release ") + name);
-            m_modules.erase(it);
-            return;
-        }
-}
-
 void TProgramBlock::Shutdown()
 {
     if (m_main) {
@@ -304,12 +271,8 @@ void TProgramBlock::Shutdown()
         m_main->close();
         m_main.reset();
     }
-    // No window is customized by an engine whose data module is going.
-    CDVInstallFormCustomizer(nullptr);
-    while (!m_modules.empty()) {
-        TraceStep(QStringLiteral("release ") + m_modules.back()->Name());
-        m_modules.pop_back();
-    }
+    m_root->DetachMainWindow();
+    m_root->ReleaseDataModules();
     while (!m_initialized.empty()) {
         TraceStep(QStringLiteral("final ") + m_initialized.back().name);
         m_initialized.back().final();

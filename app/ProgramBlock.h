@@ -2,17 +2,17 @@
 // The program's start-up and shutdown, in one explicit order.
 //
 // Run() first initialises the program's units in their fixed order (the INI singletons, the copy maps, the
-// application object with the single-instance check and the splash, the report-source names), then creates
-// the ten data modules in their fixed order and the main window, logs on, runs a pending daily pass, and
+// application object with the single-instance check and the splash, the report-source names), then has the
+// composition root create the ten data modules in their fixed order and wire the main window, logs on, runs a pending daily pass, and
 // runs the event loop. Every way out, the normal end as well as a refused log-on, a second instance or a
 // failed start, goes through the same teardown: the main window, the data modules in reverse order, then the
 // units in reverse order (the application object last but for the INI singletons, merging the logs).
 //
 // The parts that reach outside (the instance check, the data modules, the event loop, the clock) are hooks,
 // so that tests run the whole sequence headless with fakes and read the recorded order in StartupTrace().
+#include "CompositionRoot.h"
 #include "MainWindow.h"
 #include "Splash.h"
-#include "framework/cDataModule.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -72,17 +72,15 @@ private:
     bool StartApplicationObject();
     void FinalizeApplicationObject();
     bool CreateDataModules();
-    void InstallValidationControls();
     bool CreateMainWindow();
     bool LogIn();
     bool DailyRunIfDue();
-    void ReleaseModule(const QString& name);
     void Shutdown();
 
     TProgramOptions m_options;
     TProgramHooks m_hooks;
     std::vector<TUnit> m_initialized;
-    std::vector<std::unique_ptr<TDataModule>> m_modules;
+    std::unique_ptr<TCompositionRoot> m_root;
     std::unique_ptr<TSplashDialog> m_splash;
     std::unique_ptr<TfrmParent> m_main;
     QString m_title;

@@ -1,14 +1,10 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
 #include "CommandLine.h"
+#include "CompositionRoot.h"
 #include "ProgramBlock.h"
 #include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
-#include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/FatalReport.h"
-#include "framework/gui/WidgetDialogPresenter.h"
-#include "platform/pelkrin/WorkerWait.h"
-#include "platform/ui/DialogService.h"
-#include "reports/gui/XOQ_prev.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,17 +22,10 @@ int main(int argc, char** argv)
     ShareNewFilesWithTheGroupOnly();
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
-    // So are those that a web-service worker lets go: on the main thread, under the worker's name.
-    kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
     // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends.
     kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName());
-    RegisterWidgetDialogs();
-    // Reports sent to the window open in the preview.
-    RegisterPreviewWindow();
-    TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
-    // Host exchanges wait behind a modal busy indicator while the windows keep painting.
-    TExchangeBusyIndicator busyIndicator;
-    busyIndicator.Register();
+    // The windows behind the engine's dialogs, the report preview and the host exchanges' busy indicator.
+    const TProgramWideServices services;
     TProgramBlock block(TProgramOptions::FromArguments(QCoreApplication::arguments()));
     return block.Run();
 }

@@ -33,16 +33,13 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
 {
     if (name == QLatin1String("dmDataDictionary"))
         return CreateDataDictionaryModule();
-    if (name == QLatin1String("dmDDV")) {
-        TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
+    if (name == QLatin1String("dmDDV"))
         return std::make_unique<TdmDDV>();
-    }
     if (name == QLatin1String("dmdParent"))
         return std::make_unique<TdmdParent>(demo);
     if (name == QLatin1String("dmdPIM"))
         return std::make_unique<TdmdPIM>();
     if (name == QLatin1String("dmProcess")) {
-        InstallProcessingGui();
         auto process = std::make_unique<TdmProcess>();
         // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
         process->CompanyFolder = [] {
@@ -62,10 +59,8 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         return CreateActionHub();
     if (name == QLatin1String("dmReports"))
         return std::make_unique<TdmReports>();
-    if (name == QLatin1String("dmdImport")) {
-        InstallImportGui();
+    if (name == QLatin1String("dmdImport"))
         return std::make_unique<TdmdImport>();
-    }
     if (name == QLatin1String("dmdAI"))
         return std::make_unique<TdmdAIModule>();
     return nullptr;

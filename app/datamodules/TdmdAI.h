@@ -12,11 +12,7 @@
 class TdmdAIModule : public TDataModule, public IDealerIntegration
 {
 public:
-    explicit TdmdAIModule(QObject* parent = nullptr) : TDataModule(QStringLiteral("dmdAI"), parent)
-    {
-        setDealerIntegration(this);
-    }
-    ~TdmdAIModule() override { releaseDealerIntegration(this); }
+    explicit TdmdAIModule(QObject* parent = nullptr) : TDataModule(QStringLiteral("dmdAI"), parent) {}
 
     bool accountingEnabled() const override
     {

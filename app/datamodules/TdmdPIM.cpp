@@ -9,13 +9,9 @@ TdmdPIM::TdmdPIM(QObject* parent)
           return false;
       })
 {
-    setCalendar(this);
 }
 
-TdmdPIM::~TdmdPIM()
-{
-    releaseCalendar(this);
-}
+TdmdPIM::~TdmdPIM() = default;
 
 void TdmdPIM::onSessionChanged()
 {

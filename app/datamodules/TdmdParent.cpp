@@ -52,20 +52,13 @@ bool CompanyOnFile(const TCustomKYXApplication& app)
 
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, QObject* parent) : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo)
-{
-    setSessionAdmin(this);
-    // Backup, restore and rebuild close windows and datasets through what the program has.
-    adminEnvironment() = ProgramAdminEnvironment();
-}
+TdmdParent::TdmdParent(bool demo, QObject* parent) : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo) {}
 
 TdmdParent::~TdmdParent()
 {
     // Leaving the program logs the clerk off: a token handed out (to the inventory program) ends with it.
     if (m_session && m_session->LogonSuccessful() && QCoreApplication::instance() != nullptr)
         kyx::vantrel().VantrelClearToken();
-    adminEnvironment() = {};
-    releaseSessionAdmin(this);
 }
 
 TLogonWorkstation TdmdParent::Workstation()
@@ -119,20 +112,6 @@ bool TdmdParent::login(bool allowCancel)
         SetUpDemoCompany(*app);
         resetCompanyDbPath();
     }
-    kyx::setBusyIndicator([](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-    kyx::vantrel().setNewPasswordPrompt([](const QString& reason) { return AskNewPassword(reason, frmParent); });
-    kyx::vantrel().setAuthPrefPrompt([] { return AskVerificationMethod(frmParent); });
-    kyx::vantrel().setConfigurationWindow([](const kyx::VantrelConfig& c) { return AskCommunicationSetup(c, frmParent); });
-    kyx::vantrel().setConfigurationStore([app](const kyx::VantrelConfig& c) {
-        app->SetHostAddress(c.host);
-        app->SetHostPort(c.port);
-    });
-    kyx::vantrel().setTextWindow([](const QString& caption, const QString& text) { ShowLibraryText(caption, text, frmParent); });
     TLoginLinks links;
     links.setup = [] { kyx::vantrel().VantrelConfiguration(); };
     links.resetPassword = [app](const QString& kind, const QString& companyText, const QString& userId) {

@@ -30,19 +30,6 @@ void releaseActionHub(IActionHub* impl)
     Release(impl);
 }
 
-IRegtEntryHooks* regtEntry()
-{
-    return Slot<IRegtEntryHooks>();
-}
-void setRegtEntry(IRegtEntryHooks* impl)
-{
-    Slot<IRegtEntryHooks>() = impl;
-}
-void releaseRegtEntry(IRegtEntryHooks* impl)
-{
-    Release(impl);
-}
-
 IReportService* reportService()
 {
     return Slot<IReportService>();
@@ -98,7 +85,6 @@ void releaseDealerIntegration(IDealerIntegration* impl)
 void clearServices()
 {
     Slot<IActionHub>() = nullptr;
-    Slot<IRegtEntryHooks>() = nullptr;
     Slot<IReportService>() = nullptr;
     Slot<ISessionAdmin>() = nullptr;
     Slot<ICalendar>() = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // The services the framework, the dictionary and processing need from the screens, the reports, the
-// workstation administration and the dealer integration. Those higher subsystems register their
-// implementation at start; a lower one asks the registry and copes with nullptr (a unit test, a screen that
-// is closed, a module released after a failed login).
+// workstation administration and the dealer integration. The program's composition root registers each
+// implementation when it has made it and releases it before it goes; a lower one asks the registry and copes
+// with nullptr (a unit test, a module released after a failed login).
 #include "framework/LogFile.h"
 #include "framework/cKyxTypes.h"
 
@@ -28,22 +28,6 @@ public:
     virtual void onSessionChanged() = 0;
     // After a company change: re-fix the transaction data module.
     virtual void fixDataModules() = 0;
-};
-
-// What processing asks of the open registration entry screen (nullptr while the screen is closed).
-class IRegtEntryHooks
-{
-public:
-    virtual ~IRegtEntryHooks() = default;
-    virtual void updateDuplicateTitleUI(bool value, bool dealCompleted, bool clearTempFields) = 0;
-    // The deal lock: the deal's tab pages enabled or not.
-    virtual void setDealPagesEnabled(bool enabled) = 0;
-    // Power-of-attorney box idx (1 owner 1, 2 owner 2, 3 lessee 1, 4 lessee 2).
-    virtual void setPoaBox(int idx, bool checked, bool enabled) = 0;
-    virtual void enableOwnPoaInfo() = 0;
-    virtual void enableLesseePoaInfo() = 0;
-    // The open deal's working copy of its DLDV flag string.
-    virtual QString& dldvStatus() = 0;
 };
 
 using ReportSource = TReportSource;
@@ -134,10 +118,6 @@ public:
 IActionHub* actionHub();
 void setActionHub(IActionHub* impl);
 void releaseActionHub(IActionHub* impl);
-
-IRegtEntryHooks* regtEntry();
-void setRegtEntry(IRegtEntryHooks* impl);
-void releaseRegtEntry(IRegtEntryHooks* impl);
 
 IReportService* reportService();
 void setReportService(IReportService* impl);

@@ -167,12 +167,10 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;
-    setReportService(this);
 }
 
 TdmReports::~TdmReports()
 {
-    releaseReportService(this);
     if (dmReports == this)
         dmReports = nullptr;
 }

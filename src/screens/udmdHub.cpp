@@ -84,7 +84,6 @@ TdmdXOQHub::TdmdXOQHub(THubFrame frame, QObject* parent)
     // At start the main window comes after the hub; the first session change binds it then.
     if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
         m_frame.bindMakeCall([this](const QString& name) { makeCall(name); }, this);
-    setActionHub(this);
 }
 
 TdmdXOQHub::~TdmdXOQHub()
@@ -94,7 +93,6 @@ TdmdXOQHub::~TdmdXOQHub()
             child->OnCallback = {};
     if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
         m_frame.bindMakeCall({}, nullptr);
-    releaseActionHub(this);
 }
 
 void TdmdXOQHub::AddAction(const QString& name, const QString& caption, Kind kind, Command command)

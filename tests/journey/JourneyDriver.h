@@ -5,6 +5,7 @@
 // name. Modal boxes are answered by a timer that looks at the active modal window; every box the clerk saw is
 // kept with its text. The stored rows are read with a connection of the test's own.
 #include "../hostsim/HostSimProcess.h"
+#include "CompositionRoot.h"
 #include "ProgramBlock.h"
 #include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
@@ -356,10 +357,7 @@ inline void SetUpAsProgramMain()
     if (done)
         return;
     done = true;
-    kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
-    RegisterPreviewWindow();
-    static TExchangeBusyIndicator busyIndicator;
-    busyIndicator.Register();
+    static TProgramWideServices services;
 }
 
 // One workstation of a clerk: a fresh data root, the simulated host, a printer that keeps its jobs as files.

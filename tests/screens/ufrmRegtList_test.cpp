@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using kyx::db::Session;
@@ -399,6 +400,9 @@ TEST_F(RegtListTest, WhileItsEntryScreenIsOpenTheListIsNotOfferedFromTheMenus)
     frame.navPage = [&] { return &navPage; };
     frame.enableAction = [&](const QString& name, bool enabled) { told.append({name, enabled}); };
     TdmdHub hub(frame);
+    // The list reaches the hub through the registry, as the program's composition root fills it.
+    setActionHub(&hub);
+    const auto unregister = qScopeGuard([&hub] { releaseActionHub(&hub); });
     hub.SetScreen(QStringLiteral("actShowRegList"),
                   [this] { return new TfrmRegtList(*process, nullptr, dir.path(), programFolder); });
     QStringList loaded;

@@ -117,20 +117,6 @@ void browse(db::Dataset& row)
 
 } // namespace
 
-TRegtRunHooks StandardRegtRunHooks(TdmProcess& process)
-{
-    TRegtRunHooks hooks;
-    hooks.ConfirmUser = [&process](db::Dataset& row, QStringList& preBuf) {
-        return ConfirmUser(process, row, preBuf, InventoryDialogs());
-    };
-    hooks.Reports = reportService();
-    hooks.UpdateDuplicateTitleUI = [](db::Dataset&, bool show) {
-        if (IRegtEntryHooks* screen = regtEntry())
-            show ? screen->updateDuplicateTitleUI(true, false, false) : screen->updateDuplicateTitleUI(false, false, true);
-    };
-    return hooks;
-}
-
 bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sControl, const QString& sPlateType,
                  const QString& sPlate, const QString& sSticker, const QString& sWSticker, QStringList& EList)
 {

@@ -29,10 +29,6 @@ struct TRegtRunHooks {
     std::function<void(kyx::db::Dataset& row, bool show)> UpdateDuplicateTitleUI;
 };
 
-// The hooks the program runs with: the registered inventory dialogs, the registered report module, this
-// workstation's certificate settings and the open entry screen's duplicate-title address.
-TRegtRunHooks StandardRegtRunHooks(TdmProcess& process);
-
 // Returns the given items of the deal to the host's inventory with one "INVA" record. False without sending
 // when there is nothing to return, and when the host did not confirm the return (the reason is logged).
 bool processINVA(TdmProcess& process, kyx::db::Dataset& aDataSet, const QString& sControl, const QString& sPlateType,

@@ -1,0 +1,218 @@
+#include "CompositionRoot.h"
+
+#include "Lib/gui/CDVWidgetLayer.h"
+#include "Lib/gui/DDVMultiValueDialog.h"
+#include "Lib/ddv/uDMDDV.h"
+#include "MainWindow.h"
+#include "admin/AdminEnvironment.h"
+#include "admin/daily/AdminProgram.h"
+#include "admin/gui/udlgLogin.h"
+#include "admin/gui/udlgVantrel.h"
+#include "datamodules/StandardDataModules.h"
+#include "framework/CPrevn32.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/cServices.h"
+#include "framework/gui/ExceptionDlg.h"
+#include "framework/gui/ExchangeBusyIndicator.h"
+#include "framework/gui/WidgetDialogPresenter.h"
+#include "framework/gui/cFormMan.h"
+#include "integration/gui/udlgImport.h"
+#include "platform/pelkrin/WorkerWait.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+#include "processing/gui/ProcessingGui.h"
+#include "reports/gui/XOQ_prev.h"
+
+#include <QApplication>
+
+// ---- the process ---------------------------------------------------------------------------------------------
+
+TProgramWideServices::TProgramWideServices() : m_busyIndicator(std::make_unique<TExchangeBusyIndicator>())
+{
+    // Exceptions a web-service worker lets go are reported on the main thread, under the worker's name.
+    kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
+    RegisterWidgetDialogs();
+    // Reports sent to the window open in the preview.
+    RegisterPreviewWindow();
+    TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
+    // Host exchanges wait behind a modal busy indicator while the windows keep painting.
+    m_busyIndicator->Register();
+}
+
+TProgramWideServices::~TProgramWideServices() = default;
+
+// ---- one run's graph -----------------------------------------------------------------------------------------
+
+namespace
+{
+
+// The widgets a module's engine asks for are bound before the module is made: it may ask while it starts.
+void BindDialogsOf(const QString& module)
+{
+    if (module == QLatin1String("dmDDV"))
+        TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
+    else if (module == QLatin1String("dmProcess"))
+        InstallProcessingGui();
+    else if (module == QLatin1String("dmdImport"))
+        InstallImportGui();
+}
+
+template <class Service> void Register(TDataModule& module, void (*set)(Service*))
+{
+    if (auto* service = dynamic_cast<Service*>(&module))
+        set(service);
+}
+
+template <class Service> void Unregister(TDataModule& module, void (*release)(Service*))
+{
+    if (auto* service = dynamic_cast<Service*>(&module))
+        release(service);
+}
+
+void RegisterServicesOf(TDataModule& module)
+{
+    Register<ISessionAdmin>(module, &setSessionAdmin);
+    Register<ICalendar>(module, &setCalendar);
+    Register<IActionHub>(module, &setActionHub);
+    Register<IReportService>(module, &setReportService);
+    Register<IDealerIntegration>(module, &setDealerIntegration);
+    // Backup, restore and rebuild close windows (through the session module) and datasets through what the
+    // program has.
+    if (dynamic_cast<ISessionAdmin*>(&module) != nullptr)
+        adminEnvironment() = ProgramAdminEnvironment();
+}
+
+void UnregisterServicesOf(TDataModule& module)
+{
+    if (auto* admin = dynamic_cast<ISessionAdmin*>(&module); admin != nullptr && sessionAdmin() == admin)
+        adminEnvironment() = {};
+    Unregister<ISessionAdmin>(module, &releaseSessionAdmin);
+    Unregister<ICalendar>(module, &releaseCalendar);
+    Unregister<IActionHub>(module, &releaseActionHub);
+    Unregister<IReportService>(module, &releaseReportService);
+    Unregister<IDealerIntegration>(module, &releaseDealerIntegration);
+}
+
+// The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
+// these; the windows' engine lives in the shared data module (absent when a test stands in for it).
+void WireValidationLayer()
+{
+    CDVInstallWidgetOps();
+    CDVInstallGridResumer();
+    CDVInstallFormCustomizer(dmDDV != nullptr ? &dmDDV->exGeneralGUI : nullptr);
+}
+
+// The host library asks the clerk through these, over the main window; a setup it accepted is kept in the
+// workstation's settings. A wait on the library shows the wait cursor.
+void BindHostDialogs()
+{
+    kyx::setBusyIndicator([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    kyx::Vantrel& library = kyx::vantrel();
+    library.setNewPasswordPrompt([](const QString& reason) { return AskNewPassword(reason, frmParent); });
+    library.setAuthPrefPrompt([] { return AskVerificationMethod(frmParent); });
+    library.setConfigurationWindow([](const kyx::VantrelConfig& c) { return AskCommunicationSetup(c, frmParent); });
+    library.setConfigurationStore([](const kyx::VantrelConfig& c) {
+        if (TCustomKYXApplication* app = CustomKYXApplication) {
+            app->SetHostAddress(c.host);
+            app->SetHostPort(c.port);
+        }
+    });
+    library.setTextWindow([](const QString& caption, const QString& text) { ShowLibraryText(caption, text, frmParent); });
+}
+
+} // namespace
+
+TCompositionRoot::TCompositionRoot(TDataModuleFactory create, TBuildStep step)
+    : m_create(std::move(create)), m_step(std::move(step))
+{
+}
+
+TCompositionRoot::~TCompositionRoot()
+{
+    ReleaseDataModules();
+}
+
+QString TCompositionRoot::CreateDataModules()
+{
+    for (const QString& name : DataModuleOrder()) {
+        Step(QStringLiteral("create ") + name);
+        BindDialogsOf(name);
+        std::unique_ptr<TDataModule> module = m_create ? m_create(name) : nullptr;
+        if (!module)
+            return name;
+        RegisterServicesOf(*module);
+        m_modules.push_back(std::move(module));
+    }
+    WireValidationLayer();
+    return {};
+}
+
+void TCompositionRoot::AttachMainWindow(TfrmParent& main)
+{
+    SetKyxMdiArea(main.MdiArea());
+    BindHostDialogs();
+    if (TInstanceChannel* channel = TInstanceChannel::Current()) {
+        QObject::connect(channel, &TInstanceChannel::activationRequested, &main, [&main] {
+            main.showNormal();
+            main.raise();
+            main.activateWindow();
+        });
+    }
+}
+
+void TCompositionRoot::DetachMainWindow()
+{
+    CDVInstallFormCustomizer(nullptr);
+}
+
+void TCompositionRoot::ReleaseDataModule(const QString& name)
+{
+    for (auto it = m_modules.begin(); it != m_modules.end(); ++it)
+        if ((*it)->Name() == name) {
+            Release(it);
+            return;
+        }
+}
+
+void TCompositionRoot::ReleaseDataModules()
+{
+    while (!m_modules.empty())
+        Release(std::prev(m_modules.end()));
+}
+
+TDataModule* TCompositionRoot::DataModule(const QString& name) const
+{
+    for (const auto& module : m_modules)
+        if (module->Name() == name)
+            return module.get();
+    return nullptr;
+}
+
+QStringList TCompositionRoot::DataModuleNames() const
+{
+    QStringList names;
+    for (const auto& module : m_modules)
+        names << module->Name();
+    return names;
+}
+
+void TCompositionRoot::Release(std::vector<std::unique_ptr<TDataModule>>::iterator it)
+{
+    Step(QStringLiteral("release ") + (*it)->Name());
+    // Nobody reaches a service whose module is going.
+    UnregisterServicesOf(**it);
+    std::unique_ptr<TDataModule> module = std::move(*it);
+    m_modules.erase(it);
+    module.reset();
+}
+
+void TCompositionRoot::Step(const QString& step) const
+{
+    if (m_step)
+        m_step(step);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The one place the program is put together. The engine declares what it needs from the windows, the reports,
+// the administration and the dealer integration as small interfaces; here each gets its implementation, in the
+// order the program starts, and loses it again, in reverse, before the implementation goes. No data module,
+// screen or dialog registers itself.
+//
+// TProgramWideServices binds what lives as long as the process (the widgets behind the dialog service, the
+// report preview, the report of a worker's exception, the busy indicator of host exchanges). TCompositionRoot
+// builds one run's graph: the data modules in their start-up order with the services each implements, the
+// validation layer over the shared data module, then the main window with the host library's dialogs.
+#include "framework/cDataModule.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TfrmParent;
+class TExchangeBusyIndicator;
+
+class TProgramWideServices
+{
+public:
+    // Binds the widget implementations for the life of this object; once per process, before the program starts.
+    TProgramWideServices();
+    ~TProgramWideServices();
+    TProgramWideServices(const TProgramWideServices&) = delete;
+    TProgramWideServices& operator=(const TProgramWideServices&) = delete;
+
+private:
+    std::unique_ptr<TExchangeBusyIndicator> m_busyIndicator;
+};
+
+// Makes the data module of that name (nullptr when it cannot be made).
+using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name)>;
+// Told each step of building and releasing ("create dmDDV", "release dmdAI").
+using TBuildStep = std::function<void(const QString& step)>;
+
+class TCompositionRoot
+{
+public:
+    explicit TCompositionRoot(TDataModuleFactory create, TBuildStep step = {});
+    // Releases what is still built, in reverse order.
+    ~TCompositionRoot();
+    TCompositionRoot(const TCompositionRoot&) = delete;
+    TCompositionRoot& operator=(const TCompositionRoot&) = delete;
+
+    // Creates the data modules in DataModuleOrder(): each one's dialogs are bound before it is made, the services
+    // it implements are registered as soon as it exists, so later modules find them. Then the validation layer
+    // is wired to the shared data module. The name of the module that could not be made; empty when all were.
+    QString CreateDataModules();
+    // Child screens open in the main window's area; the host library's dialogs open over it, and a second start
+    // brings it forward.
+    void AttachMainWindow(TfrmParent& main);
+    // Before the main window goes: no window is customized by an engine whose data module is about to go.
+    void DetachMainWindow();
+    // Unregisters and destroys one module (the report module after a refused log-on); unknown names do nothing.
+    void ReleaseDataModule(const QString& name);
+    // Unregisters and destroys every module, the last made first.
+    void ReleaseDataModules();
+
+    // The built module of that name, or nullptr.
+    TDataModule* DataModule(const QString& name) const;
+    // The names of the built modules, in the order they were made.
+    QStringList DataModuleNames() const;
+
+private:
+    void Release(std::vector<std::unique_ptr<TDataModule>>::iterator it);
+    void Step(const QString& step) const;
+
+    TDataModuleFactory m_create;
+    TBuildStep m_step;
+    std::vector<std::unique_ptr<TDataModule>> m_modules;
+};
