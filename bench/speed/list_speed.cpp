@@ -1,7 +1,8 @@
 // links: screens processing Maintenance Lib platform_db Qt6::Widgets
 // The registration list over 10,000 to 1,000,000 deals in the shipped dictionary's registration table, every
 // column filled to its width: opening the screen, a quick filter by owner name as the clerk types it, and a sort
-// by a column title, each until the grid shows its rows. Beside each, the plain SQLite statement that gives the
+// by a column title (the plate, and the name, whose order is computed from several columns), each until the grid
+// shows its rows. Beside each, the plain SQLite statement that gives the
 // same first screenful on the same file, as the floor the screen stands on.
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
+#include "screens/lists/rules/uRegtListRules.h"
 #include "processing/records/udmProcess.h"
 #include "screens/lists/ufrmRegtList.h"
 
@@ -120,6 +122,8 @@ struct Fixture {
         BuildFile(dir.filePath(db::Session::DatabaseFileName), layout, rows);
         session.OpenDatabase(db::Session::dbCompany, dir.path());
         kyxbench::WriteRegtListLayout(dir.filePath(QStringLiteral("userprefs.ini")), QStringLiteral("Plate"));
+        IniFile(dir.filePath(QStringLiteral("userprefs.ini")))
+            .writeString(QStringLiteral("frmRegtList"), QStringLiteral("NameDesc"), QStringLiteral("120;;Name;;F"));
         process = std::make_unique<TdmProcess>(&session);
         sqlite3_open_v2(dir.filePath(db::Session::DatabaseFileName).toUtf8().constData(), &plain,
                         SQLITE_OPEN_READONLY, nullptr);
@@ -189,6 +193,27 @@ void ListSortByTitle(benchmark::State& state)
     }
 }
 
+// The grid's column titled title.
+int Section(TfrmRegtList& list, const QString& title)
+{
+    const QAbstractItemModel* model = list.Grid()->GridModel();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == title)
+            return c;
+    throw std::runtime_error("no such column");
+}
+
+void ListSortByName(benchmark::State& state)
+{
+    Fixture& f = Data(state.range(0));
+    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    const int name = Section(list, QStringLiteral("Name"));
+    for (auto _ : state) {
+        emit list.Grid()->horizontalHeader()->sectionClicked(name); // ascending, then descending, ...
+        state.counters["rows"] = list.Grid()->GridModel()->rowCount();
+    }
+}
+
 // The plain statement's first screenful of whole rows.
 void Plain(benchmark::State& state, const char* sql, bool named)
 {
@@ -228,6 +253,15 @@ void PlainSortByTitle(benchmark::State& state)
     Plain(state, "SELECT * FROM Regt ORDER BY Plate, rowid LIMIT 64", false);
 }
 
+// The name's order as the list gives it, read through the table's index of it.
+void PlainSortByName(benchmark::State& state)
+{
+    QStringList terms = RegtNameSortTerms().terms;
+    terms << QStringLiteral("rowid");
+    const QByteArray sql = "SELECT * FROM Regt ORDER BY " + terms.join(QStringLiteral(", ")).toUtf8() + " LIMIT 64";
+    Plain(state, sql.constData(), false);
+}
+
 // Each size's figures together, so that its file is built once.
 [[maybe_unused]] const bool kRegistered = [] {
     for (long rows : kyxspeed::RowCounts()) {
@@ -240,6 +274,8 @@ void PlainSortByTitle(benchmark::State& state)
         add("List/FilterByName/sqlite", PlainFilterByName);
         add("List/SortByTitle", ListSortByTitle);
         add("List/SortByTitle/sqlite", PlainSortByTitle);
+        add("List/SortByName", ListSortByName);
+        add("List/SortByName/sqlite", PlainSortByName);
     }
     return true;
 }();

@@ -250,6 +250,14 @@ TABLES = [
 REGT_LIST_INDEXES = [("ix" + field, field, "") for field in (
     "Own1LastName", "TransStatDesc", "VehColor", "VehVIN", "VehYear", "VehMake", "Plate", "PlateTagCodeDesc",
     "NotaryDate", "TankDate", "DMVDate")]
+# The list's "Name" column shows the owner's name but sorts by the last name (the lessor's for a lease), then the
+# first name, then the name shown, each without regard to case: its index holds those terms, written exactly as the
+# list orders by them (SQLite uses an index of terms only for the same terms).
+NAME_SORT_TERMS = [
+    "trim(ifnull(iif(Own1Type GLOB 'L*',LeaseName,Own1LastName),''))",
+    "trim(ifnull(iif(Own1Type GLOB 'L*',iif(LeaseNameType='C','',LeaseFirstName),iif(Own1Type='C','',Own1FirstName)),''))",
+    "NameDesc"]
+REGT_LIST_INDEXES.append(("ixNameSort", ";".join(NAME_SORT_TERMS), "EC"))
 TABLES = [(name, file_, alias, cols, indexes + REGT_LIST_INDEXES if name == "Regt" and indexes else indexes, enc,
            *variant)
           for name, file_, alias, cols, indexes, enc, *variant in TABLES]
@@ -265,7 +273,7 @@ TABLES_NOTES = """\
 FIELDS_NOTES = """\
 # ddFields.csv: the fields and indexes of every table of ddTables.csv. Written by tools/dictionary/make_dictionary.py.
 # DbFieldType codes: 1 string (DbFieldLen = width), 2 small integer, 3 integer, 5 Boolean, 7 currency, 9 date, 11 date-time, 14 auto-increment, 16 memo.
-# Rows whose Field Idea starts with "__Index" are indexes: DbFieldName = index name, Description = its fields, DbFieldType = options (P primary, U unique, C case-insensitive).
+# Rows whose Field Idea starts with "__Index" are indexes: DbFieldName = index name, Description = its fields, DbFieldType = options (P primary, U unique, C case-insensitive, E terms: Description holds SQL terms over the columns).
 # Regt, Inquiry and Company columns and widths are those of the record descriptions; encrypted owner fields carry Encryption Y.
 # Chosen here because only column names are given (sizes fit a PA clerk's data: names 45, addresses 30, cities 20, counties 22, ZIP 9, codes 8):
 #   Owner, Lien, InsCo, DealerMake, ZipCity, Lookup, Make, Body, ZipCodes, CITYLOOKUP, STATIONS and the inquiry columns without a stated type.

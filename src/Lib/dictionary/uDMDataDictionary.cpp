@@ -101,6 +101,8 @@ bool TdmDataDictionary::DataModuleCreate()
         return false;
     }
     m_applyUpdates = true;
+    m_inStart = true;
+    m_settledInStart.clear();
     bool ok = false;
     try {
         ok = RunSchemaPhase();
@@ -108,6 +110,8 @@ bool TdmDataDictionary::DataModuleCreate()
         m_startFailure = QStringLiteral("The tables could not be checked: ") + What(e);
         Error(m_startFailure, true);
     }
+    m_inStart = false;
+    m_settledInStart.clear();
     if (m_startFailure.isEmpty() && !m_failures.isEmpty())
         m_startFailure = QStringLiteral("Some tables could not be brought in line with the data dictionary: ") +
                          m_failures.join(QStringLiteral("; "));
@@ -345,36 +349,75 @@ QString TdmDataDictionary::SetDataBaseNameCurrentRec(const TDDTableRow& table, c
     return folder.isEmpty() ? CompanyFolderCalculated(0) : folder;
 }
 
+// The folder's database stays attached for the whole examination (each attach reads its schema anew). During the
+// start a folder found in line is not examined again: the pass over every company and the check of the current
+// one that follows it would otherwise look at the same tables twice.
 void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const QString& CreateLocation)
 {
     if (CreateLocation.isEmpty())
         ThrowInvalidOperation(QStringLiteral("CreateAliasRecordsCurrentRec needs CreateLocation"));
+    const QString settled = Alias.trimmed().toUpper() + u'|' + QDir::cleanPath(QDir::fromNativeSeparators(CreateLocation));
+    const bool remember = m_inStart && !FbOneTimeMigration;
+    if (remember && m_settledInStart.contains(settled))
+        return;
     QDir().mkpath(CreateLocation);
+    const qsizetype failuresBefore = m_failures.size();
+    TDDFolderDatabase folder(*m_session, CreateLocation);
+    QList<TDDTableRow> missing; // created together before the next table that needs other work
     for (const TDDTableRow& table : m_dictionary.TablesOfAlias(Alias)) {
         if (FbOneTimeMigration) {
-            bool there = false;
-            {
-                TDDFolderDatabase db(*m_session, CreateLocation);
-                there = m_session->TableExists(db.Name(), table.TableIdea);
-            }
-            if (!there && !MigrationSQLfor(StripTableExtension(table.TableIdea)).isEmpty())
+            if (!m_session->TableExists(folder.Name(), table.TableIdea) &&
+                !MigrationSQLfor(StripTableExtension(table.TableIdea)).isEmpty())
                 TableUpdateCopyDataOver(table, CreateLocation, true, false);
             continue;
         }
-        switch (TableStatus(table, CreateLocation)) {
-        case tblNotThere:
-            // A new table takes the update rows when an update is pending (they are newer than the seed).
-            TableUpdateCopyDataOver(table, CreateLocation, false, m_applyUpdates && !UpdateFileFor(table).isEmpty());
-            break;
-        case tblOutOfDate:
-            TableUpdateCopyDataOver(table, CreateLocation, true, false);
-            break;
-        case tblImportUpdate:
-            TableUpdateCopyDataOver(table, CreateLocation, true, true);
-            break;
-        case tblOK:
-            break;
+        const ttblStatusCode status = TableStatus(table, CreateLocation);
+        if (status == tblNotThere) {
+            missing << table;
+            continue;
         }
+        if (status == tblOK)
+            continue;
+        CreateTables(missing, CreateLocation);
+        missing.clear();
+        TableUpdateCopyDataOver(table, CreateLocation, true, status == tblImportUpdate);
+    }
+    CreateTables(missing, CreateLocation);
+    if (remember && m_failures.size() == failuresBefore)
+        m_settledInStart.insert(settled);
+}
+
+// Missing tables of one folder are created in one transaction: a commit syncs the file and its journal, and a
+// first start creates every table of several folders. Each table is still made in a transaction of its own within
+// it, so one that fails is logged and left out while the others stay. Should the transaction as a whole not
+// commit, the tables still missing are created one at a time, as alone they would have been.
+void TdmDataDictionary::CreateTables(const QList<TDDTableRow>& tables, const QString& folder)
+{
+    const auto create = [this, &folder](const TDDTableRow& table) {
+        // A new table takes the update rows when an update is pending (they are newer than the seed).
+        TableUpdateCopyDataOver(table, folder, false, m_applyUpdates && !UpdateFileFor(table).isEmpty());
+    };
+    if (tables.size() == 1)
+        create(tables.first());
+    if (tables.size() <= 1)
+        return;
+    const QStringList failures = m_failures;
+    const QSet<QString> used = m_usedUpdates, failed = m_failedUpdates;
+    try {
+        Transaction tx(*m_session, QStringLiteral("Tables of ") + NoSlash(folder));
+        for (const TDDTableRow& table : tables)
+            create(table);
+        tx.Commit();
+        return;
+    } catch (const std::exception& e) {
+        m_failures = failures;
+        m_usedUpdates = used;
+        m_failedUpdates = failed;
+        Info(QStringLiteral("The tables of %1 are created one at a time: %2").arg(NoSlash(folder), What(e)));
+    }
+    for (const TDDTableRow& table : tables) {
+        if (TableStatus(table, folder) == tblNotThere)
+            create(table);
     }
 }
 

@@ -160,6 +160,8 @@ private:
     QString MigrationStatementsFile() const;
     void OpenOneTimeFolders(const QString& sql);
     void CloseOneTimeFolders();
+    // Creates the missing tables of one folder; see CreateAliasRecordsCurrentRec.
+    void CreateTables(const QList<TDDTableRow>& tables, const QString& folder);
 
     kyx::db::Session* m_session;
     TDDFolders m_folders;
@@ -177,6 +179,8 @@ private:
     QString m_startFailure;
     QString m_dictionaryProblem;             // why a dictionary source could not be used at this start
     QSet<QString> m_checkedCompanies;        // company folders checked in this run
+    QSet<QString> m_settledInStart;          // "alias|folder" found in line, with nothing failed, at this start
+    bool m_inStart = false;                  // the start-up sequence runs (its checks are not asked twice)
     mutable QSet<QString> m_reportedRepeats; // keys a unique index could not take, reported in this run
     bool m_progressOn = false;
 };

@@ -84,7 +84,7 @@ enum IndexOption : unsigned {
     ixUnique = 1u << 1,
     ixDescending = 1u << 2,
     ixCaseInsensitive = 1u << 3,
-    ixExpression = 1u << 4, // accepted for dictionary compatibility; the fields are still a field list
+    ixExpression = 1u << 4, // the fields are SQL terms over the table's columns (an index of a computed order)
 };
 Q_DECLARE_FLAGS(IndexOptions, IndexOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(IndexOptions)
@@ -94,7 +94,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(IndexOptions)
 IndexOptions IndexOptionsFromLetters(const QString& letters);
 QString IndexOptionLetters(IndexOptions options);
 
-// One index of a table definition. Fields: names joined by ";". The primary index has no name.
+// One index of a table definition. Fields: names joined by ";" (with ixExpression, terms such as
+// "lower(\"Name\") COLLATE NOCASE", written as they stand; none holds a ";"). The primary index has no name.
 struct IndexDef {
     QString Name;
     QString Fields;

@@ -295,7 +295,14 @@ QString Query::PageStatement(QList<QVariant>& values, qint64 limit) const
     QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n)").arg(columns.join(QStringLiteral(", ")), m_keyedSql);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += terms.isEmpty() ? QStringLiteral(" ORDER BY ") + kKey : OrderClause() + QStringLiteral(", ") + kKey;
+    // Among the first term's nulls that term orders nothing: left out, an index of the terms gives the order of
+    // the others as it finds the nulls, where SQLite would otherwise sort every null row for each page.
+    QStringList order;
+    const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    for (qsizetype i = m_pageNulls ? 1 : 0; i < terms.size(); ++i)
+        order << terms[i] + direction;
+    order << kKey;
+    sql += QStringLiteral("\r\n ORDER BY ") + order.join(QStringLiteral(", "));
     return sql + QStringLiteral(" LIMIT %1").arg(limit);
 }
 

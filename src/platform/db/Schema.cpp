@@ -58,12 +58,12 @@ QString IndexPrefix(const QString& table)
     return table + QLatin1Char('$');
 }
 
-// "a" COLLATE NOCASE DESC, ...
+// "a" COLLATE NOCASE DESC, ...; the terms of an expression index each in parentheses, "(term) DESC".
 QString IndexColumns(const IndexDef& index, const QString& table)
 {
     QStringList parts;
     for (const QString& field : index.FieldList()) {
-        QString part = QuoteIdent(field);
+        QString part = (index.Options & ixExpression) ? QLatin1Char('(') + field + QLatin1Char(')') : QuoteIdent(field);
         if (index.Options & ixCaseInsensitive)
             part += QStringLiteral(" COLLATE NOCASE");
         if (index.Options & ixDescending)
@@ -74,6 +74,63 @@ QString IndexColumns(const IndexDef& index, const QString& table)
         throw DbError(DbError::Kind::InvalidOperation,
                       QStringLiteral("%1: index %2 has no fields").arg(table, index.Name), table);
     return parts.join(QStringLiteral(", "));
+}
+
+// The terms between the outermost parentheses of an index's statement, split at the commas between them (none
+// inside parentheses or quotes counts).
+QStringList StatementTerms(const QString& sql)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote; // a doubled quote closes and opens again
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            quote = c == u'[' ? QChar(u']') : c;
+        } else if (c == u'(' && depth++ == 0) {
+            continue;
+        } else if (c == u')' && --depth == 0) {
+            terms << term.trimmed();
+            break;
+        } else if (c == u',' && depth == 1) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        if (depth > 0)
+            term += c;
+    }
+    return terms;
+}
+
+// Ends the term with the suffix (outside its parentheses), which is cut off.
+bool CutSuffix(QString& term, const QString& suffix)
+{
+    if (!term.endsWith(suffix, Qt::CaseInsensitive) || !term.startsWith(u'('))
+        return false;
+    term = term.left(term.size() - suffix.size()).trimmed();
+    return true;
+}
+
+// The terms of an expression index as its statement gives them, with the options written after them.
+void ReadExpressionTerms(Session& session, const Where& w, const QString& name, IndexDef& index)
+{
+    Statement sql(session, QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'index' AND name = ?1")
+                               .arg(QuoteIdent(w.schema)));
+    sql.Bind(1, name);
+    index.Options = ixExpression;
+    QStringList terms = sql.Step() ? StatementTerms(sql.Column(0).toString()) : QStringList();
+    for (QString& term : terms) {
+        if (CutSuffix(term, QStringLiteral(" DESC")))
+            index.Options |= ixDescending;
+        if (CutSuffix(term, QStringLiteral(" COLLATE NOCASE")))
+            index.Options |= ixCaseInsensitive;
+        if (term.startsWith(u'(') && term.endsWith(u')'))
+            term = term.mid(1, term.size() - 2);
+    }
+    index.Fields = terms.join(QLatin1Char(';'));
 }
 
 QString CreateIndexSql(const QString& schema, const QString& table, const IndexDef& index)
@@ -104,6 +161,8 @@ void CheckDefinitions(const QString& table, const FieldDefList& fields, const In
     int primaries = 0;
     for (const IndexDef& index : indexes) {
         primaries += (index.Options & ixPrimary) ? 1 : 0;
+        if (index.Options & ixExpression)
+            continue; // SQLite checks the columns its terms read
         for (const QString& field : index.FieldList()) {
             if (!names.contains(field.toLower()))
                 fail(QStringLiteral("index '%1' names the field '%2', which the table does not have")
@@ -128,20 +187,24 @@ IndexDef PrimaryFromColumns(Session& session, const Where& w)
 
 IndexDef ReadIndex(Session& session, const Where& w, const QString& name, bool unique, const QString& origin)
 {
-    Statement columns(session, QStringLiteral("SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1, ?2) "
+    Statement columns(session, QStringLiteral("SELECT name, \"desc\", coll, cid FROM pragma_index_xinfo(?1, ?2) "
                                               "WHERE key = 1 ORDER BY seqno"));
     columns.Bind(1, name);
     columns.Bind(2, w.schema);
     IndexDef index;
     QStringList fields;
+    bool expression = false;
     while (columns.Step()) {
         fields << columns.Column(0).toString();
         if (columns.ColumnInt64(1) != 0)
             index.Options |= ixDescending;
         if (columns.Column(2).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0)
             index.Options |= ixCaseInsensitive;
+        expression = expression || columns.ColumnInt64(3) == -2;
     }
     index.Fields = fields.join(QLatin1Char(';'));
+    if (expression) // its terms carry collations of their own
+        ReadExpressionTerms(session, w, name, index);
     if (unique)
         index.Options |= ixUnique;
     if (origin == QLatin1String("pk")) {

@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 using namespace kyx::db;
@@ -109,3 +110,36 @@ TEST_F(SchemaTest, IndexOptionsAreEnforced)
 }
 
 } // namespace
+
+// An index of terms (an order computed from several columns) reads back as it was declared, whatever commas,
+// quotes and parentheses its terms hold, keeps working after a rename, and is used by SQLite for that order.
+TEST_F(SchemaTest, AnIndexOfTermsReadsBackAsDeclaredAndServesItsOrder)
+{
+    const FieldDefList fields{{QStringLiteral("Id"), ftInteger, 0, false},
+                              {QStringLiteral("Kind"), ftString, 4, false},
+                              {QStringLiteral("Last"), ftString, 20, false},
+                              {QStringLiteral("First"), ftString, 20, false}};
+    const IndexDefList cases[] = {
+        {{QStringLiteral("BySort"), QStringLiteral("iif(Kind GLOB 'L*',First,Last);First"),
+          ixExpression | ixCaseInsensitive}},
+        {{QStringLiteral("ByText"), QStringLiteral("trim(ifnull(\"Last\", ', (x)'));substr(First, 1, 2)"),
+          ixExpression | ixDescending}},
+        {{QStringLiteral("Mixed"), QStringLiteral("Last;lower(First)"), ixExpression}},
+    };
+    for (const IndexDefList& indexes : cases) {
+        CreateTable(*session, Session::dbCompany, QStringLiteral("Sorted"), fields, indexes);
+        EXPECT_EQ(TableIndexes(*session, Session::dbCompany, QStringLiteral("Sorted")), indexes)
+            << indexes.first().Fields.toStdString();
+        RenameTable(*session, Session::dbCompany, QStringLiteral("Sorted"), QStringLiteral("Moved"));
+        EXPECT_EQ(TableIndexes(*session, Session::dbCompany, QStringLiteral("Moved")), indexes);
+        DropTable(*session, Session::dbCompany, QStringLiteral("Moved"));
+    }
+    CreateTable(*session, Session::dbCompany, QStringLiteral("Sorted"), fields, cases[0]);
+    Statement explain(*session, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Sorted ORDER BY "
+                                               "iif(Kind GLOB 'L*',First,Last) COLLATE NOCASE, First COLLATE NOCASE"));
+    QString plan;
+    while (explain.Step())
+        plan += explain.Column(3).toString() + u';';
+    EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX Sorted$BySort"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << plan.toStdString();
+}

@@ -70,13 +70,13 @@ std::optional<QMap<QString, QString>> DealTypeChange(TDealType chosen, const QSt
 
 const TSortTerms& RegtNameSortTerms()
 {
+    // The registration tables have an index of these terms (the dictionary's ixNameSort): a change here is made
+    // there too, or the sort reads every deal.
     static const TSortTerms terms{
-        {QStringLiteral("CASE WHEN substr(\"Own1Type\", 1, 1) = 'L' THEN trim(ifnull(\"LeaseName\", '')) "
-                        "ELSE trim(ifnull(\"Own1LastName\", '')) END COLLATE NOCASE"),
-         QStringLiteral("CASE WHEN substr(\"Own1Type\", 1, 1) = 'L' THEN (CASE WHEN \"LeaseNameType\" = 'C' THEN '' "
-                        "ELSE trim(ifnull(\"LeaseFirstName\", '')) END) WHEN \"Own1Type\" = 'C' THEN '' "
-                        "ELSE trim(ifnull(\"Own1FirstName\", '')) END COLLATE NOCASE"),
-         QStringLiteral("\"NameDesc\" COLLATE NOCASE")},
+        {QStringLiteral("trim(ifnull(iif(Own1Type GLOB 'L*',LeaseName,Own1LastName),'')) COLLATE NOCASE"),
+         QStringLiteral("trim(ifnull(iif(Own1Type GLOB 'L*',iif(LeaseNameType='C','',LeaseFirstName),"
+                        "iif(Own1Type='C','',Own1FirstName)),'')) COLLATE NOCASE"),
+         QStringLiteral("NameDesc COLLATE NOCASE")},
         {QStringLiteral("Own1Type"), QStringLiteral("Own1LastName"), QStringLiteral("Own1FirstName"),
          QStringLiteral("LeaseName"), QStringLiteral("LeaseNameType"), QStringLiteral("LeaseFirstName"),
          QStringLiteral("NameDesc")}};
