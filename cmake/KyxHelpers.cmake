@@ -1,8 +1,8 @@
 # One static library per source folder: every .cpp of the folder (not of its subfolders) is part of it.
 # A folder split into areas names them: their files join the folder's library (a sub-folder with a CMakeLists.txt
 # of its own is a library of its own instead).
-# ENGINE marks an engine library: one that runs without a display and so must never come to link Qt Widgets
-# (see kyx_check_engine_links).
+# ENGINE marks an engine library: one that runs without a display, so it may neither come to link Qt Widgets
+# (see kyx_check_engine_links) nor include a Widgets header.
 # Usage: kyx_library(<target> [ENGINE] [AREAS sub...] [DEPS dep...])
 function(kyx_library target)
   cmake_parse_arguments(ARG "ENGINE" "" "DEPS;AREAS" ${ARGN})
