@@ -1,0 +1,6 @@
+#include <QtWidgets/QWidget>
+
+int probe()
+{
+    return QWidget().width();
+}
