@@ -8,6 +8,7 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
+#include "integration/gui/udlgAWSRecover.h"
 #include "integration/udmdImport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -108,7 +109,7 @@ void SetRegtListImport(TfrmRegtList& list)
     TImportRoads roads;
     roads.canProcess = [] { return dmdImport != nullptr && dmdImport->GetCanProcess(); };
     roads.importDirect = notBuilt("Direct Import");
-    roads.awsRecover = notBuilt("Deal Recovery");
+    roads.awsRecover = [] { DoAWSRecover(); };
     roads.importFiles = [notBuilt](bool xml) {
         if (xml)
             notBuilt("XML Import")();

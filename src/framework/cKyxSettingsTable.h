@@ -145,6 +145,9 @@
     /* What a new ADP interface row starts with for the DMS product server (kept out of the program text). */ \
     X(QString,      AdpProductServerName,         u"AdpProductServerName",            u"",          App, V, Plain) \
     X(QString,      AdpProductServerPassword,     u"AdpProductServerPassword",        u"51694ECB28", App, V, Secret) \
+    /* The web suite's request namespace, and the 17-byte key (34 hex digits) that scrambles recovered deal files. */ \
+    X(QString,      AdpWebSuiteNamespace,         u"AdpWebSuiteNamespace",            u"urn:dealer-web-suite:eoapi", App, V, Plain) \
+    X(QString,      AdpFileKey,                   u"AdpFileKey",                      u"4b59584f514b4559414450303101020304", App, V, Plain) \
     /* ---- per company: the direct deal import ---- */ \
     X(QString,      DirectImpDefaultImportBy,     u"DirImpDefaultImportBy",           u"",          Company, N, OwnGetOnly) \
     X(QString,      DirectImpDefaultImportTransType, u"DirImpDefaultImportTransType", u"",          Company, N, OwnSet) \

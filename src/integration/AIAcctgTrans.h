@@ -99,6 +99,9 @@ public:
     QString PostingOption, PostingOptionMsg;
     bool bXOQComm_Error = false, bInvalidGroup = false, bValidationOnly = false, bTransactionRemoved = false,
          bValidationError = false;
+    // An entry the DMS opened whose detail never reached it, and an entry that had to go but could not be
+    // removed: the day's row records the failure, whatever transaction id it carries.
+    bool bDetailNotSent = false, bRemovalFailed = false;
     int VantrelErrorResult = 0;
 
     // Runs the job once; a second call does nothing (false).
@@ -152,6 +155,7 @@ public:
     const TAIRunContext& Context() const { return m_ctx; }
     void SetView(IAcctRunView* view) { m_ctx.View = view; }
     TdmdAI& Data() const { return *m_ctx.Data; }
+    QDateTime Now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
 
 private:
     struct StatusRow; // the values of the row to write
@@ -160,7 +164,6 @@ private:
     void FailRun(const QString& date, const QString& message, int result);
     bool AlreadyPosted(const QString& date, QString* status) const;
     QString CompanyCode() const;
-    QDateTime Now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
 
     TAIRunContext m_ctx;
     TDmsConversationPending m_pending;

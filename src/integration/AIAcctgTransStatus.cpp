@@ -23,6 +23,10 @@ QString WithoutPasswords(QString text)
 // The failure status the host library's result or a lost connection decides; nullopt: the DMS's branch does.
 std::optional<QString> FailureStatus(const TAIAcctgTrans& run)
 {
+    if (run.bRemovalFailed)
+        return QStringLiteral("Removal failed");
+    if (run.bDetailNotSent)
+        return QStringLiteral("Detail not sent");
     if (run.VantrelErrorResult == 1)
         return QStringLiteral("Processing Error Encountered");
     if (run.VantrelErrorResult == 2)
@@ -59,7 +63,7 @@ void TAIAcctgTrans::UpdateAdpPostingStatus(const QString& date, const QString& t
     row.ErrorCount = TagList.Value(QStringLiteral("ErrWIP_ErrCnt"));
     if (row.ErrorCount.isEmpty())
         row.ErrorCount = QStringLiteral("0");
-    if (transId.isEmpty() || bTransactionRemoved || bValidationOnly) {
+    if (transId.isEmpty() || bTransactionRemoved || bValidationOnly || bDetailNotSent || bRemovalFailed) {
         row.ErrorMessage = errorMessage.isEmpty() ? GetErrorMessageString() : errorMessage;
         if (const auto status = FailureStatus(*this))
             row.Status = *status;

@@ -1,6 +1,7 @@
 #include "integration/AIProgram.h"
 
 #include "Lib/dictionary/uDMDataDictionary.h"
+#include "integration/AIDmsConversation.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Session.h"
@@ -50,6 +51,7 @@ TAIRunContext ProgramAIRunContext(TdmdAI& data, IAcctHost& host, IAcctRunView* v
     context.Data = &data;
     context.Host = &host;
     context.View = view;
+    context.Dms = &ProgramDmsConversation();
     context.CompanyName = App().HasCompany() ? App().Company()->Name() : QString();
     context.ExchangePath = App().WSXMLPath();
     context.Log = ProgramLog;

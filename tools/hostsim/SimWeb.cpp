@@ -239,9 +239,15 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
             reply.body = json({{QStringLiteral("FResult"), textOf(true)}, {QStringLiteral("FStatus"), QStringLiteral("0000")}},
                               {{QStringLiteral("NMVTIS.PDF"), QString::fromLatin1(SimulatedReport.toBase64())}});
     } else if (call == QLatin1String("JEXPostRnR")) {
-        const QByteArray response = "<JEXResponse><Status>POSTED</Status><RequestBytes>" +
-                                    QByteArray::number(field(form, "RequestXML").toUtf8().size()) +
-                                    "</RequestBytes></JEXResponse>\n";
+        // The simulated R&R journal service: a voucher that still carries the program's private echo line
+        // is refused, as a real DMS would refuse an element it does not know.
+        const QString request = field(form, "RequestXML");
+        const QByteArray outcome = request.contains(QLatin1String("<Echo>"))
+                                       ? "<StatusCode>400</StatusCode><Status>Failure</Status>"
+                                         "<GenTransStatus>UNKNOWN ELEMENT Echo</GenTransStatus><Severity>Fatal</Severity>"
+                                       : "<Status>Success</Status><GenTransStatus>POSTED</GenTransStatus>";
+        const QByteArray response = "<!DOCTYPE JEXResponse>\n<JEXResponse>" + outcome + "<RequestBytes>" +
+                                    QByteArray::number(request.toUtf8().size()) + "</RequestBytes></JEXResponse>\n";
         reply.body = json({{QStringLiteral("FResult"), textOf(true)}},
                           {{QStringLiteral("response.xml"), QString::fromLatin1(response.toBase64())}});
     } else if (call == QLatin1String("DUQDealImport")) {

@@ -1,4 +1,6 @@
 // hostsim: the simulated state host. See README.md for its options, protocol and rules.
+#include "SimAdp.h"
+#include "SimAws.h"
 #include "SimRules.h"
 #include "SimServer.h"
 #include "SimState.h"
@@ -63,8 +65,27 @@ int main(int argc, char** argv)
                                          QStringLiteral("FILE"));
     const QCommandLineOption vpic(QStringLiteral("vpic"), QStringLiteral("VIN data file of the VIN service."),
                                   QStringLiteral("FILE"));
+    const QCommandLineOption adpPort(QStringLiteral("adp-port"),
+                                     QStringLiteral("Port of the simulated ADP accounting peer; 0 picks a free one."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption adpPortFile(QStringLiteral("adp-port-file"),
+                                         QStringLiteral("File that receives the ADP accounting peer's port."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption adpFault(QStringLiteral("adp-fault"),
+                                      QStringLiteral("Misbehaviour of the ADP peer: silent, garbage, refuseheader."),
+                                      QStringLiteral("MODE"));
+    const QCommandLineOption adpLog(QStringLiteral("adp-log"),
+                                    QStringLiteral("File that receives one line per request the ADP peer got."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption awsPortFile(QStringLiteral("aws-port-file"),
+                                         QStringLiteral("Run the simulated ADP web-suite peer; the file receives its port."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption awsLog(QStringLiteral("aws-log"),
+                                    QStringLiteral("File that receives one line per request the web-suite peer got."),
+                                    QStringLiteral("FILE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
-    cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, quiet});
+    cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, adpPort,
+                    adpPortFile, adpFault, adpLog, awsPortFile, awsLog, quiet});
     cli.process(app);
 
     hostsim::SimState simState;
@@ -100,6 +121,26 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("cannot write %1").arg(cli.value(webPortFile)));
         if (!cli.isSet(quiet))
             std::fprintf(stderr, "hostsim: web services on http://127.0.0.1:%u\n", web.port());
+    }
+    // The simulated ADP accounting peer runs when asked for (--adp-port or --adp-port-file).
+    hostsim::SimAdp adp;
+    adp.setFault(cli.value(adpFault));
+    adp.setLogFile(cli.value(adpLog));
+    if (cli.isSet(adpPort) || cli.isSet(adpPortFile)) {
+        if (!adp.listen(static_cast<quint16>(cli.value(adpPort).toUInt())))
+            return fail(QStringLiteral("cannot listen for the ADP peer: %1").arg(adp.errorString()));
+        if (cli.isSet(adpPortFile) && !writePortFile(cli.value(adpPortFile), adp.port()))
+            return fail(QStringLiteral("cannot write %1").arg(cli.value(adpPortFile)));
+        if (!cli.isSet(quiet))
+            std::fprintf(stderr, "hostsim: simulated ADP accounting peer on 127.0.0.1:%u\n", adp.port());
+    }
+    hostsim::SimAws aws;
+    aws.setLogFile(cli.value(awsLog));
+    if (cli.isSet(awsPortFile)) {
+        if (!aws.listen(0))
+            return fail(QStringLiteral("cannot listen for the web-suite peer: %1").arg(aws.errorString()));
+        if (!writePortFile(cli.value(awsPortFile), aws.port()))
+            return fail(QStringLiteral("cannot write %1").arg(cli.value(awsPortFile)));
     }
     return app.exec();
 }

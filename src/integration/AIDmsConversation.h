@@ -1,0 +1,96 @@
+#pragma once
+// The conversations that take the host's posting documents to the dealer's books.
+//
+// ADP: the documents travel over a plain TCP socket (the host library's socket relay, whose waits run on the
+// library's thread while the window keeps painting). Each request file is sent followed by ETX and each answer
+// is read up to ETX into its reply file in the exchange folder; the answer's ETX is not kept. One connection
+// validates the DMS user; a second one carries the journal header, the detail and the error list; a removal of
+// an opened entry uses a fresh one.
+//
+// R&R: the stamped journal voucher is handed to the web-service gateway, which writes the DMS's answer.
+//
+// Money is at stake, so a run never records a failure as a posting: an entry the DMS opened but that did not
+// receive its detail, or that could not be removed when it had to be, is recorded as such and named to the
+// clerk (and in the error log) so that it can be dealt with on the DMS.
+#include "integration/AIAcctgTrans.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// One TCP conversation with the DMS at a time.
+class IDmsSocket
+{
+public:
+    virtual ~IDmsSocket() = default;
+    virtual bool Open(const QString& host, int port) = 0;
+    // Sends the file followed by the delimiter (not twice when the file already ends with it).
+    virtual bool WriteFromFileDelim(const QString& path, const QByteArray& delimiter) = 0;
+    // Reads until the delimiter, within timeoutSeconds, and writes what came before it to path.
+    virtual bool ReadUntilToFileDelim(const QString& path, const QByteArray& delimiter, int timeoutSeconds) = 0;
+    virtual void Close() = 0;
+    // Why the last call failed, for the error log.
+    virtual QString LastError() const = 0;
+};
+
+// The process-wide host library's socket relay.
+class TVantrelDmsSocket : public IDmsSocket
+{
+public:
+    bool Open(const QString& host, int port) override;
+    bool WriteFromFileDelim(const QString& path, const QByteArray& delimiter) override;
+    bool ReadUntilToFileDelim(const QString& path, const QByteArray& delimiter, int timeoutSeconds) override;
+    void Close() override;
+    QString LastError() const override;
+};
+
+// Hands the request file to the R&R gateway, which writes the answer to the reply file. False: the gateway
+// did not post; it may also throw.
+using TJEXGateway = std::function<bool(const QString& requestPath, const QString& replyPath)>;
+// The gateway of the web-service library with the program's credential cache.
+bool PerformJEXPostRnR(const QString& requestPath, const QString& replyPath);
+
+class TDmsConversation : public IDmsConversation
+{
+public:
+    TDmsConversation(IDmsSocket& socket, TJEXGateway gateway);
+
+    bool ValidateUserID(TAIAcctgTrans& run) override;
+    void ADPPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight) override;
+    void RRPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight) override;
+
+    // Reads the error list on the open connection (values under "ErrWIP_").
+    void GetPostingErrors(TAIAcctgTrans& run, const QString& transId);
+    // Removes an opened entry on a fresh connection. True only when the DMS answered the removal without an
+    // error code; otherwise the run records "Removal failed" and the clerk is told which entry is still open.
+    bool ADPRemoveJournalEntry(TAIAcctgTrans& run, const QString& transId, bool overnight);
+    // "*XOQ" marks the stored login name as the DMS's own; changing it re-sends the interface row to the host.
+    static void UpdateAIADPUserName(TAIAcctgTrans& run, const QString& userName);
+
+    // The end-of-text character that ends every message on the socket.
+    static const QByteArray Etx;
+
+private:
+    struct Endpoint {
+        QString host;
+        int port = 0;
+        int timeoutSeconds = 30;
+    };
+    Endpoint AdpEndpoint(const TAIAcctgTrans& run) const;
+    // Sends prefix + "_Request.xml" and reads prefix + "_Reply.xml"; false (logged) when either fails.
+    bool SendXMLDocument(TAIAcctgTrans& run, const QString& prefix, QByteArray& reply);
+    void CloseSocket();
+    // The header step: true with transId set when the DMS opened the entry.
+    bool SendHeader(TAIAcctgTrans& run, QString& transId, QString& errorMessage);
+    void HeaderRefused(TAIAcctgTrans& run, const QString& transId, const QString& reason, QString& errorMessage);
+    void DetailNotSent(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);
+    void DetailErrors(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);
+    void RemovalFailed(TAIAcctgTrans& run, const QString& transId, const QString& why);
+    void Status(TAIAcctgTrans& run, const QString& text) const;
+
+    IDmsSocket& m_socket;
+    TJEXGateway m_gateway;
+};
+
+// The conversation of the running program: the host library's socket relay and the web-service gateway.
+IDmsConversation& ProgramDmsConversation();

@@ -1,0 +1,152 @@
+// The R&R posting through the web-service gateway, and the program's conversation.
+#include "integration/AIDmsConversation.h"
+
+#include "platform/pelkrin/PelkrinParams.h"
+#include "platform/text/SafeFile.h"
+#include "processing/webservice/upmAuthenticationWS.h"
+#include "processing/webservice/uXoqCacheValues.h"
+
+#include <QFileInfo>
+
+namespace
+{
+const QString kRequest = QStringLiteral("AI_PST_START_Request.xml");
+const QString kReply = QStringLiteral("AI_PST_START_Reply.xml");
+
+// Reads a file whole; false when it is missing or cannot be read.
+bool ReadWhole(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    return QFileInfo::exists(path) && kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false);
+}
+
+// Rewrites the file without every line that contains tag; the new content.
+QByteArray RemoveXMLTags(const QString& path, const QByteArray& tag)
+{
+    QByteArray bytes;
+    if (!ReadWhole(path, bytes))
+        return {};
+    QList<QByteArray> kept;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.contains(tag))
+            kept << line;
+    const QByteArray text = kept.join('\n');
+    if (text != bytes)
+        kyx::WriteFileSafely(path, text);
+    return text;
+}
+
+struct RrOutcome {
+    QString status, statusCode, errMsg, line;
+};
+
+// What the DMS's answer means; the same attended and overnight.
+RrOutcome Decide(const TAIAcctgTrans& run)
+{
+    const TAITagList& v = run.TagList;
+    RrOutcome o;
+    o.statusCode = v.Value(QStringLiteral("ResponseData_StatusCode"));
+    o.status = v.Value(QStringLiteral("ResponseData_Status"));
+    if (o.status.isEmpty())
+        o.status = QStringLiteral("Failure");
+    if (o.statusCode == QLatin1String("700"))
+        o.status = QStringLiteral("Success");
+    const QString genTransStatus = v.Value(QStringLiteral("ResponseData_GenTransStatus"));
+    const QString key = v.Value(QStringLiteral("RequestData_DMSRecKey"));
+    if (o.status != QLatin1String("Success")) {
+        o.line = QStringLiteral("Fatal posting error encountered - Transaction not posted");
+        o.errMsg = o.statusCode + QLatin1Char(' ') + genTransStatus;
+        if (o.errMsg == QLatin1String(" "))
+            o.errMsg = v.Value(QStringLiteral("ResponseData_Error"));
+        if (o.errMsg.trimmed().isEmpty())
+            o.errMsg = QStringLiteral("The DMS's answer gave no reason");
+    } else if (!o.statusCode.isEmpty()) {
+        o.line = QStringLiteral("Journal Voucher %1 saved on the DMS with error(s)").arg(key);
+        o.errMsg = genTransStatus;
+    } else {
+        o.line = QStringLiteral("Journal Voucher %1 Updated on the DMS").arg(key);
+    }
+    return o;
+}
+} // namespace
+
+void TDmsConversation::RRPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight)
+{
+    if (date.isEmpty())
+        return;
+    run.bIsOvernight = overnight;
+    run.SetOkEnabled(false);
+    run.bTransactionRemoved = run.bValidationError = false;
+    const QList<TAIRow> rows = run.Data().Rows(TdmdAI::RrAcctgIntrfc);
+    const QString address = rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("HostDmsIpAddress"));
+    const QDateTime now = run.Now();
+    run.UpdateXMLValue(QStringLiteral("sTimeStampDates"), now.toString(QStringLiteral("MM/dd/yyyy")), kRequest);
+    run.UpdateXMLValue(QStringLiteral("sTimeStampTimes"), now.toString(QStringLiteral("hh:mm:ss")), kRequest);
+    const QString requestPath = run.DocumentPath(kRequest);
+    QByteArray request;
+    const bool readable = ReadWhole(requestPath, request) && !request.trimmed().isEmpty() &&
+                          run.InitXMLScanner(request, QStringLiteral("RequestData_"));
+    // The echo line is ours: it must not reach the DMS.
+    RemoveXMLTags(requestPath, "<Echo>");
+    RrOutcome o;
+    if (!readable) {
+        run.ErrorBox(QStringLiteral("XML Scanner could not initialized "));
+        run.VantrelErrorResult = 1;
+        o.status = QStringLiteral("Failure");
+        o.line = o.errMsg = QStringLiteral("The journal voucher made by the XOQ Host could not be read; nothing was sent");
+    } else {
+        run.SetTitle(QStringLiteral("Accounting Interface:"));
+        Status(run, QStringLiteral("Connecting to Host DMS IP Address %1").arg(address));
+        Status(run, QStringLiteral("Sending Journal Voucher to DMS"));
+        QString failure;
+        try {
+            if (!m_gateway || !m_gateway(requestPath, run.DocumentPath(kReply)))
+                failure = QStringLiteral("Failure - Sending Journal Voucher");
+        } catch (const std::exception& e) {
+            failure = QStringLiteral("Failure - Sending Journal Voucher: ") + QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("Failure - Sending Journal Voucher: the gateway failed");
+        }
+        if (!failure.isEmpty()) {
+            o.line = o.errMsg = failure;
+            o.status = QStringLiteral("Failure");
+            run.VantrelErrorResult = 1;
+            run.ErrorBox(failure);
+        } else {
+            const QByteArray reply = RemoveXMLTags(run.DocumentPath(kReply), "<!DOCTYPE");
+            const bool replyReadable = run.AppendXMLTagList(reply, QStringLiteral("ResponseData_"));
+            o = Decide(run);
+            if (!replyReadable && o.status != QLatin1String("Success"))
+                o.errMsg = QStringLiteral("The DMS's answer could not be read");
+            if (o.status != QLatin1String("Success")) {
+                if (run.VantrelErrorResult == 0 &&
+                    run.TagList.Value(QStringLiteral("ResponseData_Severity")) == QLatin1String("Fatal"))
+                    run.VantrelErrorResult = 1;
+                run.ErrorBox(o.errMsg);
+            }
+        }
+    }
+    Status(run, o.line);
+    run.LogError(QStringLiteral("Accounting Interface ") + o.line +
+                 (o.errMsg.isEmpty() || o.errMsg == o.line ? QString() : QStringLiteral(": ") + o.errMsg));
+    run.UpdateRrPostingStatus(date, o.status, o.statusCode, o.errMsg, false);
+    if (!run.bIsOvernight)
+        run.SetOkEnabled(true);
+}
+
+bool PerformJEXPostRnR(const QString& requestPath, const QString& replyPath)
+{
+    kyx::TJEXParams params = NewJEXParams(CacheValue());
+    params.FShowXML = QStringLiteral("0");
+    params.FXMLPathNameRequest = requestPath;
+    params.FXMLPathNameResponse = replyPath;
+    DoJEXPostRnR(params);
+    return params.FResult;
+}
+
+IDmsConversation& ProgramDmsConversation()
+{
+    static TVantrelDmsSocket socket;
+    static TDmsConversation conversation(socket, &PerformJEXPostRnR);
+    return conversation;
+}

@@ -1,0 +1,285 @@
+// The ADP conversation against a scripted DMS on loopback: what the DMS receives on each connection and the
+// day's status row, on the clean road and on every road where the DMS or the connection fails.
+#include "integration/AIDmsConversation.h"
+
+#include "AcctFixture.h"
+#include "DmsPeer.h"
+#include "hostsim/HostSimProcess.h"
+#include "platform/ui/DialogService.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using accttest::AcctFixture;
+using accttest::DmsPeer;
+using accttest::PeerConnection;
+using accttest::PeerReply;
+
+namespace
+{
+const QString kDate = QStringLiteral("03/09/2026");
+const QByteArray kHeaderOk = R"(<StartWIP RtnCode="0" ErrorCode="0" TransID="SRC*7*JE123"/>)";
+const QByteArray kDetailOk =
+    "<TransWIP><RtnCode>0</RtnCode><CreditAmt>-12345</CreditAmt><DebitAmt>12345</DebitAmt></TransWIP>";
+const QByteArray kDetailErrors =
+    "<TransWIP><RtnCode>1</RtnCode><CreditAmt>-12345</CreditAmt><DebitAmt>12345</DebitAmt></TransWIP>";
+const QByteArray kErrorList =
+    "<ErrWIP><ErrCnt>2</ErrCnt><ErrMsg>ACCOUNT 4000 CLOSED</ErrMsg><ErrMsg>BAD DATE</ErrMsg></ErrWIP>";
+const QByteArray kRemoved = "<PostWIP><RtnCode>0</RtnCode></PostWIP>";
+
+struct Conversation : AcctFixture {
+    TDialogService& dialogs = TDialogService::Instance();
+    QStringList shown; // boxes without a queued answer
+    TVantrelDmsSocket socket;
+    TDmsConversation dms{socket, {}};
+    std::unique_ptr<TdmdAI> data;
+    std::unique_ptr<TAIAcctgTrans> run;
+
+    explicit Conversation(quint16 port, bool overnight, const QString& postingOption = QStringLiteral("S"))
+    {
+        dialogs.Reset();
+        dialogs.SetMode(TDialogService::Mode::Scripted);
+        dialogs.SetUnansweredHandler([this](const QString& what) { shown << what; });
+        data = std::make_unique<TdmdAI>(env());
+        data->OpenTables();
+        const qint64 id = data->Rows(TdmdAI::AdpAcctgIntrfc).first().RowId;
+        data->Update(TdmdAI::AdpAcctgIntrfc, id,
+                     {{QStringLiteral("HostDmsIpAddress"), QStringLiteral("127.0.0.1")},
+                      {QStringLiteral("PortNumber"), QString::number(port)},
+                      {QStringLiteral("TimeOut"), 1},
+                      {QStringLiteral("LoginName"), QStringLiteral("CLERK")}});
+        TAIRunContext context;
+        context.Data = data.get();
+        context.Host = nullptr;
+        static struct NoHost : IAcctHost {
+            int SendAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
+            int GetAcctTable(const QString&, const QString&, const QString&, QString&) override { return 1; }
+            int GeneratePosting(const QString&, const QString&, const QString&, const QStringList&, QString&) override
+            {
+                return 1;
+            }
+        } noHost;
+        context.Host = &noHost;
+        context.ExchangePath = dir.path();
+        context.Now = [this] { return QDateTime(today, QTime(9, 0)); };
+        context.Log = [this](TLogType type, TMsgDlgType, const QString& line) {
+            (type == ltError ? errors : daily) << line;
+        };
+        run = std::make_unique<TAIAcctgTrans>(context);
+        run->bIsOvernight = overnight;
+        run->CompleteDate = kDate;
+        run->PostingOption = postingOption;
+        run->bValidationOnly = postingOption == QLatin1String("V");
+        run->PostingOptionMsg = QStringLiteral("Saving");
+        writeDocuments();
+    }
+    ~Conversation()
+    {
+        dialogs.SetUnansweredHandler({});
+        dialogs.Reset();
+    }
+    void writeDocuments()
+    {
+        const QByteArray head = "<?xml version=\"1.0\"?>\n";
+        dir.write(QStringLiteral("AI_VALID_USER_Request.xml"), head + "<ValidUser><UserID>CLERK</UserID></ValidUser>");
+        dir.write(QStringLiteral("AI_PST_START_Request.xml"), head + "<StartWIP Company=\"DEMO01\"/>");
+        dir.write(QStringLiteral("AI_PST_DETAIL_Request.xml"), head + "<TransWIP TransID=\"sTransIDs\"><Line/></TransWIP>");
+        dir.write(QStringLiteral("AI_PST_ERROR_Request.xml"), head + "<ErrWIP TransID=\"sTransIDs\"/>");
+        dir.write(QStringLiteral("AI_PST_COMMIT_Request.xml"), head + "<PostWIP TransID=\"sTransIDs\" Action=\"Remove\"/>");
+    }
+    QString status(const QString& column)
+    {
+        return scalar(QStringLiteral("select %1 from AIPostStatus where VoucherDate = '03/09/2026'").arg(column));
+    }
+    int rows() { return scalar(QStringLiteral("select count(*) from AIPostStatus")).toInt(); }
+};
+
+bool Holds(const QList<QByteArray>& requests, int at, const QByteArray& text)
+{
+    return at < requests.size() && requests.at(at).contains(text);
+}
+
+struct PostCase {
+    const char* name;
+    QList<PeerConnection> script;
+    bool overnight;
+    std::optional<int> answer; // the clerk's answer to "Retain the transaction on the DMS ?"
+    QString option;
+    QString status;            // of the day's row
+    QString messagePart;       // found in the row's ErrorMessage
+    QString transactionId;     // of the day's row
+    QList<QList<QByteArray>> mustReceive; // per connection: a text each request must hold
+};
+
+QList<PostCase> PostCases()
+{
+    const QByteArray started = "<StartWIP";
+    const QByteArray detail = "TransID=\"SRC*7*JE123\"><Line/>";
+    const QByteArray errors = "<ErrWIP TransID=\"SRC*7*JE123\"";
+    const QByteArray removal = "<PostWIP TransID=\"SRC*7*JE123\" Action=\"Remove\"";
+    return {
+        {"clean", {{kHeaderOk, kDetailOk}}, true, std::nullopt, QStringLiteral("S"), QStringLiteral("Posted to WIP"),
+         QString(), QStringLiteral("SRC*7*JE123"), {{started, detail}}},
+        {"clean to the ledger", {{kHeaderOk, kDetailOk}}, false, std::nullopt, QStringLiteral("P"),
+         QStringLiteral("Posted to G/L"), QString(), QStringLiteral("SRC*7*JE123"), {{started, detail}}},
+        {"clean validation", {{kHeaderOk, kDetailOk}}, false, std::nullopt, QStringLiteral("V"),
+         QStringLiteral("Validation Successful"), QString(), QStringLiteral("SRC*7*JE123"), {{started, detail}}},
+        {"errors kept overnight", {{kHeaderOk, kDetailErrors, kErrorList}}, true, std::nullopt, QStringLiteral("S"),
+         QStringLiteral("Posted to WIP with Error(s)"), QStringLiteral("ACCOUNT 4000 CLOSED"),
+         QStringLiteral("SRC*7*JE123"), {{started, detail, errors}}},
+        {"errors kept by the clerk", {{kHeaderOk, kDetailErrors, kErrorList}}, false, mrYes, QStringLiteral("S"),
+         QStringLiteral("Posted to WIP with Error(s)"), QStringLiteral("BAD DATE"), QStringLiteral("SRC*7*JE123"),
+         {{started, detail, errors}}},
+        {"errors removed by the clerk", {{kHeaderOk, kDetailErrors, kErrorList}, {kRemoved}}, false, mrNo,
+         QStringLiteral("S"), QStringLiteral("Rejected with Error(s)"), QStringLiteral("ACCOUNT 4000 CLOSED"),
+         QStringLiteral("SRC*7*JE123"), {{started, detail, errors}, {removal}}},
+        {"removal refused by the DMS", {{kHeaderOk, kDetailErrors, kErrorList}, {"<PostWIP RtnCode=\"9\"/>"}}, false,
+         mrNo, QStringLiteral("S"), QStringLiteral("Removal failed"), QStringLiteral("JE123"),
+         QStringLiteral("SRC*7*JE123"), {{started, detail, errors}, {removal}}},
+        {"removal without a connection", {{kHeaderOk, kDetailErrors, kErrorList}}, false, mrNo, QStringLiteral("S"),
+         QStringLiteral("Removal failed"), QStringLiteral("JE123"), QStringLiteral("SRC*7*JE123"),
+         {{started, detail, errors}}},
+        {"header refused after opening an entry",
+         {{R"(<StartWIP RtnCode="4" ErrorCode="0" TransID="SRC*7*JE123"/>)"}, {kRemoved}}, true, std::nullopt,
+         QStringLiteral("S"), QStringLiteral("Invalid Group or IP Address"),
+         QStringLiteral("Invalid Accounting Interface Group or IP Address"), QString(), {{started}, {removal}}},
+        {"header answered with no XML", {{"HTTP/1.0 500 oops"}}, true, std::nullopt, QStringLiteral("S"),
+         QStringLiteral("Processing Error Encountered"), QStringLiteral("could not be read"), QString(), {{started}}},
+        {"header never answered", {{PeerReply()}}, true, std::nullopt, QStringLiteral("S"),
+         QStringLiteral("Processing Error Encountered"), QStringLiteral("Failure - Sending Journal Entry Header"),
+         QString(), {{started}}},
+        {"detail never answered", {{kHeaderOk, PeerReply()}, {kRemoved}}, true, std::nullopt, QStringLiteral("S"),
+         QStringLiteral("Detail not sent"), QStringLiteral("JE123"), QStringLiteral("SRC*7*JE123"),
+         {{started, detail}, {removal}}},
+        {"fatal text overnight", {{R"(<StartWIP RtnCode="0" ErrorCode="0" Sendline="GL CLOSED FOR MARCH"/>)"}}, true,
+         std::nullopt, QStringLiteral("S"), QStringLiteral("Invalid Group or IP Address"),
+         QStringLiteral("GL CLOSED FOR MARCH"), QString(), {{started}}},
+    };
+}
+} // namespace
+
+class AdpPosting : public ::testing::TestWithParam<PostCase>
+{
+};
+
+TEST_P(AdpPosting, WhatTheDmsReceivesAndTheDaysRow)
+{
+    const PostCase& c = GetParam();
+    DmsPeer peer(c.script);
+    Conversation f(peer.port(), c.overnight, c.option);
+    if (c.answer)
+        f.dialogs.QueueAnswer(*c.answer, QStringLiteral("Retain the transaction on the DMS ?"));
+    f.dms.ADPPostJournalEntry(*f.run, kDate, c.overnight);
+    const QList<QList<QByteArray>> got = peer.received();
+    ASSERT_EQ(got.size(), c.mustReceive.size()) << c.name;
+    for (int n = 0; n < got.size(); ++n) {
+        ASSERT_EQ(got.at(n).size(), c.mustReceive.at(n).size()) << c.name << " connection " << n;
+        for (int r = 0; r < got.at(n).size(); ++r)
+            EXPECT_TRUE(Holds(got.at(n), r, c.mustReceive.at(n).at(r)))
+                << c.name << ": " << got.at(n).at(r).toStdString();
+    }
+    EXPECT_EQ(f.dialogs.PendingAnswers(), 0) << c.name;
+    EXPECT_EQ(f.rows(), 1) << c.name;
+    EXPECT_EQ(f.status(QStringLiteral("Status")), c.status) << c.name;
+    EXPECT_TRUE(f.status(QStringLiteral("ErrorMessage")).contains(c.messagePart))
+        << c.name << ": " << f.status(QStringLiteral("ErrorMessage")).toStdString();
+    EXPECT_EQ(f.status(QStringLiteral("TransactionID")), c.transactionId) << c.name;
+    if (c.overnight) {
+        EXPECT_TRUE(f.shown.isEmpty()) << c.name << ": " << f.shown.join(QLatin1Char('|')).toStdString();
+    }
+    // The detail request keeps its placeholder for another run when it did not reach the DMS.
+    if (c.status == QLatin1String("Detail not sent")) {
+        EXPECT_TRUE(f.dir.read(QStringLiteral("AI_PST_DETAIL_Request.xml")).contains("sTransIDs"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AdpPosting, ::testing::ValuesIn(PostCases()),
+                         [](const ::testing::TestParamInfo<PostCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// Money: a posting the DMS holds is never overwritten by a later failure, and a failure is never a posting.
+TEST(AdpPostingRecord, AFailedConnectionRecordsAFailureButKeepsACompletedDay)
+{
+    Conversation f(1, true); // nothing listens on port 1
+    f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+    EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Processing Error Encountered"));
+    EXPECT_TRUE(f.status(QStringLiteral("ErrorMessage")).startsWith(QStringLiteral("Could not connect to Host DMS IP Address 127.0.0.1")));
+    ASSERT_FALSE(f.errors.isEmpty());
+
+    f.exec(QStringLiteral("update AIPostStatus set Status = 'Posted to WIP'"));
+    f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+    EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to WIP"));
+}
+
+TEST(AdpUserValidation, AcceptedRejectedAndUnreachable)
+{
+    {
+        DmsPeer peer({{"<ValidUser><ErrorText/><UserName>DIVIDO</UserName></ValidUser>"},
+                      {"<ValidUser><ErrorText/><UserName>DIVIDO</UserName></ValidUser>"}});
+        Conversation f(peer.port(), true);
+        const auto before = f.data->Stamp(TdmdAI::AdpAcctgIntrfc);
+        ASSERT_TRUE(f.dms.ValidateUserID(*f.run));
+        EXPECT_EQ(f.data->Rows(TdmdAI::AdpAcctgIntrfc).first().Text(QStringLiteral("LoginName")),
+                  QStringLiteral("DIVIDO*XOQ"));
+        const auto stamped = f.data->Stamp(TdmdAI::AdpAcctgIntrfc);
+        EXPECT_NE(stamped->first, before->first);
+        ASSERT_TRUE(f.dms.ValidateUserID(*f.run));
+        EXPECT_EQ(f.data->Stamp(TdmdAI::AdpAcctgIntrfc)->first, stamped->first) << "a second run changes nothing";
+        const auto got = peer.received();
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_TRUE(Holds(got.at(0), 0, "<UserID>CLERK</UserID>"));
+    }
+    {
+        DmsPeer peer({{"<ValidUser><ErrorText>USER LOCKED</ErrorText></ValidUser>"}});
+        Conversation f(peer.port(), false);
+        EXPECT_FALSE(f.dms.ValidateUserID(*f.run));
+        EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")), QStringLiteral("USER LOCKED"));
+        EXPECT_EQ(f.status(QStringLiteral("Status")), QString());
+        EXPECT_TRUE(f.shown.join(QLatin1Char('|')).contains(QStringLiteral("USER LOCKED")));
+    }
+    {
+        Conversation f(1, true);
+        EXPECT_FALSE(f.dms.ValidateUserID(*f.run));
+        EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("XOQ Connection Failure"));
+        EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")), QStringLiteral("Invalid Accounting Interface Group or IP Address"));
+    }
+}
+
+// The same conversation against the simulated ADP accounting peer of hostsim, a separate process.
+TEST(AdpPostingHostSim, ThePeerOpensPostsAndRemoves)
+{
+    for (const bool refuse : {false, true}) {
+        kyxtest::ScratchDir scratch;
+        QStringList args = {QStringLiteral("--adp-port-file"), scratch.file(QStringLiteral("adp.port")),
+                            QStringLiteral("--adp-log"), scratch.file(QStringLiteral("adp.log"))};
+        if (refuse)
+            args << QStringLiteral("--adp-fault") << QStringLiteral("refuseheader");
+        kyxtest::HostSimProcess sim(args);
+        const quint16 port = static_cast<quint16>(
+            kyxtest::HostSimProcess::waitForPortFile(scratch.file(QStringLiteral("adp.port"))).toUInt());
+        Conversation f(port, true);
+        f.dir.write(QStringLiteral("AI_PST_DETAIL_Request.xml"),
+                    "<?xml version=\"1.0\"?>\n<TransWIP TransID=\"sTransIDs\"><Line Control=\"1\" Amount=\"12345\"/>"
+                    "<Line Control=\"2\" Amount=\"500\"/></TransWIP>");
+        ASSERT_TRUE(f.dms.ValidateUserID(*f.run));
+        f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+        const QStringList peer =
+            QString::fromUtf8(scratch.read(QStringLiteral("adp.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!refuse) {
+            EXPECT_EQ(peer, (QStringList{QStringLiteral("ValidUser "), QStringLiteral("StartWIP "),
+                                         QStringLiteral("TransWIP SIM*1*JE1001")}));
+            EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to WIP"));
+            EXPECT_EQ(f.status(QStringLiteral("DebitAmount")), QStringLiteral("128.45"));
+            EXPECT_EQ(f.status(QStringLiteral("CreditAmount")), QStringLiteral("-128.45"));
+        } else {
+            EXPECT_EQ(peer, (QStringList{QStringLiteral("ValidUser "), QStringLiteral("StartWIP "),
+                                         QStringLiteral("PostWIP SIM*1*JE1001")}));
+            EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Invalid Group or IP Address"));
+        }
+    }
+}

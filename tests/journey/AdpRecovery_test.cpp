@@ -1,0 +1,110 @@
+// Deals fetched from the dealer's ADP web suite: the clerk imports from the registration list, types two deal
+// numbers into "ADP Recover Deal Records" and sends them; one is found and lands scrambled in the import folder,
+// the other is reported as not found. The web suite is hostsim's simulated peer, a process of its own.
+#include "JourneyDeal.h"
+
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "integration/AWSDocuments.h"
+#include "integration/udmdAWS.h"
+#include "platform/db/Session.h"
+
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace
+{
+using namespace journey;
+
+// Types a deal number into the grid's current cell as the clerk does: F2, the keys, Enter.
+void TypeDeal(QTableWidget* grid, const QString& text)
+{
+    Focus(grid);
+    Key(grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, text);
+    Key(editor, Qt::Key_Return);
+}
+} // namespace
+
+TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
+{
+    Workstation ws;
+    kyxtest::ScratchDir peerDir;
+    kyxtest::HostSimProcess suite({QStringLiteral("--aws-port-file"), peerDir.file(QStringLiteral("aws.port")),
+                                   QStringLiteral("--aws-log"), peerDir.file(QStringLiteral("aws.log"))});
+    const int port = kyxtest::HostSimProcess::waitForPortFile(peerDir.file(QStringLiteral("aws.port"))).toInt();
+    const QString folder = ws.Scratch(QStringLiteral("dms"));
+    QDir().mkpath(folder);
+    {
+        QDir().mkpath(ws.DataRoot());
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nImportExtension=ADP\r\nADPWebSuite=1\r\nImportDir=" + folder.toLocal8Bit() + "/\r\n");
+    }
+    QStringList typed, statuses;
+    ws.Run([&](TfrmParent& main) {
+        // The web suite's settings and group as the options screen keeps them (that screen is not in this version).
+        TdmdAWS::Environment env;
+        env.Session = kyx::db::Session::Default();
+        env.Database = kyx::db::Session::dbCompany;
+        env.Encryptor = dmDataDictionary->cebDMD;
+        env.DefaultServerName = QStringLiteral("SIMSERVER");
+        TdmdAWS data(env);
+        TAWSSettingsRow row = data.Settings();
+        row.Enabled = true;
+        row.HostDmsIpAddress = QStringLiteral("127.0.0.1");
+        row.PortNumber = QString::number(port);
+        row.TimeOut = 5;
+        data.SaveSettings(row);
+        data.AddGroup(QStringLiteral("SALES"));
+
+        ws.Modals().Expect(QStringLiteral("dlgAWSRecover"), {}, [&](QWidget* w) {
+            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("AdpGetDealGrid"));
+            ASSERT_NE(grid, nullptr);
+            Click(w->findChild<QWidget*>(QStringLiteral("NewBtn")));
+            TypeDeal(grid, QStringLiteral("1001"));
+            Click(w->findChild<QWidget*>(QStringLiteral("NewBtn")));
+            TypeDeal(grid, QStringLiteral("ab/7"));
+            for (int r = 0; r < grid->rowCount(); ++r)
+                typed << grid->item(r, 0)->text();
+            Click(w->findChild<QWidget*>(QStringLiteral("SendBtn")));
+            WaitFor([grid] { return grid->item(grid->rowCount() - 1, 1)->text() != QLatin1String("Unsent"); }, 20000);
+            for (int r = 0; r < grid->rowCount(); ++r)
+                statuses << grid->item(r, 1)->text();
+            Click(w->findChild<QWidget*>(QStringLiteral("ExitBtn")));
+        });
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        auto* import = list->findChild<QAction*>(QStringLiteral("actImport"));
+        ASSERT_NE(import, nullptr);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : list->findChildren<QToolButton*>())
+            if (b->defaultAction() == import && b->isVisible())
+                button = b;
+        if (button != nullptr)
+            Click(button);
+        else
+            import->trigger();
+        WaitFor([&] { return !statuses.isEmpty(); }, 30000);
+        QTest::qWait(300);
+    });
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("1001"), QStringLiteral("AB7")}));
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Registration deal successfully recovered"),
+                                     QStringLiteral("Registration deal was not found in any ADP group")}));
+    QFile file(folder + QStringLiteral("/1001.adp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString line = QString::fromLatin1(ScrambleAdp(file.readAll(), *AdpKeyFromSetting(DefaultAdpKeySetting())));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("\"1001\",\"1HGCM82633A004352\",\"2024\",\"HONDA\""))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("\"I\",\"SMITH JR\",\"JOHN\",\"A\",\"100 MARKET ST\""))) << line.toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/AB7.adp")));
+    const QString log = QString::fromUtf8(peerDir.read(QStringLiteral("aws.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("GetSet VehicleSales SALES WITH ID = \"1001\" ||1"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("GetSet VehicleSales SALES WITH ID = \"AB7\" ||1")));
+    // The work list is the window's only: emptied when it closed.
+    const QString db = ws.DatabaseWith(QStringLiteral("AdpGetDeal"));
+    ASSERT_FALSE(db.isEmpty());
+    EXPECT_TRUE(Rows(db, QStringLiteral("SELECT * FROM AdpGetDeal"), {}).isEmpty());
+}

@@ -1,0 +1,133 @@
+#include "SimAdp.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+namespace hostsim
+{
+namespace
+{
+QString Attribute(const QString& text, const QString& name)
+{
+    const QRegularExpression re(name + QStringLiteral("=\"([^\"]*)\""));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString Element(const QString& text, const QString& name)
+{
+    const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(name));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+QString Escaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
+        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+}
+} // namespace
+
+SimAdp::SimAdp(QObject* parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &SimAdp::accept);
+}
+
+bool SimAdp::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void SimAdp::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void SimAdp::read(QTcpSocket* socket)
+{
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    for (qsizetype at = buffer.indexOf('\x03'); at >= 0; at = buffer.indexOf('\x03')) {
+        const QByteArray request = buffer.left(at);
+        buffer.remove(0, at + 1);
+        const QByteArray reply = answer(request);
+        if (!reply.isEmpty())
+            socket->write(reply + '\x03');
+    }
+}
+
+void SimAdp::note(const QString& line) const
+{
+    if (m_logFile.isEmpty())
+        return;
+    QFile log(m_logFile);
+    if (log.open(QIODevice::Append))
+        log.write(line.toUtf8() + '\n');
+}
+
+QByteArray SimAdp::answer(const QByteArray& request)
+{
+    const QString text = QString::fromUtf8(request);
+    const QString transId = Attribute(text, QStringLiteral("TransID"));
+    static const QRegularExpression root(QStringLiteral("<(ValidUser|StartWIP|TransWIP|ErrWIP|PostWIP)\\b"));
+    const QString kind = root.match(text).captured(1);
+    note(kind.isEmpty() ? QStringLiteral("UNKNOWN") : kind + QLatin1Char(' ') + transId);
+    if (m_fault == QLatin1String("silent"))
+        return {};
+    if (m_fault == QLatin1String("garbage"))
+        return "THE SIMULATED DMS HAS NO ANSWER";
+    if (kind == QLatin1String("ValidUser")) {
+        const QString user = Element(text, QStringLiteral("UserID"));
+        const QString error = user == QLatin1String("LOCKED") ? QStringLiteral("USER IS LOCKED") : QString();
+        return QStringLiteral("<ValidUser><ErrorText>%1</ErrorText><UserName>%2</UserName></ValidUser>")
+            .arg(error, Escaped(user))
+            .toUtf8();
+    }
+    if (kind == QLatin1String("StartWIP")) {
+        const int number = ++m_next;
+        const QString opened = QStringLiteral("SIM*%1*JE%2").arg(number).arg(1000 + number);
+        m_open.insert(opened);
+        const char* code = m_fault == QLatin1String("refuseheader") ? "4" : "0";
+        return QStringLiteral("<StartWIP RtnCode=\"%1\" ErrorCode=\"0\" TransID=\"%2\"/>")
+            .arg(QLatin1String(code), opened)
+            .toUtf8();
+    }
+    if (kind == QLatin1String("TransWIP")) {
+        if (!m_open.contains(transId))
+            return "<TransWIP><RtnCode>9</RtnCode></TransWIP>";
+        qint64 total = 0;
+        QStringList errors;
+        static const QRegularExpression line(QStringLiteral("<Line [^>]*Amount=\"(-?\\d+)\"[^>]*>"));
+        for (auto it = line.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const qint64 amount = m.captured(1).toLongLong();
+            if (amount == 0)
+                errors << QStringLiteral("LINE %1 HAS NO AMOUNT").arg(Attribute(m.captured(0), QStringLiteral("Control")));
+            total += amount;
+        }
+        m_errors.insert(transId, errors);
+        return QStringLiteral("<TransWIP><RtnCode>%1</RtnCode><CreditAmt>-%2</CreditAmt><DebitAmt>%2</DebitAmt></TransWIP>")
+            .arg(errors.isEmpty() ? 0 : 1)
+            .arg(total)
+            .toUtf8();
+    }
+    if (kind == QLatin1String("ErrWIP")) {
+        QString list = QStringLiteral("<ErrWIP><ErrCnt>%1</ErrCnt>").arg(m_errors.value(transId).size());
+        for (const QString& e : m_errors.value(transId))
+            list += QStringLiteral("<ErrMsg>%1</ErrMsg>").arg(Escaped(e));
+        return (list + QStringLiteral("</ErrWIP>")).toUtf8();
+    }
+    if (kind == QLatin1String("PostWIP"))
+        return m_open.remove(transId) ? "<PostWIP><RtnCode>0</RtnCode></PostWIP>" : "<PostWIP><RtnCode>9</RtnCode></PostWIP>";
+    return "<Error><RtnCode>99</RtnCode></Error>";
+}
+
+} // namespace hostsim
