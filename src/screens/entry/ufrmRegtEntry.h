@@ -13,6 +13,7 @@
 #include <functional>
 
 class QLabel;
+struct TRegtPage;
 class QPushButton;
 class QTabWidget;
 class QGroupBox;
@@ -87,6 +88,8 @@ protected:
 
 private:
     void BuildPages();
+    void BuildOverrides();
+    QList<QWidget*> BuildPage(const TRegtPage& page);
     void BuildDuplicateAddress(QWidget* page);
     void BuildExtraActions();
     void WireRules();
