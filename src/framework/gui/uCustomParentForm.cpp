@@ -112,8 +112,24 @@ TCustomParentForm::~TCustomParentForm() = default;
 
 void TCustomParentForm::BuildDesignedMenu()
 {
-    QMenuBar* bar = menuBar();
-    m_mnuFile = bar->addMenu(QStringLiteral("&File"));
+    BuildFileMenu();
+    // The menu bar's keys share the window with the child screens' tool-bar and page keys, which take most
+    // letters: Tools and Live Chat have none, Help takes H.
+    m_mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
+    m_mnuTools->setObjectName(QStringLiteral("mniTools"));
+    BuildWindowMenu();
+    BuildHelpMenu();
+    BuildSupportActions();
+    auto* focusChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    QObject::connect(focusChild, &QShortcut::activated, this, [this] {
+        if (QWidget* child = ActiveMDIChild())
+            child->setFocus();
+    });
+}
+
+void TCustomParentForm::BuildFileMenu()
+{
+    m_mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     m_mnuFile->setObjectName(QStringLiteral("mniFile"));
     QAction* close = NewAction(this, "actClose", QStringLiteral("C&lose"), QStringLiteral("Closes active window"));
     QAction* closeAll =
@@ -128,13 +144,11 @@ void TCustomParentForm::BuildDesignedMenu()
     m_mnuFile->addActions({close, closeAll});
     m_mnuFile->addSeparator();
     m_mnuFile->addAction(exit);
+}
 
-    // The menu bar's keys share the window with the child screens' tool-bar and page keys, which take most
-    // letters: Tools and Live Chat have none, Help takes H.
-    m_mnuTools = bar->addMenu(QStringLiteral("Tools"));
-    m_mnuTools->setObjectName(QStringLiteral("mniTools"));
-
-    m_mnuWindow = bar->addMenu(QStringLiteral("&Window"));
+void TCustomParentForm::BuildWindowMenu()
+{
+    m_mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
     m_mnuWindow->setObjectName(QStringLiteral("mniWindow"));
     QAction* cascade = NewAction(this, "actCascade", QStringLiteral("&Cascade"));
     QAction* tile = NewAction(this, "actTile", QStringLiteral("&Tile"));
@@ -150,8 +164,11 @@ void TCustomParentForm::BuildDesignedMenu()
     });
     QObject::connect(m_mnuWindow, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
     m_mnuWindow->addActions({cascade, tile, arrange, minimizeAll});
+}
 
-    m_mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+void TCustomParentForm::BuildHelpMenu()
+{
+    m_mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     m_mnuHelp->setObjectName(QStringLiteral("mniHelp"));
     const QString longName =
         CustomKYXApplication != nullptr ? CustomKYXApplication->GetProductLongName() : QStringLiteral("KYX");
@@ -179,7 +196,12 @@ void TCustomParentForm::BuildDesignedMenu()
     m_mnuHelp->addActions({contents, support, remote, notes, email});
     m_mnuHelp->addSeparator();
     m_mnuHelp->addAction(about);
+}
 
+// Live Chat and Brenvo stand on the menu bar itself, after the menus.
+void TCustomParentForm::BuildSupportActions()
+{
+    QMenuBar* bar = menuBar();
     QAction* chat = NewAction(this, "actLiveChat", QStringLiteral("Live Chat"),
                               QStringLiteral("Live Chat with the XOQ Support Team"));
     QAction* brenvo = NewAction(this, "actBrenvo", QStringLiteral("&Brenvo"),
@@ -195,12 +217,6 @@ void TCustomParentForm::BuildDesignedMenu()
     bar->addAction(chat);
     bar->addAction(brenvo);
     brenvo->setVisible(CustomKYXApplication != nullptr && CustomKYXApplication->GetShowBrenvo());
-
-    auto* focusChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    QObject::connect(focusChild, &QShortcut::activated, this, [this] {
-        if (QWidget* child = ActiveMDIChild())
-            child->setFocus();
-    });
 }
 
 QAction* TCustomParentForm::FindAction(const QString& objectName) const

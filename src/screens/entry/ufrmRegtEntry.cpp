@@ -270,6 +270,13 @@ void TfrmRegtEntry::BuildDuplicateAddress(QWidget* page)
 
 void TfrmRegtEntry::BuildExtraActions()
 {
+    BuildTransmitActions();
+    BuildLinkActions();
+    BuildStatusActions();
+}
+
+void TfrmRegtEntry::BuildTransmitActions()
+{
     MaintCorrection = new QAction(QStringLiteral("&Correction"), MaintenanceActions());
     MaintCorrection->setObjectName(QStringLiteral("tlbCorrection"));
     MaintCorrection->setToolTip(QStringLiteral("Transmit correction"));
@@ -286,7 +293,11 @@ void TfrmRegtEntry::BuildExtraActions()
     connect(actSendToJOF, &QAction::triggered, this, [] {
         MessageDlg(QStringLiteral("Sending deals to the Jof deal service is not available yet."), mtInformation, mbOK);
     });
+}
 
+// The registration screen's look-up sites below the links every entry screen has.
+void TfrmRegtEntry::BuildLinkActions()
+{
     mnuLinks->addSeparator();
     const std::tuple<const char*, const char*, const char*> links[] = {
         {"actLienLink", "Lookup Lien", "LienURL"},
@@ -308,7 +319,11 @@ void TfrmRegtEntry::BuildExtraActions()
                 ShellOpenURL(CustomKYXApplication->GetURL(u));
         });
     }
+}
 
+// On the status panel's context menu.
+void TfrmRegtEntry::BuildStatusActions()
+{
     actSaveTemplate = new QAction(QStringLiteral("&Save as Template"), MaintenanceActions());
     actSaveTemplate->setObjectName(QStringLiteral("actSaveTemplate"));
     actChangeControl = new QAction(QStringLiteral("&Change Control Number"), MaintenanceActions());

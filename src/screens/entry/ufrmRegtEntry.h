@@ -92,6 +92,9 @@ private:
     QList<QWidget*> BuildPage(const TRegtPage& page);
     void BuildDuplicateAddress(QWidget* page);
     void BuildExtraActions();
+    void BuildTransmitActions();
+    void BuildLinkActions();
+    void BuildStatusActions();
     void WireRules();
     void RegisterContainers();
     void ShowVinDecoderCredit();
