@@ -96,6 +96,9 @@ private:
     void BuildLinkActions();
     void BuildStatusActions();
     void WireRules();
+    void WireInputRules();
+    void WireListRules();
+    void WireOwnerRules();
     void RegisterContainers();
     void ShowVinDecoderCredit();
     TRegtRunHooks RunHooks();
