@@ -1,9 +1,10 @@
 #include "admin/gui/udlgLogin.h"
 
+#include "framework/gui/FormRows.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -20,6 +21,26 @@ void Colour(QWidget* w, bool valid)
     w->setStyleSheet(valid ? QString() : QStringLiteral("background-color: #FFFFB7;"));
 }
 
+// An eight-character entry field.
+QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& hint)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(8);
+    edit->setToolTip(hint);
+    return edit;
+}
+
+// A label the clerk clicks like a link.
+QLabel* NewLink(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
 } // namespace
 
 TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QString& currentCompany,
@@ -29,13 +50,18 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
     setObjectName(QStringLiteral("dlgLogin"));
     setWindowTitle(QStringLiteral("Login"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    auto link = [this](const QString& name, const QString& text) {
-        auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), this);
-        label->setObjectName(name);
-        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        label->setCursor(Qt::PointingHandCursor);
-        return label;
-    };
+    BuildFields(companies, currentCompany, storedUserId);
+    BuildButtonsAndLinks(showSetup);
+    LayOut();
+    Wire(links);
+    Evaluate();
+    // The keys typed at once go to the field still to fill, not to the company the dialog already chose.
+    FirstEmptyField()->setFocus();
+}
+
+void TdlgLogin::BuildFields(const QList<std::pair<QString, int>>& companies, const QString& currentCompany,
+                            const QString& storedUserId)
+{
     m_company = new QComboBox(this);
     m_company->setObjectName(QStringLiteral("cbxCompany"));
     m_company->setToolTip(QStringLiteral("Enter Company"));
@@ -44,19 +70,14 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
     const int current = m_company->findText(currentCompany);
     m_company->setCurrentIndex(current >= 0 ? current : (m_company->count() > 0 ? 0 : -1));
     m_company->setMaxVisibleItems(std::min(25, std::max(1, m_company->count())));
-    m_user = new QLineEdit(storedUserId, this);
-    m_user->setObjectName(QStringLiteral("edtUserID"));
-    m_user->setMaxLength(8);
-    m_user->setToolTip(QStringLiteral("Enter user ID"));
-    connect(m_user, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper())
-            m_user->setText(t.toUpper());
-    });
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("edtPassword"));
+    m_user = NewEdit(this, "edtUserID", QStringLiteral("Enter user ID"));
+    m_user->setText(storedUserId);
+    m_password = NewEdit(this, "edtPassword", QStringLiteral("Enter password"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setMaxLength(8);
-    m_password->setToolTip(QStringLiteral("Enter password"));
+}
+
+void TdlgLogin::BuildButtonsAndLinks(bool showSetup)
+{
     m_logon = new QPushButton(QStringLiteral("&Logon"), this);
     m_logon->setObjectName(QStringLiteral("btnLogon"));
     m_logon->setDefault(true);
@@ -64,10 +85,39 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setToolTip(QStringLiteral("Skip logon"));
-    m_setup = link(QStringLiteral("lblVantrelSetup"), QStringLiteral("Setup Communication"));
+    m_setup = NewLink(this, "lblVantrelSetup", QStringLiteral("Setup Communication"));
     m_setup->setVisible(showSetup);
-    m_authCode = link(QStringLiteral("lblAuthCode"), QStringLiteral("Reset Password by Auth Code"));
-    m_resetPwd = link(QStringLiteral("lblResetPwd"), QStringLiteral("Reset Password by XOQ Support"));
+    m_authCode = NewLink(this, "lblAuthCode", QStringLiteral("Reset Password by Auth Code"));
+    m_resetPwd = NewLink(this, "lblResetPwd", QStringLiteral("Reset Password by XOQ Support"));
+}
+
+// The three fields under one another, the buttons below with the set-up link on their left, the password
+// resets at the foot.
+void TdlgLogin::LayOut()
+{
+    auto* grid = new QGridLayout(this);
+    AddFormRows(grid, {{QStringLiteral("Company"), m_company, 0, 0, 0},
+                       {QStringLiteral("User ID"), m_user, 0, 1, 0},
+                       {QStringLiteral("Password"), m_password, 0, 2, 0}});
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_setup);
+    buttons->addStretch();
+    buttons->addWidget(m_logon);
+    buttons->addWidget(m_cancel);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    auto* resets = new QHBoxLayout;
+    resets->addWidget(m_authCode);
+    resets->addStretch();
+    resets->addWidget(m_resetPwd);
+    grid->addLayout(resets, 4, 0, 1, 2);
+}
+
+void TdlgLogin::Wire(const TLoginLinks& links)
+{
+    connect(m_user, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper())
+            m_user->setText(t.toUpper());
+    });
     connect(m_setup, &QLabel::linkActivated, this, [setup = links.setup] {
         if (setup)
             setup();
@@ -77,23 +127,6 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
             if (reset)
                 reset(kind, m_company->currentText(), m_user->text());
         });
-
-    auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Company"), m_company);
-    form->addRow(QStringLiteral("User ID"), m_user);
-    form->addRow(QStringLiteral("Password"), m_password);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_setup);
-    buttons->addStretch();
-    buttons->addWidget(m_logon);
-    buttons->addWidget(m_cancel);
-    form->addRow(buttons);
-    auto* resets = new QHBoxLayout;
-    resets->addWidget(m_authCode);
-    resets->addStretch();
-    resets->addWidget(m_resetPwd);
-    form->addRow(resets);
-
     connect(m_company, &QComboBox::currentIndexChanged, this, &TdlgLogin::Evaluate);
     connect(m_user, &QLineEdit::textChanged, this, &TdlgLogin::Evaluate);
     connect(m_password, &QLineEdit::textChanged, this, &TdlgLogin::Evaluate);
@@ -103,9 +136,6 @@ TdlgLogin::TdlgLogin(const QList<std::pair<QString, int>>& companies, const QStr
             done(mrYes);
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(mrNo); });
-    Evaluate();
-    // The keys typed at once go to the field still to fill, not to the company the dialog already chose.
-    FirstEmptyField()->setFocus();
 }
 
 QWidget* TdlgLogin::FirstEmptyField() const

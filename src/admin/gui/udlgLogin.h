@@ -39,6 +39,11 @@ public:
     QWidget* FirstEmptyField() const;
 
 private:
+    void BuildFields(const QList<std::pair<QString, int>>& companies, const QString& currentCompany,
+                     const QString& storedUserId);
+    void BuildButtonsAndLinks(bool showSetup);
+    void LayOut();
+    void Wire(const TLoginLinks& links);
     void Evaluate();
 
     QComboBox* m_company = nullptr;

@@ -5,7 +5,6 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
-#include "platform/vantrel/Vantrel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,7 +21,6 @@
 #include <QRegularExpression>
 #include <QPrinter>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -34,16 +32,6 @@ using namespace kyx::parentmenu;
 
 namespace
 {
-
-// An action of the designed menus, found by its object name like every other action.
-QAction* NewAction(QObject* owner, const char* name, const QString& caption, const QString& hint = {})
-{
-    auto* action = new QAction(caption, owner);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setStatusTip(hint);
-    action->setToolTip(hint.isEmpty() ? caption : hint);
-    return action;
-}
 
 QString Plain(QString caption)
 {
@@ -109,99 +97,6 @@ TCustomParentForm::TCustomParentForm(QWidget* parent)
 }
 
 TCustomParentForm::~TCustomParentForm() = default;
-
-void TCustomParentForm::BuildDesignedMenu()
-{
-    QMenuBar* bar = menuBar();
-    m_mnuFile = bar->addMenu(QStringLiteral("&File"));
-    m_mnuFile->setObjectName(QStringLiteral("mniFile"));
-    QAction* close = NewAction(this, "actClose", QStringLiteral("C&lose"), QStringLiteral("Closes active window"));
-    QAction* closeAll =
-        NewAction(this, "actCloseAll", QStringLiteral("Clo&se All"), QStringLiteral("Closes all windows"));
-    QAction* exit = NewAction(this, "actExit", QStringLiteral("E&xit"), QStringLiteral("Closes the KYX application"));
-    QObject::connect(close, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
-            sub->close();
-    });
-    QObject::connect(closeAll, &QAction::triggered, this, [this] { CloseAllChildren(); });
-    QObject::connect(exit, &QAction::triggered, this, [this] { QMainWindow::close(); });
-    m_mnuFile->addActions({close, closeAll});
-    m_mnuFile->addSeparator();
-    m_mnuFile->addAction(exit);
-
-    // The menu bar's keys share the window with the child screens' tool-bar and page keys, which take most
-    // letters: Tools and Live Chat have none, Help takes H.
-    m_mnuTools = bar->addMenu(QStringLiteral("Tools"));
-    m_mnuTools->setObjectName(QStringLiteral("mniTools"));
-
-    m_mnuWindow = bar->addMenu(QStringLiteral("&Window"));
-    m_mnuWindow->setObjectName(QStringLiteral("mniWindow"));
-    QAction* cascade = NewAction(this, "actCascade", QStringLiteral("&Cascade"));
-    QAction* tile = NewAction(this, "actTile", QStringLiteral("&Tile"));
-    QAction* arrange = NewAction(this, "actArrangeIcons", QStringLiteral("&Arrange Icons"));
-    QAction* minimizeAll = NewAction(this, "actMinimizeAll", QStringLiteral("&Minimize All"));
-    QObject::connect(cascade, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
-    QObject::connect(tile, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    // Qt has no icon arrangement of its own: the minimized windows line up along the bottom when tiled.
-    QObject::connect(arrange, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    QObject::connect(minimizeAll, &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* sub : m_mdi->subWindowList())
-            sub->showMinimized();
-    });
-    QObject::connect(m_mnuWindow, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
-    m_mnuWindow->addActions({cascade, tile, arrange, minimizeAll});
-
-    m_mnuHelp = bar->addMenu(QStringLiteral("&Help"));
-    m_mnuHelp->setObjectName(QStringLiteral("mniHelp"));
-    const QString longName =
-        CustomKYXApplication != nullptr ? CustomKYXApplication->GetProductLongName() : QStringLiteral("KYX");
-    QAction* contents = NewAction(this, "actContents", longName + QStringLiteral(" Help"),
-                                  QStringLiteral("Display main help contents"));
-    QAction* support = NewAction(this, "actSupportOnWeb", QStringLiteral("&XOQ Support on the Web"),
-                                 QStringLiteral("Display XOQ support web site for PA KYX"));
-    QAction* remote = NewAction(this, "actRemoteSupport", QStringLiteral("XOQ &Remote Support"),
-                                QStringLiteral("Display XOQ remote support web site for PA KYX"));
-    QAction* notes = NewAction(this, "actReleaseNote", QStringLiteral("XOQ Release &Notes"),
-                               QStringLiteral("Display XOQ release notes for PA KYX"));
-    QAction* email = NewAction(this, "actEmail", QStringLiteral("Email X&OQ"),
-                               QStringLiteral("Display XOQ Contact Us website for reporting issues"));
-    QAction* about = NewAction(this, "actAbout", QStringLiteral("&About"));
-    QObject::connect(contents, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("HelpURL")); });
-    QObject::connect(support, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("SupportURL")); });
-    QObject::connect(remote, &QAction::triggered, this,
-                     [this] { OpenConfiguredUrl(QStringLiteral("RemoteSupportURL")); });
-    QObject::connect(email, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("ContactURL")); });
-    QObject::connect(notes, &QAction::triggered, this, [this] {
-        TCustomKYXApplication* app = CustomKYXApplication;
-        const QString site = app != nullptr ? app->GetURL(QStringLiteral("HelpSiteURL")).trimmed() : QString();
-        OpenAddress(site.isEmpty() ? QString() : site + ReleaseNotesPath(app->StateCode(), app->Version()));
-    });
-    m_mnuHelp->addActions({contents, support, remote, notes, email});
-    m_mnuHelp->addSeparator();
-    m_mnuHelp->addAction(about);
-
-    QAction* chat = NewAction(this, "actLiveChat", QStringLiteral("Live Chat"),
-                              QStringLiteral("Live Chat with the XOQ Support Team"));
-    QAction* brenvo = NewAction(this, "actBrenvo", QStringLiteral("&Brenvo"),
-                                QStringLiteral("Connect with the XOQ Support Team"));
-    QObject::connect(chat, &QAction::triggered, this, [this] {
-        TCustomKYXApplication* app = CustomKYXApplication;
-        if (app == nullptr)
-            return;
-        OpenAddress(LiveChatUrl(app->GetURL(QStringLiteral("LiveChatURL")), app->StateCode(),
-                                kyx::vantrel().VantrelGetUserName(),
-                                app->HasCompany() ? app->GetCompany()->XOQCode() : QString()));
-    });
-    bar->addAction(chat);
-    bar->addAction(brenvo);
-    brenvo->setVisible(CustomKYXApplication != nullptr && CustomKYXApplication->GetShowBrenvo());
-
-    auto* focusChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    QObject::connect(focusChild, &QShortcut::activated, this, [this] {
-        if (QWidget* child = ActiveMDIChild())
-            child->setFocus();
-    });
-}
 
 QAction* TCustomParentForm::FindAction(const QString& objectName) const
 {

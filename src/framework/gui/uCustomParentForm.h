@@ -112,6 +112,10 @@ protected:
 
 private:
     void BuildDesignedMenu();
+    void BuildFileMenu();
+    void BuildWindowMenu();
+    void BuildHelpMenu();
+    void BuildSupportActions();
     void ApplyMenu(QMenu* parent, const std::vector<kyx::parentmenu::TMenuEntry>& entries);
     QAction* MenuAction(QMenu* parent, const kyx::parentmenu::TMenuEntry& entry, int position);
     void ApplyPages(const std::vector<kyx::parentmenu::TNavPageEntry>& pages);

@@ -116,7 +116,24 @@ void TCustomEntryForm::BuildActions()
     UpdateLinks();
 }
 
+// The deal list on the navigation panel; the tool bar, the editing area and the error list in the client area.
 void TCustomEntryForm::BuildLayout()
+{
+    BuildNavPanel();
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(BuildToolBar(client));
+    layout->addWidget(BuildEntryPanel(client), 1);
+    m_lbErrors = new QListWidget(client);
+    m_lbErrors->setObjectName(QStringLiteral("lbErrors"));
+    m_lbErrors->setMaximumHeight(90);
+    m_lbErrors->viewport()->installEventFilter(this);
+    layout->addWidget(m_lbErrors);
+    SetClientWidget(client);
+}
+
+void TCustomEntryForm::BuildNavPanel()
 {
     auto* navLayout = new QVBoxLayout(pnlNav());
     navLayout->setContentsMargins(2, 2, 2, 2);
@@ -129,14 +146,14 @@ void TCustomEntryForm::BuildLayout()
     navLayout->addWidget(pnlControlStatus);
     connect(m_clbControls, &QListWidget::currentRowChanged, this, [this](int row) { ListClicked(row); });
     connect(m_clbControls, &QListWidget::itemChanged, this, [this] { ListItemChanged(); });
+}
 
-    auto* client = new QWidget(this);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
+// The maintenance actions on the left; Exit and the links menu kept to the right by a spacer.
+QToolBar* TCustomEntryForm::BuildToolBar(QWidget* client)
+{
     tlbTop = new QToolBar(client);
     tlbTop->setObjectName(QStringLiteral("tlbTop"));
     tlbTop->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(tlbTop);
     for (QAction* a : {MaintNew, MaintSave, MaintCancel, MaintDelete, MaintRemove, MaintTransmit})
         AddToolAction(a);
     auto* spacer = new QWidget(tlbTop);
@@ -147,11 +164,33 @@ void TCustomEntryForm::BuildLayout()
     tlbTop->addAction(actLinks);
     if (auto* b = qobject_cast<QToolButton*>(tlbTop->widgetForAction(actLinks)))
         b->setPopupMode(QToolButton::InstantPopup);
+    return tlbTop;
+}
 
+// The deal's control number and status above whatever the screen edits.
+QWidget* TCustomEntryForm::BuildEntryPanel(QWidget* client)
+{
     pnlEntry = new QWidget(client);
     pnlEntry->setObjectName(QStringLiteral("pnlEntry"));
     m_entryLayout = new QVBoxLayout(pnlEntry);
     m_entryLayout->setContentsMargins(4, 0, 4, 0);
+    m_entryLayout->addWidget(BuildStatusPanel());
+    // Zero-height focus sentinels around the editing area: tabbing onto one turns the page.
+    pnlPrior = new QWidget(pnlEntry);
+    pnlPrior->setObjectName(QStringLiteral("pnlPrior"));
+    pnlNext = new QWidget(pnlEntry);
+    pnlNext->setObjectName(QStringLiteral("pnlNext"));
+    for (QWidget* w : {pnlPrior, pnlNext}) {
+        w->setFixedHeight(0);
+        w->setFocusPolicy(Qt::TabFocus);
+        w->installEventFilter(this);
+    }
+    m_entryLayout->addWidget(pnlPrior);
+    return pnlEntry;
+}
+
+QWidget* TCustomEntryForm::BuildStatusPanel()
+{
     auto* pnlStatus = new QWidget(pnlEntry);
     pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
     auto* statusLayout = new QHBoxLayout(pnlStatus);
@@ -170,26 +209,7 @@ void TCustomEntryForm::BuildLayout()
     statusLayout->addWidget(new QLabel(QStringLiteral("Record Status:"), pnlStatus));
     statusLayout->addWidget(dbtStatus);
     statusLayout->addStretch(1);
-    m_entryLayout->addWidget(pnlStatus);
-    // Zero-height focus sentinels around the editing area: tabbing onto one turns the page.
-    pnlPrior = new QWidget(pnlEntry);
-    pnlPrior->setObjectName(QStringLiteral("pnlPrior"));
-    pnlNext = new QWidget(pnlEntry);
-    pnlNext->setObjectName(QStringLiteral("pnlNext"));
-    for (QWidget* w : {pnlPrior, pnlNext}) {
-        w->setFixedHeight(0);
-        w->setFocusPolicy(Qt::TabFocus);
-        w->installEventFilter(this);
-    }
-    m_entryLayout->addWidget(pnlPrior);
-    layout->addWidget(pnlEntry, 1);
-
-    m_lbErrors = new QListWidget(client);
-    m_lbErrors->setObjectName(QStringLiteral("lbErrors"));
-    m_lbErrors->setMaximumHeight(90);
-    m_lbErrors->viewport()->installEventFilter(this);
-    layout->addWidget(m_lbErrors);
-    SetClientWidget(client);
+    return pnlStatus;
 }
 
 QToolButton* TCustomEntryForm::AddToolAction(QAction* action)

@@ -141,6 +141,10 @@ protected:
 private:
     void BuildActions();
     void BuildLayout();
+    void BuildNavPanel();
+    QToolBar* BuildToolBar(QWidget* client);
+    QWidget* BuildEntryPanel(QWidget* client);
+    QWidget* BuildStatusPanel();
     void ReadDeveloperSwitches();
     void ListClicked(int row);
     void ListItemChanged();

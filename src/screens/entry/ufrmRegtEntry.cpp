@@ -14,6 +14,7 @@
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/RegtEntryLayout.h"
+#include "screens/entry/RegtPageBuilder.h"
 #include "screens/entry/TDBLabel.h"
 #include "screens/rules/PlateSeriesRules.h"
 #include "screens/rules/RegtEntryRules.h"
@@ -162,123 +163,9 @@ void TfrmRegtEntry::ShowVinDecoderCredit()
 
 // ---- building ------------------------------------------------------------------------------------------------
 
-namespace
-{
-// An edit the clerk only reads (host values, totals): stays read-only whatever row it shows, and looks it.
-class TReadOnlyDBEdit : public TCDVDBEdit
-{
-public:
-    explicit TReadOnlyDBEdit(QWidget* parent) : TCDVDBEdit(parent) { setFocusPolicy(Qt::ClickFocus); }
-    void CDVInvalidate(TCDVControlState state, const CDVColor& color) override
-    {
-        TCDVDBEdit::CDVInvalidate(state, color);
-        QPalette p = palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Window));
-        setPalette(p);
-    }
-
-protected:
-    void ShowField(kyx::db::Field* field) override
-    {
-        TCDVDBEdit::ShowField(field);
-        setReadOnly(true);
-    }
-};
-
-QWidget* MakeControl(const TRegtControl& c, QWidget* parent, kyx::db::DataSource* source)
-{
-    const QString column = QString::fromLatin1(c.Column);
-    const auto bind = [&](auto* w) {
-        w->SetDataSource(source);
-        w->SetDataField(column);
-        return w;
-    };
-    switch (c.Kind) {
-    case TCtlKind::Edit: {
-        auto* e = bind((c.Flags & cfReadOnly) ? new TReadOnlyDBEdit(parent) : new TCDVDBEdit(parent));
-        if (c.MaxLength > 0)
-            e->setMaxLength(c.MaxLength);
-        // A VIN is read and compared whole: its edits are wide enough to show one.
-        if (column == u"VehVIN")
-            e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("1HGCM82633A004352")) + 16);
-        if (c.Flags & cfReadOnly)
-            e->CDVInvalidate(ccsEditable, CDVColor::system(CDVColor::BtnFace));
-        return e;
-    }
-    case TCtlKind::Date: {
-        auto* e = bind(new TCDVDBDateEdit(parent));
-        e->setReadOnly(c.Flags & cfReadOnly);
-        return e;
-    }
-    case TCtlKind::Check: {
-        auto* b = bind(new TCDVDBCheckBox(parent));
-        b->setText(QString::fromLatin1(c.Caption));
-        return b;
-    }
-    case TCtlKind::Radio: {
-        auto* r = bind(new TCDVDBRadioGroup(parent));
-        r->SetItems({QStringLiteral("Lien 1"), QStringLiteral("Lien 2")}, {QStringLiteral("1"), QStringLiteral("2")}, 2);
-        return r;
-    }
-    case TCtlKind::Combo:
-    case TCtlKind::Editable:
-    case TCtlKind::DescCode: {
-        auto* b = bind(new TCDVDBComboBox(parent));
-        if (c.Kind == TCtlKind::Editable)
-            b->SetComboType(cbtEditable);
-        else if (c.Kind == TCtlKind::DescCode)
-            b->SetComboType(cbtDescCode);
-        if (c.Kind == TCtlKind::Editable && c.MaxLength > 0 && b->lineEdit() != nullptr)
-            b->lineEdit()->setMaxLength(c.MaxLength);
-        return b;
-    }
-    }
-    return nullptr;
-}
-
-bool IsPanelName(const QString& group)
-{
-    return group.startsWith(u"pnl") || group.startsWith(u"gb") || group.startsWith(u"grp");
-}
-
-QString GroupObjectName(const QString& group)
-{
-    if (IsPanelName(group))
-        return group;
-    // The rule profiles show and hide the lien-maintenance group by this name; its caption is what the clerk reads.
-    if (group == u"Lien Maintenace")
-        return QStringLiteral("gbLienMaintenance");
-    QString name = QStringLiteral("grp");
-    for (QChar c : group) {
-        if (c.isLetterOrNumber())
-            name += c;
-    }
-    return name;
-}
-} // namespace
-
 void TfrmRegtEntry::BuildPages()
 {
-    // Above the pages and out of the tab order: the overrides.
-    auto* pnlOverride = new QGroupBox(QStringLiteral("Override "), pnlEntry);
-    pnlOverride->setObjectName(QStringLiteral("pnlOverride"));
-    auto* overrideLayout = new QHBoxLayout(pnlOverride);
-    const std::pair<const char*, const char*> overrides[] = {{"dcbAddressOverride", "OwnChg2"},
-                                                             {"dcbVinOverride", "VINOverride"}};
-    for (const auto& [name, column] : overrides) {
-        auto* box = new TCDVDBCheckBox(pnlOverride);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setText(QString::fromLatin1(name) == u"dcbAddressOverride" ? QStringLiteral("Address Override")
-                                                                          : QStringLiteral("VIN Override"));
-        box->SetDataSource(EditSource());
-        box->SetDataField(QString::fromLatin1(column));
-        box->setFocusPolicy(Qt::NoFocus);
-        overrideLayout->addWidget(box);
-        m_controls.insert(box->objectName(), box);
-    }
-    overrideLayout->addStretch(1);
-    EntryLayout()->insertWidget(1, pnlOverride);
-
+    BuildOverrides();
     m_pages = new QTabWidget(pnlEntry);
     m_pages->setObjectName(QStringLiteral("pgcRegiEnt"));
     EntryLayout()->addWidget(m_pages, 1);
@@ -289,96 +176,72 @@ void TfrmRegtEntry::BuildPages()
     });
     WatchPageKeys();
     EntryLayout()->addWidget(pnlNext);
-
-    QList<QWidget*> order;
-    for (const TRegtPage& p : RegtPages()) {
-        auto* page = new QWidget(m_pages);
-        page->setObjectName(QString::fromLatin1(p.Name));
-        // A tagged tab sheet shows and hides its tab when the profile shows or hides the page.
-        page->setProperty("tag", m_pages->count() + 1);
-        m_pages->addTab(page, QString::fromLatin1(p.Caption));
-        // On a small screen a page scrolls instead of cutting off its right-hand groups.
-        auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(0, 0, 0, 0);
-        auto* scroll = new QScrollArea(page);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        auto* body = new QWidget;
-        body->setObjectName(page->objectName() + QStringLiteral("Body"));
-        scroll->setWidget(body);
-        pageLayout->addWidget(scroll);
-        auto* columns = new QHBoxLayout(body);
-        QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
-        int height[2] = {0, 0};
-        for (QVBoxLayout* c : column) {
-            columns->addLayout(c, 1);
-        }
-        QHash<QString, QGridLayout*> grids;
-        QHash<QString, int> counts;
-        QHash<QString, QGroupBox*> boxes;
-        QHash<QString, bool> anyShown;
-        for (const TRegtControl& c : RegtControls()) {
-            if (QString::fromLatin1(c.Page) != page->objectName())
-                continue;
-            const QString group = QString::fromLatin1(c.Group);
-            if (!grids.contains(group)) {
-                auto* box = new QGroupBox(IsPanelName(group) ? QString() : group, page);
-                if (group == u"gbRenewal")
-                    box->setTitle(QStringLiteral(" Registration Information "));
-                box->setObjectName(GroupObjectName(group));
-                grids.insert(group, new QGridLayout(box));
-                boxes.insert(group, box);
-                const int target = height[1] < height[0] ? 1 : 0;
-                column[target]->addWidget(box);
-                height[target] += 1;
-            }
-            QGridLayout* grid = grids.value(group);
-            const int n = counts.value(group);
-            const int row = n / 2;
-            const int col = (n % 2) * 2;
-            QWidget* control = MakeControl(c, boxes.value(group), EditSource());
-            control->setObjectName(QString::fromLatin1(c.Name));
-            if (c.Kind != TCtlKind::Check && c.Kind != TCtlKind::Radio) {
-                auto* label = new TCDVLabel(QString::fromLatin1(c.Caption), boxes.value(group));
-                label->setObjectName(QStringLiteral("lbl") + control->objectName());
-                label->setBuddy(control);
-                grid->addWidget(label, row, col);
-                label->setVisible(!(c.Flags & cfHidden));
-            }
-            grid->addWidget(control, row, col + 1);
-            control->setVisible(!(c.Flags & cfHidden));
-            anyShown[group] = anyShown.value(group) || !(c.Flags & cfHidden);
-            counts[group] = n + 1;
-            height[column[0]->indexOf(boxes.value(group)) >= 0 ? 0 : 1] += (n % 2 == 0) ? 1 : 0;
-            m_controls.insert(control->objectName(), control);
-            order << control;
-            m_order << control;
-        }
-        for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
-            it.value()->setVisible(anyShown.value(it.key()));
-            grids.value(it.key())->setColumnStretch(1, 1);
-            grids.value(it.key())->setColumnStretch(3, 1);
-        }
-        if (page->objectName() == u"tbsDuplicate")
-            BuildDuplicateAddress(page), column[1]->addWidget(m_dupCurrent);
-        if (page->objectName() == u"tbsLien") {
-            m_btnPreload = new QPushButton(QStringLiteral("Preload"), boxes.value(QStringLiteral("Lien Maintenace")));
-            m_btnPreload->setObjectName(QStringLiteral("btnPreload"));
-            m_btnPreload->hide();
-            grids.value(QStringLiteral("Lien Maintenace"))->addWidget(m_btnPreload, 99, 3);
-            order << m_btnPreload;
-            m_order << m_btnPreload;
-        }
-        for (QVBoxLayout* c : column)
-            c->addStretch(1);
-    }
+    for (const TRegtPage& p : RegtPages())
+        m_order << BuildPage(p);
     // Tab order: the table's order, between the two sentinels.
     QWidget* previous = pnlPrior;
-    for (QWidget* w : order) {
+    for (QWidget* w : std::as_const(m_order)) {
         QWidget::setTabOrder(previous, w);
         previous = w;
     }
     QWidget::setTabOrder(previous, pnlNext);
+}
+
+// Above the pages and out of the tab order: the overrides.
+void TfrmRegtEntry::BuildOverrides()
+{
+    auto* pnlOverride = new QGroupBox(QStringLiteral("Override "), pnlEntry);
+    pnlOverride->setObjectName(QStringLiteral("pnlOverride"));
+    auto* overrideLayout = new QHBoxLayout(pnlOverride);
+    const std::tuple<const char*, const char*, const char*> overrides[] = {
+        {"dcbAddressOverride", "Address Override", "OwnChg2"}, {"dcbVinOverride", "VIN Override", "VINOverride"}};
+    for (const auto& [name, caption, column] : overrides) {
+        auto* box = new TCDVDBCheckBox(pnlOverride);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setText(QString::fromLatin1(caption));
+        box->SetDataSource(EditSource());
+        box->SetDataField(QString::fromLatin1(column));
+        box->setFocusPolicy(Qt::NoFocus);
+        overrideLayout->addWidget(box);
+        m_controls.insert(box->objectName(), box);
+    }
+    overrideLayout->addStretch(1);
+    EntryLayout()->insertWidget(1, pnlOverride);
+}
+
+// One tab sheet from the control table; returns its controls in tab order.
+QList<QWidget*> TfrmRegtEntry::BuildPage(const TRegtPage& p)
+{
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(QString::fromLatin1(p.Name));
+    // A tagged tab sheet shows and hides its tab when the profile shows or hides the page.
+    page->setProperty("tag", m_pages->count() + 1);
+    m_pages->addTab(page, QString::fromLatin1(p.Caption));
+    TRegtPageBuilder builder(page, EditSource());
+    QList<QWidget*> order;
+    for (const TRegtControl& c : RegtControls()) {
+        if (QString::fromLatin1(c.Page) != page->objectName())
+            continue;
+        QWidget* control = builder.Add(c);
+        m_controls.insert(control->objectName(), control);
+        order << control;
+    }
+    builder.Finish();
+    if (page->objectName() == u"tbsDuplicate") {
+        BuildDuplicateAddress(page);
+        builder.Column(1)->addWidget(m_dupCurrent);
+    }
+    if (page->objectName() == u"tbsLien") {
+        const QString lienGroup = QStringLiteral("Lien Maintenace");
+        m_btnPreload = new QPushButton(QStringLiteral("Preload"), builder.Grid(lienGroup)->parentWidget());
+        m_btnPreload->setObjectName(QStringLiteral("btnPreload"));
+        m_btnPreload->hide();
+        builder.Grid(lienGroup)->addWidget(m_btnPreload, 99, 3);
+        order << m_btnPreload;
+    }
+    for (int column : {0, 1})
+        builder.Column(column)->addStretch(1);
+    return order;
 }
 
 void TfrmRegtEntry::BuildDuplicateAddress(QWidget* page)
@@ -407,6 +270,13 @@ void TfrmRegtEntry::BuildDuplicateAddress(QWidget* page)
 
 void TfrmRegtEntry::BuildExtraActions()
 {
+    BuildTransmitActions();
+    BuildLinkActions();
+    BuildStatusActions();
+}
+
+void TfrmRegtEntry::BuildTransmitActions()
+{
     MaintCorrection = new QAction(QStringLiteral("&Correction"), MaintenanceActions());
     MaintCorrection->setObjectName(QStringLiteral("tlbCorrection"));
     MaintCorrection->setToolTip(QStringLiteral("Transmit correction"));
@@ -423,7 +293,11 @@ void TfrmRegtEntry::BuildExtraActions()
     connect(actSendToJOF, &QAction::triggered, this, [] {
         MessageDlg(QStringLiteral("Sending deals to the Jof deal service is not available yet."), mtInformation, mbOK);
     });
+}
 
+// The registration screen's look-up sites below the links every entry screen has.
+void TfrmRegtEntry::BuildLinkActions()
+{
     mnuLinks->addSeparator();
     const std::tuple<const char*, const char*, const char*> links[] = {
         {"actLienLink", "Lookup Lien", "LienURL"},
@@ -445,7 +319,11 @@ void TfrmRegtEntry::BuildExtraActions()
                 ShellOpenURL(CustomKYXApplication->GetURL(u));
         });
     }
+}
 
+// On the status panel's context menu.
+void TfrmRegtEntry::BuildStatusActions()
+{
     actSaveTemplate = new QAction(QStringLiteral("&Save as Template"), MaintenanceActions());
     actSaveTemplate->setObjectName(QStringLiteral("actSaveTemplate"));
     actChangeControl = new QAction(QStringLiteral("&Change Control Number"), MaintenanceActions());

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QLabel;
+struct TRegtPage;
 class QPushButton;
 class QTabWidget;
 class QGroupBox;
@@ -87,9 +88,17 @@ protected:
 
 private:
     void BuildPages();
+    void BuildOverrides();
+    QList<QWidget*> BuildPage(const TRegtPage& page);
     void BuildDuplicateAddress(QWidget* page);
     void BuildExtraActions();
+    void BuildTransmitActions();
+    void BuildLinkActions();
+    void BuildStatusActions();
     void WireRules();
+    void WireInputRules();
+    void WireListRules();
+    void WireOwnerRules();
     void RegisterContainers();
     void ShowVinDecoderCredit();
     TRegtRunHooks RunHooks();

@@ -70,6 +70,14 @@ void TfrmRegtEntry::CheckDEFYPlateOnExit(const QString& plateTagCode, const QStr
 
 void TfrmRegtEntry::WireRules()
 {
+    WireInputRules();
+    WireListRules();
+    WireOwnerRules();
+}
+
+// What the clerk may type, and the fields whose entering and leaving the screen watches.
+void TfrmRegtEntry::WireInputRules()
+{
     for (const char* name : kWatched) {
         if (QWidget* w = Control(QString::fromLatin1(name)))
             w->installEventFilter(this);
@@ -88,6 +96,11 @@ void TfrmRegtEntry::WireRules()
                 KyxCore().SetSpecialChars(combo->lineEdit(), QStringLiteral("-"));
         }
     }
+}
+
+// A choice from the transaction-type and body lists runs its rule at once.
+void TfrmRegtEntry::WireListRules()
+{
     for (const char* name : {"cbTransType", "cbRenTransType"}) {
         auto* combo = dynamic_cast<TCDVDBComboBox*>(Control(QString::fromLatin1(name)));
         if (combo == nullptr)
@@ -112,6 +125,10 @@ void TfrmRegtEntry::WireRules()
             m_lastBody = now;
         });
     }
+}
+
+void TfrmRegtEntry::WireOwnerRules()
+{
     if (auto* box = qobject_cast<QAbstractButton*>(Control(QStringLiteral("dcbOutOfCountry")))) {
         connect(box, &QAbstractButton::clicked, this, [this] {
             if (!m_ownEntered || !EnsureEditing())

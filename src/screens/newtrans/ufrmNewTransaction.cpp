@@ -13,17 +13,15 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/uCustomEntryForm.h"
+#include "ui_ufrmNewTransaction.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 #include <exception>
+#include <tuple>
 
 using namespace newtrans;
 
@@ -71,8 +69,6 @@ TfrmNewTransaction::TfrmNewTransaction(TdmProcess& process, const TEnvironment& 
       m_source(new kyx::db::DataSource(process.tblRegT.get(), this))
 {
     setObjectName(QStringLiteral("frmNewTransaction"));
-    setWindowTitle(QStringLiteral("New Transaction"));
-    setModal(true);
     CDVNew.setObjectName(QStringLiteral("CDVNew"));
     CDVNew.SetCDVScheme(scheme != nullptr ? scheme : (dmDDV != nullptr ? &dmDDV->CDVScheme : nullptr));
     CDVNew.SetComboList(lists != nullptr ? lists : (dmDDV != nullptr ? &dmDDV->CDVComboItems : nullptr));
@@ -98,76 +94,24 @@ kyx::db::Dataset& TfrmNewTransaction::Row() const
 
 void TfrmNewTransaction::BuildControls()
 {
-    auto bind = [this](auto* control, const char* name, const char* field) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->SetDataSource(m_source);
-        control->SetDataField(QString::fromLatin1(field));
-        return control;
-    };
-    auto* layout = new QVBoxLayout(this);
-
-    auto* controlGroup = new QGroupBox(QStringLiteral(" Control Number "), this);
-    edtControlNumber = bind(new TCDVDBEdit(controlGroup), "edtControlNumber", "Control");
-    edtControlNumber->setMaxLength(8);
-    edtControlNumber->setToolTip(QStringLiteral("Enter deal control number (up to 8 characters)"));
-    (new QVBoxLayout(controlGroup))->addWidget(edtControlNumber);
-    layout->addWidget(controlGroup);
-
-    dbgDealType = bind(new TCDVDBRadioGroup(this), "dbgDealType", "VehColor");
-    dbgDealType->setTitle(QStringLiteral(" Deal Type "));
-    layout->addWidget(dbgDealType);
-
-    auto* templateGroup = new QGroupBox(QStringLiteral(" Template "), this);
-    cmbTemplate = new QComboBox(templateGroup);
-    cmbTemplate->setObjectName(QStringLiteral("cmbTemplate"));
-    (new QVBoxLayout(templateGroup))->addWidget(cmbTemplate);
-    layout->addWidget(templateGroup);
-
-    auto* preloadGroup = new QGroupBox(QStringLiteral(" Preload Registration "), this);
-    auto* preloadForm = new QFormLayout(preloadGroup);
-    edtTitle = bind(new TCDVDBEdit(preloadGroup), "edtTitle", "TitleNum");
-    edtTitle->setMaxLength(8);
-    edtTitle->setToolTip(QStringLiteral("Enter title number"));
-    preloadForm->addRow(QStringLiteral("Title Number:"), edtTitle);
-    edtName = bind(new TCDVDBEdit(preloadGroup), "edtName", "MakeReq");
-    edtName->setMaxLength(2);
+    Ui::frmNewTransaction ui;
+    ui.setupUi(this);
+    edtControlNumber = ui.edtControlNumber;
+    dbgDealType = ui.dbgDealType;
+    cmbTemplate = ui.cmbTemplate;
+    edtTitle = ui.edtTitle;
+    edtName = ui.edtName;
+    edtVIN = ui.edtVIN;
+    edtPlate = ui.edtPlate;
+    cbRenTransType = ui.cbRenTransType;
+    btnDone = ui.btnDone;
+    btnPreload = ui.btnPreload;
+    btnCancel = ui.btnCancel;
+    BindControls();
     edtName->installEventFilter(this);
     KyxCore().SetSpecialChars(edtName, m_env.InsKeys);
-    preloadForm->addRow(QStringLiteral("Enter Title Check Digits"), edtName);
-    edtVIN = bind(new TCDVDBEdit(preloadGroup), "edtVIN", "VehVIN");
-    edtVIN->setMaxLength(17);
     // wide enough to show a whole VIN
     edtVIN->setMinimumWidth(edtVIN->fontMetrics().horizontalAdvance(QStringLiteral("1HGCM82633A004352")) + 16);
-    edtVIN->setToolTip(QStringLiteral("Enter vehicle identification number"));
-    preloadForm->addRow(QStringLiteral("VIN:"), edtVIN);
-    auto* ownerGroup = new QGroupBox(QStringLiteral(" Owner "), preloadGroup);
-    auto* ownerForm = new QFormLayout(ownerGroup);
-    edtPlate = bind(new TCDVDBEdit(ownerGroup), "edtPlate", "RepPlate");
-    edtPlate->setToolTip(QStringLiteral("Enter plate number"));
-    ownerForm->addRow(QStringLiteral("Plate Number:"), edtPlate);
-    preloadForm->addRow(ownerGroup);
-    layout->addWidget(preloadGroup);
-
-    auto* registrationGroup = new QGroupBox(QStringLiteral(" Registration"), this);
-    auto* registrationForm = new QFormLayout(registrationGroup);
-    cbRenTransType = bind(new TCDVDBComboBox(registrationGroup), "cbRenTransType", "PlateTagCode");
-    registrationForm->addRow(QStringLiteral("Trans Type:"), cbRenTransType);
-    layout->addWidget(registrationGroup);
-
-    auto* buttons = new QHBoxLayout;
-    btnDone = new QPushButton(QStringLiteral("&Done"), this);
-    btnDone->setObjectName(QStringLiteral("btnDone"));
-    btnDone->setDefault(true);
-    btnPreload = new QPushButton(QStringLiteral("&Preload"), this);
-    btnPreload->setObjectName(QStringLiteral("btnPreload"));
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    for (QPushButton* b : {btnDone, btnPreload, btnCancel})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    btnDone->setEnabled(false);
-    btnPreload->setEnabled(false);
 
     connect(btnDone, &QPushButton::clicked, this, [this] { DoneClicked(); });
     connect(btnPreload, &QPushButton::clicked, this, [this] { PreloadClicked(); });
@@ -175,6 +119,26 @@ void TfrmNewTransaction::BuildControls()
     // After the group has written the choice into the row.
     if (auto* group = dbgDealType->findChild<QButtonGroup*>())
         connect(group, &QButtonGroup::idClicked, this, [this](int index) { DealTypeClicked(index); });
+}
+
+// The field's own width sets an edit's length on binding; the dialog then keeps its edits to what each number
+// takes (0: the field's width).
+void TfrmNewTransaction::BindControls()
+{
+    const auto bind = [this](auto* control, const char* field) {
+        control->SetDataSource(m_source);
+        control->SetDataField(QString::fromLatin1(field));
+    };
+    const std::tuple<TCDVDBEdit*, const char*, int> edits[] = {
+        {edtControlNumber, "Control", 8}, {edtTitle, "TitleNum", 8}, {edtName, "MakeReq", 2},
+        {edtVIN, "VehVIN", 17}, {edtPlate, "RepPlate", 0}};
+    for (const auto& [edit, field, maxLength] : edits) {
+        bind(edit, field);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+    }
+    bind(dbgDealType, "VehColor");
+    bind(cbRenTransType, "PlateTagCode");
 }
 
 void TfrmNewTransaction::FillDealTypes()

@@ -99,6 +99,7 @@ protected:
 
 private:
     void BuildControls();
+    void BindControls();
     void FillDealTypes();
     void FirstShow();
     void Activate();

@@ -354,6 +354,25 @@ TEST_F(NewTransactionDialogTest, CheckDigitsSwallowTheHashKey)
     EXPECT_EQ(d.edtName->text(), "12");
 }
 
+// Each number stops at its own length, shorter than the registration column it is written to.
+TEST_F(NewTransactionDialogTest, EachNumberStopsAtItsLength)
+{
+    TfrmNewTransaction& d = open();
+    const struct {
+        TCDVDBEdit* edit;
+        const char* typed;
+        const char* kept;
+    } cases[] = {{d.edtControlNumber, "ABCDEFGHIJ", "ABCDEFGH"},
+                 {d.edtTitle, "123456789012", "12345678"},
+                 {d.edtName, "123", "12"},
+                 {d.edtVIN, "1HGCM82633A004352XYZ", "1HGCM82633A004352"}};
+    for (const auto& c : cases) {
+        clear(c.edit);
+        type(c.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.edit->text().toStdString(), c.kept) << c.edit->objectName().toStdString();
+    }
+}
+
 TEST_F(NewTransactionDialogTest, TheOnlineAgentListShrinksTheGroup)
 {
     env.ListInputs.OLAProfile = true;
