@@ -1,6 +1,6 @@
 #include "screens/entry/RegtPageBuilder.h"
 
-#include "Lib/controls/uCDVDBCtrls.h"
+#include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVEngine.h"
 #include "framework/gui/FormRows.h"
 
