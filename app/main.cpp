@@ -6,7 +6,7 @@
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/FatalReport.h"
 #include "framework/gui/WidgetDialogPresenter.h"
-#include "platform/pelkrin/WorkerWait.h"
+#include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "reports/windows/XOQ_prev.h"
 

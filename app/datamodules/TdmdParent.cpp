@@ -10,7 +10,6 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
-#include "platform/pelkrin/WorkerWait.h"
 #include "framework/gui/EveryForm.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/upmAuthenticationWS.h"
@@ -26,7 +25,7 @@
 #include "framework/cKyxMessage.h"
 #include "platform/db/Session.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -119,12 +118,6 @@ bool TdmdParent::login(bool allowCancel)
         SetUpDemoCompany(*app);
         resetCompanyDbPath();
     }
-    kyx::setBusyIndicator([](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
     kyx::vantrel().setNewPasswordPrompt([](const QString& reason) { return AskNewPassword(reason, frmParent); });
     kyx::vantrel().setAuthPrefPrompt([] { return AskVerificationMethod(frmParent); });
     kyx::vantrel().setConfigurationWindow([](const kyx::VantrelConfig& c) { return AskCommunicationSetup(c, frmParent); });

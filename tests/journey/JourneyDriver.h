@@ -9,7 +9,7 @@
 #include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
-#include "platform/pelkrin/WorkerWait.h"
+#include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "reports/windows/XOQ_prev.h"
 #include "support/TestSupport.h"
