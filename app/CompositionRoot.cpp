@@ -17,7 +17,7 @@
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "framework/gui/cFormMan.h"
 #include "integration/gui/udlgImport.h"
-#include "platform/pelkrin/WorkerWait.h"
+#include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/gui/ProcessingGui.h"
@@ -103,15 +103,9 @@ void WireValidationLayer()
 }
 
 // The host library asks the clerk through these, over the main window; a setup it accepted is kept in the
-// workstation's settings. A wait on the library shows the wait cursor.
+// workstation's settings.
 void BindHostDialogs()
 {
-    kyx::setBusyIndicator([](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
     kyx::Vantrel& library = kyx::vantrel();
     library.setNewPasswordPrompt([](const QString& reason) { return AskNewPassword(reason, frmParent); });
     library.setAuthPrefPrompt([] { return AskVerificationMethod(frmParent); });

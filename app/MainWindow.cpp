@@ -11,7 +11,7 @@
 #include "framework/gui/uHoverHelp.h"
 #include "framework/gui/uclBrenvo.h"
 #include "Lib/ddv/uDMDDV.h"
-#include "platform/ui/ExchangeWaiter.h"
+#include "platform/wait/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
 

@@ -20,13 +20,12 @@
 #include "framework/cKyxMessage.h"
 #include "framework/gui/EveryForm.h"
 #include "platform/db/Session.h"
-#include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 

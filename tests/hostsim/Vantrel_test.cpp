@@ -328,6 +328,29 @@ TEST_F(VantrelTest, EveryWaitForTheHostGoesThroughTheWaiterAndNoneRunsOnTheCalle
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
+// A library that goes with its session open (the window going at exit) tells the host the session ends and
+// lets its caller go at once, however late the host's answer would come; the host has the notice all the same.
+TEST_F(VantrelTest, ALibraryGoingWithASessionOpenDoesNotHoldItsCallerForTheHostsAnswer)
+{
+    VantrelConfig config = host.config();
+    config.pollTimeoutMs = 3000;
+    auto library = std::make_unique<Vantrel>(config);
+    open(*library);
+    host.fault(QStringLiteral("late"), 1, QStringLiteral("CLOSE"), 2500);
+    QElapsedTimer clock;
+    clock.start();
+    library.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    // The notice used up the host's late answer: a session closed now is answered at once.
+    Vantrel next(config);
+    open(next);
+    clock.restart();
+    next.VantrelXoqHostClose();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(next.sessionOpen());
+}
+
 TEST_F(VantrelTest, TheProcessWideLibraryMayBeLeftWithASessionOpenAtExit)
 {
     // The library outlives the application object: its thread and socket must still go quietly after main().

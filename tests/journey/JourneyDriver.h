@@ -10,7 +10,7 @@
 #include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
-#include "platform/pelkrin/WorkerWait.h"
+#include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "reports/gui/XOQ_prev.h"
 #include "support/TestSupport.h"

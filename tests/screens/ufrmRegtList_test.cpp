@@ -7,7 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ExchangeWaiter.h"
+#include "platform/wait/ExchangeWaiter.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/records/RecordTables.h"
 #include "processing/records/udmProcess.h"

@@ -5,7 +5,7 @@
 // (keys, mouse, wheel, touch, shortcuts, close requests) is swallowed, and window messages posted meanwhile
 // are held back and posted again once the exchange is over. An unattended exchange (the daily pass) waits
 // the same way without the indicator.
-#include "platform/ui/ExchangeWaiter.h"
+#include "platform/wait/ExchangeWaiter.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "platform/pelkrin/Pelkrin.h"
 
-#include "platform/pelkrin/WorkerWait.h"
+#include "platform/wait/WorkerWait.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -142,7 +142,8 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
         body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
     const int timeoutMs = m_config.timeoutMs;
-    const std::exception_ptr failure = runOffGuiThread([&] {
+    const TExchangeInfo info{QStringLiteral("Sending the %1 request to the web service").arg(call), true};
+    const std::exception_ptr failure = runOffGuiThread(QString::fromUtf16(kWebServiceWorkerName), info, [&] {
         QNetworkAccessManager manager;
         if (head.FUseProxyServer == QLatin1String("1") && !head.FProxyServer.isEmpty())
             manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, head.FProxyServer,

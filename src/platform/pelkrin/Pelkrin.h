@@ -2,8 +2,9 @@
 // The web-service library: the six calls of the maker's web services, each with its parameter record, over
 // HTTP to a configured base address. A call posts the record's request fields (form-encoded, in declared order)
 // to <base>/<call name> and takes the answer (JSON: "fields" with answer values by field name, "files" with
-// base64 file contents) back into the record and the call's work folder. The exchange runs off the GUI thread
-// (WorkerWait.h) and is bounded by a time-out; the result tells success or the reason of the failure.
+// base64 file contents) back into the record and the call's work folder. The exchange runs on a worker thread,
+// the caller waiting through the exchange waiter (platform/wait/WorkerWait.h), and is bounded by a time-out; the
+// result tells success or the reason of the failure.
 //
 // Credentials travel only over https, or over plain http to this machine (the simulator); any other address is
 // refused before anything is sent.

@@ -2,7 +2,8 @@
 // The printer destination. Jobs go to CUPS by printer name, as a PDF of the prepared pages, with the copy
 // count and, when one is asked for, the paper tray (the printer's "InputSlot" choice). The spooler sits behind
 // an interface so that reports can be tested without a print system; the process-wide one is the CUPS
-// command-line client, started without a shell.
+// command-line client, started without a shell; each of its commands runs on a worker thread while the caller
+// waits through the exchange waiter (platform/wait/WorkerWait.h), since the print system may take its time.
 #include "platform/report/PageModel.h"
 
 #include <QString>

@@ -65,7 +65,7 @@ HostConnection::Status HostConnection::fail(Status status, const QString& text)
     return status;
 }
 
-HostConnection::Status HostConnection::exchange(const HostMessage& request, HostMessage& reply, int timeoutMs)
+HostConnection::Status HostConnection::send(const HostMessage& request, int timeoutMs)
 {
     if (!isConnected())
         return fail(Status::SendFailed, QStringLiteral("The connection to the host is not open."));
@@ -79,6 +79,15 @@ HostConnection::Status HostConnection::exchange(const HostMessage& request, Host
         if (left <= 0 || !m_socket->waitForBytesWritten(left))
             return fail(Status::SendFailed, QStringLiteral("The request could not be sent to the host."));
     }
+    return Status::Ok;
+}
+
+HostConnection::Status HostConnection::exchange(const HostMessage& request, HostMessage& reply, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (const Status sent = send(request, timeoutMs); sent != Status::Ok)
+        return sent;
     QByteArray payload;
     const Status status = readFrame(payload, timeoutMs - static_cast<int>(clock.elapsed()));
     if (status != Status::Ok)

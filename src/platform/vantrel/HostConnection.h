@@ -53,6 +53,9 @@ public:
     // Sends one request and waits for one reply frame. Any failure after connecting drops the connection, so a
     // late answer can never be taken for the answer of a later request.
     Status exchange(const HostMessage& request, HostMessage& reply, int timeoutMs);
+    // Sends one request and waits only until it is handed to the network, not for a reply: a notice to a host
+    // that the caller is leaving.
+    Status send(const HostMessage& request, int timeoutMs);
 
     // Text for the clerk and the log describing the last failure.
     const QString& lastError() const { return m_lastError; }

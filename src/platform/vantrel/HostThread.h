@@ -3,7 +3,7 @@
 // and a host session keeps one connection over several calls, so every call of one library runs on the same
 // thread, one after the other. The caller waits through the process's exchange waiter (ExchangeWaiter.h):
 // a window keeps painting meanwhile.
-#include "platform/ui/ExchangeWaiter.h"
+#include "platform/wait/ExchangeWaiter.h"
 
 #include <QThread>
 #include <condition_variable>

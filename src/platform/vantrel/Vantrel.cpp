@@ -14,6 +14,10 @@ namespace kyx
 namespace
 {
 
+// How long a library that is going waits for its closing notice to be handed to the network (a loopback or
+// LAN socket takes it at once; only a host that stopped reading would hold it up).
+constexpr int kLeavingNoticeMs = 250;
+
 TVantrelReturn failureOf(HostConnection::Status status)
 {
     switch (status) {
@@ -190,16 +194,23 @@ void Vantrel::endSession(bool wait)
     if (!m_thread.running())
         return; // no connection was ever made
     const int timeoutMs = config().pollTimeoutMs;
-    auto work = [this, tell, timeoutMs] {
-        if (tell && m_connection.isConnected()) {
-            HostMessage reply;
-            m_connection.exchange(HostMessage(QStringLiteral("CLOSE")), reply, timeoutMs);
-        }
-        m_connection.disconnect();
-    };
-    if (tell && wait && runExchange({QStringLiteral("Closing the session with the state host"), m_attended}, work))
+    if (tell && wait) {
+        runExchange({QStringLiteral("Closing the session with the state host"), m_attended}, [this, timeoutMs] {
+            if (m_connection.isConnected()) {
+                HostMessage reply;
+                m_connection.exchange(HostMessage(QStringLiteral("CLOSE")), reply, timeoutMs);
+            }
+            m_connection.disconnect();
+        });
         return;
-    m_thread.quick(work);
+    }
+    // Without the waiter (the library is going) nothing may hold the caller for the host's answer: the host is
+    // told the session ends and the connection is dropped at once; it ends its side of the session either way.
+    m_thread.quick([this, tell] {
+        if (tell && m_connection.isConnected())
+            m_connection.send(HostMessage(QStringLiteral("CLOSE")), kLeavingNoticeMs);
+        m_connection.disconnect();
+    });
 }
 
 bool Vantrel::runExchange(const TExchangeInfo& info, const std::function<void()>& work)

@@ -239,7 +239,7 @@ private:
     TVantrelReturn replyResult(const HostMessage& reply, bool onSession);
     void dropConnection();
     // Tells the host the session ends (when one is open and the application still runs) and disconnects;
-    // `wait` false blocks plainly (no waiter: the library is going).
+    // `wait` false (the library is going): tells without waiting for the host's answer, never through the waiter.
     void endSession(bool wait = true);
 
     // An expired password: asks the clerk for a new one, changes it at the host and pre-authenticates with it.

@@ -7,7 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ExchangeWaiter.h"
+#include "platform/wait/ExchangeWaiter.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 

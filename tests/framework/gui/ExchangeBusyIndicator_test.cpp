@@ -1,14 +1,19 @@
 // Waiting for a host exchange behind the busy indicator: the window keeps painting and its timers keep
 // firing, but nothing the clerk types or clicks reaches the data, window messages posted meanwhile wait until
-// the exchange is over, and a record sent to a late host comes back whole.
+// the exchange is over, and a record sent to a late host comes back whole. A web-service call and a print job
+// wait the same way.
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/uCustomKyxForm.h"
 #include "hostsim/HostSimProcess.h"
+#include "platform/pelkrin/Pelkrin.h"
+#include "platform/report/PrintSpooler.h"
+#include "platform/report/Report.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/host/HostTestTables.h"
 #include "processing/host/uDMHost.h"
 #include "support/GuiTestSupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -107,6 +112,24 @@ DuringTheWait WhileWaiting(ClerkWindow& window, const std::function<void()>& wai
     ticker.stop();
     seen.paints = window.paints - paintsBefore;
     return seen;
+}
+
+// What a wait on the outside world must have looked like to the clerk: the exchange open for the timers, the
+// window painting, the indicator saying what is being sent, no input taken, the posted message held till after.
+void ExpectHeldBehindTheIndicator(const DuringTheWait& seen, const QString& what, ClerkWindow& window, int clicks)
+{
+    EXPECT_TRUE(seen.exchangeOpen);
+    EXPECT_FALSE(ExchangeOpen());
+    EXPECT_GE(seen.ticks, 10);
+    EXPECT_GE(seen.paints, 5);
+    EXPECT_EQ(seen.indicator, what);
+    EXPECT_TRUE(IndicatorText().isEmpty());
+    EXPECT_TRUE(window.edit->text().isEmpty());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(seen.messagesDelivered, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.messages, QList<unsigned>{WM_IMPORTDEALS});
 }
 
 class ExchangeBusyIndicatorTest : public ::testing::Test
@@ -257,6 +280,58 @@ TEST_F(ExchangeBusyIndicatorTest, ACallOfTheLibraryFromATimerDuringAnExchangeIsR
         EXPECT_TRUE(library.sessionOpen());
         library.VantrelXoqHostClose();
     }
+}
+
+TEST_F(ExchangeBusyIndicatorTest, AWebServiceCallToALateServiceWaitsLikeAHostExchange)
+{
+    kyxtest::ScratchDir dir;
+    kyxtest::HostSimProcess sim({QStringLiteral("--web-port-file"), dir.file(QStringLiteral("web.port"))});
+    const QString baseUrl = QStringLiteral("http://127.0.0.1:") +
+                            kyxtest::HostSimProcess::waitForPortFile(dir.file(QStringLiteral("web.port")));
+    Pelkrin web({baseUrl, 5000});
+    ASSERT_TRUE(web.post(QStringLiteral("control/fault"),
+                         {{QStringLiteral("Mode"), QStringLiteral("late")},
+                          {QStringLiteral("DelayMs"), QStringLiteral("1500")}},
+                         TWebHead{})
+                    .result.ok);
+
+    Pelkrin::Answer answer;
+    const DuringTheWait seen =
+        WhileWaiting(window, [&] { answer = web.post(QStringLiteral("Vevorizovezod"), {}, TWebHead{}); });
+
+    // The late answer arrived whole (the service's refusal of a call without a ticket).
+    EXPECT_TRUE(answer.result.ok) << answer.result.error.toStdString();
+    EXPECT_EQ(answer.fields.value(QStringLiteral("FTicketStatus")), QStringLiteral("EXPIRED"));
+    ExpectHeldBehindTheIndicator(seen, QStringLiteral("Sending the Vevorizovezod request to the web service"), window,
+                                 clicks);
+}
+
+TEST_F(ExchangeBusyIndicatorTest, APrintJobToASlowPrintSystemWaitsLikeAHostExchange)
+{
+    // A stand-in lp, first on the PATH, that takes its time and notes the file it was given.
+    kyxtest::ScratchDir dir;
+    const QString given = dir.file(QStringLiteral("lp.file"));
+    QFile lp(dir.write(QStringLiteral("lp"), "#!/bin/sh\nsleep 1.2\nfor a; do last=$a; done\necho \"$last\" > '" +
+                                                 given.toLocal8Bit() + "'\n"));
+    lp.setPermissions(lp.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit() + ':' + path);
+    report::SetSpooler(nullptr);
+    report::PreparedReport pages;
+    pages.title = QStringLiteral("Title receipt");
+    pages.pages = {report::PreparedPage{QSizeF(report::Inch(8.5), report::Inch(11)), {}}};
+
+    bool printed = false;
+    QString error;
+    const DuringTheWait seen = WhileWaiting(window, [&] {
+        printed = report::Spooler().Submit(pages, {QStringLiteral("Front desk"), 1, {}}, &error);
+    });
+    qputenv("PATH", path);
+
+    EXPECT_TRUE(printed) << error.toStdString();
+    EXPECT_TRUE(dir.read(QStringLiteral("lp.file")).trimmed().endsWith(".pdf"));
+    ExpectHeldBehindTheIndicator(seen, QStringLiteral("Sending Title receipt to the printer Front desk"), window,
+                                 clicks);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // shared test main's plain QApplication), so that what an event handler lets go passes through its notify.
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/WidgetDialogPresenter.h"
-#include "platform/pelkrin/WorkerWait.h"
 #include "platform/ui/DialogService.h"
+#include "platform/wait/WorkerWait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -164,7 +164,9 @@ TEST_F(KyxApplicationTest, AWorkerThatThrowsIsReportedOnceOnTheMainThreadAndItsC
     kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
     QString report;
     AnswerReport(report);
-    const std::exception_ptr error = kyx::runOffGuiThread([] { throw HandlerFault("The web service hung up"); });
+    const std::exception_ptr error =
+        kyx::runOffGuiThread(QString::fromUtf16(kyx::kWebServiceWorkerName), {QStringLiteral("Sending"), true},
+                             [] { throw HandlerFault("The web service hung up"); });
     EXPECT_TRUE(error);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

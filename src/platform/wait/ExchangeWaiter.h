@@ -1,8 +1,8 @@
 #pragma once
-// How the program waits for an exchange with a host or a web service. The socket work runs on a thread of its
-// own; the thread that asked waits here until that work has finished. A window program registers a waiter
-// that keeps the windows painting behind a modal busy indicator; without one, the caller's thread simply
-// blocks (a program without windows, a test of the engine).
+// How the program waits on the outside world: a host exchange, a web-service call, a command of the print
+// system. The blocking work runs on a thread of its own; the thread that asked waits here until that work has
+// finished. A window program registers a waiter that keeps the windows painting behind a modal busy
+// indicator; without one, the caller's thread simply blocks (a program without windows, a test of the engine).
 //
 // While an exchange is open nothing may touch the data it will write: input is held off by the waiter, and
 // timer-driven work (deal import, the daily pass, the message poll) asks ExchangeOpen() and skips its turn.

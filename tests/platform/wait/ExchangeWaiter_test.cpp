@@ -1,6 +1,6 @@
 // Waiting for an exchange: the registered waiter serves the main thread only, the exchange counts as open
 // while it waits, and a waiter that returns early still does not let the caller go before the work is over.
-#include "platform/ui/ExchangeWaiter.h"
+#include "platform/wait/ExchangeWaiter.h"
 
 #include <QPromise>
 #include <QThread>

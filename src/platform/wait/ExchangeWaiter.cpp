@@ -1,4 +1,4 @@
-#include "platform/ui/ExchangeWaiter.h"
+#include "platform/wait/ExchangeWaiter.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,19 +1,14 @@
-#include "platform/pelkrin/WorkerWait.h"
+#include "platform/wait/WorkerWait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QPromise>
 #include <QThread>
+#include <memory>
 
 namespace kyx
 {
 namespace
 {
-std::function<void(bool)>& indicator()
-{
-    static std::function<void(bool)> value;
-    return value;
-}
-
 WorkerFailureHandler& failureHandler()
 {
     static WorkerFailureHandler value;
@@ -37,36 +32,39 @@ std::exception_ptr runCaught(const std::function<void()>& work)
         return error;
     }
 }
-} // namespace
 
-void setBusyIndicator(std::function<void(bool busy)> value)
+bool onMainThread()
 {
-    indicator() = std::move(value);
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
 }
+} // namespace
 
 void setWorkerFailureHandler(WorkerFailureHandler handler)
 {
     failureHandler() = std::move(handler);
 }
 
-std::exception_ptr runOffGuiThread(const std::function<void()>& work)
+std::exception_ptr runOffGuiThread(const QString& workerName, const TExchangeInfo& info,
+                                   const std::function<void()>& work)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
+    if (!onMainThread()) {
+        const TExchangeScope open;
         return runCaught(work);
+    }
     std::exception_ptr error;
-    std::unique_ptr<QThread> worker(QThread::create([&work, &error] { error = runCaught(work); }));
-    worker->setObjectName(QString::fromUtf16(kWebServiceWorkerName));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    if (indicator())
-        indicator()(true);
+    QPromise<void> promise;
+    promise.start();
+    const QFuture<void> done = promise.future();
+    // The worker writes `error` before it finishes the promise; the caller reads it only after joining the worker.
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        error = runCaught(work);
+        promise.finish();
+    }));
+    worker->setObjectName(workerName);
     worker->start();
-    if (!worker->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    WaitForExchange(info, done);
     worker->wait();
-    if (indicator())
-        indicator()(false);
     return error;
 }
 
