@@ -25,6 +25,7 @@
 #include "admin/gui/udlgVantrel.h"
 #include "framework/cKyxMessage.h"
 #include "platform/db/Session.h"
+#include "platform/text/Clock.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -169,7 +170,7 @@ bool TdmdParent::overnight()
     if (m_doingOvernight || app == nullptr || !app->HasCompany())
         return true;
     m_doingOvernight = true;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = kyx::Now();
     const TOvernight::LogLine log = [app](TLogType type, TMsgDlgType kind, const QString& line) {
         app->Log(type, kind, line);
     };
@@ -218,7 +219,7 @@ void TdmdParent::CheckAgreement(TStationType station)
         return;
     TCompany* company = app->Company();
     TConfidAgreement& local = app->GetConfidAgree();
-    local.InitializeConfidAgreeData();
+    local.InitializeConfidAgreeData(kyx::Today());
     const TConfidAgreementQuery query{app->StateCode(), app->GetUserId(), {}, company->XOQCode(),
                                       kyx::vantrel().VantrelPCID(), company->DMVCode(), app->ConfidContractName(),
                                       app->ConfidContractVersion()};

@@ -3,12 +3,14 @@
 #include "SimServer.h"
 #include "SimState.h"
 #include "SimWeb.h"
+#include "platform/text/Clock.h"
 #include "platform/text/SafeFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -18,6 +20,17 @@ int fail(const QString& text)
     std::fprintf(stderr, "hostsim: %s\n", text.toLocal8Bit().constData());
     return 1;
 }
+
+// The host standing on a business day other than the system's; its time of day runs on.
+class BusinessDayClock final : public kyx::Clock
+{
+public:
+    explicit BusinessDayClock(const QDate& day) : m_day(day) {}
+    QDateTime Now() const override { return QDateTime(m_day, QTime::currentTime()); }
+
+private:
+    QDate m_day;
+};
 
 bool writePortFile(const QString& path, quint16 port)
 {
@@ -64,8 +77,22 @@ int main(int argc, char** argv)
     const QCommandLineOption vpic(QStringLiteral("vpic"), QStringLiteral("VIN data file of the VIN service."),
                                   QStringLiteral("FILE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
-    cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, quiet});
+    const QCommandLineOption today(QStringLiteral("today"),
+                                   QStringLiteral("The host's business day instead of the system's date."),
+                                   QStringLiteral("yyyy-MM-dd"));
+    cli.addOptions(
+        {port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, quiet, today});
     cli.process(app);
+
+    std::optional<BusinessDayClock> businessDay;
+    std::optional<kyx::ClockOverride> onBusinessDay;
+    if (cli.isSet(today)) {
+        const QDate day = QDate::fromString(cli.value(today), Qt::ISODate);
+        if (!day.isValid())
+            return fail(QStringLiteral("not a day: %1").arg(cli.value(today)));
+        businessDay.emplace(day);
+        onBusinessDay.emplace(*businessDay);
+    }
 
     hostsim::SimState simState;
     QString error;

@@ -4,6 +4,7 @@
 #include "RecordTables.h"
 #include "framework/cAppFolders.h"
 #include "processing/udmProcess.h"
+#include "support/TestClock.h"
 #include "platform/text/SafeFile.h"
 
 #include <QDate>
@@ -63,7 +64,8 @@ TEST(StateLetters, GetCharTakesTheFirstCharacterOfAStatusThatIsNotBlank)
 
 TEST_F(StatesTest, EachQuestionAnswersByItsRule)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const kyxtest::FixedClock clock;
+    const QString today = clock.today().toString(Qt::ISODate);
     const struct {
         const char* name;
         Predicate test;
@@ -106,6 +108,10 @@ TEST_F(StatesTest, EachQuestionAnswersByItsRule)
          {QStringLiteral("TransactionStatus=T"), QStringLiteral("NotaryDate=") + today}, false},
         {"complete other day", &TdmProcess::IsCompleteOtherday,
          {QStringLiteral("TransactionStatus=T"), QStringLiteral("NotaryDate=2001-02-03")}, true},
+        {"complete yesterday", &TdmProcess::IsCompleteOtherday,
+         {QStringLiteral("TransactionStatus=T"),
+          QStringLiteral("NotaryDate=") + clock.today().addDays(-1).toString(Qt::ISODate)},
+         true},
         {"backout E", &TdmProcess::IsBackout, {QStringLiteral("TransactionStatus=E")}, true},
         {"backout T", &TdmProcess::IsBackout, {QStringLiteral("TransactionStatus=T")}, true},
         {"no backout O", &TdmProcess::IsBackout, {QStringLiteral("TransactionStatus=O")}, false},
