@@ -14,6 +14,8 @@
 #include "framework/cServices.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/FatalReport.h"
+#include "framework/gui/cFormMan.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "processing/host/uDMHost.h"
@@ -74,7 +76,7 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
     if (!m_hooks.runEventLoop)
         m_hooks.runEventLoop = [] { return QApplication::exec(); };
     if (!m_hooks.now)
-        m_hooks.now = [] { return QDateTime::currentDateTime(); };
+        m_hooks.now = [] { return kyx::Now(); };
 }
 
 TProgramBlock::~TProgramBlock()

@@ -24,6 +24,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/webservice/upmAuthenticationWS.h"
+#include "platform/text/Clock.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -147,7 +148,7 @@ bool TdmdParent::overnight()
     if (m_doingOvernight || app == nullptr || !app->HasCompany())
         return true;
     m_doingOvernight = true;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = kyx::Now();
     const TOvernight::LogLine log = [app](TLogType type, TMsgDlgType kind, const QString& line) {
         app->Log(type, kind, line);
     };
@@ -196,7 +197,7 @@ void TdmdParent::CheckAgreement(TStationType station)
         return;
     TCompany* company = app->Company();
     TConfidAgreement& local = app->GetConfidAgree();
-    local.InitializeConfidAgreeData();
+    local.InitializeConfidAgreeData(kyx::Today());
     const TConfidAgreementQuery query{app->StateCode(), app->GetUserId(), {}, company->XOQCode(),
                                       kyx::vantrel().VantrelPCID(), company->DMVCode(), app->ConfidContractName(),
                                       app->ConfidContractVersion()};

@@ -1,6 +1,7 @@
 #include "framework/cCustomKyxApplHelpers.h"
 
 #include "framework/CFileUtl.h"
+#include "framework/LocalAddress.h"
 #include "framework/cAppFolders.h"
 
 #include <QDir>
@@ -198,17 +199,28 @@ QChar TObjectToChar(const QVariant& value)
 // themselves say which address the workstation is reached at.
 QString GetLocalIP()
 {
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : interfaces) {
+    QList<TLocalInterface> found;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
         const auto flags = iface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
-            flags.testFlag(QNetworkInterface::IsLoopBack))
+        TLocalInterface local;
+        local.up = flags.testFlag(QNetworkInterface::IsUp);
+        local.running = flags.testFlag(QNetworkInterface::IsRunning);
+        local.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+        for (const QNetworkAddressEntry& entry : iface.addressEntries())
+            local.addresses << entry.ip();
+        found << local;
+    }
+    return ChooseLocalIP(found);
+}
+
+QString ChooseLocalIP(const QList<TLocalInterface>& interfaces)
+{
+    for (const TLocalInterface& iface : interfaces) {
+        if (!iface.up || !iface.running || iface.loopback)
             continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            const QHostAddress address = entry.ip();
+        for (const QHostAddress& address : iface.addresses)
             if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
                 return address.toString();
-        }
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "framework/cKyxMessage.h"
 
 #include "framework/cIniFiles.h"
+#include "platform/text/Clock.h"
 
 #include <QTimer>
 
@@ -44,7 +45,7 @@ void TConfidAgreement::RecordAcceptance(const QDateTime& when)
     TXOQIniFile ini(icConfig, FConfidIniFileName);
     ini.WriteString(QStringLiteral("UCA"), QStringLiteral("SUCCESS"), kAgreementSection);
     ini.WriteDateTime(QStringLiteral("LastUCADate"), when, kAgreementSection);
-    InitializeConfidAgreeData(QDate::currentDate());
+    InitializeConfidAgreeData(kyx::Today());
 }
 
 QString TConfidAgreement::GetLastUCAAceeptDate() const

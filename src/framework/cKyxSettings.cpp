@@ -4,6 +4,7 @@
 #include "framework/cKyxSettingsIo.h"
 #include "framework/cSecretSettings.h"
 #include "framework/cServices.h"
+#include "platform/text/Clock.h"
 
 #include <QRandomGenerator>
 
@@ -107,7 +108,7 @@ int TKyxSettings::dailyProcessingMinutes() const
 QDateTime TKyxSettings::GetDPT() const
 {
     const QTime defaultTime = QTime(1, 0).addSecs(dailyProcessingMinutes() * 60);
-    const QDateTime fallback(QDate::currentDate().addDays(1), defaultTime);
+    const QDateTime fallback(kyx::Today().addDays(1), defaultTime);
     const QDateTime stored = settings_io::readOr(*this, kyx::settings::AppRows::DPT, fallback);
     if (stored.time() > QTime(3, 30))
         return QDateTime(stored.date(), defaultTime);
@@ -126,6 +127,6 @@ TConfidAgreement& TKyxSettings::GetConfidAgree()
 {
     const QString folder = CurrentCompanyFolder();
     if (!FConfidAgree || FConfidAgree->CompanyFolder() != folder)
-        FConfidAgree = std::make_unique<TConfidAgreement>(folder);
+        FConfidAgree = std::make_unique<TConfidAgreement>(folder, kyx::Today());
     return *FConfidAgree;
 }

@@ -11,6 +11,7 @@
 // A send file that carries the interface's passwords is deleted as soon as the host library has read it.
 #include "integration/AIXmlReader.h"
 #include "integration/udmdAI.h"
+#include "platform/text/Clock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -164,6 +165,7 @@ private:
     void FailRun(const QString& date, const QString& message, int result);
     bool AlreadyPosted(const QString& date, QString* status) const;
     QString CompanyCode() const;
+    QDateTime Now() const { return m_ctx.Now ? m_ctx.Now() : kyx::Now(); }
 
     TAIRunContext m_ctx;
     TDmsConversationPending m_pending;

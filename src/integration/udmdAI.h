@@ -9,6 +9,7 @@
 // Every write goes through bound SQL on the session's company database. No box is shown here.
 #include "framework/LogFile.h"
 #include "platform/db/FieldType.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/MsgDlgTypes.h"
 
 #include <QDate>
@@ -139,7 +140,7 @@ private:
     QVariant ToStored(const QString& table, const QString& column, const QVariant& value) const;
     std::optional<int> DefinitionOfType(const QString& elementType) const;
     void ClearColumns(const QString& table, const QStringList& columns);
-    QDate Today() const { return m_env.Today ? m_env.Today() : QDate::currentDate(); }
+    QDate Today() const { return m_env.Today ? m_env.Today() : kyx::Today(); }
 
     TAIEnvironment m_env;
 };

@@ -7,6 +7,7 @@
 #include "platform/db/Session.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDate>
@@ -103,7 +104,7 @@ bool TdmCustomImport::HasData()
 
 QString TdmCustomImport::Conv4DigitYear(const QString& year)
 {
-    return ::Conv4DigitYear(year, QDate::currentDate().year());
+    return ::Conv4DigitYear(year, kyx::Today().year());
 }
 
 bool TdmCustomImport::GetCanProcess()

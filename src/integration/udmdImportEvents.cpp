@@ -3,6 +3,7 @@
 #include "integration/ImportMapping.h"
 #include "integration/udmdImport.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
 #include "processing/records/udmProcess.h"
 
@@ -46,8 +47,8 @@ void TdmdImport::tblRegtNewRecord(Dataset& DataSet)
     field(DataSet, "MsgInd")->SetAsString(QStringLiteral("1"));
     field(DataSet, "CompanyCode")->SetAsString(s.CompanyXOQCode);
     field(DataSet, "Version")->SetAsString(s.ProductVersion);
-    field(DataSet, "DMVDate")->SetAsDate(QDate::currentDate());
-    field(DataSet, "PlateIssueDate")->SetAsDate(QDate::currentDate());
+    field(DataSet, "DMVDate")->SetAsDate(kyx::Today());
+    field(DataSet, "PlateIssueDate")->SetAsDate(kyx::Today());
 }
 
 void TdmdImport::EncipherOwnerFields(Dataset& DataSet) const

@@ -3,6 +3,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/text/Clock.h"
 #include "reports/ReportContext.h"
 #include "reports/uReportFormat.h"
 #include "reports/udmReports.h"
@@ -89,7 +90,7 @@ void TActivityReport::AddCompanyHeader(Band& header, const QString& title, bool 
         y += 5;
     }
     header.AddLabel(title, {0, y, 120, 5}, bold);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = kyx::Now();
     header.AddLabel(QStringLiteral("RUN DATE: ") + now.toString(QStringLiteral("MM/dd/yyyy")), {150, y, 60, 5});
     y += 5;
     const TDealerInfo dealer = Reports().dealerInfo();

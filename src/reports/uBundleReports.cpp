@@ -1,5 +1,6 @@
 #include "reports/uBundleReports.h"
 
+#include "platform/text/Clock.h"
 #include "reports/ReportContext.h"
 #include "reports/udmReports.h"
 
@@ -57,7 +58,7 @@ TBundleRun TBundleReports::SaveBundle(const std::set<TReportType>& kinds, bool f
 {
     TBundleRun run;
     run.FirstCompany = firstCompany;
-    const QDate today = FToday.isValid() ? FToday : QDate::currentDate();
+    const QDate today = FToday.isValid() ? FToday : kyx::Today();
     m_bundlePath = BundleFolder() + today.toString(QStringLiteral("yyyyMMdd"));
     QDir().mkpath(BundleFolder());
     if (!StationWritesBundles(m_station)) {

@@ -3,6 +3,7 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/DialogService.h"
 #include "reports/CBarCode.h"
@@ -356,7 +357,7 @@ void TrptCertificates::DetailBeforePrint(Band& band, bool& print)
              mtInformation, mbOK, nullptr});
     PTC = row.Str(QStringLiteral("PlateTagCode"));
     FStyle =
-        ChooseStyle(IsDuplicateCert(), FisWID, PTC, row.Date(QStringLiteral("PlateExpDate")), QDate::currentDate());
+        ChooseStyle(IsDuplicateCert(), FisWID, PTC, row.Date(QStringLiteral("PlateExpDate")), kyx::Today());
     QRSetDisplay(band, StyleMask(FStyle));
     Band* page2 = Layout().FindBand(QStringLiteral("DetailPage2"));
     QRSetDisplay(*page2, StyleMask(FStyle));

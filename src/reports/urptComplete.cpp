@@ -1,5 +1,6 @@
 #include "reports/urptComplete.h"
 
+#include "platform/text/Clock.h"
 #include "reports/udmReports.h"
 #include "reports/uReportFormat.h"
 
@@ -69,7 +70,7 @@ void TrptComplete::BuildLayout()
     TextStyle bold;
     bold.bold = true;
     header.AddLabel(report.title, {0, 0, 100, 5}, bold);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = kyx::Now();
     header.AddLabel(QStringLiteral("RUN DATE: ") + now.toString(QStringLiteral("MM/dd/yyyy")), {120, 0, 70, 5});
     header.AddLabel(QStringLiteral("RUN TIME:  ") + now.toString(QStringLiteral("hh:mm:ss")), {120, 5, 70, 5});
     Control& process = header.Add(ControlKind::Expression, QStringLiteral("ProcessDate"), {0, 5, 100, 5});

@@ -5,6 +5,11 @@
 #include "Lib/validation/CDVErrorLog.h"
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
+#include "datamodules/StandardDataModules.h"
+#include "datamodules/HubRegistration.h"
+#include "screens/udmdHub.h"
+#include "../hostsim/HostSimProcess.h"
+#include "support/TestClock.h"
 #include "admin/gui/udlgLogin.h"
 #include "datamodules/HubRegistration.h"
 #include "datamodules/StandardDataModules.h"
@@ -114,7 +119,8 @@ protected:
     QStringList unanswered;
     bool loginOk = true;
     bool overnightOk = true;
-    QDateTime now = QDateTime::currentDateTime();
+    kyxtest::FixedClock clock; // what the program reads as the date; a host started in a test stands on its day
+    QDateTime now = clock.now(); // what the start-up hook gives
     QStringList args = {QStringLiteral("XOQKYX")};
     std::function<int()> loop;
 
@@ -468,7 +474,7 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
     // The bundle step runs the report module's bundles (a day without registrations saves none).
     EXPECT_TRUE(Log("Overnight.log").contains("Running Bundle Reports for DEMO MOTORS"));
     EXPECT_FALSE(Log("Error.log").contains("Bundle reports failed")) << Log("Error.log").toStdString();
-    const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    const QString today = clock.today().toString(QStringLiteral("MM/dd/yyyy")); // the pass's own day
     EXPECT_TRUE(scratch.read(ini).contains(("LastDateProcessed=" + today).toUtf8())) << scratch.read(ini).toStdString();
     EXPECT_TRUE(scratch.read(ini).contains("NextDailyProcessingTime="));
 }

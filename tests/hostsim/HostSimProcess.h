@@ -1,5 +1,6 @@
 #pragma once
 // Starts the simulated state host (build/bin/hostsim) on a free loopback port for one test and stops it after.
+#include "platform/text/Clock.h"
 #include "platform/vantrel/HostConnection.h"
 #include "platform/vantrel/Vantrel.h"
 #include "support/TestSupport.h"
@@ -26,6 +27,9 @@ public:
         const QString portFile = m_dir.file(QStringLiteral("port"));
         QStringList args = {QStringLiteral("--port"), QStringLiteral("0"),      QStringLiteral("--port-file"), portFile,
                             QStringLiteral("--demo"), QStringLiteral("--quiet")};
+        // The host's business day is the program's: a test that sets the program clock does so before the host
+        // starts, and a run that crosses midnight keeps one day on both sides.
+        args << QStringLiteral("--today") << kyx::Today().toString(Qt::ISODate);
         args += extraArgs;
         m_process.setProgram(program);
         m_process.setArguments(args);

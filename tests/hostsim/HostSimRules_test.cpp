@@ -5,6 +5,7 @@
 #include "RecordText.h"
 #include "platform/text/Cp1252.h"
 #include "processing/codec/CParse.h"
+#include "support/TestClock.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ protected:
         return TNameValueFields(copy).text(QString::fromLatin1(name));
     }
 
+    kyxtest::FixedClock clock; // before the host, which starts on the clock's day
     HostSimProcess host{{QStringLiteral("--page-size"), QStringLiteral("2")}};
     Vantrel library;
     QString lastAnswer;
@@ -227,7 +229,7 @@ TEST_F(HostSimRulesTest, ACompletedDealGetsItsWidTransactionOwnerAndProcessor)
     const QStringList a = exchange(regt.text(), rtTitle);
     const QString wid = value(a, "Certificate");
     EXPECT_EQ(wid.size(), 18) << wid.toStdString();
-    EXPECT_TRUE(wid.startsWith(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))) << wid.toStdString();
+    EXPECT_TRUE(wid.startsWith(clock.today().toString(QStringLiteral("yyyyMMdd")))) << wid.toStdString();
     EXPECT_EQ(value(a, "OwnDwellAddr1"), QStringLiteral("TITLE AND REGISTRATION"));
     EXPECT_EQ(value(a, "OwnLocAddress1"), QStringLiteral("PUBLIC JOHN"));
     EXPECT_EQ(value(a, "OwnLocAddress2"), QString());

@@ -6,6 +6,7 @@
 #include "admin/daily/Overnight.h"
 #include "hostsim/HostSimProcess.h"
 #include "platform/vantrel/Vantrel.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,7 +15,9 @@ using accttest::AcctFixture;
 
 namespace
 {
+// The program and the host stand on the same set day.
 struct HostFixture {
+    kyxtest::FixedClock clock;
     kyxtest::HostSimProcess sim;
     HostFixture() { kyx::vantrel().configure(sim.config()); }
     ~HostFixture() { kyx::vantrel().configure({}); }
@@ -29,7 +32,7 @@ void Configure(Company& c, const QString& cmf, int acctInterface)
 {
     c.f->cmf = cmf;
     c.f->acctInterface = acctInterface;
-    c.f->today = QDate::currentDate();
+    c.f->today = kyxtest::kSetMoment.date();
     c.data = std::make_unique<TdmdAI>(c.f->env());
     c.data->OpenTables();
     if (acctInterface == aiADP) {
@@ -134,7 +137,7 @@ struct AccountingPassSteps : IOvernightSteps {
     void DataMaintenance(const QString& job) override
     {
         if (job == QLatin1String("PurgeAcct"))
-            Current().data->PurgeAcct(Current().f->dir.path(), 30, QDateTime::currentDateTime());
+            Current().data->PurgeAcct(Current().f->dir.path(), 30, kyx::Now());
     }
     bool FilePurge(const TOvernightCompany&) override { return true; }
     bool PostingWanted() override { return Current().data->GetEnabled() && Current().data->GetOvernightPosting(); }
@@ -171,7 +174,7 @@ TEST(AcctHostSim, DailyPassOverThreeCompanies)
     TOvernightSettings settings;
     settings.Station = stSingle;
     settings.StateName = QStringLiteral("Pennsylvania");
-    settings.Now = QDateTime::currentDateTime();
+    settings.Now = hostsim.clock.now();
     settings.LastDateProcessed = QDateTime(settings.Now.date().addDays(-1), QTime(0, 0));
     settings.NextRun = QDateTime(settings.Now.date(), QTime(1, 30));
     QStringList errors;

@@ -2,6 +2,7 @@
 // done today stays in the current list.
 #include "JourneyDeal.h"
 #include "admin/session/AccessCode.h"
+#include "support/TestClock.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -71,6 +72,9 @@ bool ListShowsDeal(DealDesk& desk)
 
 TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
 {
+    // A Monday that the journey's deal fits (bought a few days before, insured from the month before); set before the
+    // workstation, whose host starts on the clock's day.
+    const kyxtest::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
     Workstation ws;
     // Support holds the installation's key and reads the day's code to the clerk for the restore.
     const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
@@ -80,7 +84,7 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[APPLICATION]\r\nSupportKey=" + key.toHex() + "\r\n");
     }
-    const QString code = QStringLiteral("%1").arg(*AccessCodeOfDay(key, QDate::currentDate(), TAccessVariant::Standard), 8, 10, QLatin1Char('0'));
+    const QString code = QStringLiteral("%1").arg(*AccessCodeOfDay(key, clock.today(), TAccessVariant::Standard), 8, 10, QLatin1Char('0'));
     const QString archive = ws.Scratch(QStringLiteral("backup.zip"));
     QVariantMap saved;
     ws.Run([&](TfrmParent& main) {
@@ -136,7 +140,7 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         poll->start(100);
     }, -1);
     TProgramHooks late;
-    late.now = [] { return QDateTime(QDate::currentDate().addDays(1), QTime(3, 31)); };
+    late.now = [&clock] { return QDateTime(clock.today().addDays(1), QTime(3, 31)); };
     ws.Run([&](TfrmParent& main) {
         DealDesk desk(ws, main);
         EXPECT_TRUE(ListShowsDeal(desk)) << "the deal done today is in the current list after the daily pass";

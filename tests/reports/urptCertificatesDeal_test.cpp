@@ -9,6 +9,7 @@
 #include "reports/ReportsFixture.h"
 #include "reports/urptCertificates.h"
 #include "support/FieldCsvDictionary.h"
+#include "support/TestClock.h"
 
 using namespace rpttest;
 using kyx::db::Session;
@@ -21,6 +22,9 @@ namespace
 class CompletedDeal : public ::testing::Test
 {
 protected:
+    // The plate expires a year after the day the certificate prints on.
+    const kyxtest::FixedClock clock;
+
     void SetUp() override
     {
         OpenScratchDatabases(session, scratch);
@@ -124,7 +128,7 @@ protected:
         date("InsEffDate", QDate(2026, 11, 1));
         date("InsExpDate", QDate(2027, 5, 1));
         date("PlateIssueDate", QDate(2026, 12, 13));
-        date("PlateExpDate", QDate::currentDate().addYears(1));
+        date("PlateExpDate", clock.today().addYears(1));
         t.Post();
         t.Close();
     }

@@ -3,6 +3,7 @@
 #include "reports/CBarCode.h"
 #include "reports/ReportsFixture.h"
 #include "reports/urptCertificates.h"
+#include "support/TestClock.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -17,6 +18,9 @@ namespace
 class Certificates : public ReportsTest
 {
 protected:
+    // The plates expire a year after the day the certificates print on.
+    const kyxtest::FixedClock clock;
+
     void SetUp() override
     {
         ReportsTest::SetUp();
@@ -45,7 +49,7 @@ protected:
                 {QStringLiteral("OwnZip"), QStringLiteral("165011234")},
                 {QStringLiteral("OwnCounty"), QStringLiteral("ERIE")},
                 {QStringLiteral("Plate"), QStringLiteral("LKM1234")},
-                {QStringLiteral("PlateExpDate"), QDate::currentDate().addYears(1).toString(Qt::ISODate)},
+                {QStringLiteral("PlateExpDate"), clock.today().addYears(1).toString(Qt::ISODate)},
                 {QStringLiteral("EFTAmount"), QStringLiteral("1234.5")},
                 {QStringLiteral("Msg1"), QStringLiteral("0001D TAG AGENT INC")}};
     }

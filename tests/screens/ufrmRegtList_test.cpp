@@ -15,6 +15,7 @@
 #include "screens/udmdHub.h"
 #include "support/DialogServiceFixture.h"
 #include "support/GuiTestSupport.h"
+#include "support/TestClock.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -142,6 +143,7 @@ protected:
             ini.writeString(QStringLiteral("frmRegtList"), line.section(u'=', 0, 0), line.section(u'=', 1));
     }
 
+    const kyxtest::FixedClock clock; // the list is shown on kToday
     kyxtest::ScratchDir dir;
     // Beside the program: nothing shipped unless a test puts it there.
     QString programFolder = dir.file(QStringLiteral("program"));
@@ -152,7 +154,8 @@ protected:
     QStringList opened;
 };
 
-const QDate kToday = QDate::currentDate();
+// The day the list is shown on.
+const QDate kToday = kyxtest::kSetMoment.date();
 
 } // namespace
 
@@ -530,12 +533,16 @@ TEST_F(RegtListTest, ThePollSkipsItsTurnWhileAHostExchangeIsOpen)
     TListImportSettings settings;
     settings.useSystemTray = true; // the timer runs
     polling->SetImport(settings, std::move(roads));
+    QTimer& poll = *polling->tmImport();
+    EXPECT_EQ(poll.interval(), 1000);
     {
         kyx::TExchangeScope exchange;
-        QTest::qWait(1300);
+        ASSERT_TRUE(kyxtest::Tick(poll));
+        ASSERT_TRUE(kyxtest::Tick(poll)); // it keeps polling
         EXPECT_EQ(imported, 0);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return imported > 0; }, 2500));
+    ASSERT_TRUE(kyxtest::Tick(poll));
+    EXPECT_EQ(imported, 1);
 }
 
 // Ctrl+F4 in the main window is the list's Exit: the list and its MDI window close, the key claimed once.

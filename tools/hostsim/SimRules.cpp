@@ -1,6 +1,7 @@
 #include "SimRules.h"
 
 #include "SimLayouts.h"
+#include "platform/text/Clock.h"
 
 #include <QTime>
 
@@ -45,7 +46,7 @@ QString escapePacked(const QString& text)
 
 QString today()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return kyx::Today().toString(QStringLiteral("yyyyMMdd"));
 }
 
 } // namespace rules
@@ -121,7 +122,7 @@ void SimRules::stamp(SimRecord& r, Pos section9, const QString& kind, const QStr
 {
     QStringList groups = r.get(section9).split(QLatin1Char('~'));
     groups[0] =
-        QStringList{m_stateCode, m_company, rules::today(), QTime::currentTime().toString(QStringLiteral("HHmmss")),
+        QStringList{m_stateCode, m_company, rules::today(), kyx::Now().toString(QStringLiteral("HHmmss")),
                     key,         kind,      QString()}
             .join(QLatin1Char('/'));
     r.set(section9, groups.join(QLatin1Char('~')));

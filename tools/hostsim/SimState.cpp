@@ -1,5 +1,7 @@
 #include "SimState.h"
 
+#include "platform/text/Clock.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -43,7 +45,7 @@ const char TitleColumns[] =
 
 QString today()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return kyx::Today().toString(QStringLiteral("yyyyMMdd"));
 }
 
 QString passwordHash(const QString& salt, const QString& password)

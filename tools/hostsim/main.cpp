@@ -5,12 +5,14 @@
 #include "SimServer.h"
 #include "SimState.h"
 #include "SimWeb.h"
+#include "platform/text/Clock.h"
 #include "platform/text/SafeFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -20,6 +22,17 @@ int fail(const QString& text)
     std::fprintf(stderr, "hostsim: %s\n", text.toLocal8Bit().constData());
     return 1;
 }
+
+// The host standing on a business day other than the system's; its time of day runs on.
+class BusinessDayClock final : public kyx::Clock
+{
+public:
+    explicit BusinessDayClock(const QDate& day) : m_day(day) {}
+    QDateTime Now() const override { return QDateTime(m_day, QTime::currentTime()); }
+
+private:
+    QDate m_day;
+};
 
 bool writePortFile(const QString& path, quint16 port)
 {
@@ -84,9 +97,22 @@ int main(int argc, char** argv)
                                     QStringLiteral("File that receives one line per request the web-suite peer got."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
+    const QCommandLineOption today(QStringLiteral("today"),
+                                   QStringLiteral("The host's business day instead of the system's date."),
+                                   QStringLiteral("yyyy-MM-dd"));
     cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, adpPort,
-                    adpPortFile, adpFault, adpLog, awsPortFile, awsLog, quiet});
+                    adpPortFile, adpFault, adpLog, awsPortFile, awsLog, quiet, today});
     cli.process(app);
+
+    std::optional<BusinessDayClock> businessDay;
+    std::optional<kyx::ClockOverride> onBusinessDay;
+    if (cli.isSet(today)) {
+        const QDate day = QDate::fromString(cli.value(today), Qt::ISODate);
+        if (!day.isValid())
+            return fail(QStringLiteral("not a day: %1").arg(cli.value(today)));
+        businessDay.emplace(day);
+        onBusinessDay.emplace(*businessDay);
+    }
 
     hostsim::SimState simState;
     QString error;

@@ -5,6 +5,7 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/text/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
@@ -59,7 +60,7 @@ QString FourDigitYear(const QString& year)
     y.toInt(&ok);
     if (!ok || (y.size() != 2 && y.size() != 4 && y.size() != 1))
         return {};
-    return Year4Digit(y);
+    return Year4Digit(y, kyx::Today());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "Lib/validation/CDVEngine.h"
 #include "framework/cEditMask.h"
 #include "framework/gui/uCustomKyxForm.h"
+#include "platform/text/Clock.h"
+#include "platform/text/Currency.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/text/Currency.h"
@@ -214,7 +216,7 @@ void TCDVDBDateEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();
     if (typed.compare(QStringLiteral("c"), Qt::CaseInsensitive) == 0) {
-        setText(QDate::currentDate().toString(kDateFormat));
+        setText(kyx::Today().toString(kDateFormat));
         UserChanged();
         event->accept();
         return;

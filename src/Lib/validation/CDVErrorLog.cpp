@@ -2,6 +2,7 @@
 
 #include "Lib/validation/CDVFiles.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/Clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,7 @@ QString GetCDVErrLogName(const QString& folder, const QDate& date)
     return name;
 }
 
-CDVErrorLog::CDVErrorLog() : m_startDate(QDate::currentDate()) {}
+CDVErrorLog::CDVErrorLog() : m_startDate(kyx::Today()) {}
 
 CDVErrorLog& CDVErrorLog::Instance()
 {

@@ -1,5 +1,6 @@
 #include "Lib/validation/CDVValues.h"
 
+#include "platform/text/Clock.h"
 #include "platform/text/Currency.h"
 
 #include <QRegularExpression>
@@ -159,7 +160,7 @@ int fourDigitYear(int year, int digits)
     if (digits > 2)
         return year;
     // Two-digit years fall within the fifty years around the current one.
-    const int current = QDate::currentDate().year();
+    const int current = kyx::Today().year();
     const int pivot = current - 50;
     int full = (pivot / 100) * 100 + year;
     if (full < pivot)

@@ -2,6 +2,7 @@
 
 #include "framework/cServices.h"
 #include "framework/cCustomKyxAppl.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 
 #include <QFormLayout>
@@ -97,7 +98,7 @@ void TPasswordDialogForm::UpdateOk()
 void TPasswordDialogForm::Accept()
 {
     const QByteArray key = m_key.isEmpty() ? StoredSupportKey() : m_key;
-    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    const QDate today = m_today.isValid() ? m_today : kyx::Today();
     if (AccessCodeMatches(key, m_password->text(), today, Variant())) {
         done(1);
         return;

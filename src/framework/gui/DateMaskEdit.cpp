@@ -1,6 +1,7 @@
 #include "framework/gui/DateMaskEdit.h"
 
 #include "framework/cEditMask.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ void TDateMaskEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (m_currentKeyEnabled && typed.compare(QStringLiteral("c"), Qt::CaseInsensitive) == 0) {
-        SetAsDateTime(QDate::currentDate());
+        SetAsDateTime(kyx::Today());
         setModified(true);
         event->accept();
         return;

@@ -5,6 +5,7 @@
 #include "framework/cIniFiles.h"
 #include "framework/cIniValueText.h"
 #include "framework/cSecretSettings.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
@@ -87,7 +88,7 @@ void ExecuteBrenvo()
 {
     TBrenvoContext context;
     context.region = kyx::vantrel().VantrelGetRegion();
-    context.now = QDateTime::currentDateTime();
+    context.now = kyx::Now();
     if (TCustomKYXApplication* app = CustomKYXApplication) {
         context.userId = app->GetUserId();
         if (app->HasCompany())

@@ -1,5 +1,6 @@
 #include "platform/vindecoder/VpicDatabase.h"
 
+#include "platform/text/Clock.h"
 #include "platform/text/InstallLayout.h"
 
 #include <QAtomicInt>
@@ -189,7 +190,7 @@ int VpicDatabase::chooseYear(const QString& vin, const Wmi& wmi, QList<int>& sch
     QList<int> candidates = modelYearCandidates(vin.at(9));
     if (candidates.isEmpty())
         return 0;
-    const int latest = QDate::currentDate().year() + 1;
+    const int latest = kyx::Today().year() + 1;
     candidates.removeIf([latest](int y) { return y > latest; });
     if (candidates.size() == 2 && !vin.at(6).isDigit())
         std::swap(candidates[0], candidates[1]);

@@ -1,4 +1,5 @@
 // The host's text forms of dates, integers, amounts and flags, and the decoding of escaped characters.
+#include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
 #include "processing/codec/CParse.h"
 
@@ -45,7 +46,7 @@ std::optional<qint64> integerValue(const QString& text)
 int widenYear(int twoDigits)
 {
     int year = 2000 + twoDigits;
-    if (year > QDate::currentDate().year() + 5)
+    if (year > kyx::Today().year() + 5)
         year -= 100;
     return year;
 }
@@ -263,7 +264,7 @@ std::optional<QDate> TParse::readDisplayDate(const QString& text) const
     if (widths[order[2]] <= 2) {
         // Two-digit years: this century unless that lies more than five years ahead (as FormatInDate).
         year += 2000;
-        if (year > QDate::currentDate().year() + 5)
+        if (year > kyx::Today().year() + 5)
             year -= 100;
     }
     const QDate date(year, values[order[0]], values[order[1]]);

@@ -2,6 +2,7 @@
 
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
@@ -276,9 +277,9 @@ TdlgRecoverList::TdlgRecoverList(bool inquiryType, QWidget* parent) : TCustomDia
         typeLayout->addWidget(radio);
     }
     rgType->button(2)->setChecked(true);
-    dtFrom = new QDateEdit(QDate::currentDate().addDays(-1), this);
+    dtFrom = new QDateEdit(kyx::Today().addDays(-1), this);
     dtFrom->setToolTip(QStringLiteral("Enter beginning date"));
-    dtTo = new QDateEdit(QDate::currentDate(), this);
+    dtTo = new QDateEdit(kyx::Today(), this);
     dtTo->setToolTip(QStringLiteral("Enter final date"));
     for (QDateEdit* d : {dtFrom, dtTo})
         d->setCalendarPopup(true);

@@ -5,6 +5,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/host/ProcessContext.h"
@@ -172,7 +173,7 @@ void TdmProcess::InitInqRecord(db::Dataset& aDataSet, const QString& aControlNo,
     set(aDataSet, InqTransFldName, QStringLiteral("TINQ"));
     set(aDataSet, "StateCode", stateCode() + QStringLiteral("02"));
     set(aDataSet, "ReasonCode", QStringLiteral("N"));
-    set(aDataSet, "Lien4Date", QDate::currentDate().toString(Qt::ISODate));
+    set(aDataSet, "Lien4Date", kyx::Today().toString(Qt::ISODate));
 }
 
 void InitDLDVRecord(TdmProcess& p, db::Dataset& aDataSet, const QString& aControlNo, const QString& aRequestorNo)

@@ -2,6 +2,7 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/encryption/CDVEncBase.h"
 #include "processing/records/udmProcess.h"
+#include "platform/text/Clock.h"
 
 #include <QDate>
 
@@ -69,7 +70,7 @@ void TdmProcess::tblRegtBeforePost(db::Dataset& DataSet)
     db::Field* purchase = DataSet.FieldByName(QStringLiteral("NotaryDate"));
     if (DataSet.FieldByName(QStringLiteral("VehColor"))->AsString() == QLatin1String("RO") &&
         (status == IS_RENTRY.LetterString() || status == IS_RPEND.LetterString()))
-        purchase->SetAsDate(QDate::currentDate());
+        purchase->SetAsDate(kyx::Today());
     // Without a purchase date there is no tank date (rather than a date thirteen days after the zero date).
     db::Field* tank = DataSet.FieldByName(QStringLiteral("TankDate"));
     if (purchase->IsNull())

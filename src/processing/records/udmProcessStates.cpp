@@ -6,6 +6,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/ini/IniDocument.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
 #include "processing/records/udmProcess.h"
@@ -118,7 +119,7 @@ bool TdmProcess::IsCompleteOtherday(db::Dataset& DataSet) const
 {
     const db::Field* notary = DataSet.FindField(QStringLiteral("NotaryDate"));
     const QDate date = notary != nullptr ? notary->AsDateTime().date() : QDate();
-    return IsComplete(DataSet) && date != QDate::currentDate();
+    return IsComplete(DataSet) && date != kyx::Today();
 }
 
 bool TdmProcess::IsBackout(db::Dataset& DataSet) const

@@ -13,6 +13,7 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/FieldValue.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
@@ -267,7 +268,7 @@ void TdmProcess::PrepAfterReceive(QStringList& answer, TRecordType aRecType, boo
     TNameValueFields a(answer);
     a.setText(QStringLiteral("OwnLocState"),
               a.text(QStringLiteral("Lease1Character")).replace(u'0', u' ').mid(2, 2).trimmed());
-    a.setText(QStringLiteral("TradeYear"), Year4Digit(a.text(QStringLiteral("TradeYear"))));
+    a.setText(QStringLiteral("TradeYear"), Year4Digit(a.text(QStringLiteral("TradeYear")), kyx::Today()));
     for (const TSplit& split : kSplits) {
         if (split.notInTransitOnly && inTransit)
             continue;

@@ -7,6 +7,9 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Query.h"
+#include "Lib/validation/CDVCommaText.h"
+#include "Lib/validation/CDVValues.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/lookups/udmProcessImported.h"
@@ -182,7 +185,7 @@ bool TdmProcess::IsStickerEffective()
         }
     }
     // Stickers are used until that date; from it on the no-sticker rules are in effect.
-    return until <= QDateTime::currentDateTime();
+    return until <= kyx::Now();
 }
 
 void TdmProcess::SuspendCDV(bool bSuspend)
@@ -261,7 +264,7 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
         setText(aDataSet, "VehColor", two ? QStringLiteral("TR2") : QStringLiteral("TR1"));
     }
     const QString dealType = text(aDataSet, "VehColor");
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = kyx::Today().toString(Qt::ISODate);
     if (dealType == u"CT") {
         setText(aDataSet, "VehicleStatus", QStringLiteral("U"));
         setText(aDataSet, "Lien2Chg", QStringLiteral("E"));

@@ -1,11 +1,46 @@
 #include "processing/webservice/uXoqCacheValues.h"
 
+#include <QTimer>
+
 #include <exception>
 
-TCacheValues::TCacheValues(IHostCredentials* library) : m_library(library)
+namespace
 {
-    FTimer.setSingleShot(true);
-    QObject::connect(&FTimer, &QTimer::timeout, this, [this] { SetVantrelToken(QString()); });
+
+// A single-shot QTimer, a child of the cache it serves.
+class EventLoopTokenTimer final : public ITokenTimer
+{
+public:
+    explicit EventLoopTokenTimer(QObject* owner) : m_timer(new QTimer(owner))
+    {
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
+            if (m_timedOut)
+                m_timedOut();
+        });
+    }
+    ~EventLoopTokenTimer() override { delete m_timer; }
+    EventLoopTokenTimer(const EventLoopTokenTimer&) = delete;
+    EventLoopTokenTimer& operator=(const EventLoopTokenTimer&) = delete;
+
+    void Start(int milliseconds, std::function<void()> timedOut) override
+    {
+        m_timedOut = std::move(timedOut);
+        m_timer->start(milliseconds);
+    }
+    void Stop() override { m_timer->stop(); }
+    bool IsActive() const override { return m_timer->isActive(); }
+
+private:
+    QTimer* m_timer;
+    std::function<void()> m_timedOut;
+};
+
+} // namespace
+
+TCacheValues::TCacheValues(IHostCredentials* library, std::unique_ptr<ITokenTimer> timer)
+    : FTimer(timer ? std::move(timer) : std::make_unique<EventLoopTokenTimer>(this)), m_library(library)
+{
 }
 
 TCacheValues::TCacheValues(const QString& thisVersion, const QString& thisUserId, const QString& thisJurisdiction,
@@ -28,7 +63,7 @@ TCacheValues::TCacheValues(const QString& thisVersion, const QString& thisUserId
 
 TCacheValues::~TCacheValues()
 {
-    FTimer.stop();
+    FTimer->Stop();
     for (QString* s : {&FAppRootKey, &FCMF, &FVantrelToken, &FVantrelTicket, &FJurisdiction, &FPassword,
                        &FPreviousPassword, &FUserId, &FVersion})
         s->clear();
@@ -107,9 +142,8 @@ void TCacheValues::SetVantrelTicket(const QString& value)
 void TCacheValues::SetTimeOutValue(int seconds)
 {
     if (seconds != FTimeOutValue) {
-        FTimer.stop();
+        FTimer->Stop();
         FTimeOutValue = seconds;
-        FTimer.setInterval(std::max(0, seconds) * 1000);
     }
     ApplyTimerRule();
 }
@@ -120,9 +154,9 @@ void TCacheValues::ApplyTimerRule()
 {
     const bool run = !FVantrelToken.isEmpty() && FTimeOutValue > 0;
     if (!run)
-        FTimer.stop();
-    else if (!FTimer.isActive())
-        FTimer.start();
+        FTimer->Stop();
+    else if (!FTimer->IsActive())
+        FTimer->Start(FTimeOutValue * 1000, [this] { SetVantrelToken(QString()); });
 }
 
 QString TCacheValues::ResetCMF(bool regenerate)

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 enum TcvElement {
     tcvAll, tcvAppRootKey, tcvCMF, tcvVantrelToken, tcvVantrelTicket, tcvJurisdiction, tcvPassword,
@@ -16,11 +18,24 @@ enum TcvElement {
 };
 using TcvElements = QSet<TcvElement>;
 
+// The token's time-out: a one-shot timer that calls back once its time is up. The program's runs on the event
+// loop of the thread that made it; a test ticks its own.
+class ITokenTimer
+{
+public:
+    virtual ~ITokenTimer() = default;
+    // Starts (or starts anew) and calls timedOut once, when the time is up.
+    virtual void Start(int milliseconds, std::function<void()> timedOut) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsActive() const = 0;
+};
+
 class TCacheValues : public QObject
 {
 public:
-    // library: the host library to re-read values from (default: the process-wide one).
-    explicit TCacheValues(IHostCredentials* library = nullptr);
+    // library: the host library to re-read values from (default: the process-wide one); timer: the token's
+    // time-out (default: one on the event loop).
+    explicit TCacheValues(IHostCredentials* library = nullptr, std::unique_ptr<ITokenTimer> timer = nullptr);
     TCacheValues(const QString& thisVersion, const QString& thisUserId, const QString& thisJurisdiction,
                  const QString& thisCMF, const QString& thisVantrelToken, int thisTimeOutValue,
                  const QString& thisVantrelTicket, const QString& thisPassword, const QString& thisAppRootKey,
@@ -38,7 +53,7 @@ public:
     const QString& Version() const { return FVersion; }
     int TimeOutValue() const { return FTimeOutValue; }
     bool DoPreAuthenticate() const { return FDoPreAuthenticate; }
-    bool TimerActive() const { return FTimer.isActive(); }
+    bool TimerActive() const { return FTimer->IsActive(); }
 
     // An identity value that changes empties the token and the ticket.
     void SetCMF(const QString& value);
@@ -77,7 +92,7 @@ private:
     QString FAppRootKey, FCMF, FVantrelToken, FVantrelTicket, FJurisdiction, FPassword, FPreviousPassword, FUserId,
         FVersion;
     bool FDoPreAuthenticate = false;
-    QTimer FTimer;
+    std::unique_ptr<ITokenTimer> FTimer;
     int FTimeOutValue = 0;
     IHostCredentials* m_library;
 };

@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/udmProcess.h"
 #include "screens/lists/rules/uRegtListRules.h"
@@ -198,7 +199,7 @@ std::optional<QColor> TfrmRegtList::RowColour(kyx::db::Dataset& row)
     const kyx::db::Field* deadline = row.FindField(QStringLiteral("TankDate"));
     if (status == nullptr || bought == nullptr || deadline == nullptr)
         return std::nullopt;
-    if (RowPastDeadline(status->AsString(), bought->AsDate(), deadline->AsDate(), QDate::currentDate()))
+    if (RowPastDeadline(status->AsString(), bought->AsDate(), deadline->AsDate(), kyx::Today()))
         return QColor(Qt::red);
     return std::nullopt;
 }

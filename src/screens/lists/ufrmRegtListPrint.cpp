@@ -2,6 +2,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "platform/db/Query.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/udmProcess.h"
 #include "screens/lists/ufrmRegtList.h"
@@ -92,7 +93,7 @@ void TfrmRegtList::PrintRegCardPage2()
     const QString tag = CurrentText("PlateTagCode");
     const QDate expires = ListQuery()->FieldByName(QStringLiteral("PlateExpDate"))->AsDate();
     if (tag == QLatin1String("L") || tag == QLatin1String("LR") || tag == QLatin1String("LS") ||
-        (tag == QLatin1String("MA") && expires.isValid() && expires < QDate::currentDate())) {
+        (tag == QLatin1String("MA") && expires.isValid() && expires < kyx::Today())) {
         MessageDlg(kNotApplicable, mtWarning, TMsgDlgButtons{mbOK});
         return;
     }

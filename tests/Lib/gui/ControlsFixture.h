@@ -12,6 +12,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/DialogService.h"
 #include "support/GuiTestSupport.h"
+#include "platform/text/Clock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ struct Backend {
     ~Backend()
     {
         engine.reset();
-        CDVErrorLog::Instance().Reset(QString(), QDate::currentDate());
+        CDVErrorLog::Instance().Reset(QString(), kyx::Today());
         TDialogService::Instance().Reset();
     }
 

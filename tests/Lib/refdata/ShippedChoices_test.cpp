@@ -7,6 +7,7 @@
 #include "Lib/validation/CDVProfile.h"
 #include "Lib/validation/CDVScheme.h"
 #include "Lib/validation/CDVSessionQueryRunner.h"
+#include "support/TestClock.h"
 
 #include <QDate>
 #include <map>
@@ -24,14 +25,14 @@ protected:
         QFile::remove(folders.TblsPath + QStringLiteral("ddFields.csv"));
         folders.ShippedPath = kyxtest::programDir();
         ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
-        CDVErrorLog::Instance().Reset(logDir.path(), QDate::currentDate());
+        CDVErrorLog::Instance().Reset(logDir.path(), kyxtest::kSetMoment.date());
         listSession.OpenDatabase(kyx::db::Session::dbTbls, folders.TblsPath);
         listSession.OpenDatabase(kyx::db::Session::dbData, folders.DataPath);
         lists.SetQueryRunner(&runner);
         lists.SetQueryFileName(kyxtest::programDir() + QStringLiteral("/CDVQuery.Txt"));
         scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
     }
-    void TearDown() override { CDVErrorLog::Instance().Reset(QString(), QDate::currentDate()); }
+    void TearDown() override { CDVErrorLog::Instance().Reset(QString(), kyx::Today()); }
 
     // The list that the registration screen's start-up rules bind to a column (empty when none).
     QString ListOfColumn(const QString& column) const

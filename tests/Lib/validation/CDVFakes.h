@@ -8,6 +8,7 @@
 #include "Lib/validation/CDVScheme.h"
 #include "Lib/validation/CDVValues.h"
 
+#include "platform/text/Clock.h"
 #include "support/TestSupport.h"
 
 #include <QObject>
@@ -137,7 +138,7 @@ public:
 class ScratchErrorLog {
 public:
     ScratchErrorLog() { CDVErrorLog::Instance().Reset(m_dir.path(), QDate(2024, 5, 17)); }
-    ~ScratchErrorLog() { CDVErrorLog::Instance().Reset(QString(), QDate::currentDate()); }
+    ~ScratchErrorLog() { CDVErrorLog::Instance().Reset(QString(), kyx::Today()); }
     QStringList Lines() const { return CDVErrorLog::Instance().Lines(); }
     // Entries only, without the "LogStarted:" line.
     QStringList Entries() const

@@ -1,6 +1,7 @@
 #include "../AdminFixture.h"
 #include "admin/backup/RestoreArchive.h"
 #include "admin/backup/SqliteFiles.h"
+#include "support/TestClock.h"
 
 #include <QFileInfo>
 #include <QLockFile>
@@ -28,7 +29,7 @@ struct Crafted {
         TBackupManifest m;
         m.Program = kBackupProgram;
         m.Format = kBackupFormat;
-        m.Created = QDateTime::currentDateTime();
+        m.Created = kyxtest::kSetMoment;
         m.CompanyId = companyId;
         m.CompanyFolder = QStringLiteral("DATA/Company %1").arg(companyId);
         QList<QByteArray> keep; // the buffers must live until zip_close

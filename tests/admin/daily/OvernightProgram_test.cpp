@@ -76,6 +76,7 @@ TEST(OvernightBundles, AStepThatWroteNothingSaysSo)
 #include "processing/records/RecordTables.h"
 #include "processing/records/udmProcess.h"
 #include "support/CompanyFixture.h"
+#include "support/TestClock.h"
 
 #include <QFile>
 #include <unistd.h>
@@ -147,6 +148,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
 
+    kyxtest::FixedClock clock; // before the host, which starts on the clock's day
     std::unique_ptr<TCustomKYXApplication> app;
     QString folder;
     Session session;
@@ -159,11 +161,11 @@ protected:
 
 TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
 {
-    TProgramOvernightSteps steps(QDateTime::currentDateTime());
+    TProgramOvernightSteps steps(clock.now());
     ASSERT_TRUE(steps.OpenHostSession({1, QStringLiteral("Demo Motors"), folder}));
     hostHolds(QStringLiteral("40000001"));
     const std::optional<QStringList> list =
-        steps.RecoverList(QDate::currentDate().addDays(-1), QDate::currentDate(), QLatin1Char('A'));
+        steps.RecoverList(clock.today().addDays(-1), clock.today(), QLatin1Char('A'));
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(*list, QStringList{QStringLiteral("40000001")});
 
@@ -182,10 +184,10 @@ TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
 
 TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
 {
-    TProgramOvernightSteps steps(QDateTime::currentDateTime());
+    TProgramOvernightSteps steps(clock.now());
     ASSERT_TRUE(steps.OpenHostSession({1, QStringLiteral("Demo Motors"), folder}));
     sim.fault(QStringLiteral("drop"));
-    EXPECT_FALSE(steps.RecoverList(QDate::currentDate(), QDate::currentDate(), QLatin1Char('A')).has_value());
+    EXPECT_FALSE(steps.RecoverList(clock.today(), clock.today(), QLatin1Char('A')).has_value());
     steps.CloseHostSession();
 }
 
@@ -195,7 +197,7 @@ class HostOnlySteps : public TProgramOvernightSteps
 {
 public:
     HostOnlySteps(kyxtest::HostSimProcess& sim, QString fault, QChar faultOn)
-        : TProgramOvernightSteps(QDateTime::currentDateTime()), m_sim(sim), m_fault(std::move(fault)),
+        : TProgramOvernightSteps(kyx::Now()), m_sim(sim), m_fault(std::move(fault)),
           m_faultOn(faultOn)
     {
     }
@@ -245,7 +247,7 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
         TOvernightSettings settings;
         settings.Station = stTitleClerk;
         settings.StateName = QStringLiteral("PA");
-        settings.Now = QDateTime::currentDateTime();
+        settings.Now = clock.now();
         settings.LastDateProcessed = QDateTime(settings.Now.date().addDays(-1), QTime(0, 0));
         settings.NextRun = settings.Now.addSecs(-60);
         QStringList errors;
@@ -275,7 +277,7 @@ TEST_F(OvernightRecovery, AFileThePurgeCannotDeleteFailsTheStep)
     QFile old(backup + QStringLiteral("/20000101pre.zip"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();
-    TProgramOvernightSteps steps(QDateTime::currentDateTime());
+    TProgramOvernightSteps steps(clock.now());
     EXPECT_TRUE(steps.FilePurge({1, QStringLiteral("Demo Motors"), folder})) << "nothing stuck yet";
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();

@@ -2,6 +2,7 @@
 #include "admin/daily/uDataMaintenance.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST_F(DataMaintenanceTest, MissingTablesDoNothing)
     exec(QStringLiteral("DROP TABLE RegtPg"));
     exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(1, 'C', 'T')"));
     EXPECT_EQ(maintenance.UpdateRegT(stSingle, passDay), 0);
-    EXPECT_EQ(maintenance.PurgeRegTPurge(stSingle, 1, QDateTime::currentDateTime()), 0);
+    EXPECT_EQ(maintenance.PurgeRegTPurge(stSingle, 1, kyxtest::kSetMoment), 0);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("1"));
 }
 

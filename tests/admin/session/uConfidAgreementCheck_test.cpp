@@ -3,6 +3,7 @@
 #include "admin/session/uConfidAgreementCheck.h"
 
 #include "framework/cKyxMessage.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,12 @@ TEST(CheckConfidAgreement, ServiceAnswerExemptionsAndLocalStateDecideInThatOrder
         {"NOT FOUND", stTitleClerk, ctDealer, Local::Recent, TConfidAgreementOutcome::Reported},
         {std::nullopt, stRemoteTC, ctDealer, Local::Recent, TConfidAgreementOutcome::Reported},
     };
+    const kyxtest::FixedClock clock;
     for (const auto& c : cases) {
         kyxtest::ScratchDir dir;
-        TConfidAgreement local(dir.path());
+        TConfidAgreement local(dir.path(), clock.today());
         if (c.local != Local::Never)
-            local.RecordAcceptance(QDateTime::currentDateTime().addDays(c.local == Local::Recent ? -30 : -400));
+            local.RecordAcceptance(clock.now().addDays(c.local == Local::Recent ? -30 : -400));
         TConfidAgreementQuery asked, reported;
         QString reportedDate;
         int shown = 0;

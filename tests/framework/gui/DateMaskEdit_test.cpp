@@ -1,6 +1,7 @@
 #include "support/GuiTestSupport.h"
 #include "framework/gui/DateMaskEdit.h"
 #include "platform/ui/DialogService.h"
+#include "support/TestClock.h"
 
 #include <QVBoxLayout>
 
@@ -142,8 +143,9 @@ TEST_F(DateMaskEditTest, ArrowsMoveByADayOrAMonth)
 
 TEST_F(DateMaskEditTest, LetterCEntersToday)
 {
+    const kyxtest::FixedClock clock(QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59)));
     QTest::keyClick(edit, Qt::Key_C);
-    EXPECT_EQ(edit->AsDateTime(), QDate::currentDate());
+    EXPECT_EQ(edit->AsDateTime(), QDate(2030, 12, 31));
     edit->clear();
     edit->SetCurrentKeyEnabled(false);
     QTest::keyClick(edit, Qt::Key_C);

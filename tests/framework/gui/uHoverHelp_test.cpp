@@ -1,4 +1,5 @@
 #include "support/GuiTestSupport.h"
+#include "support/TestClock.h"
 #include "framework/gui/cXOQToolBtn.h"
 #include "framework/gui/uCustomKyxForm.h"
 #include "framework/gui/uHoverHelp.h"
@@ -82,6 +83,9 @@ protected:
         THoverHelp::SetHelpTextSource({});
     }
     QWidget* ButtonOf(QAction* a) { return bar->widgetForAction(a); }
+    // The balloon's timers: the rest before it shows, and how long it stays.
+    static QTimer& ShowTimer() { return *HoverHelp().findChild<QTimer*>(QStringLiteral("tmrHoverEnter")); }
+    static QTimer& HideTimer() { return *HoverHelp().findChild<QTimer*>(QStringLiteral("tmrHover")); }
     void Enter(QWidget* w)
     {
         QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
@@ -105,14 +109,29 @@ TEST_F(HoverFormTest, ABalloonShowsAfterASecondWithTheActionsTexts)
 {
     Enter(ButtonOf(save));
     EXPECT_FALSE(HoverHelp().isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([] { return HoverHelp().isVisible(); }, 2500));
+    EXPECT_EQ(ShowTimer().interval(), 1000);
+    ASSERT_TRUE(kyxtest::Tick(ShowTimer()));
+    EXPECT_TRUE(HoverHelp().isVisible());
     EXPECT_EQ(HoverHelp().parentWidget(), &form);
     EXPECT_EQ(HoverHelp().CaptionText(),
               QStringLiteral("Save (%1)").arg(QKeySequence("Ctrl+S").toString(QKeySequence::NativeText)));
     EXPECT_EQ(HoverHelp().HintText(), QStringLiteral("Saves it"));
     EXPECT_EQ(HoverHelp().HelpText(), QStringLiteral("help 42"));
+    EXPECT_FALSE(kyxtest::Tick(ShowTimer())); // shown once, not again every second
     Leave(ButtonOf(save));
     EXPECT_FALSE(HoverHelp().isVisible());
+}
+
+TEST_F(HoverFormTest, TheBalloonHidesFiveSecondsAfterTheMouseCameToRest)
+{
+    Enter(ButtonOf(save));
+    EXPECT_EQ(HideTimer().interval(), 5000);
+    ASSERT_TRUE(kyxtest::Tick(ShowTimer()));
+    ASSERT_TRUE(HoverHelp().isVisible());
+    ASSERT_TRUE(kyxtest::Tick(HideTimer()));
+    EXPECT_FALSE(HoverHelp().isVisible());
+    EXPECT_FALSE(ShowTimer().isActive());
+    EXPECT_FALSE(HideTimer().isActive());
 }
 
 TEST_F(HoverFormTest, TextsAreRebuiltOnlyForAnotherControl)
@@ -128,15 +147,16 @@ TEST_F(HoverFormTest, TextsAreRebuiltOnlyForAnotherControl)
 
 TEST_F(HoverFormTest, DisabledControlsAndTheSettingOffShowNothing)
 {
+    // Nothing is pending that could show the balloon later.
     save->setEnabled(false);
     Enter(ButtonOf(save));
-    QTest::qWait(1300);
+    EXPECT_FALSE(kyxtest::Tick(ShowTimer()));
     EXPECT_FALSE(HoverHelp().isVisible());
     save->setEnabled(true);
 
     enabled = false;
     Enter(ButtonOf(save));
-    QTest::qWait(1300);
+    EXPECT_FALSE(kyxtest::Tick(ShowTimer()));
     EXPECT_FALSE(HoverHelp().isVisible());
     // The platform's own hint stays on while the setting is off, and is replaced while it is on.
     QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), ButtonOf(save)->mapToGlobal(QPoint(2, 2)));

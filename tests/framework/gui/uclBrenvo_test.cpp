@@ -1,5 +1,6 @@
 // The remote-support launcher's parameters and how it is started.
 #include "framework/gui/uclBrenvo.h"
+#include "support/TestClock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,7 +43,7 @@ TEST(Brenvo, ParameterTextByRegion)
 
 TEST(Brenvo, StartsOnlyAConfiguredLauncherByAbsolutePath)
 {
-    const TBrenvoContext ctx{"PROD", "u", "C", QDateTime::currentDateTime()};
+    const TBrenvoContext ctx{"PROD", "u", "C", kyxtest::kSetMoment};
     TBrenvoConfig c = Config();
     c.key.clear(); // no key in the program: without one on the workstation there is no session
     EXPECT_EQ(StartBrenvo(c, ctx), TBrenvoStart::NotConfigured);

@@ -1,5 +1,6 @@
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxApplHelpers.h"
+#include "framework/LocalAddress.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -190,11 +191,41 @@ TEST(ValueHelpersTest, FileVersionHasFourNumbers)
         << FileVersion.toStdString();
 }
 
+// The choice among the interfaces, without needing any on the machine that runs the test.
+TEST(ValueHelpersTest, LocalIpIsTheFirstIpv4AddressOfAnInterfaceThatIsUpRunningAndNoLoopback)
+{
+    const auto iface = [](bool up, bool running, bool loopback, const QStringList& addresses) {
+        TLocalInterface i{up, running, loopback, {}};
+        for (const QString& a : addresses)
+            i.addresses << QHostAddress(a);
+        return i;
+    };
+    const QList<TLocalInterface> loopbackFirst{iface(true, true, true, {"127.0.0.1"}),
+                                               iface(true, true, false, {"fe80::1", "192.168.1.20", "10.0.0.5"})};
+    const struct {
+        const char* name;
+        QList<TLocalInterface> interfaces;
+        const char* expected;
+    } cases[] = {
+        {"no interface", {}, ""},
+        {"the loopback interface is passed over", loopbackFirst, "192.168.1.20"},
+        {"an interface that is down", {iface(false, true, false, {"10.1.1.1"}), iface(true, true, false, {"10.2.2.2"})},
+         "10.2.2.2"},
+        {"an interface that is up but not running", {iface(true, false, false, {"10.1.1.1"})}, ""},
+        {"IPv6 only", {iface(true, true, false, {"2001:db8::7", "fe80::2"})}, ""},
+        {"a loopback address on an ordinary interface", {iface(true, true, false, {"127.0.0.2", "172.16.0.9"})},
+         "172.16.0.9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseLocalIP(c.interfaces), QLatin1String(c.expected)) << c.name;
+}
+
+// The machine's own interfaces; a machine without a network (a build container) has nothing to look at.
 TEST(ValueHelpersTest, LocalIpIsAnIpv4AddressThatIsNotLoopback)
 {
     const QString ip = GetLocalIP();
     if (ip.isEmpty())
-        GTEST_SKIP() << "no network interface is up";
+        GTEST_SKIP() << "this machine has no interface that is up and running besides the loopback one";
     const QHostAddress address(ip);
     EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol);
     EXPECT_FALSE(address.isLoopback());

@@ -1,6 +1,7 @@
 #include "WorkstationFixture.h"
 #include "framework/cKyxMessage.h"
 #include "framework/cKyxSettings.h"
+#include "support/TestClock.h"
 
 #include <QTest>
 #include <QTimer>
@@ -82,7 +83,8 @@ public:
 
 TEST_F(AgreementTest, TheStateIsReadAgainForAnotherCompany)
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    const kyxtest::FixedClock clock;
+    const QString today = clock.today().toString(QStringLiteral("MM/dd/yyyy"));
     writeAgreement("[AGREEMENT]\r\nUCA=SUCCESS\r\nLastUCADate=" + today.toUtf8() + "\r\n", QStringLiteral("Company 1"));
     CompanySettings app;
     app.folder = company(QStringLiteral("Company 1"));

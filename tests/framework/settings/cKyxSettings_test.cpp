@@ -1,5 +1,6 @@
 #include "WorkstationFixture.h"
 #include "framework/cKyxSettings.h"
+#include "support/TestClock.h"
 
 #include <QDir>
 #include <functional>
@@ -275,8 +276,9 @@ TEST_F(SettingsTest, ImportByDefaultsToStockNumbers)
 
 TEST_F(SettingsTest, NextDailyProcessingTime)
 {
+    const kyxtest::FixedClock clock(QDateTime(QDate(2030, 12, 31), QTime(23, 30)));
     const QDateTime first = settings.GetDPT();
-    EXPECT_EQ(first.date(), QDate::currentDate().addDays(1));
+    EXPECT_EQ(first.date(), QDate(2031, 1, 1)); // tomorrow, across the year's end
     EXPECT_GE(first.time(), QTime(1, 0));
     EXPECT_LE(first.time(), QTime(3, 29));
     EXPECT_EQ(first.time().second(), 0);

@@ -2,6 +2,7 @@
 // statuses and Recover.txt, and that a failed or broken Transmit leaves the buttons usable and the session closed.
 #include "platform/ui/DialogService.h"
 #include "processing/gui/udlgRecover.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -140,6 +141,7 @@ TEST_F(RecoverDialogTest, FailedOrBrokenSessionLeavesTheToolBarUsable)
 
 TEST_F(RecoverDialogTest, ListDialogTypesAndButtons)
 {
+    const kyxtest::FixedClock clock(QDateTime(QDate(2028, 3, 1), QTime(0, 0, 1)));
     TdlgRecoverList three(false), four(true);
     EXPECT_EQ(three.rgType->buttons().size(), 3);
     EXPECT_EQ(four.rgType->buttons().size(), 4);
@@ -149,8 +151,8 @@ TEST_F(RecoverDialogTest, ListDialogTypesAndButtons)
         four.rgType->button(id)->setChecked(true);
         EXPECT_EQ(four.TypeCode(), QLatin1String(code));
     }
-    EXPECT_EQ(four.dtFrom->date(), QDate::currentDate().addDays(-1));
-    EXPECT_EQ(four.dtTo->date(), QDate::currentDate());
+    EXPECT_EQ(four.dtFrom->date(), QDate(2028, 2, 29)); // yesterday, in a leap year
+    EXPECT_EQ(four.dtTo->date(), QDate(2028, 3, 1));
     EXPECT_FALSE(four.btnRecover->isEnabled());
 }
 

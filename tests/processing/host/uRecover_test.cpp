@@ -3,6 +3,7 @@
 #include "ProcessHostFixture.h"
 #include "ScriptedHost.h"
 #include "processing/recovery/uRecover.h"
+#include "support/TestClock.h"
 
 #include <QLockFile>
 #include <gtest/gtest.h>
@@ -189,6 +190,7 @@ protected:
 TEST_F(RecoverListTest, HostsListIsReadPageByPage)
 {
     // Three complete deals on the host; the simulator answers two numbers a page.
+    const kyxtest::FixedClock clock; // before the host, which starts on the clock's day
     kyxtest::HostSimProcess paged({QStringLiteral("--page-size"), QStringLiteral("2")});
     ASSERT_NO_FATAL_FAILURE(UsePeer(paged.config()));
     for (const char* control : {"30000001", "30000002", "30000003"}) {
@@ -198,7 +200,7 @@ TEST_F(RecoverListTest, HostsListIsReadPageByPage)
         ASSERT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Accepted);
     }
     QStringList list{QStringLiteral("OLD")};
-    EXPECT_TRUE(SendRecoverList(QDate::currentDate().addDays(-1), QDate::currentDate(), QStringLiteral("A"), list, false));
+    EXPECT_TRUE(SendRecoverList(clock.today().addDays(-1), clock.today(), QStringLiteral("A"), list, false));
     EXPECT_EQ(list, (QStringList{QStringLiteral("30000001"), QStringLiteral("30000002"), QStringLiteral("30000003")}));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 

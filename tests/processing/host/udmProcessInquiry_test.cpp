@@ -3,6 +3,7 @@
 #include "ProcessHostFixture.h"
 #include "framework/cServices.h"
 #include "processing/inquiries/udmProcessInquiry.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ protected:
 
 TEST_F(InquiryTest, NewInquiryStartsIncompleteAndIsNumberedOnPost)
 {
+    const kyxtest::FixedClock clock;
     addInquiry(QStringLiteral("I0000001"), {}, QStringLiteral("20000001"));
     TDatasetFields f(*process->tblInq);
     EXPECT_EQ(f.text(QStringLiteral("TranType")), QStringLiteral("TINQ"));
@@ -99,7 +101,7 @@ TEST_F(InquiryTest, NewInquiryStartsIncompleteAndIsNumberedOnPost)
     EXPECT_EQ(f.text(QStringLiteral("BatchSeq")), QStringLiteral("I"));
     EXPECT_EQ(f.text(QStringLiteral("XOQRef")), QStringLiteral("Incomplete"));
     EXPECT_EQ(f.text(QStringLiteral("Requestor")), QStringLiteral("20000001"));
-    EXPECT_EQ(f.text(QStringLiteral("Lien4Date")), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(f.text(QStringLiteral("Lien4Date")), QStringLiteral("2031-06-17"));
     EXPECT_GT(f.text(QStringLiteral("Id")).toInt(), 0);
 }
 

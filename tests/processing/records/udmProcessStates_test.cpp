@@ -3,6 +3,8 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
 #include "framework/cAppFolders.h"
+#include "processing/records/udmProcess.h"
+#include "support/TestClock.h"
 #include "platform/text/SafeFile.h"
 #include "processing/records/udmProcess.h"
 
@@ -63,7 +65,8 @@ TEST(StateLetters, GetCharTakesTheFirstCharacterOfAStatusThatIsNotBlank)
 
 TEST_F(StatesTest, EachQuestionAnswersByItsRule)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const kyxtest::FixedClock clock;
+    const QString today = clock.today().toString(Qt::ISODate);
     const struct {
         const char* name;
         Predicate test;
@@ -106,6 +109,10 @@ TEST_F(StatesTest, EachQuestionAnswersByItsRule)
          {QStringLiteral("TransactionStatus=T"), QStringLiteral("NotaryDate=") + today}, false},
         {"complete other day", &TdmProcess::IsCompleteOtherday,
          {QStringLiteral("TransactionStatus=T"), QStringLiteral("NotaryDate=2001-02-03")}, true},
+        {"complete yesterday", &TdmProcess::IsCompleteOtherday,
+         {QStringLiteral("TransactionStatus=T"),
+          QStringLiteral("NotaryDate=") + clock.today().addDays(-1).toString(Qt::ISODate)},
+         true},
         {"backout E", &TdmProcess::IsBackout, {QStringLiteral("TransactionStatus=E")}, true},
         {"backout T", &TdmProcess::IsBackout, {QStringLiteral("TransactionStatus=T")}, true},
         {"no backout O", &TdmProcess::IsBackout, {QStringLiteral("TransactionStatus=O")}, false},

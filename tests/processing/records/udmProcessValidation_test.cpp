@@ -3,6 +3,8 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "RecordTables.h"
 #include "platform/db/Query.h"
+#include "processing/records/udmProcess.h"
+#include "support/TestClock.h"
 #include "processing/records/ProcessModule.h"
 #include "processing/records/udmProcess.h"
 
@@ -186,6 +188,7 @@ TEST_F(ValidationGlueTest, NewRegistrationStartsFromItsDefaults)
     db::Query insert(&session, Session::dbCompany, QStringLiteral("INSERT INTO DEFAULTS VALUES (1, 'T', 'FORD', 'Y')"));
     insert.ExecSQL();
     process->CurrentDefaultName = QStringLiteral("T");
+    const kyxtest::FixedClock clock;
     int dealInfo = 0;
     process->GetDealInfo = [&](db::Dataset&) { ++dealInfo; };
     const struct {
@@ -204,7 +207,7 @@ TEST_F(ValidationGlueTest, NewRegistrationStartsFromItsDefaults)
         auto f = [&](const char* name) { return t.FieldByName(QString::fromLatin1(name))->AsString(); };
         EXPECT_EQ(f("VehMake"), QLatin1String(c.make)) << c.dealType;
         EXPECT_EQ(f("LienCheck"), QLatin1String(c.lienCheck)) << c.dealType;
-        EXPECT_EQ(t.FieldByName(QStringLiteral("NotaryDate"))->AsDateTime().date() == QDate::currentDate(),
+        EXPECT_EQ(t.FieldByName(QStringLiteral("NotaryDate"))->AsDateTime().date() == clock.today(),
                   c.notaryToday)
             << c.dealType;
         EXPECT_EQ(f("Control"), QStringLiteral("12345678"));

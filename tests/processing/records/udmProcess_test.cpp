@@ -4,6 +4,8 @@
 #include "Lib/validation/CDVScheme.h"
 #include "RecordTables.h"
 #include "framework/cKyxTypes.h"
+#include "processing/records/udmProcess.h"
+#include "support/TestClock.h"
 #include "processing/records/ProcessModule.h"
 #include "processing/records/udmProcess.h"
 
@@ -124,7 +126,8 @@ TEST_F(RecordsTest, NoOwnerFieldIsStoredInClearWithoutAnEncryptor)
 
 TEST_F(RecordsTest, PurchaseAndTankDates)
 {
-    const QDate today = QDate::currentDate();
+    const kyxtest::FixedClock clock(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 59)));
+    const QDate today(2031, 12, 31); // the tank date runs into the next year
     const QDate old(2024, 2, 20);
     struct Case {
         const char* dealType;

@@ -3,7 +3,9 @@
 
 #include "WebFakes.h"
 
-#include <QTest>
+#include "support/TestClock.h"
+
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -118,21 +120,76 @@ TEST(uXoqCacheValues, IsEmptyLooksOnlyAtTheListedValues)
     EXPECT_FALSE(cache.IsEmpty({tcvUserId, tcvCMF}));
 }
 
+// A time-out ticked by hand: it records how it was started.
+class HandTimer final : public ITokenTimer
+{
+public:
+    void Start(int milliseconds, std::function<void()> timedOut) override
+    {
+        starts << milliseconds;
+        m_timedOut = std::move(timedOut);
+        active = true;
+    }
+    void Stop() override { active = false; }
+    bool IsActive() const override { return active; }
+    // The time is up.
+    void Tick()
+    {
+        ASSERT_TRUE(active);
+        active = false;
+        m_timedOut();
+    }
+
+    QList<int> starts;
+    bool active = false;
+
+private:
+    std::function<void()> m_timedOut;
+};
+
 TEST(uXoqCacheValues, TokenExpiresAFullTimeOutAfterItWasFirstSet)
 {
     wstest::FakeCredentials library;
-    TCacheValues cache(&library);
+    auto owned = std::make_unique<HandTimer>();
+    HandTimer& timer = *owned;
+    TCacheValues cache(&library, std::move(owned));
     cache.SetTimeOutValue(1);
     EXPECT_FALSE(cache.TimerActive()); // no token, no timer
     cache.SetVantrelToken(QStringLiteral("T1"));
     EXPECT_TRUE(cache.TimerActive());
-    QTest::qWait(500);
+    EXPECT_EQ(timer.starts, QList<int>{1000});
     cache.SetVantrelToken(QStringLiteral("T2")); // does not move the moment
-    QTest::qWait(700);
+    EXPECT_EQ(timer.starts, QList<int>{1000});
+    timer.Tick();
     EXPECT_TRUE(cache.VantrelToken().isEmpty());
+    EXPECT_FALSE(cache.TimerActive());
+    // A new token after the time-out runs a full time-out again; a longer time-out counts from the new token.
+    cache.SetTimeOutValue(30);
+    cache.SetVantrelToken(QStringLiteral("T3"));
+    EXPECT_EQ(timer.starts, (QList<int>{1000, 30000}));
+    // An identity change empties the token, which stops the timer.
+    cache.SetCMF(QStringLiteral("CMF09"));
     EXPECT_FALSE(cache.TimerActive());
     // Time-out 0: a token stays.
     cache.SetTimeOutValue(0);
-    cache.SetVantrelToken(QStringLiteral("T3"));
+    cache.SetVantrelToken(QStringLiteral("T4"));
     EXPECT_FALSE(cache.TimerActive());
+    EXPECT_EQ(timer.starts.size(), 2);
+}
+
+// The program's own time-out runs on the event loop for the time-out's seconds and empties the token when it is up.
+TEST(uXoqCacheValues, TheEventLoopTimeOutEmptiesTheToken)
+{
+    wstest::FakeCredentials library;
+    TCacheValues cache(&library);
+    cache.SetTimeOutValue(2);
+    cache.SetVantrelToken(QStringLiteral("T1"));
+    auto* timeOut = cache.findChild<QTimer*>();
+    ASSERT_NE(timeOut, nullptr);
+    EXPECT_TRUE(timeOut->isActive());
+    EXPECT_EQ(timeOut->interval(), 2000);
+    ASSERT_TRUE(kyxtest::Tick(*timeOut));
+    EXPECT_TRUE(cache.VantrelToken().isEmpty());
+    EXPECT_FALSE(cache.TimerActive());
+    EXPECT_FALSE(kyxtest::Tick(*timeOut)); // single shot: no second tick
 }

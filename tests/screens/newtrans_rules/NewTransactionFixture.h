@@ -14,6 +14,8 @@
 #include "processing/records/udmProcess.h"
 #include "support/CompanyFixture.h"
 #include "support/FakeCompanyHost.h"
+#include "support/TestClock.h"
+#include "processing/records/ProcessModule.h"
 
 #include <QDate>
 #include <QDir>
@@ -28,7 +30,7 @@ namespace kyxtest
 struct ShippedRules {
     explicit ShippedRules(kyx::db::Session& session) : runner(&session)
     {
-        CDVErrorLog::Instance().Reset(logDir.path(), QDate::currentDate());
+        CDVErrorLog::Instance().Reset(logDir.path(), kyxtest::kSetMoment.date());
         if (!session.IsOpen(kyx::db::Session::dbTbls)) {
             session.OpenDatabase(kyx::db::Session::dbTbls, tbls.path());
             createTables(session, kyx::db::Session::dbTbls,

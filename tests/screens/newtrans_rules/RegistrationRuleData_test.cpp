@@ -7,6 +7,8 @@
 #include "Lib/validation/CDVErrorLog.h"
 #include "Lib/validation/CDVScheme.h"
 #include "Lib/validation/CDVSessionQueryRunner.h"
+#include "support/TestClock.h"
+#include "processing/lookups/LookupTables.h"
 #include "platform/db/Transaction.h"
 #include "processing/lookups/LookupTables.h"
 #include "processing/records/udmProcess.h"
@@ -34,7 +36,7 @@ class RegistrationRuleDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CDVErrorLog::Instance().Reset(logDir.path(), QDate::currentDate());
+        CDVErrorLog::Instance().Reset(logDir.path(), kyxtest::kSetMoment.date());
         QDir().mkpath(dir.file(QStringLiteral("TBLS")));
         QDir().mkpath(dir.file(QStringLiteral("COMPANY")));
         session.OpenDatabase(Session::dbTbls, dir.file(QStringLiteral("TBLS")));
@@ -57,7 +59,7 @@ protected:
         scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
         encryptor.SetKey(QByteArray(32, '\x5a'));
     }
-    void TearDown() override { CDVErrorLog::Instance().Reset(logDir.path(), QDate::currentDate()); }
+    void TearDown() override { CDVErrorLog::Instance().Reset(logDir.path(), kyxtest::kSetMoment.date()); }
 
     void seed(const QString& csv, const QString& table)
     {
