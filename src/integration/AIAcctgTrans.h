@@ -156,7 +156,6 @@ public:
     const TAIRunContext& Context() const { return m_ctx; }
     void SetView(IAcctRunView* view) { m_ctx.View = view; }
     TdmdAI& Data() const { return *m_ctx.Data; }
-    QDateTime Now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
 
 private:
     struct StatusRow; // the values of the row to write
