@@ -156,6 +156,7 @@ public:
     const TAIRunContext& Context() const { return m_ctx; }
     void SetView(IAcctRunView* view) { m_ctx.View = view; }
     TdmdAI& Data() const { return *m_ctx.Data; }
+    QDateTime Now() const { return m_ctx.Now ? m_ctx.Now() : kyx::Now(); }
 
 private:
     struct StatusRow; // the values of the row to write
@@ -164,7 +165,6 @@ private:
     void FailRun(const QString& date, const QString& message, int result);
     bool AlreadyPosted(const QString& date, QString* status) const;
     QString CompanyCode() const;
-    QDateTime Now() const { return m_ctx.Now ? m_ctx.Now() : kyx::Now(); }
 
     TAIRunContext m_ctx;
     TDmsConversationPending m_pending;

@@ -13,6 +13,7 @@
 #include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "reports/gui/XOQ_prev.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -498,6 +499,9 @@ private:
         script(QStringLiteral("lpoptions"), "echo 'InputSlot/Media Source: *Auto'\n");
     }
 
+    // The journeys' deals carry fixed dates (purchase, insurance terms): the workstation and its host live on a
+    // business day those dates fit, whatever the machine's date. It is set before the host starts, so both agree.
+    kyxtest::FixedClock m_clock{QDateTime(QDate(2026, 12, 14), QTime(10, 15))};
     kyxtest::ScratchDir m_scratch;
     kyxtest::HostSimProcess m_host;
     ModalAnswerer m_modals;
