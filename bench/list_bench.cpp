@@ -1,4 +1,4 @@
-// links: Maintenance platform_db
+// links: screens_lists_rules platform_db
 // The registration list over 100,000 deals: open the list, quick-filter it by owner name, sort it by a column
 // title. Each measures what the clerk waits for: the statement run and the first screen of rows (40) read.
 #include "platform/db/Field.h"

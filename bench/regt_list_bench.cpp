@@ -1,4 +1,4 @@
-// links: screens processing Maintenance Lib platform_db Qt6::Widgets
+// links: screens processing screens_lists_rules Lib platform_db Qt6::Widgets
 // The registration list screen over 100,000 deals in the registration table of the shipped dictionary: opening
 // the screen (its query, its layout and the first rows of its grid), a quick filter by owner name typed into
 // the search, a sort by a column title, and the same search over a sorted list. Each measures what the clerk

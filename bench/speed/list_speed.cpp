@@ -1,4 +1,4 @@
-// links: screens processing Maintenance Lib platform_db Qt6::Widgets
+// links: screens processing screens_lists_rules Lib platform_db Qt6::Widgets
 // The registration list over 10,000 to 1,000,000 deals in the shipped dictionary's registration table, every
 // column filled to its width: opening the screen, a quick filter by owner name as the clerk types it, and a sort
 // by a column title, each until the grid shows its rows. Beside each, the plain SQLite statement that gives the
