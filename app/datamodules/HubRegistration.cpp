@@ -15,7 +15,9 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/gui/udlgRecover.h"
 #include "processing/records/udmProcess.h"
+#include "screens/entry/ufrmInquEntry.h"
 #include "screens/entry/ufrmRegtEntry.h"
+#include "screens/lists/ufrmInquList.h"
 #include "screens/lists/ufrmRegtList.h"
 #include "screens/newtrans/ufrmNewTransaction.h"
 #include "screens/udmdHub.h"
@@ -94,8 +96,8 @@ void LaunchPLOJ()
     command.Run();
 }
 
-// The registration list imports through the deal-import module; roads that are not built say so plainly.
-void SetRegtListImport(TfrmRegtList& list)
+// The list screens import through the deal-import module; roads that are not built say so plainly.
+void SetListImport(TCustomListForm& list)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr || dmdImport == nullptr || dmProcess == nullptr)
@@ -161,7 +163,21 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (dmProcess == nullptr)
             return nullptr;
         auto* list = new TfrmRegtList(*dmProcess);
-        SetRegtListImport(*list);
+        SetListImport(*list);
+        return list;
+    });
+    hub->SetScreen(QStringLiteral("actShowInqEntry"), []() -> QWidget* {
+        return dmProcess != nullptr ? new TfrmInquEntry(dmProcess) : nullptr;
+    });
+    hub->SetEntryLoader(QStringLiteral("actShowInqEntry"), [](QWidget* form, const QStringList& ctrlList) {
+        if (auto* entry = dynamic_cast<TfrmInquEntry*>(form))
+            entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
+    });
+    hub->SetScreen(QStringLiteral("actShowInqList"), []() -> QWidget* {
+        if (dmProcess == nullptr)
+            return nullptr;
+        auto* list = new TfrmInquList(*dmProcess);
+        SetListImport(*list);
         return list;
     });
     // The recovery dialogs run only when no other window holds the registration table.

@@ -1,0 +1,360 @@
+#include "screens/entry/ufrmInquEntry.h"
+
+#include "Lib/gui/uCDVDBCtrls.h"
+#include "Lib/validation/CDVEngine.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+#include "processing/inquiries/udmProcessInquiry.h"
+#include "processing/records/udmProcess.h"
+#include "screens/entry/udlgControlNumber.h"
+#include "screens/rules/RegtEntryRules.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmInquEntry* frmInquEntry = nullptr;
+
+namespace
+{
+enum class K { Edit, List, Editable, Check };
+
+struct TInqControl {
+    const char* Group;
+    K Kind;
+    const char* Name;
+    const char* Column;
+    const char* Caption;
+    int MaxLength = 0;
+};
+
+// The page in tab order: the requestor block, then the inquiry block.
+const TInqControl kControls[] = {
+    {"Requestor Information", K::Check, "chkPrintableTrans", "ReasonCode", "Print Inquiry (Fee Will Be Incurred)"},
+    {"Requestor Information", K::Edit, "edtReqName", "Request", "Name: ", 29},
+    {"Requestor Information", K::Edit, "edtAddr1", "InsName", "Street:", 23},
+    {"Requestor Information", K::Edit, "edtAddr2", "InsPolicy", "", 23},
+    {"Requestor Information", K::Edit, "edtZip", "Lien4Status", "Zip:", 9},
+    {"Requestor Information", K::Editable, "cbCity", "InsStatus", "City:"},
+    {"Requestor Information", K::List, "cbState", "LienAdditional", "State:"},
+    {"Requestor Information", K::List, "cbInqReason", "PlateReq", "Inquiry Reason:"},
+    {"Inquiry Type", K::Edit, "edtTitle", "TitleReq", "Title:", 8},
+    {"Inquiry Type", K::Edit, "edtVIN", "VINReq", "VIN:", 21},
+    {"Inquiry Type", K::Edit, "edtPlate", "LicenseReq", "Plate:", 9},
+    {"Inquiry Type", K::Edit, "edtOwnerName", "OwnLine1", "Owner Name: "},
+    {"Inquiry Type", K::Edit, "edtOwnerCity", "Ownership", "Owner City: ", 14},
+    {"Inquiry Type", K::List, "cbOwnerType", "OwnType1", "Owner Type: "},
+    {"Inquiry Type", K::Edit, "edtName", "MakeReq", "Enter Title Check Digits:", 2},
+    {"Inquiry Type", K::List, "cbTransfer", "TransferOption", "Transfer to Registration:"},
+    {"Inquiry Type", K::Edit, "edtRegiControl", "Requestor", "Registration Control Number:"},
+    {"Inquiry Type", K::Edit, "edtWID", "NameReq", "Suspended          WID:"},
+};
+
+QWidget* MakeControl(const TInqControl& c, QWidget* parent, kyx::db::DataSource* source)
+{
+    const auto bind = [&](auto* w) {
+        w->SetDataSource(source);
+        w->SetDataField(QString::fromLatin1(c.Column));
+        return w;
+    };
+    switch (c.Kind) {
+    case K::Edit: {
+        auto* e = bind(new TCDVDBEdit(parent));
+        if (c.MaxLength > 0)
+            e->setMaxLength(c.MaxLength);
+        return e;
+    }
+    case K::Check: {
+        auto* b = bind(new TCDVDBCheckBox(parent));
+        b->setText(QString::fromLatin1(c.Caption));
+        return b;
+    }
+    case K::List:
+    case K::Editable: {
+        auto* b = bind(new TCDVDBComboBox(parent));
+        if (c.Kind == K::Editable)
+            b->SetComboType(cbtEditable);
+        return b;
+    }
+    }
+    return nullptr;
+}
+
+TCompany* CurrentCompany()
+{
+    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
+                                                                                 : nullptr;
+}
+
+// Keeps "#" out of an edit.
+class TNoHash : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Q_UNUSED(watched)
+        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral("#");
+    }
+};
+} // namespace
+
+TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
+    : TCustomEntryForm(parent), m_process(process != nullptr ? process : dmProcess)
+{
+    setObjectName(QStringLiteral("frmInquEntry"));
+    setWindowTitle(QStringLiteral("Inquiry Data Entry"));
+    ControlFldName = QStringLiteral("Reference");
+    ControlFldDescName = QStringLiteral("XOQRef");
+    ProfileName = QStringLiteral("INIT frmInquEntry");
+    AskControlNumber = [this](QString& number) {
+        TInqControlNumberDialog dialog;
+        dialog.DialogForm()->setParent(this, dialog.DialogForm()->windowFlags());
+        const bool ok = dialog.Execute() == mrOk;
+        number = dialog.ControlNumber;
+        return ok;
+    };
+    RequestorCompany = [] {
+        const TCompany* c = CurrentCompany();
+        return c == nullptr ? TRequestorCompany{}
+                            : TRequestorCompany{c->Name(), c->Address1(), c->Address2(), c->Zip(), c->City()};
+    };
+    AutoRegistrationNumbers = [] { return CurrentCompany() != nullptr && CurrentCompany()->UseAutoControl(); };
+    NextRegistrationNumber = [] { return CurrentCompany() != nullptr ? CurrentCompany()->ControlNumber() : QString(); };
+    LogError = [](const QString& text) {
+        if (CustomKYXApplication != nullptr)
+            CustomKYXApplication->LogError(text, QStringLiteral("frmInquEntry"));
+    };
+    BuildPage();
+    InitializeDataSet(&m_process->ddvInq, m_process->tblInq.get());
+    frmInquEntry = this;
+}
+
+TfrmInquEntry::~TfrmInquEntry()
+{
+    if (frmInquEntry == this)
+        frmInquEntry = nullptr;
+}
+
+void TfrmInquEntry::BuildPage()
+{
+    m_pages = new QTabWidget(pnlEntry);
+    m_pages->setObjectName(QStringLiteral("pgcInquiry"));
+    m_pages->setTabPosition(QTabWidget::South);
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("tbsInquiry"));
+    page->setProperty("tag", 1);
+    m_pages->addTab(page, QStringLiteral("&Inquiry"));
+    EntryLayout()->addWidget(m_pages, 1);
+    EntryLayout()->addWidget(pnlNext);
+    auto* columns = new QHBoxLayout(page);
+    QHash<QString, QGridLayout*> grids;
+    for (const TInqControl& c : kControls) {
+        const QString group = QString::fromLatin1(c.Group);
+        if (!grids.contains(group)) {
+            auto* box = new QGroupBox(group, page);
+            box->setObjectName(group.startsWith(u'R') ? QStringLiteral("grpRequestor") : QStringLiteral("grpInquiryType"));
+            grids.insert(group, new QGridLayout(box));
+            grids.value(group)->setColumnStretch(1, 1);
+            columns->addWidget(box, 1, Qt::AlignTop);
+        }
+        QGridLayout* grid = grids.value(group);
+        const int row = grid->rowCount();
+        QWidget* control = MakeControl(c, grid->parentWidget(), EditSource());
+        control->setObjectName(QString::fromLatin1(c.Name));
+        if (c.Kind != K::Check) {
+            auto* label = new TCDVLabel(QString::fromLatin1(c.Caption), grid->parentWidget());
+            label->setObjectName(QStringLiteral("lbl") + control->objectName());
+            label->setBuddy(control);
+            grid->addWidget(label, row, 0);
+        }
+        grid->addWidget(control, row, c.Kind == K::Check ? 0 : 1, 1, c.Kind == K::Check ? 2 : 1);
+        m_controls.insert(control->objectName(), control);
+        m_order << control;
+    }
+    Control(QStringLiteral("edtRegiControl"))->setToolTip(QStringLiteral("Enter control number"));
+    Control(QStringLiteral("edtWID"))->setEnabled(false);
+    // The check digits take the product's extra characters, never "#".
+    QWidget* digits = Control(QStringLiteral("edtName"));
+    KyxCore().SetSpecialChars(digits, CustomKYXApplication != nullptr ? CustomKYXApplication->InsKeys()
+                                                                       : QStringLiteral("-"));
+    digits->installEventFilter(new TNoHash(digits));
+    QWidget* previous = pnlPrior;
+    for (QWidget* w : m_order) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    QWidget::setTabOrder(previous, pnlNext);
+
+    auto* transfer = static_cast<TCDVDBComboBox*>(Control(QStringLiteral("cbTransfer")));
+    connect(transfer, &QComboBox::activated, this, [this] { TransferChanged(); });
+    auto* printable = static_cast<TCDVDBCheckBox*>(Control(QStringLiteral("chkPrintableTrans")));
+    connect(printable, &QCheckBox::clicked, this, [this] { PrintableClicked(true); });
+}
+
+QWidget* TfrmInquEntry::EdgeControl(bool first) const
+{
+    QWidget* found = nullptr;
+    for (QWidget* w : m_order) {
+        if (!w->isVisibleTo(m_pages) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (first)
+            return w;
+        found = w;
+    }
+    return found;
+}
+
+QString TfrmInquEntry::ColumnText(const char* column) const
+{
+    const kyx::db::Field* f = DataSet() != nullptr ? DataSet()->FindField(QString::fromLatin1(column)) : nullptr;
+    return f != nullptr ? f->AsString() : QString();
+}
+
+void TfrmInquEntry::AddControls(const QStringList* list)
+{
+    TCustomEntryForm::AddControls(list);
+    kyx::db::Dataset* d = DataSet();
+    if (list != nullptr && d != nullptr && d->Active() && !d->IsEmpty() && MaintDDV() != nullptr) {
+        if (d->State() != kyx::db::dsEdit && d->State() != kyx::db::dsInsert)
+            d->Edit();
+        MaintDDV()->RecordValidations(true);
+    }
+}
+
+void TfrmInquEntry::MaintNewExecute()
+{
+    TCustomEntryForm::MaintNewExecute();
+    if (FormClosed)
+        return;
+    ShowFirstTabSheet(m_pages);
+    if (QWidget* plate = Control(QStringLiteral("edtPlate")); plate != nullptr && isVisible())
+        plate->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmInquEntry::AddNewRecord(bool& ok)
+{
+    QString number;
+    ok = AskControlNumber && AskControlNumber(number);
+    if (ok) {
+        try {
+            m_process->InitInqRecord(*DataSet(), number, QString());
+        } catch (const std::exception& e) {
+            MessageDlg(QStringLiteral("Error captured: ") + QString::fromUtf8(e.what()), mtError, mbOK);
+            ok = false;
+        }
+    }
+    TCustomEntryForm::AddNewRecord(ok);
+}
+
+void TfrmInquEntry::TransferChanged()
+{
+    kyx::db::Dataset* d = DataSet();
+    if (d == nullptr || !d->Active())
+        return;
+    if (d->State() != kyx::db::dsEdit && d->State() != kyx::db::dsInsert)
+        d->Edit();
+    TTransferContext context;
+    auto* transfer = static_cast<TCDVDBComboBox*>(Control(QStringLiteral("cbTransfer")));
+    // The option just chosen in the list (the list writes it into the row only when the clerk leaves it).
+    context.option = transfer->ChosenCode().isEmpty() ? ColumnText("TransferOption") : transfer->ChosenCode();
+    context.requestor = ColumnText("Requestor");
+    context.reference = ColumnText("Reference");
+    context.automatic = AutoRegistrationNumbers && AutoRegistrationNumbers();
+    context.nextControl = NextRegistrationNumber;
+    context.controlUsed = [this](const QString& control) { return m_process->ControlExists(control); };
+    const QString value = TransferRequestor(context);
+    kyx::db::Field* requestor = d->FieldByName(QStringLiteral("Requestor"));
+    if (requestor->AsString() != value)
+        requestor->SetAsString(value);
+}
+
+void TfrmInquEntry::PrintableClicked(bool byClerk)
+{
+    kyx::db::Dataset* d = DataSet();
+    if (d == nullptr || (d->State() != kyx::db::dsEdit && d->State() != kyx::db::dsInsert))
+        return;
+    auto* box = static_cast<TCDVDBCheckBox*>(Control(QStringLiteral("chkPrintableTrans")));
+    const bool checked = box->isChecked();
+    kyx::db::Field* reason = d->FieldByName(QStringLiteral("ReasonCode"));
+    const QString flag = checked ? QStringLiteral("Y") : QStringLiteral("N");
+    if (byClerk && reason->AsString() != flag)
+        reason->SetAsString(flag);
+    if (!checked)
+        return;
+    const TRequestorCompany company = RequestorCompany ? RequestorCompany() : TRequestorCompany{};
+    for (const auto& [column, value] : PrintableRequestor(company)) {
+        // The ZIP goes through its field rules first, which fill city and state from it.
+        if (column == QLatin1String("Lien4Status") && MaintDDV() != nullptr)
+            MaintDDV()->ValidateUIField(column, value, true);
+        d->FieldByName(column)->SetAsString(value);
+    }
+}
+
+bool TfrmInquEntry::IsReadyToSend()
+{
+    kyx::db::Dataset* d = DataSet();
+    return TCustomEntryForm::IsReadyToSend() && d != nullptr && d->Active() && m_process->IsInqReadyToTransmit(*d);
+}
+
+bool TfrmInquEntry::IsTransmittable()
+{
+    const bool ready = TCustomEntryForm::IsTransmittable();
+    QMdiSubWindow* sub = SubWindow();
+    if (sub == nullptr || (sub->mdiArea() != nullptr && sub->mdiArea()->activeSubWindow() == sub))
+        pnlControlStatus->setText(ReadyText(EditList().CheckedCount()));
+    return ready;
+}
+
+void TfrmInquEntry::TransmitRecords(QStringList& list)
+{
+    TCustomEntryForm::TransmitRecords(list);
+    DoTransmit(list);
+}
+
+bool TfrmInquEntry::InquiryIsCurrent(const QString& reference)
+{
+    return m_process->InqTable() != nullptr &&
+           m_process->tblInq->GetSession()
+                   .SelectValue(QStringLiteral("select count(*) from Inquiry where Reference = ?1"), {reference},
+                                kyx::db::Session::dbCompany)
+                   .toLongLong() > 0;
+}
+
+void TfrmInquEntry::DoTransmit(QStringList& list)
+{
+    try {
+        processInq(*m_process, list, false);
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("The inquiries could not be sent: ") + QString::fromUtf8(e.what());
+        if (LogError)
+            LogError(text);
+        MessageDlg(text, mtError, mbOK);
+    }
+    // Only what the host accepted (and the send archived) leaves the edit list.
+    list = LeavingAfterTransmit(list, [this](const QString& r) { return InquiryIsCurrent(r); });
+}
+
+void TfrmInquEntry::closeEvent(QCloseEvent* event)
+{
+    const QString control = GetCurrentControl();
+    TCustomEntryForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_process->qryListRefresh(m_process->qryInqList.get(), control, false);
+    if (frmInquEntry == this)
+        frmInquEntry = nullptr;
+}

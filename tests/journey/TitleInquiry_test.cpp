@@ -1,0 +1,89 @@
+// A title inquiry keyed from the inquiry list, numbered in the control-number dialog (typed in lower case), sent
+// to the host and found again in the list's archive.
+#include "JourneyDeal.h"
+
+#include <QTableView>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+const QString kReference = QStringLiteral("I0000042");
+const QString kVin = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
+
+QVariantMap Inquiry(Workstation& ws, const QString& table)
+{
+    const QString db = ws.DatabaseWith(table);
+    if (db.isEmpty())
+        return {};
+    const auto rows = Rows(db, QStringLiteral("SELECT * FROM %1 WHERE Reference = ?").arg(table), {kReference});
+    return rows.isEmpty() ? QVariantMap{} : rows.first();
+}
+
+TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
+{
+    Workstation ws;
+    QVariantMap saved, archived;
+    QString status;
+    bool foundInArchive = false;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        for (int page = 0; page < main.NavPane()->count(); ++page)
+            for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
+                if (Plain(b->text()) == QLatin1String("Inquiry List")) {
+                    main.NavPane()->setCurrentIndex(page);
+                    QTest::qWait(30);
+                    Click(b);
+                }
+        QWidget* list = WaitFind(QStringLiteral("frmInquList"), 10000);
+        ASSERT_NE(list, nullptr) << "the inquiry list did not open";
+        ws.Modals().Expect(QStringLiteral("dlgControlNumber"), {}, [](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNo")), kReference.toLower(), false);
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
+        });
+        Focus(list);
+        Key(list, Qt::Key_N, Qt::AltModifier);
+        QWidget* entry = WaitFind(QStringLiteral("frmInquEntry"), 10000);
+        ASSERT_NE(entry, nullptr) << "the inquiry screen did not open";
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVin);
+        auto* save = entry->findChild<QAction*>(QStringLiteral("MaintSave"));
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        saved = Inquiry(ws, QStringLiteral("Inquiry"));
+        auto* form = dynamic_cast<TCustomEntryForm*>(entry);
+        ASSERT_NE(form, nullptr);
+        QListWidget* controls = form->clbControls();
+        ASSERT_NE(controls, nullptr);
+        ASSERT_EQ(controls->count(), 1);
+        controls->item(0)->setCheckState(Qt::Checked);
+        status = form->pnlControlStatus->text();
+        entry->findChild<QAction*>(QStringLiteral("MaintTransmit"))->trigger();
+        WaitFor([&] { return !Inquiry(ws, QStringLiteral("InquiryArch")).isEmpty(); }, 20000);
+        archived = Inquiry(ws, QStringLiteral("InquiryArch"));
+        QTest::qWait(300);
+        // The answered inquiry is in the list's archive.
+        for (QRadioButton* view : list->findChildren<QRadioButton*>())
+            if (view->text() == QLatin1String("Archive"))
+                Click(view);
+        auto* grid = list->findChild<QTableView*>(QStringLiteral("gridPickList"));
+        ASSERT_NE(grid, nullptr);
+        WaitFor([&] {
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->model()->index(r, c).data().toString() == kReference)
+                        foundInArchive = true;
+            return foundInArchive;
+        }, 5000);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(saved.value(QStringLiteral("VINReq")).toString(), kVin);
+    EXPECT_EQ(saved.value(QStringLiteral("TranType")).toString(), QStringLiteral("TINQ"));
+    EXPECT_EQ(status, QStringLiteral("1 record(s) are ready"));
+    EXPECT_FALSE(archived.isEmpty()) << "the host's answer is archived";
+    EXPECT_TRUE(Inquiry(ws, QStringLiteral("Inquiry")).isEmpty());
+    EXPECT_TRUE(foundInArchive) << "the list's archive view shows the answered inquiry";
+}
+
+} // namespace

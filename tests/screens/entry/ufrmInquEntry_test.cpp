@@ -1,0 +1,222 @@
+// The inquiry screen over scratch company tables and the simulated host: a new inquiry numbered through the
+// control-number dialog, the transfer and printable rules, the ready count, and inquiries sent to the host,
+// where only the accepted ones leave the edit list and a host that is down is told once.
+#include "Lib/gui/uCDVDBCtrls.h"
+#include "Lib/validation/CDVScheme.h"
+#include "platform/ui/DialogService.h"
+#include "processing/host/ProcessHostFixture.h"
+#include "screens/entry/ufrmInquEntry.h"
+#include "support/CountingReports.h"
+#include "support/TestSupport.h"
+#include "framework/cServices.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace
+{
+const QString kVin = QStringLiteral("1HGCM82633A004352");
+
+class InquEntryTest : public kyxtest::ProcessHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessHostTest::SetUp();
+        host->CloseCommSession(); // the screen's transmission opens its own session
+        kyxtest::createCompanyTables(session, {{QStringLiteral("Defaults"), QStringLiteral("Defaults.db")}});
+        scheme.SetProfileName(profiles.write("CDV_Profile.txt", "[INIT frmInquEntry]\nactOptional=*\n[END]\n"));
+        process->ddvInq.SetCDVScheme(&scheme);
+        process->tblInq->Open();
+        TDialogService::Instance().SetUnansweredHandler([this](const QString& d) { shown << d; });
+        setReportService(&reports);
+    }
+    void TearDown() override
+    {
+        delete form;
+        releaseReportService(&reports);
+        ProcessHostTest::TearDown();
+    }
+
+    TfrmInquEntry* make()
+    {
+        form = new TfrmInquEntry(process.get());
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->AskControlNumber = [this](QString& number) {
+            number = nextNumber;
+            return !nextNumber.isEmpty();
+        };
+        form->RequestorCompany = [] {
+            return TRequestorCompany{QStringLiteral("DEMO MOTORS"), QStringLiteral("1 MAIN ST"), QStringLiteral("UNIT 2"),
+                                     QStringLiteral("17101"), QStringLiteral("HARRISBURG")};
+        };
+        form->AutoRegistrationNumbers = [this] { return autoNumbers; };
+        form->NextRegistrationNumber = [] { return QStringLiteral("50000001"); };
+        form->LogError = [this](const QString& text) { logged << text; };
+        form->resize(900, 600);
+        form->show();
+        return form;
+    }
+    // A new inquiry keyed on the screen with the given number and request.
+    void keyNew(const QString& number, const QString& column, const QString& value)
+    {
+        nextNumber = number;
+        form->MaintNewExecute();
+        if (process->tblInq->State() == kyx::db::dsBrowse)
+            process->tblInq->Edit();
+        process->tblInq->FieldByName(column)->SetAsString(value);
+        form->MaintSaveExecute();
+    }
+    // The host's port goes dead: a fresh process module on a library that reaches nobody.
+    void hostDown()
+    {
+        process.reset();
+        host.reset();
+        kyx::VantrelConfig dead = sim.config();
+        dead.port = kyxtest::HostSimProcess::deadPort();
+        library = std::make_unique<kyx::Vantrel>(dead);
+        host = std::make_unique<TdmHost>(library.get());
+        host->SetErrorLog([](const QString&, const QString&) {});
+        host->SetClerkMessage([](const QString&) {});
+        process = kyxtest::openProcess(session, encryptor);
+        process->CompanyDMVCode = [] { return QStringLiteral("D1234"); };
+        process->CompanyFolder = [this] { return dir.path(); };
+        process->ddvInq.SetCDVScheme(&scheme);
+        process->tblInq->Open();
+    }
+    QString inq(const char* column) { return process->tblInq->FieldByName(QString::fromLatin1(column))->AsString(); }
+    qlonglong count(const QString& sql, const QString& value)
+    {
+        return session.SelectValue(sql, {value}, kyx::db::Session::dbCompany).toLongLong();
+    }
+    void checkAll()
+    {
+        for (int i = 0; i < form->clbControls()->count(); ++i)
+            form->clbControls()->item(i)->setCheckState(Qt::Checked);
+    }
+
+    kyxtest::ScratchDir profiles;
+    TCDVScheme scheme;
+    TfrmInquEntry* form = nullptr;
+    QString nextNumber;
+    bool autoNumbers = false;
+    QStringList shown, logged;
+    kyxtest::CountingReports reports;
+};
+} // namespace
+
+TEST_F(InquEntryTest, NewInquiryTakesTheDialogsNumberAndStartsIncomplete)
+{
+    make();
+    keyNew(QStringLiteral("I0000009"), QStringLiteral("VINReq"), kVin);
+    EXPECT_EQ(form->GetCurrentControl(), QStringLiteral("I0000009")) << shown.join(u'|').toStdString();
+    ASSERT_TRUE(process->tblInq->Locate(QStringLiteral("Reference"), QStringLiteral("I0000009")));
+    EXPECT_EQ(inq("TranType"), QStringLiteral("TINQ"));
+    EXPECT_EQ(inq("TransferOption"), QStringLiteral("N"));
+    EXPECT_EQ(inq("VINReq"), kVin);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Inquiry Data Entry"));
+
+    nextNumber.clear(); // the clerk cancels the dialog
+    form->MaintNewExecute();
+    EXPECT_EQ(form->EditList().Count(), 1) << "a cancelled number abandons the new row";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference <> ?1"), QStringLiteral("I0000009")), 0);
+}
+
+TEST_F(InquEntryTest, TransferOptionAndPrintableBoxFillTheRow)
+{
+    make();
+    keyNew(QStringLiteral("I0000007"), QStringLiteral("TitleReq"), QStringLiteral("12345678"));
+    auto* transfer = static_cast<TCDVDBComboBox*>(form->Control(QStringLiteral("cbTransfer")));
+    transfer->AddCodeDesc(QStringLiteral("N"), QStringLiteral("NO"));
+    transfer->AddCodeDesc(QStringLiteral("O"), QStringLiteral("OWNER"));
+    const auto choose = [&](const char* code) {
+        // The clerk picks the entry: the list's activation runs the rule.
+        for (int i = 0; i < transfer->count(); ++i)
+            if (transfer->CodeAt(i) == QLatin1String(code))
+                transfer->setCurrentIndex(i);
+        EXPECT_EQ(transfer->ChosenCode(), QLatin1String(code));
+        emit transfer->activated(transfer->currentIndex());
+        return inq("Requestor");
+    };
+    EXPECT_EQ(choose("O"), QStringLiteral("I0000007")) << "manual numbering: the inquiry's own number";
+    EXPECT_EQ(choose("N"), QString());
+    autoNumbers = true;
+    EXPECT_EQ(choose("O"), QStringLiteral("50000001"));
+
+    auto* printable = qobject_cast<QCheckBox*>(form->Control(QStringLiteral("chkPrintableTrans")));
+    ASSERT_NE(printable, nullptr);
+    EXPECT_EQ(printable->text(), QStringLiteral("Print Inquiry (Fee Will Be Incurred)"));
+    printable->click();
+    EXPECT_EQ(inq("ReasonCode"), QStringLiteral("Y"));
+    // Each column holds the company's value as far as the table's column is wide.
+    const auto holds = [&](const char* column, const QString& value) {
+        const QString stored = inq(column);
+        return !stored.isEmpty() && value.startsWith(stored);
+    };
+    EXPECT_TRUE(holds("Request", QStringLiteral("DEMO MOTORS")));
+    EXPECT_EQ(inq("InsName"), QStringLiteral("1 MAIN ST"));
+    EXPECT_EQ(inq("InsPolicy"), QStringLiteral("UNIT 2"));
+    EXPECT_TRUE(holds("Lien4Status", QStringLiteral("17101")));
+    EXPECT_TRUE(holds("InsStatus", QStringLiteral("HARRISBURG")));
+    printable->click();
+    EXPECT_EQ(inq("ReasonCode"), QStringLiteral("N"));
+    EXPECT_TRUE(holds("Request", QStringLiteral("DEMO MOTORS"))) << "unchecking leaves the requestor";
+}
+
+TEST_F(InquEntryTest, CheckDigitsRefuseTheHashAndTheStatusCountsReadyRows)
+{
+    // Three inquiries ready to send, opened from the list.
+    QStringList lines;
+    for (const char* n : {"I0000001", "I0000002", "I0000003"}) {
+        kyx::db::Dataset& t = *process->tblInq;
+        t.Append();
+        process->InitInqRecord(t, QString::fromLatin1(n), QString());
+        t.FieldByName(QStringLiteral("VINReq"))->SetAsString(kVin);
+        t.Post();
+        lines << QString::fromLatin1(n) + QStringLiteral("=TRUE");
+    }
+    make();
+    form->AddControls(&lines);
+    EXPECT_EQ(form->pnlControlStatus->text(), QStringLiteral("3 record(s) are ready"));
+    auto* digits = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtName")));
+    ASSERT_NE(digits, nullptr);
+    digits->setFocus();
+    QTest::keyClicks(digits, QStringLiteral("#7"));
+    EXPECT_EQ(digits->text(), QStringLiteral("7"));
+}
+
+TEST_F(InquEntryTest, OnlyInquiriesTheHostAcceptedLeaveTheEditList)
+{
+    make();
+    keyNew(QStringLiteral("I0000001"), QStringLiteral("TitleReq"), QStringLiteral("99000001")); // refused by the host
+    keyNew(QStringLiteral("I0000002"), QStringLiteral("VINReq"), kVin);
+    checkAll();
+    form->MaintTransmitExecute();
+    EXPECT_EQ(form->EditList().Count(), 1) << shown.join(u'|').toStdString();
+    EXPECT_EQ(form->EditList().IndexOf(QStringLiteral("I0000001")), 0) << "the refused one stays for the clerk";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from InquiryArch where Reference = ?1"), QStringLiteral("I0000002")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference = ?1"), QStringLiteral("I0000001")), 1);
+}
+
+TEST_F(InquEntryTest, HostDownIsToldOnceAndNothingLeaves)
+{
+    hostDown();
+    make();
+    keyNew(QStringLiteral("I0000001"), QStringLiteral("VINReq"), kVin);
+    keyNew(QStringLiteral("I0000002"), QStringLiteral("VINReq"), kVin);
+    checkAll();
+    shown.clear();
+    form->MaintTransmitExecute();
+    EXPECT_EQ(form->EditList().Count(), 2) << "nothing the host did not accept leaves";
+    EXPECT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where BatchSeq <> ?1"), QStringLiteral("T")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from InquiryArch where Reference like ?1"), QStringLiteral("I%")), 0);
+}
