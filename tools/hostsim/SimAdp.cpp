@@ -1,8 +1,6 @@
 #include "SimAdp.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTcpSocket>
 
 namespace hostsim
 {
@@ -29,49 +27,6 @@ QString Escaped(QString text)
         .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
 }
 } // namespace
-
-SimAdp::SimAdp(QObject* parent) : QObject(parent)
-{
-    connect(&m_server, &QTcpServer::newConnection, this, &SimAdp::accept);
-}
-
-bool SimAdp::listen(quint16 port)
-{
-    return m_server.listen(QHostAddress::LocalHost, port);
-}
-
-void SimAdp::accept()
-{
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-void SimAdp::read(QTcpSocket* socket)
-{
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (qsizetype at = buffer.indexOf('\x03'); at >= 0; at = buffer.indexOf('\x03')) {
-        const QByteArray request = buffer.left(at);
-        buffer.remove(0, at + 1);
-        const QByteArray reply = answer(request);
-        if (!reply.isEmpty())
-            socket->write(reply + '\x03');
-    }
-}
-
-void SimAdp::note(const QString& line) const
-{
-    if (m_logFile.isEmpty())
-        return;
-    QFile log(m_logFile);
-    if (log.open(QIODevice::Append))
-        log.write(line.toUtf8() + '\n');
-}
 
 QByteArray SimAdp::answer(const QByteArray& request)
 {

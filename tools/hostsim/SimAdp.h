@@ -11,42 +11,32 @@
 // Faults for tests: "silent" (never answers), "garbage" (answers text that is no XML), "refuseheader" (opens the
 // entry, then refuses the header with RtnCode 4). Every request is appended to the log file, one line each:
 // the document's element name and its TransID.
+#include "SimEtxPeer.h"
+
 #include <QHash>
-#include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QTcpServer>
-
-class QTcpSocket;
 
 namespace hostsim
 {
 
-class SimAdp : public QObject
+class SimAdp : public SimEtxPeer
 {
     Q_OBJECT
 public:
-    explicit SimAdp(QObject* parent = nullptr);
+    explicit SimAdp(QObject* parent = nullptr) : SimEtxPeer(parent) {}
 
-    bool listen(quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
-    QString errorString() const { return m_server.errorString(); }
     void setFault(const QString& fault) { m_fault = fault; }
-    void setLogFile(const QString& path) { m_logFile = path; }
 
     // The answer to one request (without the ETX); empty: no answer.
     QByteArray answer(const QByteArray& request);
 
 private:
-    void accept();
-    void read(QTcpSocket* socket);
-    void note(const QString& line) const;
+    QByteArray reply(const QByteArray& request) override { return answer(request); }
 
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QString, QStringList> m_errors; // open entries with the errors of their detail
     QSet<QString> m_open;
-    QString m_fault, m_logFile;
+    QString m_fault;
     int m_next = 0;
 };
 

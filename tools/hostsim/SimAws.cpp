@@ -1,8 +1,6 @@
 #include "SimAws.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTcpSocket>
 
 namespace hostsim
 {
@@ -57,49 +55,6 @@ QByteArray Customer(const QString& item)
                       .arg(name.toHtmlEscaped()));
 }
 } // namespace
-
-SimAws::SimAws(QObject* parent) : QObject(parent)
-{
-    connect(&m_server, &QTcpServer::newConnection, this, &SimAws::accept);
-}
-
-bool SimAws::listen(quint16 port)
-{
-    return m_server.listen(QHostAddress::LocalHost, port);
-}
-
-void SimAws::accept()
-{
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-void SimAws::read(QTcpSocket* socket)
-{
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (qsizetype at = buffer.indexOf('\x03'); at >= 0; at = buffer.indexOf('\x03')) {
-        const QByteArray request = buffer.left(at);
-        buffer.remove(0, at + 1);
-        const QByteArray reply = answer(request);
-        if (!reply.isEmpty())
-            socket->write(reply + '\x03');
-    }
-}
-
-void SimAws::note(const QString& line) const
-{
-    if (m_logFile.isEmpty())
-        return;
-    QFile log(m_logFile);
-    if (log.open(QIODevice::Append))
-        log.write(line.toUtf8() + '\n');
-}
 
 QByteArray SimAws::answer(const QByteArray& request) const
 {

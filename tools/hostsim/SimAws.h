@@ -10,37 +10,22 @@
 //   Get Customer 4*<custno> or 3*<code>: a customer or a finance company.
 // A request whose product password is not the built-in one is refused with error code 401.
 // Every request is appended to the log file: verb, object, group and selection, one line each.
-#include <QHash>
-#include <QObject>
-#include <QTcpServer>
-
-class QTcpSocket;
+#include "SimEtxPeer.h"
 
 namespace hostsim
 {
 
-class SimAws : public QObject
+class SimAws : public SimEtxPeer
 {
     Q_OBJECT
 public:
-    explicit SimAws(QObject* parent = nullptr);
-
-    bool listen(quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
-    QString errorString() const { return m_server.errorString(); }
-    void setLogFile(const QString& path) { m_logFile = path; }
+    explicit SimAws(QObject* parent = nullptr) : SimEtxPeer(parent) {}
 
     // The answer to one request (without the ETX); empty: no answer.
     QByteArray answer(const QByteArray& request) const;
 
 private:
-    void accept();
-    void read(QTcpSocket* socket);
-    void note(const QString& line) const;
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    QString m_logFile;
+    QByteArray reply(const QByteArray& request) override { return answer(request); }
 };
 
 } // namespace hostsim

@@ -1,0 +1,39 @@
+#pragma once
+// What the simulated DMS peers share: a loopback server whose messages are ended by ETX (code 3), many per
+// connection, each answered by the peer's own rule, and a log of what the peer received.
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace hostsim
+{
+
+class SimEtxPeer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimEtxPeer(QObject* parent = nullptr);
+
+    bool listen(quint16 port);
+    quint16 port() const { return m_server.serverPort(); }
+    QString errorString() const { return m_server.errorString(); }
+    void setLogFile(const QString& path) { m_logFile = path; }
+
+protected:
+    // The answer to one request (without the ETX); empty: no answer.
+    virtual QByteArray reply(const QByteArray& request) = 0;
+    // Appends one line to the log file, when there is one.
+    void note(const QString& line) const;
+
+private:
+    void accept();
+    void read(QTcpSocket* socket);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QString m_logFile;
+};
+
+} // namespace hostsim
