@@ -4,6 +4,7 @@
 #include "platform/report/PrintSpooler.h"
 #include "platform/report/Report.h"
 #include "platform/wait/ExchangeWaiter.h"
+#include "support/LoopingWaiter.h"
 #include "support/TestSupport.h"
 
 #include <QEventLoop>
@@ -61,24 +62,7 @@ PreparedReport OnePage(const QString& title)
     return report;
 }
 
-// Waits the way the window program does, in a local event loop, and notes what it was asked.
-class LoopingWaiter : public kyx::IExchangeWaiter
-{
-public:
-    LoopingWaiter() { kyx::SetExchangeWaiter(this); }
-    ~LoopingWaiter() override { kyx::SetExchangeWaiter(nullptr); }
-    void Wait(const kyx::TExchangeInfo& info, const QFuture<void>& done) override
-    {
-        asked << info.what;
-        QEventLoop loop;
-        QFutureWatcher<void> watcher;
-        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(done);
-        if (!done.isFinished())
-            loop.exec();
-    }
-    QStringList asked;
-};
+using kyxtest::LoopingWaiter;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Blocking work on the outside world runs on a worker of its own, the caller waiting through the exchange
 // waiter like a host exchange: the exchange counts as open, and the main thread keeps handling its events.
 #include "platform/wait/WorkerWait.h"
+#include "support/LoopingWaiter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,24 +15,7 @@
 namespace
 {
 
-// Waits the way the window program does, in a local event loop, and notes what it was asked.
-class LoopingWaiter : public kyx::IExchangeWaiter
-{
-public:
-    LoopingWaiter() { kyx::SetExchangeWaiter(this); }
-    ~LoopingWaiter() override { kyx::SetExchangeWaiter(nullptr); }
-    void Wait(const kyx::TExchangeInfo& info, const QFuture<void>& done) override
-    {
-        asked << info.what;
-        QEventLoop loop;
-        QFutureWatcher<void> watcher;
-        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(done);
-        if (!done.isFinished())
-            loop.exec();
-    }
-    QStringList asked;
-};
+using kyxtest::LoopingWaiter;
 
 const QString Worker = QString::fromUtf16(kyx::kWebServiceWorkerName);
 
