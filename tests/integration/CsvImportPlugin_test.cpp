@@ -199,4 +199,21 @@ TEST_F(CsvPluginTest, OversizedFilesAndValuesAreRefusedWithTheirReason)
     }
 }
 
+// A byte-order mark is a mark only at the start of the file: inside the header it is part of a name, as the import
+// reads it, so "<mark>imp_Control" is no control column and the file is refused, never written as deals without one.
+TEST_F(CsvPluginTest, AControlColumnNameCarryingAByteOrderMarkIsNoControlColumn)
+{
+    const QString marked = dir.write(QStringLiteral("marked.csv"), "imp_Buyer1LastName,\xEF\xBB\xBFimp_Control\r\nSMITH,1001\r\n");
+    EXPECT_EQ(run(marked), 1);
+    EXPECT_TRUE(told.contains(QLatin1String("names no imp_Control column"))) << told.toStdString();
+    EXPECT_FALSE(QFile::exists(company + QStringLiteral("/FBuffer.txt")));
+
+    const QString plain = dir.write(QStringLiteral("plain.csv"), "\xEF\xBB\xBFIMP_CONTROL,imp_Buyer1LastName\r\n1001,SMITH\r\n");
+    EXPECT_EQ(run(plain), 0) << told.toStdString();
+    const QList<TBufferLine> lines = buffer();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].Readable);
+    EXPECT_EQ(lines[0].Control, QStringLiteral("1001"));
+}
+
 } // namespace

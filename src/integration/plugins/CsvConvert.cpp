@@ -4,6 +4,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <utility>
 
 namespace kyx::csvimport
@@ -117,9 +118,14 @@ private:
     int m_line = 1, m_quoteLine = 1, m_rowLine = 1;
 };
 
-bool sameKey(const std::string& a, const char* b)
+// Compared byte for byte (ASCII case aside): decoding the name first would drop a byte-order mark at its start,
+// and the import, which reads the mark as part of the name, would then find no control number in the line.
+bool sameKey(const std::string& a, std::string_view b)
 {
-    return QString::fromUtf8(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
 }
 
 } // namespace
