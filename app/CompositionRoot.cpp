@@ -23,7 +23,6 @@
 #include "processing/gui/ProcessingGui.h"
 #include "reports/gui/XOQ_prev.h"
 
-#include <QApplication>
 
 // ---- the process ---------------------------------------------------------------------------------------------
 

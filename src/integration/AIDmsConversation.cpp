@@ -6,7 +6,6 @@
 #include "platform/vantrel/Vantrel.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 const QByteArray TDmsConversation::Etx = QByteArray(1, '\x03');
 
@@ -15,11 +14,11 @@ namespace
 const QString kInvalidGroup = QStringLiteral("Invalid Accounting Interface Group or IP Address");
 const QString kScannerFailed = QStringLiteral("XML Scanner could not initialized ");
 
+// A missing or unreadable document reads as empty.
 QByteArray ReadFile(const QString& path)
 {
     QByteArray bytes;
-    if (QFileInfo::exists(path))
-        kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false);
+    kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false);
     return bytes;
 }
 

@@ -6,25 +6,17 @@
 #include "processing/webservice/upmAuthenticationWS.h"
 #include "processing/webservice/uXoqCacheValues.h"
 
-#include <QFileInfo>
 
 namespace
 {
 const QString kRequest = QStringLiteral("AI_PST_START_Request.xml");
 const QString kReply = QStringLiteral("AI_PST_START_Reply.xml");
 
-// Reads a file whole; false when it is missing or cannot be read.
-bool ReadWhole(const QString& path, QByteArray& bytes)
-{
-    bytes.clear();
-    return QFileInfo::exists(path) && kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false);
-}
-
 // Rewrites the file without every line that contains tag; the new content.
 QByteArray RemoveXMLTags(const QString& path, const QByteArray& tag)
 {
     QByteArray bytes;
-    if (!ReadWhole(path, bytes))
+    if (!kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
         return {};
     QList<QByteArray> kept;
     for (const QByteArray& line : bytes.split('\n'))
@@ -84,7 +76,8 @@ void TDmsConversation::RRPostJournalEntry(TAIAcctgTrans& run, const QString& dat
     run.UpdateXMLValue(QStringLiteral("sTimeStampTimes"), now.toString(QStringLiteral("hh:mm:ss")), kRequest);
     const QString requestPath = run.DocumentPath(kRequest);
     QByteArray request;
-    const bool readable = ReadWhole(requestPath, request) && !request.trimmed().isEmpty() &&
+    const bool readable = kyx::ReadTextFileBytes(requestPath, &request, nullptr, kyx::kMaxTextFileBytes, false) &&
+                          !request.trimmed().isEmpty() &&
                           run.InitXMLScanner(request, QStringLiteral("RequestData_"));
     // The echo line is ours: it must not reach the DMS.
     RemoveXMLTags(requestPath, "<Echo>");
