@@ -82,6 +82,19 @@ void releaseDealerIntegration(IDealerIntegration* impl)
     Release(impl);
 }
 
+IAgreementLists* agreementLists()
+{
+    return Slot<IAgreementLists>();
+}
+void setAgreementLists(IAgreementLists* impl)
+{
+    Slot<IAgreementLists>() = impl;
+}
+void releaseAgreementLists(IAgreementLists* impl)
+{
+    Release(impl);
+}
+
 void clearServices()
 {
     Slot<IActionHub>() = nullptr;
@@ -89,4 +102,5 @@ void clearServices()
     Slot<ISessionAdmin>() = nullptr;
     Slot<ICalendar>() = nullptr;
     Slot<IDealerIntegration>() = nullptr;
+    Slot<IAgreementLists>() = nullptr;
 }

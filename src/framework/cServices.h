@@ -6,7 +6,9 @@
 #include "framework/LogFile.h"
 #include "framework/cKyxTypes.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -111,6 +113,29 @@ public:
     }
 };
 
+// One acceptance of a user agreement as the agreement service lists it (dates as the service sends them).
+struct TAgreementAcceptance {
+    QString userId, userName, jurisdiction, hardwareId, cmf, compDin, contractName, contractRev, acceptDate;
+};
+
+// What an acceptance list is asked for; an empty value or null date does not narrow the list.
+struct TAgreementListQuery {
+    QString cmf, jurisdiction, contractRev, userId, hardwareId;
+    QDate beginDate, endDate;
+};
+
+// The user-agreement service's acceptance lists: the confidentiality agreement and the NMVTIS opt-in.
+class IAgreementLists
+{
+public:
+    virtual ~IAgreementLists() = default;
+    // nullopt: the service could not be asked or answered an error (message holds the clerk's text).
+    virtual std::optional<QList<TAgreementAcceptance>> confidAgreementList(const TAgreementListQuery& query,
+                                                                          QString* message = nullptr) = 0;
+    virtual std::optional<QList<TAgreementAcceptance>> nmvtisAgreementList(const TAgreementListQuery& query,
+                                                                          QString* message = nullptr) = 0;
+};
+
 // ---- the registry ------------------------------------------------------------------------------------------
 // Set registers an implementation (nullptr clears); Release clears only when impl is still the registered
 // one, so a module going away never unregisters its successor.
@@ -134,6 +159,10 @@ void releaseCalendar(ICalendar* impl);
 IDealerIntegration* dealerIntegration();
 void setDealerIntegration(IDealerIntegration* impl);
 void releaseDealerIntegration(IDealerIntegration* impl);
+
+IAgreementLists* agreementLists();
+void setAgreementLists(IAgreementLists* impl);
+void releaseAgreementLists(IAgreementLists* impl);
 
 // Clears every registration (tests).
 void clearServices();
