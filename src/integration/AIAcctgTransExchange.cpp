@@ -330,7 +330,7 @@ bool TAIAcctgTrans::GetAIDefTable(const QString& table, const QString& tag)
     QString firstLine;
     if (!failed) {
         QByteArray bytes;
-        if (QFileInfo::exists(path) && kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+        if (kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
             firstLine = kyx::fromCp1252(bytes).section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
         failed = firstLine.isEmpty();
     }

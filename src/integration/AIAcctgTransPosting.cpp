@@ -244,8 +244,7 @@ void TAIAcctgTrans::UpdateXMLValue(const QString& oldValue, const QString& newVa
 {
     const QString path = DocumentPath(fileName);
     QByteArray bytes;
-    if (oldValue.isEmpty() || !QFileInfo::exists(path) ||
-        !kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+    if (oldValue.isEmpty() || !kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
         return;
     QStringList lines = kyx::fromCp1252(bytes).split(QLatin1Char('\n'));
     // The first line is the document's declaration: it stays as the host wrote it.
@@ -259,7 +258,7 @@ QString TAIAcctgTrans::GetErrorMessageString() const
     // The row's ErrorMsgReply memo is loaded from this file.
     QByteArray bytes;
     const QString path = DocumentPath(QStringLiteral("AI_PST_ERROR_Reply.xml"));
-    if (!QFileInfo::exists(path) || !kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+    if (!kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
         return {};
     return TdmdAI::GetXMLTagValue(kyx::fromCp1252(bytes), QStringLiteral("<ErrMsg>"), QStringLiteral("</ErrMsg>"))
         .join(QStringLiteral("\r\r"));

@@ -6,7 +6,6 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
 
@@ -143,7 +142,7 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
         for (const char* kind : {"Request", "Reply"}) {
             const QString path = DocumentPath(QLatin1String(prefix) + QLatin1String(kind) + extension);
             QByteArray bytes;
-            if (QFileInfo::exists(path) && kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false)) {
+            if (kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false)) {
                 names << QLatin1String(memo) + QLatin1String(kind);
                 values << WithoutPasswords(kyx::fromCp1252(bytes));
             }

@@ -6,6 +6,8 @@
 
 namespace
 {
+// Element text keeps its double quotes: the selection language inside it quotes ids, and the peer reads those
+// quotes as they stand.
 QString EscapedText(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))

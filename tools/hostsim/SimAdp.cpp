@@ -19,13 +19,6 @@ QString Element(const QString& text, const QString& name)
     const auto m = re.match(text);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
-
-QString Escaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
-        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-}
 } // namespace
 
 QByteArray SimAdp::answer(const QByteArray& request)
@@ -43,7 +36,7 @@ QByteArray SimAdp::answer(const QByteArray& request)
         const QString user = Element(text, QStringLiteral("UserID"));
         const QString error = user == QLatin1String("LOCKED") ? QStringLiteral("USER IS LOCKED") : QString();
         return QStringLiteral("<ValidUser><ErrorText>%1</ErrorText><UserName>%2</UserName></ValidUser>")
-            .arg(error, Escaped(user))
+            .arg(error, user.toHtmlEscaped())
             .toUtf8();
     }
     if (kind == QLatin1String("StartWIP")) {
@@ -77,7 +70,7 @@ QByteArray SimAdp::answer(const QByteArray& request)
     if (kind == QLatin1String("ErrWIP")) {
         QString list = QStringLiteral("<ErrWIP><ErrCnt>%1</ErrCnt>").arg(m_errors.value(transId).size());
         for (const QString& e : m_errors.value(transId))
-            list += QStringLiteral("<ErrMsg>%1</ErrMsg>").arg(Escaped(e));
+            list += QStringLiteral("<ErrMsg>%1</ErrMsg>").arg(e.toHtmlEscaped());
         return (list + QStringLiteral("</ErrWIP>")).toUtf8();
     }
     if (kind == QLatin1String("PostWIP"))
