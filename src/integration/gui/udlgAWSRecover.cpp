@@ -3,6 +3,7 @@
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Session.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDir>
@@ -218,7 +219,7 @@ TAWSRecoverySetup ProgramSetup(TdmdAWS& data)
     setup.TemplatePath = app.ImportPath() + app.StateCode() + QLatin1Char('_') + app.GetImportExtension() +
                          QStringLiteral(".CSV");
     setup.Key = AdpKeyFromSetting(app.GetAdpFileKey()).value_or(QByteArray());
-    setup.Today = QDate::currentDate();
+    setup.Today = kyx::Today();
     setup.ShortDateFormat = app.ShortDateFormat().isEmpty() ? QStringLiteral("MM/dd/yyyy") : app.ShortDateFormat();
     setup.Log = AppendErrorLog;
     setup.Show = [](const QString& text) { MessageDlg(text, mtError, mbOK); };

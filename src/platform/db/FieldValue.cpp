@@ -1,6 +1,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "platform/db/DbError.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Currency.h"
 
 #include <QRegularExpression>
@@ -65,7 +66,7 @@ int ExpandYear(int year, int digits)
     if (digits > 2)
         return year;
     const int window = Settings().TwoDigitYearCenturyWindow;
-    const int centuryBase = QDate::currentDate().year() - window;
+    const int centuryBase = kyx::Today().year() - window;
     year += centuryBase / 100 * 100;
     if (window > 0 && year < centuryBase)
         year += 100;

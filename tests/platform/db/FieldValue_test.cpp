@@ -2,6 +2,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/db/FieldValue.h"
 #include "platform/text/Currency.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,16 @@ TEST(FieldValue, TextIsStoredSoThatSqlSortsAndComparesCorrectly)
         const QVariant stored = TextToStored(c.type, c.size, QString::fromUtf8(c.text));
         EXPECT_EQ(stored, c.stored) << FieldTypeName(c.type).toStdString() << " " << c.text;
         EXPECT_EQ(StoredToText(c.type, stored), QString::fromUtf8(c.asString)) << c.text;
+    }
+}
+
+// A two-digit year falls in the window of years around the program's today, not the computer's.
+TEST(FieldValue, TwoDigitYearsFollowTheProgramsToday)
+{
+    const std::pair<int, const char*> cases[] = {{2031, "2079-06-01"}, {2026, "1979-06-01"}, {2080, "2079-06-01"}};
+    for (const auto& [year, stored] : cases) {
+        kyxtest::FixedClock clock(QDateTime(QDate(year, 6, 17), QTime(10, 0)));
+        EXPECT_EQ(TextToStored(ftDate, 0, QStringLiteral("06/01/79")), QVariant(QString::fromLatin1(stored))) << year;
     }
 }
 
