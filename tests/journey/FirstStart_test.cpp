@@ -189,8 +189,8 @@ TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     EXPECT_EQ(steps, QStringList({"tsGeneral", "tsPrinter", "tsForms", "tsStation"}));
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
-    const QString db = ws.DatabaseWith(QStringLiteral("Company.db"));
-    const QList<QVariantMap> rows = Rows(db, QStringLiteral("SELECT Name1, XOQCode, DMVCode FROM \"Company.db\""));
+    const QString db = ws.DatabaseWith(QStringLiteral("Company"));
+    const QList<QVariantMap> rows = Rows(db, QStringLiteral("SELECT Name1, XOQCode, DMVCode FROM Company"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("Name1").toString(), QStringLiteral("DEMO MOTORS"));
     EXPECT_EQ(rows[0].value("XOQCode").toString(), QStringLiteral("DEMO01"));
