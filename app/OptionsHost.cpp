@@ -15,7 +15,10 @@
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
@@ -168,7 +171,15 @@ TOptionsHost ProgramOptionsHost()
 bool ShowProgramOptions()
 {
     TfrmOptions dialog(ProgramOptionsHost(), QApplication::activeWindow());
-    return ExecModal(dialog) == QDialog::Accepted;
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    // An open registration list names its import command after the import chosen.
+    const bool direct = dialog.fraOptions->chkDirectImport->isChecked();
+    if (frmParent != nullptr)
+        for (QWidget* list : frmParent->findChildren<QWidget*>(QStringLiteral("frmRegtList")))
+            if (auto* import = list->findChild<QAction*>(QStringLiteral("actImport")))
+                import->setIconText(direct ? QStringLiteral("Direct Import") : QStringLiteral("&Get Deals"));
+    return true;
 }
 
 bool RunProgramWelcome()
