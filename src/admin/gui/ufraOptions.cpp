@@ -238,8 +238,8 @@ QWidget* TfraOptions::BuildFileImport()
         chkADPWebSuite->setEnabled(WebSuiteBoxEnabled(text));
         ShowDependentPages();
     });
-    connect(edtImportXSLTFile, &QLineEdit::editingFinished, this, [this] { ApplyImportEnabling(false); });
-    connect(edtImportXMLFile, &QLineEdit::editingFinished, this, [this] { ApplyImportEnabling(false); });
+    connect(edtImportXSLTFile, &QLineEdit::editingFinished, this, [this] { ApplyImportEnabling(); });
+    connect(edtImportXMLFile, &QLineEdit::editingFinished, this, [this] { ApplyImportEnabling(); });
     connect(chkShowImportReg, &QCheckBox::clicked, this, [this](bool on) {
         ChkRetainDeal->setEnabled(on);
         ChkRetainDeal->setChecked(on && m_loaded.retainDeals);
@@ -388,7 +388,7 @@ void TfraOptions::LoadGeneral()
         radio->setChecked(true);
     grbAcctInterface->setVisible(!m_inWelcome);
     ShowDependentPages();
-    ApplyImportEnabling(false);
+    ApplyImportEnabling();
 }
 
 void TfraOptions::ExtensionLeft()
@@ -399,10 +399,10 @@ void TfraOptions::ExtensionLeft()
         edtImportXSLTFile->clear();
     }
     m_lastExtension = text;
-    ApplyImportEnabling(true);
+    ApplyImportEnabling();
 }
 
-void TfraOptions::ApplyImportEnabling(bool)
+void TfraOptions::ApplyImportEnabling()
 {
     const TImportControls c = ImportControls({edtImportXSLTFile->isEnabled(), edtImportXSLTFile->text(),
                                               m_loaded.importXMLLogging, m_loaded.importDialogSetting,
@@ -475,7 +475,7 @@ void TfraOptions::BrowseMapping(QLineEdit* box, bool xslt)
         return;
     box->setText(chosen);
     if (xslt)
-        ApplyImportEnabling(false);
+        ApplyImportEnabling();
 }
 
 kyx::options::TOptionsValues TfraOptions::Edited() const

@@ -117,7 +117,7 @@ private:
     void LoadStation();
     void LoadCompanies();
     void LoadDirectImport();
-    void ApplyImportEnabling(bool fromExtension);
+    void ApplyImportEnabling();
     void ExtensionLeft();
     void ShowDependentPages();
     void AcctInterfaceClicked(int index);
