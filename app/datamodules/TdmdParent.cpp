@@ -4,6 +4,7 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "MainWindow.h"
+#include "OptionsHost.h"
 #include "admin/daily/AdminProgram.h"
 #include "admin/daily/OvernightProgram.h"
 #include "admin/gui/uAdminCommands.h"
@@ -34,7 +35,7 @@ namespace
 {
 
 const QString kNoCompany = QStringLiteral(
-    "No company is set up on this workstation yet. Start the program with --demo to set up the demo company.");
+    "No company is set up on this workstation yet: the welcome was cancelled, so nobody can log on.");
 
 // The product version the host is told at log-on. A table without it is reported where the version is
 // shown; the log-on sends what there is.
@@ -126,7 +127,12 @@ bool TdmdParent::login(bool allowCancel)
         TCompany* company = app->Company();
         return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, frmParent, links);
     };
-    ui.runWelcome = [app] { MessageDlg(kNoCompany, mtError, mbOK); app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login")); };
+    ui.runWelcome = [this, app] {
+        if (RunProgramWelcome())
+            resetCompanyDbPath();
+        else
+            app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
+    };
     ui.askVerificationMethod = [](const QString& text) { return MessageDlg(text, mtInformation, mbOKCancel) == mrOk; };
     if (!m_session)
         m_session = std::make_unique<TLogonSession>(kyx::vantrel(), ui, Workstation());
@@ -140,6 +146,11 @@ void TdmdParent::resetCompanyDbPath()
 {
     if (dmDDV != nullptr)
         dmDDV->ResetCompanyDBPath();
+}
+
+bool TdmdParent::showOptions()
+{
+    return ShowProgramOptions();
 }
 
 bool TdmdParent::overnight()

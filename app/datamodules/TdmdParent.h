@@ -20,7 +20,7 @@ public:
     bool overnight() override;
     bool isDoingOvernight() const override { return m_doingOvernight; }
     bool killAll(QWidget* except = nullptr) override;
-    bool showOptions() override { return false; }
+    bool showOptions() override;
     std::optional<QString> terminalId() override;
     void displayTextFile(TLogType logType, bool allowClear) override;
     // The backup archives of the current company and the members of the chosen one (no menu reaches it).

@@ -483,12 +483,17 @@ TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
 {
     TProgramHooks hooks = Hooks();
     hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, false); };
-    // The scratch program folder ships no dictionary and no company is set up: the clerk is told why the log-on
-    // is refused.
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("--demo"));
+    // The scratch program folder ships no dictionary and no company is set up: the welcome wizard opens; cancelled,
+    // it leaves no company, the log-on is refused and the log says why.
+    QString shown;
+    TDialogService::Instance().QueueDialog([&shown](QDialog& d) {
+        shown = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
     TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(block.Run(), TProgramBlock::kExitLoginRefused);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    EXPECT_EQ(shown, QStringLiteral("Welcome"));
     EXPECT_TRUE(Log("Error.log").contains("No company is set up"));
 }
 

@@ -1,10 +1,16 @@
-// First start of a fresh workstation: the clerk logs on and opens every menu item and navigation button once.
+// First start of a fresh workstation: the clerk logs on and opens every menu item and navigation button once;
+// without --demo the welcome wizard sets up the first company before the log-on.
 #include "JourneyDriver.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QToolBox>
 #include <QToolButton>
 
@@ -123,6 +129,77 @@ TEST(FirstStart, EveryMenuItemAndNavigationButtonOpensOnceWithoutCrashOrHang)
     }
     std::cout << "Items opened:\n  " << report.join(QStringLiteral("\n  ")).toStdString() << "\nNot built yet:\n  "
               << notBuilt.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace journey;
+
+// A picture of the window for the reviewer, when the run names a folder for them (KYX_JOURNEY_SHOTS).
+void Shot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS");
+    if (!folder.isEmpty() && w != nullptr) {
+        QDir().mkpath(folder);
+        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+// A fresh workstation without --demo: the welcome wizard collects the first company and the options, the
+// clerk logs on with it against the simulated host.
+TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
+{
+    Workstation ws;
+    QStringList steps;
+    const int code = ws.RunFirstStart(
+        [&](QWidget* w) {
+            auto* next = w->findChild<QPushButton*>(QStringLiteral("btnNext"));
+            auto* back = w->findChild<QPushButton*>(QStringLiteral("btnBack"));
+            Shot(w, QStringLiteral("wizard-1-welcome"));
+            EXPECT_FALSE(back->isEnabled());
+            Click(next);
+            EXPECT_FALSE(next->isEnabled()) << "no company yet";
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtName1")), QStringLiteral("DEMO MOTORS"));
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtXOQCode")), QStringLiteral("DEMO01"));
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtDMVCode")), QStringLiteral("12345678"));
+            Shot(w, QStringLiteral("wizard-2-company"));
+            EXPECT_TRUE(next->isEnabled());
+            Click(next);
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
+            EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("grbAcctInterface"))->isVisible());
+            Type(w->findChild<QLineEdit*>(QStringLiteral("DPTBox")), QStringLiteral("0230AM"));
+            Choose(w->findChild<QComboBox*>(QStringLiteral("CompletedCombo")), QStringLiteral("90"));
+            for (int page = 0; page < 4; ++page) {
+                steps << tabs->currentWidget()->objectName();
+                Shot(w, QStringLiteral("wizard-3-options-%1").arg(tabs->currentWidget()->objectName()));
+                Click(next);
+            }
+            EXPECT_EQ(Plain(next->text()), QStringLiteral("Finish"));
+            Shot(w, QStringLiteral("wizard-4-finish"));
+            Click(next);
+        },
+        [&](TfrmParent& main) {
+            EXPECT_TRUE(main.isVisible());
+            EXPECT_FALSE(main.StatusPanel(2).isEmpty()) << "the status bar names the clerk";
+            Shot(&main, QStringLiteral("wizard-5-logged-on"));
+        });
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    EXPECT_EQ(steps, QStringList({"tsGeneral", "tsPrinter", "tsForms", "tsStation"}));
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    const QString db = ws.DatabaseWith(QStringLiteral("Company"));
+    const QList<QVariantMap> rows = Rows(db, QStringLiteral("SELECT Name1, XOQCode, DMVCode FROM Company"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("Name1").toString(), QStringLiteral("DEMO MOTORS"));
+    EXPECT_EQ(rows[0].value("XOQCode").toString(), QStringLiteral("DEMO01"));
+    QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("RegPurgeDays=90")) << text.toStdString();
+    EXPECT_TRUE(text.contains("NextDailyProcessingTime=")) << text.toStdString();
+    EXPECT_TRUE(text.contains("02:30:0")) << text.toStdString();
 }
 
 } // namespace

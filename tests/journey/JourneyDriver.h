@@ -507,6 +507,32 @@ private:
     ModalAnswerer m_modals;
     QString m_common, m_prints, m_runtime, m_logOnFocus;
     QByteArray m_oldPath;
+
+public:
+    // Starts the program without --demo over the fresh data root: the welcome wizard that opens before the
+    // log-on is handed to welcome, then the log-on is answered and the journey runs as in Run.
+    int RunFirstStart(const std::function<void(QWidget*)>& welcome, const std::function<void(TfrmParent&)>& journey)
+    {
+        m_modals.Expect(QStringLiteral("dlgWelcome"), {}, welcome);
+        ExpectLogOn();
+        TProgramBlock* running = nullptr;
+        TProgramHooks hooks;
+        hooks.runEventLoop = [&] {
+            TfrmParent* main = running->MainWindow();
+            if (main == nullptr || !WaitFor([main] { return main->isVisible(); }, 20000)) {
+                ADD_FAILURE() << "the main window did not show";
+                return 1;
+            }
+            QTest::qWait(200);
+            journey(*main);
+            main->close();
+            WaitFor([main] { return !main->isVisible(); }, 10000);
+            return 0;
+        };
+        TProgramBlock block(TProgramOptions::FromArguments({QStringLiteral("XOQKYX")}), std::move(hooks));
+        running = &block;
+        return block.Run();
+    }
 };
 
 } // namespace journey

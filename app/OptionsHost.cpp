@@ -1,0 +1,190 @@
+#include "OptionsHost.h"
+
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "MainWindow.h"
+#include "admin/gui/udlgPassword.h"
+#include "admin/gui/udlgWelcome.h"
+#include "admin/gui/ufrmOptions.h"
+#include "framework/cCustomKyxAppl.h"
+#include "integration/AIProgram.h"
+#include "integration/gui/udlgAIAcctgTrans.h"
+#include "integration/gui/ufraAIOptions.h"
+#include "integration/gui/ufraAWSOptions.h"
+#include "integration/gui/ufrmAIPostTmpltDef.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <memory>
+
+namespace
+{
+
+// A page whose content is made the first time it shows: making it may create the tables it edits, which only
+// the clerk's visit to the page should cause.
+class TLazyPage : public QWidget
+{
+public:
+    TLazyPage(std::function<QWidget*(QWidget*)> make, QWidget* parent) : QWidget(parent), m_make(std::move(make))
+    {
+        new QVBoxLayout(this);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        if (m_make) {
+            auto make = std::move(m_make);
+            m_make = {};
+            try {
+                layout()->addWidget(make(this));
+            } catch (const std::exception& e) {
+                MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
+            }
+        }
+        QWidget::showEvent(event);
+    }
+
+private:
+    std::function<QWidget*(QWidget*)> m_make;
+};
+
+// A frame together with the data module it edits.
+template <class Data> class TOwningPage : public QWidget
+{
+public:
+    TOwningPage(std::unique_ptr<Data> data, QWidget* parent) : QWidget(parent), data(std::move(data))
+    {
+        new QVBoxLayout(this);
+        layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    ~TOwningPage() override
+    {
+        // The frame goes first: it stores its edits through the data module.
+        qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    }
+    std::unique_ptr<Data> data;
+};
+
+bool AskAccessCode()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    return app != nullptr && OpenPasswordDialog(app->StateCode(), QApplication::activeWindow()) == 1;
+}
+
+void RefreshAccountingButton()
+{
+    if (frmParent == nullptr)
+        return;
+    bool enabled = false;
+    try {
+        enabled = TdmdAI(ProgramAIEnvironment()).GetEnabled();
+    } catch (const std::exception&) {
+    }
+    frmParent->EnableNavButton(QStringLiteral("Accounting"), enabled);
+}
+
+void InterfacesOff()
+{
+    try {
+        TdmdAI data(ProgramAIEnvironment());
+        for (const QString& table : {TdmdAI::AdpAcctgIntrfc, TdmdAI::RrAcctgIntrfc}) {
+            if (!data.TableExists(table))
+                continue;
+            const QList<TAIRow> rows = data.Rows(table);
+            if (rows.isEmpty())
+                data.Append(table, {{QStringLiteral("Enabled"), false}});
+            else
+                data.Update(table, rows.first().RowId, {{QStringLiteral("Enabled"), false}});
+        }
+    } catch (const std::exception& e) {
+        if (CustomKYXApplication != nullptr)
+            CustomKYXApplication->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("Options"));
+    }
+}
+
+QWidget* WebSuitePage(QWidget* parent)
+{
+    TdmdAWS::Environment env;
+    env.Session = kyx::db::Session::Default();
+    env.Database = kyx::db::Session::dbCompany;
+    env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
+    env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
+    env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
+    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(env), parent);
+    page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
+    return page;
+}
+
+QWidget* AccountingPage(TfraAIOptions::Kind kind, QWidget* parent)
+{
+    auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment()), parent);
+    TAIOptionsLinks links;
+    links.askAccessCode = AskAccessCode;
+    links.refreshAccountingButton = RefreshAccountingButton;
+    links.openEditor = [page](bool definitions) {
+        if (definitions) {
+            EditPostingTemplateDefinitions(*page->data, page);
+            return;
+        }
+        MessageDlg(QStringLiteral("\"Posting Template\" is not there yet in this version of the program."),
+                   mtInformation, mbOK);
+    };
+    links.run = [page](TAcctInterfaceProcessType job) { RunAccountingInterface(job, job == aiSend, QString(), page); };
+    page->layout()->addWidget(new TfraAIOptions(kind, *page->data, links, page));
+    return page;
+}
+
+std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
+{
+    return [make](QWidget* parent) { return new TLazyPage(make, parent); };
+}
+
+} // namespace
+
+TOptionsHost ProgramOptionsHost()
+{
+    TOptionsHost host;
+    host.askAccessCode = AskAccessCode;
+    host.refreshAccountingButton = RefreshAccountingButton;
+    host.interfacesOff = InterfacesOff;
+    host.enableMaintenanceMenu = [] {
+        if (frmParent != nullptr)
+            frmParent->EnableMaintenanceMenu();
+    };
+    TCustomKYXApplication* app = CustomKYXApplication;
+    // The integration pages edit the current company's tables: without a company there are none.
+    if (app != nullptr && app->HasCompany() && kyx::db::Session::Default() != nullptr) {
+        host.webSuitePage = Lazy(WebSuitePage);
+        host.adpPage = Lazy([](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Adp, parent); });
+        host.rrPage = Lazy([](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Rr, parent); });
+    }
+    return host;
+}
+
+bool ShowProgramOptions()
+{
+    TfrmOptions dialog(ProgramOptionsHost(), QApplication::activeWindow());
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    // An open registration list names its import command after the import chosen.
+    const bool direct = dialog.fraOptions->chkDirectImport->isChecked();
+    if (frmParent != nullptr)
+        for (QWidget* list : frmParent->findChildren<QWidget*>(QStringLiteral("frmRegtList")))
+            if (auto* import = list->findChild<QAction*>(QStringLiteral("actImport")))
+                import->setIconText(direct ? QStringLiteral("Direct Import") : QStringLiteral("&Get Deals"));
+    return true;
+}
+
+bool RunProgramWelcome()
+{
+    TdlgWelcome dialog(ProgramOptionsHost(), [] { kyx::vantrel().VantrelConfiguration(); },
+                       QApplication::activeWindow());
+    return dialog.Execute() == 1;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The Options screen and the welcome wizard over the running program: the pages of the dealer-system
+// integration (web suite, ADP and R&R accounting), the access-code dialog, the main window's accounting button
+// and maintenance menu.
+#include "admin/gui/ufraOptions.h"
+
+TOptionsHost ProgramOptionsHost();
+// The modal "Options" dialog; true when it closed with OK.
+bool ShowProgramOptions();
+// The first-run wizard; true when it stored a company.
+bool RunProgramWelcome();

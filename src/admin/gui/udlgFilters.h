@@ -1,0 +1,28 @@
+#pragma once
+// "Remote Title Clerk Filters": four rules of owner type, vehicle status, transaction type and make (the make
+// optionally excluded), stored in "RTCFilter" when the dialog closes with OK.
+#include "admin/options/RtcFilter.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+
+class TdlgFilters : public QDialog
+{
+public:
+    explicit TdlgFilters(QWidget* parent = nullptr);
+
+    // Shows the stored filter; on OK stores it (asking first when every code is empty).
+    int Execute();
+
+    std::array<QComboBox*, 4> lcbOwn{}, lcbVeh{}, lcbReg{}, lcbMake{};
+    std::array<QCheckBox*, 4> chkNot{};
+
+    void SetFilter(const kyx::options::TRtcFilter& filter);
+    kyx::options::TRtcFilter GetFilter() const;
+
+private:
+    void OkClicked();
+};

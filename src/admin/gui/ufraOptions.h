@@ -1,0 +1,153 @@
+#pragma once
+// The options frame: the workstation's deal-import, daily-processing, accounting-interface, printer, forms and
+// station settings on one page control, read when the frame is made and written by SaveSettings only. The
+// dialog "Options" hosts it above OK and Cancel; the welcome wizard hosts it too and walks its first four pages.
+// Pages of other subsystems (the web-suite settings, the accounting interfaces) are put on it by the host.
+//
+// In the dialog some writes happen at once (the accounting choice, the direct-import Save, Delete and DMS
+// change, the station rows); inside the wizard they wait for SaveSettings, so that Cancel leaves nothing.
+#include "admin/options/OptionsSettings.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class TStationTable;
+class TKyxDatasetModel;
+namespace kyx::db
+{
+class DataSource;
+}
+
+// What the host gives the frame besides the settings.
+struct TOptionsHost {
+    // Pages of other subsystems; each may be empty (the page is then left out).
+    std::function<QWidget*(QWidget* parent)> webSuitePage, adpPage, rrPage;
+    // The accounting choice stands on "None": both interfaces are switched off in their tables.
+    std::function<void()> interfacesOff;
+    // Shows the main window's "Accounting" button when the interface reports itself enabled.
+    std::function<void()> refreshAccountingButton;
+    // A station type other than DLDV enables the main window's maintenance menu.
+    std::function<void()> enableMaintenanceMenu;
+    // The company type code of the company being set up (the wizard); empty: the current company's.
+    std::function<QString()> companyTypeCode;
+    // The support access-code dialog; true when the code of the day was given.
+    std::function<bool()> askAccessCode;
+};
+
+class TfraOptions : public QWidget
+{
+public:
+    TfraOptions(TOptionsHost host, bool inWelcome, QWidget* parent = nullptr);
+    ~TfraOptions() override;
+
+    // Writes everything by the settings' rules (and, in the wizard, the writes that waited); false when the
+    // daily-processing time is refused (the time box then has the focus and nothing is written).
+    bool SaveSettings();
+    // Whether SaveSettings would take the settings (else the refusal is shown and the time box focused).
+    bool SettingsAcceptable();
+    // The wizard: the company being set up, shown in the direct-import company list while that list is empty.
+    void SetWelcomeCompany(const QString& name, const QString& hostCode);
+    // The pages the wizard walks (General up to Station).
+    static constexpr int kWalkedPages = 4;
+    // The frame's own password command (the wizard's station page runs it too).
+    void btnPasswordClick();
+    // The hint of the current page (the wizard shows it above the frame).
+    QString PageHint() const;
+    bool InWelcome() const { return m_inWelcome; }
+
+    QTabWidget* pcOptions = nullptr;
+    QWidget *tsGeneral = nullptr, *tsPrinter = nullptr, *tsForms = nullptr, *tsStation = nullptr,
+            *tsAWS = nullptr, *tsADP = nullptr, *tsRR = nullptr;
+    // General
+    QCheckBox *chkHoverHelp = nullptr, *chkShowFeeChange = nullptr;
+    QRadioButton *chkFileImport = nullptr, *chkDirectImport = nullptr;
+    QTabWidget* pcImport = nullptr;
+    QComboBox *cbImportExtension = nullptr, *cbDefaultTranstype = nullptr;
+    QLineEdit *edtImportXMLFile = nullptr, *edtImportXSLTFile = nullptr, *edtImportDirectory = nullptr;
+    QCheckBox *chkADPWebSuite = nullptr, *chkXMLLogging = nullptr, *chkShowImportReg = nullptr,
+              *ChkRetainDeal = nullptr;
+    QComboBox *cbCompany = nullptr, *cbDMS = nullptr, *mcbDirectImpDefaultTransType = nullptr,
+              *mcbImportBy = nullptr;
+    QLineEdit *edEntpriseID = nullptr, *edStoreID = nullptr;
+    QCheckBox *CashPrice = nullptr, *TotalTaxableFees = nullptr, *Tax1Base = nullptr, *TotalTrades = nullptr,
+              *Odometer = nullptr;
+    QGroupBox* grbPurchasePrice = nullptr;
+    QPushButton *btnAddDUQConfgData = nullptr, *btnDelDUQConfgData = nullptr;
+    QLineEdit *DPDBox = nullptr, *DPTBox = nullptr;
+    QComboBox *BackupCombo = nullptr, *CompletedCombo = nullptr, *ReportsCombo = nullptr, *InquiryCombo = nullptr,
+              *cbxAccounting = nullptr;
+    QGroupBox* grbAcctInterface = nullptr;
+    QButtonGroup* rgAcctInterface = nullptr;
+    // Printer and Forms
+    QGroupBox* grbCertificatePrinter = nullptr;
+    QComboBox *cbReportPrinter = nullptr, *cbCertificatePrinter = nullptr;
+    QCheckBox *cbxPrintPullTicket = nullptr, *cbxBundle = nullptr, *cbxDupCert = nullptr;
+    QSpinBox *spinPullTicketCopies = nullptr, *spinBundle = nullptr, *spinDupCert = nullptr;
+    // Station
+    QPushButton *btnPassword = nullptr, *btnFilters = nullptr, *btnAddStation = nullptr, *btnDeleteStation = nullptr;
+    QGroupBox *rgStationType = nullptr, *grbProcType = nullptr, *grbStations = nullptr;
+    QButtonGroup *bgStationType = nullptr, *bgProcType = nullptr;
+    QCheckBox* cbxCustomerCheck = nullptr;
+    QTableView* dbgStations = nullptr;
+
+private:
+    QWidget* BuildGeneral();
+    QWidget* BuildFileImport();
+    QWidget* BuildDirectImport();
+    QWidget* BuildDaily();
+    QWidget* BuildPrinter();
+    QWidget* BuildForms();
+    QWidget* BuildStation();
+    void AddHostedPages();
+    void Load();
+    void LoadGeneral();
+    void LoadStation();
+    void LoadCompanies();
+    void LoadDirectImport();
+    void ApplyImportEnabling();
+    void ExtensionLeft();
+    void ShowDependentPages();
+    void AcctInterfaceClicked(int index);
+    void StationTypeChosen();
+    void DmsChanged();
+    void SaveDirectImport();
+    void DeleteDirectImport();
+    void ShowQelFlags(bool qel);
+    void BrowseImportDir();
+    void BrowseMapping(QLineEdit* box, bool xslt);
+    void OpenFilters();
+    void PostPendingStation();
+    // At once in the dialog; in the wizard when SaveSettings runs.
+    void WriteNow(std::function<void()> write);
+    QString CurrentCmf() const;
+    QString CompanyTypeCode() const;
+    kyx::options::TOptionsValues Edited() const;
+
+    TOptionsHost m_host;
+    bool m_inWelcome;
+    kyx::options::TOptionsValues m_loaded;
+    QString m_lastExtension;
+    QString m_welcomeHostCode;
+    QString m_reportPrinter, m_certificatePrinter;
+    int m_regtSteps = 1;
+    bool m_passwordPassed = false;
+    bool m_stationChanged = false;
+    bool m_filling = false;
+    std::vector<std::function<void()>> m_waiting;
+    std::unique_ptr<TStationTable> m_stations;
+    kyx::db::DataSource* m_stationSource = nullptr;
+    TKyxDatasetModel* m_stationModel = nullptr;
+};

@@ -1,0 +1,444 @@
+// The options frame's direct-import settings and its Station page.
+#include "admin/gui/udlgFilters.h"
+#include "admin/gui/ufraOptions.h"
+#include "admin/options/OptionsRules.h"
+#include "admin/session/uStations.h"
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
+#include "framework/gui/KyxDatasetModel.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace kyx::options;
+
+namespace
+{
+
+const QString kSaved = QStringLiteral("Direct Import Configuration is Saved!");
+const QString kDeleted = QStringLiteral("Direct Import Configuration is Deleted!");
+
+// The DMS list: each line of the extension file as comma text of name=value pairs.
+QList<std::pair<QString, QString>> DirectImportDmsList(const QString& tblsPath)
+{
+    QList<std::pair<QString, QString>> out;
+    QFile file(QDir(tblsPath).filePath(QStringLiteral("DUQDirectImportExtn.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        QString type, desc;
+        for (const QString& pair : QString::fromLatin1(raw).trimmed().split(QLatin1Char(','))) {
+            const QString name = pair.section(QLatin1Char('='), 0, 0).trimmed();
+            const QString value = pair.section(QLatin1Char('='), 1).trimmed();
+            if (name.compare(QLatin1String("DUQDealImportType"), Qt::CaseInsensitive) == 0)
+                type = value;
+            else if (name.compare(QLatin1String("DUQDealImportDesc"), Qt::CaseInsensitive) == 0)
+                desc = value;
+        }
+        if (!type.isEmpty())
+            out.append({type, desc});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return out;
+}
+
+template <class W> W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+QWidget* TfraOptions::BuildDirectImport()
+{
+    auto* page = Named(new QWidget, "tsDirectImport");
+    auto* form = new QFormLayout(page);
+    cbCompany = Named(new QComboBox, "cbCompany");
+    cbDMS = Named(new QComboBox, "cbDMS");
+    edEntpriseID = Named(new QLineEdit, "edEntpriseID");
+    edStoreID = Named(new QLineEdit, "edStoreID");
+    mcbDirectImpDefaultTransType = Named(new QComboBox, "mcbDirectImpDefaultTransType");
+    mcbImportBy = Named(new QComboBox, "mcbImportBy");
+    for (const QString& item : ImportByItems())
+        mcbImportBy->addItem(item.section(QLatin1Char('='), 1), item.section(QLatin1Char('='), 0, 0));
+    form->addRow(QStringLiteral("Company :"), cbCompany);
+    form->addRow(QStringLiteral("DMS :"), cbDMS);
+    form->addRow(QStringLiteral("Enterprise ID :"), edEntpriseID);
+    form->addRow(QStringLiteral("Store ID:"), edStoreID);
+    form->addRow(QStringLiteral("Default Import Type:"), mcbDirectImpDefaultTransType);
+    form->addRow(QStringLiteral("Import By:"), mcbImportBy);
+    grbPurchasePrice = Named(new QGroupBox(QStringLiteral("Purchase Price")), "grbPurchasePrice");
+    auto* flags = new QHBoxLayout(grbPurchasePrice);
+    CashPrice = Named(new QCheckBox(QStringLiteral("Cash Price")), "CashPrice");
+    TotalTaxableFees = Named(new QCheckBox(QStringLiteral("Total Taxable Fees")), "TotalTaxableFees");
+    Tax1Base = Named(new QCheckBox(QStringLiteral("Tax 1 Base")), "Tax1Base");
+    TotalTrades = Named(new QCheckBox(QStringLiteral("Total Trades")), "TotalTrades");
+    for (QCheckBox* box : {CashPrice, TotalTaxableFees, Tax1Base, TotalTrades})
+        flags->addWidget(box);
+    Odometer = Named(new QCheckBox(QStringLiteral("Odometer Value")), "Odometer");
+    Odometer->setToolTip(QStringLiteral("Pull odometer value from QEL direct import"));
+    form->addRow(grbPurchasePrice);
+    form->addRow(Odometer);
+    auto* buttons = new QHBoxLayout;
+    btnAddDUQConfgData = Named(new QPushButton(QStringLiteral("Save")), "btnAddDUQConfgData");
+    btnDelDUQConfgData = Named(new QPushButton(QStringLiteral("Delete")), "btnDelDUQConfgData");
+    buttons->addStretch(1);
+    buttons->addWidget(btnAddDUQConfgData);
+    buttons->addWidget(btnDelDUQConfgData);
+    form->addRow(buttons);
+    connect(cbCompany, &QComboBox::activated, this, [this] { LoadDirectImport(); });
+    connect(cbDMS, &QComboBox::activated, this, [this] { DmsChanged(); });
+    connect(btnAddDUQConfgData, &QPushButton::clicked, this, [this] { SaveDirectImport(); });
+    connect(btnDelDUQConfgData, &QPushButton::clicked, this, [this] { DeleteDirectImport(); });
+    return page;
+}
+
+void TfraOptions::LoadCompanies()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    cbCompany->clear();
+    cbDMS->clear();
+    cbDMS->addItem(QString(), QString());
+    if (app == nullptr)
+        return;
+    for (const auto& [type, desc] : DirectImportDmsList(app->TblsPath()))
+        cbDMS->addItem(desc, type);
+    if (app->HasCompany()) {
+        for (const auto& [name, id] : app->Company()->GetCompanyNames())
+            cbCompany->addItem(name, id);
+        cbCompany->setCurrentIndex(std::max(0, cbCompany->findData(app->CurrentCompanyId())));
+    }
+    const bool any = cbCompany->count() > 0;
+    btnAddDUQConfgData->setEnabled(any);
+    btnDelDUQConfgData->setEnabled(any);
+    if (any)
+        LoadDirectImport();
+    else
+        ShowQelFlags(false);
+}
+
+QString TfraOptions::CurrentCmf() const
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    QString cmf;
+    if (app != nullptr && cbCompany->currentData().isValid() && app->HasCompany())
+        cmf = app->Company()->GetCompanyValue(cbCompany->currentData().toInt(), QStringLiteral("XOQCODE")).toString();
+    return cmf.trimmed().isEmpty() ? m_welcomeHostCode : cmf.trimmed();
+}
+
+void TfraOptions::LoadDirectImport()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    const QString cmf = CurrentCmf();
+    if (app == nullptr || cmf.isEmpty())
+        return;
+    const QString dms = app->GetDUQDMS(cmf);
+    QString ent, store;
+    app->LoadDUQConfigData(cmf, dms, ent, store);
+    cbDMS->setCurrentIndex(std::max(0, cbDMS->findData(dms)));
+    edEntpriseID->setText(ent);
+    edStoreID->setText(store);
+    mcbImportBy->setCurrentIndex(std::max(0, mcbImportBy->findData(app->GetDirectImpDefaultImportBy(cmf))));
+    mcbDirectImpDefaultTransType->setCurrentIndex(
+        std::max(0, mcbDirectImpDefaultTransType->findData(app->GetDirectImpDefaultImportTransType(cmf))));
+    const bool qel = dms == kQelDms;
+    ShowQelFlags(qel);
+    if (qel) {
+        Odometer->setChecked(app->GetOdometer(cmf));
+        CashPrice->setChecked(app->GetCashPrice(cmf));
+        TotalTrades->setChecked(app->GetTotalTrades(cmf));
+        Tax1Base->setChecked(app->GetTax1Base(cmf));
+        TotalTaxableFees->setChecked(app->GetTotalTaxableFees(cmf));
+    }
+}
+
+void TfraOptions::ShowQelFlags(bool qel)
+{
+    grbPurchasePrice->setVisible(qel);
+    Odometer->setVisible(qel);
+}
+
+void TfraOptions::DmsChanged()
+{
+    const QString dms = cbDMS->currentData().toString();
+    const QString cmf = CurrentCmf();
+    const QString ent = edEntpriseID->text(), store = edStoreID->text();
+    const bool flags[] = {Odometer->isChecked(), CashPrice->isChecked(), TotalTrades->isChecked(),
+                          Tax1Base->isChecked(), TotalTaxableFees->isChecked()};
+    if (!cmf.isEmpty())
+        WriteNow([cmf, dms, ent, store, flags] {
+            if (TCustomKYXApplication* app = CustomKYXApplication)
+                app->SaveDUQConfigValues(cmf, dms, ent, store, flags[0], flags[1], flags[2], flags[3], flags[4]);
+        });
+    const bool qel = dms == kQelDms;
+    ShowQelFlags(qel);
+    if (qel)
+        for (QCheckBox* box : {CashPrice, TotalTaxableFees, Tax1Base, TotalTrades, Odometer})
+            box->setChecked(false);
+}
+
+void TfraOptions::SaveDirectImport()
+{
+    const QString dms = cbDMS->currentData().toString();
+    const QString ent = edEntpriseID->text().trimmed(), store = edStoreID->text().trimmed();
+    if (!DirectImportComplete(dms, ent, store)) {
+        MessageDlg(kDirectImportIncomplete, mtError, mbOK);
+        return;
+    }
+    const QString cmf = CurrentCmf();
+    const bool qel = dms == kQelDms;
+    const bool flags[] = {qel && Odometer->isChecked(), qel && CashPrice->isChecked(), qel && TotalTrades->isChecked(),
+                          qel && Tax1Base->isChecked(), qel && TotalTaxableFees->isChecked()};
+    const QString importBy = mcbImportBy->currentData().toString();
+    const QString transType = mcbDirectImpDefaultTransType->currentData().toString();
+    const bool inWelcome = m_inWelcome;
+    WriteNow([=] {
+        TCustomKYXApplication* app = CustomKYXApplication;
+        if (app == nullptr)
+            return;
+        app->SetDirectImpDefaultImportBy(importBy);
+        app->SetDirectImpDefaultImportTransType(cmf, transType);
+        if (app->SaveDUQConfigValues(cmf, dms, ent, store, flags[0], flags[1], flags[2], flags[3], flags[4]) &&
+            !inWelcome)
+            MessageDlg(kSaved, mtInformation, mbOK);
+    });
+}
+
+void TfraOptions::DeleteDirectImport()
+{
+    const QString cmf = CurrentCmf();
+    const bool inWelcome = m_inWelcome;
+    WriteNow([this, cmf, inWelcome] {
+        TCustomKYXApplication* app = CustomKYXApplication;
+        if (app == nullptr || !app->SaveDUQConfigValues(cmf, QString(), QString(), QString(), false, false, false,
+                                                        false, false))
+            return;
+        if (!inWelcome) {
+            MessageDlg(kDeleted, mtInformation, mbOK);
+            LoadDirectImport();
+        }
+    });
+    if (m_inWelcome) {
+        cbDMS->setCurrentIndex(0);
+        edEntpriseID->clear();
+        edStoreID->clear();
+    }
+}
+
+void TfraOptions::SetWelcomeCompany(const QString& name, const QString& hostCode)
+{
+    m_welcomeHostCode = hostCode.trimmed().toUpper();
+    if (cbCompany->count() == 0 || cbCompany->itemData(0).toInt() == 0) {
+        cbCompany->clear();
+        cbCompany->addItem(name, 0);
+        btnAddDUQConfgData->setEnabled(true);
+        btnDelDUQConfgData->setEnabled(true);
+    }
+}
+
+QWidget* TfraOptions::BuildStation()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    rgStationType = Named(new QGroupBox(QStringLiteral("Station Type")), "rgStationType");
+    auto* types = new QVBoxLayout(rgStationType);
+    bgStationType = new QButtonGroup(this);
+    const QStringList captions = StationTypeCaptions(m_regtSteps);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* radio = new QRadioButton(captions.at(i));
+        radio->setObjectName(QStringLiteral("rbStationType%1").arg(i));
+        bgStationType->addButton(radio, i);
+        types->addWidget(radio);
+    }
+    top->addWidget(rgStationType);
+    auto* side = new QVBoxLayout;
+    btnPassword = Named(new QPushButton(QStringLiteral("&Password")), "btnPassword");
+    grbProcType = Named(new QGroupBox(QStringLiteral("Processing Type")), "grbProcType");
+    auto* procs = new QVBoxLayout(grbProcType);
+    bgProcType = new QButtonGroup(this);
+    const char* procCaptions[] = {"&One Step", "T&wo Step", "&Both"};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(QLatin1String(procCaptions[i]));
+        radio->setObjectName(QStringLiteral("rbProcType%1").arg(i));
+        bgProcType->addButton(radio, i);
+        procs->addWidget(radio);
+    }
+    cbxCustomerCheck = Named(new QCheckBox(QStringLiteral("Customer Check")), "cbxCustomerCheck");
+    btnFilters = Named(new QPushButton(QStringLiteral("&Filters")), "btnFilters");
+    side->addWidget(btnPassword);
+    side->addWidget(grbProcType);
+    side->addWidget(cbxCustomerCheck);
+    side->addWidget(btnFilters);
+    side->addStretch(1);
+    top->addLayout(side);
+    layout->addLayout(top);
+    grbStations = Named(new QGroupBox(QStringLiteral("Station Definition")), "grbStations");
+    auto* stations = new QVBoxLayout(grbStations);
+    dbgStations = Named(new QTableView, "dbgStations");
+    stations->addWidget(dbgStations);
+    auto* buttons = new QHBoxLayout;
+    btnAddStation = Named(new QPushButton(QStringLiteral("&Add")), "btnAddStation");
+    btnDeleteStation = Named(new QPushButton(QStringLiteral("&Delete")), "btnDeleteStation");
+    buttons->addStretch(1);
+    buttons->addWidget(btnAddStation);
+    buttons->addWidget(btnDeleteStation);
+    stations->addLayout(buttons);
+    layout->addWidget(grbStations, 1);
+    connect(btnPassword, &QPushButton::clicked, this, [this] { btnPasswordClick(); });
+    connect(bgStationType, &QButtonGroup::idClicked, this, [this] {
+        m_stationChanged = true;
+        StationTypeChosen();
+    });
+    connect(bgProcType, &QButtonGroup::idClicked, this, [this] { m_stationChanged = true; });
+    connect(btnFilters, &QPushButton::clicked, this, [this] { OpenFilters(); });
+    connect(btnAddStation, &QPushButton::clicked, this, [this] {
+        if (m_stations) {
+            PostPendingStation();
+            m_stations->tblStation().Append();
+        }
+    });
+    connect(btnDeleteStation, &QPushButton::clicked, this, [this] {
+        if (!m_stations)
+            return;
+        try {
+            m_stations->DeleteCurrent();
+        } catch (const std::exception& e) {
+            MessageDlg(QStringLiteral("There was an error deleting this station.%1%2")
+                           .arg(QStringLiteral("\r\n"), QString::fromLocal8Bit(e.what())),
+                       mtError, mbOK);
+        }
+    });
+    return page;
+}
+
+void TfraOptions::LoadStation()
+{
+    m_passwordPassed = false;
+    m_stationChanged = false;
+    if (const std::optional<int> index = IndexForStationType(m_regtSteps, m_loaded.stationType))
+        bgStationType->button(*index)->setChecked(true);
+    if (QAbstractButton* radio = bgProcType->button(m_loaded.regProcType))
+        radio->setChecked(true);
+    cbxCustomerCheck->setChecked(m_loaded.customerCheck);
+    const bool manySteps = m_regtSteps > 1;
+    grbProcType->setVisible(manySteps);
+    btnFilters->setVisible(manySteps);
+    for (QWidget* w : {static_cast<QWidget*>(rgStationType), static_cast<QWidget*>(grbProcType),
+                       static_cast<QWidget*>(btnFilters), static_cast<QWidget*>(cbxCustomerCheck),
+                       static_cast<QWidget*>(grbStations)})
+        w->setEnabled(false);
+    TCustomKYXApplication* app = CustomKYXApplication;
+    kyx::db::Session* session = kyx::db::Session::Default();
+    // The wizard sets up a company that is not stored yet: it has no station table to show.
+    if (m_inWelcome || app == nullptr || !app->HasCompany() || session == nullptr ||
+        !session->IsOpen(kyx::db::Session::dbCompany) ||
+        !session->TableExists(kyx::db::Session::dbCompany, QStringLiteral("STATIONS.DB")))
+        return;
+    try {
+        m_stations = std::make_unique<TStationTable>(session, [] { return StationTerminalId(kyx::vantrel().VantrelPCID()); });
+        m_stations->tblStation().Open();
+        m_stations->tblStation().First();
+        m_stationSource = new kyx::db::DataSource(&m_stations->tblStation(), this);
+        m_stationModel = new TKyxDatasetModel(this);
+        m_stationModel->SetDataSource(m_stationSource);
+        dbgStations->setModel(m_stationModel);
+        dbgStations->hideColumn(0);
+        dbgStations->horizontalHeader()->setStretchLastSection(true);
+    } catch (const std::exception& e) {
+        m_stations.reset();
+        MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
+    }
+}
+
+void TfraOptions::btnPasswordClick()
+{
+    if (!m_host.askAccessCode || !m_host.askAccessCode())
+        return;
+    m_passwordPassed = true;
+    rgStationType->setEnabled(true);
+    StationTypeChosen();
+    btnPassword->setEnabled(false);
+    cbxCustomerCheck->setEnabled(rgStationType->isEnabled() && CompanyTypeCode() == QLatin1String("D"));
+}
+
+QString TfraOptions::CompanyTypeCode() const
+{
+    if (m_host.companyTypeCode)
+        return m_host.companyTypeCode();
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr || !app->HasCompany())
+        return {};
+    const QString code = app->Company()->GetCompanyType(app->CurrentCompanyId());
+    return code.isEmpty() ? QStringLiteral("D") : code;
+}
+
+void TfraOptions::StationTypeChosen()
+{
+    const TStationType type = StationTypeForIndex(m_regtSteps, bgStationType->checkedId());
+    if (type == stFnI) {
+        grbProcType->setEnabled(false);
+        bgProcType->button(ptTwoStep)->setChecked(true);
+    } else {
+        grbProcType->setEnabled(m_passwordPassed);
+    }
+    btnFilters->setEnabled(m_passwordPassed && type == stRemoteTC);
+    if (type != stDLDV && m_host.enableMaintenanceMenu && !m_inWelcome)
+        m_host.enableMaintenanceMenu();
+    grbStations->setEnabled(rgStationType->isEnabled() && m_stations != nullptr);
+    btnAddStation->setEnabled(type == stTitleClerk);
+    btnDeleteStation->setEnabled(type == stTitleClerk);
+}
+
+void TfraOptions::OpenFilters()
+{
+    TdlgFilters dialog(this);
+    dialog.Execute();
+}
+
+void TfraOptions::PostPendingStation()
+{
+    if (!m_stations)
+        return;
+    kyx::db::Table& t = m_stations->tblStation();
+    if (t.State() != kyx::db::dsEdit && t.State() != kyx::db::dsInsert)
+        return;
+    const QString name = t.FieldByName(QStringLiteral("Name"))->AsString();
+    if (name.trimmed().isEmpty()) {
+        t.Cancel();
+        return;
+    }
+    const QString problem = StationRowProblem(t.FieldByName(QStringLiteral("IvStationIdCode"))->AsInteger(), name,
+                                              t.FieldByName(QStringLiteral("IvTerminalId"))->AsString());
+    if (!problem.isEmpty()) {
+        MessageDlg(problem, mtError, mbOK);
+        t.Cancel();
+        return;
+    }
+    try {
+        t.Post();
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
+        t.Cancel();
+    }
+}

@@ -1,0 +1,32 @@
+#include "admin/gui/ufrmOptions.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmOptions::TfrmOptions(TOptionsHost host, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    fraOptions = new TfraOptions(std::move(host), false, this);
+    btnOK = new QPushButton(QStringLiteral("&OK"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setToolTip(QStringLiteral("Save options settings"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setToolTip(QStringLiteral("Discard options changes"));
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        if (fraOptions->SaveSettings())
+            accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    bar->addWidget(btnOK);
+    bar->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fraOptions, 1);
+    layout->addLayout(bar);
+    resize(720, 600);
+}

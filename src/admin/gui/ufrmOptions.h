@@ -1,0 +1,17 @@
+#pragma once
+// The modal dialog "Options": the options frame above OK and Cancel. OK writes the frame's settings (and stays
+// open when the frame refuses them); Cancel writes nothing more than what the frame wrote at once.
+#include "admin/gui/ufraOptions.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+class TfrmOptions : public QDialog
+{
+public:
+    TfrmOptions(TOptionsHost host, QWidget* parent = nullptr);
+
+    TfraOptions* fraOptions = nullptr;
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+};

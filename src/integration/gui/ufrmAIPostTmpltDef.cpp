@@ -1,0 +1,324 @@
+#include "integration/gui/ufrmAIPostTmpltDef.h"
+
+#include "integration/AIOptionsRules.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace kyx::ai;
+
+namespace
+{
+
+const char* const kColumns[] = {"ElementType", "DisplayDescription", "RecSourceID", "RecFieldNo", "StartPos",
+                                "EndPos", "DataConversion", "ConstantText", "Characteristics"};
+const char* const kHeads[] = {"Template Use", "Display Description", "Rec Source", "Field No", "Start Pos",
+                              "End Pos", "Data Format", "Output Value", "Characteristics"};
+const char* const kCaptions[] = {"Template Use:",      "Display Description:", "Record Source:",
+                                 "Field Number:",      "Starting Position:",   "Ending Position:",
+                                 "Data Format:",       "Output Value:",        "Characteristics:"};
+
+QStringList Positions(int from)
+{
+    QStringList items{QString()};
+    for (int n = std::max(1, from); n <= 30; ++n)
+        items << QString::number(n);
+    return items;
+}
+
+TDefinitionRow RowOf(const TAIRow& r)
+{
+    TDefinitionRow d;
+    d.seqNo = r.Value(QStringLiteral("SeqNo")).toInt();
+    d.protectedRow = r.Value(QStringLiteral("Protected")).toBool();
+    d.elementType = r.Text(QStringLiteral("ElementType"));
+    d.displayDescription = r.Text(QStringLiteral("DisplayDescription"));
+    d.recSource = r.Text(QStringLiteral("RecSourceID"));
+    d.recFieldNo = r.Text(QStringLiteral("RecFieldNo"));
+    d.startPos = r.Text(QStringLiteral("StartPos"));
+    d.endPos = r.Text(QStringLiteral("EndPos"));
+    d.dataConversion = r.Text(QStringLiteral("DataConversion"));
+    d.constantText = r.Text(QStringLiteral("ConstantText"));
+    d.characteristics = r.Text(QStringLiteral("Characteristics"));
+    return d;
+}
+
+} // namespace
+
+TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmAIPostTmpltDef"));
+    setWindowTitle(QStringLiteral("Define Posting Template Definition"));
+    dbgPostTmpltDefLines = new QTableWidget(0, int(std::size(kHeads)));
+    dbgPostTmpltDefLines->setObjectName(QStringLiteral("dbgPostTmpltDefLines"));
+    QStringList heads;
+    for (const char* h : kHeads)
+        heads << QLatin1String(h);
+    dbgPostTmpltDefLines->setHorizontalHeaderLabels(heads);
+    dbgPostTmpltDefLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgPostTmpltDefLines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgPostTmpltDefLines->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(dbgPostTmpltDefLines, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_filling || row < 0)
+            return;
+        m_current = row;
+        ShowCurrent();
+    });
+
+    auto* group = new QGroupBox(QStringLiteral("Definition"));
+    auto* form = new QFormLayout(group);
+    lblVersion = new QLabel;
+    lblHostVersion = new QLabel;
+    form->addRow(QStringLiteral("Current Version:"), lblVersion);
+    form->addRow(QStringLiteral("XOQ Host Version:"), lblHostVersion);
+    cbDefTmpltUse = new QComboBox;
+    cbDefTmpltUse->addItem(QString());
+    cbDefTmpltUse->addItems(TemplateUseWords());
+    dbeDefDisplayDesc = new QLineEdit;
+    dbcDefRecSrc = new QComboBox;
+    dbcDefRecSrc->addItems({QString(), QStringLiteral("1")});
+    dbeDefFieldNo = new QLineEdit;
+    dbcDefStartPos = new QComboBox;
+    dbcDefStartPos->addItems(Positions(1));
+    dbcDefEndPos = new QComboBox;
+    dbcDefDataFormat = new QComboBox;
+    dbeDefOutputValue = new QLineEdit;
+    dbeDefCharacteristics = new QLineEdit;
+    m_controls = {cbDefTmpltUse,  dbeDefDisplayDesc, dbcDefRecSrc,      dbeDefFieldNo,        dbcDefStartPos,
+                  dbcDefEndPos,   dbcDefDataFormat,  dbeDefOutputValue, dbeDefCharacteristics};
+    const char* names[] = {"cbDefTmpltUse", "dbeDefDisplayDesc", "dbcDefRecSrc", "dbeDefFieldNo", "dbcDefStartPos",
+                           "dbcDefEndPos", "dbcDefDataFormat", "dbeDefOutputValue", "dbeDefCharacteristics"};
+    for (int c = 0; c < dcCount; ++c) {
+        m_controls[c]->setObjectName(QLatin1String(names[c]));
+        m_labels[c] = new QLabel(QLatin1String(kCaptions[c]));
+        form->addRow(m_labels[c], m_controls[c]);
+    }
+    connect(cbDefTmpltUse, &QComboBox::activated, this, [this] { UseLeft(); });
+    connect(dbeDefDisplayDesc, &QLineEdit::editingFinished, this, [this] {
+        Store(QStringLiteral("DisplayDescription"), dbeDefDisplayDesc->text());
+        if (const std::optional<QString> out = OutputFromDescription(Current()))
+            Store(QStringLiteral("ConstantText"), *out);
+    });
+    connect(dbcDefRecSrc, &QComboBox::activated, this, [this] {
+        if (dbcDefRecSrc->currentText().isEmpty()) {
+            for (const char* c : {"RecSourceID", "RecFieldNo", "StartPos", "EndPos"})
+                Store(QLatin1String(c), QString());
+        } else {
+            Store(QStringLiteral("RecSourceID"), dbcDefRecSrc->currentText());
+            Store(QStringLiteral("ConstantText"), QString());
+        }
+    });
+    connect(dbeDefFieldNo, &QLineEdit::editingFinished, this,
+            [this] { Store(QStringLiteral("RecFieldNo"), dbeDefFieldNo->text()); });
+    connect(dbcDefStartPos, &QComboBox::activated, this, [this] {
+        const QString start = dbcDefStartPos->currentText();
+        Store(QStringLiteral("StartPos"), start);
+        Store(QStringLiteral("EndPos"), EndPosAfterStart(start, dbcDefEndPos->currentText()));
+    });
+    connect(dbcDefEndPos, &QComboBox::activated, this,
+            [this] { Store(QStringLiteral("EndPos"), dbcDefEndPos->currentText()); });
+    connect(dbcDefDataFormat, &QComboBox::activated, this,
+            [this] { Store(QStringLiteral("DataConversion"), dbcDefDataFormat->currentText()); });
+    connect(dbeDefOutputValue, &QLineEdit::editingFinished, this, [this] {
+        QString text = dbeDefOutputValue->text();
+        if (Current().elementType == QLatin1String("Amount") && !text.isEmpty())
+            text = NormaliseAmount(text);
+        Store(QStringLiteral("ConstantText"), text);
+    });
+    connect(dbeDefCharacteristics, &QLineEdit::editingFinished, this,
+            [this] { Store(QStringLiteral("Characteristics"), dbeDefCharacteristics->text()); });
+
+    btnAdd = new QPushButton(QStringLiteral("&Add"));
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd->setToolTip(QStringLiteral("Create a new Definition"));
+    btnDelete = new QPushButton(QStringLiteral("&Delete"));
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnDelete->setToolTip(QStringLiteral("Remove an existing Definition"));
+    btnOK = new QPushButton(QStringLiteral("&OK"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    connect(btnAdd, &QPushButton::clicked, this, [this] { Add(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dbgPostTmpltDefLines, 1);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    resize(900, 640);
+    ReadRows(0);
+}
+
+TDefinitionRow TfrmAIPostTmpltDef::Current() const
+{
+    return m_current >= 0 && m_current < m_rows.size() ? RowOf(m_rows.at(m_current)) : TDefinitionRow{};
+}
+
+void TfrmAIPostTmpltDef::ReadRows(qint64 select)
+{
+    m_rows = m_data.Rows(TdmdAI::AIPostTmpltDef);
+    // By element type, then description, as the index the grid shows them in.
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const TAIRow& a, const TAIRow& b) {
+        const auto key = [](const TAIRow& r) {
+            return std::pair(r.Text(QStringLiteral("ElementType")), r.Text(QStringLiteral("DisplayDescription")));
+        };
+        return key(a) < key(b);
+    });
+    m_filling = true;
+    dbgPostTmpltDefLines->setRowCount(int(m_rows.size()));
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        for (int c = 0; c < int(std::size(kColumns)); ++c) {
+            const QString text = c == 0 ? TdmdAI::ElementTypeCalc(m_rows.at(r)) : m_rows.at(r).Text(QLatin1String(kColumns[c]));
+            dbgPostTmpltDefLines->setItem(r, c, new QTableWidgetItem(text));
+        }
+        if (m_rows.at(r).RowId == select)
+            m_current = r;
+    }
+    if (m_current >= 0)
+        dbgPostTmpltDefLines->setCurrentCell(m_current, 0);
+    m_filling = false;
+    const auto stamp = m_data.Stamp(TdmdAI::AIPostTmpltDef);
+    lblVersion->setText(stamp ? QString::number(stamp->first) : QString());
+    lblHostVersion->setText(stamp ? QString::number(stamp->second) : QString());
+    ShowCurrent();
+}
+
+void TfrmAIPostTmpltDef::ShowCurrent()
+{
+    const TDefinitionRow d = Current();
+    m_filling = true;
+    cbDefTmpltUse->setCurrentIndex(std::max(0, cbDefTmpltUse->findText(TemplateUseWordsOf(d.elementType))));
+    dbeDefDisplayDesc->setText(d.displayDescription);
+    dbcDefRecSrc->setCurrentIndex(std::max(0, dbcDefRecSrc->findText(d.recSource)));
+    dbeDefFieldNo->setText(d.recFieldNo);
+    dbcDefStartPos->setCurrentIndex(std::max(0, dbcDefStartPos->findText(d.startPos)));
+    dbcDefEndPos->clear();
+    dbcDefEndPos->addItems(Positions(d.startPos.toInt()));
+    dbcDefEndPos->setCurrentIndex(std::max(0, dbcDefEndPos->findText(d.endPos)));
+    dbcDefDataFormat->clear();
+    dbcDefDataFormat->addItems(DataFormats(d.elementType));
+    dbcDefDataFormat->setCurrentIndex(std::max(0, dbcDefDataFormat->findText(d.dataConversion)));
+    dbeDefOutputValue->setText(d.constantText);
+    dbeDefCharacteristics->setText(d.characteristics);
+    m_filling = false;
+    btnDelete->setEnabled(m_current >= 0 && !d.protectedRow);
+    Apply();
+}
+
+void TfrmAIPostTmpltDef::Apply()
+{
+    const TDefinitionRow d = Current();
+    const TDefControls on = DefinitionEnabled(d);
+    const QList<TDefControl> missing = m_current >= 0 ? DefinitionMissing(d) : QList<TDefControl>{};
+    for (int c = 0; c < dcCount; ++c) {
+        m_controls[c]->setEnabled(m_current >= 0 && on[c]);
+        const bool required = missing.contains(static_cast<TDefControl>(c));
+        m_controls[c]->setStyleSheet(required && on[c] ? QStringLiteral("background: yellow;") : QString());
+        QFont font = m_labels[c]->font();
+        font.setBold(required);
+        m_labels[c]->setFont(font);
+    }
+}
+
+void TfrmAIPostTmpltDef::Store(const QString& column, const QString& value)
+{
+    if (m_filling || m_current < 0)
+        return;
+    const TAIRow& row = m_rows.at(m_current);
+    if (row.Text(column) == value)
+        return;
+    if (!ExchangeTextAllowed(value)) {
+        MessageDlg(kExchangeCharsRefused, mtError, mbOK);
+        ShowCurrent();
+        return;
+    }
+    m_data.Update(TdmdAI::AIPostTmpltDef, row.RowId, {{column, value}});
+    m_changed = true;
+    ReadRows(row.RowId);
+}
+
+void TfrmAIPostTmpltDef::UseLeft()
+{
+    const QString words = cbDefTmpltUse->currentText();
+    if (words == QLatin1String("Qualifier")) {
+        MessageDlg(kQualifierRefused, mtError, mbOK);
+        ShowCurrent();
+        cbDefTmpltUse->setFocus();
+        return;
+    }
+    const QString code = TemplateUseCode(words);
+    Store(QStringLiteral("ElementType"), code);
+    if (!DataFormats(code).contains(Current().dataConversion))
+        Store(QStringLiteral("DataConversion"), QString());
+}
+
+bool TfrmAIPostTmpltDef::RequiredGiven()
+{
+    if (m_current < 0 || DefinitionMissing(Current()).isEmpty())
+        return true;
+    MessageDlg(kRequiredMissing, mtError, mbOK);
+    cbDefTmpltUse->setFocus();
+    return false;
+}
+
+void TfrmAIPostTmpltDef::Add()
+{
+    if (!RequiredGiven())
+        return;
+    const qint64 id = m_data.Append(TdmdAI::AIPostTmpltDef, {});
+    m_changed = true;
+    ReadRows(id);
+    cbDefTmpltUse->setFocus();
+}
+
+void TfrmAIPostTmpltDef::Delete()
+{
+    const TDefinitionRow d = Current();
+    if (m_current < 0 || d.protectedRow)
+        return;
+    const QString refusal = DefinitionDeleteRefusal(d.seqNo, m_data.isDefinitionInUse(d.seqNo));
+    if (!refusal.isEmpty()) {
+        MessageDlg(refusal, mtError, mbOK);
+        return;
+    }
+    if (MessageDlg(QStringLiteral("Delete selected Definition item?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    m_data.Session().ExecSQL(QStringLiteral("delete from %1 where rowid = ?").arg(TdmdAI::AIPostTmpltDef),
+                             {m_rows.at(m_current).RowId}, m_data.Database());
+    m_changed = true;
+    ReadRows(0);
+}
+
+void TfrmAIPostTmpltDef::done(int result)
+{
+    if (!RequiredGiven())
+        return;
+    if (m_changed) {
+        m_data.UpdateVersion(TdmdAI::AIPostTmpltDef);
+        m_changed = false;
+    }
+    QDialog::done(result);
+}
+
+void EditPostingTemplateDefinitions(TdmdAI& data, QWidget* parent)
+{
+    if (!data.GetAIPostTmpltDefEnabled())
+        return;
+    TfrmAIPostTmpltDef dialog(data, parent);
+    ExecModal(dialog);
+}

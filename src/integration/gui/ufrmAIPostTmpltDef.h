@@ -1,0 +1,56 @@
+#pragma once
+// "Define Posting Template Definition": the element definitions of the posting templates in a read-only grid,
+// the current one's fields below it. Each field is stored as it is left; the controls open and turn yellow by
+// the definition rules; a protected definition cannot be changed; closing re-stamps a changed table.
+#include "integration/AIPostTmpltRules.h"
+#include "integration/udmdAI.h"
+
+#include <QDialog>
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class TfrmAIPostTmpltDef : public QDialog
+{
+public:
+    explicit TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent = nullptr);
+
+    QTableWidget* dbgPostTmpltDefLines = nullptr;
+    QLabel *lblVersion = nullptr, *lblHostVersion = nullptr;
+    QComboBox *cbDefTmpltUse = nullptr, *dbcDefRecSrc = nullptr, *dbcDefStartPos = nullptr, *dbcDefEndPos = nullptr,
+              *dbcDefDataFormat = nullptr;
+    QLineEdit *dbeDefDisplayDesc = nullptr, *dbeDefFieldNo = nullptr, *dbeDefOutputValue = nullptr,
+              *dbeDefCharacteristics = nullptr;
+    QPushButton *btnAdd = nullptr, *btnDelete = nullptr, *btnOK = nullptr;
+
+    // The definition shown below the grid, as the rules see it.
+    kyx::ai::TDefinitionRow Current() const;
+
+protected:
+    void done(int result) override;
+
+private:
+    void ReadRows(qint64 select);
+    void ShowCurrent();
+    void Apply();
+    void Store(const QString& column, const QString& value);
+    void UseLeft();
+    void Add();
+    void Delete();
+    bool RequiredGiven();
+
+    TdmdAI& m_data;
+    QList<TAIRow> m_rows;
+    int m_current = -1;
+    bool m_changed = false;
+    bool m_filling = false;
+    std::array<QWidget*, kyx::ai::dcCount> m_controls{};
+    std::array<QLabel*, kyx::ai::dcCount> m_labels{};
+};
+
+// Opens the editor over the definitions when the table is there.
+void EditPostingTemplateDefinitions(TdmdAI& data, QWidget* parent);

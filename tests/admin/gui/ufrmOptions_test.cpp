@@ -1,0 +1,109 @@
+// The "Options" dialog over a workstation with one company: Cancel writes nothing, OK writes by the settings'
+// rules, a time the daily pass would not keep is refused, and the station type changes only after the code.
+#include "admin/gui/ufrmOptions.h"
+#include "support/CompanyFixture.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+using namespace kyx::db;
+
+class OptionsDialogTest : public kyxtest::ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        session.OpenDatabase(Session::dbData, data);
+        kyxtest::CreateCompanyTable(session);
+        session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, XOQCode, CompType) "
+                                       "values (2, 'Keystone Auto', 'KEY00002', 'D')"),
+                        {}, Session::dbData);
+        Session::SetDefault(&session);
+        scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"),
+                      "[APPLICATION]\r\nActiveCompanyId=2\r\nStationType=4\r\nRegPurgeDays=200\r\n"
+                      "NextDailyProcessingTime=12/24/2026 01:10:00 AM\r\n");
+        app = std::make_unique<TCustomKYXApplication>();
+        ASSERT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
+        ini = iniNow();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        Session::SetDefault(nullptr);
+        TDialogService::Instance().Reset();
+        ProgramFolderTest::TearDown();
+    }
+    QByteArray iniNow() const { return scratch.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI")); }
+    TOptionsHost Host()
+    {
+        TOptionsHost host;
+        host.askAccessCode = [this] { return accessGiven; };
+        return host;
+    }
+
+    Session session;
+    std::unique_ptr<TCustomKYXApplication> app;
+    QByteArray ini;
+    bool accessGiven = true;
+};
+
+TEST_F(OptionsDialogTest, CancelWritesNothingAfterChanges)
+{
+    TfrmOptions dialog(Host());
+    EXPECT_EQ(iniNow(), ini); // opening wrote nothing
+    TfraOptions& f = *dialog.fraOptions;
+    f.chkHoverHelp->setChecked(false);
+    f.BackupCombo->setEditText(QStringLiteral("90"));
+    dialog.btnCancel->click();
+    EXPECT_EQ(iniNow(), ini);
+}
+
+TEST_F(OptionsDialogTest, OkWithAnUntouchedStationKeepsItsTypeAndDefaultsGarbage)
+{
+    TfrmOptions dialog(Host());
+    TfraOptions& f = *dialog.fraOptions;
+    // With one registration step type 4 has no choice: the radio stays unset.
+    EXPECT_EQ(f.bgStationType->checkedId(), -1);
+    EXPECT_EQ(f.CompletedCombo->currentIndex(), -1); // 200 is larger than every item
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(app->GetStationType(), stService);
+    EXPECT_EQ(app->GetRegPurgeDays(), 30);
+    EXPECT_EQ(app->GetDPT().time().toString(QStringLiteral("hh:mm")), QStringLiteral("01:10"));
+}
+
+TEST_F(OptionsDialogTest, ALateTimeIsRefusedAndNothingIsWritten)
+{
+    TfrmOptions dialog(Host());
+    dialog.fraOptions->DPTBox->setText(QStringLiteral("11:00 PM"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("12:00 AM"));
+    dialog.btnOK->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(iniNow(), ini);
+}
+
+TEST_F(OptionsDialogTest, TheStationTypeChangesOnlyAfterTheAccessCode)
+{
+    TfrmOptions dialog(Host());
+    TfraOptions& f = *dialog.fraOptions;
+    EXPECT_FALSE(f.rgStationType->isEnabled());
+    f.btnPassword->click();
+    ASSERT_TRUE(f.rgStationType->isEnabled());
+    EXPECT_FALSE(f.btnPassword->isEnabled());
+    EXPECT_TRUE(f.cbxCustomerCheck->isEnabled()); // a dealer company
+    f.bgStationType->button(4)->click();           // "XOQ Support"
+    dialog.btnOK->click();
+    EXPECT_EQ(app->GetStationType(), stSupport);
+}
+
+} // namespace
