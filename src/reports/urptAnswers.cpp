@@ -227,17 +227,18 @@ const double kListW[] = {21, 23, 53, 21, 17, 15, 21, 12.5};
 TrptList::TrptList(TdmReports& reports) : TRowReport(reports)
 {
     Layout().title = QStringLiteral("Registration list");
-    Band& title = Layout().AddBand(BandType::Title, QStringLiteral("Title"), 12);
-    title.AddLabel(QStringLiteral("REGISTRATION LIST"), {0, 0, kWidth, 6}, Font(12, true, Qt::AlignHCenter));
+    // Title, run stamp, page and column captions head every page.
+    Band& header = Layout().AddBand(BandType::PageHeader, QStringLiteral("Title"), 18);
+    header.AddLabel(QStringLiteral("REGISTRATION LIST"), {0, 0, kWidth, 6}, Font(12, true, Qt::AlignHCenter));
     const QString stamp = QStringLiteral("RUN DATE: %1    RUN TIME: %2")
                               .arg(kyx::Today().toString(QStringLiteral("MM/dd/yyyy")), RunTime());
-    title.AddLabel(stamp, {0, 6.5, 120, 4}, Font(8));
-    Band& header = Layout().AddBand(BandType::ColumnHeader, QStringLiteral("Columns"), 6);
-    header.AddLabel(QStringLiteral("PAGE: [PAGE]"), {150, 0, 40.5, 3.5}, Font(7.5, false, Qt::AlignRight));
+    header.AddLabel(stamp, {0, 7, 120, 4}, Font(8));
+    header.AddLabel(QStringLiteral("PAGE: [PAGE]"), {150, 7, 40.5, 4}, Font(8, false, Qt::AlignRight));
     const char* captions[] = {"CONTROL", "STATUS", "NAME", "PURCHASE", "PLATE", "DECAL", "TYPE", "FEES"};
     for (int i = 0; i < 8; ++i)
-        header.AddLabel(QLatin1String(captions[i]), {kListX[i], 2, kListW[i], 3.6}, Font(7.5, true));
-    Rule(header, 0, 5.6, kWidth);
+        header.AddLabel(QLatin1String(captions[i]), {kListX[i], 13, kListW[i], 3.6},
+                        Font(7.5, true, i == 7 ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop));
+    Rule(header, 0, 16.8, kWidth);
     Band& detail = Layout().AddBand(BandType::Detail, QStringLiteral("Detail"), 4);
     detail.beforePrint = [this](Band&, bool&) { FColumns = ListColumns(TDatasetRow(*FDataSet), Env()); };
     for (int i = 0; i < 8; ++i) {

@@ -40,6 +40,21 @@ private:
     const TPrintoutEnv& m_env;
 };
 
+// A money column as the program shows money; empty stays empty.
+QString Money(const QString& amount)
+{
+    return amount.trimmed().isEmpty() ? QString() : rptfmt::FormatMoney(amount);
+}
+
+bool IsMoneyColumn(const char* field)
+{
+    for (const char* money : {"Warranty", "LuxuryTax", "TradeAmount", "DockTax", "ExtraTax", "LocalTax", "Fee1",
+                              "RegFee", "Fee2", "EFTAmount", "Fee3", "Fee4", "Fee5", "Fee6"})
+        if (qstrcmp(field, money) == 0)
+            return true;
+    return false;
+}
+
 void FullOwners(const V& v, QMap<QString, QString>& p)
 {
     p[QStringLiteral("Owner Type:")] = v.LookOf(ltOwnType, "Own1Type");
@@ -132,7 +147,7 @@ void FullRegistration(const V& v, QMap<QString, QString>& p)
         {"MOTOR VEH. FEE:", "Fee1"},    {"LOCAL FEE:", "RegFee"},
         {"OTHER FEE:", "Fee2"},         {"TOTAL FEES:", "EFTAmount"}};
     for (const auto& [caption, field] : plain)
-        p[QLatin1String(caption)] = v.S(field);
+        p[QLatin1String(caption)] = IsMoneyColumn(field) ? Money(v.S(field)) : v.S(field);
     p[QStringLiteral("WID NO:")] = WIDDashed(v.S("Certificate"));
     p[QStringLiteral("TAG TYPE:")] = v.TagType();
     p[QStringLiteral("TAX EXEMPT REA:")] = v.LookOf(ltTaxReason, "ExemptCode").left(30);
@@ -199,7 +214,7 @@ QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEn
                                                          {"Plate Fee:", "Fee5"},
                                                          {"Messenger Other Fees:", "Fee6"}};
     for (const auto& [caption, field] : plain)
-        p[QLatin1String(caption)] = v.S(field);
+        p[QLatin1String(caption)] = IsMoneyColumn(field) ? Money(v.S(field)) : v.S(field);
     p[QStringLiteral("Body Type:")] = v.LookOf(ltVehBody, "VehBody");
     p[QStringLiteral("Exp Month/Day/Year:")] = LongDate(row, QStringLiteral("PlateExpDate"));
     const QString insp = v.S("EmisInspInd");

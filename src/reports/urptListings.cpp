@@ -271,8 +271,8 @@ Trptpullticket::Trptpullticket(TdmReports& reports) : TRowReport(reports)
     Field(band, FValues, QStringLiteral("User ID:"), QStringLiteral("User ID:"), 110, 16, 0, {3.8, 20, 60, 8.5});
     Block(band, FValues, QStringLiteral("city line"), {26, 19.8, 80, 3.8});
     band.AddLabel(Equals(110), {0, 24, kWidth, 3.8}, Font(8), 0);
-    double y = BuildVehicle(band, 28);
-    BuildFees(band, y);
+    // The band ends under the messages heading, so that the host's messages follow it directly.
+    band.heightMm = BuildFees(band, BuildVehicle(band, 28));
 }
 
 double Trptpullticket::BuildVehicle(Band& band, double y)
