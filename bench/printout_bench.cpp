@@ -5,11 +5,13 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "reports/udmReports.h"
+#include "reports/urptListings.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace
 {
@@ -28,7 +30,10 @@ struct BenchContext : IReportContext {
     QString CompanyName() const override { return QStringLiteral("Keystone Motors"); }
     QString CompanyXoqCode() const override { return QStringLiteral("C123"); }
     bool IsSilentMode(const TReportRow&) const override { return true; }
-    void LogError(const QString&, const QString&) const override {}
+    void LogError(const QString& message, const QString& where) const override
+    {
+        fprintf(stderr, "%s: %s\n", qPrintable(where), qPrintable(message));
+    }
 };
 
 const char* const kRegtColumns[] = {"Control",        "TransactionStatus",
@@ -70,6 +75,10 @@ public:
         const char* const company[] = {"XOQCode", "Name1", "Name2", "Address1", "Address2", "City",
                                        "State",   "ZIP",   "Phone", "DMVCode",  "CompL2"};
         Table(Session::dbData, QStringLiteral("Company"), company);
+        const char* const body[] = {"PABodyCode", "PABodyDesc"};
+        Table(Session::dbTbls, QStringLiteral("Body"), body);
+        const char* const make[] = {"DMVMakeCode", "FullName"};
+        Table(Session::dbTbls, QStringLiteral("Make"), make);
         const char* const lien[] = {"LienCode", "ELTInd"};
         Table(Session::dbData, QStringLiteral("Lien"), lien);
         Exec(Session::dbData, QStringLiteral("insert into Company (XOQCode, Name1, Address1, City, State, ZIP, Phone) "
@@ -123,16 +132,20 @@ private:
     std::unique_ptr<TdmReports> m_reports;
 };
 
+// Seconds per page, shown in the counter's unit.
+void CountPages(benchmark::State& state, int pages)
+{
+    state.counters["s_per_page"] = benchmark::Counter(double(pages) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void RunToPdf(benchmark::State& state, TReportType type, const QStringList& keys, int pages)
 {
-    Desk desk(std::max(2, int(keys.size())), type == rtpInquiry ? int(keys.size()) : 0);
-    if (type == rtpInquiry)
-        desk.Reports().SetReportSource(rscArchive);
+    Desk desk(std::max(2, int(keys.size())), 0);
     for (auto _ : state)
         if (desk.Reports().ExecuteReport(type, &keys, nullptr, rdsPDF) != rsSuccessful)
             state.SkipWithError("the printout was not made");
-    state.counters["ms_per_page"] = benchmark::Counter(double(pages) * double(state.iterations()) / 1000.0,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountPages(state, pages);
 }
 
 QStringList Keys(const char* prefix, int from, int count)
@@ -161,9 +174,21 @@ void BM_FullPrintout500ToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_FullPrintout500ToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The inquiry classes choose their own destination: the report of archived inquiries is run to a PDF file
+// the way the dispatcher runs it.
 void BM_InquiryReport500ToPdf(benchmark::State& state)
 {
-    RunToPdf(state, rtpInquiry, Keys("R", 0, 500), 500);
+    Desk desk(2, 500);
+    const QStringList keys = Keys("R", 0, 500);
+    for (auto _ : state) {
+        TrptInquiry report(desk.Reports());
+        report.FDestination = rdsPDF;
+        report.FReportSource = rscArchive;
+        report.SetKeyList(&keys);
+        if (report.Process() != rsSuccessful || !report.Pages() || report.Pages()->PageCount() != 500)
+            state.SkipWithError("the printout was not made");
+    }
+    CountPages(state, 500);
 }
 BENCHMARK(BM_InquiryReport500ToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
