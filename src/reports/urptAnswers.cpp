@@ -1,5 +1,4 @@
 // The inquiry and licence verification reports, the registration list and the agreement acceptance lists.
-#include "Lib/validation/CDVCommaText.h"
 #include "platform/db/Query.h"
 #include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
@@ -309,25 +308,10 @@ void TrptAcceptanceList::DoPreProcess()
     FDataSet = nullptr;
 }
 
-namespace
-{
-
-QString AcceptanceLine(const TAgreementAcceptance& row)
-{
-    return CDVJoinCommaText({QStringLiteral("Juridiction=") + row.jurisdiction, QStringLiteral("CMF=") + row.cmf,
-                             QStringLiteral("UserID=") + row.userId, QStringLiteral("UserName=") + row.userName,
-                             QStringLiteral("HardwareID=") + row.hardwareId,
-                             QStringLiteral("AcceptDte=") + row.acceptDate});
-}
-
-} // namespace
-
 TReportReturnStatus PrintAcceptanceList(TdmReports& reports, TReportType type, const QList<TAgreementAcceptance>& rows,
                                         TReportDestination dest, QWidget* host)
 {
-    QStringList lines;
-    for (const TAgreementAcceptance& row : rows)
-        lines << AcceptanceLine(row);
+    const QStringList lines = printrule::AcceptanceKeyList(rows);
     return reports.ExecuteReport(type, &lines, nullptr, dest, 1, 1, 1, host);
 }
 

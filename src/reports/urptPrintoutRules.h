@@ -55,6 +55,8 @@ QString DldvStatusDescription(const TReportRow& row);
 QString ListFee(const QString& amount);
 // A list entry of name=value pairs (comma text, quoted values keep their commas and blanks) as an acceptance.
 TAgreementAcceptance AcceptanceFromCommaText(const QString& line);
+// The key list of an acceptance list: one line of name=value comma text per row (the reverse of the above).
+QStringList AcceptanceKeyList(const QList<TAgreementAcceptance>& rows);
 // The six columns of an acceptance list: jurisdiction, CMF, user id, name, hardware id, date accepted.
 QStringList AcceptanceColumns(const TAgreementAcceptance& row);
 // The pairs of the inquiry's stop bands that print (at least one of the two not empty).

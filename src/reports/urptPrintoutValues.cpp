@@ -244,6 +244,17 @@ TAgreementAcceptance AcceptanceFromCommaText(const QString& line)
     return row;
 }
 
+QStringList AcceptanceKeyList(const QList<TAgreementAcceptance>& rows)
+{
+    QStringList lines;
+    for (const TAgreementAcceptance& row : rows)
+        lines << CDVJoinCommaText({QStringLiteral("Juridiction=") + row.jurisdiction, QStringLiteral("CMF=") + row.cmf,
+                                   QStringLiteral("UserID=") + row.userId, QStringLiteral("UserName=") + row.userName,
+                                   QStringLiteral("HardwareID=") + row.hardwareId,
+                                   QStringLiteral("AcceptDte=") + row.acceptDate});
+    return lines;
+}
+
 QStringList AcceptanceColumns(const TAgreementAcceptance& row)
 {
     return {row.jurisdiction, row.cmf, row.userId, row.userName, row.hardwareId, row.acceptDate};

@@ -407,6 +407,19 @@ TEST(PrintoutRules, AcceptanceRowsKeepNamesWithCommasAndBlanksWhole)
                            QStringLiteral("DOE, JOHN Q"), QString(), QStringLiteral("12/01/2026")}));
 }
 
+TEST(PrintoutRules, AcceptanceKeyListReadsBackAsTheSameRows)
+{
+    TAgreementAcceptance row;
+    row.jurisdiction = QStringLiteral("PA");
+    row.userName = QStringLiteral("O'NEIL, \"RED\" J");
+    row.hardwareId = QStringLiteral("HW 1,2");
+    row.acceptDate = QStringLiteral("12/01/2026 10:00");
+    const QStringList lines = AcceptanceKeyList({row, TAgreementAcceptance{}});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(AcceptanceColumns(AcceptanceFromCommaText(lines[0])), AcceptanceColumns(row));
+    EXPECT_EQ(AcceptanceColumns(AcceptanceFromCommaText(lines[1])), QStringList(6, QString()));
+}
+
 TEST(PrintoutRules, MV1005CarriesTheSixValuesAsStored)
 {
     const TMapRow row = Row({{"VehYear", "2020"},
