@@ -7,6 +7,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/report/PagePainter.h"
+#include "processing/records/udmProcess.h"
+#include "processing/records/udmProcessCertificates.h"
 #include "reports/CBarCode.h"
 #include "reports/ReportsFixture.h"
 #include "reports/urptITCertificates.h"
@@ -38,6 +40,8 @@ protected:
         for (auto [database, logical, file] :
              {std::tuple{Session::dbCompany, "Regt", "Regt.db"},
               std::tuple{Session::dbCompany, "Inquiry", "InquiryArch.db"},
+              std::tuple{Session::dbCompany, "Regt", "RegtPg.db"},
+              std::tuple{Session::dbCompany, "Inquiry", "Inquiry.db"},
               std::tuple{Session::dbTbls, "Lookup", "Lookup.db"}, std::tuple{Session::dbData, "InsCo", "InsCo.db"},
               std::tuple{Session::dbData, "Lien", "Lien.db"}, std::tuple{Session::dbData, "Company", "Company.db"},
               std::tuple{Session::dbTbls, "Body", "Body.db"}, std::tuple{Session::dbTbls, "Make", "Make.db"}}) {
@@ -470,6 +474,54 @@ TEST_F(Printouts, RendersToPdfAndImages)
         for (int i = 0; i < images.size(); ++i)
             EXPECT_TRUE(images[i].save(out + QStringLiteral("/%1-%2.png").arg(QLatin1String(name)).arg(i + 1)));
     }
+}
+
+// A print spooler that keeps the pages of each job, to be read back as the printer got them.
+struct KeepingSpooler : FakeSpooler {
+    QList<PreparedReport> kept;
+    bool Submit(const PreparedReport& report, const kyx::report::PrintJob& job, QString* error) override
+    {
+        kept << report;
+        return FakeSpooler::Submit(report, job, error);
+    }
+};
+
+// After the host accepted an in-transit deal whose weight class changed and that asks for one more card, the
+// certificate run with the shipped settings prints, without a further step: the pull ticket, the in-transit
+// certificate, the MV-1005 data page and the duplicate card; each is read back off the printed pages.
+TEST_F(Printouts, AfterATransmitEveryPaperTheDealNeedsReachesThePrinter)
+{
+    Deal("10000001", {{"VehColor", QStringLiteral("TO")},
+                      {"InsType", QStringLiteral("Y")},
+                      {"EmisTestType", QStringLiteral("1")},
+                      {"EmisOdom", QStringLiteral("33000")},
+                      {"VehGrossWeight", QStringLiteral("40000")}});
+    auto keeping = std::make_shared<KeepingSpooler>();
+    kyx::report::SetSpooler(keeping);
+    TdmProcess process(&session);
+    kyx::db::Query deal(&session, Session::dbCompany, QStringLiteral("select * from Regt.db where Control = :C"));
+    deal.ParamByName(QStringLiteral("C"))->SetAsString(QStringLiteral("10000001"));
+    deal.Open();
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Hit Okay when ready to print"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Hit Okay when ready to print"));
+    EXPECT_TRUE(DoPrintReports(*reports, process, &deal, QStringLiteral("10000001"), false, TCertificateSettings{}));
+    ASSERT_EQ(keeping->kept.size(), 4);
+    EXPECT_TRUE(
+        Texts(keeping->kept[0].pages[0]).contains(QStringLiteral("Plate Pull/Transfer Request for Keystone Motors")));
+    ASSERT_EQ(keeping->kept[1].PageCount(), 2);
+    EXPECT_TRUE(
+        Texts(keeping->kept[1].pages[0]).contains(QStringLiteral("PENNSYLVANIA TEMPORARY IN-TRANSIT REGISTRATION")));
+    const QList<QImage> certificate = kyx::report::RenderImages(keeping->kept[1], 300);
+    EXPECT_EQ(kyx::test::ReadSymbol(certificate[1], ZXing::BarcodeFormat::PDF417, 1),
+              Pdf417Of(TTitleBarcodeVariant::InTransit, "10000001"));
+    const QStringList mv1005 = Texts(keeping->kept[2].pages[0]);
+    EXPECT_TRUE(mv1005.contains(QStringLiteral("MV-1005 data (form image missing)")));
+    EXPECT_TRUE(mv1005.contains(QStringLiteral("33000")) && mv1005.contains(QStringLiteral("40000")));
+    ASSERT_EQ(keeping->kept[3].PageCount(), 1); // the duplicate card is the credential alone
+    EXPECT_EQ(
+        kyx::test::ReadSymbol(kyx::report::RenderImages(keeping->kept[3], 300)[0], ZXing::BarcodeFormat::PDF417, 1),
+        Pdf417Of(TTitleBarcodeVariant::InTransit, "10000001"));
+    EXPECT_TRUE(context->errors.isEmpty()) << context->errors.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
