@@ -474,6 +474,32 @@ TEST_F(Printouts, RendersToPdfAndImages)
         for (int i = 0; i < images.size(); ++i)
             EXPECT_TRUE(images[i].save(out + QStringLiteral("/%1-%2.png").arg(QLatin1String(name)).arg(i + 1)));
     }
+    // The inquiry report of the window and an acceptance list, rendered the same way.
+    QList<std::pair<QString, PreparedReport>> more;
+    reports->SetReportSource(rscArchive);
+    const QStringList inquiry{QStringLiteral("R1")};
+    EXPECT_EQ(reports->ExecuteReport(rtpInquiry, &inquiry, nullptr, rdsWindow, 1, 1, 1, nullptr), rsSuccessful);
+    reports->SetReportSource(rscCurrent);
+    ASSERT_EQ(previews.size(), 1);
+    more.append({QStringLiteral("inquiry"), previews[0]});
+    TAgreementAcceptance row;
+    row.jurisdiction = QStringLiteral("PA");
+    row.cmf = QStringLiteral("C123");
+    row.userId = QStringLiteral("jdoe");
+    row.userName = QStringLiteral("DOE, JOHN Q");
+    row.hardwareId = QStringLiteral("HW-0001");
+    row.acceptDate = QStringLiteral("12/01/2030");
+    const QString file = scratch.file(QStringLiteral("Printer/") + DefaultFileName[rtpConfidAgreementDetail]);
+    QFile::remove(file);
+    EXPECT_EQ(PrintAcceptanceList(*reports, rtpConfidAgreementDetail, {row, row}, rdsFile), rsSuccessful);
+    more.append({QStringLiteral("acceptance"), PreparedReport::Load(file).value_or(PreparedReport{})});
+    for (const auto& [name, pages] : more) {
+        ASSERT_GT(pages.PageCount(), 0) << name.toStdString();
+        ASSERT_TRUE(kyx::report::WritePdf(pages, out + QLatin1Char('/') + name + QStringLiteral(".pdf")));
+        const QList<QImage> images = kyx::report::RenderImages(pages, 110);
+        for (int i = 0; i < images.size(); ++i)
+            EXPECT_TRUE(images[i].save(out + QStringLiteral("/%1-%2.png").arg(name).arg(i + 1)));
+    }
 }
 
 // A print spooler that keeps the pages of each job, to be read back as the printer got them.
