@@ -11,6 +11,7 @@
 #include "reports/urptCertificates.h"
 #include "reports/urptComplete.h"
 #include "reports/urptDebit.h"
+#include "reports/urptListings.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -164,6 +165,7 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterCertificateReports(*this);
     RegisterDebitReports(*this);
     RegisterCompleteReport(*this);
+    RegisterPrintoutReports(*this);
     FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;

@@ -47,8 +47,8 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
         ws.Modals().ClearShown();
         // The first step leaves the deal pending at the host; with the lien verified the second completes it.
         EXPECT_EQ(desk.TransmitBothSteps(entry, QLatin1String(kControl)).join(QLatin1Char(' ')).toStdString(), "P R T");
-        // The certificate follows the host's answer without a further step.
-        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
+        // The pull ticket and the certificate follow the host's answer without a further step.
+        WaitFor([&] { return ws.Prints().size() >= 2; }, 10000);
         QTest::qWait(300);
         afterTransmit = desk.Row(QLatin1String(kControl));
         errors = entry ? DealDesk::Errors(entry) : QStringList{};
@@ -84,6 +84,13 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
         barcodes += PdfBarcodes(pdf, pages);
     }
     EXPECT_TRUE(text.contains(QStringLiteral("CLERKSON"))) << text.toStdString();
+    // The pull ticket printed as well, for this deal.
+    ASSERT_GE(prints.size(), 2) << "the pull ticket and the certificate";
+    QString ticket;
+    for (const QString& pdf : prints)
+        if (const QString t = PdfText(pdf); t.contains(QStringLiteral("Plate Pull/Transfer Request for")))
+            ticket = t;
+    EXPECT_TRUE(ticket.contains(QLatin1String(kControl))) << "the pull ticket names the deal:\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("JANE"))) << "the owner's first name";
     const QString total = Normal(afterTransmit.value(QStringLiteral("EFTAmount")), Stored::Money);
     EXPECT_TRUE(text.contains(total)) << "the total " << total.toStdString() << " is printed";

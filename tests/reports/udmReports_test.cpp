@@ -142,10 +142,13 @@ TEST_F(Dispatcher, AnUnbuiltPaperIsNamedPlainlyOnceAndLoggedOnce)
         TReportDestination dest;
         const char* line;
     } cases[] = {
-        {rtpPullTicket, rdsPrinter, "The pull ticket is not available in this version; it was not printed."},
-        {rptMV_1005, rdsPrinter, "The MV-1005 form is not available in this version; it was not printed."},
-        {rtpITCertificate, rdsWindow, "The in-transit certificate is not available in this version; it was not shown."},
-        {rtpFullReport, rdsPDF, "The full transaction printout is not available in this version; it was not saved."},
+        {rtpReconciliation, rdsPrinter,
+         "The bank reconciliation report is not available in this version; it was not printed."},
+        {rtpTransDetail, rdsPrinter,
+         "The transaction detail report is not available in this version; it was not printed."},
+        {rtpTransCount, rdsWindow, "The transaction count report is not available in this version; it was not shown."},
+        {rtpConfidentailAgreement, rdsPDF,
+         "The confidentiality agreement is not available in this version; it was not saved."},
     };
     const QStringList keys{QStringLiteral("C1")};
     for (const auto& c : cases) {
@@ -168,7 +171,7 @@ TEST_F(Dispatcher, AnUnbuiltPaperIsNamedPlainlyOnceAndLoggedOnce)
     TDialogService::Instance().Reset();
     context->errors.clear();
     reports->SetUnattended(true);
-    EXPECT_EQ(reports->ExecuteReport(rtpPullTicket, &keys, nullptr, rdsPrinter), rsFailed);
+    EXPECT_EQ(reports->ExecuteReport(rtpReconciliation, &keys, nullptr, rdsPrinter), rsFailed);
     EXPECT_TRUE(Boxes().isEmpty());
     EXPECT_EQ(context->errors.size(), 1);
 }

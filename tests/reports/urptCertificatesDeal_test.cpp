@@ -33,7 +33,8 @@ protected:
         const TDDDictionary dictionary = kyxtest::dictionaryFromFieldCsv(csv);
         for (auto [database, logical, file] :
              {std::tuple{Session::dbCompany, "Regt", "Regt.db"}, std::tuple{Session::dbTbls, "Lookup", "Lookup.db"},
-              std::tuple{Session::dbData, "InsCo", "InsCo.db"}, std::tuple{Session::dbData, "Lien", "Lien.db"}}) {
+              std::tuple{Session::dbData, "InsCo", "InsCo.db"}, std::tuple{Session::dbData, "Lien", "Lien.db"},
+              std::tuple{Session::dbTbls, "Body", "Body.db"}, std::tuple{Session::dbTbls, "Make", "Make.db"}}) {
             const TDDTableLayout layout = dictionary.Layout(QString::fromLatin1(logical), QString());
             ASSERT_FALSE(layout.IsEmpty()) << logical;
             kyx::db::CreateTable(session, database, QString::fromLatin1(file), layout.Fields, layout.Indexes);
@@ -206,23 +207,23 @@ TEST_F(CompletedDeal, TheSummaryCarriesItsFixedTexts)
         EXPECT_TRUE(page1.contains(QString::fromLatin1(text))) << text;
 }
 
-// The papers in the order a transmit asks for them with the shipped settings: the pull ticket, which this build
-// cannot make, is named to the clerk once, and the certificate after it reaches the printer.
-TEST_F(CompletedDeal, TheCertificateReachesThePrinterAfterAPaperThisBuildCannotMake)
+// The papers in the order a transmit asks for them with the shipped settings: the pull ticket, then the
+// certificate, each to the printer, with nothing for the clerk to answer in between but the certificate's box.
+TEST_F(CompletedDeal, ThePullTicketAndTheCertificateReachThePrinter)
 {
     StoreCompletedDeal(QStringLiteral("DOE JANE Q"));
     IReportService& service = *reports;
     const QStringList keys{QStringLiteral("10000001")};
     service.setReportSource(rscComm);
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The pull ticket is not available in this version"));
-    EXPECT_EQ(service.executeReport(rtpPullTicket, keys, nullptr, rdsPrinter), rsFailed);
-    EXPECT_FALSE(service.hasReport(rtpPullTicket));
+    EXPECT_TRUE(service.hasReport(rtpPullTicket));
+    EXPECT_EQ(service.executeReport(rtpPullTicket, keys, nullptr, rdsPrinter), rsSuccessful);
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Hit Okay when ready to print"));
     EXPECT_EQ(service.executeReport(rtpCertificate, keys, nullptr, rdsPrinter, 1, 1, 1), rsSuccessful);
     service.setReportSource(rscCurrent);
-    ASSERT_EQ(spooler->jobs.size(), 1);
-    EXPECT_EQ(spooler->jobs[0].pages, 2);
-    EXPECT_EQ(context->errors.size(), 1); // the pull ticket's one log line
+    ASSERT_EQ(spooler->jobs.size(), 2);
+    EXPECT_EQ(spooler->jobs[0].pages, 1);
+    EXPECT_EQ(spooler->jobs[1].pages, 2);
+    EXPECT_TRUE(context->errors.isEmpty()) << context->errors.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// The temporary in-transit registration: page 1 the registration with the issuing agent, the applicants and the
+// insurance, page 2 the credential with the in-transit PDF417. A WID certificate prints page 1 only. The
+// identity numbers are deciphered for the page only; they go to no log and no export.
+#include "reports/DatasetSource.h"
+#include "reports/uCustomChildReport.h"
+#include "reports/uPrintoutLayout.h"
+#include "reports/urptCertificateRules.h"
+#include "reports/urptPrintoutRules.h"
+
+#include <memory>
+
+class TCDVEncBase;
+
+// The cipher the certificates read enciphered columns with (nullptr: the data dictionary's).
+void SetCertificateCipher(const TCDVEncBase* cipher);
+// The plain text of an enciphered column; blank when it does not decipher.
+QString DecipherForPrint(const QString& stored);
+
+class TrptITCertificates : public TCustomChildReport
+{
+public:
+    explicit TrptITCertificates(TdmReports& reports);
+    ~TrptITCertificates() override;
+    QString ClassName() const override { return QStringLiteral("TrptITCertificates"); }
+    virtual bool IsDuplicateCert() const { return false; }
+    virtual bool IsDupCert() const { return false; }
+
+protected:
+    void DoPreProcess() override;
+
+private:
+    void BuildPage1(kyx::report::Band& band);
+    void BuildPage2(kyx::report::Band& band);
+    void ReportBeforePrint(bool& print);
+    void DetailBeforePrint(kyx::report::Band& band, bool& print);
+    TPrintoutEnv Env() const;
+
+    QString Name, Addr1, Addr2, CSZ;
+    TRegCertStyle FStyle = rcTitleReg;
+    printlayout::Values FValues1, FValues2;
+    std::unique_ptr<TDatasetSource> FSource;
+};
+
+class TrptITDuplicateCert : public TrptITCertificates
+{
+public:
+    using TrptITCertificates::TrptITCertificates;
+    QString ClassName() const override { return QStringLiteral("TrptITDuplicateCert"); }
+    bool IsDuplicateCert() const override { return true; }
+};
+
+class TrptITDupCert : public TrptITCertificates
+{
+public:
+    using TrptITCertificates::TrptITCertificates;
+    QString ClassName() const override { return QStringLiteral("TrptITDupCert"); }
+    bool IsDupCert() const override { return true; }
+};
+
+// The company's agent lines of a certificate: name and second name, the two address lines, the city line
+// and the phone, from the company table of the current company.
+struct TAgentLines {
+    QString name, addr1, addr2, csz, phone;
+};
+TAgentLines CompanyAgentLines(TdmReports& reports);
+
+// A plain "Hit Okay" box before a certificate is printed, when someone is there to press it.
+void AskReadyToPrint(TdmReports& reports, const TReportRow& row, TReportDestination dest);
