@@ -5,6 +5,8 @@
 #include "screens/rules/DldvPoaData.h"
 
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <iostream>
 
@@ -24,6 +26,22 @@ const QStringList kScanLines = {
     QStringLiteral("DBB05141980"),
     QStringLiteral("DAJPA"),
 };
+
+QAction* MenuItem(TfrmParent& main, const QString& caption)
+{
+    QList<QMenu*> todo;
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu() != nullptr)
+            todo << top->menu();
+    while (!todo.isEmpty())
+        for (QAction* a : todo.takeFirst()->actions()) {
+            if (a->menu() != nullptr)
+                todo << a->menu();
+            else if (Plain(a->text()) == caption)
+                return a;
+        }
+    return nullptr;
+}
 
 void Scan(QWidget* dialog)
 {
@@ -79,8 +97,9 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
         stored = desk.Row(QLatin1String(kControl));
 
         ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, Press(QStringLiteral("Cancel")));
-        if (QAction* inquiries = main.findChild<QAction*>(QStringLiteral("actInquiries")))
-            inquiries->trigger();
+        QAction* inquiries = MenuItem(main, QStringLiteral("DLDV and NMVTIS Inquiries"));
+        ASSERT_NE(inquiries, nullptr);
+        inquiries->trigger();
         inquiriesScreen = WaitFind(QStringLiteral("frmDLDV_NMVTIS"), 10000) != nullptr;
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;

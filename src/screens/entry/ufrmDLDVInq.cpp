@@ -229,7 +229,9 @@ void TDLDVInq::SetDLState(const QString& jurisdiction)
 
 void TDLDVInq::TakeScan()
 {
-    TfrmBarcode scan(this);
+    // Its own window, centred on the screen: the scanner's "@" and the other characters the entry screens
+    // refuse at the keyboard are the barcode's text.
+    TfrmBarcode scan;
     if (ExecModal(scan) != QDialog::Accepted)
         return;
     if (!scan.IsScanned() || !scan.Acceptable()) {
