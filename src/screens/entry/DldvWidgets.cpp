@@ -35,6 +35,7 @@ TDatePickerButton::TDatePickerButton(QLineEdit* target, const QString& name, QWi
     menu->addAction(action);
     setMenu(menu);
     setPopupMode(QToolButton::InstantPopup);
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }")); // room for the "..."
     connect(calendar, &QCalendarWidget::clicked, this, [this, menu](const QDate& date) {
         m_target->setText(date.toString(QStringLiteral("MMddyyyy")));
         m_target->setModified(true);

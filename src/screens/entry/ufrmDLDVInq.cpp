@@ -150,6 +150,7 @@ QWidget* TDLDVInq::BuildDLDVPage()
     for (QPushButton* b : {btnDLScan, BtnInq, BtnCache, btnCancel})
         buttons->addWidget(b);
     grid->addLayout(buttons, 11, 0, 1, 3);
+    grid->setRowStretch(12, 1); // a taller face of the window leaves its room below the buttons
     for (QLineEdit* e : {DLNum, FirstName, MiddleName, LastName, Suffix, static_cast<QLineEdit*>(edtexp),
                          static_cast<QLineEdit*>(edtDOB)})
         dldvui::MarkWhileEmpty(e);
