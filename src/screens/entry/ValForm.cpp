@@ -99,8 +99,9 @@ void TValForm::changeEvent(QEvent* event)
 bool TValForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        auto* focused = qobject_cast<QWidget*>(watched);
-        if (focused != nullptr && focused->window() == this && isActiveWindow()) {
+        // Only as the key reaches the focused control: a key the control ignores travels on to its parents.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused != nullptr && watched == focused && focused->window() == this && isActiveWindow()) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (HandleKey(focused, key->key(), key->modifiers()))
                 return true;
