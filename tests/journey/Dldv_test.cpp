@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <iostream>
 
 namespace
@@ -61,6 +62,8 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
     QVariantMap stored;
     QStringList verifyWindow;
     bool inquiriesScreen = false;
+    bool reopenedBox = false;
+    QString poaInfo;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
@@ -96,6 +99,29 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
         });
         stored = desk.Row(QLatin1String(kControl));
 
+        // Closed and reopened from the list: the box and the information show the stored power of attorney.
+        entry->findChild<QAction*>(QStringLiteral("MaintExit"))->trigger();
+        WaitFor([] { return Find<QWidget>(QStringLiteral("frmRegtEntry")) == nullptr; }, 5000);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        auto* grid = list->findChild<QTableView*>(QStringLiteral("gridPickList"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(WaitFor([grid] { return grid->model()->rowCount() == 1; }, 5000));
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QWidget* reopened = WaitFind(QStringLiteral("frmRegtEntry"), 10000);
+        ASSERT_NE(reopened, nullptr) << "the deal did not reopen";
+        DealDesk::Page(reopened, QStringLiteral("Owner"));
+        reopenedBox = reopened->findChild<QCheckBox*>(QStringLiteral("chkPOA1"))->isChecked();
+        ws.Modals().Expect(QStringLiteral("frmPOAInfo"), {}, [&poaInfo](QWidget* w) {
+            for (QPlainTextEdit* text : w->findChildren<QPlainTextEdit*>())
+                poaInfo += text->toPlainText() + QLatin1Char('\n');
+            Press(QStringLiteral("OK"))(w);
+        });
+        Click(reopened->findChild<QAbstractButton*>(QStringLiteral("btnOwnPOAInfo")));
+        QTest::qWait(300);
+
         ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, Press(QStringLiteral("Cancel")));
         QAction* inquiries = MenuItem(main, QStringLiteral("DLDV and NMVTIS Inquiries"));
         ASSERT_NE(inquiries, nullptr);
@@ -118,6 +144,8 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
     EXPECT_EQ(record[dldv::piAddress1], QStringLiteral("1 AB STREET")) << "the separator was refused as typed";
     EXPECT_EQ(record[dldv::piCity], QStringLiteral("HARRISBURG"));
     EXPECT_TRUE(ws.Modals().CountShown(QStringLiteral("POA Information Saved Successfully !")) == 1);
+    EXPECT_TRUE(reopenedBox) << "the reopened deal shows its power of attorney";
+    EXPECT_TRUE(poaInfo.contains(QStringLiteral("HOLDER"))) << poaInfo.toStdString();
     EXPECT_TRUE(inquiriesScreen) << "the Inquiries screen opens from the menu";
 }
 
