@@ -1,4 +1,5 @@
 #include "datamodules/HubRegistration.h"
+#include "datamodules/HubDldv.h"
 
 #include "InventoryCommand.h"
 #include "MainWindow.h"
@@ -190,5 +191,6 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (everyWindowClosed())
             RecoverItems(nullptr, false);
     });
+    RegisterDldvActions(*hub);
     return hub;
 }

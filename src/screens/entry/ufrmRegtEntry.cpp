@@ -13,6 +13,7 @@
 #include "processing/codec/DatasetFields.h"
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/records/udmProcess.h"
+#include "screens/entry/RegtEntryDldv.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/RegtPageBuilder.h"
 #include "screens/entry/TDBLabel.h"
@@ -102,6 +103,7 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
     BuildExtraActions();
     InitializeDataSet(&m_process->ddvRegT, m_process->tblRegT.get());
     WireRules();
+    new TRegtEntryDldv(this, m_process, [this] { return EnsureEditing(); });
     ShowVinDecoderCredit();
     frmRegtEntry = this;
     m_process->LockDeal = [this] { LockDealPages(true); };

@@ -1,0 +1,93 @@
+#pragma once
+// The driver's-licence verification window with its three faces: the verification of one person through the
+// state host (every company but the support company), and for the support company the applicant summary
+// (deals recovered by WID, their certificates printed) and the amendment of a deal's EFT amount. Tag 1 shows
+// the applicant summary, Tag 2 the amendment.
+#include "processing/inquiries/udmProcessDLDVSend.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class TCurrencyEdit;
+class TDateMaskEdit;
+class TDatePickerButton;
+class TdmProcess;
+
+class TDLDVInq : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TDLDVInq(TdmProcess* process, QWidget* parent = nullptr);
+
+    int Tag = 0;
+    // A reference preset by a caller (the deal's control number); empty: a fresh inquiry number.
+    QString ctrlNumber;
+    QString WIDs;
+
+    // The request as the fields hold it.
+    TDldvRequest Request() const;
+    // Fills the person and the licence (dates as MMDDYYYY).
+    void SetPerson(const QString& first, const QString& middle, const QString& last, const QString& suffix);
+    void SetDLState(const QString& jurisdiction);
+    // The verification and its clean-up; DLDVStatus holds the answer's state afterwards.
+    void DoDLDVInquiry(bool cache);
+    // The confirmation box; true on "Confirm".
+    bool DLDVDataEntered(const TDldvRequest& request);
+    // Copies an accepted scan into the page.
+    void TakeScan();
+
+    QStackedWidget* pcDLDVSupport;
+    QWidget *tsDLDV, *tsAppSum, *tsAmend;
+    // DLDV
+    QComboBox* DLState;
+    QButtonGroup* rgIndicator;
+    QRadioButton *rbDriverLicense, *rbIdCard;
+    QLabel* lblDLNum;
+    QLineEdit *DLNum, *FirstName, *MiddleName, *LastName, *Suffix;
+    TDateMaskEdit *edtexp, *edtDOB;
+    TDatePickerButton *ExpireDate, *DOB;
+    QCheckBox* chkForceDLDV;
+    QPushButton *btnDLScan, *BtnInq, *BtnCache, *btnCancel;
+    // Applicant summary
+    QLineEdit* edtCMF;
+    QPlainTextEdit* memWIDs;
+    QListWidget* lbErrors;
+    QLabel *lblAppSum, *lblProgress, *lblMessages;
+    QProgressBar* pbProgress;
+    QPushButton *btnReport, *btnAppSumCancel;
+    // Amend
+    QLineEdit *edtWIDAmend, *edtControlAmend, *edtVINAmend, *edtCMFAmend, *edtOldEFT, *edtLastAmend,
+        *edtFirstAmend, *edtMiddleAmend, *edtDINAmend, *edtPlateAmend, *edtTransTypeAmend;
+    TCurrencyEdit* edtNewEFT;
+    QPlainTextEdit* memCommentAmend;
+    QListWidget* lbAmendErrors;
+    QLabel* lblAmendMessage;
+    QPushButton *btnWID, *btnAmend, *btnAmendCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildDLDVPage();
+    QWidget* BuildAppSumPage();
+    QWidget* BuildAmendPage();
+    void ConnectDLDV();
+    void FieldLeft(QObject* field);
+    void RunReport();
+    void RecoverForAmend();
+    void RunAmend();
+    bool IsSupport() const;
+
+    TdmProcess* m_process;
+};

@@ -1,0 +1,152 @@
+// A deal's owner verified from the registration screen with a licence scanned into "DL Scan" (the scanner
+// types like a keyboard), then a power of attorney entered for owner 1; the deal saved and its flags and
+// power-of-attorney record read back as stored; and the "&Inquiries" screen opened from the menu.
+#include "JourneyDeal.h"
+#include "screens/rules/DldvPoaData.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+// A Pennsylvania licence as the scanner types it, line by line (AAMVA DL/ID layout).
+const QStringList kScanLines = {
+    QStringLiteral("@"),
+    QStringLiteral("ANSI 636025080002DL00410266ZP03070010DLDAQ12345678"),
+    QStringLiteral("DCSCLERKSON"),
+    QStringLiteral("DACJANE"),
+    QStringLiteral("DADQ"),
+    QStringLiteral("DBA08312030"),
+    QStringLiteral("DBB05141980"),
+    QStringLiteral("DAJPA"),
+};
+
+QAction* MenuItem(TfrmParent& main, const QString& caption)
+{
+    QList<QMenu*> todo;
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu() != nullptr)
+            todo << top->menu();
+    while (!todo.isEmpty())
+        for (QAction* a : todo.takeFirst()->actions()) {
+            if (a->menu() != nullptr)
+                todo << a->menu();
+            else if (Plain(a->text()) == caption)
+                return a;
+        }
+    return nullptr;
+}
+
+void Scan(QWidget* dialog)
+{
+    auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("mmoBarcode"));
+    ASSERT_NE(memo, nullptr);
+    Focus(memo);
+    for (const QString& line : kScanLines) {
+        QTest::keyClicks(memo, line);
+        QTest::keyClick(memo, Qt::Key_Return);
+    }
+    Click(dialog->findChild<QAbstractButton*>(QStringLiteral("btnOK")));
+}
+
+TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
+{
+    Workstation ws;
+    QVariantMap stored;
+    QStringList verifyWindow;
+    bool inquiriesScreen = false;
+    bool reopenedBox = false;
+    QString poaInfo;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::Page(entry, QStringLiteral("Owner"));
+        ws.Modals().Expect(QStringLiteral("frmBarcode"), {}, &Scan);
+        ws.Modals().Expect(QStringLiteral("dlgDLDVConfirm"), {}, Press(QStringLiteral("Confirm")));
+        ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, [&verifyWindow](QWidget* w) {
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDLScan")));
+            for (const char* name : {"DLNum", "LastName", "FirstName", "edtexp", "edtDOB"})
+                if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
+                    verifyWindow << e->text();
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("BtnInq")));
+        });
+        Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
+        QTest::qWait(300);
+
+        ws.Modals().Expect(QStringLiteral("DLDVPOA"), {}, [](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("FirstName")), QStringLiteral("PAT"));
+            Type(w->findChild<QWidget*>(QStringLiteral("LastName")), QStringLiteral("HOLDER"));
+            Type(w->findChild<QWidget*>(QStringLiteral("DLNum")), QStringLiteral("87654321"));
+            Type(w->findChild<QWidget*>(QStringLiteral("edtAddress1")), QStringLiteral("1 A;B STREET"));
+            Type(w->findChild<QWidget*>(QStringLiteral("edtZip")), QStringLiteral("17101"));
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnSave")));
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnCancel")));
+        });
+        auto* poa = entry->findChild<QCheckBox*>(QStringLiteral("chkPOA1"));
+        ASSERT_NE(poa, nullptr);
+        Click(poa);
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] {
+            return dldv::Flag(desk.Row(QLatin1String(kControl)).value(QStringLiteral("Lease2DOB")).toString(), 7) == u'1';
+        });
+        stored = desk.Row(QLatin1String(kControl));
+
+        // Closed and reopened from the list: the box and the information show the stored power of attorney.
+        entry->findChild<QAction*>(QStringLiteral("MaintExit"))->trigger();
+        WaitFor([] { return Find<QWidget>(QStringLiteral("frmRegtEntry")) == nullptr; }, 5000);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        auto* grid = list->findChild<QTableView*>(QStringLiteral("gridPickList"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(WaitFor([grid] { return grid->model()->rowCount() == 1; }, 5000));
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QWidget* reopened = WaitFind(QStringLiteral("frmRegtEntry"), 10000);
+        ASSERT_NE(reopened, nullptr) << "the deal did not reopen";
+        DealDesk::Page(reopened, QStringLiteral("Owner"));
+        reopenedBox = reopened->findChild<QCheckBox*>(QStringLiteral("chkPOA1"))->isChecked();
+        ws.Modals().Expect(QStringLiteral("frmPOAInfo"), {}, [&poaInfo](QWidget* w) {
+            for (QPlainTextEdit* text : w->findChildren<QPlainTextEdit*>())
+                poaInfo += text->toPlainText() + QLatin1Char('\n');
+            Press(QStringLiteral("OK"))(w);
+        });
+        Click(reopened->findChild<QAbstractButton*>(QStringLiteral("btnOwnPOAInfo")));
+        QTest::qWait(300);
+
+        ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, Press(QStringLiteral("Cancel")));
+        QAction* inquiries = MenuItem(main, QStringLiteral("DLDV and NMVTIS Inquiries"));
+        ASSERT_NE(inquiries, nullptr);
+        inquiries->trigger();
+        inquiriesScreen = WaitFind(QStringLiteral("frmDLDV_NMVTIS"), 10000) != nullptr;
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_EQ(verifyWindow, (QStringList{QStringLiteral("12345678"), QStringLiteral("CLERKSON"),
+                                         QStringLiteral("JANE"), QStringLiteral("08/31/2030"),
+                                         QStringLiteral("05/14/1980")}));
+    const QString flags = stored.value(QStringLiteral("Lease2DOB")).toString();
+    EXPECT_EQ(dldv::Flag(flags, 1), u'1') << "owner 1 verified: " << flags.toStdString();
+    EXPECT_EQ(dldv::Flag(flags, 7), u'1') << "owner 1 signs through a power of attorney: " << flags.toStdString();
+    const dldv::TPoaRecord record =
+        dldv::ParsePoaRecord(dldv::PoaRecord(stored.value(QStringLiteral("Section9")).toString(), 1));
+    EXPECT_EQ(record[dldv::piFor], QStringLiteral("O1"));
+    EXPECT_EQ(record[dldv::piLast], QStringLiteral("HOLDER"));
+    EXPECT_EQ(record[dldv::piDLType], QStringLiteral("DL No"));
+    EXPECT_EQ(record[dldv::piAddress1], QStringLiteral("1 AB STREET")) << "the separator was refused as typed";
+    EXPECT_EQ(record[dldv::piCity], QStringLiteral("HARRISBURG"));
+    EXPECT_TRUE(ws.Modals().CountShown(QStringLiteral("POA Information Saved Successfully !")) == 1);
+    EXPECT_TRUE(reopenedBox) << "the reopened deal shows its power of attorney";
+    EXPECT_TRUE(poaInfo.contains(QStringLiteral("HOLDER"))) << poaInfo.toStdString();
+    EXPECT_TRUE(inquiriesScreen) << "the Inquiries screen opens from the menu";
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The barcode dialog, the verification window and the power-of-attorney window offscreen: OK only with a
+// scan, a scan copied in (or refused), the non-participating state, the record the window saves.
+#include "framework/cKyxTypes.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+#include "processing/host/ProcessHostFixture.h"
+#include "screens/entry/udlgBarcode.h"
+#include "screens/entry/ufrmDLDVInq.h"
+#include "screens/entry/ufrmDLDVPOA.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using kyx::db::Session;
+
+namespace
+{
+
+const QString kOntarioScan = QStringLiteral("@\n\x1e\rANSI 636012080002DL00410266ZO03070010DLDAQD1234-56789\n"
+                                            "DCSTREMBLAY\nDACMARIE\nDADNONE\nDBA20300131\nDBB19851120\n"
+                                            "DAJON\nDCGCAN\n");
+
+TEST(TfrmBarcode, OkNeedsAScanAndParsesIt)
+{
+    TfrmBarcode dialog;
+    EXPECT_FALSE(dialog.btnOK->isEnabled());
+    EXPECT_EQ(dialog.btnOK->focusPolicy(), Qt::NoFocus);
+    dialog.mmoBarcode->setPlainText(QStringLiteral("ANSI 636012DLDAQ1"));
+    EXPECT_FALSE(dialog.btnOK->isEnabled());
+    dialog.mmoBarcode->setPlainText(kOntarioScan);
+    ASSERT_TRUE(dialog.btnOK->isEnabled());
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.Acceptable());
+    EXPECT_EQ(dialog.Card().LName, QStringLiteral("TREMBLAY"));
+}
+
+class DldvWindowTest : public kyxtest::ProcessHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessHostTest::SetUp();
+        session.OpenDatabase(Session::dbTbls, tbls.path());
+        session.ExecSQL(QStringLiteral("CREATE TABLE Lookup (TableName TEXT, Code TEXT, Description TEXT, "
+                                       "SortOrder INTEGER)"),
+                        {}, Session::dbTbls);
+        session.ExecSQL(QStringLiteral("CREATE TABLE ZipCodes (zipcode TEXT, city TEXT, state TEXT)"), {},
+                        Session::dbTbls);
+        for (const char* code : {"AA", "NY", "ON", "PA"})
+            session.ExecSQL(QStringLiteral("INSERT INTO Lookup VALUES ('STATECODE', ?, ?, 1)"),
+                            {QString::fromLatin1(code), QStringLiteral("NAME ") + QString::fromLatin1(code)},
+                            Session::dbTbls);
+        for (const char* city : {"ALPHA", "BETA", "GAMMA"})
+            session.ExecSQL(QStringLiteral("INSERT INTO ZipCodes VALUES ('17101', ?, 'PA')"),
+                            {QString::fromLatin1(city)}, Session::dbTbls);
+        TDialogService::Instance().SetUnansweredHandler([this](const QString& d) { shown << d; });
+    }
+    kyxtest::ScratchDir tbls;
+    QStringList shown;
+};
+
+TEST_F(DldvWindowTest, ScanFillsThePageWithCanadianDatesTurned)
+{
+    TDLDVInq window(process.get());
+    EXPECT_EQ(window.DLState->currentText().left(2), QStringLiteral("PA")) << "the product's state, by its code";
+    TDialogService::Instance().QueueDialog(
+        [](QDialog& d) {
+            auto& scan = dynamic_cast<TfrmBarcode&>(d);
+            scan.mmoBarcode->setPlainText(kOntarioScan);
+            scan.BuildCard();
+            return int(QDialog::Accepted);
+        },
+        QStringLiteral("frmBarcode"));
+    window.MiddleName->setText(QStringLiteral("KEPT"));
+    window.TakeScan();
+    EXPECT_EQ(window.DLNum->text(), QStringLiteral("D1234-56789"));
+    EXPECT_EQ(window.LastName->text(), QStringLiteral("TREMBLAY"));
+    EXPECT_EQ(window.MiddleName->text(), QStringLiteral("KEPT")) << "NONE is not copied";
+    EXPECT_EQ(window.Request().expires.remove(u'/'), QStringLiteral("01312030"));
+    EXPECT_EQ(window.Request().dob.remove(u'/'), QStringLiteral("11201985"));
+    EXPECT_EQ(window.DLState->currentText().left(2), QStringLiteral("ON"));
+}
+
+TEST_F(DldvWindowTest, HeaderlessScanCopiesNothing)
+{
+    TDLDVInq window(process.get());
+    TDialogService::Instance().QueueDialog(
+        [](QDialog& d) {
+            auto& scan = dynamic_cast<TfrmBarcode&>(d);
+            scan.mmoBarcode->setPlainText(QStringLiteral("@\nDCSSMITH\nDACJOHN\n"));
+            scan.BuildCard();
+            return int(QDialog::Accepted);
+        },
+        QStringLiteral("frmBarcode"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("could not be read"));
+    window.TakeScan();
+    EXPECT_TRUE(window.LastName->text().isEmpty());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+TEST_F(DldvWindowTest, NonParticipatingStateIsRefusedOnLeaving)
+{
+    TDLDVInq window(process.get());
+    guitest::ShowActive(window);
+    window.DLState->setCurrentIndex(window.DLState->findText(QStringLiteral("NY | NAME NY")));
+    guitest::Focus(window.DLState);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Non-participating states"));
+    guitest::Focus(window.DLNum);
+    EXPECT_EQ(window.DLState->currentIndex(), -1);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+TEST_F(DldvWindowTest, MissingValuesSendNothing)
+{
+    TDLDVInq window(process.get());
+    window.LastName->setText(QStringLiteral("DOE"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("DL Number is missing"));
+    window.DoDLDVInquiry(false);
+    EXPECT_TRUE(DLDVStatus.isEmpty());
+    EXPECT_EQ(session.SelectValue(QStringLiteral("select count(*) from Inquiry"), {}, Session::dbCompany).toInt(), 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+TEST_F(DldvWindowTest, PoaWindowKeepsAStoredExceptionAndOffersTheZipCities)
+{
+    TDLDVPOA window(process.get());
+    EXPECT_EQ(window.DL_type, QStringLiteral("DL No"));
+    dldv::TPoaRecord stored;
+    stored[dldv::piException] = QStringLiteral("M");
+    stored[dldv::piDLType] = QStringLiteral("ID No");
+    stored[dldv::piDLState] = QStringLiteral("AA");
+    stored[dldv::piExpires] = QStringLiteral("20301231");
+    DLDVException = QStringLiteral("Y");
+    POAfor = QStringLiteral("O1");
+    window.Populate(stored);
+    EXPECT_EQ(window.DLState->currentText().left(2), QStringLiteral("AA")) << "the first entry is found";
+    EXPECT_TRUE(window.rbIdCard->isChecked());
+    guitest::ShowActive(window);
+    guitest::Focus(window.edtZip);
+    QTest::keyClicks(window.edtZip, QStringLiteral("17101"));
+    EXPECT_EQ(window.edtCityCmb->count(), 3);
+    EXPECT_TRUE(window.edtCityCmb->currentText().isEmpty());
+    EXPECT_EQ(window.edtCmbState->text(), QStringLiteral("PA"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("POA Information Saved Successfully !"));
+    window.Save();
+    EXPECT_EQ(Section9_New_Data, QStringLiteral("O1|M||1|||||ID No||AA|20301231||||17101||PA|"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+} // namespace

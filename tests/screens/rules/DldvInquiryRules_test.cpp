@@ -1,0 +1,76 @@
+// The verification window's rules without a display: required values, the confirmation text, the states that
+// take no part and the applicant summary's WID list.
+#include "screens/rules/DldvInquiryRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace dldv;
+
+namespace
+{
+
+TDldvRequest full()
+{
+    TDldvRequest r;
+    r.state = QStringLiteral("PA");
+    r.number = QStringLiteral("12345678");
+    r.expires = QStringLiteral("08/31/2030");
+    r.firstName = QStringLiteral("JOHN");
+    r.middleName = QStringLiteral("Q");
+    r.lastName = QStringLiteral("SMITH");
+    r.suffix = QStringLiteral("JR");
+    r.dob = QStringLiteral("05141980");
+    return r;
+}
+
+TEST(DldvInquiryRules, MissingValuesAreListedInOrder)
+{
+    EXPECT_TRUE(MissingFields(full()).isEmpty());
+    TDldvRequest r = full();
+    r.state.clear();
+    r.expires = QStringLiteral("  /  /    ");
+    r.firstName = QStringLiteral("  ");
+    EXPECT_EQ(MissingFields(r),
+              QStringLiteral("\rDL Expire Date is missing\rFirst Name is missing\rDL State is missing"));
+    EXPECT_EQ(MissingFields(TDldvRequest{}).count(QStringLiteral(" is missing")), 6);
+}
+
+TEST(DldvInquiryRules, ConfirmationNamesTheCardKind)
+{
+    TDldvRequest r = full();
+    EXPECT_EQ(ConfirmationText(r), QStringLiteral("DL State :PA\rDL No :12345678\rDL Expiration Date :08/31/2030\r"
+                                                  "First Name : JOHN\rMiddle Name : Q\rLast Name  :SMITH\r"
+                                                  "Suffix :JR\rDOB : 05/14/1980"));
+    r.idCard = true;
+    EXPECT_TRUE(ConfirmationText(r).contains(QStringLiteral("\rID No :12345678\r")));
+}
+
+TEST(DldvInquiryRules, StatesAndDates)
+{
+    for (const char* code : {"AK", "MN", "NH", "OK", "CA", "LA", "NY", "UT"})
+        EXPECT_TRUE(NonParticipating(QString::fromLatin1(code))) << code;
+    EXPECT_FALSE(NonParticipating(QStringLiteral("PA")));
+    EXPECT_EQ(StateCodeOfItem(QStringLiteral("NY | NEW YORK")), QStringLiteral("NY"));
+    EXPECT_EQ(XOQString(QStringLiteral("05/14/1980")), QStringLiteral("19800514"));
+    EXPECT_EQ(XOQString(QStringLiteral("0514")), QString());
+    EXPECT_EQ(XOQDate(QStringLiteral("05141980")), QStringLiteral("05/14/1980"));
+    EXPECT_EQ(YMDToMDY(QStringLiteral("19800514")), QStringLiteral("05141980"));
+}
+
+TEST(DldvInquiryRules, WidListRefusesAnyOtherCharacter)
+{
+    struct Case {
+        QString memo, want;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1234567\n7654321"), QStringLiteral("1234567,7654321")},
+        {QStringLiteral("A1,B2\r\nC3\n"), QStringLiteral("A1,B2,C3")},
+        {QStringLiteral("123-456"), QStringLiteral("-1")},
+        {QStringLiteral("123 456"), QStringLiteral("-1")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildWIDsList(c.memo), c.want) << c.memo.toStdString();
+}
+
+} // namespace
