@@ -8,6 +8,7 @@
 #include "reports/cKYXPrinters.h"
 #include "reports/uCustomChildReport.h"
 #include "reports/uReportFormat.h"
+#include "reports/urptConfidAgreement.h"
 #include "reports/urptCertificates.h"
 #include "reports/urptComplete.h"
 #include "reports/urptDebit.h"
@@ -164,6 +165,7 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterCertificateReports(*this);
     RegisterDebitReports(*this);
     RegisterCompleteReport(*this);
+    RegisterConfidAgreementReport(*this);
     FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;
