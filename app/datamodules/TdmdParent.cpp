@@ -78,14 +78,14 @@ std::unique_ptr<TUserAgreementService> NewAgreementService()
         });
 }
 
-// The agreement printout for the name being accepted, in the preview.
-void ShowAgreementTerms(const QString& userName)
+// The agreement printout for the name being accepted, previewed in the form's panel.
+void ShowAgreementTerms(const QString& userName, QWidget* host)
 {
     if (IReportService* reports = reportService())
         reports->executeReport(rtpConfidentailAgreement,
                                {QStringLiteral("UserName=") + userName,
                                 QStringLiteral("AcceptDte=") + TUserAgreementService::ShortDate(kyx::Today())},
-                               nullptr, rdsWindow, 1, 1, 1, frmParent);
+                               nullptr, rdsWindow, 1, 1, 1, host);
 }
 
 } // namespace
@@ -265,8 +265,11 @@ void TdmdParent::CheckAgreement(TStationType station)
         service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
     };
     CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [&service, party, app] {
-        if (!ProcessUserConfidAgreement(service, party, kyx::Today(),
-                                        [] { return AskConfidAgreement(&ShowAgreementTerms, frmParent); }))
+        // A recorded acceptance is kept in the company's agreement state too, so the next log-on knows it.
+        if (ProcessUserConfidAgreement(service, party, kyx::Today(),
+                                       [] { return AskConfidAgreement(&ShowAgreementTerms, frmParent); }))
+            app->GetConfidAgree().RecordAcceptance(kyx::Now());
+        else
             app->LogError(QStringLiteral("The confidentiality agreement was not accepted at this log-on."),
                           QStringLiteral("TdmdParent.Login"));
     });

@@ -20,8 +20,7 @@ QLabel* Text(const QString& text, QWidget* parent)
 
 } // namespace
 
-TfrmUserConfidentialAgreement::TfrmUserConfidentialAgreement(std::function<void(const QString&)> showTerms,
-                                                             QWidget* parent)
+TfrmUserConfidentialAgreement::TfrmUserConfidentialAgreement(ShowTerms showTerms, QWidget* parent)
     : QDialog(parent), m_showTerms(std::move(showTerms))
 {
     setObjectName(QStringLiteral("frmUserConfidentialAgreement"));
@@ -47,6 +46,10 @@ TfrmUserConfidentialAgreement::TfrmUserConfidentialAgreement(std::function<void(
     layout->addWidget(Text(QStringLiteral("Click READ THE TERMS to view Agreement; Please Print, Sign and Keep for "
                                           "your Records."),
                            this));
+    m_terms = new QWidget(this);
+    m_terms->setObjectName(QStringLiteral("pnlTerms"));
+    m_terms->hide();
+    layout->addWidget(m_terms, 1);
     layout->addWidget(Text(QStringLiteral("Press 'I Agree' button to continue."), this));
     layout->addWidget(Text(QStringLiteral("OR"), this));
     layout->addWidget(Text(QStringLiteral("If you hit Cancel you will be prompted again upon login."), this));
@@ -79,8 +82,10 @@ void TfrmUserConfidentialAgreement::UpdateLink()
 void TfrmUserConfidentialAgreement::ViewTerms()
 {
     m_name->setEnabled(false);
+    m_terms->show();
+    resize(qMax(width(), 900), qMax(height(), 750));
     if (m_showTerms)
-        m_showTerms(m_name->text());
+        m_showTerms(m_name->text(), m_terms);
     m_termsViewed = true;
     m_viewTerms->setStyleSheet(QStringLiteral("color: maroon; text-decoration: underline;"));
     m_accept->setEnabled(true);
@@ -96,7 +101,7 @@ void TfrmUserConfidentialAgreement::Agree()
     accept();
 }
 
-std::optional<QString> AskConfidAgreement(std::function<void(const QString&)> showTerms, QWidget* parent)
+std::optional<QString> AskConfidAgreement(TfrmUserConfidentialAgreement::ShowTerms showTerms, QWidget* parent)
 {
     TfrmUserConfidentialAgreement form(std::move(showTerms), parent);
     if (ExecModal(form) == QDialog::Accepted && form.AcceptStatus())

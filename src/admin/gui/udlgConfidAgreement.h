@@ -12,9 +12,10 @@ class QPushButton;
 class TfrmUserConfidentialAgreement : public QDialog
 {
 public:
-    // showTerms: shows the agreement printout for the typed name.
-    explicit TfrmUserConfidentialAgreement(std::function<void(const QString& userName)> showTerms,
-                                           QWidget* parent = nullptr);
+    // showTerms: shows the agreement printout for the typed name, docked into host (a panel of the form: a
+    // window of its own could not be used while the form is modal).
+    using ShowTerms = std::function<void(const QString& userName, QWidget* host)>;
+    explicit TfrmUserConfidentialAgreement(ShowTerms showTerms, QWidget* parent = nullptr);
 
     bool AcceptStatus() const { return m_acceptStatus; }
     QString UserName() const { return m_userName; }
@@ -25,7 +26,8 @@ private:
     void ViewTerms();
     void Agree();
 
-    std::function<void(const QString&)> m_showTerms;
+    ShowTerms m_showTerms;
+    QWidget* m_terms = nullptr;
     QLineEdit* m_name = nullptr;
     QPushButton* m_viewTerms = nullptr;
     QPushButton* m_accept = nullptr;
@@ -35,4 +37,4 @@ private:
 };
 
 // Shows the form modally: the accepted user name, nullopt when the clerk cancelled or did not confirm.
-std::optional<QString> AskConfidAgreement(std::function<void(const QString& userName)> showTerms, QWidget* parent);
+std::optional<QString> AskConfidAgreement(TfrmUserConfidentialAgreement::ShowTerms showTerms, QWidget* parent);

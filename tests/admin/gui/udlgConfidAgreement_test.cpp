@@ -27,7 +27,10 @@ protected:
 TEST_F(ConfidAgreementForm, TermsAndAgreeAreEnabledInTurn)
 {
     QStringList shown;
-    TfrmUserConfidentialAgreement form([&shown](const QString& name) { shown << name; });
+    TfrmUserConfidentialAgreement form([&shown](const QString& name, QWidget* host) {
+        shown << name;
+        EXPECT_NE(host, nullptr);
+    });
     QTest::keyClicks(Name(form), QStringLiteral("ann"));
     QTest::keyClicks(Name(form), QStringLiteral("b"));
     EXPECT_EQ(Name(form)->text(), QStringLiteral("ANNB"));
@@ -52,7 +55,7 @@ TEST_F(ConfidAgreementForm, TheAnswerToTheQuestionDecides)
             Button(d, "btnAccept")->click();
             return d.result();
         });
-        const std::optional<QString> accepted = AskConfidAgreement([](const QString&) {}, nullptr);
+        const std::optional<QString> accepted = AskConfidAgreement([](const QString&, QWidget*) {}, nullptr);
         if (answer == mrYes)
             EXPECT_EQ(accepted, QStringLiteral("ANN OWNER"));
         else
