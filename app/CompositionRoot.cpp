@@ -75,6 +75,7 @@ void RegisterServicesOf(TDataModule& module)
     Register<IActionHub>(module, &setActionHub);
     Register<IReportService>(module, &setReportService);
     Register<IDealerIntegration>(module, &setDealerIntegration);
+    Register<IAgreementLists>(module, &setAgreementLists);
     // Backup, restore and rebuild close windows (through the session module) and datasets through what the
     // program has.
     if (dynamic_cast<ISessionAdmin*>(&module) != nullptr)
@@ -90,6 +91,7 @@ void UnregisterServicesOf(TDataModule& module)
     Unregister<IActionHub>(module, &releaseActionHub);
     Unregister<IReportService>(module, &releaseReportService);
     Unregister<IDealerIntegration>(module, &releaseDealerIntegration);
+    Unregister<IAgreementLists>(module, &releaseAgreementLists);
 }
 
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through

@@ -1,5 +1,6 @@
 #include "datamodules/HubRegistration.h"
 #include "datamodules/HubDldv.h"
+#include "datamodules/TdmdParent.h"
 
 #include "InventoryCommand.h"
 #include "MainWindow.h"
@@ -17,6 +18,7 @@
 #include "processing/gui/udlgRecover.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/ufrmInquEntry.h"
+#include "screens/entry/ufrmNMVTISInq.h"
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/lists/ufrmInquList.h"
 #include "screens/lists/ufrmRegtList.h"
@@ -141,6 +143,10 @@ std::unique_ptr<TDataModule> CreateActionHub()
     hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand));
     hub->SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
     hub->SetCommand(QStringLiteral("actCommPassUpdate"), [] { UpdatePasswordCommand(frmParent); });
+    hub->SetCommand(QStringLiteral("actNMVTISInq"), [] {
+        if (auto* session = dynamic_cast<TdmdParent*>(sessionAdmin()))
+            OpenNmvtisInquiry(session->AgreementService(), frmParent);
+    });
     hub->SetScreen(QStringLiteral("actShowRegEntry"), []() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;

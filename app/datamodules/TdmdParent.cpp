@@ -8,6 +8,7 @@
 #include "admin/daily/AdminProgram.h"
 #include "admin/daily/OvernightProgram.h"
 #include "admin/gui/uAdminCommands.h"
+#include "admin/gui/udlgConfidAgreement.h"
 #include "admin/gui/udlgLogin.h"
 #include "admin/gui/udlgOvernight.h"
 #include "admin/gui/udlgVantrel.h"
@@ -17,17 +18,22 @@
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
 #include "framework/cCompany.h"
+#include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxMessage.h"
+#include "framework/cWebServiceSettings.h"
 #include "framework/gui/EveryForm.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
+#include "processing/webservice/uUserAgreement.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 #include "platform/text/Clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -51,9 +57,44 @@ bool CompanyOnFile(const TCustomKYXApplication& app)
     return app.GetActiveCompanyId() > 0 && !app.GetUserId().isEmpty();
 }
 
+QString UAWSIniPath()
+{
+    return QDir(ProgramFolder()).filePath(UAWS_INI_FILE);
+}
+
+std::unique_ptr<TUserAgreementService> NewAgreementService()
+{
+    int timeoutMs = 30000;
+    try {
+        timeoutMs = GetWebServiceTimeOut() * 1000;
+    } catch (const std::exception&) {
+        // no workstation settings yet: the default time-out
+    }
+    return std::make_unique<TUserAgreementService>(
+        [](QString* error) { return UserAgreementAddress(UAWSIniPath(), kyx::vantrel().VantrelGetRegion(), error); },
+        timeoutMs, [](const QString& text) { MessageDlg(text, mtWarning, mbOK); },
+        [](const QString& text) {
+            if (CustomKYXApplication != nullptr)
+                CustomKYXApplication->LogError(text, QStringLiteral("User agreement service"));
+        });
+}
+
+// The agreement printout for the name being accepted, previewed in the form's panel.
+void ShowAgreementTerms(const QString& userName, QWidget* host)
+{
+    if (IReportService* reports = reportService())
+        reports->executeReport(rtpConfidentailAgreement,
+                               {QStringLiteral("UserName=") + userName,
+                                QStringLiteral("AcceptDte=") + TUserAgreementService::ShortDate(kyx::Today())},
+                               nullptr, rdsWindow, 1, 1, 1, host);
+}
+
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, QObject* parent) : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo) {}
+TdmdParent::TdmdParent(bool demo, QObject* parent)
+    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_agreements(NewAgreementService())
+{
+}
 
 TdmdParent::~TdmdParent()
 {
@@ -199,8 +240,9 @@ std::optional<QString> TdmdParent::terminalId()
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
-// The agreement service is not reachable from this program yet: it answers nothing, so the local state decides
-// (a due agreement is noted in the error log until its window exists).
+// The yearly agreement check. A workstation without "UAWS.ini" has no agreement service installed: that is
+// noted in the error log and the local state decides alone, with nothing shown; with the file, every call that
+// fails shows the service's warning and the log-on goes on.
 void TdmdParent::CheckAgreement(TStationType station)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
@@ -212,10 +254,48 @@ void TdmdParent::CheckAgreement(TStationType station)
     const TConfidAgreementQuery query{app->StateCode(), app->GetUserId(), {}, company->XOQCode(),
                                       kyx::vantrel().VantrelPCID(), company->DMVCode(), app->ConfidContractName(),
                                       app->ConfidContractVersion()};
-    CheckConfidAgreement(query, station, company->CompanyType(), local, {}, [app] {
-        app->LogError(QStringLiteral("The confidentiality agreement is due; it could not be shown."),
+    const TAgreementParty party{query.stateCode, query.userId,       query.cmf, query.hardwareId,
+                                query.contractName, query.contractVersion, {}, query.din};
+    if (!QFileInfo::exists(UAWSIniPath())) {
+        app->LogError(QStringLiteral("No user agreement service is configured (%1 is missing).").arg(UAWSIniPath()),
                       QStringLiteral("TdmdParent.Login"));
+        CheckConfidAgreement(query, station, company->CompanyType(), local, {}, [app] {
+            app->LogError(QStringLiteral("The confidentiality agreement is due; without the agreement service it "
+                                         "cannot be recorded."),
+                          QStringLiteral("TdmdParent.Login"));
+        });
+        return;
+    }
+    const TUserAgreementService& service = *m_agreements;
+    TConfidAgreementService calls;
+    calls.getStatus = [&service, party](const TConfidAgreementQuery&) {
+        return service.Status(party, CONFID_AGREEMENT_WARNING);
+    };
+    calls.setStatus = [&service, party](const TConfidAgreementQuery&, const QString& lastAcceptDate) {
+        // Reporting what the workstation holds; its failure is logged, the clerk was warned by the status call.
+        service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
+    };
+    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [&service, party, app] {
+        // A recorded acceptance is kept in the company's agreement state too, so the next log-on knows it.
+        if (ProcessUserConfidAgreement(service, party, kyx::Today(),
+                                       [] { return AskConfidAgreement(&ShowAgreementTerms, frmParent); }))
+            app->GetConfidAgree().RecordAcceptance(kyx::Now());
+        else
+            app->LogError(QStringLiteral("The confidentiality agreement was not accepted at this log-on."),
+                          QStringLiteral("TdmdParent.Login"));
     });
+}
+
+std::optional<QList<TAgreementAcceptance>> TdmdParent::confidAgreementList(const TAgreementListQuery& query,
+                                                                          QString* message)
+{
+    return m_agreements->confidAgreementList(query, message);
+}
+
+std::optional<QList<TAgreementAcceptance>> TdmdParent::nmvtisAgreementList(const TAgreementListQuery& query,
+                                                                          QString* message)
+{
+    return m_agreements->nmvtisAgreementList(query, message);
 }
 
 void TdmdParent::displayTextFile(TLogType logType, bool allowClear)

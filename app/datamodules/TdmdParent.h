@@ -8,7 +8,9 @@
 
 #include <memory>
 
-class TdmdParent : public TDataModule, public ISessionAdmin
+class TUserAgreementService;
+
+class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
 {
 public:
     explicit TdmdParent(bool demo, QObject* parent = nullptr);
@@ -29,6 +31,13 @@ public:
     // reaches it).
     bool RebuildTableID(const QString& table, qint64 nextId);
 
+    // The user-agreement service (its address in "UAWS.ini" beside the program) and its acceptance lists.
+    const TUserAgreementService& AgreementService() const { return *m_agreements; }
+    std::optional<QList<TAgreementAcceptance>> confidAgreementList(const TAgreementListQuery& query,
+                                                                  QString* message = nullptr) override;
+    std::optional<QList<TAgreementAcceptance>> nmvtisAgreementList(const TAgreementListQuery& query,
+                                                                  QString* message = nullptr) override;
+
     // Windows KillAll never closes (exclusive work registers its own window for its duration).
     TTabooForms& TabooForms() { return m_taboo; }
 
@@ -40,4 +49,5 @@ private:
     std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
     TTabooForms m_taboo;
+    std::unique_ptr<TUserAgreementService> m_agreements;
 };

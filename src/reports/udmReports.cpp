@@ -8,6 +8,7 @@
 #include "reports/cKYXPrinters.h"
 #include "reports/uCustomChildReport.h"
 #include "reports/uReportFormat.h"
+#include "reports/urptConfidAgreement.h"
 #include "reports/urptCertificates.h"
 #include "reports/urptComplete.h"
 #include "reports/urptDebit.h"
@@ -166,6 +167,7 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterDebitReports(*this);
     RegisterCompleteReport(*this);
     RegisterPrintoutReports(*this);
+    RegisterConfidAgreementReport(*this);
     FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;

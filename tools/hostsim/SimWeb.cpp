@@ -1,5 +1,8 @@
 #include "SimWeb.h"
 
+#include "SimJof.h"
+#include "SimNmvtis.h"
+
 #include "platform/vindecoder/VinCheck.h"
 #include "platform/vindecoder/VinDecoderLibrary.h"
 #include "platform/vindecoder/VpicDatabase.h"
@@ -18,14 +21,6 @@ namespace
 {
 
 constexpr qsizetype MaxRequest = 1 << 20;
-
-// The simulated report: plainly marked, so it can never pass for real title history.
-const QByteArray SimulatedReport =
-    "%PDF-1.4\n% SIMULATED - no NMVTIS data\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
-    "4 0 obj<</Length 58>>stream\nBT /F1 24 Tf 72 700 Td (SIMULATED - no NMVTIS data) Tj ET\nendstream endobj\n"
-    "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
 
 QByteArray json(const QJsonObject& fields, const QJsonObject& files = {})
 {
@@ -158,7 +153,8 @@ WebReply SimWeb::control(const QUrlQuery& form)
     static const QStringList modes = {QStringLiteral("none"),        QStringLiteral("down"),
                                       QStringLiteral("expire"),      QStringLiteral("ineffective"),
                                       QStringLiteral("authfail"),    QStringLiteral("garbage"),
-                                      QStringLiteral("late"),        QStringLiteral("drop")};
+                                      QStringLiteral("late"),        QStringLiteral("drop"),
+                                      QStringLiteral("d009"),        QStringLiteral("consent")};
     if (!modes.contains(f.mode))
         return WebReply{400, "UNKNOWN FAULT MODE"};
     m_fault = f.mode == QLatin1String("none") ? Fault{} : f;
@@ -231,13 +227,12 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
     if (vinCall) {
         reply.body = json(vinDecode(form));
     } else if (call == QLatin1String("NMVTIS")) {
-        const QString vin = field(form, "FVIN");
-        if (kyx::vin::checkCharacter(vin) == '\0')
-            reply.body = json({{QStringLiteral("FResult"), textOf(false)}, {QStringLiteral("FStatus"), QStringLiteral("E100")},
-                               {QStringLiteral("FMessage_"), QStringLiteral("VIN IS NOT VALID")}});
-        else
-            reply.body = json({{QStringLiteral("FResult"), textOf(true)}, {QStringLiteral("FStatus"), QStringLiteral("0000")}},
-                              {{QStringLiteral("NMVTIS.PDF"), QString::fromLatin1(SimulatedReport.toBase64())}});
+        QJsonObject files;
+        const QJsonObject f = nmvtisAnswer(field(form, "FVIN"), field(form, "FCMF"), fault,
+                                           QStringLiteral("http://127.0.0.1:%1").arg(port()), &files);
+        reply.body = json(f, files);
+    } else if (call == QLatin1String("SendToJOF")) {
+        reply.body = json(jofDealAnswer(field(form, "FTransactionFields"), QStringLiteral("http://127.0.0.1:%1").arg(port())));
     } else if (call == QLatin1String("JEXPostRnR")) {
         // The simulated R&R journal service: a voucher that still carries the program's private echo line
         // is refused, as a real DMS would refuse an element it does not know.

@@ -1,5 +1,6 @@
 // hostsim: the simulated state host. See README.md for its options, protocol and rules.
 #include "SimAdp.h"
+#include "SimAgreement.h"
 #include "SimAws.h"
 #include "SimRules.h"
 #include "SimServer.h"
@@ -96,12 +97,19 @@ int main(int argc, char** argv)
     const QCommandLineOption awsLog(QStringLiteral("aws-log"),
                                     QStringLiteral("File that receives one line per request the web-suite peer got."),
                                     QStringLiteral("FILE"));
+    const QCommandLineOption uaPortFile(QStringLiteral("ua-port-file"),
+                                        QStringLiteral("Run the simulated user-agreement service; the file receives its port."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption uaLog(QStringLiteral("ua-log"),
+                                   QStringLiteral("File that receives one line per request the user-agreement service got."),
+                                   QStringLiteral("FILE"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
     const QCommandLineOption today(QStringLiteral("today"),
                                    QStringLiteral("The host's business day instead of the system's date."),
                                    QStringLiteral("yyyy-MM-dd"));
     cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, adpPort,
                     adpPortFile, adpFault, adpLog, awsPortFile, awsLog, quiet, today});
+    cli.addOptions({uaPortFile, uaLog});
     cli.process(app);
 
     std::optional<BusinessDayClock> businessDay;
@@ -167,6 +175,14 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("cannot listen for the web-suite peer: %1").arg(aws.errorString()));
         if (!writePortFile(cli.value(awsPortFile), aws.port()))
             return fail(QStringLiteral("cannot write %1").arg(cli.value(awsPortFile)));
+    }
+    hostsim::SimAgreement agreement;
+    agreement.setLogFile(cli.value(uaLog));
+    if (cli.isSet(uaPortFile)) {
+        if (!agreement.listen(0))
+            return fail(QStringLiteral("cannot listen for the user-agreement service: %1").arg(agreement.errorString()));
+        if (!writePortFile(cli.value(uaPortFile), agreement.port()))
+            return fail(QStringLiteral("cannot write %1").arg(cli.value(uaPortFile)));
     }
     return app.exec();
 }

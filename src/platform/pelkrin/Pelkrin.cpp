@@ -28,8 +28,10 @@ bool isLoopback(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
+} // namespace
+
 // Why the base address cannot be used; empty when it can.
-QString addressProblem(const QUrl& url, const QString& text)
+QString WebAddressProblem(const QUrl& url, const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("The web services are not configured (no web-service address is set).");
@@ -42,6 +44,9 @@ QString addressProblem(const QUrl& url, const QString& text)
     return QStringLiteral("The web-service address %1 does not use https; credentials would travel in clear.")
         .arg(text);
 }
+
+namespace
+{
 
 // Collects the request fields of a record, in declared order.
 struct FormWriter {
@@ -130,7 +135,7 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
     while (base.endsWith(u'/'))
         base.chop(1);
     const QUrl url(base + u'/' + call);
-    if (const QString problem = addressProblem(url, base); !problem.isEmpty()) {
+    if (const QString problem = WebAddressProblem(url, base); !problem.isEmpty()) {
         answer.result.error = problem;
         return answer;
     }

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 namespace kyx
 {
@@ -74,6 +75,10 @@ private:
     template <class P> Answer exchange(const QString& call, P& params, const QList<QPair<QString, QString>>& extra);
     PelkrinConfig m_config;
 };
+
+// Why a service address cannot be used (empty: it can): not valid, or neither https nor plain http to this
+// machine.
+QString WebAddressProblem(const QUrl& url, const QString& text);
 
 // The process-wide library, configured from the workstation settings at start.
 Pelkrin& pelkrin();

@@ -14,6 +14,7 @@
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/RegtEntryDldv.h"
+#include "screens/entry/RegtJofSend.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/RegtPageBuilder.h"
 #include "screens/entry/TDBLabel.h"
@@ -292,8 +293,9 @@ void TfrmRegtEntry::BuildTransmitActions()
     disconnect(MaintTransmit, &QAction::triggered, nullptr, nullptr);
     connect(MaintTransmit, &QAction::triggered, this, [this] { TransmitChecked(); });
     connect(MaintCorrection, &QAction::triggered, this, [this] { TransmitChecked(); });
-    connect(actSendToJOF, &QAction::triggered, this, [] {
-        MessageDlg(QStringLiteral("Sending deals to the Jof deal service is not available yet."), mtInformation, mbOK);
+    connect(actSendToJOF, &QAction::triggered, this, [this] {
+        if (m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty())
+            SendRegtDealToJof(*m_process->tblRegT);
     });
 }
 
