@@ -1,5 +1,7 @@
 #include "SimWeb.h"
 
+#include "SimDuq.h"
+
 #include "platform/vindecoder/VinCheck.h"
 #include "platform/vindecoder/VinDecoderLibrary.h"
 #include "platform/vindecoder/VpicDatabase.h"
@@ -251,13 +253,8 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
         reply.body = json({{QStringLiteral("FResult"), textOf(true)}},
                           {{QStringLiteral("response.xml"), QString::fromLatin1(response.toBase64())}});
     } else if (call == QLatin1String("DUQDealImport")) {
-        QByteArray imported, refused;
-        for (const QString& id : field(form, "FdealIdsOrStockNumbers").split(u',', Qt::SkipEmptyParts)) {
-            if (id.trimmed().startsWith(u'X'))
-                refused += id.trimmed().toUtf8() + "|DEAL NOT FOUND\r\n";
-            else
-                imported += id.trimmed().toUtf8() + "|IMPORTED\r\n";
-        }
+        const DuqAnswer duq = SimulatedDealImport(field(form, "FdealIdsOrStockNumbers"));
+        const QByteArray &imported = duq.resultList, &refused = duq.exceptions;
         QJsonObject files;
         if (!imported.isEmpty())
             files.insert(QStringLiteral("RESULTLIST.TXT"), QString::fromLatin1(imported.toBase64()));
