@@ -3,14 +3,17 @@
 #include "integration/XmlImportText.h"
 #include "integration/XmlTranslator.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <optional>
 
 using namespace kyx::import;
 using kyx::db::Field;
@@ -174,13 +177,20 @@ bool TXMLImport::Translate(const QByteArray& bytes, QByteArray& xml, TOutcome& o
 
 void TXMLImport::Stage(const QByteArray& xml, TOutcome& outcome)
 {
+    // The rows of a file are written in a few transactions rather than one each; the clerk is told of rejected
+    // deals once they are written, so no lock is held while a message is read.
+    QStringList told;
+    std::optional<kyx::db::Transaction> tx;
+    tx.emplace(m_table.GetSession(), QStringLiteral("Deal import staging"));
+    QElapsedTimer clock;
+    clock.start();
     QString error;
     const bool read = ReadRegtElements(
         xml,
         [&](const TRegtPairs& pairs) {
             const QString control = ControlOf(pairs);
             if (control.isEmpty()) {
-                Tell(QStringLiteral("Control number is missing.\r\nImport record rejected!"));
+                told << QStringLiteral("Control number is missing.\r\nImport record rejected!");
                 Fail(outcome, QStringLiteral("Control number is missing. Import record rejected!"));
             } else if (UpdateImportRecord(pairs)) {
                 ++outcome.staged;
@@ -188,13 +198,20 @@ void TXMLImport::Stage(const QByteArray& xml, TOutcome& outcome)
             } else {
                 ++m_problems;
             }
+            if (clock.elapsed() >= 250) {
+                tx->Commit();
+                tx.emplace(m_table.GetSession(), QStringLiteral("Deal import staging"));
+                clock.restart();
+            }
         },
         error);
-    if (!read) {
-        if (error.startsWith(QLatin1String("XML Scanner")))
-            Tell(error);
+    tx->Commit();
+    if (!read && error.startsWith(QLatin1String("XML Scanner")))
+        told << error;
+    for (const QString& message : told)
+        Tell(message);
+    if (!read)
         Fail(outcome, error);
-    }
 }
 
 QString TXMLImport::ControlOf(const TRegtPairs& pairs) const

@@ -89,9 +89,10 @@ QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
             imported << control;
             continue;
         }
-        tblRegtImport->Close();
-        DbSession().ExecSQL(QStringLiteral("delete from RegtImport where Control = :c"), {control},
-                            kyx::db::Session::dbCompany);
+        if (!tblRegtImport->Active())
+            tblRegtImport->Open();
+        while (tblRegtImport->Locate(QStringLiteral("Control"), control))
+            tblRegtImport->Delete();
     }
     return imported;
 }

@@ -172,20 +172,40 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
         if (Settings().ImportFlushAfter)
             FlushStaged();
     });
+    // Both tables stay open for the run: a table learns at its first rows which columns are read.
+    const bool stagingOpen = tblRegtImport->Active(), regtOpen = tblRegt->Active();
+    if (!stagingOpen)
+        tblRegtImport->Open();
+    if (!regtOpen)
+        tblRegt->Open();
+    const auto close = qScopeGuard([&] {
+        if (!regtOpen)
+            tblRegt->Close();
+        if (!stagingOpen && tblRegtImport->Active())
+            tblRegtImport->Close();
+    });
     TOverwriteAnswers answers;
+    // Rows stored one after another share a transaction for a short while; a question commits first, so no lock
+    // is held while the clerk reads.
+    const auto commit = qScopeGuard([this] { DropBatch(); });
     for (int i = 0; i < controls.size(); ++i) {
         const QString& control = controls.at(i);
         if (progress)
             ui->ProgressPosition(i + 1);
+        BeginBatch();
         if (!ControlIn(QStringLiteral("RegtImport"), control))
             continue;
-        const bool go = answers.ShouldImport(ControlIn(QStringLiteral("Regt"), control), [&control] {
+        const bool go = answers.ShouldImport(ControlIn(QStringLiteral("Regt"), control), [this, &control] {
+            CommitBatch();
             return MessageDlg(QStringLiteral("Control ") + control +
                                   QStringLiteral(" already exists.  Would you like to overwrite this record?"),
                               mtConfirmation, mbYes | mbNo | mbNoToAll | mbYesToAll);
         });
         if (go && SaveXMLRecord(control))
             stored << control;
+        if (m_batchClock.elapsed() >= 250)
+            CommitBatch();
     }
+    CommitBatch();
     return stored;
 }
