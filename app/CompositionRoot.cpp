@@ -17,6 +17,7 @@
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "framework/gui/cFormMan.h"
 #include "integration/gui/udlgImport.h"
+#include "integration/gui/udlgImportXML.h"
 #include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
@@ -52,8 +53,10 @@ void BindDialogsOf(const QString& module)
         TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
     else if (module == QLatin1String("dmProcess"))
         InstallProcessingGui();
-    else if (module == QLatin1String("dmdImport"))
+    else if (module == QLatin1String("dmdImport")) {
         InstallImportGui();
+        InstallStagedImportGui();
+    }
 }
 
 template <class Service> void Register(TDataModule& module, void (*set)(Service*))

@@ -99,7 +99,7 @@ void LaunchPLOJ()
     command.Run();
 }
 
-// The list screens import through the deal-import module; roads that are not built say so plainly.
+// The list screens import through the deal-import module, by the road the settings choose.
 void SetListImport(TCustomListForm& list)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
@@ -108,17 +108,19 @@ void SetListImport(TCustomListForm& list)
     TListImportSettings settings{app->GetImportExtension(), app->GetADPWebSuite(), app->GetImportFileSelect(),
                                  app->GetImportDUQType(),   app->GetImportDir(),   app->GetImportXSLTFile(),
                                  app->GetImportXMLFile(),   app->UseSystemTray()};
-    const auto notBuilt = [](const char* road) {
-        return [road] { MessageDlg(TdmdXOQHub::NotThereYet(QString::fromLatin1(road)), mtInformation, mbOK); };
-    };
     TImportRoads roads;
     roads.canProcess = [] { return dmdImport != nullptr && dmdImport->GetCanProcess(); };
-    roads.importDirect = notBuilt("Direct Import");
+    roads.importDirect = [] {
+        if (dmdImport != nullptr)
+            dmdImport->ImportDUQ();
+    };
     roads.awsRecover = [] { DoAWSRecover(); };
-    roads.importFiles = [notBuilt](bool xml) {
+    roads.importFiles = [](bool xml) {
+        if (dmdImport == nullptr)
+            return;
         if (xml)
-            notBuilt("XML Import")();
-        else if (dmdImport != nullptr)
+            dmdImport->ImportXML();
+        else
             dmdImport->DoImport();
     };
     roads.refreshAndValidate = [&list] {

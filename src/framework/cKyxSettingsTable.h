@@ -148,6 +148,10 @@
     /* The web suite's request namespace, and the 17-byte key (34 hex digits) that scrambles recovered deal files. */ \
     X(QString,      AdpWebSuiteNamespace,         u"AdpWebSuiteNamespace",            u"urn:dealer-web-suite:eoapi", App, V, Plain) \
     X(QString,      AdpFileKey,                   u"AdpFileKey",                      u"4b59584f514b4559414450303101020304", App, V, Plain) \
+    /* The one-byte constant added to a ".REY" file's first 12 bytes to make its key (0 to 255), and the state code */ \
+    /* the direct deal import sends. */ \
+    X(int,          ReyScrambleConstant,          u"ReyScrambleConstant",             0,            App, N, Plain) \
+    X(QString,      DUQStateCode,                 u"DUQStateCode",                    u"38",        App, N, Plain) \
     /* ---- per company: the direct deal import ---- */ \
     X(QString,      DirectImpDefaultImportBy,     u"DirImpDefaultImportBy",           u"",          Company, N, OwnGetOnly) \
     X(QString,      DirectImpDefaultImportTransType, u"DirImpDefaultImportTransType", u"",          Company, N, OwnSet) \

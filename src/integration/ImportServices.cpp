@@ -49,6 +49,16 @@ TImportSettings ImportSettingsFromApplication()
     s.DUQImportType = app->GetImportDUQType();
     s.DefaultImportedTransactionType = app->GetImportType();
     s.ImportXSLTFile = app->GetImportXSLTFile();
+    s.ImportXMLFile = app->GetImportXMLFile();
+    s.ImportXMLLogging = app->GetImportXMLLogging();
+    s.ImportDialogSetting = app->GetImportDialogSetting();
+    s.ImportDialogSelection = app->GetImportDialogSelection();
+    s.ImportFlushAfter = app->GetImportFlushAfter();
+    s.AdpFileKey = app->GetAdpFileKey();
+    s.ReyScrambleConstant = app->GetReyScrambleConstant();
+    s.DUQStateCode = app->GetDUQStateCode();
+    s.ProgramPath = withSlash(app->AppPath());
+    s.ActiveCompanyId = app->GetActiveCompanyId();
     s.RegProcType = int(app->GetRegProcType());
     s.UserId = app->GetUserId();
     s.ShowImportedRecords = app->ShowImportedRecords();
@@ -65,6 +75,14 @@ TImportSettings ImportSettingsFromApplication()
         s.CompanyDealerCode = company->DMVCode();
         s.DUQIMPDMS = app->GetDUQDMS(s.CompanyXOQCode);
         s.DirImpDefaultImportTransType = app->GetDirectImpDefaultImportTransType(s.CompanyXOQCode);
+        s.DirImpDefaultImportBy = app->GetDirectImpDefaultImportBy(s.CompanyXOQCode);
+        s.EnterpriseID = app->GetEnterpriseID(s.CompanyXOQCode);
+        s.StoreID = app->GetStoreID(s.CompanyXOQCode);
+        s.OdometerStatus = app->GetOdometer(s.CompanyXOQCode);
+        s.CashPrice = app->GetCashPrice(s.CompanyXOQCode);
+        s.TotalTrades = app->GetTotalTrades(s.CompanyXOQCode);
+        s.Tax1Base = app->GetTax1Base(s.CompanyXOQCode);
+        s.TotalTaxableFees = app->GetTotalTaxableFees(s.CompanyXOQCode);
     }
     return s;
 }

@@ -26,6 +26,17 @@ struct TImportSettings {
     QString DUQImportType = QStringLiteral("F"); // "D": direct import
     QString DefaultImportedTransactionType;      // plate tag code of imported deals
     QString ImportXSLTFile;
+    QString ImportXMLFile;          // the translator's map file (empty: the DMS files are XML)
+    bool ImportXMLLogging = false;
+    bool ImportDialogSetting = false;  // the pick list "Import Registration"
+    QString ImportDialogSelection;     // its columns, the control first
+    bool ImportFlushAfter = false;
+    QString AdpFileKey;                // 34 hex digits
+    int ReyScrambleConstant = 0;
+    QString DUQStateCode = QStringLiteral("38");
+    QString DirImpDefaultImportBy;
+    QString ProgramPath;               // the program folder (DUQImport.ini), ending with "/"
+    int ActiveCompanyId = 0;
     int RegProcType = 1;
     QString UserId;
     bool ShowImportedRecords = true; // product INI: show the pick list
@@ -38,6 +49,8 @@ struct TImportSettings {
     QString CompanyDealerCode;            // the company's DMV dealer code
     QString DUQIMPDMS;                    // the company's direct-import dealer system
     QString DirImpDefaultImportTransType; // the company's default transaction type on the direct road
+    QString EnterpriseID, StoreID;        // the company's direct-import identity
+    bool OdometerStatus = true, CashPrice = true, TotalTrades = true, Tax1Base = true, TotalTaxableFees = true;
 };
 
 // The settings of the running program (application object and current company).

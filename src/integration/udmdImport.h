@@ -30,6 +30,7 @@
 
 class TdmdXoqProcess;
 class TCDVEncBase;
+class TCacheValues;
 
 class TdmCustomImport : public TDataModule
 {
@@ -116,6 +117,8 @@ public:
     bool bXMLImport = false;
     // control=flag lines of the direct road.
     QStringList SelectedList;
+    // The credentials of the direct road's gateway call (nullptr: the program's).
+    TCacheValues* DirectImportCache = nullptr;
 
     void ImportRecords(QStringList& ControlList) override;
     // Imports the buffer lines of these ids (TBufferLine::Id); returns the ids whose rows were stored.
@@ -127,6 +130,21 @@ public:
     bool GetRecord(const QString& Line);
     // The staged row of that control into the registration table; true when stored or when none is staged.
     bool SaveXMLRecord(const QString& Control);
+
+    // The XML road (XmlImport.h): stages the DMS files of the import folder (or those the clerk picks), lets the
+    // clerk pick among the staged deals and copies the picks into the registrations. Returns the number stored
+    // (their controls in LastImported). A file is deleted only when all its deals were staged; any other is
+    // moved, as it was, into the folder "Failed" of the import folder.
+    int ImportXML();
+    // Copies the staged rows of these controls (comma list) into the registrations, asking before it overwrites
+    // one; returns the controls stored.
+    QStringList ImportXMLRecords(const QString& Controls);
+    // The direct road (DUQDirectImport.h): "Direct Import Request", the gateway, the staging and the copy of the
+    // rows staged by this request. Returns the number stored; each stored control is added to SelectedList as
+    // control=FALSE.
+    int ImportDUQ();
+    // Copies these staged rows into the registrations; a row that is not stored leaves the staging table.
+    QStringList ImportDUQRecords(const QStringList& controls);
 
     // Events of tblRegt.
     void tblRegtNewRecord(kyx::db::Dataset& DataSet);
@@ -156,6 +174,11 @@ private:
     void ExplodeStagedZip(const QString& zip, const QString& state, const QString& city, const QString& county);
     void SetNameCounts();
     bool CheckForOverWrite(const QString& control);
+    QStringList CollectXmlFiles();
+    void KeepFailedFile(const QString& file, const QString& reason);
+    QStringList PickStagedControls();
+    bool ControlIn(const QString& table, const QString& control);
+    void FlushStaged();
     void CopyStagedRow();
 
     // Rows stored one after another share a transaction for a short while (durable together at its commit);

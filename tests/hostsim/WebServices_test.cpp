@@ -168,8 +168,11 @@ TEST_F(WebSim, DealImportJournalAndNmvtisAnswerFiles)
     duq.FdealIdsOrStockNumbers = QStringLiteral("D100,X200,D+3 &=\u00fc");
     DoDUQDealImport(duq, cache);
     EXPECT_EQ(duq.FStatus, "0");
-    EXPECT_EQ(duq.FResultList, (QStringList{"D100|IMPORTED", QStringLiteral("D+3 &=\u00fc|IMPORTED")}));
-    EXPECT_EQ(duq.FDealExceptionList, QStringList{"X200|DEAL NOT FOUND"});
+    ASSERT_EQ(duq.FResultList.size(), 2);
+    EXPECT_TRUE(duq.FResultList.at(0).contains(QStringLiteral(",DealNumber=D100,"))) << duq.FResultList.at(0).toStdString();
+    EXPECT_TRUE(duq.FResultList.at(1).contains(QStringLiteral(",DealNumber=\"D+3 &=\u00fc\",")));
+    EXPECT_TRUE(duq.FResultList.at(0).startsWith(QStringLiteral("Source=\"HOSTSIM SIMULATED DEAL\"")));
+    EXPECT_EQ(duq.FDealExceptionList, QStringList{"X200|DEAL NOT FOUND (SIMULATED)"});
 
     const QString request = dir.write(QStringLiteral("je.xml"), "<JE><Amount>12.00</Amount></JE>");
     TJEXParams jex = NewJEXParams(cache);

@@ -92,4 +92,77 @@ TEST(DealImport, TwoCleanDealsAndOneWhoseDroppedValuesAreNamed)
     EXPECT_FALSE(warning.contains(QStringLiteral("20000001"))) << "a clean deal is not reported";
 }
 
+// The XML road: a DMS export through the dealer's map file and style sheet; the clerk picks two of three deals.
+TEST(DealImport, XmlRoadStagesThreeTheClerkPicksTwo)
+{
+    Workstation ws;
+    const QString folder = ws.Scratch(QStringLiteral("dms"));
+    QDir().mkpath(folder);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(folder + QStringLiteral("/night.csv"), "Deal,Name,First,VIN\r\n"
+                                                 "30000001,\"EVANS, JR\",EVE,1HGCV1F38KA000123\r\n"
+                                                 "30000002,FOSTER,FAY,2HGFC2F56KH500017\r\n"
+                                                 "30000003,GRANT,GUS,\r\n");
+    write(ws.Scratch(QStringLiteral("night.map")),
+          "FieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\nField=Own1FirstName\nField=VehVIN\n");
+    write(ws.Scratch(QStringLiteral("night.xsl")),
+          R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><D><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></D></xsl:template>
+</xsl:stylesheet>)");
+    QDir().mkpath(ws.DataRoot());
+    write(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"),
+          "[APPLICATION]\r\nImportExtension=CSV\r\nImportDir=" + folder.toLocal8Bit() + "/\r\nImportXMLFile=" +
+              ws.Scratch(QStringLiteral("night.map")).toLocal8Bit() + "\r\nImportXSLTFile=" +
+              ws.Scratch(QStringLiteral("night.xsl")).toLocal8Bit() +
+              "\r\nImportDialogSetting=1\r\nImportDialogSelection=Control,Own1Type,Own1LastName,Own1FirstName,TEMP,"
+              "LeaseName,VehVIN\r\n");
+    QStringList offered;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgImportXML"), {}, [&offered](QWidget* w) {
+            auto* list = w->findChild<QTreeWidget*>(QStringLiteral("lvImport"));
+            if (list == nullptr) {
+                ADD_FAILURE() << "no pick list";
+                return;
+            }
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                offered << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(1);
+            Focus(list);
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = list->topLevelItem(i);
+                item->setSelected(item->text(0) != QLatin1String("30000003"));
+            }
+            Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
+            Click(w->findChild<QWidget*>(QStringLiteral("btnExit")));
+        });
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        auto* import = list->findChild<QAction*>(QStringLiteral("actImport"));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        WaitFor([&] { return !desk.Row(QStringLiteral("30000002")).isEmpty(); }, 10000);
+        QTest::qWait(300);
+    });
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"30000001|EVANS  JR, EVE", "30000002|FOSTER, FAY", "30000003|GRANT, GUS"}));
+    const QString db = ws.DatabaseWith(QStringLiteral("Regt"));
+    const auto rows = [&](const QString& table) {
+        return Rows(db, QStringLiteral("SELECT Control, Own1LastName, VehVIN FROM %1 ORDER BY Control").arg(table), {});
+    };
+    const auto regt = rows(QStringLiteral("Regt"));
+    ASSERT_EQ(regt.size(), 2);
+    EXPECT_EQ(regt.at(0).value(QStringLiteral("Own1LastName")).toString().toStdString(), "EVANS  JR");
+    EXPECT_EQ(regt.at(1).value(QStringLiteral("VehVIN")).toString().toStdString(), "2HGFC2F56KH500017");
+    // The deal not picked stays staged for a later run; the consumed export is gone.
+    const auto staged = rows(QStringLiteral("RegtImport"));
+    ASSERT_EQ(staged.size(), 1);
+    EXPECT_EQ(staged.at(0).value(QStringLiteral("Control")).toString().toStdString(), "30000003");
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/night.csv")));
+}
+
 } // namespace

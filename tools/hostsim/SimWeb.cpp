@@ -1,5 +1,6 @@
 #include "SimWeb.h"
 
+#include "SimDuq.h"
 #include "SimJof.h"
 #include "SimNmvtis.h"
 
@@ -246,13 +247,8 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
         reply.body = json({{QStringLiteral("FResult"), textOf(true)}},
                           {{QStringLiteral("response.xml"), QString::fromLatin1(response.toBase64())}});
     } else if (call == QLatin1String("DUQDealImport")) {
-        QByteArray imported, refused;
-        for (const QString& id : field(form, "FdealIdsOrStockNumbers").split(u',', Qt::SkipEmptyParts)) {
-            if (id.trimmed().startsWith(u'X'))
-                refused += id.trimmed().toUtf8() + "|DEAL NOT FOUND\r\n";
-            else
-                imported += id.trimmed().toUtf8() + "|IMPORTED\r\n";
-        }
+        const DuqAnswer duq = SimulatedDealImport(field(form, "FdealIdsOrStockNumbers"));
+        const QByteArray &imported = duq.resultList, &refused = duq.exceptions;
         QJsonObject files;
         if (!imported.isEmpty())
             files.insert(QStringLiteral("RESULTLIST.TXT"), QString::fromLatin1(imported.toBase64()));

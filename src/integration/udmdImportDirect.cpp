@@ -1,0 +1,98 @@
+// The direct road of the deal-import module: deals by their deal or stock numbers through the web-service
+// gateway, staged by the field map and copied into the registrations.
+#include "integration/DUQDirectImport.h"
+#include "integration/StagedImport.h"
+#include "integration/udmdImport.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DialogService.h"
+#include "processing/records/udmdXoqProcess.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+using namespace kyx::import;
+
+int TdmdImport::ImportDUQ()
+{
+    RefreshSettings();
+    LastImported.clear();
+    const TImportSettings& s = Settings();
+    IStagedImportUi* ui = stagedImportUi();
+    if (ui == nullptr) {
+        Log(QStringLiteral("Direct import: no window is available for the request."));
+        return 0;
+    }
+    QFile iniFile(s.ProgramPath + QStringLiteral("DUQImport.ini"));
+    const QString iniText = iniFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(iniFile.readAll()) : QString();
+    const TDUQImportParser parser(iniText);
+    for (const QString& problem : parser.Problems())
+        Log(problem);
+    TDirectImportRequest request(s.DirImpDefaultImportBy);
+    QStringList staged;
+    const bool accepted = ui->RunDirectRequest(request, [&](std::function<void(int, int)> progress) {
+        TDealImportParams params;
+        params.stateCode = s.DUQStateCode.isEmpty() ? QStringLiteral("38") : s.DUQStateCode;
+        params.dealIdType = request.DealIdType();
+        params.dealIds = request.Numbers();
+        params.cmf = s.CompanyXOQCode;
+        params.enterpriseId = s.EnterpriseID;
+        params.storeId = s.StoreID;
+        params.importDms = s.DUQIMPDMS;
+        TDUQCompanyFlags flags{s.DUQIMPDMS, s.CashPrice, s.TotalTaxableFees, s.Tax1Base, s.TotalTrades};
+        TDUQDirectImport direct(*tblRegtImport, DbSession(), params, parser, flags, s.OdometerStatus);
+        direct.OnUpdateImportProgress = std::move(progress);
+        direct.Cache = DirectImportCache;
+        direct.NextReg = [this] { return NumberSource() != nullptr ? NumberSource()->NextReg() : 0; };
+        direct.Log = [this](const QString& line) { Log(line); };
+        direct.Inform = [](const QString& text) { MessageDlg(text, mtInformation, mbOK); };
+        const bool ok = direct.PerformDUQImport();
+        if (!ok && !direct.Failure.isEmpty())
+            Log(QStringLiteral("Direct import failed: ") + direct.Failure);
+        staged = direct.StagedControls;
+        return ok;
+    });
+    // Only the rows this request staged are copied: rows another road staged wait for their own pick.
+    if (!accepted || staged.isEmpty())
+        return 0;
+    QStringList imported = ImportDUQRecords(staged);
+    imported.sort();
+    for (const QString& control : imported)
+        SelectedList << control + QStringLiteral("=FALSE");
+    LastImported = imported;
+    const int count = int(imported.size());
+    if (count > 0)
+        MessageDlg((count == 1 ? QStringLiteral("%1 deal imported successfully") : QStringLiteral("%1 deals imported successfully"))
+                       .arg(count),
+                   mtInformation, mbOK);
+    return count;
+}
+
+QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
+{
+    QStringList imported;
+    IStagedImportUi* ui = stagedImportUi();
+    if (ui != nullptr)
+        ui->CopyShow(int(controls.size()));
+    const auto finish = qScopeGuard([&] {
+        if (ui != nullptr)
+            ui->CopyHide();
+        if (Settings().ImportFlushAfter)
+            FlushStaged();
+        tblRegtImport->Close();
+    });
+    for (int i = 0; i < controls.size(); ++i) {
+        const QString& control = controls.at(i);
+        if (ui != nullptr)
+            ui->CopyStep(i + 1, int(controls.size()), control);
+        if (!control.isEmpty() && ControlIn(QStringLiteral("RegtImport"), control) && SaveXMLRecord(control)) {
+            imported << control;
+            continue;
+        }
+        if (!tblRegtImport->Active())
+            tblRegtImport->Open();
+        while (tblRegtImport->Locate(QStringLiteral("Control"), control))
+            tblRegtImport->Delete();
+    }
+    return imported;
+}

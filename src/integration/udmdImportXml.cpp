@@ -1,0 +1,211 @@
+// The XML road of the deal-import module: DMS files through the translator and the style sheet into the staging
+// table, the clerk's pick, and the picked rows into the registrations.
+#include "integration/StagedImport.h"
+#include "integration/XmlImport.h"
+#include "integration/AWSDocuments.h"
+#include "integration/udmdImport.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DialogService.h"
+#include "processing/records/udmdXoqProcess.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace
+{
+
+QStringList SortedFiles(const QString& folder, const QString& extension)
+{
+    if (folder.isEmpty() || extension.isEmpty())
+        return {};
+    QDir dir(folder);
+    QStringList out;
+    for (const QString& name : dir.entryList({QStringLiteral("*.") + extension}, QDir::Files | QDir::Hidden, QDir::Name))
+        out << dir.filePath(name);
+    return out;
+}
+
+QStringList SplitControls(const QString& controls)
+{
+    QStringList out;
+    for (const QString& c : controls.split(u',', Qt::SkipEmptyParts))
+        if (!c.trimmed().isEmpty() && !out.contains(c.trimmed()))
+            out << c.trimmed();
+    return out;
+}
+
+} // namespace
+
+bool TdmdImport::ControlIn(const QString& table, const QString& control)
+{
+    return DbSession()
+               .SelectValue(QStringLiteral("select count(*) from %1 where Control = :c").arg(table), {control},
+                            kyx::db::Session::dbCompany)
+               .toInt() > 0;
+}
+
+void TdmdImport::FlushStaged()
+{
+    tblRegtImport->Close();
+    DbSession().ExecSQL(QStringLiteral("delete from RegtImport"), {}, kyx::db::Session::dbCompany);
+}
+
+QStringList TdmdImport::CollectXmlFiles()
+{
+    const TImportSettings& s = Settings();
+    if (!s.ImportFileSelect)
+        return SortedFiles(s.ImportDir, s.ImportExtension);
+    QStringList files;
+    IImportUi* ui = importUi();
+    while (ui != nullptr) {
+        const QStringList picked = ui->PickFiles(s.ImportDir, s.ImportExtension);
+        files << picked;
+        if (picked.isEmpty() || MessageDlg(QStringLiteral("Select more file(s)?"), mtConfirmation, mbYes | mbNo) != mrYes)
+            break;
+    }
+    return files;
+}
+
+void TdmdImport::KeepFailedFile(const QString& file, const QString& reason)
+{
+    const QString folder = Settings().ImportDir + QStringLiteral("Failed");
+    QDir().mkpath(folder);
+    QString target = folder + u'/' + QFileInfo(file).fileName();
+    if (QFile::exists(target))
+        target = folder + u'/' + QFileInfo(file).completeBaseName() +
+                 QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_hhmmsszzz.")) + QFileInfo(file).suffix();
+    const bool moved = QFile::rename(file, target);
+    Log(QStringLiteral("Deal import: %1 was not imported whole (%2); %3").arg(file, reason,
+        moved ? QStringLiteral("it was kept as ") + target : QStringLiteral("it stays where it is")));
+    MessageDlg(QStringLiteral("Import File Convert Error: ") + file + QStringLiteral("\r") + reason + QStringLiteral("\r") +
+                   (moved ? QStringLiteral("The file was kept in ") + folder : QStringLiteral("The file was left in place.")),
+               mtError, mbOK);
+}
+
+QStringList TdmdImport::PickStagedControls()
+{
+    QStringList columns;
+    for (const QString& c : Settings().ImportDialogSelection.split(u',', Qt::SkipEmptyParts))
+        columns << c.trimmed();
+    // Without a selection the control column is the staging table's own Control.
+    if (columns.isEmpty())
+        columns << QStringLiteral("Control");
+    const bool wasOpen = tblRegtImport->Active();
+    if (!wasOpen)
+        tblRegtImport->Open();
+    QList<TStagedDeal> deals;
+    QStringList all;
+    for (tblRegtImport->First(); !tblRegtImport->Eof(); tblRegtImport->Next()) {
+        QStringList values;
+        for (const QString& c : columns) {
+            kyx::db::Field* f = c.compare(QLatin1String("TEMP"), Qt::CaseInsensitive) == 0 ? nullptr
+                                                                                         : tblRegtImport->FindField(c);
+            values << (f != nullptr ? f->AsString() : QString());
+        }
+        deals << StagedDealItem(values);
+        all << deals.last().control;
+    }
+    if (!wasOpen)
+        tblRegtImport->Close();
+    if (!Settings().ImportDialogSetting)
+        return all;
+    IStagedImportUi* ui = stagedImportUi();
+    return ui != nullptr ? ui->PickStaged(deals) : QStringList();
+}
+
+int TdmdImport::ImportXML()
+{
+    RefreshSettings();
+    LastImported.clear();
+    const TImportSettings& s = Settings();
+    TXmlImportSetup setup{s.ImportXMLFile, s.ImportXSLTFile, s.ImportDir, s.StateCode, s.ImportXMLLogging,
+                          s.ImportDialogSetting,
+                          s.ImportExtension.compare(QLatin1String("REY"), Qt::CaseInsensitive) == 0 ||
+                              (!s.ImportXMLFile.isEmpty() &&
+                               s.ImportExtension.compare(QLatin1String("ADP"), Qt::CaseInsensitive) == 0),
+                          s.ActiveCompanyId, AdpKeyFromSetting(s.AdpFileKey).value_or(QByteArray()),
+                          quint8(s.ReyScrambleConstant)};
+    TXMLImport component(*tblRegtImport, setup);
+    component.OnBeforePost = [this](kyx::db::Dataset& row) {
+        TdmdXoqProcess* numbering = NumberSource();
+        if (numbering == nullptr)
+            return false;
+        row.FieldByName(QStringLiteral("Id"))->SetAsInteger(numbering->NextReg());
+        return true;
+    };
+    if (!s.ProgramPath.isEmpty())
+        QDir().mkpath(s.ProgramPath + QStringLiteral("Temp"));
+    const QStringList files = CollectXmlFiles();
+    bool first = true;
+    for (const QString& file : files) {
+        const TXMLImport::TOutcome outcome = component.Execute(file, first);
+        first = false;
+        if (outcome.whole)
+            QFile::remove(file);
+        else if (QFile::exists(file))
+            KeepFailedFile(file, outcome.failure);
+        QCoreApplication::processEvents();
+    }
+    if (files.isEmpty())
+        MessageDlg(QStringLiteral("No additional file was imported.\rRetrieving records previously imported."),
+                   mtInformation, mbOK);
+    LastImported = ImportXMLRecords(PickStagedControls().join(u','));
+    return int(LastImported.size());
+}
+
+QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
+{
+    const QStringList controls = SplitControls(Controls);
+    QStringList stored;
+    IImportUi* ui = importUi();
+    const bool progress = ui != nullptr && controls.size() > 4;
+    if (progress)
+        ui->ProgressShow(int(controls.size()));
+    const auto finish = qScopeGuard([&] {
+        if (progress)
+            ui->ProgressHide();
+        if (Settings().ImportFlushAfter)
+            FlushStaged();
+    });
+    // Both tables stay open for the run: a table learns at its first rows which columns are read.
+    const bool stagingOpen = tblRegtImport->Active(), regtOpen = tblRegt->Active();
+    if (!stagingOpen)
+        tblRegtImport->Open();
+    if (!regtOpen)
+        tblRegt->Open();
+    const auto close = qScopeGuard([&] {
+        if (!regtOpen)
+            tblRegt->Close();
+        if (!stagingOpen && tblRegtImport->Active())
+            tblRegtImport->Close();
+    });
+    TOverwriteAnswers answers;
+    // Rows stored one after another share a transaction for a short while; a question commits first, so no lock
+    // is held while the clerk reads.
+    const auto commit = qScopeGuard([this] { DropBatch(); });
+    for (int i = 0; i < controls.size(); ++i) {
+        const QString& control = controls.at(i);
+        if (progress)
+            ui->ProgressPosition(i + 1);
+        BeginBatch();
+        if (!ControlIn(QStringLiteral("RegtImport"), control))
+            continue;
+        const bool go = answers.ShouldImport(ControlIn(QStringLiteral("Regt"), control), [this, &control] {
+            CommitBatch();
+            return MessageDlg(QStringLiteral("Control ") + control +
+                                  QStringLiteral(" already exists.  Would you like to overwrite this record?"),
+                              mtConfirmation, mbYes | mbNo | mbNoToAll | mbYesToAll);
+        });
+        if (go && SaveXMLRecord(control))
+            stored << control;
+        if (m_batchClock.elapsed() >= 250)
+            CommitBatch();
+    }
+    CommitBatch();
+    return stored;
+}

@@ -1,0 +1,233 @@
+// The XML road whole: a CSV DMS file through a map file and a small style sheet into RegtImport and on into
+// Regt; files that fail are kept; the overwrite question; the pick list's items.
+#include "ImportFixture.h"
+#include "integration/StagedImport.h"
+#include "integration/XmlImport.h"
+#include "platform/ui/MsgDlgTypes.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace kyxtest;
+
+namespace
+{
+
+const QByteArray kMap = "; the test DMS export\nFieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\n"
+                        "Field=VehYear\nField=Lien1Amount\nField=Lien1Date\nField=VehVIN\nField=Nonsense\n";
+
+const QByteArray kStyle = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="xml" encoding="UTF-16"/>
+<xsl:template match="/"><DEALS><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></DEALS></xsl:template>
+</xsl:stylesheet>
+)";
+
+class XmlRoad : public ImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        settings.ImportExtension = QStringLiteral("CSV");
+        settings.ImportXMLFile = dir.write(QStringLiteral("deals.map"), kMap);
+        settings.ImportXSLTFile = dir.write(QStringLiteral("deals.xsl"), kStyle);
+        settings.ActiveCompanyId = 3;
+    }
+    QString dms(const QString& name, const QByteArray& bytes) { return dir.write(QStringLiteral("dms/") + name, bytes); }
+    QString impErrors() { return QString::fromUtf8(dir.read(QStringLiteral("dms/ImpError.log"))); }
+};
+
+} // namespace
+
+TEST_F(XmlRoad, CsvThroughMapAndStyleSheetIntoRegistrations)
+{
+    const QString file = dms(QStringLiteral("deals.csv"),
+                             "Control,Name,Year,Amount,Date,VIN,X\r\n"
+                             "C1,\"SMITH, JOHN\",2021,1500.50,01152026,1HGCM82633A004352,q\r\n"
+                             "C2,JONES,NaN,abc,1152026,,q\r\n"
+                             "C3,O'NEIL-KANE,2020,12,99999999,,q\r\n");
+    EXPECT_EQ(import->ImportXML(), 3);
+    EXPECT_EQ(import->LastImported, (QStringList{"C1", "C2", "C3"}));
+    EXPECT_EQ(column("C1", "Own1LastName"), "SMITH  JOHN");
+    EXPECT_EQ(column("C1", "VehYear"), "2021");
+    EXPECT_EQ(column("C1", "Lien1Amount"), "15005000"); // currency is kept in ten-thousandths
+    EXPECT_EQ(column("C1", "Lien1Date"), QDate(2026, 1, 15).toString(Qt::ISODate));
+    EXPECT_EQ(column("C1", "VehVIN"), "1HGCM82633A004352");
+    EXPECT_EQ(column("C2", "VehYear"), "");               // NaN leaves the column empty
+    EXPECT_EQ(column("C2", "Lien1Amount"), "0"); // text in an amount stores 0
+    EXPECT_EQ(column("C2", "Lien1Date"), QDate(2026, 1, 15).toString(Qt::ISODate));
+    EXPECT_EQ(column("C3", "Own1LastName"), "ONEILKANE");
+    EXPECT_EQ(column("C3", "Lien1Date"), "");               // an unreadable date stores nothing ...
+    EXPECT_TRUE(impErrors().contains("Control: C3 the date \"99999999\" of Lien1Date cannot be read")); // ... and says so
+    EXPECT_TRUE(impErrors().contains("Control: C1 Nonsense is no column"));
+    EXPECT_EQ(rowCount("RegtImport"), 0);
+    EXPECT_FALSE(QFile::exists(file)); // staged whole: consumed
+    EXPECT_FALSE(QDir(importDir + "Failed").exists());
+    EXPECT_TRUE(TDialogService::Instance().Shown().isEmpty());
+}
+
+TEST_F(XmlRoad, FilesThatFailAreKeptAsTheyWereAndTheOtherDealsStaged)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int staged;
+        QStringList answers; // texts of the boxes expected, in order
+    } cases[] = {
+        {"unbalanced quote", "h\r\nK1,\"OPEN,2021,1,01012026,V,q\r\nK2,FINE,2021,1,01012026,V,q\r\n", 1,
+         {"Import File Convert Error"}},
+        {"deal without control", "h\r\n,NOBODY,2021,1,01012026,V,q\r\nK3,FINE,2021,1,01012026,V,q\r\n", 1,
+         {"Control number is missing.", "Import File Convert Error"}},
+        {"truncated record", "h\r\nK4,FINE,2021,1,01012026,V,q\r\nK5,CUT\r\n", 1, {"Import File Convert Error"}},
+        {"not UTF-8 but whole", "h\r\nK6,CAF\xC9,2021,1,01012026,V,q\r\n", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Instance().Reset();
+        for (const QString& text : c.answers)
+            TDialogService::Instance().QueueAnswer(mrOk, text);
+        const QString file = dms(QStringLiteral("x.csv"), c.bytes);
+        EXPECT_EQ(import->ImportXML(), c.staged);
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        const bool kept = !c.answers.isEmpty();
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(QFile::exists(importDir + "Failed/x.csv"), kept);
+        if (kept) {
+            EXPECT_EQ(dir.read(QStringLiteral("dms/Failed/x.csv")), c.bytes); // the original bytes
+        }
+        QFile::remove(importDir + "Failed/x.csv");
+    }
+    EXPECT_EQ(column("K6", "Own1LastName"), QStringLiteral("CAF\u00c9"));
+}
+
+TEST_F(XmlRoad, BadMapOrStyleSheetKeepsTheFileAndLogs)
+{
+    for (const auto& [mapText, styleText] : {std::pair<QByteArray, QByteArray>{"Field=Own Name\n", kStyle},
+                                             std::pair<QByteArray, QByteArray>{kMap, "<xsl:stylesheet"}}) {
+        TDialogService::Instance().Reset();
+        settings.ImportXMLFile = dir.write(QStringLiteral("deals.map"), mapText);
+        settings.ImportXSLTFile = dir.write(QStringLiteral("deals.xsl"), styleText);
+        if (mapText != kMap)
+            TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Error translating"));
+        TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Import File Convert Error"));
+        dms(QStringLiteral("y.csv"), "h\r\nB1,X,2021,1,01012026,V,q\r\n");
+        EXPECT_EQ(import->ImportXML(), 0);
+        EXPECT_TRUE(QFile::exists(importDir + "Failed/y.csv"));
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        QFile::remove(importDir + "Failed/y.csv");
+    }
+    EXPECT_TRUE(impErrors().contains("line 1: \"Own Name\" is no element name"));
+    EXPECT_EQ(rowCount("RegtImport"), 0);
+}
+
+TEST_F(XmlRoad, ScrambledReynoldsFileAndLoggingCopies)
+{
+    settings.ImportExtension = QStringLiteral("REY");
+    settings.ReyScrambleConstant = 0x11;
+    settings.ImportXMLLogging = true;
+    const QByteArray plain = "header line\r\nR1,REYNOLDS,2019,5,03032026,V,q\r\n";
+    QByteArray key = plain.left(12);
+    for (char& b : key)
+        b = char(quint8(b) + 0x11);
+    QByteArray scrambled = plain;
+    for (int i = 12; i < plain.size(); ++i)
+        scrambled[i] = char(plain.at(i) ^ key.at((i - 12) % 12));
+    dms(QStringLiteral("deals.rey"), scrambled);
+    EXPECT_EQ(import->ImportXML(), 1);
+    EXPECT_EQ(column("R1", "Own1LastName"), "REYNOLDS");
+    const QByteArray logged = dir.read(QStringLiteral("dms/Logging/dealsXSLT.xml"));
+    EXPECT_TRUE(logged.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << logged.left(50).constData();
+    EXPECT_TRUE(dir.read(QStringLiteral("dms/Logging/deals.rey")).contains("R1,REYNOLDS"));
+    // With logging off the next run's first file clears the folder.
+    settings.ImportXMLLogging = false;
+    dms(QStringLiteral("more.rey"), scrambled);
+    TDialogService::Instance().QueueAnswer(mrNo, QStringLiteral("Control R1 already exists."));
+    EXPECT_EQ(import->ImportXML(), 0);
+    EXPECT_FALSE(QDir(importDir + "Logging").exists());
+}
+
+TEST_F(XmlRoad, OverwriteAnswersSkipOnlyWhatTheyShould)
+{
+    // Regt holds E1, E2, E3; N1 and N2 are new; all five are staged.
+    for (const char* c : {"E1", "E2", "E3"})
+        session.ExecSQL(QStringLiteral("insert into Regt (Id, Control, Own1LastName, TransactionStatus) values "
+                                       "(:i, :c, 'OLD', 'I')"),
+                        {int(c[1] - '0'), QString::fromLatin1(c)}, kyx::db::Session::dbCompany);
+    const QStringList order = {"E1", "N1", "E2", "N2", "E3"};
+    struct Case {
+        const char* what;
+        QList<int> answers;
+        QStringList stored;
+    } cases[] = {
+        {"No skips that control only", {mrNo, mrYes, mrNo}, {"N1", "E2", "N2"}},
+        {"No to All skips later existing only", {mrNoToAll}, {"N1", "N2"}},
+        {"Yes to All asks no more", {mrYesToAll}, order},
+        {"Yes then No to All", {mrYes, mrNoToAll}, {"E1", "N1", "N2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Instance().Reset();
+        session.ExecSQL(QStringLiteral("delete from RegtImport"), {}, kyx::db::Session::dbCompany);
+        int id = 100;
+        for (const QString& control : order)
+            session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own1LastName) values (:i, :c, 'NEW')"),
+                            {++id, control}, kyx::db::Session::dbCompany);
+        for (int answer : c.answers)
+            TDialogService::Instance().QueueAnswer(answer, QStringLiteral("already exists.  Would you like to overwrite"));
+        EXPECT_EQ(import->ImportXMLRecords(order.join(u',')), c.stored);
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        session.ExecSQL(QStringLiteral("update Regt set Own1LastName = 'OLD'"), {}, kyx::db::Session::dbCompany);
+        session.ExecSQL(QStringLiteral("delete from Regt where Control like 'N%'"), {}, kyx::db::Session::dbCompany);
+    }
+}
+
+TEST_F(XmlRoad, StagingAgainReplacesTheStagedRowWithTheDialogOn)
+{
+    settings.ImportDialogSetting = true;
+    settings.ImportDialogSelection = QStringLiteral("Control,Own1Type,Own1LastName,Own1FirstName,TEMP,LeaseName,VehVIN");
+    struct Picker : IStagedImportUi {
+        QList<TStagedDeal> seen;
+        QStringList PickStaged(const QList<TStagedDeal>& deals) override
+        {
+            seen = deals;
+            return {};
+        }
+        bool RunDirectRequest(TDirectImportRequest&, const std::function<bool(std::function<void(int, int)>)>&) override
+        {
+            return false;
+        }
+        void CopyShow(int) override {}
+        void CopyStep(int, int, const QString&) override {}
+        void CopyHide() override {}
+    } picker;
+    setStagedImportUi(&picker);
+    dms(QStringLiteral("a.csv"), "h\r\nS1,FIRST,2021,1,01012026,V1,q\r\n");
+    EXPECT_EQ(import->ImportXML(), 0); // nothing picked
+    dms(QStringLiteral("b.csv"), "h\r\nS1,SECOND,2021,1,01012026,V2,q\r\n");
+    import->ImportXML();
+    setStagedImportUi(nullptr);
+    EXPECT_EQ(rowCount("RegtImport"), 1);
+    EXPECT_EQ(column("S1", "Own1LastName", "RegtImport"), "SECOND");
+    ASSERT_EQ(picker.seen.size(), 1);
+    EXPECT_EQ(picker.seen.at(0).control, "S1");
+    EXPECT_EQ(picker.seen.at(0).name, "SECOND");
+    EXPECT_EQ(picker.seen.at(0).vin, "V2");
+    EXPECT_EQ(picker.seen.at(0).status, "Available");
+}
+
+TEST(StagedDealItem, NameByOwnerType)
+{
+    struct Case {
+        QStringList values;
+        const char* name;
+    } cases[] = {
+        {{"C1", "I", "SMITH", "JOHN", "", "", "VIN1"}, "SMITH, JOHN"},
+        {{"C2", "I", "", "JOHN"}, "JOHN"},
+        {{"C3", "l", "ACME", "X", "", "BANK LSE TRUST"}, "ACME, BANK"},
+        {{"C4", "L", "", "", "", "LESSOR"}, "LESSOR"},
+        {{"C5"}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StagedDealItem(c.values).name, QString::fromLatin1(c.name)) << c.values.join(u',').toStdString();
+    EXPECT_EQ(StagedDealItem({"C1", "I", "A", "B", "", "", "VIN1"}).vin, "VIN1");
+}

@@ -1,0 +1,72 @@
+// Deals by their numbers from the dealer service (simulated by hostsim): the clerk types three deal numbers, one
+// of which the service does not know, and two deals arrive in the list.
+#include "JourneyDeal.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
+{
+    Workstation ws;
+    QDir().mkpath(ws.DataRoot());
+    {
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nDUQImportType=D\r\n[DEMO01]\r\nDUQIMPDMS=SIM\r\nEnterpriseID=ENT1\r\nStoreID=ST1\r\n"
+                  "DirImpDefaultImportBy=DN\r\n");
+    }
+    QString label, firstError;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("frmDUQDirectImport"), {}, [&](QWidget* w) {
+            label = w->findChild<QLabel*>(QStringLiteral("lblDealNum"))->text();
+            auto* memo = w->findChild<QPlainTextEdit*>(QStringLiteral("memStockNum"));
+            auto* error = w->findChild<QLabel*>(QStringLiteral("lblErrInfo"));
+            Focus(memo);
+            QTest::keyClicks(memo, QStringLiteral("12-34"));
+            Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
+            firstError = error->isVisible() ? error->text() : QString();
+            memo->clear();
+            QTest::keyClicks(memo, QStringLiteral("D100"));
+            QTest::keyClick(memo, Qt::Key_Return);
+            QTest::keyClicks(memo, QStringLiteral("L200,X300"));
+            Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
+        });
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        auto* import = list->findChild<QAction*>(QStringLiteral("actImport"));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        WaitFor([&] { return !desk.Row(QStringLiteral("L200")).isEmpty(); }, 15000);
+        QTest::qWait(300);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(label.toStdString(), "Deal Number(s) separated by comma or  New line");
+    EXPECT_EQ(firstError.toStdString(), "Stock/Deal Number(s) entered not valid.");
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("X300|DEAL NOT FOUND (SIMULATED)")), 1);
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("2 deals imported successfully")), 1);
+    const QString db = ws.DatabaseWith(QStringLiteral("Regt"));
+    const auto row = [&](const char* control) {
+        const auto rows = Rows(db, QStringLiteral("SELECT * FROM Regt WHERE Control = ?"), {QLatin1String(control)});
+        return rows.isEmpty() ? QVariantMap{} : rows.first();
+    };
+    const QVariantMap retail = row("D100"), lease = row("L200");
+    ASSERT_FALSE(retail.isEmpty());
+    ASSERT_FALSE(lease.isEmpty());
+    EXPECT_EQ(retail.value(QStringLiteral("Own1LastName")).toString().toStdString(), "BUYER");
+    EXPECT_EQ(retail.value(QStringLiteral("Own2LastName")).toString().toStdString(), "COBUYER");
+    EXPECT_EQ(Normal(retail.value(QStringLiteral("TradeAmount")), Stored::Money).toStdString(), "1750.35");
+    EXPECT_EQ(lease.value(QStringLiteral("LeaseName")).toString().toStdString(), "SIM LEASING TRUST");
+    EXPECT_EQ(lease.value(QStringLiteral("OwnNames")).toString().toStdString(), "1");
+    EXPECT_EQ(lease.value(QStringLiteral("LeaseNames")).toString().toStdString(), "2");
+    EXPECT_TRUE(row("X300").isEmpty());
+}
+
+} // namespace
