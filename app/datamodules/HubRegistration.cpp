@@ -15,6 +15,7 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/gui/udlgRecover.h"
 #include "processing/records/udmProcess.h"
+#include "screens/entry/udlgControlNumber.h"
 #include "screens/entry/ufrmInquEntry.h"
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/lists/ufrmInquList.h"
@@ -186,6 +187,11 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (everyWindowClosed())
             RecoverListItems();
     });
+    RecoverNumberDialog() = [](QWidget* parent) {
+        TRecoverControlNumberDialog dialog;
+        dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
+        return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
+    };
     hub->SetCommand(QStringLiteral("actShowRecover"), [everyWindowClosed] {
         if (everyWindowClosed())
             RecoverItems(nullptr, false);
