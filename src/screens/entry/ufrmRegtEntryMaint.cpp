@@ -124,6 +124,9 @@ void TfrmRegtEntry::WatchSavedKeys()
 {
     auto* filter = new TSavedNamesFilter(this, [this](QObject* watched, QEvent* event) {
         auto* w = static_cast<QWidget*>(watched);
+        // An editable combo's own edit stands for the combo.
+        if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo != nullptr && combo->lineEdit() == w)
+            w = combo;
         const QString name = w->objectName();
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -154,6 +157,8 @@ void TfrmRegtEntry::WatchSavedKeys()
             continue;
         w->setProperty("savedColumn", column);
         w->installEventFilter(filter);
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit() != nullptr)
+            combo->lineEdit()->installEventFilter(filter);
     }
 }
 
