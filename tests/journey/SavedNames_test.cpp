@@ -2,6 +2,7 @@
 // the clerk picks that owner and a shipped lienholder from the pick list, types a new insurer and keeps it.
 #include "JourneyDeal.h"
 
+#include <QDir>
 #include <QTableView>
 #include <iostream>
 
@@ -16,6 +17,13 @@ std::function<void(QWidget*)> PickRow(const QStringList& texts)
     return [texts](QWidget* w) {
         auto* grid = w->findChild<QTableView*>(QStringLiteral("gridPickList"));
         ASSERT_NE(grid, nullptr);
+        // With KYX_JOURNEY_SHOTS set, the pick list is saved there as a picture for a person to look at.
+        if (const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QTest::qWait(200);
+            w->grab().save(folder + QStringLiteral("/pick-list-") + w->windowTitle().section(u' ', -1) +
+                           QStringLiteral(".png"));
+        }
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             for (int c = 0; c < grid->model()->columnCount(); ++c)
                 if (texts.contains(grid->model()->index(r, c).data().toString().trimmed())) {

@@ -171,6 +171,13 @@ QGroupBox* TfrmRegtEntry::SavedGroupBox(const char* page, const char* group) con
 QString TfrmRegtEntry::ControlText(const char* name) const
 {
     QWidget* w = Control(QString::fromLatin1(name));
+    // A control the focus has left wrote its field (without the edit's mask); the one the focus is in has not yet.
+    QWidget* focus = QApplication::focusWidget();
+    if (w != nullptr && focus != w && !w->isAncestorOf(focus)) {
+        for (const TRegtControl& c : RegtControls())
+            if (QLatin1String(c.Name) == w->objectName())
+                return kyx::TDatasetFields(*m_process->tblRegT).text(QString::fromLatin1(c.Column));
+    }
     if (auto* combo = qobject_cast<QComboBox*>(w))
         return combo->currentText();
     if (auto* edit = qobject_cast<QLineEdit*>(w))
