@@ -42,6 +42,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     QString status;
     bool foundInArchive = false;
     QString previewed;
+    bool widEnabled = true;
     QMap<QString, int> listed; // the entries of the inquiry screen's lists
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
@@ -65,6 +66,8 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         for (const char* name : {"cbState", "cbInqReason", "cbOwnerType", "cbTransfer"})
             if (auto* box = entry->findChild<QComboBox*>(QLatin1String(name)))
                 listed.insert(QLatin1String(name), box->count());
+        if (QWidget* wid = entry->findChild<QWidget*>(QStringLiteral("edtWID")))
+            widEnabled = wid->isEnabled();
         Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVin);
         Shot(entry, QStringLiteral("inquiry-entry"));
         auto* save = entry->findChild<QAction*>(QStringLiteral("MaintSave"));
@@ -126,6 +129,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     for (const char* name : {"cbState", "cbInqReason", "cbOwnerType", "cbTransfer"})
         EXPECT_GT(listed.value(QLatin1String(name)), 0) << name << " has no entries";
     EXPECT_EQ(listed.value(QStringLiteral("cbTransfer")), 4);
+    EXPECT_FALSE(widEnabled) << "the suspended WID is shown, not keyed";
     std::cout << "Preview: " << previewed.toStdString() << std::endl;
     EXPECT_TRUE(previewed.contains(QStringLiteral("inquiry"), Qt::CaseInsensitive) ||
                 previewed.contains(QStringLiteral("frmPreview")))
