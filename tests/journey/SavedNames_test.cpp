@@ -51,7 +51,8 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
     ws.Run([&](TfrmParent& main) {
         DealDesk desk(ws, main);
         ws.Modals().Expect({}, QStringLiteral("Save owner information for future use?"), Press(QStringLiteral("Yes")));
-        ws.Modals().Expect({}, QStringLiteral("Save insurance information for future use?"), Press(QStringLiteral("Yes")));
+        ws.Modals().Expect({}, QStringLiteral("Save insurance information for future use?"),
+                           Press(QStringLiteral("Yes")));
         ws.Modals().Expect(QStringLiteral("dlgMaintSelectionForm"), {},
                            PickRow({QStringLiteral("ACME MOTORS"), QStringLiteral("SMPL0001")}), 2);
 
@@ -64,7 +65,9 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
         Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerAddress1")), QStringLiteral("5 MILL RD"));
         Type(entry->findChild<QWidget*>(QStringLiteral("edtOwnerZip")), QStringLiteral("17101"));
         DealDesk::Page(entry, QStringLiteral("Lien"));
-        WaitFor([&] { return !Saved(ws, QStringLiteral("Owner"), QStringLiteral("Name = ?"), {"ACME MOTORS"}).isEmpty(); }, 3000);
+        WaitFor(
+            [&] { return !Saved(ws, QStringLiteral("Owner"), QStringLiteral("Name = ?"), {"ACME MOTORS"}).isEmpty(); },
+            3000);
         ownersAfterFirst = Saved(ws, QStringLiteral("Owner"), QStringLiteral("Name = ?"), {"ACME MOTORS"}).size();
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
                           [&] { return !desk.Row(QStringLiteral("20000001")).isEmpty(); });
@@ -87,7 +90,8 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
         Type(entry->findChild<QWidget*>(QStringLiteral("cbVehInsCode")), QStringLiteral("KOH01"));
         DealDesk::Page(entry, QStringLiteral("Owner"));
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S, [&] {
-            return desk.Row(QStringLiteral("20000002")).value(QStringLiteral("Own1LastName")) == QLatin1String("ACME MOTORS");
+            return desk.Row(QStringLiteral("20000002")).value(QStringLiteral("Own1LastName")) ==
+                   QLatin1String("ACME MOTORS");
         });
         deal = desk.Row(QStringLiteral("20000002"));
     });

@@ -31,7 +31,7 @@ struct TPickCombo {
     TMaintType type;
     const char* sort;
     QStringList* map;
-    TSavedGroup clears; // the group whose typed flag the copy clears
+    TSavedGroup clears;  // the group whose typed flag the copy clears
     bool owner1 = false; // the picked owner is the one the owner store means
 };
 
@@ -298,7 +298,8 @@ bool TfrmRegtEntry::BeforeAction()
     const TSavedGroup pending = m_saved.Pending();
     if (pending == TSavedGroup::None)
         return true;
-    const bool renewal = pending == TSavedGroup::Insurance && m_pages->currentWidget() == Page(QStringLiteral("tbsRenewal"));
+    const bool renewal =
+        pending == TSavedGroup::Insurance && m_pages->currentWidget() == Page(QStringLiteral("tbsRenewal"));
     return StoreGroup(pending, renewal);
 }
 
@@ -329,9 +330,9 @@ bool TfrmRegtEntry::StoreGroup(TSavedGroup group, bool renewal)
         if (entered && !text(c("cbLien1FIN", "cbLien2FIN")).isEmpty())
             entry = TSavedEntry::Lien(text(c("cbLien1MName", "cbLien2MName")),
                                       text(c("edtLien1Address1", "edtLien2Address1")),
-                                      text(c("edtLien1Address2", "edtLien2Address2")), text(c("cbLien1City", "cbLien2City")),
-                                      text(c("edtLien1State", "edtLien2State")), text(c("edtLien1Zip", "edtLien2Zip")),
-                                      text(c("cbLien1FIN", "cbLien2FIN")));
+                                      text(c("edtLien1Address2", "edtLien2Address2")),
+                                      text(c("cbLien1City", "cbLien2City")), text(c("edtLien1State", "edtLien2State")),
+                                      text(c("edtLien1Zip", "edtLien2Zip")), text(c("cbLien1FIN", "cbLien2FIN")));
     } else if (group == TSavedGroup::Insurance) {
         const QString name = text(renewal ? "cbRenInsCoName" : "cbVehInsName");
         if ((entered || renewal) && !name.isEmpty())

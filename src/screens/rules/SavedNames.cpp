@@ -9,13 +9,13 @@ using kyx::db::Session;
 const QStringList& SavedInfoColumns()
 {
     static const QStringList columns{
-        QStringLiteral("InsCode"),         QStringLiteral("InsAgent"),        QStringLiteral("Own1Type"),
-        QStringLiteral("Own1LastName"),    QStringLiteral("OwnAddress1"),     QStringLiteral("OwnAddress2"),
-        QStringLiteral("OwnZIP"),          QStringLiteral("OwnCity"),         QStringLiteral("Lien1FirstName"),
-        QStringLiteral("Lien1LastName"),   QStringLiteral("Lien1Address"),    QStringLiteral("LienA1MiddleName"),
-        QStringLiteral("Lien1ZIP"),        QStringLiteral("Lien1City"),       QStringLiteral("Lien2FirstName"),
-        QStringLiteral("Lien2LastName"),   QStringLiteral("Lien2Address"),    QStringLiteral("LienA2MiddleName"),
-        QStringLiteral("Lien2ZIP"),        QStringLiteral("Lien2City")};
+        QStringLiteral("InsCode"),       QStringLiteral("InsAgent"),     QStringLiteral("Own1Type"),
+        QStringLiteral("Own1LastName"),  QStringLiteral("OwnAddress1"),  QStringLiteral("OwnAddress2"),
+        QStringLiteral("OwnZIP"),        QStringLiteral("OwnCity"),      QStringLiteral("Lien1FirstName"),
+        QStringLiteral("Lien1LastName"), QStringLiteral("Lien1Address"), QStringLiteral("LienA1MiddleName"),
+        QStringLiteral("Lien1ZIP"),      QStringLiteral("Lien1City"),    QStringLiteral("Lien2FirstName"),
+        QStringLiteral("Lien2LastName"), QStringLiteral("Lien2Address"), QStringLiteral("LienA2MiddleName"),
+        QStringLiteral("Lien2ZIP"),      QStringLiteral("Lien2City")};
     return columns;
 }
 
@@ -80,18 +80,20 @@ namespace
 {
 struct TTable {
     const char* name;
-    const char* key; // the column a saved row is known by
+    const char* key;     // the column a saved row is known by
     QStringList updated; // the columns an update writes
 };
 
 const TTable& TableOf(TSavedKind kind)
 {
-    static const TTable owner{"Owner.db", "Name",
-                              {QStringLiteral("Owner2Name"), QStringLiteral("Owner3Name"), QStringLiteral("ResAddress1"),
-                               QStringLiteral("ResAddress2"), QStringLiteral("ResCity"), QStringLiteral("ResState"),
-                               QStringLiteral("ResZIP"), QStringLiteral("OwnerType")}};
+    static const TTable owner{"Owner.db",
+                              "Name",
+                              {QStringLiteral("Owner2Name"), QStringLiteral("Owner3Name"),
+                               QStringLiteral("ResAddress1"), QStringLiteral("ResAddress2"), QStringLiteral("ResCity"),
+                               QStringLiteral("ResState"), QStringLiteral("ResZIP"), QStringLiteral("OwnerType")}};
     // The state follows the ZIP code on the screen: an address moved to another ZIP keeps its state with it.
-    static const TTable lien{"Lien.db", "LienCode",
+    static const TTable lien{"Lien.db",
+                             "LienCode",
                              {QStringLiteral("Name"), QStringLiteral("Address1"), QStringLiteral("Address2"),
                               QStringLiteral("City"), QStringLiteral("State"), QStringLiteral("ZIP")}};
     static const TTable insurer{"InsCo.db", "Code", {QStringLiteral("Name")}};

@@ -73,8 +73,8 @@ struct TSavedEntry {
                              const QString& address1, const QString& address2, const QString& city,
                              const QString& state, const QString& zip, const QString& customerNumber,
                              const QString& ownerType);
-    static TSavedEntry Lien(const QString& name, const QString& address1, const QString& address2,
-                            const QString& city, const QString& state, const QString& zip, const QString& fin);
+    static TSavedEntry Lien(const QString& name, const QString& address1, const QString& address2, const QString& city,
+                            const QString& state, const QString& zip, const QString& fin);
     static TSavedEntry Insurer(const QString& name, const QString& code);
 };
 

@@ -6,8 +6,8 @@
 #include "framework/cKyxTypes.h"
 #include "platform/db/Query.h"
 #include "screens/entry/udlgMaintSelection.h"
-#include "support/GuiTestSupport.h"
 #include "screens/lists/uListGrid.h"
+#include "support/GuiTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,7 +139,8 @@ TEST_F(SavedNamesEntryTest, PendingInsurerIsOfferedBeforeTheActionAndNoMeansNoth
         int rows; // insurers afterwards (one before)
     } cases[] = {{"N1", mrNo, 1}, {"Y1", mrYes, 2}};
     for (const auto& c : cases) {
-        openDeal({QStringLiteral("InsAgent="), QStringLiteral("InsCode=")}, "tbsVehicle", QString::fromLatin1(c.control));
+        openDeal({QStringLiteral("InsAgent="), QStringLiteral("InsCode=")}, "tbsVehicle",
+                 QString::fromLatin1(c.control));
         QComboBox* insurer = combo("cbVehInsName");
         insurer->setFocus();
         QTest::keyClicks(insurer, QStringLiteral("O'NEIL \"MUTUAL\""));

@@ -28,9 +28,10 @@ struct Workstation {
         session.OpenDatabase(Session::dbCompany, root + QStringLiteral("/COMPANY"));
         if (first) {
             kyxtest::CreateCompanyTable(session);
-            session.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, XOQCode, CompType, CompM1, UseAutoControl) "
-                                           "values (1, 'Keystone Auto', 'KEY00001', 'D', '00000500', 1)"),
-                            {}, Session::dbData);
+            session.ExecSQL(
+                QStringLiteral("insert into Company.db (Id, Name1, XOQCode, CompType, CompM1, UseAutoControl) "
+                               "values (1, 'Keystone Auto', 'KEY00001', 'D', '00000500', 1)"),
+                {}, Session::dbData);
             kyxtest::createProcessTables(session);
         }
         company = std::make_unique<TCompany>(host, &session);

@@ -65,10 +65,11 @@ TSavedEntry Owner(const QString& name, const QString& type, const QString& addre
 TEST(SavedGroups, ColumnsMarkTheirGroupAndInsuranceGoesFirst)
 {
     const std::pair<const char*, TSavedGroup> cases[] = {
-        {"InsCode", TSavedGroup::Insurance}, {"insagent", TSavedGroup::Insurance}, {"Own1Type", TSavedGroup::Owner},
-        {"OwnCity", TSavedGroup::Owner},     {"Lien1FirstName", TSavedGroup::Lien1}, {"Lien1City", TSavedGroup::Lien1},
+        {"InsCode", TSavedGroup::Insurance},    {"insagent", TSavedGroup::Insurance},
+        {"Own1Type", TSavedGroup::Owner},       {"OwnCity", TSavedGroup::Owner},
+        {"Lien1FirstName", TSavedGroup::Lien1}, {"Lien1City", TSavedGroup::Lien1},
         {"Lien2FirstName", TSavedGroup::Lien2}, {"LienA2MiddleName", TSavedGroup::Lien2},
-        {"Own1FirstName", TSavedGroup::None},  {"VehVIN", TSavedGroup::None}};
+        {"Own1FirstName", TSavedGroup::None},   {"VehVIN", TSavedGroup::None}};
     for (const auto& [column, group] : cases)
         EXPECT_EQ(SavedGroupOf(QString::fromLatin1(column)), group) << column;
 
@@ -94,16 +95,17 @@ TEST(SavedGroups, CopyMapCopiesEachLineAndNamesTheSourceAsSource)
                                           {QStringLiteral("ResCity"), QStringLiteral("YORK")}};
     QHash<QString, QVariant> deal{{QStringLiteral("Own1LastName"), {}}, {QStringLiteral("OwnCity"), {}}};
     QStringList told;
-    ApplyCopyMap({QStringLiteral("Name=Own1LastName"), QStringLiteral("Fax=OwnCity"),
-                  QStringLiteral("ResCity=OwnCountyX"), QStringLiteral("ResCity = OwnCity")},
-                 [&](const QString& c) { return picked.contains(c) ? std::optional(picked[c]) : std::nullopt; },
-                 [&](const QString& c, const QVariant& v) {
-                     if (!deal.contains(c))
-                         return false;
-                     deal[c] = v;
-                     return true;
-                 },
-                 [&](const QString& m) { told << m; });
+    ApplyCopyMap(
+        {QStringLiteral("Name=Own1LastName"), QStringLiteral("Fax=OwnCity"), QStringLiteral("ResCity=OwnCountyX"),
+         QStringLiteral("ResCity = OwnCity")},
+        [&](const QString& c) { return picked.contains(c) ? std::optional(picked[c]) : std::nullopt; },
+        [&](const QString& c, const QVariant& v) {
+            if (!deal.contains(c))
+                return false;
+            deal[c] = v;
+            return true;
+        },
+        [&](const QString& m) { told << m; });
     EXPECT_EQ(deal[QStringLiteral("Own1LastName")], QStringLiteral("O'HARA"));
     EXPECT_EQ(deal[QStringLiteral("OwnCity")], QStringLiteral("YORK"));
     EXPECT_EQ(told, QStringList({QStringLiteral("One of field is missing: FromField:Fax ToField: OwnCity"),
@@ -118,15 +120,15 @@ TEST_F(SavedNamesTest, StepFollowsTypedFoundAndTheAnswer)
         bool typed;
         bool yes;
         TStoreStep step;
-        int rows;            // Lien rows afterwards (one before)
-        const char* stored;  // the name F100 has afterwards
+        int rows;           // Lien rows afterwards (one before)
+        const char* stored; // the name F100 has afterwards
         bool asks;
     } cases[] = {
-        {"F100", "FIRST BANK", false, true, TStoreStep::None, 1, "FIRST BANK", false},        // known, untouched
-        {"F100", "FIRST BANK", true, true, TStoreStep::Update, 1, "FIRST BANK", true},        // known, typed
+        {"F100", "FIRST BANK", false, true, TStoreStep::None, 1, "FIRST BANK", false},             // known, untouched
+        {"F100", "FIRST BANK", true, true, TStoreStep::Update, 1, "FIRST BANK", true},             // known, typed
         {"F100", "FIRST BANK OF PA", true, true, TStoreStep::Update, 1, "FIRST BANK OF PA", true}, // new name: one row
-        {"F100", "FIRST BANK OF PA", true, false, TStoreStep::None, 1, "FIRST BANK", true},   // No
-        {"F200", "SECOND BANK", false, true, TStoreStep::Insert, 2, "FIRST BANK", true},      // new code
+        {"F100", "FIRST BANK OF PA", true, false, TStoreStep::None, 1, "FIRST BANK", true},        // No
+        {"F200", "SECOND BANK", false, true, TStoreStep::Insert, 2, "FIRST BANK", true},           // new code
         {"F200", "SECOND BANK", true, false, TStoreStep::None, 1, "FIRST BANK", true},
     };
     for (const auto& c : cases) {
@@ -134,9 +136,9 @@ TEST_F(SavedNamesTest, StepFollowsTypedFoundAndTheAnswer)
         session.ExecSQL(QStringLiteral("update Lien set Name = 'FIRST BANK', State = 'PA', Migration = null"), {},
                         Session::dbData);
         asked.clear();
-        const TSavedEntry lien = TSavedEntry::Lien(QString::fromLatin1(c.name), QStringLiteral("1 BANK ST"), {},
-                                                   QStringLiteral("YORK"), QStringLiteral("NJ"),
-                                                   QStringLiteral("17401"), QString::fromLatin1(c.fin));
+        const TSavedEntry lien =
+            TSavedEntry::Lien(QString::fromLatin1(c.name), QStringLiteral("1 BANK ST"), {}, QStringLiteral("YORK"),
+                              QStringLiteral("NJ"), QStringLiteral("17401"), QString::fromLatin1(c.fin));
         EXPECT_EQ(StoreSaved(session, lien, c.typed, answer(c.yes)), c.step) << c.fin << c.name << c.typed;
         EXPECT_EQ(count(QStringLiteral("Lien.db")), c.rows) << c.name;
         EXPECT_EQ(value(QStringLiteral("select Name from Lien where LienCode = 'F100'")).toString(),
