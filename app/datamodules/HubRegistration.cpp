@@ -17,6 +17,7 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/gui/udlgRecover.h"
 #include "processing/records/udmProcess.h"
+#include "screens/entry/udlgControlNumber.h"
 #include "screens/entry/ufrmInquEntry.h"
 #include "screens/entry/ufrmNMVTISInq.h"
 #include "screens/entry/ufrmRegtEntry.h"
@@ -195,6 +196,11 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (everyWindowClosed())
             RecoverListItems();
     });
+    RecoverNumberDialog() = [](QWidget* parent) {
+        TRecoverControlNumberDialog dialog;
+        dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
+        return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
+    };
     hub->SetCommand(QStringLiteral("actShowRecover"), [everyWindowClosed] {
         if (everyWindowClosed())
             RecoverItems(nullptr, false);

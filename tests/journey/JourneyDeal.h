@@ -128,6 +128,8 @@ public:
             QTest::qWait(50);
             Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
         });
+        // Names typed into a deal are not kept for later deals unless the journey answers otherwise first.
+        m_ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
         Focus(list);
         Key(list, Qt::Key_N, Qt::AltModifier);
         return WaitFind(QStringLiteral("frmRegtEntry"), 10000);

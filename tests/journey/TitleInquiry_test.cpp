@@ -1,7 +1,9 @@
 // A title inquiry keyed from the inquiry list, numbered in the control-number dialog (typed in lower case), sent
-// to the host and found again in the list's archive.
+// to the host, found again in the list's archive and previewed from there. With KYX_JOURNEY_SHOTS set, the entry
+// page and the list are saved there as pictures for a person to look at.
 #include "JourneyDeal.h"
 
+#include <QDir>
 #include <QTableView>
 #include <iostream>
 
@@ -12,6 +14,17 @@ using namespace journey;
 
 const QString kReference = QStringLiteral("I0000042");
 const QString kVin = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
+
+// The window of w as a picture in the KYX_JOURNEY_SHOTS folder (nothing when unset).
+void Shot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS");
+    if (folder.isEmpty() || w == nullptr)
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(200);
+    w->window()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 QVariantMap Inquiry(Workstation& ws, const QString& table)
 {
@@ -28,6 +41,9 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     QVariantMap saved, archived;
     QString status;
     bool foundInArchive = false;
+    QString previewed;
+    bool widEnabled = true;
+    QMap<QString, int> listed; // the entries of the inquiry screen's lists
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         for (int page = 0; page < main.NavPane()->count(); ++page)
@@ -47,7 +63,13 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         Key(list, Qt::Key_N, Qt::AltModifier);
         QWidget* entry = WaitFind(QStringLiteral("frmInquEntry"), 10000);
         ASSERT_NE(entry, nullptr) << "the inquiry screen did not open";
+        for (const char* name : {"cbState", "cbInqReason", "cbOwnerType", "cbTransfer"})
+            if (auto* box = entry->findChild<QComboBox*>(QLatin1String(name)))
+                listed.insert(QLatin1String(name), box->count());
+        if (QWidget* wid = entry->findChild<QWidget*>(QStringLiteral("edtWID")))
+            widEnabled = wid->isEnabled();
         Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVin);
+        Shot(entry, QStringLiteral("inquiry-entry"));
         auto* save = entry->findChild<QAction*>(QStringLiteral("MaintSave"));
         ASSERT_NE(save, nullptr);
         save->trigger();
@@ -76,6 +98,26 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
                         foundInArchive = true;
             return foundInArchive;
         }, 5000);
+        // A double click on an archived inquiry previews it.
+        ws.Modals().ClearShown();
+        ws.Modals().Expect({}, {}, Press(), -1);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->index(r, c).data().toString() == kReference) {
+                    Focus(grid); // the clerk's click makes the list the active window
+                    const QRect cell = grid->visualRect(grid->model()->index(r, c));
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                }
+        Shot(list, QStringLiteral("inquiry-list"));
+        WaitFor([&] { return !ws.Modals().Shown().isEmpty() || Find<QWidget>(QStringLiteral("frmPreview")) != nullptr; },
+                5000);
+        previewed = ws.Modals().Shown().join(QLatin1Char('|'));
+        if (QWidget* preview = Find<QWidget>(QStringLiteral("frmPreview"))) {
+            previewed += QStringLiteral("|frmPreview");
+            Shot(preview, QStringLiteral("inquiry-preview"));
+            preview->close();
+        }
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_EQ(saved.value(QStringLiteral("VINReq")).toString(), kVin);
@@ -84,6 +126,14 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     EXPECT_FALSE(archived.isEmpty()) << "the host's answer is archived";
     EXPECT_TRUE(Inquiry(ws, QStringLiteral("Inquiry")).isEmpty());
     EXPECT_TRUE(foundInArchive) << "the list's archive view shows the answered inquiry";
+    for (const char* name : {"cbState", "cbInqReason", "cbOwnerType", "cbTransfer"})
+        EXPECT_GT(listed.value(QLatin1String(name)), 0) << name << " has no entries";
+    EXPECT_EQ(listed.value(QStringLiteral("cbTransfer")), 4);
+    EXPECT_FALSE(widEnabled) << "the suspended WID is shown, not keyed";
+    std::cout << "Preview: " << previewed.toStdString() << std::endl;
+    EXPECT_TRUE(previewed.contains(QStringLiteral("inquiry"), Qt::CaseInsensitive) ||
+                previewed.contains(QStringLiteral("frmPreview")))
+        << "the double click previews the archived inquiry: " << previewed.toStdString();
 }
 
 } // namespace

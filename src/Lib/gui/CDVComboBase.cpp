@@ -180,6 +180,10 @@ void TCDVComboBase::RefreshItems()
 
 void TCDVComboBase::showPopup()
 {
+    if (OnDropDown) {
+        OnDropDown();
+        return;
+    }
     if (m_dropWidth == 0) {
         const int chars = m_pairs.DropWidthChars(m_comboType, m_plainCombo);
         if (chars > 0)

@@ -6,6 +6,7 @@
 #include "Lib/validation/CDVTypes.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QStyledItemDelegate>
 
 class TCDVComboBase;
@@ -64,6 +65,8 @@ public:
     int CharWidth() const;
 
     void showPopup() override;
+    // When set, a drop-down runs this in place of opening the combo's own list.
+    std::function<void()> OnDropDown;
 
 protected:
     // The entries changed: the widget's items follow. Keeps the chosen code.

@@ -10,14 +10,11 @@
 
 #include <QButtonGroup>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,25 +62,6 @@ QToolButton* toolButton(QToolBar* bar, const QString& caption, const QString& hi
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(b);
     return b;
-}
-
-// The "Recover Control/WID Number" dialog: OK only while the edit holds text.
-QString askControlNumber(QWidget* parent)
-{
-    TCustomDialogForm form(parent);
-    form.setWindowTitle(QStringLiteral("Recover Control/WID Number"));
-    auto* edit = new QLineEdit(&form);
-    edit->setMaxLength(22);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &form);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setEnabled(false);
-    QObject::connect(edit, &QLineEdit::textChanged, ok, [ok](const QString& t) { ok->setEnabled(!t.isEmpty()); });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
-    auto* layout = new QFormLayout(&form);
-    layout->addRow(QStringLiteral("Enter Control/WID #:"), edit);
-    layout->addRow(buttons);
-    return ExecModal(form) == mrOk ? edit->text() : QString();
 }
 
 } // namespace
@@ -148,7 +126,7 @@ TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquir
     m_recovery->SetIsInquiry(false);
     for (const QString& entry : m_recovery->getControls())
         new QTreeWidgetItem(lvRecover, {entry.section(u'=', 0, 0), kStatusUnsent});
-    AskControlNumber = [this] { return askControlNumber(this); };
+    AskControlNumber = [this] { return RecoverNumberDialog() ? RecoverNumberDialog()(this) : QString(); };
     UpdateButtons();
 }
 
@@ -350,6 +328,12 @@ void TdlgRecoverList::btnRecoverClick()
     if (OpenRecover)
         OpenRecover(list, TypeCode() == u"I");
     accept();
+}
+
+std::function<QString(QWidget* parent)>& RecoverNumberDialog()
+{
+    static std::function<QString(QWidget*)> dialog;
+    return dialog;
 }
 
 void RecoverItems(const QStringList* RecoverList, bool IsInquiry)

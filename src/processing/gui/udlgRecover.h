@@ -79,6 +79,9 @@ public:
     void btnRecoverClick();
 };
 
+// The "Recover Control/WID Number" dialog the recover dialog asks its numbers with (empty when cancelled); the
+// program installs it at start-up.
+std::function<QString(QWidget* parent)>& RecoverNumberDialog();
 // Shows the recover dialog for the current company, with the numbers given added to its queue.
 void RecoverItems(const QStringList* RecoverList, bool IsInquiry);
 // Shows the recovery list dialog.

@@ -71,7 +71,10 @@ void TCustomEntryForm::BuildActions()
         a->setToolTip(hint);
         addAction(a);
         if (slot != nullptr)
-            connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+            connect(a, &QAction::triggered, this, [this, slot] {
+                if (BeforeAction())
+                    (this->*slot)();
+            });
         return a;
     };
     MaintNew = make("MaintNew", QStringLiteral("&New"), QKeySequence(Qt::ALT | Qt::Key_N),

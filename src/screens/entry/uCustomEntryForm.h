@@ -96,6 +96,8 @@ public:
 
 protected:
     // ---- what a descendant decides
+    // Runs before each of the screen's maintenance actions; false stops the action.
+    virtual bool BeforeAction() { return true; }
     virtual void DisableAll();
     virtual void EnableAll();
     virtual void DoNext() {}

@@ -30,6 +30,9 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
                                                            : QString();
     if (!root.isEmpty())
         m_prefsFile = QDir(root).filePath(QStringLiteral("userprefs.ini"));
+    // The sections the program ships stand in for those the data root's file lacks, as on the list screens.
+    if (CustomKYXApplication != nullptr && !CustomKYXApplication->AppPath().isEmpty())
+        m_shippedFile = QDir(CustomKYXApplication->AppPath()).filePath(QStringLiteral("userprefs.ini"));
     FDataBase = Session::dbData;
 
     auto* filterLabel = new QLabel(QStringLiteral("Filter:"), this);
@@ -59,7 +62,7 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(gridPickList, 1);
-    resize(560, 420);
+    resize(760, 420);
 
     m_query = std::make_unique<Query>(m_session, FDataBase);
     m_query->SetName(QStringLiteral("qryMaintSel"));
@@ -146,9 +149,13 @@ void TdlgMaintSelectionForm::LoadColumns()
     if (!m_query->Active())
         return; // the columns need the result's fields; they are loaded when the query opens
     const QStringList fields = ResultColumns();
-    const QStringList lines =
-        m_prefsFile.isEmpty() || FINISectionName.isEmpty() ? QStringList()
-                                                           : kyx::IniFile(m_prefsFile).readSectionValues(FINISectionName);
+    const auto section = [this](const QString& file) {
+        return file.isEmpty() || FINISectionName.isEmpty() ? QStringList()
+                                                           : kyx::IniFile(file).readSectionValues(FINISectionName);
+    };
+    QStringList lines = section(m_prefsFile);
+    if (lines.isEmpty())
+        lines = section(m_shippedFile);
     QList<TPickColumn> picked = ParsePickColumns(lines, fields);
     if (picked.isEmpty()) // without a section (or none of its fields) every column shows
         for (const QString& field : fields)

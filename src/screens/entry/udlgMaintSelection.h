@@ -2,7 +2,8 @@
 // The pick list: one saved owner, lienholder, insurance company or other reference row chosen from a grid that
 // narrows to the rows whose sort column starts with the text typed in the filter (see MaintSelectQuery.h).
 // The arrow keys move the grid while the clerk types; a double click or Enter takes the row. The grid's columns
-// come from the type's section of "userprefs.ini" in the data root, which this dialog only reads.
+// come from the type's section of "userprefs.ini" in the data root (else of the one the program ships), which
+// this dialog only reads.
 #include "framework/gui/uCustomDialog.h"
 #include "screens/rules/MaintSelectQuery.h"
 
@@ -64,6 +65,7 @@ private:
     QString FINISectionName;
     QString FCurVal;
     QString m_prefsFile;
+    QString m_shippedFile; // the program's own userprefs.ini
     int m_spareColumn = -1;
     bool m_favouritesOffered = false;
     kyx::db::Session* m_session;

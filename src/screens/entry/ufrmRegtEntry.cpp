@@ -18,6 +18,7 @@
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/entry/RegtPageBuilder.h"
 #include "screens/entry/TDBLabel.h"
+#include "screens/entry/udlgControlNumber.h"
 #include "screens/rules/PlateSeriesRules.h"
 #include "screens/rules/RegtEntryRules.h"
 #include "screens/rules/RegtFieldRules.h"
@@ -105,6 +106,7 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
     InitializeDataSet(&m_process->ddvRegT, m_process->tblRegT.get());
     WireRules();
     new TRegtEntryDldv(this, m_process, [this] { return EnsureEditing(); });
+    WireSavedNames();
     ShowVinDecoderCredit();
     frmRegtEntry = this;
     m_process->LockDeal = [this] { LockDealPages(true); };
@@ -291,10 +293,16 @@ void TfrmRegtEntry::BuildTransmitActions()
     actSendToJOF->setEnabled(false);
     // Transmit first checks every marked deal's plate series; a correction is the same transmission.
     disconnect(MaintTransmit, &QAction::triggered, nullptr, nullptr);
-    connect(MaintTransmit, &QAction::triggered, this, [this] { TransmitChecked(); });
-    connect(MaintCorrection, &QAction::triggered, this, [this] { TransmitChecked(); });
+    connect(MaintTransmit, &QAction::triggered, this, [this] {
+        if (BeforeAction())
+            TransmitChecked();
+    });
+    connect(MaintCorrection, &QAction::triggered, this, [this] {
+        if (BeforeAction())
+            TransmitChecked();
+    });
     connect(actSendToJOF, &QAction::triggered, this, [this] {
-        if (m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty())
+        if (BeforeAction() && m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty())
             SendRegtDealToJof(*m_process->tblRegT);
     });
 }
@@ -335,22 +343,33 @@ void TfrmRegtEntry::BuildStatusActions()
     // Offered by the validation report once a deal is shown.
     actSaveTemplate->setEnabled(false);
     actChangeControl->setEnabled(false);
-    connect(actSaveTemplate, &QAction::triggered, this, [this] { SaveAsTemplate(); });
+    connect(actSaveTemplate, &QAction::triggered, this, [this] {
+        if (BeforeAction())
+            SaveAsTemplate();
+    });
     connect(actChangeControl, &QAction::triggered, this, [this] {
-        const QString current = GetCurrentControl();
-        const QString next =
-            InputQuery(QStringLiteral("Change Control Number"), QStringLiteral("Control Number:"), current, this)
-                .value_or(QString())
-                .trimmed()
-                .toUpper();
-        if (next.isEmpty() || next == current)
-            return;
-        if (m_process->ChangeRegtCtrlNumber(next) && PostPending())
-            SetCurrentControl(next);
+        if (BeforeAction())
+            ChangeControlNumber();
     });
     if (QWidget* status = findChild<QWidget*>(QStringLiteral("pnlStatus"))) {
         status->setContextMenuPolicy(Qt::ActionsContextMenu);
         status->addAction(actSaveTemplate);
         status->addAction(actChangeControl);
     }
+}
+
+// The dialog refuses a number any deal holds and writes the new one into the row; the edit list follows.
+void TfrmRegtEntry::ChangeControlNumber()
+{
+    TChangeControlNumberDialog dialog;
+    TCompany* company =
+        CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company() : nullptr;
+    dialog.Store = RegistrationNumberStore(*m_process, company, m_process->tblRegT->GetSession());
+    dialog.ControlNumber = GetCurrentControl();
+    dialog.DialogForm()->setParent(this, dialog.DialogForm()->windowFlags());
+    if (dialog.Execute() != mrOk)
+        return;
+    const QString next = dialog.ControlNumber.trimmed().toUpper();
+    if (!next.isEmpty() && PostPending())
+        SetCurrentControl(next);
 }

@@ -7,6 +7,7 @@
 #include "processing/records/udmProcessInventory.h"
 #include "processing/records/udmProcessRegt.h"
 #include "screens/entry/uCustomEntryForm.h"
+#include "screens/rules/SavedNames.h"
 
 #include <QHash>
 #include <QPointer>
@@ -18,6 +19,10 @@ class QPushButton;
 class QTabWidget;
 class QGroupBox;
 class TdmProcess;
+namespace kyx::db
+{
+class Query;
+}
 
 // The two roads to the host, in this order.
 enum class TRegTType { rtRegistration, rtBackOut, rtOther };
@@ -69,6 +74,7 @@ public:
     void DoValidation(TCDV* engine) override;
     void MaintNewExecute() override;
     void SaveAsTemplate();
+    void ChangeControlNumber();
     void TransmitChecked();
 
 protected:
@@ -82,6 +88,7 @@ protected:
     bool IsTransmittable() override;
     bool IsReadyToSend() override;
     void ShowFirstTabSheet(QTabWidget* pages) override;
+    bool BeforeAction() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -115,6 +122,28 @@ private:
     void ShowPageReasons(bool rowShown);
     void FocusFirstField();
     void WatchPageKeys();
+
+    // ---- saved owners, lienholders and insurers (ufrmRegtEntryMaint.cpp)
+    void WireSavedNames();
+    void WatchSavedKeys();
+    // A pick-list combo's drop-down: the pick list in place of the combo's own list.
+    void PickFromList(QWidget* combo);
+    void PopFromMaint(kyx::db::Query& query, const QStringList& map);
+    void SavedFocusMoved(QWidget* now);
+    void SavedGroupEntered(QGroupBox* group);
+    // The store of a group left; false when a database error stopped it (told to the clerk).
+    bool StoreSavedGroup(QGroupBox* group);
+    bool StoreGroup(TSavedGroup group, bool renewal);
+    void InsuranceCodeLeft(QWidget* combo);
+    QGroupBox* SavedGroupBox(const char* page, const char* group) const;
+    QString ControlText(const char* name) const;
+
+    TSavedFlags m_saved;
+    qint64 m_pickedOwnerId = 0;
+    QString m_pickedOwnerFor; // the deal the owner was picked for
+    QPointer<QWidget> m_lastInside; // the last widget of the screen that had the focus
+    QString m_insCodeOnEntry;
+    bool m_storing = false;
 
     TdmProcess* m_process;
     QTabWidget* m_pages = nullptr;

@@ -189,3 +189,20 @@ TEST_F(RecoverDialogTest, ListTransmitThenRecoverTheChosenNumbers)
 }
 
 } // namespace
+
+TEST_F(RecoverDialogTest, NewAsksThroughTheProgramsNumberDialog)
+{
+    QStringList answers{QStringLiteral(" 10000009 "), QString()};
+    RecoverNumberDialog() = [&answers](QWidget* parent) {
+        EXPECT_NE(parent, nullptr) << "the number dialog belongs to the recover dialog";
+        return answers.takeFirst();
+    };
+    auto d = dialog();
+    d->btnNew->click();
+    d->btnNew->click(); // cancelled: nothing added
+    RecoverNumberDialog() = nullptr;
+    ASSERT_EQ(d->lvRecover->topLevelItemCount(), 1);
+    EXPECT_EQ(d->lvRecover->topLevelItem(0)->text(0), QStringLiteral("10000009"));
+    EXPECT_EQ(status(*d, 0), QStringLiteral("Unsent"));
+    EXPECT_TRUE(d->btnSend->isEnabled());
+}

@@ -4,10 +4,13 @@
 #include "platform/db/Table.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
+#include "screens/entry/udlgControlNumber.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using regtentrytest::RegtEntryTest;
@@ -25,36 +28,42 @@ TDialogRecord LastQuestion()
 }
 } // namespace
 
-TEST_F(RegtEntryTest, ChangeControlNumberTakesTheNumberTypedInItsBox)
+TEST_F(RegtEntryTest, ChangeControlNumberRefusesANumberInUseAndTakesAFreeOne)
 {
     TDialogService& svc = TDialogService::Instance();
+    deal(QStringLiteral("K3"), {QStringLiteral("TransactionStatus=N")});
     deal(QStringLiteral("K1"), {QStringLiteral("TransactionStatus=N")});
     open({QStringLiteral("K1=FALSE")});
     ASSERT_TRUE(form->actChangeControl->isEnabled());
 
-    // OK on the box as offered keeps the number: the box offers the deal's own.
-    svc.QueueAnswer(mrOk, QStringLiteral("Control Number:"));
+    // Cancel changes nothing.
+    svc.QueueDialog([](QDialog&) { return int(mrCancel); }, QStringLiteral("dlgControlNumber"));
     form->actChangeControl->trigger();
-    EXPECT_EQ(LastQuestion().caption, QStringLiteral("Change Control Number"));
-    EXPECT_EQ(LastQuestion().text, QStringLiteral("Control Number:"));
-    EXPECT_EQ(LastQuestion().answer, QStringLiteral("K1"));
     EXPECT_EQ(form->GetCurrentControl(), QStringLiteral("K1"));
 
-    // Cancelled, and left unanswered (the test's fault, recorded): nothing changes.
-    svc.QueueText(std::nullopt, QStringLiteral("Change Control Number"));
-    form->actChangeControl->trigger();
-    form->actChangeControl->trigger();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().contains(QStringLiteral("Control Number:"))) << shown.first().toStdString();
-    EXPECT_EQ(form->GetCurrentControl(), QStringLiteral("K1"));
-
-    svc.QueueText(QStringLiteral(" k2 "), QStringLiteral("Change Control Number"));
+    // The box offers the deal's own number; a number another deal holds, typed in another case, keeps it open.
+    svc.QueueDialog(
+        [](QDialog& d) {
+            auto& box = static_cast<TdlgControlNumber&>(d);
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("Change Control Number"));
+            EXPECT_EQ(box.edtControlNo->text(), QStringLiteral("K1"));
+            box.show();
+            box.edtControlNo->setText(QStringLiteral("k3"));
+            box.btnDone->click();
+            EXPECT_TRUE(box.isVisible());
+            box.edtControlNo->setText(QStringLiteral("k2"));
+            box.btnDone->click();
+            return box.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        },
+        QStringLiteral("dlgControlNumber"));
     form->actChangeControl->trigger();
     EXPECT_EQ(svc.PendingAnswers(), 0);
     EXPECT_EQ(form->GetCurrentControl(), QStringLiteral("K2"));
     EXPECT_TRUE(hasRow(QStringLiteral("K2")));
     EXPECT_FALSE(hasRow(QStringLiteral("K1")));
-    EXPECT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(hasRow(QStringLiteral("K3")));
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("The Control Number you selected already exists.")));
 }
 
 TEST_F(RegtEntryTest, TheTemplateNameIsAskedThroughTheDialogService)

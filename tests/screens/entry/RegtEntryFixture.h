@@ -5,10 +5,12 @@
 #include "Lib/validation/CDVScheme.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessHostFixture.h"
+#include "processing/lookups/LookupTables.h"
 #include "screens/entry/ufrmRegtEntry.h"
 #include "support/CountingReports.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,13 @@ protected:
         ProcessHostTest::SetUp();
         host->CloseCommSession(); // the screen's transmission opens its own session
         kyxtest::createCompanyTables(session, {{QStringLiteral("Defaults"), QStringLiteral("Defaults.db")}});
+        // The saved owners, lienholders and insurers the screen offers to keep what the clerk typed in.
+        QDir(dir.path()).mkdir(QStringLiteral("data"));
+        session.OpenDatabase(kyx::db::Session::dbData, dir.file(QStringLiteral("data")));
+        kyxtest::createTables(session, kyx::db::Session::dbData,
+                              {{QStringLiteral("Owner"), QStringLiteral("Owner.db")},
+                               {QStringLiteral("Lien"), QStringLiteral("Lien.db")},
+                               {QStringLiteral("InsCo"), QStringLiteral("InsCo.db")}});
         scheme.SetProfileName(profiles.write("CDV_Profile.txt", kProfile));
         process->ddvRegT.SetCDVScheme(&scheme);
         shown.clear();

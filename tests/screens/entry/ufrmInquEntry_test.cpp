@@ -220,3 +220,25 @@ TEST_F(InquEntryTest, HostDownIsToldOnceAndNothingLeaves)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where BatchSeq <> ?1"), QStringLiteral("T")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from InquiryArch where Reference like ?1"), QStringLiteral("I%")), 0);
 }
+
+// Tab goes down the requestor block, then down the inquiry block, as the clerk reads the page.
+TEST_F(InquEntryTest, TabFollowsTheRequestorThenTheInquiryBlock)
+{
+    make();
+    const QStringList expected{"chkPrintableTrans", "edtReqName", "edtAddr1",     "edtAddr2",     "edtZip",
+                               "cbCity",            "cbState",    "cbInqReason",  "edtTitle",     "edtVIN",
+                               "edtPlate",          "edtOwnerName", "edtOwnerCity", "cbOwnerType", "edtName",
+                               "cbTransfer",        "edtRegiControl"};
+    QWidget* first = form->findChild<QWidget*>(expected.first());
+    ASSERT_NE(first, nullptr);
+    QStringList order;
+    QWidget* w = first;
+    do {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
+            form->findChild<QWidget*>(w->objectName()) == w && !order.contains(w->objectName()) &&
+            expected.contains(w->objectName()))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != first && w != nullptr);
+    EXPECT_EQ(order, expected);
+}
