@@ -10,6 +10,9 @@
 #include "reports/uReportFormat.h"
 #include "reports/urptCertificates.h"
 #include "reports/urptComplete.h"
+#include "reports/urptDailyComplete.h"
+#include "reports/urptRecon.h"
+#include "reports/urptTransCount.h"
 #include "reports/urptDebit.h"
 
 #include <QCoreApplication>
@@ -164,6 +167,9 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterCertificateReports(*this);
     RegisterDebitReports(*this);
     RegisterCompleteReport(*this);
+    RegisterReconReport(*this);
+    RegisterDailyCompleteReport(*this);
+    RegisterTransCountReports(*this);
     FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;
