@@ -1,6 +1,7 @@
 #include "reports/urptDailyComplete.h"
 
 #include "ActivityFixture.h"
+#include "ReportShots.h"
 
 using namespace rpttest;
 
@@ -52,6 +53,7 @@ TEST_F(DailyCompleteTest, EachDinFormsOneGroupWithItsOwnSubTotal)
     EXPECT_EQ(din1.din, QStringLiteral("DIN1"));
     EXPECT_EQ(din1.customer, QStringLiteral("C3"));
     EXPECT_EQ(din1.totals.count, 3);
+    SavePagesForReview(report->Pages(), QStringLiteral("daily-complete"));
     using S = TrptDailyComplete;
     const struct {
         S::Sum sum;

@@ -1,6 +1,7 @@
 #include "reports/urptPostingStatus.h"
 
 #include "ActivityFixture.h"
+#include "ReportShots.h"
 
 using namespace rpttest;
 
@@ -64,6 +65,7 @@ TEST_F(PostingStatusTest, TotalsTheDebitAmountsOfTheAskedVoucherDates)
     const auto report = Run({QStringLiteral("01/10/2025"), QStringLiteral("01/11/2025")}, 2);
     ASSERT_EQ(status, rsSuccessful) << context->errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(report->GrandTotalCents(), 11284);
+    SavePagesForReview(report->Pages(), QStringLiteral("posting-status"));
     EXPECT_EQ(report->UnreadableRows(), QStringList{QStringLiteral("R4")});
     ASSERT_EQ(context->errors.size(), 1);
     EXPECT_TRUE(context->errors.first().contains(QStringLiteral("N/A")));

@@ -1,6 +1,7 @@
 #include "reports/urptRecon.h"
 
 #include "ActivityFixture.h"
+#include "ReportShots.h"
 
 using namespace rpttest;
 
@@ -44,6 +45,7 @@ TEST_F(ReconTest, EveryDebitedAmountCountsOncePerDebitDate)
     EXPECT_EQ(report->DateTotals().at(0).second.toString(2), QStringLiteral("107.25"));
     EXPECT_EQ(report->DateTotals().at(1).second.toString(2), QStringLiteral("23.50"));
     EXPECT_EQ(report->GrandTotal().toString(2), QStringLiteral("130.75"));
+    SavePagesForReview(report->Pages(), QStringLiteral("reconciliation"));
     const QString dump = report->Pages()->Dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("$130.75"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("DEBIT AMT/DATE")));

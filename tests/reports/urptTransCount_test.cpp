@@ -1,6 +1,7 @@
 #include "reports/urptTransCount.h"
 
 #include "ActivityFixture.h"
+#include "ReportShots.h"
 
 using namespace rpttest;
 
@@ -40,6 +41,7 @@ TEST_P(TransCountTest, EachTransactionTypeIsCountedInItsOwnGroup)
     const QList<QPair<QString, int>> expected{
         {QStringLiteral("MC"), 1}, {QStringLiteral("PAID INQUIRY"), 1}, {QStringLiteral("PC"), 3}};
     EXPECT_EQ(report->GroupCounts(), expected);
+    SavePagesForReview(report->Pages(), GetParam() ? QStringLiteral("transaction-detail") : QStringLiteral("transaction-count"));
     const QString dump = report->Pages()->Dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("TOTAL: 3"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("PROCESSING DATE:  BEG: 01/01/2025 TO END:  01/31/2025")));
