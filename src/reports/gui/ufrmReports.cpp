@@ -52,7 +52,7 @@ TReportsWindowEnv ProgramReportsWindowEnv()
         env.stateCode = app->StateCode();
         env.contractVersion = app->ConfidContractVersion();
         env.userId = app->GetUserId();
-        env.dataRoot = app->BaseDataPath();
+        env.dataRoot = app->ExePath(); // the data root
     }
     env.hardwareId = QString::fromLatin1(QSysInfo::machineUniqueId());
     env.chooseBundle = [](const QStringList& entries, QWidget* parent) -> std::optional<TReportsWindowEnv::BundleChoice> {
