@@ -137,7 +137,7 @@ void TrptDailyComplete::BuildLayout()
 }
 
 // The sums stand under their columns of the first detail line (the fees under NOTARY FEES).
-static const double kSumX[TrptDailyComplete::SumCount] = {116, 134, 152, 170, 188, 206, 230};
+static const double kSumX[TrptDailyComplete::SumCount] = {112, 131, 150, 169, 188, 207, 229};
 
 void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
 {
@@ -163,34 +163,37 @@ void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
         {u"DIN #", 0, 18, 0, text("Cost")},
         {u"PURCH DT", 20, 18, 0, text("NotaryDate")},
         {u"OWNER NAME", 40, 36, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
-        {u"TRANS TYPE", 78, 36, 0,
+        {u"TRANS TYPE", 78, 32, 0,
          [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 20); }},
-        {u"ONLINE FEE", kSumX[OnlineFee], 17, 0, money({"Fee3"})},
-        {u"NOTARY FEES", kSumX[Fees], 17, 0, money({"Fee4"})},
-        {u"PENNDOT FEE", kSumX[StateLocalFee], 17, 0, money({"Fee1", "Fee2"})},
-        {u"SALES TAX", kSumX[SalesTax], 17, 0, money({"LocalTax"})},
-        {u"EFT AMT", kSumX[EftAmount], 17, 0,
+        {u"ONLINE FEE", kSumX[OnlineFee], 18, 0, money({"Fee3"})},
+        {u"NOTARY FEES", kSumX[Fees], 18, 0, money({"Fee4"})},
+        {u"PENNDOT FEE", kSumX[StateLocalFee], 18, 0, money({"Fee1", "Fee2"})},
+        {u"SALES TAX", kSumX[SalesTax], 18, 0, money({"LocalTax"})},
+        {u"EFT AMT", kSumX[EftAmount], 18, 0,
          [this] {
              return activity::Money(Str(QStringLiteral("Lien2Chg")) == QLatin1String("E")
                                         ? Money(QStringLiteral("EFTAmount"))
                                         : kyx::Currency());
          }},
-        {u"TOTAL MSG FEES", kSumX[MsgFees], 23, 0, money({"Fee3", "Fee4", "Fee5", "Fee6"})},
-        {u"TOTAL AMOUNT", kSumX[TotalAmount], 22, 0, money({"Fee3", "Fee4", "EFTAmount"})},
+        {u"TOTAL MSG FEES", kSumX[MsgFees], 21, 0, money({"Fee3", "Fee4", "Fee5", "Fee6"})},
+        {u"TOTAL AMOUNT", kSumX[TotalAmount], 24, 0, money({"Fee3", "Fee4", "EFTAmount"})},
         {u"CNTL NO", 0, 18, 1, text("Control")},
         {u"PROC DT", 20, 18, 1, text("EmisInsExpDate")},
         {u"CUST NO", 40, 36, 1, text("Own1ID")},
-        {u"NEW PLT", 78, 36, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
-        {u"PLATE FEES", kSumX[Fees], 17, 1, money({"Fee5"})},
-        {u"LOCAL FEE", kSumX[StateLocalFee], 17, 1, money({"RegFee"})},
+        {u"NEW PLT", 78, 32, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
+        {u"PLATE FEES", kSumX[Fees], 18, 1, money({"Fee5"})},
+        {u"LOCAL FEE", kSumX[StateLocalFee], 18, 1, money({"RegFee"})},
         {u"WID SEQ", 0, 18, 2, text("Certificate")},
         {u"DEBIT DT", 20, 18, 2, text("EFTDate")},
         {u"VIN", 40, 60, 2, text("VehVIN")},
-        {u"OTHER FEES", kSumX[Fees], 17, 2, money({"Fee6"})},
+        {u"OTHER FEES", kSumX[Fees], 18, 2, money({"Fee6"})},
     };
+    // Eleven money columns share the landscape width: their headers print smaller so that none is cut.
+    TextStyle headerStyle;
+    headerStyle.pointSize = 7;
     int n = 0;
     for (const Cell& cell : cells) {
-        columns.AddLabel(QString::fromUtf16(cell.header), {cell.x, cell.line * 5.0, cell.width, 5});
+        columns.AddLabel(QString::fromUtf16(cell.header), {cell.x, cell.line * 5.0, cell.width, 5}, headerStyle);
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++),
                                 {cell.x, cell.line * 5.0, cell.width, 5});
         c.expression = cell.value;
@@ -200,7 +203,7 @@ void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
 void TrptDailyComplete::AddSums(Band& band, const Totals& totals)
 {
     for (int i = 0; i < SumCount; ++i) {
-        const double width = i >= MsgFees ? 23 : 17;
+        const double width = i == TotalAmount ? 24 : 18;
         Control& c = band.Add(ControlKind::Expression, QStringLiteral("Sum%1").arg(i), {kSumX[i], 1, width, 5});
         c.expression = [&totals, i] { return activity::Money(totals.sums[i]); };
     }
