@@ -103,7 +103,7 @@ void GiveTodaysDates(const QString& file, const QString& control)
 TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
 {
     Workstation ws;
-    QString completeText, reconText, countText, billingText;
+    QString completeText, reconText, countText, debitText, billingText;
     const QString completePdf = ws.Scratch(QStringLiteral("complete.pdf"));
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
@@ -141,7 +141,8 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
 
         for (const auto& [caption, text, shot] :
              {std::tuple{QStringLiteral("Reconciliation"), &reconText, QStringLiteral("03-reconciliation")},
-              std::tuple{QStringLiteral("Transaction Count"), &countText, QStringLiteral("04-transaction-count")}}) {
+              std::tuple{QStringLiteral("Transaction Count"), &countText, QStringLiteral("04-transaction-count")},
+              std::tuple{QStringLiteral("Debit Summary"), &debitText, QStringLiteral("06-debit-summary")}}) {
             ClickItem(titleReg, caption);
             Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
             const bool docked = WaitFor([&] { return DockedPreview(reports) != nullptr; }, 5000);
@@ -152,6 +153,15 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
                 *text = PdfText(file);
             }
         }
+
+        // The saved bundles' dialog opens from the System list.
+        bool bundleShown = false;
+        ws.Modals().Expect(QStringLiteral("BundleDialogForm"), {}, [&bundleShown](QWidget* w) {
+            bundleShown = true;
+            Press(QStringLiteral("Exit"))(w);
+        });
+        ClickItem(Find<QListWidget>(QStringLiteral("lvwSystem")), QStringLiteral("Bundle"));
+        EXPECT_TRUE(WaitFor([&] { return bundleShown; }, 5000)) << "the bundle dialog did not open";
 
         // A range without rows says so and leaves nothing docked.
         ws.Modals().Expect({}, QStringLiteral("No transaction(s) to report."), Press(QStringLiteral("OK")));
@@ -187,6 +197,8 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
     EXPECT_TRUE(completeText.contains(QStringLiteral("TOTAL TRANSACTIONS:"))) << completeText.toStdString();
     EXPECT_TRUE(reconText.contains(QStringLiteral("BANK RECONCILIATION REPORT"))) << reconText.toStdString();
     EXPECT_TRUE(countText.contains(QStringLiteral("TOTAL: 1"))) << countText.toStdString();
+    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitText.toStdString();
+    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUB-TOTAL:"))) << debitText.toStdString();
     EXPECT_TRUE(billingText.contains(QStringLiteral("SIMULATED HOST - BILLING DETAIL"))) << billingText.toStdString();
     EXPECT_TRUE(billingText.contains(QStringLiteral("Billing period: ") + QDate(2026, 12, 14).toString(QStringLiteral("yyyy-MM"))));
 }
