@@ -210,3 +210,17 @@ TEST_F(ReportsWindowTest, AgreementReportsPrintTheServicesRowsAndSayWhenThereIsN
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The agreement service is busy."));
     Refresh();
 }
+
+// The shortcut selects the first item of its list and runs it at once: only a click waits for Refresh.
+TEST_F(ReportsWindowTest, CtrlNSelectsTheFirstTitleAndRegistrationReportAndRunsIt)
+{
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("No transaction(s) to report."));
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(form->TitleRegList()->currentRow(), 0);
+    EXPECT_TRUE(form->TitleRegList()->hasFocus());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Debit Summary Reports"));
+}
