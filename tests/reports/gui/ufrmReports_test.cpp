@@ -224,3 +224,38 @@ TEST_F(ReportsWindowTest, CtrlNSelectsTheFirstTitleAndRegistrationReportAndRunsI
     EXPECT_TRUE(form->TitleRegList()->hasFocus());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Debit Summary Reports"));
 }
+
+// The day's bundle shows its first file; Next and Previous walk the files and are enabled only where they lead.
+TEST_F(ReportsWindowTest, BundleFilesAreWalkedWithNextAndPrevious)
+{
+    const QString company = scratch.file(QStringLiteral("COMPANY/C123"));
+    QDir().mkpath(company + QStringLiteral("/Printer"));
+    for (const char* name : {"20250122Complete.rpt", "20250122DebitSummary.rpt"}) {
+        kyx::report::PreparedReport pages;
+        pages.title = QString::fromLatin1(name);
+        pages.pages << kyx::report::PreparedPage{QSizeF(215.9, 279.4), {}};
+        ASSERT_TRUE(pages.Save(company + QStringLiteral("/Printer/") + QString::fromLatin1(name)));
+    }
+    TReportsWindowEnv env;
+    env.reports = reports.get();
+    env.companyPath = company;
+    env.chooseBundle = [](const QStringList& entries, QWidget*) -> std::optional<TReportsWindowEnv::BundleChoice> {
+        EXPECT_EQ(entries.size(), 1);
+        return TReportsWindowEnv::BundleChoice{QStringLiteral("20250122"), 1, false};
+    };
+    form = std::make_unique<TfrmReports>(env);
+    form->show();
+    Click(form->SystemList(), QStringLiteral("Bundle"));
+    auto* prev = form->findChild<QPushButton*>(QStringLiteral("actPrev"));
+    auto* next = form->findChild<QPushButton*>(QStringLiteral("actNext"));
+    ASSERT_EQ(titles, QStringList{QStringLiteral("20250122Complete.rpt")});
+    EXPECT_FALSE(prev->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(titles.last(), QStringLiteral("20250122DebitSummary.rpt"));
+    EXPECT_TRUE(prev->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+    QTest::mouseClick(prev, Qt::LeftButton);
+    EXPECT_EQ(titles.last(), QStringLiteral("20250122Complete.rpt"));
+    EXPECT_EQ(shownIn.last(), form->MainPanel());
+}
