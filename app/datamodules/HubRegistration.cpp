@@ -18,6 +18,7 @@
 #include "processing/gui/udlgRecover.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/udlgControlNumber.h"
+#include "reports/gui/ufrmReports.h"
 #include "screens/entry/ufrmInquEntry.h"
 #include "screens/entry/ufrmNMVTISInq.h"
 #include "screens/entry/ufrmRegtEntry.h"
@@ -189,6 +190,13 @@ std::unique_ptr<TDataModule> CreateActionHub()
         auto* list = new TfrmInquList(*dmProcess);
         SetListImport(*list);
         return list;
+    });
+    hub->SetScreen(QStringLiteral("actShowReports"), []() -> QWidget* {
+        TReportsWindowEnv env = ProgramReportsWindowEnv();
+        env.getRemoteFile = [](const QString& cmf, const QString& name, const QString& path) {
+            return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);
+        };
+        return new TfrmReports(std::move(env));
     });
     // The recovery dialogs run only when no other window holds the registration table.
     const auto everyWindowClosed = [] { return sessionAdmin() == nullptr || sessionAdmin()->killAll(); };

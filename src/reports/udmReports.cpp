@@ -11,6 +11,9 @@
 #include "reports/urptConfidAgreement.h"
 #include "reports/urptCertificates.h"
 #include "reports/urptComplete.h"
+#include "reports/urptDailyComplete.h"
+#include "reports/urptRecon.h"
+#include "reports/urptTransCount.h"
 #include "reports/urptDebit.h"
 #include "reports/urptListings.h"
 
@@ -168,6 +171,9 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterCompleteReport(*this);
     RegisterPrintoutReports(*this);
     RegisterConfidAgreementReport(*this);
+    RegisterReconReport(*this);
+    RegisterDailyCompleteReport(*this);
+    RegisterTransCountReports(*this);
     FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;

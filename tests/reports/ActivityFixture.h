@@ -14,7 +14,7 @@ inline kyx::db::FieldDefList ActivityRegtLayout()
          {"Control", "Certificate", "TransactionStatus", "OwnLocAddress1", "OwnLocAddress2", "Own1FirstName",
           "Own1LastName", "OwnA1MiddleName", "LeaseName", "LeaseFirstName", "LeaseMiddleName", "Own1ID",
           "PlateTagCode", "EmisStationNum", "RepPlate", "Plate", "Lien2Chg", "VehVIN", "Dealer", "Sticker",
-          "TitleNum"})
+          "TitleNum", "Cost", "Own1Type", "Own1TimeAddress1", "Own1TimeAddress2"})
         f << FieldDef{QString::fromLatin1(name), ftString, 60, false};
     for (const char* name : {"NotaryDate", "PlateIssueDate", "EFTDate", "EmisInsExpDate", "PlateExpDate"})
         f << FieldDef{QString::fromLatin1(name), ftDate, 0, false};

@@ -128,6 +128,7 @@ TEST_F(Dispatcher, KindsWithoutAReportRunNothingAndUnbuiltOnesFail)
 {
     for (TReportType type : {rtpNone, rtpSummary, rtpVoidCertificate, rtpDone})
         EXPECT_EQ(reports->ExecuteReport(type, nullptr, nullptr, rdsPrinter), rsNone);
+    reports->RegisterReport(rtpReconciliation, {}); // a kind whose class this build would lack
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("bank reconciliation report is not available"));
     EXPECT_EQ(reports->ExecuteReport(rtpReconciliation, nullptr, nullptr, rdsPrinter), rsFailed);
     EXPECT_TRUE(spooler->jobs.isEmpty());

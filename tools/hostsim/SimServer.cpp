@@ -1,5 +1,7 @@
 #include "SimServer.h"
 
+#include "SimBilling.h"
+
 #include "platform/text/Cp1252.h"
 #include "platform/vantrel/VantrelTypes.h"
 
@@ -463,8 +465,7 @@ HostMessage SimServer::remoteFile(const HostMessage& request)
         r.setField(QStringLiteral("Status"), QStringLiteral("404"));
     } else {
         r.setField(QStringLiteral("Status"), QStringLiteral("200"));
-        r.setBody("%PDF-1.4\n% billing detail " + cmf.toLatin1() + ' ' + match.captured(1).toLatin1() + '-' +
-                  match.captured(2).toLatin1() + "\n%%EOF\n");
+        r.setBody(BillingPdf(cmf, match.captured(1).toInt(), match.captured(2).toInt()));
     }
     log(QStringLiteral("GETFILE %1 %2 -> %3").arg(cmf, name, r.field(QStringLiteral("Status"))));
     return r;

@@ -1,0 +1,215 @@
+#include "reports/urptDailyComplete.h"
+
+#include "reports/udmReports.h"
+
+#include <QLocale>
+#include <stdexcept>
+
+using namespace kyx::report;
+
+namespace
+{
+
+const QString kColumns = QStringLiteral(
+    "Control, Cost, Certificate, NotaryDate, PlateIssueDate, EFTDate, EmisInsExpDate, OwnLocAddress1, "
+    "OwnLocAddress2, Own1FirstName, OwnA1MiddleName, LeaseName, LeaseFirstName, LeaseMiddleName, Own1ID, "
+    "PlateTagCode, EmisStationNum, RepPlate, Plate, Lien2Chg, VehVIN, Fee1, RegFee, Fee2, Fee3, Fee4, Fee5, "
+    "Fee6, LocalTax, EFTAmount");
+
+// The date fields a caller may filter on and the fields it may sort by within a DIN.
+const QStringList kDateFields{QStringLiteral("EmisInsExpDate"), QStringLiteral("NotaryDate"),
+                              QStringLiteral("EFTDate")};
+const QStringList kSortFields{QStringLiteral("Own1ID"), QStringLiteral("Control"), QStringLiteral("Certificate")};
+
+QString Allowed(const QString& name, const QStringList& allowed, const char* what)
+{
+    if (!allowed.contains(name.trimmed()))
+        throw std::runtime_error(QStringLiteral("'%1' is not a %2 of the daily complete report.")
+                                     .arg(name, QString::fromLatin1(what))
+                                     .toStdString());
+    return name.trimmed();
+}
+
+QString Count(int count)
+{
+    return QLocale(QLocale::English).toString(count);
+}
+
+} // namespace
+
+QString TrptDailyComplete::BuildSql() const
+{
+    const QString field = FKeyList.size() > 2 ? Allowed(FKeyList.at(2), kDateFields, "date field")
+                                              : QStringLiteral("EmisInsExpDate");
+    const QString status = QStringLiteral("(TransactionStatus = 'T' or TransactionStatus = 'X')");
+    const QString filter = DateFilter(field);
+    QString sql = QStringLiteral("select 'RG' as Source, %1 from %2 where %3 and %4")
+                      .arg(kColumns, Table(rscCurrent), status, filter);
+    if (HasKeys())
+        sql += QStringLiteral("\nunion all select 'RP' as Source, %1 from %2 where %3 and %4")
+                   .arg(kColumns, Table(rscArchive), status, filter);
+    QStringList order{QStringLiteral("Cost")};
+    for (const QString& entry : FOrderBy)
+        order << Allowed(entry, kSortFields, "sort field");
+    order << QStringLiteral("Control");
+    order.removeDuplicates();
+    return sql + QStringLiteral("\norder by ") + order.join(QStringLiteral(", "));
+}
+
+QString TrptDailyComplete::Description() const
+{
+    if (FKeyList.size() <= 3)
+        return QStringLiteral("DESCRIPTION:");
+    return QStringLiteral("From %1 To %2 Select by %3 Sort order DIN #, CUSTOMER NO.")
+        .arg(FKeyList.at(0), FKeyList.at(1), FKeyList.value(4));
+}
+
+void TrptDailyComplete::DoPreProcess()
+{
+    UseQuery(BuildSql());
+    BuildLayout();
+    Layout().beforePrint = [this](bool& print) {
+        m_grand = {};
+        m_groups.clear();
+        QuickRepBeforePrint(print);
+    };
+}
+
+void TrptDailyComplete::CountRow()
+{
+    const auto m = [this](const char* f) { return Money(QString::fromLatin1(f)); };
+    const kyx::Currency eft = Str(QStringLiteral("Lien2Chg")) == QLatin1String("E") ? m("EFTAmount") : kyx::Currency();
+    auto& s = m_sub.sums;
+    ++m_sub.count;
+    s[OnlineFee] += m("Fee3");
+    s[Fees] += m("Fee4") + m("Fee5") + m("Fee6");
+    s[StateLocalFee] += m("Fee1") + m("Fee2") + m("RegFee");
+    s[SalesTax] += m("LocalTax");
+    s[EftAmount] += eft;
+    s[MsgFees] += m("Fee3") + m("Fee4") + m("Fee5") + m("Fee6");
+    s[TotalAmount] += m("Fee3") + m("Fee4") + m("EFTAmount");
+    // The footer prints after the next group's first row is read: it names the customer of its own last row.
+    m_groupCustomer = Str(QStringLiteral("Own1ID"));
+}
+
+void TrptDailyComplete::BuildLayout()
+{
+    Report& report = Layout();
+    report.title = QStringLiteral("DAILY COMPLETED REPORT");
+    report.page.paperMm = QSizeF(Inch(11), Inch(8.5));
+    Band& header = report.AddBand(BandType::PageHeader, QStringLiteral("PageHeader"), 30);
+    AddCompanyHeader(header, report.title, true);
+    header.AddLabel(Description(), {0, 22, 200, 5});
+    Band& columns = report.AddBand(BandType::ColumnHeader, QStringLiteral("ColumnHeader"), 16);
+    Band& group = report.AddBand(BandType::GroupHeader, QStringLiteral("GroupHeader"), 0);
+    group.groupKey = [this] { return Str(QStringLiteral("Cost")); };
+    group.beforePrint = [this](Band&, bool& print) {
+        m_sub = {};
+        m_groupDin = Str(QStringLiteral("Cost"));
+        print = false;
+    };
+    Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 16);
+    detail.beforePrint = [this](Band&, bool&) { CountRow(); };
+    BuildDetail(detail, columns);
+
+    Band& footer = report.AddBand(BandType::GroupFooter, QStringLiteral("GroupFooter"), 8);
+    group.footer = &footer;
+    footer.Add(ControlKind::Expression, QStringLiteral("SubCount"), {0, 1, 40, 5}).expression = [this] {
+        return QStringLiteral("COUNT: ") + Count(m_sub.count);
+    };
+    footer.Add(ControlKind::Expression, QStringLiteral("SubCaption"), {42, 1, 70, 5}).expression = [this] {
+        return m_groupCustomer.isEmpty() ? QStringLiteral(" SUB-TOTAL:")
+                                         : QStringLiteral("[%1] SUB-TOTAL:").arg(m_groupCustomer);
+    };
+    AddSums(footer, m_sub);
+    footer.beforePrint = [this](Band&, bool&) {
+        m_grand.count += m_sub.count;
+        for (int i = 0; i < SumCount; ++i)
+            m_grand.sums[i] += m_sub.sums[i];
+        m_groups.append({m_groupDin, m_groupCustomer, m_sub});
+    };
+    Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 8);
+    summary.Add(ControlKind::Expression, QStringLiteral("TotalCount"), {0, 1, 40, 5}).expression = [this] {
+        return QStringLiteral("TOTAL COUNT: ") + Count(m_grand.count);
+    };
+    summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {42, 1, 70, 5});
+    AddSums(summary, m_grand);
+}
+
+// The sums stand under their columns of the first detail line (the fees under NOTARY FEES).
+static const double kSumX[TrptDailyComplete::SumCount] = {112, 131, 150, 169, 188, 207, 229};
+
+void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
+{
+    struct Cell {
+        const char16_t* header;
+        double x, width;
+        int line;
+        std::function<QString()> value;
+    };
+    const auto text = [this](const char* f) { return std::function<QString()>([this, f] { return Str(QString::fromLatin1(f)); }); };
+    const auto money = [this](std::initializer_list<const char*> fields) {
+        std::vector<QString> names;
+        for (const char* f : fields)
+            names.push_back(QString::fromLatin1(f));
+        return std::function<QString()>([this, names] {
+            kyx::Currency sum;
+            for (const QString& f : names)
+                sum += Money(f);
+            return activity::Money(sum);
+        });
+    };
+    const std::vector<Cell> cells = {
+        {u"DIN #", 0, 18, 0, text("Cost")},
+        {u"PURCH DT", 20, 18, 0, text("NotaryDate")},
+        {u"OWNER NAME", 40, 36, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
+        {u"TRANS TYPE", 78, 32, 0,
+         [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 20); }},
+        {u"ONLINE FEE", kSumX[OnlineFee], 18, 0, money({"Fee3"})},
+        {u"NOTARY FEES", kSumX[Fees], 18, 0, money({"Fee4"})},
+        {u"PENNDOT FEE", kSumX[StateLocalFee], 18, 0, money({"Fee1", "Fee2"})},
+        {u"SALES TAX", kSumX[SalesTax], 18, 0, money({"LocalTax"})},
+        {u"EFT AMT", kSumX[EftAmount], 18, 0,
+         [this] {
+             return activity::Money(Str(QStringLiteral("Lien2Chg")) == QLatin1String("E")
+                                        ? Money(QStringLiteral("EFTAmount"))
+                                        : kyx::Currency());
+         }},
+        {u"TOTAL MSG FEES", kSumX[MsgFees], 21, 0, money({"Fee3", "Fee4", "Fee5", "Fee6"})},
+        {u"TOTAL AMOUNT", kSumX[TotalAmount], 24, 0, money({"Fee3", "Fee4", "EFTAmount"})},
+        {u"CNTL NO", 0, 18, 1, text("Control")},
+        {u"PROC DT", 20, 18, 1, text("EmisInsExpDate")},
+        {u"CUST NO", 40, 36, 1, text("Own1ID")},
+        {u"NEW PLT", 78, 32, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
+        {u"PLATE FEES", kSumX[Fees], 18, 1, money({"Fee5"})},
+        {u"LOCAL FEE", kSumX[StateLocalFee], 18, 1, money({"RegFee"})},
+        {u"WID SEQ", 0, 18, 2, text("Certificate")},
+        {u"DEBIT DT", 20, 18, 2, text("EFTDate")},
+        {u"VIN", 40, 60, 2, text("VehVIN")},
+        {u"OTHER FEES", kSumX[Fees], 18, 2, money({"Fee6"})},
+    };
+    // Eleven money columns share the landscape width: their headers print smaller so that none is cut.
+    TextStyle headerStyle;
+    headerStyle.pointSize = 7;
+    int n = 0;
+    for (const Cell& cell : cells) {
+        columns.AddLabel(QString::fromUtf16(cell.header), {cell.x, cell.line * 5.0, cell.width, 5}, headerStyle);
+        Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++),
+                                {cell.x, cell.line * 5.0, cell.width, 5});
+        c.expression = cell.value;
+    }
+}
+
+void TrptDailyComplete::AddSums(Band& band, const Totals& totals)
+{
+    for (int i = 0; i < SumCount; ++i) {
+        const double width = i == TotalAmount ? 24 : 18;
+        Control& c = band.Add(ControlKind::Expression, QStringLiteral("Sum%1").arg(i), {kSumX[i], 1, width, 5});
+        c.expression = [&totals, i] { return activity::Money(totals.sums[i]); };
+    }
+}
+
+void RegisterDailyCompleteReport(TdmReports& reports)
+{
+    reports.RegisterReport(rtpDailyComplete, [](TdmReports& r) { return std::make_unique<TrptDailyComplete>(r); });
+}

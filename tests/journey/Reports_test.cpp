@@ -1,0 +1,204 @@
+// The clerk's reports: after a deal is done, the Reports window runs the day's activity reports docked in its
+// main panel, saves one as PDF, tells when a range has nothing, and fetches the month's billing report from the
+// host into the data root.
+#include "JourneyDeal.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+QAction* MenuItem(TfrmParent& main, const QString& caption)
+{
+    QList<QMenu*> todo;
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu() != nullptr)
+            todo << top->menu();
+    while (!todo.isEmpty())
+        for (QAction* a : todo.takeFirst()->actions()) {
+            if (a->menu() != nullptr)
+                todo << a->menu();
+            else if (Plain(a->text()) == caption)
+                return a;
+        }
+    return nullptr;
+}
+
+// Where screenshots go when asked for (KYX_SHOTS names the folder).
+void Shot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KYX_SHOTS");
+    if (folder.isEmpty() || w == nullptr)
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(100);
+    w->window()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void ClickItem(QListWidget* list, const QString& caption)
+{
+    const QList<QListWidgetItem*> items = list->findItems(caption, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << caption.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    QTest::qWait(300);
+}
+
+QWidget* DockedPreview(QWidget* reports)
+{
+    auto* panel = reports->findChild<QGroupBox*>(QStringLiteral("pcMain"));
+    if (panel == nullptr)
+        return nullptr;
+    for (QWidget* w : panel->findChildren<QWidget*>(QStringLiteral("frmPreview"), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Saves the docked preview through its Save button, answering the file dialog with the name.
+void SaveShown(Workstation& ws, QWidget* preview, const QString& file)
+{
+    ws.Modals().Expect({}, {}, [file](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            ADD_FAILURE() << "no file name box";
+            return;
+        }
+        name->setText(file); // typed key by key the full stop does not arrive
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    for (QToolButton* b : preview->findChildren<QToolButton*>())
+        if (b->toolTip() == QLatin1String("Save"))
+            Click(b);
+    WaitFor([&] { return QFileInfo(file).size() > 0; }, 10000);
+}
+
+void GiveTodaysDates(const QString& file, const QString& control)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reportsjourney"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE Regt SET EmisInsExpDate = ?, EFTDate = ? WHERE Control = ?"));
+        for (const QString& value : {QStringLiteral("2026-12-14"), QStringLiteral("2026-12-14"), control})
+            q.addBindValue(value);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reportsjourney"));
+}
+
+} // namespace
+
+TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
+{
+    Workstation ws;
+    QString completeText, reconText, countText, debitText, billingText;
+    const QString completePdf = ws.Scratch(QStringLiteral("complete.pdf"));
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T");
+        // The simulated host's completion leaves the process and debit dates empty; the clerk's reports select
+        // by them, so the deal is given today's dates as a real host's answer would.
+        GiveTodaysDates(ws.DatabaseWith(QStringLiteral("Regt")), QLatin1String(kControl));
+        main.MdiArea()->closeAllSubWindows();
+
+        QAction* open = MenuItem(main, QStringLiteral("Reports"));
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        QWidget* reports = WaitFind(QStringLiteral("frmReports"));
+        ASSERT_NE(reports, nullptr) << "the Reports window did not open";
+        auto* titleReg = Find<QListWidget>(QStringLiteral("lvwTitleReg")); // in the navigation pane while the window is active
+        ASSERT_NE(titleReg, nullptr);
+        Shot(reports, QStringLiteral("01-reports-window"));
+
+        // A click prepares, Refresh runs and docks the preview.
+        ClickItem(titleReg, QStringLiteral("Complete"));
+        EXPECT_EQ(DockedPreview(reports), nullptr) << "a click alone ran the report";
+        Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
+        EXPECT_TRUE(WaitFor([&] { return DockedPreview(reports) != nullptr; })) << "no preview docked";
+        Shot(reports, QStringLiteral("02-complete-docked"));
+        if (DockedPreview(reports) != nullptr) {
+            SaveShown(ws, DockedPreview(reports), completePdf);
+            completeText = PdfText(completePdf);
+        }
+
+        for (const auto& [caption, text, shot] :
+             {std::tuple{QStringLiteral("Reconciliation"), &reconText, QStringLiteral("03-reconciliation")},
+              std::tuple{QStringLiteral("Transaction Count"), &countText, QStringLiteral("04-transaction-count")},
+              std::tuple{QStringLiteral("Debit Summary"), &debitText, QStringLiteral("06-debit-summary")}}) {
+            ClickItem(titleReg, caption);
+            Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
+            const bool docked = WaitFor([&] { return DockedPreview(reports) != nullptr; }, 5000);
+            Shot(reports, shot);
+            if (docked) {
+                const QString file = ws.Scratch(shot + QStringLiteral(".pdf"));
+                SaveShown(ws, DockedPreview(reports), file);
+                *text = PdfText(file);
+            }
+        }
+
+        // The saved bundles' dialog opens from the System list.
+        bool bundleShown = false;
+        ws.Modals().Expect(QStringLiteral("BundleDialogForm"), {}, [&bundleShown](QWidget* w) {
+            bundleShown = true;
+            Press(QStringLiteral("Exit"))(w);
+        });
+        ClickItem(Find<QListWidget>(QStringLiteral("lvwSystem")), QStringLiteral("Bundle"));
+        EXPECT_TRUE(WaitFor([&] { return bundleShown; }, 5000)) << "the bundle dialog did not open";
+
+        // A range without rows says so and leaves nothing docked.
+        ws.Modals().Expect({}, QStringLiteral("No transaction(s) to report."), Press(QStringLiteral("OK")));
+        ClickItem(titleReg, QStringLiteral("Complete"));
+        auto* from = reports->findChild<QDateEdit*>(QStringLiteral("edtFromDate"));
+        auto* to = reports->findChild<QDateEdit*>(QStringLiteral("edtToDate"));
+        const QDate today = to->date();
+        from->setDate(today.addYears(-2));
+        to->setDate(today.addYears(-2).addDays(3));
+        Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
+        EXPECT_TRUE(WaitFor([&] { return ws.Modals().CountShown(QStringLiteral("No transaction(s) to report.")) > 0; }, 5000));
+        EXPECT_EQ(DockedPreview(reports), nullptr);
+
+        // The month's billing report comes from the host into the data root.
+        ClickItem(titleReg, QStringLiteral("Billing Report"));
+        from->setDate(today);
+        Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
+        const QString bill = ws.DataRoot() + QStringLiteral("/Billing Reports/BillDet-%1.pdf")
+                                                 .arg(today.toString(QStringLiteral("yyyy-MM")));
+        EXPECT_TRUE(WaitFor([&] { return QFileInfo(bill).size() > 0; }, 15000)) << bill.toStdString();
+        billingText = PdfText(bill);
+        Shot(reports, QStringLiteral("05-billing"));
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    const QVariantMap deal = [&] {
+        const auto rows = Rows(ws.DatabaseWith(QStringLiteral("Regt")), QStringLiteral("SELECT * FROM Regt WHERE Control = ?"),
+                               {QLatin1String(kControl)});
+        return rows.isEmpty() ? QVariantMap{} : rows.first();
+    }();
+    ASSERT_FALSE(deal.isEmpty());
+    EXPECT_TRUE(completeText.contains(QStringLiteral("COMPLETE REPORT"))) << completeText.toStdString();
+    EXPECT_TRUE(completeText.contains(deal.value(QStringLiteral("Certificate")).toString())) << completeText.toStdString();
+    EXPECT_TRUE(completeText.contains(QStringLiteral("TOTAL TRANSACTIONS:"))) << completeText.toStdString();
+    EXPECT_TRUE(reconText.contains(QStringLiteral("BANK RECONCILIATION REPORT"))) << reconText.toStdString();
+    EXPECT_TRUE(countText.contains(QStringLiteral("TOTAL: 1"))) << countText.toStdString();
+    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitText.toStdString();
+    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUB-TOTAL:"))) << debitText.toStdString();
+    EXPECT_TRUE(billingText.contains(QStringLiteral("SIMULATED HOST - BILLING DETAIL"))) << billingText.toStdString();
+    EXPECT_TRUE(billingText.contains(QStringLiteral("Billing period: ") + QDate(2026, 12, 14).toString(QStringLiteral("yyyy-MM"))));
+}
