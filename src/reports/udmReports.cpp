@@ -341,7 +341,8 @@ bool TdmReports::hasReport(TReportType type) const
         return false;
     if (type == rtpInquiry)
         return FInquiry && FInquiryPrintable && FInquiryNonPrintable;
-    return FFactories.count(type) != 0;
+    const auto found = FFactories.find(type);
+    return found != FFactories.end() && bool(found->second);
 }
 
 // ---- IReportService --------------------------------------------------------------------------------------

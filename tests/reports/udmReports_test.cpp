@@ -152,6 +152,8 @@ TEST_F(Dispatcher, AnUnbuiltPaperIsNamedPlainlyOnceAndLoggedOnce)
          "The confidentiality agreement is not available in this version; it was not saved."},
     };
     const QStringList keys{QStringLiteral("C1")};
+    for (const auto& c : cases)
+        reports->RegisterReport(c.type, {}); // kinds whose classes this build would lack
     for (const auto& c : cases) {
         TDialogService::Instance().Reset();
         context->errors.clear();
