@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace kyx::options;
 
@@ -295,6 +296,10 @@ QWidget* TfraOptions::BuildPrinter()
     auto* certForm = new QFormLayout(grbCertificatePrinter);
     cbCertificatePrinter = Combo("cbCertificatePrinter");
     certForm->addRow(QStringLiteral("Printer:"), cbCertificatePrinter);
+    btnTest = Named(new QPushButton(QStringLiteral("Test Printer")), "btnTest");
+    // The dialog binds it; the wizard has no company to print a certificate for yet.
+    btnTest->setEnabled(!m_inWelcome);
+    certForm->addRow(QString(), btnTest);
     layout->addWidget(reports);
     layout->addWidget(grbCertificatePrinter);
     layout->addStretch(1);
@@ -542,6 +547,20 @@ bool TfraOptions::SaveSettings()
         KYXPrinter(2).SetPrinterName(cbCertificatePrinter->currentText());
     m_loaded = edited;
     m_stationChanged = false;
+    return true;
+}
+
+bool TfraOptions::PostHostedPages()
+{
+    try {
+        for (QWidget* child : findChildren<QWidget*>())
+            if (auto* page = dynamic_cast<IOptionsPageEdits*>(child))
+                page->PostEdits();
+    } catch (const std::exception& e) {
+        // Nothing else is written either: the clerk sees why and may correct the page or cancel.
+        MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
+        return false;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -104,6 +105,53 @@ TEST_F(OptionsDialogTest, TheStationTypeChangesOnlyAfterTheAccessCode)
     f.bgStationType->button(4)->click();           // "XOQ Support"
     dialog.btnOK->click();
     EXPECT_EQ(app->GetStationType(), stSupport);
+}
+
+// A hosted page that counts the posts of its edits, or cannot store them.
+class TCountingPage : public QWidget, public IOptionsPageEdits
+{
+public:
+    TCountingPage(QWidget* parent, int& posts, bool fails) : QWidget(parent), m_posts(posts), m_fails(fails) {}
+    void PostEdits() override
+    {
+        if (m_fails)
+            throw std::runtime_error("The web-suite row is locked.");
+        ++m_posts;
+    }
+
+private:
+    int& m_posts;
+    bool m_fails;
+};
+
+// A hosted page's edits are posted by OK only; one that cannot store them keeps the dialog open and the
+// workstation settings unwritten.
+TEST_F(OptionsDialogTest, HostedPagesArePostedByOkOnly)
+{
+    struct Case {
+        const char* name;
+        bool ok, pageFails;
+        int posts;
+        bool accepted;
+    };
+    const Case cases[] = {{"cancel", false, false, 0, false},
+                          {"ok", true, false, 1, true},
+                          {"ok, the page cannot store", true, true, 0, false}};
+    for (const Case& c : cases) {
+        int posts = 0;
+        TOptionsHost host = Host();
+        host.webSuitePage = [&posts, &c](QWidget* parent) { return new TCountingPage(parent, posts, c.pageFails); };
+        TfrmOptions dialog(host);
+        dialog.fraOptions->chkHoverHelp->setChecked(!dialog.fraOptions->chkHoverHelp->isChecked());
+        if (c.pageFails)
+            TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The web-suite row is locked."));
+        (c.ok ? dialog.btnOK : dialog.btnCancel)->click();
+        EXPECT_EQ(posts, c.posts) << c.name;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name;
+        EXPECT_EQ(iniNow() != ini, c.accepted) << c.name;
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.name;
+        ini = iniNow();
+    }
 }
 
 } // namespace
