@@ -533,7 +533,7 @@ bool TfraOptions::SettingsAcceptable()
 bool TfraOptions::SaveSettings()
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (!SettingsAcceptable() || app == nullptr)
+    if (!SettingsAcceptable() || app == nullptr || !PostHostedPages())
         return false;
     PostPendingStation();
     for (const auto& write : m_waiting)
