@@ -102,7 +102,8 @@ public:
     QButtonGroup* rgAcctInterface = nullptr;
     // Printer and Forms
     QGroupBox* grbCertificatePrinter = nullptr;
-    QComboBox *cbReportPrinter = nullptr, *cbCertificatePrinter = nullptr;
+    QComboBox *cbReportPrinter = nullptr, *cbCertificatePrinter = nullptr, *cbRptPrinterPaper = nullptr,
+              *cbCertificatePrinterPaper = nullptr;
     QPushButton* btnTest = nullptr;
     QCheckBox *cbxPrintPullTicket = nullptr, *cbxBundle = nullptr, *cbxDupCert = nullptr;
     QSpinBox *spinPullTicketCopies = nullptr, *spinBundle = nullptr, *spinDupCert = nullptr;

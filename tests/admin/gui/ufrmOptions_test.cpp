@@ -1,6 +1,8 @@
 // The "Options" dialog over a workstation with one company: Cancel writes nothing, OK writes by the settings'
 // rules, a time the daily pass would not keep is refused, and the station type changes only after the code.
 #include "admin/gui/ufrmOptions.h"
+#include "platform/report/PrintSpooler.h"
+#include "reports/cKYXPrinters.h"
 #include "support/CompanyFixture.h"
 
 #include <QButtonGroup>
@@ -105,6 +107,47 @@ TEST_F(OptionsDialogTest, TheStationTypeChangesOnlyAfterTheAccessCode)
     f.bgStationType->button(4)->click();           // "XOQ Support"
     dialog.btnOK->click();
     EXPECT_EQ(app->GetStationType(), stSupport);
+}
+
+// A print system whose certificate printer has two trays.
+class TTraySpooler : public kyx::report::PrintSpooler
+{
+public:
+    QStringList Printers() const override { return {}; }
+    QString DefaultPrinter() const override { return {}; }
+    QStringList InputSlots(const QString& printer) const override
+    {
+        return printer == QLatin1String("Forms") ? QStringList{QStringLiteral("Upper"), QStringLiteral("Lower")}
+                                                  : QStringList{};
+    }
+    bool Submit(const kyx::report::PreparedReport&, const kyx::report::PrintJob&, QString*) override { return false; }
+};
+
+// The paper boxes list the chosen printer's trays; OK stores the tray's name and position, which the print
+// job's tray is taken from, and the next visit shows it again.
+TEST_F(OptionsDialogTest, ThePaperChosenIsTheTrayThePrinterUses)
+{
+    kyx::report::SetSpooler(std::make_shared<TTraySpooler>());
+    SetPrinterIniFileName(scratch.file(QStringLiteral("XOPrinter.INI")));
+    KYXPrinter(2).SetPrinterName(QStringLiteral("Forms"));
+    {
+        TfrmOptions dialog(Host());
+        QComboBox* paper = dialog.fraOptions->cbCertificatePrinterPaper;
+        ASSERT_EQ(paper->count(), 3);
+        EXPECT_EQ(paper->currentIndex(), 0) << "the printer chooses until a tray is chosen";
+        paper->setCurrentIndex(paper->findText(QStringLiteral("Lower")));
+        dialog.btnOK->click();
+    }
+    EXPECT_EQ(KYXPrinter(2).GetPaperIndex(), 2);
+    EXPECT_EQ(KYXPrinter(2).GetPaperBinName(), QStringLiteral("Lower"));
+    EXPECT_EQ(KYXPrinter(2).InputSlot(QStringLiteral("Forms")), QStringLiteral("Lower"));
+    {
+        TfrmOptions dialog(Host());
+        EXPECT_EQ(dialog.fraOptions->cbCertificatePrinterPaper->currentText(), QStringLiteral("Lower"));
+        dialog.btnCancel->click();
+    }
+    kyx::report::SetSpooler(nullptr);
+    SetPrinterIniFileName(QString());
 }
 
 // A hosted page that counts the posts of its edits, or cannot store them.
