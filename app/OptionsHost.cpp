@@ -10,6 +10,7 @@
 #include "integration/gui/udlgAIAcctgTrans.h"
 #include "integration/gui/ufraAIOptions.h"
 #include "integration/gui/ufraAWSOptions.h"
+#include "integration/gui/ufrmAIPostTmplt.h"
 #include "integration/gui/ufrmAIPostTmpltDef.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
@@ -66,7 +67,7 @@ public:
     }
     ~TOwningPage() override
     {
-        // The frame goes first: it stores its edits through the data module.
+        // The frame goes first: it may still reach the data module while it goes.
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
     std::unique_ptr<Data> data;
@@ -128,13 +129,12 @@ QWidget* AccountingPage(TfraAIOptions::Kind kind, QWidget* parent)
     TAIOptionsLinks links;
     links.askAccessCode = AskAccessCode;
     links.refreshAccountingButton = RefreshAccountingButton;
-    links.openEditor = [page](bool definitions) {
-        if (definitions) {
+    links.openEditor = [page, kind](bool definitions) {
+        if (definitions)
             EditPostingTemplateDefinitions(*page->data, page);
-            return;
-        }
-        MessageDlg(QStringLiteral("\"Posting Template\" is not there yet in this version of the program."),
-                   mtInformation, mbOK);
+        else
+            EditPostingTemplates(*page->data, kind == TfraAIOptions::Kind::Adp ? kyx::ai::TDms::Adp : kyx::ai::TDms::Rr,
+                                 page);
     };
     links.run = [page](TAcctInterfaceProcessType job) { RunAccountingInterface(job, job == aiSend, QString(), page); };
     page->layout()->addWidget(new TfraAIOptions(kind, *page->data, links, page));

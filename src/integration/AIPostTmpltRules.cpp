@@ -2,6 +2,7 @@
 
 #include "integration/AIOptionsRules.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace kyx::ai
@@ -264,6 +265,39 @@ QString Amount1Text(const QList<int>& checked)
     for (const int n : checked)
         parts.append(QString::number(n));
     return parts.join(QLatin1Char('|'));
+}
+
+bool DefinitionListed(TDms dms, const QString& column, const QString& elementType, const QString& recFieldNo)
+{
+    static const QHash<QString, QString> byType = {
+        {QStringLiteral("SourceCo"), QStringLiteral("CompanyNo")},  {QStringLiteral("TargetCo"), QStringLiteral("CompanyNo")},
+        {QStringLiteral("AcctgDate"), QStringLiteral("Date")},      {QStringLiteral("DocType"), QStringLiteral("DocType")},
+        {QStringLiteral("M13Flag"), QStringLiteral("M13Flag")},     {QStringLiteral("AllocID"), QStringLiteral("M13Flag")},
+        {QStringLiteral("AccountNo"), QStringLiteral("AccountNo")}, {QStringLiteral("Accrual"), QStringLiteral("Accrual")},
+        {QStringLiteral("ControlNo"), QStringLiteral("ControlNo")}, {QStringLiteral("ControlNo2"), QStringLiteral("ControlNo")},
+        {QStringLiteral("Productivity"), QStringLiteral("ControlNo")}, {QStringLiteral("StatCount"), QStringLiteral("StatCnt")},
+        {QStringLiteral("ReferNoPrefix"), QStringLiteral("ReferPrefix")}, {QStringLiteral("ReferNo"), QStringLiteral("Refer")},
+        {QStringLiteral("ReferNoSuffix"), QStringLiteral("ReferSuffix")}};
+    const bool nonAmount = elementType != QLatin1String("Amount");
+    const bool withFieldNo = Given(recFieldNo);
+    const QString numbered = QString(column).remove(QRegularExpression(QStringLiteral("[1-5]$")));
+    if (column == QLatin1String("JournalNo"))
+        return dms == TDms::Adp ? elementType == QLatin1String("JournalNo") : nonAmount;
+    if (column.startsWith(QLatin1String("ReferNo")))
+        return elementType == byType.value(column) || (nonAmount && withFieldNo);
+    if (numbered == QLatin1String("Sign"))
+        return elementType == QLatin1String("Sign");
+    if (numbered == QLatin1String("Amount"))
+        return elementType == QLatin1String("Amount");
+    if (numbered == QLatin1String("QualifierField"))
+        return withFieldNo;
+    if (numbered == QLatin1String("QualifierNot"))
+        return elementType == QLatin1String("Qualifier");
+    if (numbered == QLatin1String("QualifierValue"))
+        return elementType == QLatin1String("QualifierValue");
+    if (byType.contains(column))
+        return elementType == byType.value(column);
+    return nonAmount; // bank code, vendor number, the journal and posting descriptions
 }
 
 bool AllocIdEnabled(const QStringList& lineAllocIds, int currentLine, const QString& yesSeqNo)

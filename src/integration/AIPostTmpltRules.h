@@ -77,6 +77,9 @@ QString Amount1Text(const QList<int>& checked);
 // R&R: a line may take the inter-company choice only when no other line refers to the "Yes" definition.
 bool AllocIdEnabled(const QStringList& lineAllocIds, int currentLine, const QString& yesSeqNo);
 
+// Whether a header or detail column's choice list offers the definition (element type code, field number).
+bool DefinitionListed(TDms dms, const QString& column, const QString& elementType, const QString& recFieldNo);
+
 inline const QString kDeleteVersionEntry = QStringLiteral("The version control entry cannot be deleted.");
 inline const QString kDefinitionInUse = QStringLiteral("Definition is currently in use and cannot be deleted.");
 inline const QString kContinueEntering = QStringLiteral("Required fields have not been entered, continue entering?");

@@ -31,7 +31,8 @@ void InitializeReportSourceNames()
 {
     const QString regt = QStringLiteral("regt.db");
     const QString inquiry = QStringLiteral("inquiryArch.db");
-    RegistrationReportSourceName = {regt, QStringLiteral("regtpg.db"), regt, QString()};
+    // The test source is the one-row table "Test Printer" prints from.
+    RegistrationReportSourceName = {regt, QStringLiteral("regtpg.db"), regt, QStringLiteral("RegtTest.db")};
     InquiryReportSourceName = {inquiry, inquiry, inquiry, QString()};
 }
 

@@ -427,7 +427,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         companyFolder = session.Folder(kyx::db::Session::dbCompany);
         EXPECT_EQ(RegistrationReportSourceName[rscArchive], "regtpg.db");
         EXPECT_EQ(RegistrationReportSourceName[rscComm], "regt.db");
-        EXPECT_EQ(RegistrationReportSourceName[rscTest], "");
+        EXPECT_EQ(RegistrationReportSourceName[rscTest], "RegtTest.db");
         EXPECT_EQ(InquiryReportSourceName[rscComm], "inquiryArch.db");
         return 0;
     };

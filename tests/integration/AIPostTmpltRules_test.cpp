@@ -136,4 +136,35 @@ TEST(AIPostTmpltRules, InterCompanyChoiceOnOneLineOnly)
     EXPECT_TRUE(AllocIdEnabled(lines, 0, QString()));
 }
 
+// Which definitions a column's choice list offers, by kind, element type and field number.
+TEST(AIPostTmpltRules, ChoiceListsOfferTheDefinitionsOfTheirColumn)
+{
+    struct Case {
+        TDms dms;
+        const char* column;
+        const char* use;
+        const char* fieldNo;
+        bool listed;
+    };
+    const Case cases[] = {
+        {TDms::Adp, "SourceCo", "CompanyNo", "", true},     {TDms::Adp, "SourceCo", "AccountNo", "", false},
+        {TDms::Adp, "JournalNo", "JournalNo", "", true},    {TDms::Adp, "JournalNo", "Misc", "", false},
+        {TDms::Rr, "JournalNo", "Misc", "", true},          {TDms::Rr, "JournalNo", "Amount", "", false},
+        {TDms::Adp, "ReferNo", "Refer", "", true},          {TDms::Adp, "ReferNo", "Misc", "2.1", true},
+        {TDms::Adp, "ReferNo", "Misc", "", false},          {TDms::Adp, "ReferNo", "Amount", "2.1", false},
+        {TDms::Adp, "ReferNoPrefix", "ReferPrefix", "", true}, {TDms::Adp, "ReferNoPrefix", "Refer", "", false},
+        {TDms::Rr, "AllocID", "M13Flag", "", true},         {TDms::Adp, "Productivity", "ControlNo", "", true},
+        {TDms::Adp, "StatCount", "StatCnt", "", true},      {TDms::Adp, "Sign4", "Sign", "", true},
+        {TDms::Adp, "Amount3", "Amount", "", true},         {TDms::Adp, "Amount3", "Sign", "", false},
+        {TDms::Adp, "QualifierField2", "Amount", "1.4", true}, {TDms::Adp, "QualifierField1", "Misc", "", false},
+        {TDms::Adp, "QualifierNot5", "Qualifier", "", true}, {TDms::Adp, "QualifierValue1", "Qualifier", "", false},
+        {TDms::Adp, "PostDesc", "Misc", "", true},          {TDms::Adp, "JrnlDescSuffix", "Amount", "", false},
+        {TDms::Rr, "BankCode", "Date", "", true},           {TDms::Rr, "VendorNo", "Amount", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefinitionListed(c.dms, QLatin1String(c.column), QLatin1String(c.use), QLatin1String(c.fieldNo)),
+                  c.listed)
+            << c.column << " " << c.use << " " << c.fieldNo;
+}
+
 } // namespace

@@ -172,6 +172,9 @@ TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
             EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("grbAcctInterface"))->isVisible());
             Type(w->findChild<QLineEdit*>(QStringLiteral("DPTBox")), QStringLiteral("0230AM"));
             Choose(w->findChild<QComboBox*>(QStringLiteral("CompletedCombo")), QStringLiteral("90"));
+            auto* importType = w->findChild<QComboBox*>(QStringLiteral("cbDefaultTranstype"));
+            EXPECT_GT(importType->count(), 1) << "the import types are listed before the first log-on";
+            Choose(importType, QStringLiteral("PLATE TRANSFER"));
             for (int page = 0; page < 4; ++page) {
                 steps << tabs->currentWidget()->objectName();
                 Shot(w, QStringLiteral("wizard-3-options-%1").arg(tabs->currentWidget()->objectName()));
@@ -198,6 +201,7 @@ TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
     EXPECT_TRUE(text.contains("RegPurgeDays=90")) << text.toStdString();
+    EXPECT_TRUE(text.contains("DefaultImportedTransactionType=T\r")) << text.toStdString();
     EXPECT_TRUE(text.contains("NextDailyProcessingTime=")) << text.toStdString();
     EXPECT_TRUE(text.contains("02:30:0")) << text.toStdString();
 }

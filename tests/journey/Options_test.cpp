@@ -83,4 +83,37 @@ TEST(Options, ChangedAndCancelledThenChangedAndSaved)
     EXPECT_FALSE(afterSave.contains("StationType=6"));
 }
 
+// "Test Printer" on the Printer page: the settings are saved, one certificate comes out of the certificate
+// printer, and the registrations hold no "TEST" deal, neither during nor after the print.
+TEST(Options, TestPrinterPrintsFromTheTestRowOnly)
+{
+    Workstation ws;
+    QStringList printsBefore;
+    QString regtDuringPrint;
+    const int code = ws.Run([&](TfrmParent& main) {
+        printsBefore = ws.Prints();
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
+            tabs->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsPrinter")));
+            QTest::qWait(50);
+            Shot(w, QStringLiteral("options-4-test-printer"));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnTest")));
+            const QString regt = ws.DatabaseWith(QStringLiteral("Regt"));
+            regtDuringPrint = Rows(regt, QStringLiteral("SELECT count(*) AS n FROM Regt WHERE Control = 'TEST'"))
+                                  .value(0).value(QStringLiteral("n")).toString();
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnCancel")));
+        });
+        OptionsAction(main)->trigger();
+        QTest::qWait(100);
+    });
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_EQ(regtDuringPrint, QStringLiteral("0"));
+    const QStringList prints = ws.Prints();
+    ASSERT_EQ(prints.size(), printsBefore.size() + 1) << "printer commands run:\n" << ws.PrinterCalls().toStdString();
+    const QString test = ws.DatabaseWith(QStringLiteral("RegtTest"));
+    ASSERT_FALSE(test.isEmpty()) << "the company has its test table";
+    EXPECT_EQ(Rows(test, QStringLiteral("SELECT count(*) AS n FROM RegtTest")).value(0).value(QStringLiteral("n")).toInt(), 0);
+}
+
 } // namespace

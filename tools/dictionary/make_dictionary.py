@@ -223,6 +223,8 @@ TABLES = [
      REGT_ENCRYPTED, "Regt"),
     ("Regt", "RegtPg.db", "COMPANY", None, None, None, "Pg"),
     ("Regt", "RegtImport.db", "COMPANY", None, None, None, "Import"),
+    # The one row "Test Printer" prints a certificate from, kept out of the registrations.
+    ("Regt", "RegtTest.db", "COMPANY", None, None, None, "Test"),
     ("RegtComm", "RegtComm.db", "COMPANY",
      [("Id", i), ("Control", t(8)), ("CommDate", (DT, 0)), ("TransType", t(4)), ("TransStat", t(2)),
       ("UserId", t(8)), ("Comment", memo)],

@@ -6,6 +6,7 @@
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
+#include "platform/report/PrintSpooler.h"
 #include "reports/cKYXPrinters.h"
 
 #include <QButtonGroup>
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace kyx::options;
 
@@ -106,6 +108,26 @@ void FillPrinters(QComboBox* box, const QString& current)
     if (!current.isEmpty() && box->findText(current) < 0)
         box->addItem(current); // a vanished printer stays shown so that saving does not change it
     box->setCurrentText(current);
+}
+
+// The printer's trays after a first item that lets the printer choose; the stored position when it is listed.
+void FillPapers(QComboBox* box, const QString& printer, int paperIndex)
+{
+    box->clear();
+    box->addItem(QStringLiteral("Automatically Select"));
+    if (!printer.isEmpty())
+        box->addItems(kyx::report::Spooler().InputSlots(printer));
+    box->setCurrentIndex(paperIndex > 0 && paperIndex < box->count() ? paperIndex : 0);
+}
+
+// Written when the clerk chose another tray, so that an untouched page leaves the printer INI alone.
+void SavePaper(TKYXPrinterSetting& setting, const QComboBox* box)
+{
+    const int index = std::max(0, box->currentIndex());
+    if (index == setting.GetPaperIndex())
+        return;
+    setting.SetPaperBinName(box->currentText());
+    setting.SetPaperIndex(index);
 }
 
 } // namespace
@@ -291,10 +313,23 @@ QWidget* TfraOptions::BuildPrinter()
     auto* reportForm = new QFormLayout(reports);
     cbReportPrinter = Combo("cbReportPrinter");
     reportForm->addRow(QStringLiteral("Printer:"), cbReportPrinter);
+    cbRptPrinterPaper = Combo("cbRptPrinterPaper");
+    reportForm->addRow(QStringLiteral("Paper:"), cbRptPrinterPaper);
     grbCertificatePrinter = Named(new QGroupBox(QStringLiteral("Certificate Printer")), "grbCertificatePrinter");
     auto* certForm = new QFormLayout(grbCertificatePrinter);
     cbCertificatePrinter = Combo("cbCertificatePrinter");
     certForm->addRow(QStringLiteral("Printer:"), cbCertificatePrinter);
+    cbCertificatePrinterPaper = Combo("cbCertificatePrinterPaper");
+    certForm->addRow(QStringLiteral("Paper:"), cbCertificatePrinterPaper);
+    // Another printer has other trays.
+    connect(cbReportPrinter, &QComboBox::currentTextChanged, this,
+            [this](const QString& printer) { FillPapers(cbRptPrinterPaper, printer, 0); });
+    connect(cbCertificatePrinter, &QComboBox::currentTextChanged, this,
+            [this](const QString& printer) { FillPapers(cbCertificatePrinterPaper, printer, 0); });
+    btnTest = Named(new QPushButton(QStringLiteral("Test Printer")), "btnTest");
+    // The dialog binds it; the wizard has no company to print a certificate for yet.
+    btnTest->setEnabled(!m_inWelcome);
+    certForm->addRow(QString(), btnTest);
     layout->addWidget(reports);
     layout->addWidget(grbCertificatePrinter);
     layout->addStretch(1);
@@ -335,6 +370,8 @@ void TfraOptions::Load()
     m_certificatePrinter = KYXPrinter(2).GetPrinterName();
     FillPrinters(cbReportPrinter, m_reportPrinter);
     FillPrinters(cbCertificatePrinter, m_certificatePrinter);
+    FillPapers(cbRptPrinterPaper, cbReportPrinter->currentText(), KYXPrinter(1).GetPaperIndex());
+    FillPapers(cbCertificatePrinterPaper, cbCertificatePrinter->currentText(), KYXPrinter(2).GetPaperIndex());
     const bool dldvOrSupport = m_loaded.stationType == stDLDV || m_loaded.stationType == stSupport;
     grbCertificatePrinter->setVisible(!dldvOrSupport);
     // A DLDV or support station has no general or forms settings of its own.
@@ -528,7 +565,7 @@ bool TfraOptions::SettingsAcceptable()
 bool TfraOptions::SaveSettings()
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (!SettingsAcceptable() || app == nullptr)
+    if (!SettingsAcceptable() || app == nullptr || !PostHostedPages())
         return false;
     PostPendingStation();
     for (const auto& write : m_waiting)
@@ -540,8 +577,24 @@ bool TfraOptions::SaveSettings()
         KYXPrinter(1).SetPrinterName(cbReportPrinter->currentText());
     if (cbCertificatePrinter->currentText() != m_certificatePrinter)
         KYXPrinter(2).SetPrinterName(cbCertificatePrinter->currentText());
+    SavePaper(KYXPrinter(1), cbRptPrinterPaper);
+    SavePaper(KYXPrinter(2), cbCertificatePrinterPaper);
     m_loaded = edited;
     m_stationChanged = false;
+    return true;
+}
+
+bool TfraOptions::PostHostedPages()
+{
+    try {
+        for (QWidget* child : findChildren<QWidget*>())
+            if (auto* page = dynamic_cast<IOptionsPageEdits*>(child))
+                page->PostEdits();
+    } catch (const std::exception& e) {
+        // Nothing else is written either: the clerk sees why and may correct the page or cancel.
+        MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
+        return false;
+    }
     return true;
 }
 

@@ -47,6 +47,15 @@ struct TOptionsHost {
     std::function<bool()> askAccessCode;
 };
 
+// A hosted page whose edits wait for OK: SaveSettings hands them on, Cancel (the page simply going) drops them.
+class IOptionsPageEdits
+{
+public:
+    virtual ~IOptionsPageEdits() = default;
+    // Stores the page's pending edits; throws when they cannot be stored.
+    virtual void PostEdits() = 0;
+};
+
 class TfraOptions : public QWidget
 {
 public:
@@ -93,7 +102,9 @@ public:
     QButtonGroup* rgAcctInterface = nullptr;
     // Printer and Forms
     QGroupBox* grbCertificatePrinter = nullptr;
-    QComboBox *cbReportPrinter = nullptr, *cbCertificatePrinter = nullptr;
+    QComboBox *cbReportPrinter = nullptr, *cbCertificatePrinter = nullptr, *cbRptPrinterPaper = nullptr,
+              *cbCertificatePrinterPaper = nullptr;
+    QPushButton* btnTest = nullptr;
     QCheckBox *cbxPrintPullTicket = nullptr, *cbxBundle = nullptr, *cbxDupCert = nullptr;
     QSpinBox *spinPullTicketCopies = nullptr, *spinBundle = nullptr, *spinDupCert = nullptr;
     // Station
@@ -130,6 +141,7 @@ private:
     void BrowseMapping(QLineEdit* box, bool xslt);
     void OpenFilters();
     void PostPendingStation();
+    bool PostHostedPages();
     // At once in the dialog; in the wizard when SaveSettings runs.
     void WriteNow(std::function<void()> write);
     QString CurrentCmf() const;

@@ -1,5 +1,10 @@
 #include "admin/gui/ufrmOptions.h"
 
+#include "admin/options/TestCertificate.h"
+#include "framework/cServices.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,6 +26,7 @@ TfrmOptions::TfrmOptions(TOptionsHost host, QWidget* parent) : QDialog(parent)
             accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(fraOptions->btnTest, &QPushButton::clicked, this, [this] { TestPrinter(); });
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
     bar->addWidget(btnOK);
@@ -29,4 +35,15 @@ TfrmOptions::TfrmOptions(TOptionsHost host, QWidget* parent) : QDialog(parent)
     layout->addWidget(fraOptions, 1);
     layout->addLayout(bar);
     resize(720, 600);
+}
+
+void TfrmOptions::TestPrinter()
+{
+    if (!fraOptions->SaveSettings())
+        return;
+    kyx::db::Session* session = kyx::db::Session::Default();
+    IReportService* reports = reportService();
+    if (session == nullptr || reports == nullptr ||
+        kyx::options::PrintTestCertificate(*session, *reports) == rsFailed)
+        MessageDlg(QStringLiteral("The test certificate could not be printed."), mtError, mbOK);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The modal dialog "Options": the options frame above OK and Cancel. OK writes the frame's settings (and stays
-// open when the frame refuses them); Cancel writes nothing more than what the frame wrote at once.
+// open when the frame refuses them); Cancel writes nothing more than what the frame wrote at once. "Test Printer"
+// saves the settings and prints a certificate from the test row.
 #include "admin/gui/ufraOptions.h"
 
 #include <QDialog>
@@ -14,4 +15,7 @@ public:
 
     TfraOptions* fraOptions = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+
+private:
+    void TestPrinter();
 };

@@ -87,19 +87,6 @@ TfraAWSOptions::TfraAWSOptions(TdmdAWS& data, QWidget* parent) : QWidget(parent)
     LoadGroups();
 }
 
-TfraAWSOptions::~TfraAWSOptions()
-{
-    try {
-        PostEdits();
-    } catch (const std::exception& e) {
-        // The edits could not be stored: the clerk must learn it, the frame goes anyway.
-        try {
-            MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-        } catch (...) {
-        }
-    }
-}
-
 QWidget* TfraAWSOptions::BuildSettingsGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("ADP Web Suite Interface Information"), this);

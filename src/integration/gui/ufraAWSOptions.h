@@ -1,7 +1,9 @@
 #pragma once
 // The ADP web-suite settings frame of the Options screen: the login, host address and time-out of the company's
 // web-suite row, the product values behind asterisks, and the groups deals are looked up in. A host places it on
-// a page; the edits are stored when the frame goes (or when the host calls PostEdits).
+// a page. The settings typed are stored only by PostEdits (the Options screen's OK); a frame that goes without it
+// drops them. Groups are stored as they are added, renamed or deleted.
+#include "admin/gui/ufraOptions.h"
 #include "integration/udmdAWS.h"
 
 #include <QStringList>
@@ -16,12 +18,11 @@ class QTableWidget;
 // and the typed product name equals the stored one; anything else hides all four behind 15 asterisks.
 QStringList AWSProductFieldTexts(const TAWSSettingsRow& stored, const QString& typedProductName, bool accessGiven);
 
-class TfraAWSOptions : public QWidget
+class TfraAWSOptions : public QWidget, public IOptionsPageEdits
 {
 public:
     // Makes the missing tables and shows the stored row and groups.
     explicit TfraAWSOptions(TdmdAWS& data, QWidget* parent = nullptr);
-    ~TfraAWSOptions() override;
 
     QLineEdit *dbedADPLogin = nullptr, *dbedADPPassword = nullptr, *dbedHostDmsIpAddress = nullptr,
               *dbedTimeOut = nullptr;
@@ -32,7 +33,7 @@ public:
     QAction* actPassword = nullptr;
 
     // Stores what was typed into the settings fields and the group being edited.
-    void PostEdits();
+    void PostEdits() override;
     void AddBtnClick();
     void DeleteBtnClick();
     // Ctrl+Alt+E: the first press asks for the access code and then takes the product name; the second compares.

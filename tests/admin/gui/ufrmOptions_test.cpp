@@ -1,6 +1,8 @@
 // The "Options" dialog over a workstation with one company: Cancel writes nothing, OK writes by the settings'
 // rules, a time the daily pass would not keep is refused, and the station type changes only after the code.
 #include "admin/gui/ufrmOptions.h"
+#include "platform/report/PrintSpooler.h"
+#include "reports/cKYXPrinters.h"
 #include "support/CompanyFixture.h"
 
 #include <QButtonGroup>
@@ -12,6 +14,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -104,6 +107,94 @@ TEST_F(OptionsDialogTest, TheStationTypeChangesOnlyAfterTheAccessCode)
     f.bgStationType->button(4)->click();           // "XOQ Support"
     dialog.btnOK->click();
     EXPECT_EQ(app->GetStationType(), stSupport);
+}
+
+// A print system whose certificate printer has two trays.
+class TTraySpooler : public kyx::report::PrintSpooler
+{
+public:
+    QStringList Printers() const override { return {}; }
+    QString DefaultPrinter() const override { return {}; }
+    QStringList InputSlots(const QString& printer) const override
+    {
+        return printer == QLatin1String("Forms") ? QStringList{QStringLiteral("Upper"), QStringLiteral("Lower")}
+                                                  : QStringList{};
+    }
+    bool Submit(const kyx::report::PreparedReport&, const kyx::report::PrintJob&, QString*) override { return false; }
+};
+
+// The paper boxes list the chosen printer's trays; OK stores the tray's name and position, which the print
+// job's tray is taken from, and the next visit shows it again.
+TEST_F(OptionsDialogTest, ThePaperChosenIsTheTrayThePrinterUses)
+{
+    kyx::report::SetSpooler(std::make_shared<TTraySpooler>());
+    SetPrinterIniFileName(scratch.file(QStringLiteral("XOPrinter.INI")));
+    KYXPrinter(2).SetPrinterName(QStringLiteral("Forms"));
+    {
+        TfrmOptions dialog(Host());
+        QComboBox* paper = dialog.fraOptions->cbCertificatePrinterPaper;
+        ASSERT_EQ(paper->count(), 3);
+        EXPECT_EQ(paper->currentIndex(), 0) << "the printer chooses until a tray is chosen";
+        paper->setCurrentIndex(paper->findText(QStringLiteral("Lower")));
+        dialog.btnOK->click();
+    }
+    EXPECT_EQ(KYXPrinter(2).GetPaperIndex(), 2);
+    EXPECT_EQ(KYXPrinter(2).GetPaperBinName(), QStringLiteral("Lower"));
+    EXPECT_EQ(KYXPrinter(2).InputSlot(QStringLiteral("Forms")), QStringLiteral("Lower"));
+    {
+        TfrmOptions dialog(Host());
+        EXPECT_EQ(dialog.fraOptions->cbCertificatePrinterPaper->currentText(), QStringLiteral("Lower"));
+        dialog.btnCancel->click();
+    }
+    kyx::report::SetSpooler(nullptr);
+    SetPrinterIniFileName(QString());
+}
+
+// A hosted page that counts the posts of its edits, or cannot store them.
+class TCountingPage : public QWidget, public IOptionsPageEdits
+{
+public:
+    TCountingPage(QWidget* parent, int& posts, bool fails) : QWidget(parent), m_posts(posts), m_fails(fails) {}
+    void PostEdits() override
+    {
+        if (m_fails)
+            throw std::runtime_error("The web-suite row is locked.");
+        ++m_posts;
+    }
+
+private:
+    int& m_posts;
+    bool m_fails;
+};
+
+// A hosted page's edits are posted by OK only; one that cannot store them keeps the dialog open and the
+// workstation settings unwritten.
+TEST_F(OptionsDialogTest, HostedPagesArePostedByOkOnly)
+{
+    struct Case {
+        const char* name;
+        bool ok, pageFails;
+        int posts;
+        bool accepted;
+    };
+    const Case cases[] = {{"cancel", false, false, 0, false},
+                          {"ok", true, false, 1, true},
+                          {"ok, the page cannot store", true, true, 0, false}};
+    for (const Case& c : cases) {
+        int posts = 0;
+        TOptionsHost host = Host();
+        host.webSuitePage = [&posts, &c](QWidget* parent) { return new TCountingPage(parent, posts, c.pageFails); };
+        TfrmOptions dialog(host);
+        dialog.fraOptions->chkHoverHelp->setChecked(!dialog.fraOptions->chkHoverHelp->isChecked());
+        if (c.pageFails)
+            TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The web-suite row is locked."));
+        (c.ok ? dialog.btnOK : dialog.btnCancel)->click();
+        EXPECT_EQ(posts, c.posts) << c.name;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name;
+        EXPECT_EQ(iniNow() != ini, c.accepted) << c.name;
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.name;
+        ini = iniNow();
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ struct FrameFixture {
 };
 } // namespace
 
-TEST(fraAWSOptions, EditsAndGroupsAreStoredWhenTheFrameGoes)
+TEST(fraAWSOptions, EditsAndGroupsAreStoredWhenPosted)
 {
     FrameFixture x;
     TAWSSettingsRow stored = x.data.Settings();
@@ -110,7 +110,8 @@ TEST(fraAWSOptions, EditsAndGroupsAreStoredWhenTheFrameGoes)
     auto* editor = qobject_cast<QLineEdit*>(frame->AdpGroupsDisplayGrid->indexWidget(pending));
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("FLEET"));
-    EXPECT_EQ(x.data.Settings().LoginName, QStringLiteral("OLDUSER")) << "nothing stored before the frame goes";
+    EXPECT_EQ(x.data.Settings().LoginName, QStringLiteral("OLDUSER")) << "nothing stored before OK posts";
+    frame->PostEdits();
     frame.reset();
 
     const TAWSSettingsRow after = x.data.Settings();
@@ -140,8 +141,31 @@ TEST(fraAWSOptions, NewTablesUntouchedAndEmptiedTimeOut)
         frame.dbedTimeOut->selectAll();
         QTest::keyClick(frame.dbedTimeOut, Qt::Key_Delete);
         ASSERT_TRUE(frame.dbedTimeOut->text().isEmpty());
+        frame.PostEdits();
     }
     EXPECT_EQ(x.f.scalar(QStringLiteral("select TimeOut from AdpWebSuite")), QStringLiteral("30"));
+}
+
+// Options closed with Cancel: the frame goes without a post, and what was typed into the settings is dropped.
+TEST(fraAWSOptions, SettingsTypedAreDroppedWhenTheFrameGoesUnposted)
+{
+    FrameFixture x;
+    TAWSSettingsRow stored = x.data.Settings();
+    stored.LoginName = QStringLiteral("OLDUSER");
+    stored.TimeOut = 45;
+    x.data.SaveSettings(stored);
+    {
+        TfraAWSOptions frame(x.data);
+        frame.dbedADPLogin->clear();
+        QTest::keyClicks(frame.dbedADPLogin, QStringLiteral("intruder"));
+        QTest::keyClicks(frame.dbedADPPassword, QStringLiteral("guess"));
+        frame.dbedTimeOut->clear();
+        QTest::keyClicks(frame.dbedTimeOut, QStringLiteral("5"));
+    }
+    const TAWSSettingsRow after = x.data.Settings();
+    EXPECT_EQ(after.LoginName, QStringLiteral("OLDUSER"));
+    EXPECT_EQ(after.LoginPassword, stored.LoginPassword);
+    EXPECT_EQ(after.TimeOut, 45);
 }
 
 TEST(fraAWSOptions, AGroupTheDatabaseRefusesToDeleteStaysAndTheErrorIsShown)

@@ -1,0 +1,40 @@
+#include "admin/options/TestCertificate.h"
+
+#include "framework/cServices.h"
+#include "platform/db/Session.h"
+
+namespace kyx::options
+{
+
+namespace
+{
+
+void Empty(kyx::db::Session& session)
+{
+    session.ExecSQL(QStringLiteral("delete from \"%1\"").arg(kTestTable), {}, kyx::db::Session::dbCompany);
+}
+
+} // namespace
+
+TReportReturnStatus PrintTestCertificate(kyx::db::Session& session, IReportService& reports)
+{
+    if (!session.TableExists(kyx::db::Session::dbCompany, kTestTable))
+        return rsFailed;
+    Empty(session);
+    session.ExecSQL(QStringLiteral("insert into \"%1\" (Control, TransactionStatus) values (?, 'T')").arg(kTestTable),
+                    {kTestControl}, kyx::db::Session::dbCompany);
+    reports.setReportSource(rscTest);
+    TReportReturnStatus status = rsFailed;
+    try {
+        status = reports.executeReport(rtpCertificate, {kTestControl}, nullptr, rdsPrinter, 1, 1, 1);
+    } catch (...) {
+        reports.setReportSource(rscCurrent);
+        Empty(session);
+        throw;
+    }
+    reports.setReportSource(rscCurrent);
+    Empty(session);
+    return status;
+}
+
+} // namespace kyx::options

@@ -1,0 +1,69 @@
+#pragma once
+// "Define ADP Posting Template" and "Define R&R Posting Template": the journal header and the detail lines of
+// the posting template. Every element control is a choice of definitions (code = SeqNo, shown text = the
+// description); each choice is stored as it is made, what it clears with it. The controls open and turn yellow
+// by the template rules; a changed header or detail table is re-stamped on Add, Delete and closing.
+#include "integration/AIPostTmpltRules.h"
+#include "integration/udmdAI.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QComboBox;
+class QFormLayout;
+class QGridLayout;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+class TfrmAIPostTmplt : public QDialog
+{
+public:
+    TfrmAIPostTmplt(TdmdAI& data, kyx::ai::TDms dms, QWidget* parent = nullptr);
+
+    QTableWidget* dbgDetailLines = nullptr;
+    QListWidget* ckbAmount1 = nullptr;
+    QPushButton *btnAdd = nullptr, *btnDelete = nullptr, *btnOK = nullptr;
+
+    // The choice bound to a header or detail column; nullptr when this kind of template has none.
+    QComboBox* Combo(const QString& column) const { return m_boxes.value(column); }
+    QLabel* Label(const QString& column) const { return m_labels.value(column); }
+    // Selects a detail line as a click on the grid does.
+    void SelectLine(int line);
+
+protected:
+    void done(int result) override;
+
+private:
+    void BuildControls(QFormLayout* header, QFormLayout* detail, QGridLayout* amounts);
+    QComboBox* MakeCombo(const QString& column, const QString& label);
+    void FillChoices();
+    void ReadRows(qint64 selectLine);
+    void ShowRows();
+    void Apply();
+    void Store(const QString& column);
+    void StoreAmount1();
+    void Add();
+    void Delete();
+    void Restamp();
+    kyx::ai::THeaderRow HeaderRow() const;
+    kyx::ai::TDetailRow DetailRow() const;
+    QStringList Missing() const;
+
+    TdmdAI& m_data;
+    kyx::ai::TDms m_dms;
+    QList<TAIRow> m_definitions, m_lines;
+    TAIRow m_header;
+    int m_line = -1;
+    QString m_yesSeqNo;
+    bool m_cdj = false;
+    bool m_headerChanged = false, m_detailChanged = false;
+    bool m_filling = false;
+    QHash<QString, QComboBox*> m_boxes;
+    QHash<QString, QLabel*> m_labels;
+    QStringList m_headerColumns;
+};
+
+// Opens the ADP or R&R template editor when the header and detail tables are there.
+void EditPostingTemplates(TdmdAI& data, kyx::ai::TDms dms, QWidget* parent);
