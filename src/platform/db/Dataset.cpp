@@ -290,6 +290,8 @@ QVariant Dataset::CurrentValue(int column) const
             self->WantColumn(column);
             m_recordLoaded = false;
             LoadRecord();
+        } else {
+            self->ColumnRead(column);
         }
         return m_record.Value(column);
     }
@@ -467,6 +469,8 @@ void Dataset::RemoveDataSource(DataSource* source)
 // --- default behaviour of the row source ---
 
 void Dataset::WantColumn(int) {}
+
+void Dataset::ColumnRead(int) {}
 
 QList<QVariant> Dataset::InternalEditValues(RowId)
 {

@@ -187,6 +187,8 @@ protected:
     // nobody read yet (RowBlob::IsAbsent); reading one calls WantColumn and fetches the row again.
     virtual RowBlob InternalFetch(RowId id) = 0;
     virtual void WantColumn(int column);
+    // A column of the current record was read (a source that reads its rows with fewer columns learns which).
+    virtual void ColumnRead(int column);
     // The values to start an edit from (the table re-reads the row). Throws RecordDeletedError.
     virtual QList<QVariant> InternalEditValues(RowId id);
     // Writes a new row (values may be completed, e.g. an auto-increment) and returns its id.

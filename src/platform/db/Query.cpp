@@ -215,6 +215,9 @@ void Query::InternalOpen(QList<FieldDef>& columns)
                                        : FieldDefFromDeclaration(name, declared, false));
     }
     ReadOrigin(statement);
+    m_wanted.assign(std::size_t(count), false);
+    m_wantedColumns.clear();
+    m_readNarrow = false;
     m_store.Clear();
     m_all.clear();
     m_log.clear();
@@ -379,7 +382,49 @@ void Query::InternalRefresh()
 
 RowBlob Query::InternalFetch(RowId id)
 {
-    return m_store.Get(id);
+    RowBlob row = m_store.Get(id);
+    return LacksWanted(row) ? WholeRow(id) : row;
+}
+
+void Query::WantColumn(int column)
+{
+    if (column < 0 || std::size_t(column) >= m_wanted.size() || m_wanted[std::size_t(column)])
+        return;
+    m_wanted[std::size_t(column)] = true;
+    m_wantedColumns.push_back(column);
+}
+
+// Whether a row read with fewer columns lacks one that has been read since.
+bool Query::LacksWanted(const RowBlob& row) const
+{
+    return m_readNarrow && std::any_of(m_wantedColumns.begin(), m_wantedColumns.end(),
+                       [&row](int column) { return row.IsAbsent(column); });
+}
+
+// The row with every column: read again by its rowid when it was read with fewer (as it stands now; when it is
+// gone, as it was read).
+RowBlob Query::WholeRow(RowId id)
+{
+    RowBlob row = m_store.Get(id);
+    const std::optional<qint64> key = m_store.KeyOf(id);
+    bool narrow = false;
+    for (int c = 0; c < row.Count() && !narrow; ++c)
+        narrow = row.IsAbsent(c);
+    if (!narrow || !key)
+        return row;
+    RowBlob whole = ReadAgain(*key);
+    if (whole.IsEmpty())
+        return row;
+    m_store.Refill(id, whole);
+    return whole;
+}
+
+// An edit starts from every column of the row, also those a walk did not read.
+QList<QVariant> Query::InternalEditValues(RowId id)
+{
+    QList<QVariant> values = WholeRow(id).Values();
+    values.resize(Columns().size());
+    return values;
 }
 
 int Query::PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition)
@@ -427,8 +472,10 @@ void Query::InternalUpdate(RowId id, const QList<QVariant>& oldValues, const QLi
     m_store.Set(id, RowBlob::FromValues(newValues));
 }
 
-void Query::InternalDelete(RowId id, const QList<QVariant>& oldValues)
+void Query::InternalDelete(RowId id, const QList<QVariant>& givenValues)
 {
+    // A row deleted while browsing gives the values of its record, which lacks the columns a walk did not read.
+    const QList<QVariant> oldValues = State() == dsEdit ? givenValues : InternalEditValues(id);
     const auto at = std::find(m_all.begin(), m_all.end(), id);
     const int position = int(at - m_all.begin());
     if (!m_cachedUpdates) {

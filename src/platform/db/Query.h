@@ -150,6 +150,9 @@ protected:
     void InternalDelete(RowId id, const QList<QVariant>& oldValues) override;
     int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition) override;
     void InternalRefresh() override;
+    void WantColumn(int column) override;
+    void ColumnRead(int column) override { WantColumn(column); }
+    QList<QVariant> InternalEditValues(RowId id) override;
 
 private:
     // Rows read when the query opens, and the least read by a later batch.
@@ -183,6 +186,8 @@ private:
     void ReadAfterRowid();
     bool KeyRowsReadAtOpen(class Statement& statement);
     RowBlob ReadAgain(qint64 key);
+    bool LacksWanted(const RowBlob& row) const;
+    RowBlob WholeRow(RowId id);
     void OpenOrdered(class Statement& statement);
     QString OrderClause(bool unindexed = false) const;
     QStringList PageTerms() const;
@@ -241,6 +246,11 @@ private:
     QString m_originTable;
     QStringList m_originColumns; // per result column: the table column it comes from, empty when none
     QList<int> m_keyColumns;     // result columns that identify a row of the origin table
+    // The columns somebody has read. A row read after a rowid carries only these (the others are read again by
+    // its rowid when asked for): a walk over a wide table copies the few columns it reads, not every column.
+    std::vector<bool> m_wanted;
+    std::vector<int> m_wantedColumns;
+    bool m_readNarrow = false; // some row was read with fewer columns
 };
 
 } // namespace kyx::db

@@ -57,7 +57,13 @@ RowBlob::Layout ColumnsFrom(int first, int count)
 void Query::ReadRows(Statement& statement, qint64 count, bool keyed)
 {
     const int first = keyed ? 1 : 0;
-    const RowBlob::Layout layout = ColumnsFrom(first, statement.ColumnCount() - first);
+    // A row read after a rowid can be read again by it: it takes only the columns read so far.
+    std::vector<int> columnOf(std::size_t(std::max(statement.ColumnCount() - first, 0)));
+    for (std::size_t i = 0; i < columnOf.size(); ++i) {
+        columnOf[i] = !keyed || (i < m_wanted.size() && m_wanted[i]) ? first + int(i) : -1;
+        m_readNarrow = m_readNarrow || columnOf[i] < 0;
+    }
+    const RowBlob::Layout layout(columnOf);
     for (qint64 i = 0; i < count; ++i) {
         if (!statement.Step()) {
             m_done = true;

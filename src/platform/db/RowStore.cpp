@@ -82,6 +82,24 @@ void RowStore::Set(qint64 id, RowBlob row)
     m_pinned[i] = true;
 }
 
+std::optional<qint64> RowStore::KeyOf(qint64 id) const
+{
+    if (id < 0 || id >= Size() || !m_keyed[std::size_t(id)])
+        return std::nullopt;
+    return m_spillAt[std::size_t(id)];
+}
+
+void RowStore::Refill(qint64 id, RowBlob row)
+{
+    const auto i = std::size_t(id);
+    if (id < 0 || id >= Size() || m_pinned[i])
+        return;
+    const bool held = !m_rows[i].IsEmpty();
+    m_rows[i] = std::move(row);
+    if (!held)
+        Hold(id);
+}
+
 // Notes a row as in memory and moves the oldest such rows out when there are too many (a row that cannot be
 // written to the scratch file stays).
 void RowStore::Hold(qint64 id)

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kyx::db
@@ -36,6 +37,10 @@ public:
     RowBlob Get(qint64 id);
     // Replaces a row; it stays in memory from then on.
     void Set(qint64 id, RowBlob row);
+    // The key a row read from the result is read again by, if it has one.
+    std::optional<qint64> KeyOf(qint64 id) const;
+    // Replaces a row read from the result with the same row read again more fully; it may leave memory as before.
+    void Refill(qint64 id, RowBlob row);
     bool FromResult(qint64 id) const { return m_fromResult[std::size_t(id)]; }
     // The bytes written to the scratch file so far.
     qint64 ScratchBytes() const { return m_fileEnd; }

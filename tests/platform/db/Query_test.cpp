@@ -415,6 +415,92 @@ TEST_F(QueryBatchTest, AWholeTableRowReadAgainShowsItsValuesOfThen)
     EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("P2"));
 }
 
+// A walk that reads one column of a whole table: the rows read after the first batch hold only what was read,
+// and every other column is still there when it is asked for, in an edit and in a delete.
+class QueryNarrowWalkTest : public QueryBatchTest
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreatePeople(*session);
+        Transaction tx(*session);
+        for (int i = 1; i <= kRows; ++i)
+            AddPerson(*session, i, QStringLiteral("P%1").arg(i), QStringLiteral("C%1").arg(i), i);
+        tx.Commit();
+    }
+
+    // The query walked to its end reading Id alone, then back to the row of id.
+    static void WalkIdsThenBackTo(Query& q, int id)
+    {
+        EXPECT_GT(Walk(q).size(), kRows - 2);
+        q.Last();
+        for (int i = 0; i < kRows && q.FieldByName(QStringLiteral("Id"))->AsInteger() != id; ++i)
+            q.Prior();
+    }
+
+    QString Row(int id)
+    {
+        return session
+            ->SelectValue(QStringLiteral("select Name || ',' || coalesce(City, '-') || ',' || Amount from People "
+                                         "where Id = %1").arg(id))
+            .toString();
+    }
+};
+
+TEST_F(QueryNarrowWalkTest, ColumnsTheWalkDidNotReadAreThereWhenAskedFor)
+{
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.Open();
+    WalkIdsThenBackTo(q, 700);
+    QStringList seen;
+    for (int i = 0; i < 3; ++i, q.Next())
+        seen << q.FieldByName(QStringLiteral("City"))->AsString() + q.FieldByName(QStringLiteral("Name"))->AsString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("C700P700"), QStringLiteral("C701P701"), QStringLiteral("C702P702")}));
+    ASSERT_TRUE(q.Locate(QStringLiteral("City"), QStringLiteral("C1100"))); // nobody read it yet
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), 1100);
+    EXPECT_EQ(q.RecNo(), 1100);
+}
+
+TEST_F(QueryNarrowWalkTest, AnEditOrADeleteAfterTheWalkKeepsEveryColumn)
+{
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached updates" : "live");
+        const int base = cached ? 1000 : 900;
+        UpdateSql updates = PeopleUpdates();
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+        q.SetRequestLive(!cached);
+        q.SetCachedUpdates(cached);
+        if (cached)
+            q.SetUpdateObject(&updates);
+        q.Open();
+        WalkIdsThenBackTo(q, base);
+        q.Edit();
+        q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Changed"));
+        q.Post();
+        q.Next();
+        q.Delete();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("Id"))->AsInteger(), base + 2);
+        if (cached) {
+            q.CancelUpdates();
+            ASSERT_TRUE(q.Locate(QStringLiteral("Id"), base + 1));
+            EXPECT_EQ(q.FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("C%1").arg(base + 1));
+            q.Prior();
+            q.Edit();
+            q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Changed"));
+            q.Post();
+            q.Next();
+            q.Delete();
+            q.ApplyUpdates();
+        }
+        EXPECT_EQ(Row(base), QStringLiteral("Changed,C%1,%1").arg(base));
+        EXPECT_EQ(Row(base + 1), QString()); // the row deleted, and no other
+        EXPECT_EQ(Row(base + 2), QStringLiteral("P%1,C%1,%1").arg(base + 2));
+        EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(),
+                  kRows - (cached ? 2 : 1));
+    }
+}
+
 // A result ordered by one of its columns, read in batches: what the clerk sees must be what one plain ORDER BY
 // read gives, whichever way the query reads it.
 class QueryOrderTest : public QueryBatchTest
