@@ -36,15 +36,14 @@ struct CalendarData {
         session->OpenDatabase(kyx::db::Session::dbData, dir.path());
         const TDDCsvFile csv = DDReadCsvFile(QCoreApplication::applicationDirPath() + "/../bin/ddFields.csv");
         const TDDDictionary dictionary = kyxtest::dictionaryFromFieldCsv(csv);
-        for (const char* table : {"Appointment", "ApptDismissed"}) {
+        for (const QString& table : {QStringLiteral("Appointment"), QStringLiteral("ApptDismissed")}) {
             const TDDTableLayout layout = dictionary.Layout(table, QString());
-            kyx::db::CreateTable(*session, kyx::db::Session::dbData, QString(table) + ".db", layout.Fields,
-                                 layout.Indexes);
+            kyx::db::CreateTable(*session, kyx::db::Session::dbData, table + ".db", layout.Fields, layout.Indexes);
         }
         store = std::make_unique<pim::TPimStore>(session.get());
         model = std::make_unique<pim::TScheduleModel>(*store);
         model->SetUser("ANN");
-        kyx::db::Transaction tx(*session, "bench");
+        kyx::db::Transaction tx(*session, QStringLiteral("bench"));
         for (int i = 0; i < kAppointments; ++i) {
             const QDateTime start(kMonth.addDays(i % 30), QTime(7 + (i / 30) % 12, (i % 4) * 15));
             model->CreateAppt(QString("APPOINTMENT %1 WITH A DEALER").arg(i), start, start.addSecs(1800), 15,

@@ -51,7 +51,7 @@ QList<QVariantMap> Appointments(Workstation& ws)
 // Clicks the day view where its half-hour row `row` (counted from midnight) shows, in the first day's column.
 void ClickDayRow(QWidget* day, int row)
 {
-    const int top = 16; // the view opens at 08:00
+    const int top = 12; // the view opens at 06:00
     const int rowHeight = (day->height() - 20) / 36;
     QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(60, 20 + (row - top) * rowHeight + rowHeight / 2));
     QApplication::processEvents();
@@ -104,6 +104,7 @@ TEST(Calendar, AnAppointmentMadeRemindedPrintedAndDeleted)
         dismissed = Appointments(ws);
 
         // Printed with the appointment selected in the day view.
+        Focus(day);
         ClickDayRow(day, 21);
         Key(day, Qt::Key_P, Qt::ControlModifier);
         WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);

@@ -17,6 +17,8 @@ constexpr int kHeaderHeight = 20;
 constexpr int kGutterWidth = 48;
 constexpr int kPrimeFirstRow = 16; // 08:00
 constexpr int kPrimeEndRow = 34;   // 17:00
+// The view opens at 06:00: the whole prime time shows, and the evening below it.
+constexpr int kFirstShownRow = 12;
 const QList<int> kNoAppts;
 
 QString ApptText(const pim::TAppt& a)
@@ -100,7 +102,7 @@ void TCalendarView::focusOutEvent(QFocusEvent* event)
 TDayView::TDayView(QWidget* parent) : TCalendarView(parent), m_scroll(new QScrollBar(Qt::Vertical, this))
 {
     m_scroll->setRange(0, RowsPerDay - VisibleRows);
-    m_scroll->setValue(kPrimeFirstRow);
+    m_scroll->setValue(kFirstShownRow);
     connect(m_scroll, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
