@@ -1,4 +1,4 @@
-// The clerk's calendar: opened from the menu, an appointment made with the keys and stored, seen in the day,
+// The clerk's calendar: opened from the menu, appointments made with the keys and stored, seen in the day,
 // week and month views, reminded within the alarm's ten seconds and dismissed for good, printed, and deleted.
 #include "JourneyDriver.h"
 
@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -83,6 +84,21 @@ TEST(Calendar, AnAppointmentMadeRemindedPrintedAndDeleted)
         Key(day, Qt::Key_N, Qt::ControlModifier);
         WaitFor([&] { return !Appointments(ws).isEmpty() && Appointments(ws)[0].value("AlarmEnabled").toInt() == 1; },
                 5000);
+        // A second one over the cells dragged from 13:00 to 13:59.
+        ws.Modals().Expect(QStringLiteral("dlgAppointment"), {}, [](QWidget* w) {
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtSubject")), QStringLiteral("dealer 12 title work"), false);
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        Focus(day);
+        const int rowHeight = (day->height() - 20) / 36;
+        const auto rowY = [&](int row) { return 20 + (row - 12) * rowHeight + rowHeight / 2; };
+        QTest::mousePress(day, Qt::LeftButton, {}, QPoint(300, rowY(26)));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(300, rowY(27)), day->mapToGlobal(QPointF(300, rowY(27))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(day, &drag);
+        QTest::mouseRelease(day, Qt::LeftButton, {}, QPoint(300, rowY(27)));
+        Key(day, Qt::Key_N, Qt::ControlModifier);
+        WaitFor([&] { return Appointments(ws).size() == 2; }, 5000);
         made = Appointments(ws);
         Shot(form, QStringLiteral("calendar-3-day"));
         auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pagCalendar"));
@@ -101,6 +117,7 @@ TEST(Calendar, AnAppointmentMadeRemindedPrintedAndDeleted)
         EXPECT_EQ(reminders->findChild<QTreeWidget*>()->topLevelItem(0)->text(0), QStringLiteral("PICK UP PLATES"));
         Click(reminders->findChild<QPushButton*>(QStringLiteral("btnDismiss")));
         WaitFor([&] { return Appointments(ws).value(0).value("Dismissed").toInt() == 1; }, 15000);
+        EXPECT_FALSE(reminders->isVisible());
         dismissed = Appointments(ws);
 
         // Printed with the appointment selected in the day view.
@@ -115,13 +132,18 @@ TEST(Calendar, AnAppointmentMadeRemindedPrintedAndDeleted)
         ws.Modals().Expect({}, QStringLiteral("Are you sure you want to delete the selected appointment?"),
                            Press(QStringLiteral("Yes")));
         Key(day, Qt::Key_D, Qt::ControlModifier);
-        WaitFor([&] { return Appointments(ws).isEmpty(); }, 5000);
+        WaitFor([&] { return Appointments(ws).size() == 1; }, 5000);
         deleted = Appointments(ws);
         Key(day, Qt::Key_X, Qt::ControlModifier);
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
-    ASSERT_EQ(made.size(), 1);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[1].value("Description").toString(), QStringLiteral("DEALER 12 TITLE WORK"));
+    EXPECT_EQ(made[1].value("StartTime").toString(), QStringLiteral("13:00:00"));
+    EXPECT_EQ(made[1].value("EndTime").toString(), QStringLiteral("14:00:00"));
+    EXPECT_EQ(made[1].value("AlarmEnabled").toInt(), 0);
+    EXPECT_EQ(made[1].value("AlarmAdvance").toInt(), 15);
     EXPECT_EQ(made[0].value("UserId").toString(), QStringLiteral("CLERK1"));
     EXPECT_EQ(made[0].value("Description").toString(), QStringLiteral("PICK UP PLATES"));
     EXPECT_EQ(made[0].value("StartDate").toString(), QStringLiteral("2026-12-14"));
@@ -129,10 +151,12 @@ TEST(Calendar, AnAppointmentMadeRemindedPrintedAndDeleted)
     EXPECT_EQ(made[0].value("EndTime").toString(), QStringLiteral("10:45:00"));
     EXPECT_EQ(made[0].value("AlarmAdvance").toInt(), 30);
     EXPECT_EQ(made[0].value("Dismissed").toInt(), 0);
-    ASSERT_EQ(dismissed.size(), 1);
+    ASSERT_EQ(dismissed.size(), 2);
     EXPECT_EQ(dismissed[0].value("Dismissed").toInt(), 1);
+    EXPECT_EQ(dismissed[1].value("Dismissed").toInt(), 0);
     EXPECT_TRUE(printed.contains(QStringLiteral("PICK UP PLATES"))) << printed.toStdString();
-    EXPECT_TRUE(deleted.isEmpty());
+    ASSERT_EQ(deleted.size(), 1); // the one selected
+    EXPECT_EQ(deleted[0].value("Description").toString(), QStringLiteral("DEALER 12 TITLE WORK"));
 }
 
 } // namespace

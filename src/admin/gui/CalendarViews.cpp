@@ -335,7 +335,7 @@ void TGlanceView::paintEvent(QPaintEvent*)
         p.drawRect(cell.adjusted(0, 0, -1, -1));
         p.setPen(Qt::black);
         p.drawText(cell.adjusted(3, 1, -3, 0), Qt::AlignLeft | Qt::AlignTop,
-                   m_span == Span::Week ? day.toString(QStringLiteral("dddd, MMMM d")) : QString::number(day.day()));
+                   m_span == Span::Week ? day.toString(QStringLiteral("MMM d")) : QString::number(day.day()));
         const QList<int>& list = OnDay(day);
         const int fits = std::max((cell.height() - line - 2) / line, 0);
         for (int k = 0; k < list.size() && k < fits; ++k) {
