@@ -1,6 +1,7 @@
 #include "admin/calendar/PimStore.h"
 
 #include "admin/calendar/PimReminders.h"
+#include "platform/db/DbError.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
@@ -41,7 +42,10 @@ TPimStore::TPimStore(Session* session) : m_session(session) {}
 
 Session& TPimStore::Db() const
 {
-    return m_session != nullptr ? *m_session : *Session::Default();
+    Session* session = m_session != nullptr ? m_session : Session::Default();
+    if (session == nullptr)
+        throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("The data folder is not open."));
+    return *session;
 }
 
 QString TPimStore::NewKeyId()

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+#include <exception>
 
 TdlgAppointment::TdlgAppointment(pim::TScheduleModel& model, QWidget* parent)
     : TCustomDialogForm(parent), m_model(model)
@@ -130,7 +131,13 @@ void TdlgAppointment::accept()
     m_appt.AlarmEnabled = chkAlarmEnabled->isChecked();
     m_appt.AlarmAdvance = pim::ReminderToMinutes(cbxAlarmAdvance->currentIndex());
     m_appt.Description = edtSubject->text();
-    m_model.Post(m_appt);
+    try {
+        m_model.Post(m_appt);
+    } catch (const std::exception& e) {
+        // Not stored (the table is locked or out of reach): the clerk may try again or cancel.
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        return;
+    }
     m_posted = true;
     TCustomDialogForm::accept();
 }

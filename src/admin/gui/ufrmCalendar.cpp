@@ -18,6 +18,7 @@
 #include <QTextCharFormat>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace
 {
@@ -200,9 +201,14 @@ void TfrmCalendar::Reload()
         m_model.LoadRange(from, to);
         view->SetAppointments(m_model.Appointments(from, to));
     };
-    load(jdyCalendar, jdyCalendar->FirstDate(), jdyCalendar->LastDate());
-    load(jwkCalendar, jwkCalendar->FirstDate(), jwkCalendar->LastDate());
-    load(jmoCalendar, jmoCalendar->GridFirst(), jmoCalendar->GridLast());
+    try {
+        load(jdyCalendar, jdyCalendar->FirstDate(), jdyCalendar->LastDate());
+        load(jwkCalendar, jwkCalendar->FirstDate(), jwkCalendar->LastDate());
+        load(jmoCalendar, jmoCalendar->GridFirst(), jmoCalendar->GridLast());
+    } catch (const std::exception& e) {
+        // The views keep what they showed; the clerk is told the appointments could not be read.
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
     m_reloading = false;
     UpdateActions();
 }
@@ -242,7 +248,12 @@ QString TfrmCalendar::CreateAppointment()
         start = QDateTime(day, QTime(now.time().hour(), now.time().minute()));
         end = pim::NewApptEnd(start);
     }
-    return m_model.CreateAppt(QStringLiteral("New Appointment"), start, end, 15, false, true).KeyId;
+    try {
+        return m_model.CreateAppt(QStringLiteral("New Appointment"), start, end, 15, false, true).KeyId;
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        return {};
+    }
 }
 
 void TfrmCalendar::OpenAppointment(bool createIfNone)
@@ -261,8 +272,13 @@ void TfrmCalendar::DeleteAppointment()
         MessageDlg(kSelectToDelete, mtInformation, mbOK);
         return;
     }
-    if (MessageDlg(kSureToDelete, mtConfirmation, mbYesNo) == mrYes)
+    if (MessageDlg(kSureToDelete, mtConfirmation, mbYesNo) != mrYes)
+        return;
+    try {
         m_model.Delete(key);
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
 }
 
 void TfrmCalendar::PrintDays()

@@ -48,7 +48,7 @@ public:
     TCalendarView* CurrentView() const;
     // The selected appointment's key in the view shown (empty when none).
     QString SelectedAppointment() const;
-    // A new stored appointment for the current selection; its key.
+    // A new stored appointment for the current selection; its key (empty when it could not be stored).
     QString CreateAppointment();
     void OpenAppointment(bool createIfNone);
     void DeleteAppointment();

@@ -188,3 +188,12 @@ TEST(SnoozeList, StartsAtTheAppointmentsOwnPeriod)
     for (const auto& row : table)
         EXPECT_EQ(pim::TReminderList::SnoozeIndexFor(row.advance), row.index) << row.advance;
 }
+
+TEST_F(CalendarTest, ATickWithoutTheTableLeavesTheProgramRunning)
+{
+    kyxtest::ScratchDir empty;
+    Workstation elsewhere(empty.path(), QStringLiteral("ANN"));
+    EXPECT_NO_THROW(elsewhere.alarm.Check());
+    EXPECT_TRUE(elsewhere.reminders.IsEmpty());
+    EXPECT_TRUE(elsewhere.alarm.Timer().isActive());
+}
