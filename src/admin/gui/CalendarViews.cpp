@@ -21,6 +21,26 @@ constexpr int kPrimeEndRow = 34;   // 17:00
 constexpr int kFirstShownRow = 12;
 const QList<int> kNoAppts;
 
+// Side-by-side places for the appointments of one day (in start order): an appointment takes the first place
+// free at its start, so that only those that overlap share the column's width. The places and their count.
+QPair<QList<int>, int> Lanes(const QList<pim::TAppt>& appts, const QList<int>& onDay)
+{
+    QList<int> lanes;
+    QList<QDateTime> laneEnds;
+    for (int index : onDay) {
+        const pim::TAppt& a = appts[index];
+        int lane = 0;
+        while (lane < laneEnds.size() && laneEnds[lane] > a.Start)
+            ++lane;
+        if (lane == laneEnds.size())
+            laneEnds.append(a.End);
+        else
+            laneEnds[lane] = a.End;
+        lanes.append(lane);
+    }
+    return {lanes, std::max(int(laneEnds.size()), 1)};
+}
+
 QString ApptText(const pim::TAppt& a)
 {
     return a.Start.time().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + a.Description;
@@ -188,7 +208,8 @@ void TDayView::Draw(QPainter& p, const QRect& area, int firstRow, int rows, bool
     for (int c = 0; c < m_count; ++c) {
         const QDate day = m_first.addDays(c);
         const QList<int>& list = OnDay(day);
-        const int slotW = list.isEmpty() ? colW : std::max((colW - 6) / int(list.size()), 4);
+        const auto [lanes, laneCount] = Lanes(Appts(), list);
+        const int slotW = std::max((colW - 6) / laneCount, 4);
         for (int k = 0; k < list.size(); ++k) {
             const pim::TAppt& a = Appts()[list[k]];
             const QDateTime dayStart(day, QTime(0, 0));
@@ -198,7 +219,7 @@ void TDayView::Draw(QPainter& p, const QRect& area, int firstRow, int rows, bool
             const double bottom = std::max(double(to) / 1800 - firstRow, top + 1);
             if (bottom <= 0 || top >= rows)
                 continue;
-            const QRect box(kGutterWidth + c * colW + 3 + k * slotW, kHeaderHeight + int(std::max(top, 0.0) * rowH),
+            const QRect box(kGutterWidth + c * colW + 3 + lanes[k] * slotW, kHeaderHeight + int(std::max(top, 0.0) * rowH),
                             slotW - 2, int((std::min(bottom, double(rows)) - std::max(top, 0.0)) * rowH));
             const bool sel = !printing && a.KeyId == m_selected;
             p.fillRect(box, sel ? kSelectedAppt : kAppt);
@@ -240,12 +261,15 @@ QString TDayView::ApptAt(const QPoint& pos) const
     const QList<int>& list = OnDay(day);
     const QRect area = GridArea();
     const int colW = std::max((area.width() - kGutterWidth) / m_count, 1);
-    const int slotW = list.isEmpty() ? colW : std::max((colW - 6) / int(list.size()), 4);
-    const int k = (pos.x() - kGutterWidth - int(m_first.daysTo(day)) * colW - 3) / std::max(slotW, 1);
-    if (k < 0 || k >= list.size())
-        return {};
-    const pim::TAppt& a = Appts()[list[k]];
-    return a.Start <= at.addSecs(1799) && a.End > at ? a.KeyId : QString();
+    const auto [lanes, laneCount] = Lanes(Appts(), list);
+    const int slotW = std::max((colW - 6) / laneCount, 4);
+    const int lane = (pos.x() - kGutterWidth - int(m_first.daysTo(day)) * colW - 3) / slotW;
+    for (int k = 0; k < list.size(); ++k) {
+        const pim::TAppt& a = Appts()[list[k]];
+        if (lanes[k] == lane && a.Start <= at.addSecs(1799) && a.End > at)
+            return a.KeyId;
+    }
+    return {};
 }
 
 void TDayView::mousePressEvent(QMouseEvent* event)
