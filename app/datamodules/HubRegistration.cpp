@@ -5,7 +5,9 @@
 #include "InventoryCommand.h"
 #include "MainWindow.h"
 #include "admin/gui/uAdminCommands.h"
+#include "admin/gui/ufrmCalendar.h"
 #include "admin/session/uLogon.h"
+#include "datamodules/TdmdPIM.h"
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
@@ -197,6 +199,9 @@ std::unique_ptr<TDataModule> CreateActionHub()
             return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);
         };
         return new TfrmReports(std::move(env));
+    });
+    hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
+        return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
     });
     // The recovery dialogs run only when no other window holds the registration table.
     const auto everyWindowClosed = [] { return sessionAdmin() == nullptr || sessionAdmin()->killAll(); };

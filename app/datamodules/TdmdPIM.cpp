@@ -1,20 +1,59 @@
 #include "datamodules/TdmdPIM.h"
 
+#include "admin/gui/udlgAlarm.h"
 #include "framework/cCustomKyxAppl.h"
+
+#include <QApplication>
+
+namespace
+{
+TdmdPIM* g_instance = nullptr;
+}
 
 TdmdPIM::TdmdPIM(QObject* parent)
     : TDataModule(QStringLiteral("dmdPIM"), parent), m_hook([this](QObject*, TWindowMessage& m) {
           if (m.Msg() == WM_SESSIONCHANGED && m.IsPosted())
               onSessionChanged();
           return false;
-      })
+      }),
+      m_model(m_store), m_reminders(m_model), m_alarm(m_model, m_reminders)
 {
+    g_instance = this;
+    QObject::connect(&m_alarm, &pim::TPimAlarm::Reminded, &m_alarm, [this](const QString& key) {
+        if (TdlgAlarm* dialog = Reminders())
+            dialog->AddAppt(key);
+    });
 }
 
-TdmdPIM::~TdmdPIM() = default;
+TdmdPIM::~TdmdPIM()
+{
+    m_alarm.Stop();
+    m_dialog.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TdmdPIM* TdmdPIM::Instance()
+{
+    return g_instance;
+}
+
+TdlgAlarm* TdmdPIM::Reminders()
+{
+    // The window needs a running GUI; a program without one keeps the list alone.
+    if (!m_dialog && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+        m_dialog = std::make_unique<TdlgAlarm>(m_model, m_reminders);
+    return m_dialog.get();
+}
+
+void TdmdPIM::InitializeAlarm()
+{
+    m_alarm.InitializeAlarm(CustomKYXApplication != nullptr ? CustomKYXApplication->GetUserId() : QString());
+    if (m_dialog)
+        m_dialog->Rebuild();
+}
 
 void TdmdPIM::onSessionChanged()
 {
-    if (CustomKYXApplication != nullptr)
-        m_user = CustomKYXApplication->GetUserId();
+    InitializeAlarm();
 }

@@ -1,8 +1,14 @@
 #pragma once
-// The calendar module, standing in until the calendar is built: it follows the signed-on user.
+// The calendar module: the clerks' appointments, the signed-on clerk's schedule and its reminders. It follows the
+// signed-on user: a user change re-arms the alarm on the new clerk's schedule.
+#include "admin/calendar/PimAlarm.h"
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
 #include "platform/ui/WindowMessage.h"
+
+#include <memory>
+
+class TdlgAlarm;
 
 class TdmdPIM : public TDataModule, public ICalendar
 {
@@ -10,10 +16,23 @@ public:
     explicit TdmdPIM(QObject* parent = nullptr);
     ~TdmdPIM() override;
 
+    // The module of the running program (nullptr before it is made and after it is gone).
+    static TdmdPIM* Instance();
+
     void onSessionChanged() override;
-    QString ReminderUser() const { return m_user; }
+    QString ReminderUser() const { return m_model.User(); }
+    // The alarm watches the signed-on user's schedule.
+    void InitializeAlarm();
+
+    pim::TScheduleModel& Model() { return m_model; }
+    pim::TPimAlarm& Alarm() { return m_alarm; }
+    TdlgAlarm* Reminders();
 
 private:
     TMessageHook m_hook;
-    QString m_user;
+    pim::TPimStore m_store;
+    pim::TScheduleModel m_model;
+    pim::TReminderList m_reminders;
+    pim::TPimAlarm m_alarm;
+    std::unique_ptr<TdlgAlarm> m_dialog;
 };

@@ -29,6 +29,7 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/webservice/uUserAgreement.h"
 #include "processing/webservice/upmAuthenticationWS.h"
+#include "screens/udmdHub.h"
 #include "platform/text/Clock.h"
 
 #include <QCoreApplication>
@@ -199,6 +200,8 @@ bool TdmdParent::overnight()
     TCustomKYXApplication* app = CustomKYXApplication;
     if (m_doingOvernight || app == nullptr || !app->HasCompany())
         return true;
+    if (auto* hub = dynamic_cast<TdmdXOQHub*>(actionHub()))
+        hub->CheckReminders();
     m_doingOvernight = true;
     const QDateTime now = kyx::Now();
     const TOvernight::LogLine log = [app](TLogType type, TMsgDlgType kind, const QString& line) {

@@ -191,6 +191,10 @@ POST_STATUS = [
 # Passwords of the DMS log-ons are kept enciphered; only what is sent to the host carries them in clear.
 ACCT_PASSWORDS = {"LoginPassword", "ProductServerPassword"}
 
+APPOINTMENT = [
+    ("KeyId", t(38)), ("UserId", t(8)), ("StartDate", date), ("StartTime", (10, 0)), ("EndDate", date),
+    ("EndTime", (10, 0)), ("Description", t(120)), ("AlarmEnabled", b), ("AlarmAdvance", i), ("Dismissed", b)]
+
 TABLES = [
     # (logical name, file, alias, fields, indexes, encrypted)
     ("Lookup", "Lookup.db", "TBLS",
@@ -236,6 +240,13 @@ TABLES = [
     ("STATIONS", "STATIONS.DB", "COMPANY",
      [("IvStationIdCode", (AI, 0)), ("Name", t(35)), ("IvTerminalId", t(8))],
      [("Primary", "IvStationIdCode", "P"), ("ixStationName", "Name", "U")], set()),
+    # The clerks' appointments, shared by every workstation and company. A key is a generated unique id, so
+    # that two workstations adding at once never meet; ranges are read by user and start date.
+    ("Appointment", "Appointment.db", "DATA", APPOINTMENT,
+     [("Primary", "KeyId", "P"), ("ixUserStart", "UserId;StartDate", "")], set()),
+    # A broadcast appointment dismissed by one clerk stays due for the others: one row per clerk who dismissed it.
+    ("ApptDismissed", "ApptDismissed.db", "DATA", [("KeyId", t(38)), ("UserId", t(8))],
+     [("Primary", "KeyId;UserId", "P")], set()),
     ("AdpAcctgIntrfc", "AdpAcctgIntrfc.DB", "COMPANY", ADP_INTERFACE, [], ACCT_PASSWORDS),
     ("RrAcctgIntrfc", "RrAcctgIntrfc.DB", "COMPANY", RR_INTERFACE, [], ACCT_PASSWORDS),
     ("AIPostTmpltDef", "AIPostTmpltDef.DB", "COMPANY", TEMPLATE_DEF,
@@ -279,6 +290,7 @@ FIELDS_NOTES = """\
 # Regt, Inquiry and Company columns and widths are those of the record descriptions; encrypted owner fields carry Encryption Y.
 # Chosen here because only column names are given (sizes fit a PA clerk's data: names 45, addresses 30, cities 20, counties 22, ZIP 9, codes 8):
 #   Owner, Lien, InsCo, DealerMake, ZipCity, Lookup, Make, Body, ZipCodes, CITYLOOKUP, STATIONS and the inquiry columns without a stated type.
+# Appointment and ApptDismissed have no given layout: a generated key of 38, the user id of 8 as in Regt, a subject of 120.
 # RegtComm (the registration communication table) has no given columns: it keeps one line per exchange of a deal (Id, Control, CommDate, TransType, TransStat, UserId, Comment).
 #   Memo fields declare 240 (the part of a memo kept in the row; the text itself is not limited).
 """
