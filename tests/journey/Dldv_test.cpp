@@ -65,6 +65,8 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
     bool reopenedBox = false;
     QString poaInfo;
     ws.Run([&](TfrmParent& main) {
+        // The names typed into this deal are not kept for later deals; every other box is a notice.
+        ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
         QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
