@@ -20,22 +20,7 @@ void FillJofSignOnParams(TJOFParams& p, const TJofLinkContext& context, const QS
 
 TJofSignOnOutcome JofSignOnOutcome(const TJOFParams& p)
 {
-    TJofSignOnOutcome outcome;
-    const QString address = p.FUrl.trimmed();
-    if (!address.isEmpty()) {
-        const QUrl url(address, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty())
-            outcome.Address = address;
-        else
-            outcome.Error = QStringLiteral("The Jof service returned an address that cannot be opened: %1").arg(address);
-        return outcome;
-    }
-    if (!p.FIsSuccessful && !p.FErrorMessage.trimmed().isEmpty())
-        outcome.Information = p.FErrorMessage;
-    if (!p.FResult && !p.FExceptionMessages.trimmed().isEmpty())
-        outcome.Error = p.FExceptionMessages;
-    return outcome;
+    return JofAnswer(p);
 }
 
 TJofSignOn::TJofSignOn()

@@ -3,6 +3,7 @@
 // dealer-system ids, the credential cache and the host region, sent through the web-service gateway, and the
 // address it returns is opened in the browser; otherwise the service's messages are shown and logged.
 #include "processing/webservice/JofAccountLink.h"
+#include "processing/webservice/JofDeal.h"
 
 #include <QString>
 #include <functional>
@@ -12,12 +13,7 @@
 void FillJofSignOnParams(kyx::TJOFParams& params, const TJofLinkContext& context, const QString& outputQueue);
 
 // The outcome for the clerk: an address to open, or messages to show (information, then error).
-struct TJofSignOnOutcome {
-    QString Address;
-    QString Information;
-    QString Error;
-};
-// Only an http or https address is opened: the address is outside input, and a file or program must never run.
+using TJofSignOnOutcome = TJofAnswer;
 TJofSignOnOutcome JofSignOnOutcome(const kyx::TJOFParams& params);
 
 struct TJofSignOn {

@@ -18,31 +18,6 @@ namespace
 
 using namespace journey;
 
-void Shot(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS");
-    if (!folder.isEmpty() && w != nullptr) {
-        QDir().mkpath(folder);
-        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-}
-
-QAction* MenuItem(TfrmParent& main, const QString& caption)
-{
-    QList<QMenu*> todo;
-    for (QAction* top : main.menuBar()->actions())
-        if (top->menu() != nullptr)
-            todo << top->menu();
-    while (!todo.isEmpty())
-        for (QAction* a : todo.takeFirst()->actions()) {
-            if (a->menu() != nullptr)
-                todo << a->menu();
-            else if (Plain(a->text()) == caption)
-                return a;
-        }
-    return nullptr;
-}
-
 QList<QVariantMap> Appointments(Workstation& ws)
 {
     return Rows(ws.DatabaseWith(QStringLiteral("Appointment")),

@@ -16,22 +16,6 @@ namespace
 
 using namespace journey;
 
-QAction* MenuItem(TfrmParent& main, const QString& caption)
-{
-    QList<QMenu*> todo;
-    for (QAction* top : main.menuBar()->actions())
-        if (top->menu() != nullptr)
-            todo << top->menu();
-    while (!todo.isEmpty())
-        for (QAction* a : todo.takeFirst()->actions()) {
-            if (a->menu() != nullptr)
-                todo << a->menu();
-            else if (Plain(a->text()) == caption)
-                return a;
-        }
-    return nullptr;
-}
-
 // A file dialog answered by typing the file's name and Enter.
 std::function<void(QWidget*)> TypeFileName(const QString& path)
 {

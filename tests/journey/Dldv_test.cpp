@@ -28,22 +28,6 @@ const QStringList kScanLines = {
     QStringLiteral("DAJPA"),
 };
 
-QAction* MenuItem(TfrmParent& main, const QString& caption)
-{
-    QList<QMenu*> todo;
-    for (QAction* top : main.menuBar()->actions())
-        if (top->menu() != nullptr)
-            todo << top->menu();
-    while (!todo.isEmpty())
-        for (QAction* a : todo.takeFirst()->actions()) {
-            if (a->menu() != nullptr)
-                todo << a->menu();
-            else if (Plain(a->text()) == caption)
-                return a;
-        }
-    return nullptr;
-}
-
 void Scan(QWidget* dialog)
 {
     auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("mmoBarcode"));

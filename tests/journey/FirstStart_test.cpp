@@ -139,15 +139,6 @@ namespace
 using namespace journey;
 
 // A picture of the window for the reviewer, when the run names a folder for them (KYX_JOURNEY_SHOTS).
-void Shot(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS");
-    if (!folder.isEmpty() && w != nullptr) {
-        QDir().mkpath(folder);
-        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-}
-
 // A fresh workstation without --demo: the welcome wizard collects the first company and the options, the
 // clerk logs on with it against the simulated host.
 TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)

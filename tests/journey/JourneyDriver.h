@@ -26,6 +26,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -94,6 +97,34 @@ T* WaitFind(const QString& name, int ms = 10000)
 inline QString Plain(QString caption)
 {
     return caption.remove(QLatin1Char('&'));
+}
+
+// The menu item of that caption (without its "&") anywhere in the main window's menus; nullptr when none.
+inline QAction* MenuItem(QMainWindow& main, const QString& caption)
+{
+    QList<QMenu*> todo;
+    for (QAction* top : main.menuBar()->actions())
+        if (top->menu() != nullptr)
+            todo << top->menu();
+    while (!todo.isEmpty())
+        for (QAction* a : todo.takeFirst()->actions()) {
+            if (a->menu() != nullptr)
+                todo << a->menu();
+            else if (Plain(a->text()) == caption)
+                return a;
+        }
+    return nullptr;
+}
+
+// With KYX_JOURNEY_SHOTS=<folder> a journey saves a picture of w (or of its whole window) under name.
+inline void Shot(QWidget* w, const QString& name, bool wholeWindow = false)
+{
+    const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS");
+    if (folder.isEmpty() || w == nullptr)
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(100); // let the window paint what it was just given
+    (wholeWindow ? w->window() : w)->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // Every text a window shows in its labels and message box, joined by new lines.

@@ -14,15 +14,6 @@ namespace
 
 using namespace journey;
 
-void Shot(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS");
-    if (!folder.isEmpty() && w != nullptr) {
-        QDir().mkpath(folder);
-        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-}
-
 QByteArray Ini(Workstation& ws)
 {
     QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));

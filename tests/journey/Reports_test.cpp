@@ -19,33 +19,7 @@ namespace
 
 using namespace journey;
 
-QAction* MenuItem(TfrmParent& main, const QString& caption)
-{
-    QList<QMenu*> todo;
-    for (QAction* top : main.menuBar()->actions())
-        if (top->menu() != nullptr)
-            todo << top->menu();
-    while (!todo.isEmpty())
-        for (QAction* a : todo.takeFirst()->actions()) {
-            if (a->menu() != nullptr)
-                todo << a->menu();
-            else if (Plain(a->text()) == caption)
-                return a;
-        }
-    return nullptr;
-}
-
 // Where screenshots go when asked for (KYX_SHOTS names the folder).
-void Shot(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("KYX_SHOTS");
-    if (folder.isEmpty() || w == nullptr)
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(100);
-    w->window()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 void ClickItem(QListWidget* list, const QString& caption)
 {
     const QList<QListWidgetItem*> items = list->findItems(caption, Qt::MatchExactly);
@@ -126,14 +100,14 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         ASSERT_NE(reports, nullptr) << "the Reports window did not open";
         auto* titleReg = Find<QListWidget>(QStringLiteral("lvwTitleReg")); // in the navigation pane while the window is active
         ASSERT_NE(titleReg, nullptr);
-        Shot(reports, QStringLiteral("01-reports-window"));
+        Shot(reports, QStringLiteral("01-reports-window"), true);
 
         // A click prepares, Refresh runs and docks the preview.
         ClickItem(titleReg, QStringLiteral("Complete"));
         EXPECT_EQ(DockedPreview(reports), nullptr) << "a click alone ran the report";
         Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
         EXPECT_TRUE(WaitFor([&] { return DockedPreview(reports) != nullptr; })) << "no preview docked";
-        Shot(reports, QStringLiteral("02-complete-docked"));
+        Shot(reports, QStringLiteral("02-complete-docked"), true);
         if (DockedPreview(reports) != nullptr) {
             SaveShown(ws, DockedPreview(reports), completePdf);
             completeText = PdfText(completePdf);
@@ -146,7 +120,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
             ClickItem(titleReg, caption);
             Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
             const bool docked = WaitFor([&] { return DockedPreview(reports) != nullptr; }, 5000);
-            Shot(reports, shot);
+            Shot(reports, shot, true);
             if (docked) {
                 const QString file = ws.Scratch(shot + QStringLiteral(".pdf"));
                 SaveShown(ws, DockedPreview(reports), file);
@@ -183,7 +157,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
                                                  .arg(today.toString(QStringLiteral("yyyy-MM")));
         EXPECT_TRUE(WaitFor([&] { return QFileInfo(bill).size() > 0; }, 15000)) << bill.toStdString();
         billingText = PdfText(bill);
-        Shot(reports, QStringLiteral("05-billing"));
+        Shot(reports, QStringLiteral("05-billing"), true);
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     const QVariantMap deal = [&] {

@@ -16,16 +16,6 @@ const QString kReference = QStringLiteral("I0000042");
 const QString kVin = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
 
 // The window of w as a picture in the KYX_JOURNEY_SHOTS folder (nothing when unset).
-void Shot(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("KYX_JOURNEY_SHOTS");
-    if (folder.isEmpty() || w == nullptr)
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(200);
-    w->window()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 QVariantMap Inquiry(Workstation& ws, const QString& table)
 {
     const QString db = ws.DatabaseWith(table);
@@ -69,7 +59,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         if (QWidget* wid = entry->findChild<QWidget*>(QStringLiteral("edtWID")))
             widEnabled = wid->isEnabled();
         Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVin);
-        Shot(entry, QStringLiteral("inquiry-entry"));
+        Shot(entry, QStringLiteral("inquiry-entry"), true);
         auto* save = entry->findChild<QAction*>(QStringLiteral("MaintSave"));
         ASSERT_NE(save, nullptr);
         save->trigger();
@@ -109,13 +99,13 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
                     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
                     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
                 }
-        Shot(list, QStringLiteral("inquiry-list"));
+        Shot(list, QStringLiteral("inquiry-list"), true);
         WaitFor([&] { return !ws.Modals().Shown().isEmpty() || Find<QWidget>(QStringLiteral("frmPreview")) != nullptr; },
                 5000);
         previewed = ws.Modals().Shown().join(QLatin1Char('|'));
         if (QWidget* preview = Find<QWidget>(QStringLiteral("frmPreview"))) {
             previewed += QStringLiteral("|frmPreview");
-            Shot(preview, QStringLiteral("inquiry-preview"));
+            Shot(preview, QStringLiteral("inquiry-preview"), true);
             preview->close();
         }
     });

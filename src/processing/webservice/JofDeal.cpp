@@ -160,25 +160,32 @@ void FillJofDealParams(kyx::TJOFParams& p, const TJofDealContext& context, const
     p.FDirectJOF = false;
 }
 
-TJofDealOutcome JofDealOutcome(const kyx::TJOFParams& p)
+TJofAnswer JofAnswer(const kyx::TJOFParams& p)
 {
-    TJofDealOutcome outcome;
+    TJofAnswer answer;
     const QString address = p.FUrl.trimmed();
     if (!address.isEmpty()) {
         const QUrl url(address, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty())
-            outcome.Address = address;
+            answer.Address = address;
         else
-            outcome.Error = QStringLiteral("The Jof service returned an address that cannot be opened: %1").arg(address);
-        return outcome;
+            answer.Error = QStringLiteral("The Jof service returned an address that cannot be opened: %1").arg(address);
+        return answer;
     }
     if (!p.FIsSuccessful && !p.FErrorMessage.trimmed().isEmpty())
-        outcome.Information = p.FErrorMessage;
+        answer.Information = p.FErrorMessage;
     if (!p.FResult && !p.FExceptionMessages.trimmed().isEmpty())
-        outcome.Error = p.FExceptionMessages;
+        answer.Error = p.FExceptionMessages;
+    return answer;
+}
+
+TJofDealOutcome JofDealOutcome(const kyx::TJOFParams& p)
+{
+    TJofDealOutcome outcome = JofAnswer(p);
     // A deal the service did not take is never passed over in silence (the gateway shows its own messages).
-    if (outcome.Information.isEmpty() && outcome.Error.isEmpty() && p.FMessages.trimmed().isEmpty())
+    if (outcome.Address.isEmpty() && outcome.Information.isEmpty() && outcome.Error.isEmpty() &&
+        p.FMessages.trimmed().isEmpty())
         outcome.Error = QStringLiteral("The Jof service did not accept the deal.");
     return outcome;
 }

@@ -32,8 +32,13 @@ struct TJofDealContext {
 void FillJofDealParams(kyx::TJOFParams& params, const TJofDealContext& context, const TJofColumn& column);
 
 // What the clerk is shown of the answer: an address to open, or the messages (information, then error).
-struct TJofDealOutcome {
+// What the Jof service answered: an address to open, a notice, or an error.
+struct TJofAnswer {
     QString Address, Information, Error;
 };
-// Only an http or https address is opened: the address is outside input.
+// The answer as the service gave it. Only an http or https address is taken: the address is outside input, and a
+// file or program must never run.
+TJofAnswer JofAnswer(const kyx::TJOFParams& params);
+using TJofDealOutcome = TJofAnswer;
+// As JofAnswer; a deal the service neither took nor explained is an error.
 TJofDealOutcome JofDealOutcome(const kyx::TJOFParams& params);
