@@ -55,12 +55,6 @@ QPushButton* button(const QString& caption, const QString& name, const QString& 
     return b;
 }
 
-QString currentStateCode()
-{
-    const QString code = kyx::processing::stateCode();
-    return code.isEmpty() ? QStringLiteral("PA") : code;
-}
-
 } // namespace
 
 TDLDVInq::TDLDVInq(TdmProcess* process, QWidget* parent) : QDialog(parent), m_process(process)
@@ -90,7 +84,7 @@ QWidget* TDLDVInq::BuildDLDVPage()
     DLState->setToolTip(QStringLiteral("Select the Onwer State from the list"));
     DLState->setMinimumWidth(220);
     dldvui::FillStates(DLState, m_process != nullptr ? &m_process->DbSession() : nullptr, false,
-                       currentStateCode());
+                       kyx::processing::stateCode());
     rbDriverLicense = new QRadioButton(QStringLiteral("Driver License"));
     rbDriverLicense->setObjectName(QStringLiteral("rbDriverLicense"));
     rbIdCard = new QRadioButton(QStringLiteral("Identification Card"));

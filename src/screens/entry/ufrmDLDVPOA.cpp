@@ -36,12 +36,6 @@ QLineEdit* edit(const QString& name)
     return e;
 }
 
-QString productState()
-{
-    const QString code = kyx::processing::stateCode();
-    return code.isEmpty() ? QStringLiteral("PA") : code;
-}
-
 } // namespace
 
 TDLDVPOA::TDLDVPOA(TdmProcess* process, QWidget* parent) : TValForm(parent), m_process(process)
@@ -77,7 +71,8 @@ void TDLDVPOA::BuildControls()
     DLState = new QComboBox;
     DLState->setObjectName(QStringLiteral("DLState"));
     DLState->setMinimumWidth(220);
-    dldvui::FillStates(DLState, m_process != nullptr ? &m_process->DbSession() : nullptr, true, productState());
+    dldvui::FillStates(DLState, m_process != nullptr ? &m_process->DbSession() : nullptr, true,
+                       kyx::processing::stateCode());
     edtDOB = new TDateMaskEdit;
     edtDOB->setObjectName(QStringLiteral("edtDOB"));
     DOB = new TDatePickerButton(edtDOB, QStringLiteral("DOB"));
