@@ -13,6 +13,8 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "integration/gui/udlgAWSRecover.h"
+#include "integration/AIProgram.h"
+#include "integration/gui/ufrmAIAccountingList.h"
 #include "integration/udmdImport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -21,6 +23,7 @@
 #include "processing/records/udmProcess.h"
 #include "screens/entry/udlgControlNumber.h"
 #include "reports/gui/ufrmReports.h"
+#include "reports/urptPostingStatus.h"
 #include "screens/entry/ufrmInquEntry.h"
 #include "screens/entry/ufrmNMVTISInq.h"
 #include "screens/entry/ufrmRegtEntry.h"
@@ -199,6 +202,18 @@ std::unique_ptr<TDataModule> CreateActionHub()
             return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);
         };
         return new TfrmReports(std::move(env));
+    });
+    hub->SetScreen(QStringLiteral("actShowAccountingList"), []() -> QWidget* {
+        TAccountingListLinks links;
+        links.post = &PostAccountingDay;
+        links.display = [](const QStringList& dates, int acctInterface) {
+            return dmReports != nullptr && DisplayPostingStatus(*dmReports, dates, acctInterface);
+        };
+        links.help = [] {
+            if (auto* hub = dynamic_cast<TdmdXOQHub*>(actionHub()))
+                hub->LaunchHelp();
+        };
+        return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));
     });
     hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;

@@ -94,6 +94,8 @@ public:
     bool bForceResync = false;
     bool bIsOvernight = false;
     QString CompleteDate; // "MM/dd/yyyy", the day to post
+    // The clerk was told the day is posted already and chose to post it again (the accounting list asks).
+    bool bRepostConfirmed = false;
 
     // Working state of a run, read when the status row is written.
     TAITagList TagList;

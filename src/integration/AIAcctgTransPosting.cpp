@@ -93,7 +93,8 @@ void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, b
             m_posted = true;
             return;
         }
-        if (MessageDlg(QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?")
+        if (!bRepostConfirmed &&
+            MessageDlg(QStringLiteral("The accounting of %1 was posted already (%2).\rPost it again?")
                            .arg(completeDate, earlier),
                        mtConfirmation, mbYesNo) != mrYes)
             return;

@@ -136,3 +136,13 @@ void TqrPostingStatus::BuildLayout()
         return total;
     };
 }
+
+bool DisplayPostingStatus(TdmReports& reports, const QStringList& voucherDates, int acctInterface)
+{
+    if (voucherDates.isEmpty() || !reports.SetSQLForPostingSummary(voucherDates))
+        return false;
+    TqrPostingStatus report(reports, voucherDates, acctInterface);
+    report.SetReportPrinter(1);
+    report.FDestination = rdsWindow;
+    return report.Process() != rsEOF;
+}

@@ -37,3 +37,7 @@ private:
     QStringList m_unreadable;
     std::unique_ptr<TDatasetSource> m_source;
 };
+
+// The accounting list's "Display": when a status row has one of the voucher dates, the report of those dates is
+// previewed (printing on the report printer, kind 1) and true answered; otherwise nothing is shown and false.
+bool DisplayPostingStatus(TdmReports& reports, const QStringList& voucherDates, int acctInterface);

@@ -85,3 +85,11 @@ TEST_F(PostingStatusTest, OtherInterfacesHeadTheFirstColumnCompanyAndNoDateSelec
     Run({}, 1);
     EXPECT_EQ(status, rsEOF);
 }
+
+// The accounting list's Display previews nothing when no status row has one of the dates (the list says so).
+TEST_F(PostingStatusTest, DisplayOpensNoPreviewWithoutRowsOfTheDates)
+{
+    Post("R1", "01/10/2025", "1.00");
+    EXPECT_FALSE(DisplayPostingStatus(*reports, {QStringLiteral("01/11/2025")}, 1));
+    EXPECT_FALSE(DisplayPostingStatus(*reports, {}, 1));
+}

@@ -1,0 +1,124 @@
+#include "integration/AIAccountingList.h"
+
+#include "integration/AIAcctgTrans.h"
+#include "platform/db/Session.h"
+
+#include <algorithm>
+
+namespace
+{
+QString Validate(const QString& date)
+{
+    return QStringLiteral("Are you sure you want to VALIDATE \ra posting entry for %1 ?").arg(date);
+}
+
+QString Create(const QString& date)
+{
+    return QStringLiteral("Are you sure you want to CREATE \ra posting entry for %1 ?").arg(date);
+}
+
+// A day the DMS holds already is named with its status before the question.
+QString WithStatus(const QString& date, const QString& status, const QString& question)
+{
+    if (!IsCompletedPostingStatus(status))
+        return question;
+    return QStringLiteral("The accounting of %1 was posted already (%2).\r").arg(date, status) + question;
+}
+} // namespace
+
+QString TAIAccountingList::FirstColumnTitle() const
+{
+    return IsRR() ? QStringLiteral("Store No") : QStringLiteral("Company");
+}
+
+QList<TAIPostStatusRow> TAIAccountingList::Rows()
+{
+    m_data.Open(TdmdAI::AIPostStatus);
+    QList<TAIPostStatusRow> rows;
+    for (const TAIRow& r : m_data.Rows(TdmdAI::AIPostStatus)) {
+        const auto text = [&r](const char* column) { return r.Text(QLatin1String(column)); };
+        rows << TAIPostStatusRow{text("VoucherSeqDate"),  text("Reference"), text("SourceCo"), text("VoucherDate"),
+                                 text("TransactionDate"), text("DebitAmount"), text("Status"), text("ErrorMessage")};
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const TAIPostStatusRow& a, const TAIPostStatusRow& b) {
+        return a.VoucherSeqDate.compare(b.VoucherSeqDate, Qt::CaseInsensitive) < 0;
+    });
+    return rows;
+}
+
+QString TAIAccountingList::PostingOption() const
+{
+    switch (m_data.Interface()) {
+    case aiRR:
+        return QStringLiteral("S");
+    case aiADP: {
+        if (!m_data.TableExists(TdmdAI::AdpAcctgIntrfc))
+            return {};
+        const QList<TAIRow> rows = m_data.Rows(TdmdAI::AdpAcctgIntrfc);
+        return rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("PostingOption")).trimmed();
+    }
+    default:
+        return {};
+    }
+}
+
+QString TAIAccountingList::StatusOf(const QString& voucherDate) const
+{
+    if (voucherDate.isEmpty() || !m_data.TableExists(TdmdAI::AIPostStatus))
+        return {};
+    return m_data.Session()
+        .SelectValue(QStringLiteral("select Status from AIPostStatus where VoucherDate = ?"), {voucherDate},
+                     m_data.Database())
+        .toString();
+}
+
+int TAIAccountingList::DeleteRows(const QStringList& voucherSeqDates)
+{
+    int deleted = 0;
+    for (const QString& key : voucherSeqDates)
+        deleted += m_data.Session().ExecSQL(QStringLiteral("delete from AIPostStatus where VoucherSeqDate = ?"), {key},
+                                            m_data.Database());
+    return deleted;
+}
+
+QString TAIAccountingList::NewQuestion(const QString& date, const QString& postingOption, const QString& status)
+{
+    return WithStatus(date, status, postingOption == QLatin1String("V") ? Validate(date) : Create(date));
+}
+
+QString TAIAccountingList::TransmitQuestion(const TAIPostStatusRow& row, const QString& postingOption)
+{
+    QString question;
+    if (postingOption == QLatin1String("V"))
+        question = Validate(row.VoucherDate);
+    else if (!row.Reference.isEmpty())
+        question = QStringLiteral("Are you sure you want to POST\rReference %1 to the DMS ?").arg(row.Reference);
+    else
+        question = Create(row.VoucherDate);
+    return WithStatus(row.VoucherDate, row.Status, question);
+}
+
+QString TAIAccountingList::DeleteQuestion(const QString& reference, int selectedCount)
+{
+    if (selectedCount < 2)
+        return QStringLiteral("Are you sure you want to DELETE\rReference %1 from this work station ?").arg(reference);
+    return QStringLiteral("Are you sure you want to DELETE the %1\rSelected transactions from this work station ?")
+        .arg(selectedCount);
+}
+
+QStringList TAIAccountingList::VoucherDates(const QString& currentDate, const QStringList& selectedDates)
+{
+    if (!selectedDates.isEmpty())
+        return selectedDates;
+    return currentDate.isEmpty() ? QStringList() : QStringList{currentDate};
+}
+
+QString TAIAccountingList::MultipleTransmitError()
+{
+    return QStringLiteral("Multiple selections cannot be transmitted\rSelect a single transaction to be transmitted");
+}
+
+QString TAIAccountingList::NothingToDisplay()
+{
+    return QStringLiteral("No Transactions Processed for the dates entered");
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The accounting list without a window: the company's posting status rows in voucher-date order, the posting
+// option its questions are worded by, the questions it asks, the voucher dates a selection stands for and the
+// removal of rows from this workstation.
+//
+// The questions follow the company's own interface: an ADP company's posting option from its ADP row (read only
+// when that table is there, never made for the asking), an R&R company always saves ("S"), as its run does. A
+// day whose row already shows a completed posting says so, with that status, before the question, because
+// posting it again puts its amounts into the DMS's books twice.
+#include "integration/udmdAI.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One status row as the list shows it.
+struct TAIPostStatusRow {
+    QString VoucherSeqDate, Reference, SourceCo, VoucherDate, TransactionDate, DebitAmount, Status, ErrorMessage;
+};
+
+class TAIAccountingList
+{
+public:
+    explicit TAIAccountingList(TdmdAI& data) : m_data(data) {}
+
+    bool IsRR() const { return m_data.Interface() == aiRR; }
+    // The title of the first column: "Store No" for an R&R company, else "Company".
+    QString FirstColumnTitle() const;
+    // Makes the status table when it is missing; its rows ordered by VoucherSeqDate (case-insensitive).
+    QList<TAIPostStatusRow> Rows();
+    // "V" validation only, "P" post, "S" save to WIP; empty when an ADP company has no settings row yet.
+    QString PostingOption() const;
+    // The Status of the day's row; empty when the day has none.
+    QString StatusOf(const QString& voucherDate) const;
+    // Removes the rows of those keys from this workstation only; the number removed.
+    int DeleteRows(const QStringList& voucherSeqDates);
+
+    // The question before posting a new day (date "mm/dd/yyyy"); status: the day's current status, if any.
+    static QString NewQuestion(const QString& date, const QString& postingOption, const QString& status);
+    // The question before transmitting a listed day again.
+    static QString TransmitQuestion(const TAIPostStatusRow& row, const QString& postingOption);
+    // The question before deleting: the current row's reference for one, the count for several.
+    static QString DeleteQuestion(const QString& reference, int selectedCount);
+    // The voucher dates a report is run for: the selected rows' dates in selection order, else the current row's.
+    static QStringList VoucherDates(const QString& currentDate, const QStringList& selectedDates);
+
+    static QString MultipleTransmitError();
+    static QString NothingToDisplay();
+
+private:
+    TdmdAI& m_data;
+};

@@ -1,0 +1,151 @@
+// The accounting list's rules: its questions follow the company's own interface, a posted day is named with its
+// status before it is posted again, the voucher dates of a selection, and rows removed by key only.
+#include "integration/AIAccountingList.h"
+
+#include "AcctFixture.h"
+
+#include <gtest/gtest.h>
+
+using accttest::AcctFixture;
+
+namespace
+{
+const char* const kValidate = "Are you sure you want to VALIDATE \ra posting entry for 01/10/2026 ?";
+const char* const kCreate = "Are you sure you want to CREATE \ra posting entry for 01/10/2026 ?";
+const char* const kPost = "Are you sure you want to POST\rReference JE0042 to the DMS ?";
+const char* const kPosted = "The accounting of 01/10/2026 was posted already (Posted to DMS).\r";
+
+void AddStatus(AcctFixture& f, const QString& seq, const QString& date, const QString& reference, const QString& status)
+{
+    f.exec(QStringLiteral("insert into AIPostStatus (VoucherSeqDate, VoucherDate, Reference, Status) values (?, ?, ?, ?)"),
+           {seq, date, reference, status});
+}
+} // namespace
+
+// New and Transmit ask by the interface's own posting option; an R&R company never reads (nor makes) the ADP
+// table, whatever an ADP table left in its folder says.
+TEST(AIAccountingList, QuestionsFollowTheCompanysOwnInterface)
+{
+    struct Case {
+        int acctInterface;
+        const char* adpOption; // nullptr: no ADP table in the folder
+        const char* reference;
+        const char* status;
+        const char* newQuestion;
+        const char* transmitQuestion;
+    };
+    const Case cases[] = {
+        {aiADP, "V", "JE0042", "", kValidate, kValidate},
+        {aiADP, "S", "JE0042", "", kCreate, kPost},
+        {aiADP, "P", "", "", kCreate, kCreate},
+        {aiADP, nullptr, "JE0042", "", kCreate, kPost},
+        {aiRR, "V", "JE0042", "", kCreate, kPost},
+        {aiRR, nullptr, "", "", kCreate, kCreate},
+        {aiRR, nullptr, "JE0042", "Processing Error Encountered", kCreate, kPost},
+    };
+    for (const Case& k : cases) {
+        AcctFixture f;
+        f.acctInterface = aiADP;
+        TdmdAI data(f.env());
+        if (k.adpOption != nullptr) {
+            data.Open(TdmdAI::AdpAcctgIntrfc);
+            data.Update(TdmdAI::AdpAcctgIntrfc, data.Rows(TdmdAI::AdpAcctgIntrfc).first().RowId,
+                        {{QStringLiteral("PostingOption"), QString::fromLatin1(k.adpOption)}});
+        }
+        f.acctInterface = k.acctInterface;
+        TAIAccountingList list(data);
+        const QString option = list.PostingOption();
+        const QString trace = QStringLiteral("interface %1, ADP option %2")
+                                  .arg(k.acctInterface)
+                                  .arg(QLatin1String(k.adpOption ? k.adpOption : "none"));
+        EXPECT_EQ(data.TableExists(TdmdAI::AdpAcctgIntrfc), k.adpOption != nullptr) << trace.toStdString();
+        TAIPostStatusRow row;
+        row.VoucherDate = QStringLiteral("01/10/2026");
+        row.Reference = QString::fromLatin1(k.reference);
+        row.Status = QString::fromLatin1(k.status);
+        EXPECT_EQ(TAIAccountingList::NewQuestion(row.VoucherDate, option, row.Status), QString::fromLatin1(k.newQuestion))
+            << trace.toStdString();
+        EXPECT_EQ(TAIAccountingList::TransmitQuestion(row, option), QString::fromLatin1(k.transmitQuestion))
+            << trace.toStdString();
+        EXPECT_EQ(list.FirstColumnTitle(), k.acctInterface == aiRR ? QStringLiteral("Store No") : QStringLiteral("Company"));
+    }
+}
+
+// A day the DMS holds already is named with its status before either question; a failed attempt is not.
+TEST(AIAccountingList, RepostingAPostedDayNamesItsStatus)
+{
+    struct Case {
+        const char* status;
+        const char* option;
+        const char* reference;
+        QString expected;
+    };
+    const QString posted = QString::fromLatin1(kPosted);
+    const Case cases[] = {
+        {"Posted to DMS", "S", "JE0042", posted + QLatin1String(kPost)},
+        {"Posted to DMS", "S", "", posted + QLatin1String(kCreate)},
+        {"Posted to DMS", "V", "JE0042", posted + QLatin1String(kValidate)},
+        {"Posted to G/L", "P", "JE0042",
+         QStringLiteral("The accounting of 01/10/2026 was posted already (Posted to G/L).\r") + QLatin1String(kPost)},
+        {"Rejected with Error(s)", "S", "JE0042", QLatin1String(kPost)},
+        {"XOQ Connection Failure", "S", "", QLatin1String(kCreate)},
+    };
+    for (const Case& k : cases) {
+        TAIPostStatusRow row;
+        row.VoucherDate = QStringLiteral("01/10/2026");
+        row.Reference = QString::fromLatin1(k.reference);
+        row.Status = QString::fromLatin1(k.status);
+        EXPECT_EQ(TAIAccountingList::TransmitQuestion(row, QString::fromLatin1(k.option)), k.expected) << k.status;
+    }
+    EXPECT_EQ(TAIAccountingList::NewQuestion(QStringLiteral("01/10/2026"), QStringLiteral("S"), QStringLiteral("Posted to DMS")),
+              posted + QLatin1String(kCreate));
+}
+
+TEST(AIAccountingList, VoucherDatesOfTheSelectionElseTheCurrentRow)
+{
+    struct Case {
+        QString current;
+        QStringList selected;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("01/10/2026"), {}, {QStringLiteral("01/10/2026")}},
+        {QStringLiteral("01/10/2026"),
+         {QStringLiteral("01/12/2026"), QStringLiteral("01/09/2026"), QStringLiteral("01/11/2026")},
+         {QStringLiteral("01/12/2026"), QStringLiteral("01/09/2026"), QStringLiteral("01/11/2026")}},
+        {QString(), {}, {}},
+        // A date is a bound value, however it reads.
+        {QStringLiteral("01/10/2026\" or \"1\"=\"1"), {}, {QStringLiteral("01/10/2026\" or \"1\"=\"1")}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(TAIAccountingList::VoucherDates(k.current, k.selected), k.expected) << k.current.toStdString();
+    EXPECT_EQ(TAIAccountingList::DeleteQuestion(QStringLiteral("JE0042"), 1),
+              QStringLiteral("Are you sure you want to DELETE\rReference JE0042 from this work station ?"));
+    EXPECT_EQ(TAIAccountingList::DeleteQuestion(QStringLiteral("JE0042"), 3),
+              QStringLiteral("Are you sure you want to DELETE the 3\rSelected transactions from this work station ?"));
+}
+
+// The list makes its own table when missing, shows the rows by voucher day, finds a day's status and removes
+// exactly the rows asked for.
+TEST(AIAccountingList, RowsByVoucherDayAndRemovedByKey)
+{
+    AcctFixture f;
+    f.acctInterface = aiRR;
+    TdmdAI data(f.env());
+    TAIAccountingList list(data);
+    EXPECT_TRUE(list.Rows().isEmpty());
+    ASSERT_TRUE(data.TableExists(TdmdAI::AIPostStatus));
+    EXPECT_FALSE(data.TableExists(TdmdAI::AdpAcctgIntrfc));
+    AddStatus(f, QStringLiteral("20260112"), QStringLiteral("01/12/2026"), QStringLiteral("R3"), QStringLiteral("Failure"));
+    AddStatus(f, QStringLiteral("20251231"), QStringLiteral("12/31/2025"), QStringLiteral("R1"), QStringLiteral("Posted to DMS"));
+    AddStatus(f, QStringLiteral("20260110"), QStringLiteral("01/10/2026"), QStringLiteral("R2"), QStringLiteral("Posted to DMS"));
+    QStringList references;
+    for (const TAIPostStatusRow& row : list.Rows())
+        references << row.Reference;
+    EXPECT_EQ(references, (QStringList{QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3")}));
+    EXPECT_EQ(list.StatusOf(QStringLiteral("01/10/2026")), QStringLiteral("Posted to DMS"));
+    EXPECT_EQ(list.StatusOf(QStringLiteral("01/10/2026' or '1'='1")), QString());
+    EXPECT_EQ(list.DeleteRows({QStringLiteral("20251231"), QStringLiteral("20260112")}), 2);
+    ASSERT_EQ(list.Rows().size(), 1);
+    EXPECT_EQ(list.Rows().first().Reference, QStringLiteral("R2"));
+}
