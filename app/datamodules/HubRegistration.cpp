@@ -23,6 +23,7 @@
 #include "processing/records/udmProcess.h"
 #include "screens/entry/udlgControlNumber.h"
 #include "reports/gui/ufrmReports.h"
+#include "reports/udmReports.h"
 #include "reports/urptPostingStatus.h"
 #include "screens/entry/ufrmInquEntry.h"
 #include "screens/entry/ufrmNMVTISInq.h"

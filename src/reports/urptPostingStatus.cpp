@@ -1,5 +1,6 @@
 #include "reports/urptPostingStatus.h"
 
+#include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
 #include "platform/text/Clock.h"
 #include "reports/ReportContext.h"
@@ -52,7 +53,10 @@ void TqrPostingStatus::DoPreProcess()
 QString TqrPostingStatus::Str(const QString& field) const
 {
     const kyx::db::Field* f = FDataSet ? FDataSet->FindField(field) : nullptr;
-    return f && !f->IsNull() ? f->DisplayText() : QString();
+    if (f == nullptr || f->IsNull())
+        return {};
+    // A memo's display text is its class name; the report prints the DMS's words.
+    return kyx::db::IsMemoType(f->DataType()) ? f->AsString() : f->DisplayText();
 }
 
 // An amount that cannot be read counts as nothing, is marked on its row and logged; the run goes on.

@@ -30,9 +30,10 @@ protected:
     {
         ActivityTest::SetUp();
         kyx::db::FieldDefList f;
-        for (const char* name : {"SourceCo", "Reference", "VoucherDate", "TransactionDate", "DebitAmount", "Status",
-                                 "ErrorMessage"})
+        for (const char* name : {"SourceCo", "Reference", "VoucherDate", "TransactionDate", "DebitAmount", "Status"})
             f << kyx::db::FieldDef{QString::fromLatin1(name), kyx::db::ftString, 60, false};
+        // The DMS's error texts are a memo, as in the accounting tables.
+        f << kyx::db::FieldDef{QStringLiteral("ErrorMessage"), kyx::db::ftMemo, 0, false};
         kyx::db::CreateTable(session, kyx::db::Session::dbCompany, QStringLiteral("AIPostStatus"), f, {});
     }
     void Post(const char* reference, const char* voucherDate, const char* amount)
@@ -92,4 +93,18 @@ TEST_F(PostingStatusTest, DisplayOpensNoPreviewWithoutRowsOfTheDates)
     Post("R1", "01/10/2025", "1.00");
     EXPECT_FALSE(DisplayPostingStatus(*reports, {QStringLiteral("01/11/2025")}, 1));
     EXPECT_FALSE(DisplayPostingStatus(*reports, {}, 1));
+}
+
+// The DMS's error texts are printed under their row, not the memo's class name.
+TEST_F(PostingStatusTest, PrintsTheErrorTextsOfTheDay)
+{
+    Typed(kyx::db::Session::dbCompany, QStringLiteral("AIPostStatus"), {},
+          {{"SourceCo", "01"}, {"Reference", "R1"}, {"VoucherDate", "01/10/2025"}, {"TransactionDate", "01/10/2025"},
+           {"DebitAmount", "1.00"}, {"Status", "Posted to DMS with Error(s)"}, {"ErrorMessage", "LINE 2 SUSPENSE"}});
+    Post("R2", "01/10/2025", "2.00");
+    const auto report = Run({QStringLiteral("01/10/2025")}, 2);
+    ASSERT_EQ(status, rsSuccessful);
+    const QString dump = report->Pages()->Dump();
+    EXPECT_TRUE(dump.contains(QStringLiteral("LINE 2 SUSPENSE"))) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QStringLiteral("(memo)"), Qt::CaseInsensitive)) << dump.toStdString();
 }

@@ -1,0 +1,169 @@
+// The clerk's accounting day: the R&R interface set up in the Options, a deal done with the host, the day posted
+// from the "Accounting List" through the simulated host and its R&R journal service, the day's row shown, a
+// second posting of the posted day named with its status and refused, and the posting activity report of the
+// day previewed and printed.
+#include "JourneyDeal.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+// The navigation pane's button of that caption; nullptr when the pane has none (or hides it).
+QToolButton* NavButton(TfrmParent& main, const QString& caption)
+{
+    for (int page = 0; page < main.NavPane()->count(); ++page)
+        for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
+            if (Plain(b->text()) == caption && !b->isHidden()) {
+                main.NavPane()->setCurrentIndex(page);
+                QTest::qWait(30);
+                return b;
+            }
+    return nullptr;
+}
+
+// The Options as the clerk sets the company's R&R interface up: the interface chosen, then the three values
+// the R&R page needs typed (the others keep their defaults), then OK.
+void SetUpRrInterface(Workstation& ws, TfrmParent& main)
+{
+    ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
+        Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface2")));
+        QTest::qWait(100);
+        auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
+        EXPECT_EQ(Plain(tabs->tabText(tabs->currentIndex())).contains(QStringLiteral("R")), true);
+        QTest::qWait(100);
+        Type(Find<QLineEdit>(QStringLiteral("dbedProcSysID")), QStringLiteral("SIMSYS01"));
+        Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
+        Type(Find<QLineEdit>(QStringLiteral("dbedBranchNo")), QStringLiteral("01"));
+        Shot(w, QStringLiteral("accounting-1-options-rr"));
+        Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+    });
+    main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+    QTest::qWait(200);
+}
+
+// The run dialog: the clerk waits until its OK can be pressed, reads its last line and presses it.
+std::function<void(QWidget*)> CloseRunWhenDone(QString& lastLine)
+{
+    return [&lastLine](QWidget* w) {
+        auto* poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, w, [w, poll, &lastLine] {
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("btnOK"));
+            if (ok == nullptr || !ok->isEnabled())
+                return;
+            poll->stop();
+            if (auto* line = w->findChild<QLabel*>(QStringLiteral("CommPanel")))
+                lastLine = line->text();
+            Shot(w, QStringLiteral("accounting-3-run"));
+            Click(ok);
+        });
+        poll->start(100);
+    };
+}
+
+TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReported)
+{
+    Workstation ws;
+    QString runLine;
+    QStringList rowShown;
+    int printsBefore = 0;
+    QList<QVariantMap> stored;
+    ws.Run([&](TfrmParent& main) {
+        // The clerk's answers: the posting of the day yes, its second posting no, the host's questions on the deal
+        // as a clerk who wants it done.
+        ws.Modals().Expect(QStringLiteral("frmAINewPostRequest"), {}, [](QWidget* w) {
+            Shot(w, QStringLiteral("accounting-2-new-request"));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        ws.Modals().Expect({}, QStringLiteral("want to CREATE"), Press(QStringLiteral("Yes")));
+        ws.Modals().Expect({}, QStringLiteral("was posted already (Posted to DMS)"), Press(QStringLiteral("No")));
+        ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, CloseRunWhenDone(runLine));
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+
+        EXPECT_EQ(NavButton(main, QStringLiteral("Accounting")), nullptr) << "no interface yet: no Accounting button";
+        SetUpRrInterface(ws, main);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T") << "the deal is complete today";
+        main.MdiArea()->closeAllSubWindows();
+        QTest::qWait(200);
+
+        QToolButton* accounting = NavButton(main, QStringLiteral("Accounting"));
+        ASSERT_NE(accounting, nullptr) << "the enabled interface shows the Accounting button";
+        Click(accounting);
+        QWidget* list = WaitFind(QStringLiteral("frmAIAccountingList"));
+        ASSERT_NE(list, nullptr) << "the Accounting button opens the Accounting List";
+        auto* grid = list->findChild<QTableWidget*>(QStringLiteral("dbgAccountingList"));
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Store No"));
+        EXPECT_EQ(grid->rowCount(), 0);
+
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnNew")));
+        ASSERT_TRUE(WaitFor([grid] { return grid->rowCount() == 1; }, 60000)) << "the posted day is listed";
+        for (int c = 0; c < grid->columnCount(); ++c)
+            rowShown << grid->item(0, c)->text();
+        Shot(list, QStringLiteral("accounting-4-list"), true);
+
+        // The posted day again: the question names its status; No leaves it as it is.
+        grid->selectRow(0);
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
+        QTest::qWait(300);
+
+        // The day's report, previewed, then printed from the preview.
+        grid->selectRow(0);
+        printsBefore = static_cast<int>(ws.Prints().size());
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnDisplay")));
+        QWidget* preview = WaitFind(QStringLiteral("frmPreview"));
+        ASSERT_NE(preview, nullptr) << "Display previews the posting activity report";
+        preview->window()->resize(1000, 800);
+        for (QToolButton* b : preview->findChildren<QToolButton*>())
+            if (b->toolTip() == QLatin1String("Zoom to page width"))
+                Click(b);
+        Shot(preview, QStringLiteral("accounting-5-report"), true);
+        for (QToolButton* b : preview->findChildren<QToolButton*>())
+            if (b->toolTip() == QLatin1String("Print"))
+                Click(b);
+        WaitFor([&] { return ws.Prints().size() > printsBefore; }, 20000);
+        preview->close();
+        stored = Rows(ws.DatabaseWith(QStringLiteral("AIPostStatus")), QStringLiteral("SELECT * FROM AIPostStatus"));
+    });
+    std::cout << "Run: " << runLine.toStdString() << "\nShown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString()
+              << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("want to CREATE \na posting entry for 12/14/2026 ?")) +
+                  ws.Modals().CountShown(QStringLiteral("want to CREATE \ra posting entry for 12/14/2026 ?")),
+              1);
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("was posted already (Posted to DMS)")), 1)
+        << "the second posting named the day's status, and the run did not ask again";
+
+    ASSERT_EQ(stored.size(), 1) << "one row for the day, not a second posting";
+    const QVariantMap& row = stored.first();
+    EXPECT_EQ(row.value(QStringLiteral("VoucherDate")).toString(), QStringLiteral("12/14/2026"));
+    EXPECT_EQ(row.value(QStringLiteral("Status")).toString(), QStringLiteral("Posted to DMS"));
+    ASSERT_EQ(rowShown.size(), 7);
+    EXPECT_EQ(rowShown.at(2), QStringLiteral("12/14/2026"));
+    EXPECT_EQ(rowShown.at(3), row.value(QStringLiteral("DebitAmount")).toString());
+    EXPECT_EQ(rowShown.at(5), QStringLiteral("Posted to DMS"));
+
+    const QStringList prints = ws.Prints();
+    ASSERT_GT(prints.size(), printsBefore) << "the report was printed from its preview";
+    const QString report = PdfText(prints.last());
+    EXPECT_TRUE(report.contains(QStringLiteral("DEALER POSTING ACTIVITY REPORTING"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("12/14/2026")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Posted to DMS")));
+    EXPECT_TRUE(report.contains(QStringLiteral("SO#")));
+    EXPECT_TRUE(report.contains(QStringLiteral("TOTAL FEES")));
+}
+
+} // namespace
