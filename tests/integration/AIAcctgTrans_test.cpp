@@ -308,6 +308,15 @@ TEST(AIAcctgTrans, ACompletedDayIsKept)
     boxes.QueueAnswer(mrNo, QStringLiteral("posted already"));
     f.run(aiPost, false)->DoAICommTransactions();
     EXPECT_EQ(f.host.generated, 0);
+    // The accounting list asked already, naming the status: the run does not ask a second time and posts.
+    boxes.Reset();
+    auto confirmed = f.run(aiPost, false);
+    confirmed->bRepostConfirmed = true;
+    boxes.QueueAnswer(mrOk, QStringLiteral("made no posting document")); // this test host makes none
+    boxes.SetUnansweredHandler([](const QString& box) { ADD_FAILURE() << "asked again: " << box.toStdString(); });
+    confirmed->DoAICommTransactions();
+    boxes.SetUnansweredHandler({});
+    EXPECT_EQ(f.host.generated, 1);
     boxes.Reset();
 }
 
