@@ -3,8 +3,10 @@
 // second posting of the posted day named with its status and refused, and the posting activity report of the
 // day previewed and printed.
 #include "JourneyDeal.h"
+#include "support/TestClock.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -164,6 +166,76 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
     EXPECT_TRUE(report.contains(QStringLiteral("Posted to DMS")));
     EXPECT_TRUE(report.contains(QStringLiteral("SO#")));
     EXPECT_TRUE(report.contains(QStringLiteral("TOTAL FEES")));
+}
+
+// An ADP company that only validates, its DMS the simulated ADP peer of a second host process, listening on the
+// port every new ADP row starts with (the clerk cannot change it): every question of the list speaks of
+// validating, none of creating or posting, and the validated day is listed.
+TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
+{
+    const kyxtest::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
+    kyxtest::ScratchDir scratch;
+    const QString portFile = scratch.file(QStringLiteral("adp.port"));
+    kyxtest::HostSimProcess adp({QStringLiteral("--adp-port"), QStringLiteral("10224"), QStringLiteral("--adp-port-file"),
+                                 portFile, QStringLiteral("--quiet")});
+    ASSERT_EQ(kyxtest::HostSimProcess::waitForPortFile(portFile), QStringLiteral("10224"))
+        << "the simulated ADP peer could not listen on the ADP row's port";
+    Workstation ws;
+    QString runLine;
+    QStringList rowShown;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
+            Click(w->findChild<QRadioButton*>(QStringLiteral("rbAcctInterface1")));
+            QTest::qWait(100);
+            Type(Find<QLineEdit>(QStringLiteral("dbedADPUserID")), QStringLiteral("SIMUSER"));
+            Type(Find<QLineEdit>(QStringLiteral("dbedADPPassword")), QStringLiteral("secret"));
+            Type(Find<QLineEdit>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
+            Type(Find<QLineEdit>(QStringLiteral("dbedADPGroupName")), QStringLiteral("SIMGRP"));
+            Choose(Find<QComboBox>(QStringLiteral("cbPostingOption")), QStringLiteral("VALIDATION ONLY"));
+            Shot(w, QStringLiteral("accounting-6-options-adp"));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        ws.Modals().Expect(QStringLiteral("frmAINewPostRequest"), {}, Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, QStringLiteral("want to VALIDATE"), Press(QStringLiteral("Yes")));
+        ws.Modals().Expect({}, QStringLiteral("want to VALIDATE"), Press(QStringLiteral("No")));
+        ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, CloseRunWhenDone(runLine));
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+
+        main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+        QTest::qWait(200);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        main.MdiArea()->closeAllSubWindows();
+        QTest::qWait(200);
+        QToolButton* accounting = NavButton(main, QStringLiteral("Accounting"));
+        ASSERT_NE(accounting, nullptr) << "the enabled ADP interface shows the Accounting button";
+        Click(accounting);
+        QWidget* list = WaitFind(QStringLiteral("frmAIAccountingList"));
+        ASSERT_NE(list, nullptr);
+        auto* grid = list->findChild<QTableWidget*>(QStringLiteral("dbgAccountingList"));
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Company"));
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnNew")));
+        ASSERT_TRUE(WaitFor([grid] { return grid->rowCount() == 1; }, 60000)) << "the validated day is listed";
+        for (int c = 0; c < grid->columnCount(); ++c)
+            rowShown << grid->item(0, c)->text();
+        Shot(list, QStringLiteral("accounting-7-list-adp"), true);
+        grid->selectRow(0);
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
+        QTest::qWait(300);
+    });
+    std::cout << "Run: " << runLine.toStdString() << "\nRow: " << rowShown.join(QLatin1Char('|')).toStdString()
+              << "\nShown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("want to VALIDATE")), 2);
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("want to CREATE")), 0);
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("want to POST")), 0);
+    ASSERT_EQ(rowShown.size(), 7);
+    EXPECT_EQ(rowShown.at(2), QStringLiteral("12/14/2026"));
+    EXPECT_EQ(rowShown.at(5), QStringLiteral("Validation Successful")) << runLine.toStdString();
 }
 
 } // namespace

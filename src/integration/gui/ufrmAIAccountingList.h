@@ -3,13 +3,12 @@
 // new day, post a listed day again, remove rows from this workstation and preview the posting activity report
 // of the selected days. The posting runs in the accounting run dialog; the report and the help come from the
 // program through the links.
+#include "framework/gui/uCustomChildForm.h"
 #include "integration/AIAccountingList.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
-
-#include "framework/gui/uCustomChildForm.h"
 
 class QAction;
 class QTableWidget;
