@@ -211,8 +211,8 @@ std::unique_ptr<TDataModule> CreateActionHub()
             return dmReports != nullptr && DisplayPostingStatus(*dmReports, dates, acctInterface);
         };
         links.help = [] {
-            if (auto* hub = dynamic_cast<TdmdXOQHub*>(actionHub()))
-                hub->LaunchHelp();
+            if (auto* actions = dynamic_cast<TdmdXOQHub*>(actionHub()))
+                actions->LaunchHelp();
         };
         return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));
     });

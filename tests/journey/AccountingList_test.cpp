@@ -86,7 +86,10 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
             Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
         });
         ws.Modals().Expect({}, QStringLiteral("want to CREATE"), Press(QStringLiteral("Yes")));
-        ws.Modals().Expect({}, QStringLiteral("was posted already (Posted to DMS)"), Press(QStringLiteral("No")));
+        ws.Modals().Expect({}, QStringLiteral("was posted already (Posted to DMS)"), [](QWidget* w) {
+            Shot(w, QStringLiteral("accounting-4b-repost-question"));
+            Press(QStringLiteral("No"))(w);
+        });
         ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, CloseRunWhenDone(runLine));
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
