@@ -202,6 +202,30 @@ TEST_F(TableTest, LocatesOfOneKindInARowEachFindTheirOwnRow)
     EXPECT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Cy")));
 }
 
+// Going to a row by Locate reads it in the one statement that finds it, however far it is from the current row.
+TEST_F(TableTest, ALocateRunsOneStatement)
+{
+    auto t = People(*session);
+    ASSERT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString() + t->FieldByName(QStringLiteral("City"))->AsString(),
+              QStringLiteral("beaYork"));
+    int statements = 0;
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &statements);
+    for (const char* name : {"Dee", "bea", "Abe", "Cy"}) {
+        statements = 0;
+        ASSERT_TRUE(t->Locate(QStringLiteral("Name"), QString::fromUtf8(name)));
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString(), QString::fromUtf8(name));
+        t->FieldByName(QStringLiteral("City"))->AsString();
+        EXPECT_EQ(statements, 1) << name;
+    }
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+}
+
 // A table closed and opened again reads the columns it was read for with its rows, as it did before the close:
 // reading one of them costs no statement of its own.
 TEST_F(TableTest, AReopenedTableReadsTheColumnsItLearnedWithItsRows)
