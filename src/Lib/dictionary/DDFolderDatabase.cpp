@@ -8,8 +8,12 @@
 TDDFolderDatabase::TDDFolderDatabase(kyx::db::Session& session, const QString& folder) : m_session(session)
 {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    // The same spelling is the same folder; only another spelling needs the file system to tell (a link, a case).
     bool wasOpen = false;
-    for (const QString& name : session.DatabaseNames())
+    const QStringList names = session.DatabaseNames();
+    for (const QString& name : names)
+        wasOpen = wasOpen || QDir::cleanPath(QDir::fromNativeSeparators(session.Folder(name))) == clean;
+    for (const QString& name : names)
         wasOpen = wasOpen || QFileInfo(session.Folder(name)) == QFileInfo(clean);
     m_name = session.ResolveDatabase(clean);
     m_opened = !wasOpen && session.Schema(m_name) != QLatin1String("main");

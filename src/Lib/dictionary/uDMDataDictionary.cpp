@@ -429,12 +429,20 @@ QString TdmDataDictionary::UpdateFileFor(const TDDTableRow& table) const
 ttblStatusCode TdmDataDictionary::TableStatus(const TDDTableRow& table, const QString& folder)
 {
     TDDFolderDatabase db(*m_session, folder);
-    if (!m_session->TableExists(db.Name(), table.TableIdea))
-        return tblNotThere;
-    if (m_applyUpdates && !UpdateFileFor(table).isEmpty())
-        return tblImportUpdate;
-    if (AuditDifferencesCurrentRec(table, nullptr, true, folder) == 0)
-        return tblOK;
+    ttblStatusCode status = tblOutOfDate;
+    {
+        // The look at the table is a dozen reads; one read transaction takes the database's lock once for them.
+        Transaction reads(*m_session, table.TableIdea, Transaction::Lock::ByFirstWrite);
+        if (!m_session->TableExists(db.Name(), table.TableIdea))
+            status = tblNotThere;
+        else if (m_applyUpdates && !UpdateFileFor(table).isEmpty())
+            status = tblImportUpdate;
+        else if (AuditDifferencesCurrentRec(table, nullptr, true, folder) == 0)
+            status = tblOK;
+        reads.Commit();
+    }
+    if (status != tblOutOfDate)
+        return status;
     return AddDeclaredIndexes(table, folder) ? tblOK : tblOutOfDate;
 }
 

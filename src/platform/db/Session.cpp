@@ -98,6 +98,12 @@ const Session::Database* Session::Find(const QString& name) const
 
 const Session::Database* Session::FindByFolder(const QString& folder) const
 {
+    // The folders are kept canonical: a folder spelled so is found without asking the file system.
+    const QString spelled = QDir::cleanPath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    for (const Database& db : m_databases) {
+        if (db.folder == spelled)
+            return &db;
+    }
     const QString clean = CleanFolder(folder);
     for (const Database& db : m_databases) {
         if (db.folder == clean)

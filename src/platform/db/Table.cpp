@@ -145,9 +145,25 @@ void Table::InternalOpen(QList<FieldDef>& columns)
             m_autoInc = i;
     }
     m_wanted.assign(std::size_t(columns.size()), false);
+    RecallColumns(columns);
     m_fetchSql.clear();
     m_insertSql.clear();
+    m_locateShape.reset();
     ChooseOrder();
+}
+
+// The columns read while the table was open before, when it is the same table of the same session.
+void Table::RecallColumns(const QList<FieldDef>& columns)
+{
+    const QString table = BoundDatabase() + QLatin1Char('\n') + m_table;
+    if (m_learnedSession != &GetSession() || m_learnedTable.compare(table, Qt::CaseInsensitive) != 0) {
+        m_learned.clear();
+        m_learnedSession = &GetSession();
+        m_learnedTable = table;
+        return;
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        m_wanted[std::size_t(i)] = m_learned.contains(columns[i].Name, Qt::CaseInsensitive);
 }
 
 void Table::ChooseOrder()
@@ -247,7 +263,9 @@ void Table::WantColumn(int column)
 {
     if (column >= 0 && std::size_t(column) < m_wanted.size() && !m_wanted[std::size_t(column)]) {
         m_wanted[std::size_t(column)] = true;
+        m_learned << Columns()[column].Name;
         m_fetchSql.clear();
+        m_locateShape.reset();
         m_cache.Clear(); // the rows held lack the column
     }
 }
@@ -425,10 +443,7 @@ QString Table::LocateCondition(const QList<int>& columns, const QList<QVariant>&
             conditions << QStringLiteral("%1 LIKE ?%2 ESCAPE '\\'").arg(name).arg(binds.size());
         } else if (partial) {
             binds << values[i];
-            conditions << QStringLiteral("substr(%1, 1, %2) = ?%3")
-                              .arg(name)
-                              .arg(values[i].toString().size())
-                              .arg(binds.size());
+            conditions << QStringLiteral("substr(%1, 1, length(?%2)) = ?%2").arg(name).arg(binds.size());
         } else {
             binds << values[i];
             conditions << QStringLiteral("%1 = ?%2%3")
@@ -447,10 +462,11 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
                                                                  const QList<QVariant>& values, LocateOptions options)
 {
     QList<QVariant> binds;
-    const QString condition = LocateCondition(columns, values, options, binds);
     Session& session = GetSession();
     std::vector<RowId> ids;
+    std::vector<int> columnOf;
     if (FiltersInMemory()) {
+        const QString condition = LocateCondition(columns, values, options, binds);
         Statement statement(session,
                             QStringLiteral("SELECT rowid FROM %1 WHERE %2%3 LIMIT %4")
                                 .arg(Qualified(), condition, OrderBy(false, true))
@@ -461,12 +477,7 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
             ids.push_back(statement.ColumnInt64(0));
         return ids;
     }
-    std::vector<int> columnOf;
-    const QStringList names = BatchColumns(columnOf);
-    Statement statement(session,
-                        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = (SELECT rowid FROM %2 WHERE %3%4 LIMIT 1)")
-                            .arg(names.join(QStringLiteral(", ")), Qualified(), condition, OrderBy(false, true)),
-                        Name());
+    Statement statement(session, LocateStatement(columns, values, options, binds, columnOf), Name());
     statement.BindAll(binds);
     if (statement.Step()) {
         ids.push_back(statement.ColumnInt64(0));
@@ -475,6 +486,42 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
         m_cache.Put(ids.back(), RowBlob::FromStatement(statement.Handle(), RowBlob::Layout(columnOf)));
     }
     return ids;
+}
+
+// The statement that reads the first match with the columns a batch reads (their places in columnOf), its values
+// in binds. The text depends only on the searched columns, the options and which values are null as long as the
+// table adds no condition of its own (a filter or a master), so it is made once for a walk of Locates.
+QString Table::LocateStatement(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                               QList<QVariant>& binds, std::vector<int>& columnOf)
+{
+    LocateShape shape{columns, options, {}};
+    for (const QVariant& value : values)
+        shape.nulls << value.isNull();
+    const bool constant = !SourceFilter() && DetailColumns().isEmpty();
+    if (constant && m_locateShape == shape) {
+        for (int i = 0; i < columns.size(); ++i) { // the values as LocateCondition binds them
+            if (values[i].isNull())
+                continue;
+            const bool text = IsTextType(Columns()[columns[i]].DataType);
+            binds << ((text && (options & loPartialKey) && (options & loCaseInsensitive))
+                          ? QVariant(EscapeLike(values[i].toString()) + QLatin1Char('%'))
+                          : values[i]);
+        }
+        columnOf = m_locateColumnOf;
+        return m_locateSql;
+    }
+    const QString condition = LocateCondition(columns, values, options, binds);
+    const QStringList names = BatchColumns(columnOf);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = (SELECT rowid FROM %2 WHERE %3%4 LIMIT 1)")
+                      .arg(names.join(QStringLiteral(", ")), Qualified(), condition, OrderBy(false, true));
+    if (constant) {
+        m_locateShape = shape;
+        m_locateSql = sql;
+        m_locateColumnOf = columnOf;
+    } else {
+        m_locateShape.reset();
+    }
+    return sql;
 }
 
 QList<QVariant> Table::NewRecordValues()

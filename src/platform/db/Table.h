@@ -155,6 +155,8 @@ private:
     QStringList BatchColumns(std::vector<int>& columnOf) const;
     QString LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
                             QList<QVariant>& binds);
+    QString LocateStatement(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                            QList<QVariant>& binds, std::vector<int>& columnOf);
 
     QString m_tableName;
     QString m_indexFieldNames;
@@ -172,9 +174,26 @@ private:
     int m_autoInc = -1;
     // Rows are read with the columns that have been read so far (all of them once a screen shows them all).
     std::vector<bool> m_wanted;
+    // The names of the columns read, kept across a close for the next open of the same table in the same session
+    // (a caller that opens the table for each row it works on would otherwise learn them again every time).
+    QStringList m_learned;
+    const Session* m_learnedSession = nullptr;
+    QString m_learnedTable;
+    void RecallColumns(const QList<FieldDef>& columns);
     std::vector<int> m_fetchMap;
     QString m_fetchSql;
     QString m_insertSql; // the INSERT of a whole row, made once per open
+    // The Locate statement of the last kind of search (its columns, options and null values), while neither the
+    // columns read nor the rows the table gives have changed: a walk of Locates makes its text once.
+    struct LocateShape {
+        QList<int> columns;
+        LocateOptions options;
+        QList<bool> nulls;
+        bool operator==(const LocateShape&) const = default;
+    };
+    std::optional<LocateShape> m_locateShape;
+    QString m_locateSql;
+    std::vector<int> m_locateColumnOf;
     void PrepareFetch();
     RowBlob FetchAll(RowId id);
 

@@ -4,6 +4,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include <sqlite3.h>
+
 using namespace kyx::db;
 
 namespace
@@ -160,6 +162,92 @@ TEST_F(TableTest, LocateFindsTheFirstMatchInOrderWithItsOptions)
     EXPECT_FALSE(t->Locate(QStringLiteral("Id"), 1)); // not among the visible rows
     EXPECT_TRUE(t->Locate(QStringLiteral("Id"), 3));
     EXPECT_TRUE(session->TableExists(Session::dbData, QStringLiteral("People")));
+}
+
+// Locates of one kind in a row (the same fields, options and null values) each find their own value's row, and a
+// filter or master set between them still narrows the search.
+TEST_F(TableTest, LocatesOfOneKindInARowEachFindTheirOwnRow)
+{
+    auto t = People(*session);
+    const struct {
+        const char* fields;
+        QVariant values;
+        LocateOptions options;
+        int id; // 0: not found
+    } cases[] = {
+        {"Name", QStringLiteral("Al"), {}, 2},
+        {"Name", QStringLiteral("Dee"), {}, 5},
+        {"Name", QStringLiteral("Zed"), {}, 0},
+        {"Name", QStringLiteral("A"), loPartialKey, 2},
+        {"Name", QStringLiteral("Ab"), loPartialKey, 4},
+        {"Name", QStringLiteral("B"), loPartialKey | loCaseInsensitive, 1},
+        {"Name", QStringLiteral("d"), loPartialKey | loCaseInsensitive, 5},
+        {"City;Name", QVariantList{QStringLiteral("Erie"), QStringLiteral("Cy")}, {}, 3},
+        {"City;Name", QVariantList{QVariant(), QStringLiteral("Abe")}, {}, 4},
+        {"City;Name", QVariantList{QStringLiteral("York"), QStringLiteral("bea")}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        const bool found = t->Locate(QString::fromUtf8(c.fields), c.values, c.options);
+        EXPECT_EQ(found, c.id != 0) << c.fields << " " << c.values.toString().toStdString();
+        if (found) {
+            EXPECT_EQ(t->FieldByName(QStringLiteral("Id"))->AsInteger(), c.id) << c.fields;
+        }
+    }
+    ASSERT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Al")));
+    t->SetFilter(QStringLiteral("City = 'York'"));
+    t->SetFiltered(true);
+    EXPECT_FALSE(t->Locate(QStringLiteral("Name"), QStringLiteral("Cy")));
+    EXPECT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Dee")));
+    t->SetFiltered(false);
+    EXPECT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Cy")));
+}
+
+// Going to a row by Locate reads it in the one statement that finds it, however far it is from the current row.
+TEST_F(TableTest, ALocateRunsOneStatement)
+{
+    auto t = People(*session);
+    ASSERT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString() + t->FieldByName(QStringLiteral("City"))->AsString(),
+              QStringLiteral("beaYork"));
+    int statements = 0;
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &statements);
+    for (const char* name : {"Dee", "bea", "Abe", "Cy"}) {
+        statements = 0;
+        ASSERT_TRUE(t->Locate(QStringLiteral("Name"), QString::fromUtf8(name)));
+        EXPECT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString(), QString::fromUtf8(name));
+        t->FieldByName(QStringLiteral("City"))->AsString();
+        EXPECT_EQ(statements, 1) << name;
+    }
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
+}
+
+// A table closed and opened again reads the columns it was read for with its rows, as it did before the close:
+// reading one of them costs no statement of its own.
+TEST_F(TableTest, AReopenedTableReadsTheColumnsItLearnedWithItsRows)
+{
+    auto t = People(*session);
+    ASSERT_EQ(t->FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("York"));
+    int statements = 0;
+    sqlite3_trace_v2(
+        session->Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &statements);
+    for (int round = 0; round < 2; ++round) {
+        t->Close();
+        t->Open();
+        statements = 0;
+        EXPECT_EQ(t->FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("York"));
+        EXPECT_EQ(statements, 0) << "round " << round;
+    }
+    sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(TableTest, BookmarksSurviveMovesAndRefreshes)
