@@ -119,18 +119,21 @@ QColor LienFavoriteText()
     return QColor(0, 128, 0);
 }
 
-std::optional<QColor> NameRowBackground(const kyx::db::Dataset& row)
+bool MarkAsBoolean(const QString& mark)
 {
-    const kyx::db::Field* favourite = row.FindField(FavoriteField());
-    if (favourite != nullptr && favourite->AsString() == FavoriteMark())
+    return !mark.isEmpty() && QStringLiteral("TtYy").contains(mark.front());
+}
+
+std::optional<QColor> NameRowBackground(const QString& mark)
+{
+    if (mark == FavoriteMark())
         return FavoriteBackground();
     return std::nullopt;
 }
 
-std::optional<QColor> LienRowText(const kyx::db::Dataset& row, bool selected)
+std::optional<QColor> LienRowText(const QString& mark, bool selected)
 {
-    const kyx::db::Field* favourite = row.FindField(FavoriteField());
-    if (!selected && favourite != nullptr && favourite->AsBoolean())
+    if (!selected && MarkAsBoolean(mark))
         return LienFavoriteText();
     return std::nullopt;
 }

@@ -38,10 +38,12 @@ QColor FavoriteBackground();
 // The lienholder pick list writes an unselected favourite row's text in this colour.
 QColor LienFavoriteText();
 
-// Background of a pick-list row: the favourite colour when its mark is exactly "Y".
-std::optional<QColor> NameRowBackground(const kyx::db::Dataset& row);
+// The mark read as a Boolean, as the lienholder screen reads it: it begins with "T", "t", "Y" or "y".
+bool MarkAsBoolean(const QString& mark);
+// Background of a pick-list row from its mark: the favourite colour when it is exactly "Y".
+std::optional<QColor> NameRowBackground(const QString& mark);
 // Text colour of a lienholder row: green for a favourite (the mark read as a Boolean) that is not selected.
-std::optional<QColor> LienRowText(const kyx::db::Dataset& row, bool selected);
+std::optional<QColor> LienRowText(const QString& mark, bool selected);
 
 // Whether the current lienholder is a favourite (the mark read as a Boolean); false without the column or row.
 bool IsLienFavorite(const kyx::db::Dataset& dataSet);

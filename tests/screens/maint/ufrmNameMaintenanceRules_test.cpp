@@ -131,9 +131,10 @@ TEST_F(NameRules, ColoursAndLienActionsFollowTheMark)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(q.Locate("Id", c.id));
-        EXPECT_EQ(NameRowBackground(q).has_value(), c.background);
-        EXPECT_EQ(LienRowText(q, false).has_value(), c.greenUnselected);
-        EXPECT_FALSE(LienRowText(q, true).has_value());
+        const QString mark = q.FieldByName("Favorite")->AsString();
+        EXPECT_EQ(NameRowBackground(mark).has_value(), c.background);
+        EXPECT_EQ(LienRowText(mark, false).has_value(), c.greenUnselected);
+        EXPECT_FALSE(LienRowText(mark, true).has_value());
         EXPECT_EQ(LienFavoriteActions(q), c.actions);
     }
     EXPECT_EQ(FavoriteBackground(), QColor(255, 239, 213));
