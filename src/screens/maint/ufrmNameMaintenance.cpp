@@ -93,6 +93,7 @@ void TfrmNameMaintenance::ChangeFavoriteStatus(const QString& value)
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
     }
+    gridPickList->DatasetModel()->Reload(); // the marks were stored while the grid was not listening
     FavoritesChanged();
     UpdateActions();
 }
