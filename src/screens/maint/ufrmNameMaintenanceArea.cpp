@@ -5,6 +5,7 @@
 #include "framework/gui/FormRows.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -44,7 +45,17 @@ TMaintEditArea::TMaintEditArea(const QString& objectName, const QString& title,
         field->setObjectName(name);
         m_controls.insert(name, field);
         m_ordered << field;
-        rows << TFormRow{QString::fromLatin1(c.Caption), field, 160, i % perColumn, i < perColumn ? 0 : 2};
+        QWidget* cell = field;
+        if (c.Panel != nullptr) {
+            cell = new QWidget(this);
+            cell->setObjectName(QString::fromLatin1(c.Panel));
+            auto* row = new QHBoxLayout(cell);
+            row->setContentsMargins(0, 0, 0, 0);
+            field->setParent(cell);
+            row->addWidget(field);
+            m_panels.insert(name, cell);
+        }
+        rows << TFormRow{QString::fromLatin1(c.Caption), cell, 160, i % perColumn, i < perColumn ? 0 : 2};
     }
     const QList<QLabel*> labels = AddFormRows(grid, rows);
     for (int i = 0; i < labels.size(); ++i)
@@ -56,7 +67,9 @@ TMaintEditArea::TMaintEditArea(const QString& objectName, const QString& title,
 
 void TMaintEditArea::SetRowVisible(const QString& name, bool visible)
 {
-    if (QWidget* control = Control(name))
+    if (QWidget* panel = m_panels.value(name))
+        panel->setVisible(visible);
+    else if (QWidget* control = Control(name))
         control->setVisible(visible);
     if (QLabel* label = Label(name))
         label->setVisible(visible);

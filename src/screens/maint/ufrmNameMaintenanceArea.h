@@ -21,6 +21,9 @@ struct TMaintControl {
     const char* Caption; // label text
     const char* Field;   // the column it shows
     TMaintCtlKind Kind = TMaintCtlKind::Edit;
+    // When set, the control sits on a panel of that name: hiding the panel keeps it hidden whatever the rule
+    // engine does with the control itself.
+    const char* Panel = nullptr;
 };
 
 class TMaintEditArea : public QGroupBox
@@ -34,7 +37,7 @@ public:
     // The control of that object name and its label; nullptr when the area has none.
     QWidget* Control(const QString& name) const { return m_controls.value(name); }
     QLabel* Label(const QString& name) const { return m_labels.value(name); }
-    // Shows or hides a control together with its label.
+    // Shows or hides a control (its panel, when it has one) together with its label.
     void SetRowVisible(const QString& name, bool visible);
     // The controls in table order.
     QList<QWidget*> Controls() const { return m_ordered; }
@@ -42,5 +45,6 @@ public:
 private:
     QHash<QString, QWidget*> m_controls;
     QHash<QString, QLabel*> m_labels;
+    QHash<QString, QWidget*> m_panels;
     QList<QWidget*> m_ordered;
 };

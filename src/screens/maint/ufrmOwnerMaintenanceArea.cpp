@@ -22,8 +22,8 @@ const QList<TMaintControl>& OwnerControls()
         {"cbxResState", "State:", "ResState", K::List},
         {"dblcbOwner1County", "County of Res:", "County", K::List},
         {"edtLicense", "License:", "License"},
-        {"cbxSalvageInd", "Indicator:", "SalvageInd", K::List},
-        {"edtDismantlerNum", "Dismantler Number:", "DismantlerNum"},
+        {"cbxSalvageInd", "Indicator:", "SalvageInd", K::List, "pnlSalvageInd"},
+        {"edtDismantlerNum", "Dismantler Number:", "DismantlerNum", K::Edit, "pnlDismantlerNum"},
     };
     return controls;
 }
