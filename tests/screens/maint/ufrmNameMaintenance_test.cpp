@@ -13,6 +13,8 @@
 #include "platform/db/Query.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -141,6 +143,23 @@ TEST_F(NameScreens, SalvageFieldsShowForTheCompanyTypesThatUseThem)
         EXPECT_TRUE(s.findChild<QWidget*>("edtLicense")->isVisible());
         screens.clear();
     }
+}
+
+TEST_F(NameScreens, LeavingTheZipDropsTheCityListDownOnlyWhenItHoldsSeveralCities)
+{
+    auto& s = Open<TfrmOwnerMaintenance>(*ws->module);
+    auto* zip = s.findChild<QLineEdit*>("edtResZIP");
+    auto* city = s.findChild<QComboBox*>("cbxResCity");
+    for (const QStringList& cities : {QStringList{"HARRISBURG"}, QStringList{"HARRISBURG", "PENBROOK"}}) {
+        SCOPED_TRACE(cities.join(',').toStdString());
+        city->hidePopup();
+        city->clear();
+        city->addItems(cities); // as the ZIP explosion fills it
+        emit zip->editingFinished();
+        QTest::qWait(20);
+        EXPECT_EQ(city->view()->isVisible(), cities.size() > 1);
+    }
+    city->hidePopup();
 }
 
 TEST_F(NameScreens, LienholderFavouritesEnableByTheMarkAndNewLienholdersArePrivate)
