@@ -82,6 +82,23 @@ protected:
         return image.pixelColor(cell.left() + 2, cell.center().y());
     }
 
+    // Whether some pixel of the row's Name cell is near that colour (the text is drawn smoothed).
+    static bool RowHasColour(TCustomDataEntryForm& s, int row, const QColor& colour)
+    {
+        const auto near = [&](const QColor& c) {
+            return std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                   std::abs(c.blue() - colour.blue()) < 40;
+        };
+        const QImage image = s.gridPickList->viewport()->grab().toImage();
+        const int name = s.PickList()->FieldByName("Name")->Index();
+        const QRect cell = s.gridPickList->visualRect(s.gridPickList->model()->index(row, name));
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (near(image.pixelColor(x, y)))
+                    return true;
+        return false;
+    }
+
     std::unique_ptr<Workstation> ws;
     std::vector<std::unique_ptr<QWidget>> screens;
 };
@@ -178,6 +195,11 @@ TEST_F(NameScreens, LienholderFavouritesEnableByTheMarkAndNewLienholdersArePriva
     EXPECT_EQ(Text("select Favorite from Lien.db where Id = 7"), "Y");
     EXPECT_TRUE(s.Editing()); // the row the clerk was on is back in edit mode
     s.MaintCancel->trigger();
+    // Both favourites: the favourite background, and text in green while not selected.
+    for (int row : {0, 1}) {
+        EXPECT_EQ(CellColour(s, row), NameMaintenance::FavoriteBackground());
+        EXPECT_TRUE(RowHasColour(s, row, NameMaintenance::LienFavoriteText()));
+    }
 
     s.MaintNew->trigger();
     QTest::keyClicks(s.findChild<QLineEdit*>("edtLienCode"), "x1");
