@@ -3,6 +3,7 @@
 #include "datamodules/TdmdParent.h"
 
 #include "InventoryCommand.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "MainWindow.h"
 #include "admin/gui/uAdminCommands.h"
 #include "admin/gui/ufrmCalendar.h"
@@ -30,6 +31,9 @@
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/lists/ufrmInquList.h"
 #include "screens/lists/ufrmRegtList.h"
+#include "screens/maint/ufrmInsMaint.h"
+#include "screens/maint/ufrmLienMaintenance.h"
+#include "screens/maint/ufrmOwnerMaintenance.h"
 #include "screens/newtrans/ufrmNewTransaction.h"
 #include "screens/udmdHub.h"
 
@@ -215,6 +219,15 @@ std::unique_ptr<TDataModule> CreateActionHub()
                 actions->LaunchHelp();
         };
         return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));
+    });
+    hub->SetScreen(QStringLiteral("actShowOwnerMaintenance"), []() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmOwnerMaintenance(*dmDDV) : nullptr;
+    });
+    hub->SetScreen(QStringLiteral("actShowLienMaintenance"), []() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmLienMaintenance(*dmDDV) : nullptr;
+    });
+    hub->SetScreen(QStringLiteral("actShowInsuranceMaintenance"), []() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmInsuranceMaintenance(*dmDDV) : nullptr;
     });
     hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;

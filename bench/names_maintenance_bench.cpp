@@ -1,0 +1,143 @@
+// links: screens_maint Lib Qt6::Widgets Qt6::Test
+// Owner maintenance over 50,000 owners (the shipped Owner layout): opening the screen, one key typed into the
+// search box, and a click on the Name column's title. Each is what the clerk waits for, the grid's rows read.
+// The goal: each under 200 ms.
+#include "Lib/ddv/DDVFixture.h"
+#include "Lib/dictionary/DDCsv.h"
+#include "framework/gui/cKyxGrid.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "screens/maint/ufrmOwnerMaintenance.h"
+#include "support/FieldCsvDictionary.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+using kyx::db::Session;
+
+namespace
+{
+
+constexpr int kOwners = 50000;
+const char* const kNames[] = {"SMITH", "JONES", "BROWN", "MILLER", "DAVIS", "WILSON", "MOORE", "TAYLOR"};
+
+struct OwnerData {
+    QTemporaryDir dir;
+    ddvtest::HostState state;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<TdmDDV> module;
+
+    OwnerData()
+    {
+        QDir(dir.path()).mkpath("TBLS");
+        QDir(dir.path()).mkpath("DATA");
+        state.root = dir.path() + "/";
+        state.tbls = dir.filePath("TBLS/");
+        state.data = dir.filePath("DATA/");
+        {
+            Session setup("bench-setup");
+            setup.OpenDatabase(Session::dbData, state.data);
+            ddvtest::CreateMasterTables(setup, dir.filePath("DATA/Company 1"));
+            kyx::db::DropTable(setup, Session::dbData, "Owner.db");
+            const TDDDictionary dictionary = kyxtest::dictionaryFromFieldCsv(
+                DDReadCsvFile(QCoreApplication::applicationDirPath() + "/../bin/ddFields.csv"));
+            const TDDTableLayout layout = dictionary.Layout("Owner", QString());
+            kyx::db::CreateTable(setup, Session::dbData, "Owner.db", layout.Fields, layout.Indexes);
+            kyx::db::Transaction tx(setup, "bench");
+            for (int id = 1; id <= kOwners; ++id)
+                setup.ExecSQL("insert into Owner.db (Id, Name, Owner2Name, ResAddress1, ResCity, ResState, ResZIP, "
+                              "OwnerType, License) values (?, ?, 'ANN', '12 MAIN ST', 'HARRISBURG', 'PA', '17101', "
+                              "'I', ?)",
+                              {id, QString::fromLatin1(kNames[id % 8]) + QString::number(id % 5000),
+                               QString("DL%1").arg(id, 8, 10, QLatin1Char('0'))},
+                              Session::dbData);
+            tx.Commit();
+        }
+        session = std::make_unique<Session>("bench-ws");
+        module = std::make_unique<TdmDDV>(std::make_unique<ddvtest::FakeHost>(state), session.get());
+    }
+};
+
+OwnerData& Data()
+{
+    static OwnerData data;
+    return data;
+}
+
+std::unique_ptr<TfrmOwnerMaintenance> OpenScreen(OwnerData& data)
+{
+    auto screen = std::make_unique<TfrmOwnerMaintenance>(*data.module);
+    screen->SetPrefsFile(data.dir.filePath("userprefs.ini"));
+    screen->AfterConstruction();
+    screen->resize(1000, 700);
+    screen->show();
+    QApplication::processEvents();
+    return screen;
+}
+
+void BM_OpenOwnerMaintenance(benchmark::State& state)
+{
+    OwnerData& data = Data();
+    for (auto _ : state) {
+        auto screen = OpenScreen(data);
+        benchmark::DoNotOptimize(screen->gridPickList->model()->rowCount());
+        state.PauseTiming();
+        screen.reset();
+        data.module->qryOwner->Close(); // the next screen opens the list anew
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenOwnerMaintenance)->Unit(benchmark::kMillisecond);
+
+// One key in the search box ("S", then "SM" and so on): the list filtered to the names that start with it.
+void BM_SearchAsTyped(benchmark::State& state)
+{
+    OwnerData& data = Data();
+    auto screen = OpenScreen(data);
+    QLineEdit* search = screen->edtGenericFilterTerm;
+    int rows = 0;
+    for (auto _ : state) {
+        QTest::keyClick(search, Qt::Key_S);
+        QApplication::processEvents();
+        rows = screen->gridPickList->model()->rowCount();
+        state.PauseTiming();
+        search->clear();
+        screen->UpdateSearch();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_SearchAsTyped)->Unit(benchmark::kMillisecond);
+
+// A click on the Name column's title: ascending, then descending, and so on.
+void BM_SortByNameTitle(benchmark::State& state)
+{
+    OwnerData& data = Data();
+    auto screen = OpenScreen(data);
+    const int column = screen->PickList()->FieldByName("Name")->Index();
+    for (auto _ : state) {
+        emit screen->gridPickList->horizontalHeader()->sectionClicked(column);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(screen->gridPickList->model()->rowCount());
+    }
+}
+BENCHMARK(BM_SortByNameTitle)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
