@@ -75,6 +75,8 @@ TfrmNewDefault::TfrmNewDefault(QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtDefaultName, &QLineEdit::textChanged, this, [this] { UpdateDone(); });
     connect(m_types, &QButtonGroup::idClicked, this, [this] { UpdateDone(); });
+    // A new template starts as the first deal type.
+    m_types->buttons().constFirst()->setChecked(true);
     UpdateDone();
 }
 
@@ -103,10 +105,7 @@ void TfrmNewDefault::SetDealType(const QString& code)
 
 void TfrmNewDefault::showEvent(QShowEvent* event)
 {
-    // A new template starts as the first deal type; the clerk starts with its name.
-    if (m_types->checkedButton() == nullptr && !m_types->buttons().isEmpty())
-        m_types->buttons().constFirst()->setChecked(true);
-    UpdateDone();
+    // The clerk starts with the name.
     QDialog::showEvent(event);
     edtDefaultName->setFocus();
 }

@@ -71,7 +71,9 @@ TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent)
     CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildNameBar();
     BuildPages();
-    SetMainQueryText(QStringLiteral("select * from Defaults.DB"));
+    // The pick list reads the data module's template query as it is ("select * from Defaults.db"): the same
+    // statement again keeps it open instead of reading it anew under the grid.
+    SetMainQueryText(ddv.qryDefault->SQL());
     InitializeDataSet(&ddv.exDefault, ddv.qryDefault.get());
     SetMyFilterFieldName(QStringLiteral("DefaultName"));
     // The pick lists read the saved owners and lienholders.
@@ -225,7 +227,7 @@ void TfrmDefaultMaintenance::NewTemplate()
     TfrmNewDefault dialog(this);
     kyx::TDatasetFields fields(*row);
     dialog.SetDefaultName(fields.text(QStringLiteral("DefaultName")));
-    if (dialog.exec() != QDialog::Accepted) {
+    if (ExecModal(dialog) != QDialog::Accepted) {
         MaintCancelExecute(); // the new row disappears
         return;
     }
