@@ -96,6 +96,10 @@ TfrmDefaultMaintenance::~TfrmDefaultMaintenance()
 {
     if (frmDefaultMaintenance == this)
         frmDefaultMaintenance = nullptr;
+    // The children are freed after this window is half gone (the data sources last, showing nothing as they
+    // go): nothing they signal reaches the window any more.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
 }
 
 QWidget* TfrmDefaultMaintenance::Page(const QString& name) const
