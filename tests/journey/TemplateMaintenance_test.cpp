@@ -46,6 +46,7 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
     Workstation ws;
     QList<QVariantMap> created, saved;
     QString companyName;
+    int bodies = 0;
     const int code = ws.Run([&](TfrmParent& main) {
         QAction* item = MenuItem(main, QStringLiteral("Templates"));
         ASSERT_NE(item, nullptr);
@@ -53,6 +54,8 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
         QWidget* form = WaitFind(QStringLiteral("frmDefaultMaintenance"), 10000);
         ASSERT_NE(form, nullptr) << "Template Maintenance did not open";
         Shot(form, QStringLiteral("template-1-list"), true);
+        // The lists are the registration screen's.
+        bodies = qobject_cast<QComboBox*>(form->findChild<QWidget*>(QStringLiteral("cbVehBody")))->count();
 
         // New: the dialog names the template and gives its deal type; Done stores it.
         ws.Modals().Expect(QStringLiteral("frmNewDefault"), {}, [](QWidget* w) {
@@ -99,6 +102,7 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_GT(bodies, 5);
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0].value("VehColor").toString(), "TR");
     EXPECT_EQ(created[0].value("PlateTagCode").toString(), "");
