@@ -96,6 +96,12 @@ TfrmDefaultMaintenance::~TfrmDefaultMaintenance()
 {
     if (frmDefaultMaintenance == this)
         frmDefaultMaintenance = nullptr;
+    // The engine is the data module's and outlives the window: it forgets the pages and the message list.
+    if (TCDV* engine = MaintDDV(); engine != nullptr && m_pagesRegistered) {
+        engine->OnRecordValidationReport = m_previousReport;
+        for (const TRegtPage& p : DefaultMaintPages())
+            engine->RemoveContainer(Page(QString::fromLatin1(p.Name)));
+    }
     // The children are freed after this window is half gone (the data sources last, showing nothing as they
     // go): nothing they signal reaches the window any more.
     for (QObject* child : findChildren<QObject*>())
@@ -181,10 +187,10 @@ void TfrmDefaultMaintenance::showEvent(QShowEvent* event)
     // Each tab shows whether its page holds an invalid field.
     for (const TRegtPage& p : DefaultMaintPages())
         engine->AddContainer(Page(QString::fromLatin1(p.Name)), p.ValidImage, p.InvalidImage);
-    const auto previous = engine->OnRecordValidationReport;
-    engine->OnRecordValidationReport = [this, previous](TCDV* sender, ICDVDataSet* dataSet, int failCount) {
-        if (previous)
-            previous(sender, dataSet, failCount);
+    m_previousReport = engine->OnRecordValidationReport;
+    engine->OnRecordValidationReport = [this](TCDV* sender, ICDVDataSet* dataSet, int failCount) {
+        if (m_previousReport)
+            m_previousReport(sender, dataSet, failCount);
         ShowEngineMessages();
     };
     engine->RecordValidations(true);

@@ -13,6 +13,7 @@
 class QComboBox;
 class QTabWidget;
 class TfrmNewDefault;
+class ICDVDataSet;
 
 class TfrmDefaultMaintenance : public TCustomDataEntryForm
 {
@@ -50,6 +51,8 @@ private:
     TdmDDV& m_ddv;
     QHash<QString, QWidget*> m_controls;
     bool m_pagesRegistered = false;
+    // The shared engine's report handler before this window added its own; given back when the window goes.
+    std::function<void(TCDV*, ICDVDataSet*, int)> m_previousReport;
 };
 
 extern TfrmDefaultMaintenance* frmDefaultMaintenance;

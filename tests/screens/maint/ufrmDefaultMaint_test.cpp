@@ -210,6 +210,20 @@ TEST_F(DefaultMaintTest, FeeExemptAndRegistrationInsurancePicksFillTheTemplate)
     }
 }
 
+// The engine is the data module's: a window opened again after the first one closed validates without it.
+TEST_F(DefaultMaintTest, OpensAgainAfterItClosed)
+{
+    form.reset();
+    form = std::make_unique<TfrmDefaultMaintenance>(*module);
+    form->show();
+    QApplication::processEvents();
+    Loaner()->click();
+    module->exDefault.RecordValidations(true);
+    EXPECT_TRUE(form->Editing());
+    form.reset();
+    module->exDefault.RecordValidations(true); // no window any more: nothing to report to
+}
+
 // Every control is bound to a column the template table has.
 TEST(DefaultMaintLayout, EveryControlHasItsColumn)
 {
