@@ -46,17 +46,6 @@ namespace
 // The eight pages a locked deal may not change.
 const char* const kDealPages[] = {"tbsPlate", "tbsLien", "tbsCT", "tbsVehicle",
                                   "tbsOwner", "tbsLessee", "tbsRenewal", "tbsSales"};
-
-TLoanerOwner CompanyOwner()
-{
-    TLoanerOwner o;
-    if (CustomKYXApplication == nullptr || !CustomKYXApplication->HasCompany())
-        return o;
-    const TCompany* c = CustomKYXApplication->Company();
-    o = {c->Name(), c->Address1(), c->Address2(), c->Zip(), c->City(), c->State(), c->DMVCode(),
-         c->CompanyType() == ctTagAgent};
-    return o;
-}
 } // namespace
 
 TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
@@ -67,7 +56,7 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
     ControlFldName = QStringLiteral("Control");
     ControlFldDescName = QStringLiteral("TransStatDesc");
     ProfileName = QStringLiteral("INIT frmRegtEntry");
-    LoanerOwner = &CompanyOwner;
+    LoanerOwner = &ActiveCompanyLoanerOwner;
     ProposedControl = [] {
         return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
                    ? CustomKYXApplication->Company()->GetNextCntrl()

@@ -1,73 +1,31 @@
 #include "screens/maint/ufrmDefaultMaint.h"
 
 #include "Lib/ddv/uDMDDV.h"
-#include "Lib/gui/CDVComboBase.h"
 #include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVEngine.h"
-#include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
-#include "framework/cKyxTypes.h"
-#include "platform/db/DbError.h"
-#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "screens/entry/RegtPageBuilder.h"
-#include "screens/entry/udlgMaintSelection.h"
 #include "screens/maint/udlgNewDefault.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 TfrmDefaultMaintenance* frmDefaultMaintenance = nullptr;
 
-namespace
-{
-TLoanerOwner ActiveCompanyOwner()
-{
-    TLoanerOwner o;
-    if (CustomKYXApplication == nullptr || !CustomKYXApplication->HasCompany())
-        return o;
-    const TCompany* c = CustomKYXApplication->Company();
-    o = {c->Name(), c->Address1(), c->Address2(), c->Zip(), c->City(), c->State(), c->DMVCode(),
-         c->CompanyType() == ctTagAgent};
-    return o;
-}
-
-// Hands a control's key presses to the screen first.
-class TKeyHook : public QObject
-{
-public:
-    TKeyHook(QObject* parent, std::function<bool(QObject*, QKeyEvent*)> hook) : QObject(parent), m_hook(std::move(hook))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        return event->type() == QEvent::KeyPress && m_hook(watched, static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    std::function<bool(QObject*, QKeyEvent*)> m_hook;
-};
-} // namespace
-
 TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent)
     : TCustomDataEntryForm(ddv, parent), m_ddv(ddv)
 {
     setObjectName(QStringLiteral("frmDefaultMaintenance"));
     setWindowTitle(QStringLiteral("Template Maintenance"));
-    LoanerOwner = &ActiveCompanyOwner;
+    LoanerOwner = &ActiveCompanyLoanerOwner;
     CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildNameBar();
     BuildPages();
