@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +27,8 @@ TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent)
     setObjectName(QStringLiteral("frmDefaultMaintenance"));
     setWindowTitle(QStringLiteral("Template Maintenance"));
     LoanerOwner = &ActiveCompanyLoanerOwner;
+    // The tabs and the developers' message list show what is invalid: the base's message panel stays away.
+    pnlErrors->hide();
     CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildNameBar();
     BuildPages();
