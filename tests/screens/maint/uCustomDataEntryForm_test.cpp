@@ -1,0 +1,195 @@
+// The maintenance screens' base over the owner list of a scratch data root: two workstations adding rows at
+// once, the sort from the column titles, the search under a pending edit, the delete of several rows, the
+// column preferences and the close question.
+#include "screens/maint/uCustomDataEntryForm.h"
+
+#include "Lib/ddv/DDVFixture.h"
+#include "framework/gui/cKyxGrid.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using kyx::db::Session;
+using ddvtest::Workstation;
+
+namespace
+{
+
+class TOwnerScreen : public TCustomDataEntryForm
+{
+public:
+    TOwnerScreen(TdmDDV& dm, const QString& prefs) : TCustomDataEntryForm(dm)
+    {
+        setObjectName("frmOwnerScreen");
+        setWindowTitle("Owner Maintenance");
+        SetPrefsFile(prefs);
+        InitializeDataSet(&dm.exOwner, dm.qryOwner.get());
+        SetMainQueryText("select * from Owner.db");
+        SetMyFilterFieldName("Name");
+    }
+};
+
+class MaintBase : public ::testing::Test, public ddvtest::DataRoot
+{
+protected:
+    MaintBase() : ws(std::make_unique<Workstation>("maint-a", state))
+    {
+        TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
+    }
+    ~MaintBase() override
+    {
+        screens.clear();
+        ws.reset();
+    }
+    TOwnerScreen& Open(TdmDDV& dm)
+    {
+        screens.push_back(std::make_unique<TOwnerScreen>(dm, dir.file("userprefs.ini")));
+        TOwnerScreen& s = *screens.back();
+        s.AfterConstruction();
+        s.resize(800, 600);
+        s.show();
+        return s;
+    }
+    void AddOwners(const QStringList& names)
+    {
+        int id = 100;
+        for (const QString& name : names)
+            ws->session.ExecSQL("insert into Owner.db (Id, Name) values (?, ?)", {++id, name}, Session::dbData);
+    }
+    QVariant Value(const QString& sql) { return ws->session.SelectValue(sql, {}, Session::dbData); }
+    static QString Name(TCustomDataEntryForm& s) { return s.PickList()->FieldByName("Name")->AsString(); }
+
+    std::unique_ptr<Workstation> ws;
+    std::vector<std::unique_ptr<TOwnerScreen>> screens;
+};
+
+TEST_F(MaintBase, TwoWorkstationsAddingAtOnceStoreDifferentIds)
+{
+    Workstation other("maint-b", state);
+    TOwnerScreen& a = Open(*ws->module);
+    TOwnerScreen& b = Open(*other.module);
+    for (TOwnerScreen* s : {&a, &b}) {
+        ASSERT_TRUE(s->MaintNew->isEnabled());
+        s->MaintNew->trigger();
+        ASSERT_TRUE(s->Editing());
+    }
+    a.PickList()->FieldByName("Name")->SetAsString("FIRST");
+    b.PickList()->FieldByName("Name")->SetAsString("SECOND");
+    a.MaintSave->trigger();
+    b.MaintSave->trigger();
+    EXPECT_EQ(Value("select count(distinct Id) from Owner.db").toInt(), 2);
+    EXPECT_EQ(Value("select Name from Owner.db where Id = 1").toString(), "FIRST");
+    EXPECT_EQ(Value("select Name from Owner.db where Id = 2").toString(), "SECOND");
+    // After the save the list is read again and the saved row stays current.
+    EXPECT_FALSE(b.Editing());
+    EXPECT_EQ(b.CurrentID(), "2");
+    EXPECT_EQ(Name(b), "SECOND");
+    EXPECT_TRUE(b.MaintDelete->isEnabled()); // the current row is selected again
+    screens.clear();
+}
+
+TEST_F(MaintBase, TitleClicksSortAscendingThenDescendingAndNoOtherNameReachesTheStatement)
+{
+    AddOwners({"BRAVO", "ALPHA", "CHARLIE"});
+    TOwnerScreen& s = Open(*ws->module);
+    const auto click = [&](const char* field) {
+        const int column = s.PickList()->FieldByName(QString::fromLatin1(field))->Index();
+        s.gridPickList->horizontalHeader()->sectionClicked(column);
+    };
+    click("Name");
+    s.PickList()->First();
+    EXPECT_EQ(Name(s), "ALPHA");
+    EXPECT_EQ(s.PickList()->OrderColumn(), "Name");
+    click("Name");
+    s.PickList()->First();
+    EXPECT_EQ(Name(s), "CHARLIE");
+    click("Name");
+    s.PickList()->First();
+    EXPECT_EQ(Name(s), "ALPHA");
+    s.UserSort("[Name desc; drop table Owner.db]");
+    s.SortOn("Nonsense");
+    EXPECT_EQ(s.Sort().SortText(), "Name");
+    EXPECT_EQ(Value("select count(*) from Owner.db").toInt(), 3);
+}
+
+TEST_F(MaintBase, TheSearchNeverMovesTheListUnderAPendingEdit)
+{
+    AddOwners({"BRAVO", "ALPHA", "BAKER"});
+    TOwnerScreen& s = Open(*ws->module);
+    s.PickList()->Edit();
+    s.PickList()->FieldByName("Name")->SetAsString("BRAVO2");
+    QTest::keyClicks(s.edtGenericFilterTerm, "b");
+    EXPECT_EQ(s.edtGenericFilterTerm->text(), "B"); // upper case
+    EXPECT_FALSE(s.PickList()->Filtered());
+    EXPECT_TRUE(s.Editing()); // the edit was neither posted nor lost
+    s.MaintCancel->trigger();
+    EXPECT_TRUE(s.PickList()->Filtered()); // the search runs once the edit is gone
+    EXPECT_EQ(s.PickList()->RecordCount(), 2);
+    QTest::keyClick(s.edtGenericFilterTerm, Qt::Key_Backspace);
+    EXPECT_FALSE(s.PickList()->Filtered());
+    EXPECT_EQ(Value("select count(*) from Owner.db where Name = 'BRAVO2'").toInt(), 0);
+}
+
+TEST_F(MaintBase, DeleteRemovesEverySelectedRowAfterOneQuestion)
+{
+    AddOwners({"ONE", "TWO", "THREE", "FOUR"});
+    TOwnerScreen& s = Open(*ws->module);
+    s.gridPickList->selectRow(0);
+    for (int row : {2, 3})
+        s.gridPickList->selectionModel()->select(s.gridPickList->model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(s.MaintDelete->isEnabled());
+    TDialogService::Instance().QueueAnswer(mrNo, "Delete Owner?");
+    s.MaintDelete->trigger();
+    EXPECT_EQ(Value("select count(*) from Owner.db").toInt(), 4);
+    TDialogService::Instance().QueueAnswer(mrYes, "Delete Owner?");
+    s.MaintDelete->trigger();
+    EXPECT_EQ(Value("select group_concat(Name) from Owner.db").toString(), "TWO");
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+TEST_F(MaintBase, ColumnPreferencesShapeTheGridAndAreWrittenBackWhenChanged)
+{
+    AddOwners({"ONE"});
+    kyx::IniFile ini(dir.file("userprefs.ini"));
+    ini.writeString(u"frmOwnerScreen", u"ResCity", "90;;City;;F");
+    ini.writeString(u"frmOwnerScreen", u"Name", "x;;Owner Name;;F");
+    ini.writeString(u"frmOwnerScreen", u"NoSuchField", "50;;Ghost;;F");
+    TDialogService::Instance().QueueAnswer(mrOk, "NoSuchField");
+    TOwnerScreen& s = Open(*ws->module);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0); // the unknown field was named
+    EXPECT_EQ(s.SearchFldList(), QStringList({"ResCity", "Name"}));
+    EXPECT_EQ(s.cbSearchFields->currentText(), "Owner Name"); // the screen's search field
+    const QList<TMaintColumn> columns = s.CurrentColumns();
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns[0], (TMaintColumn{"ResCity", 90, "City"}));
+    EXPECT_EQ(columns[1], (TMaintColumn{"Name", 10, "Owner Name"}));
+    int nameColumn = -1;
+    for (int c = 0; c < s.gridPickList->model()->columnCount(); ++c) {
+        if (s.gridPickList->DatasetModel()->FieldAt(c)->FieldName() == "Name")
+            nameColumn = c;
+    }
+    s.gridPickList->horizontalHeader()->resizeSection(nameColumn, 140);
+    s.close();
+    EXPECT_EQ(kyx::IniFile(dir.file("userprefs.ini")).readSectionValues(u"frmOwnerScreen"),
+              QStringList({"ResCity=90;;City;;F", "Name=140;;Owner Name;;F"}));
+}
+
+TEST_F(MaintBase, ClosingWithAValidPendingEditStoresIt)
+{
+    TOwnerScreen& s = Open(*ws->module);
+    s.MaintNew->trigger();
+    s.PickList()->FieldByName("Name")->SetAsString("KEPT");
+    EXPECT_TRUE(s.close());
+    EXPECT_EQ(Value("select Name from Owner.db").toString(), "KEPT");
+}
+
+} // namespace
