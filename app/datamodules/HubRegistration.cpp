@@ -3,6 +3,7 @@
 #include "datamodules/TdmdParent.h"
 
 #include "InventoryCommand.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "MainWindow.h"
 #include "admin/gui/uAdminCommands.h"
 #include "admin/gui/ufrmCalendar.h"
@@ -26,6 +27,7 @@
 #include "screens/entry/ufrmRegtEntry.h"
 #include "screens/lists/ufrmInquList.h"
 #include "screens/lists/ufrmRegtList.h"
+#include "screens/maint/ufrmDefaultMaint.h"
 #include "screens/newtrans/ufrmNewTransaction.h"
 #include "screens/udmdHub.h"
 
@@ -199,6 +201,9 @@ std::unique_ptr<TDataModule> CreateActionHub()
             return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);
         };
         return new TfrmReports(std::move(env));
+    });
+    hub->SetScreen(QStringLiteral("actShowDefaultMaintenance"), []() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV) : nullptr;
     });
     hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
