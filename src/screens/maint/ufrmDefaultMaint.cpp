@@ -32,9 +32,7 @@ TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent)
     CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildNameBar();
     BuildPages();
-    // The pick list reads the data module's template query as it is ("select * from Defaults.db"): the same
-    // statement again keeps it open instead of reading it anew under the grid.
-    SetMainQueryText(ddv.qryDefault->SQL());
+    SetMainQueryText(QStringLiteral("select * from Defaults.DB"));
     InitializeDataSet(&ddv.exDefault, ddv.qryDefault.get());
     SetMyFilterFieldName(QStringLiteral("DefaultName"));
     // The pick lists read the saved owners and lienholders.
