@@ -85,6 +85,8 @@ TfraCompany::TfraCompany(QWidget* parent) : TfraCustomData(parent)
     chkUseInqAutoControl = Named<TCDVDBCheckBox>(this, "chkUseInqAutoControl", "UseInqAutoControl");
     chkUseInqAutoControl->setText(QStringLiteral("Inquiry Control No:"));
     edtInqAutoControl = Edit(this, "edtInqAutoControl", "CompM2", 8);
+    for (TCDVDBEdit* number : {edtAutoControl, edtInqAutoControl})
+        number->setMinimumWidth(90);
     for (TCDVDBCheckBox* check : {chkUseAutoControl, chkUseInqAutoControl}) {
         check->SetValueChecked(QStringLiteral("True"));
         check->SetValueUnchecked(QStringLiteral("False"));
@@ -143,6 +145,8 @@ TfraCompany::TfraCompany(QWidget* parent) : TfraCustomData(parent)
     grid->addWidget(fees, 0, 4, 5, 2);
     grid->addWidget(JOF, 5, 4);
     grid->setRowStretch(8, 1);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 2);
 }
 
 QList<QWidget*> TfraCompany::BoundControls() const
