@@ -29,6 +29,8 @@
 #include "screens/lists/ufrmRegtList.h"
 #include "screens/maint/ufrmDefaultMaint.h"
 #include "screens/newtrans/ufrmNewTransaction.h"
+#include "screens/maint/ufrmCompanyMaintenance.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "screens/udmdHub.h"
 
 #include <QDialog>
@@ -187,6 +189,9 @@ std::unique_ptr<TDataModule> CreateActionHub()
     hub->SetEntryLoader(QStringLiteral("actShowInqEntry"), [](QWidget* form, const QStringList& ctrlList) {
         if (auto* entry = dynamic_cast<TfrmInquEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
+    });
+    hub->SetScreen(QStringLiteral("actShowCompanyMaintenance"), []() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmCompanyMaintenance(*dmDDV) : nullptr;
     });
     hub->SetScreen(QStringLiteral("actShowInqList"), []() -> QWidget* {
         if (dmProcess == nullptr)
