@@ -3,7 +3,6 @@
 #include "datamodules/TdmdParent.h"
 
 #include "InventoryCommand.h"
-#include "Lib/ddv/uDMDDV.h"
 #include "MainWindow.h"
 #include "admin/gui/uAdminCommands.h"
 #include "admin/gui/ufrmCalendar.h"

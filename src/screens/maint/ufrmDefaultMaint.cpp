@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "screens/entry/RegtPageBuilder.h"
+#include "screens/maint/MaintFormRegistry.h"
 #include "screens/maint/udlgNewDefault.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
 
@@ -20,6 +21,13 @@
 #include <QVBoxLayout>
 
 TfrmDefaultMaintenance* frmDefaultMaintenance = nullptr;
+
+namespace
+{
+const bool registered =
+    RegisterMaintForm(QStringLiteral("TfrmDefaultMaintenance"),
+                      [](TdmDDV& ddv, QWidget* parent) { return new TfrmDefaultMaintenance(ddv, parent); });
+} // namespace
 
 TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent)
     : TCustomDataEntryForm(ddv, parent), m_ddv(ddv)

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "screens/entry/udlgMaintSelection.h"
 #include "screens/lists/uListGrid.h"
+#include "screens/maint/MaintFormRegistry.h"
 #include "screens/maint/udlgNewDefault.h"
 #include "screens/maint/ufrmDefaultMaint.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
@@ -210,11 +211,13 @@ TEST_F(DefaultMaintTest, FeeExemptAndRegistrationInsurancePicksFillTheTemplate)
     }
 }
 
-// The engine is the data module's: a window opened again after the first one closed validates without it.
+// The engine is the data module's: a window opened again (made by its class name) after the first one closed
+// validates without it.
 TEST_F(DefaultMaintTest, OpensAgainAfterItClosed)
 {
     form.reset();
-    form = std::make_unique<TfrmDefaultMaintenance>(*module);
+    form.reset(dynamic_cast<TfrmDefaultMaintenance*>(CreateMaintForm(QStringLiteral("TfrmDefaultMaintenance"), *module)));
+    ASSERT_NE(form, nullptr);
     form->show();
     QApplication::processEvents();
     Loaner()->click();
