@@ -34,7 +34,10 @@
 #include "screens/maint/ufrmInsMaint.h"
 #include "screens/maint/ufrmLienMaintenance.h"
 #include "screens/maint/ufrmOwnerMaintenance.h"
+#include "screens/maint/ufrmDefaultMaint.h"
 #include "screens/newtrans/ufrmNewTransaction.h"
+#include "screens/maint/ufrmCompanyMaintenance.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "screens/udmdHub.h"
 
 #include <QDialog>
@@ -194,6 +197,9 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (auto* entry = dynamic_cast<TfrmInquEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
     });
+    hub->SetScreen(QStringLiteral("actShowCompanyMaintenance"), []() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmCompanyMaintenance(*dmDDV) : nullptr;
+    });
     hub->SetScreen(QStringLiteral("actShowInqList"), []() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
@@ -228,6 +234,9 @@ std::unique_ptr<TDataModule> CreateActionHub()
     });
     hub->SetScreen(QStringLiteral("actShowInsuranceMaintenance"), []() -> QWidget* {
         return dmDDV != nullptr ? new TfrmInsuranceMaintenance(*dmDDV) : nullptr;
+    });
+    hub->SetScreen(QStringLiteral("actShowDefaultMaintenance"), []() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV) : nullptr;
     });
     hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;

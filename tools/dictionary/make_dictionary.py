@@ -211,6 +211,11 @@ TABLES = [
      [("ixZip", "zipcode", "")], set()),
     ("CITYLOOKUP", "CITYLOOKUP.db", "TBLS",
      [("City", t(30)), ("ZipCode", t(5)), ("CityLookUp", t(30))], [("ixCityZip", "ZipCode", "")], set()),
+    # The fee-exempt bodies a deal's "Fee Exempt Code" is picked from: the code goes into the deal's Tax column
+    # (6 characters), so a code is no longer; the other widths are chosen as for the other reference tables.
+    ("FeeExempt", "FeeExempt.db", "TBLS",
+     [("Code", t(6)), ("Description", t(60)), ("City", t(20)), ("Zip", t(9))], [("ixFeeExemptCode", "Code", "")],
+     set()),
     ("Company", "Company.db", "DATA", COMPANY, PRIMARY_ID, set()),
     ("Owner", "Owner.db", "DATA", OWNER, PRIMARY_ID + [("ixOwnerName", "Name", "C")], set()),
     ("Lien", "Lien.db", "DATA", LIEN, PRIMARY_ID + [("ixLienCode", "LienCode", "")], set()),

@@ -97,7 +97,10 @@ void TCDVDBEdit::ShowField(kyx::db::Field* field)
     const QString mask = field ? EditMaskToQt(field->EditMask()).InputMask : QString();
     if (inputMask() != mask)
         setInputMask(mask);
-    setMaxLength(field && kyx::db::IsTextType(field->DataType()) && field->Size() > 0 ? field->Size() : 32767);
+    // A field with a text hook shows and takes a text other than the one it stores (whole cents shown as
+    // money): the stored size does not limit what is typed.
+    const bool limited = field && kyx::db::IsTextType(field->DataType()) && field->Size() > 0 && !field->OnGetText;
+    setMaxLength(limited ? field->Size() : 32767);
     TCDVDBEditBase::ShowField(field);
 }
 

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -191,4 +192,21 @@ void TRegtPageBuilder::Finish()
 QGridLayout* TRegtPageBuilder::Grid(const QString& group) const
 {
     return m_groups.value(group).Grid;
+}
+
+QList<QIcon> RegtTabImages()
+{
+    static const QList<int> valid{2, 6, 8, 10, 12, 14, 17};
+    QList<QIcon> icons;
+    for (int i = 0; i < 18; ++i) {
+        QPixmap pm(12, 12);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(valid.contains(i) ? QColor(0x2e, 0x9e, 0x44) : QColor(0xd0, 0x30, 0x30));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(1, 1, 10, 10);
+        icons << QIcon(pm);
+    }
+    return icons;
 }

@@ -5,6 +5,8 @@
 #include "screens/entry/RegtEntryLayout.h"
 
 #include <QHash>
+#include <QIcon>
+#include <QList>
 #include <QString>
 
 class QGridLayout;
@@ -48,3 +50,6 @@ private:
     int m_heights[2] = {0, 0}; // rows of controls and group headings in each column so far
     QHash<QString, TGroup> m_groups;
 };
+
+// The valid (green) and invalid (red) marks of the tabs, by the image index the engine shows.
+QList<QIcon> RegtTabImages();

@@ -46,35 +46,6 @@ namespace
 // The eight pages a locked deal may not change.
 const char* const kDealPages[] = {"tbsPlate", "tbsLien", "tbsCT", "tbsVehicle",
                                   "tbsOwner", "tbsLessee", "tbsRenewal", "tbsSales"};
-
-// The valid (green) and invalid (red) marks of the tabs, by the image index the engine shows.
-QList<QIcon> TabImages()
-{
-    static const QList<int> valid{2, 6, 8, 10, 12, 14, 17};
-    QList<QIcon> icons;
-    for (int i = 0; i < 18; ++i) {
-        QPixmap pm(12, 12);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(valid.contains(i) ? QColor(0x2e, 0x9e, 0x44) : QColor(0xd0, 0x30, 0x30));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(1, 1, 10, 10);
-        icons << QIcon(pm);
-    }
-    return icons;
-}
-
-TLoanerOwner CompanyOwner()
-{
-    TLoanerOwner o;
-    if (CustomKYXApplication == nullptr || !CustomKYXApplication->HasCompany())
-        return o;
-    const TCompany* c = CustomKYXApplication->Company();
-    o = {c->Name(), c->Address1(), c->Address2(), c->Zip(), c->City(), c->State(), c->DMVCode(),
-         c->CompanyType() == ctTagAgent};
-    return o;
-}
 } // namespace
 
 TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
@@ -85,7 +56,7 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
     ControlFldName = QStringLiteral("Control");
     ControlFldDescName = QStringLiteral("TransStatDesc");
     ProfileName = QStringLiteral("INIT frmRegtEntry");
-    LoanerOwner = &CompanyOwner;
+    LoanerOwner = &ActiveCompanyLoanerOwner;
     ProposedControl = [] {
         return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
                    ? CustomKYXApplication->Company()->GetNextCntrl()
@@ -100,7 +71,7 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
             .value_or(QString());
     };
     VinDecoderCredit = [] { return dmDDV != nullptr ? dmDDV->getVinExplosionPoweredBy() : QString(); };
-    CDVInstallWidgetOps().SetImages(TabImages());
+    CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildPages();
     BuildExtraActions();
     InitializeDataSet(&m_process->ddvRegT, m_process->tblRegT.get());

@@ -65,6 +65,7 @@ public:
 
     // ---- state
     TCDV* MaintDDV() const { return m_engine; }
+    TdmDDV& Ddv() const { return m_ddv; }
     kyx::db::Query* PickList() const { return m_query; }
     kyx::db::Dataset* EditDataSet() const;
     kyx::db::DataSource* QuerySource() const { return m_querySource; }

@@ -4,6 +4,7 @@
 
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/validation/CDVEngine.h"
+#include "framework/cCustomKyxAppl.h"
 #include "framework/gui/cKyxGrid.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -275,6 +277,10 @@ void TCustomDataEntryForm::ReadPrefs()
         return;
     m_prefs = std::make_unique<TMaintPrefs>(file, FormName());
     QList<TMaintColumn> columns = m_prefs->ReadColumns();
+    // Until the clerk arranged the columns, the layout shipped beside the program applies.
+    if (columns.isEmpty() && CustomKYXApplication != nullptr)
+        columns = TMaintPrefs(QDir(CustomKYXApplication->AppPath()).filePath(QStringLiteral("userprefs.ini")), FormName())
+                      .ReadColumns();
     if (m_query != nullptr && m_query->Active()) {
         const QStringList unknown = UnknownMaintFields(columns, m_query->GetFieldNames());
         if (!unknown.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "screens/rules/RegtFieldRules.h"
 
+#include "framework/cCompany.h"
+#include "framework/cCustomKyxAppl.h"
 #include "processing/codec/RecordFields.h"
 
 namespace
@@ -14,6 +16,15 @@ QStringList Write(kyx::IRecordFields& row, const QList<std::pair<const char*, QS
     return changed;
 }
 } // namespace
+
+TLoanerOwner ActiveCompanyLoanerOwner()
+{
+    if (CustomKYXApplication == nullptr || !CustomKYXApplication->HasCompany())
+        return {};
+    const TCompany* c = CustomKYXApplication->Company();
+    return {c->Name(), c->Address1(), c->Address2(), c->Zip(),
+            c->City(), c->State(),    c->DMVCode(),  c->CompanyType() == ctTagAgent};
+}
 
 QStringList BodyChanged(kyx::IRecordFields& row, const QString& previousBody, const QString& newBody)
 {

@@ -16,6 +16,9 @@ struct TLoanerOwner {
     bool TagAgent = false; // a tag agent never owns the loaner
 };
 
+// The active company as the owner of a loaner (empty without a company).
+TLoanerOwner ActiveCompanyLoanerOwner();
+
 // The body left "MH": the odometer status and the exempt code no longer apply.
 QStringList BodyChanged(kyx::IRecordFields& row, const QString& previousBody, const QString& newBody);
 // An owner out of the country has no ZIP, city or state here.

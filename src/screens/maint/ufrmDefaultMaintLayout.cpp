@@ -1,0 +1,152 @@
+#include "screens/maint/ufrmDefaultMaintLayout.h"
+
+namespace
+{
+using K = TCtlKind;
+
+const TRegtControl kControls[] = {
+    // ---- Vehicle
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehVIN", "VehVIN", "VIN:", 21},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehYear", "VehYear", "Model Year:", 4},
+    {"tbsVehicle", "Vehicle", K::Editable, "cbVehMake", "VehMake", "Make:"},
+    {"tbsVehicle", "Vehicle", K::Combo, "cbVehBody", "VehBody", "Body:"},
+    {"tbsVehicle", "Vehicle", K::Combo, "cbVehFuelType", "VehFuel", "Fuel Type:"},
+    {"tbsVehicle", "Vehicle", K::Combo, "cbVehStatus", "VehicleStatus", "Status:"},
+    {"tbsVehicle", "Vehicle", K::Combo, "cbVehBrands", "VehCond", "Condition:"},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehOdom", "VehOdom", "Odometer Reading:", 6},
+    {"tbsVehicle", "Vehicle", K::Combo, "cbVehOdomStatus", "VehOdomStatus", "Odometer Status:"},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehDisp", "VehEmptyWeight", "Unladen Weight:", 6},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehGCW", "VehGrossCombWeight", "GCW:", 6},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehGVW", "VehGrossWeight", "Reg GVW:", 6},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehGVWR", "EmisOdom", "GVWR:", 6},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehGCWR", "VehGVW", "GCWR:", 6},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehAxles", "VehAxle", "No. of Axles:"},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtSeats", "TradePlateType", "Seats:", 3},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehStockNo", "EmisStationNum", "Stock No.:"},
+    {"tbsVehicle", "Vehicle", K::Edit, "edtVehOriWeight", "TradeOdom", "Original Truck Weight:"},
+    {"tbsVehicle", "Title", K::Edit, "edtVehPrevTitleNo", "OutOfStateTitle", "Previous Title:", 8},
+    {"tbsVehicle", "Title", K::Combo, "cbVehDealerOwned", "OwnCheck", "Dealer Owned:"},
+    {"tbsVehicle", "Title", K::Combo, "cbVehPrevState", "VehPrevTitleNum", "Previous Title State:"},
+    {"tbsVehicle", "Title Brands", K::Edit, "edtVehStationNo", "Own1TimeZIP", "Station No.:", 4},
+    {"tbsVehicle", "Title Brands", K::Edit, "edtVehMechanicNo", "Own2Character", "Mechanic No.:", 8},
+    {"tbsVehicle", "Title Brands", K::Edit, "edtVehReviewNo", "InsAgentPhone", "Reviewer No.:", 8},
+    {"tbsVehicle", "Title Brands", K::Combo, "cbVehTitleBrand", "OwnLocState", "Title Brand.:"},
+    {"tbsVehicle", "Insurance", K::Editable, "cbVehInsName", "InsAgent", "Company Name:"},
+    {"tbsVehicle", "Insurance", K::Editable, "cbVehInsCode", "InsCode", "Code:"},
+    {"tbsVehicle", "Insurance", K::Edit, "edtVehInsPolicy", "InsAgentNo", "Policy:"},
+    {"tbsVehicle", "Insurance", K::Date, "dtVehInsEffDate", "InsEffDate", "Effective Date:"},
+    {"tbsVehicle", "Insurance", K::Date, "dtVehInsExpDate", "InsExpDate", "Expiration Date:"},
+    // ---- Owner
+    {"tbsOwner", "Owners", K::Combo, "cbOwnerCount", "OwnNames", "No. of Owners:"},
+    {"tbsOwner", "Owners", K::Combo, "cbOwner1Type", "Own1Type", "Owner Type:"},
+    {"tbsOwner", "Owners", K::Edit, "edtOwner1FName", "Own1FirstName", "First Name:"},
+    {"tbsOwner", "Owners", K::Edit, "edtOwner1MName", "OwnA1MiddleName", "Middle:"},
+    {"tbsOwner", "Owners", K::Editable, "cbOwner1LName", "Own1LastName", "Last Name / Company:"},
+    {"tbsOwner", "Owners", K::Edit, "edtOwnerCustNo", "Own1ID", "Customer Number:", 8},
+    {"tbsOwner", "Owners", K::Combo, "cbOwner2Type", "Own2Type", "Co-Owner Type:"},
+    {"tbsOwner", "Owners", K::Edit, "edtOwner2FName", "Own2FirstName", "First Name:"},
+    {"tbsOwner", "Owners", K::Edit, "edtOwner2MName", "OwnA2MiddleName", "Middle:"},
+    {"tbsOwner", "Owners", K::Edit, "edtOwner2LName", "Own2LastName", "Last Name:"},
+    {"tbsOwner", "Owners", K::Check, "dcbIsLoaner", "Lease1Sex", "Is Loaner"},
+    {"tbsOwner", "Address", K::Edit, "edtOwnerAddress1", "OwnAddress1", "Address 1:", 23},
+    {"tbsOwner", "Address", K::Edit, "edtOwnerAddress2", "OwnAddress2", "Address 2:", 23},
+    {"tbsOwner", "Address", K::Edit, "edtOwnerZip", "OwnZIP", "Zip:"},
+    {"tbsOwner", "Address", K::Editable, "cbOwnerCity", "OwnCity", "City:"},
+    {"tbsOwner", "Address", K::Edit, "edtOwnerState", "OwnState", "State:"},
+    {"tbsOwner", "Address", K::Combo, "cbOwnerJoint", "OwnConnect", "Joint Tenant:"},
+    {"tbsOwner", "Address", K::Combo, "cbOwnerRetired", "RetiredCode", "Retired Owner:"},
+    // ---- Lessee
+    {"tbsLessee", "Lessee", K::Combo, "cbLesseeCount", "LeaseNames", "No. of Lesses:"},
+    {"tbsLessee", "Lessee", K::Combo, "cbLessee1Type", "LeaseNameType", "Lessee Type:"},
+    {"tbsLessee", "Lessee", K::Edit, "edtLessee1FName", "LeaseFirstName", "First Name:"},
+    {"tbsLessee", "Lessee", K::Edit, "edtLessee1MName", "LeaseMiddleName", "Middle:"},
+    {"tbsLessee", "Lessee", K::Edit, "edtLessee1LName", "LeaseName", "Last Name:"},
+    {"tbsLessee", "Lessee", K::Combo, "cbLessee2Type", "Lease2NameType", "Co-Lessee Type:"},
+    {"tbsLessee", "Lessee", K::Edit, "edtLessee2FName", "Lease2FirstName", "First Name:"},
+    {"tbsLessee", "Lessee", K::Edit, "edtLessee2MName", "Lease2MiddleName", "Middle:"},
+    {"tbsLessee", "Lessee", K::Edit, "edtLessee2LName", "Lease2Name", "Last Name:"},
+    {"tbsLessee", "Lessee", K::Combo, "cbLesseeMailInfo", "LeaseMail", "Mailing Information:"},
+    {"tbsLessee", "Address", K::Edit, "edtLesseeAddress1", "LeaseAddress", "Address 1:", 23},
+    {"tbsLessee", "Address", K::Edit, "edtLesseeAddress2", "LeaseMailAddress", "Address 2:", 23},
+    {"tbsLessee", "Address", K::Edit, "edtLesseeZip", "LeaseZIP", "Zip:"},
+    {"tbsLessee", "Address", K::Editable, "cbLesseeCity", "LeaseCity", "City:"},
+    {"tbsLessee", "Address", K::Edit, "edtLesseeState", "LeaseState", "State:"},
+    {"tbsLessee", "Address", K::Combo, "cbLesseeRelation", "OwnSupp1", "Relation to Applicant:"},
+    // ---- Lien
+    {"tbsLien", "Lienholder 1", K::Editable, "cbLien1FIN", "Lien1FirstName", "FIN#:"},
+    {"tbsLien", "Lienholder 1", K::Editable, "cbLien1Name", "Lien1LastName", "Name:"},
+    {"tbsLien", "Lienholder 1", K::Edit, "edtLien1Address1", "Lien1Address", "Address 1:", 23},
+    {"tbsLien", "Lienholder 1", K::Edit, "edtLien1Address2", "LienA1MiddleName", "Address 2:"},
+    {"tbsLien", "Lienholder 1", K::Edit, "edtLien1Zip", "Lien1ZIP", "Zip:"},
+    {"tbsLien", "Lienholder 1", K::Editable, "cbLien1City", "Lien1City", "City:"},
+    {"tbsLien", "Lienholder 1", K::Edit, "edtLien1State", "Lien1State", "State:"},
+    {"tbsLien", "Lienholder 2", K::Editable, "cbLien2FIN", "Lien2FirstName", "FIN#:"},
+    {"tbsLien", "Lienholder 2", K::Editable, "cbLien2Name", "Lien2LastName", "Name:"},
+    {"tbsLien", "Lienholder 2", K::Edit, "edtLien2Address1", "Lien2Address", "Address 1:", 23},
+    {"tbsLien", "Lienholder 2", K::Edit, "edtLien2Address2", "LienA2MiddleName", "Address 2:"},
+    {"tbsLien", "Lienholder 2", K::Edit, "edtLien2Zip", "Lien2ZIP", "Zip:"},
+    {"tbsLien", "Lienholder 2", K::Editable, "cbLien2City", "Lien2City", "City:"},
+    {"tbsLien", "Lienholder 2", K::Edit, "edtLien2State", "Lien2State", "State:"},
+    {"tbsLien", "Lienholder 2", K::Combo, "cbLienCount", "LienNames", "No. of Lienholders:"},
+    {"tbsLien", "gbLien", K::Check, "chkLienVerified", "LienCheck", "Lien Verified"},
+    // ---- Sales
+    {"tbsSales", "Sales", K::Edit, "edtSalesPurchasePrice", "Warranty", "Purchase Price:", 9},
+    {"tbsSales", "Sales", K::Edit, "edtSalesTaxCredit", "ExtraTax", "Sales Tax Credits:", 9},
+    {"tbsSales", "Sales", K::Edit, "edtSalesTaxExemption", "ExemptNumber", "Tax Exemption Number:"},
+    {"tbsSales", "Sales", K::Date, "dtSalesPurchaseDate", "NotaryDate", "Purchase Date:"},
+    {"tbsSales", "Sales", K::Edit, "edtSalesTradeAmount", "TradeAmount", "Trade In Amount:", 8},
+    {"tbsSales", "Sales", K::Edit, "edtSalesTradeAllowance", "DockTax", "Allowance:", 8},
+    {"tbsSales", "Sales", K::Editable, "cbSalesTaxExemptCode", "Tax", "Fee Exempt Code:"},
+    {"tbsSales", "Sales", K::DescCode, "cbSalesTaxExemption", "ExemptCode", "Tax Exemption Reason:"},
+    {"tbsSales", "Fees", K::Edit, "edtSalNotaryFee", "Fee4", "Notary:", 9},
+    {"tbsSales", "Fees", K::Edit, "edtSalOnlineFee", "Fee3", "Online Fee:", 9},
+    {"tbsSales", "Fees", K::Edit, "edtSalOtherFee", "Fee6", "Other: ", 9},
+    {"tbsSales", "Fees", K::Edit, "edtSalPlateFee", "Fee5", "Plate:", 9},
+    // ---- Plate
+    {"tbsPlate", "Plate", K::Combo, "cbPlateColor", "PlateEmissionCode", "Plate Color:"},
+    {"tbsPlate", "Plate", K::Edit, "edtDupRegistration", "EmisTestType", "Duplicate Registration Card:"},
+    {"tbsPlate", "Plate", K::Combo, "cbReissueReason", "VehTransmissionType", "Reissue Reason Code:"},
+    {"tbsPlate", "Plate", K::Combo, "cbTransType", "PlateTagCode", "Trans Type:"},
+    // ---- Registration
+    {"tbsRenewal", "Insurance", K::Edit, "edtRenInsPolicy", "InsAgentNo", "Policy:"},
+    {"tbsRenewal", "Insurance", K::Date, "dtRenEffectiveDate", "InsEffDate", "Effective From:"},
+    {"tbsRenewal", "Insurance", K::Date, "dtRenExpirationDate", "InsExpDate", "To:"},
+    {"tbsRenewal", "Insurance", K::Editable, "cbRenInsCoName", "InsAgent", "Company Name:"},
+    {"tbsRenewal", "Insurance", K::Editable, "cbRenInsCode", "InsCode", "Code:"},
+    {"tbsRenewal", "Residential / Company Address", K::Edit, "edtRenOwnerAddress1", "OwnAddress1", "Address 1:", 23},
+    {"tbsRenewal", "Residential / Company Address", K::Edit, "edtRenOwnerZip", "OwnZIP", "Zip:"},
+    {"tbsRenewal", "Residential / Company Address", K::Editable, "cbRenOwnerCity", "OwnCity", "City:"},
+    {"tbsRenewal", "Residential / Company Address", K::Edit, "edtRenOwnerAddress2", "OwnAddress2", "Address 2:", 23},
+    {"tbsRenewal", "Residential / Company Address", K::Edit, "edtRenOwnerState", "OwnState", "State:"},
+    {"tbsRenewal", "Residential / Company Address", K::Combo, "cbRenOwnerRetired", "RetiredCode", "Retired Owner:"},
+    {"tbsRenewal", "Registration Information", K::Edit, "edtRenVIN", "VehVIN", "VIN:", 21},
+    {"tbsRenewal", "Registration Information", K::Combo, "cbRenPlateType", "PlateType", "Plate Type:"},
+    {"tbsRenewal", "Registration Information", K::Edit, "edtRenDupRegi", "EmisTestType", "Title No:", 1},
+    {"tbsRenewal", "Registration Information", K::Combo, "cbRenTransType", "PlateTagCode", "Trans Type:"},
+    {"tbsRenewal", "Registration Information", K::Edit, "edtRenGVW", "VehGrossWeight", "Reg GVW:", 9},
+    {"tbsRenewal", "Registration Information", K::Edit, "edtRenGCW", "VehGrossCombWeight", "Reg GCW:", 9},
+    {"tbsRenewal", "Registration Information", K::Edit, "edtRenTitleNo", "Lease1Id", "", 9},
+    {"tbsRenewal", "Fees", K::Edit, "edtRenNotaryFee", "Fee4", "Notary:", 9},
+    {"tbsRenewal", "Fees", K::Edit, "edtRenOnlineFee", "Fee3", "Online Fee:", 9},
+    {"tbsRenewal", "Fees", K::Edit, "edtRenOtherFee", "Fee6", "Other: ", 9},
+    {"tbsRenewal", "Fees", K::Edit, "edtRenPlateFee", "Fee5", "Plate:", 9},
+    {"tbsRenewal", "Fees", K::Edit, "edtRenSellerDIN", "Cost", "Seller DIN:"},
+    {"tbsRenewal", "Fees", K::Combo, "cbRenFeeOverride", "TitleFee", "Fee Override:"},
+};
+} // namespace
+
+const QList<TRegtPage>& DefaultMaintPages()
+{
+    static const QList<TRegtPage> pages{
+        {"tbsVehicle", "&Vehicle", 2, 1},  {"tbsOwner", "&Owner", 10, 9},  {"tbsLessee", "&Lessee", 6, 5},
+        {"tbsLien", "L&ien", 8, 7},        {"tbsSales", "Sal&es", 17, 16}, {"tbsPlate", "&Plate", 12, 11},
+        {"tbsRenewal", "&Registration", 14, 13},
+    };
+    return pages;
+}
+
+const QList<TRegtControl>& DefaultMaintControls()
+{
+    static const QList<TRegtControl> controls(std::begin(kControls), std::end(kControls));
+    return controls;
+}

@@ -1,0 +1,119 @@
+// Template maintenance as a clerk uses it: opened from the Maintenance menu, a new template named and typed in
+// the New Template dialog, the company made the owner of a loaner with "Is Loaner", a fee-exempt body picked
+// into the Sales page with the Down key, and the template saved; each page pictured.
+#include "JourneyDriver.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace
+{
+
+using namespace journey;
+
+QList<QVariantMap> Templates(Workstation& ws, const QString& name)
+{
+    const QString db = ws.DatabaseWith(QStringLiteral("Defaults"));
+    return db.isEmpty() ? QList<QVariantMap>{}
+                        : Rows(db, QStringLiteral("SELECT * FROM Defaults WHERE DefaultName = ?"), {name});
+}
+
+// The pick list answered with the row that shows the text.
+std::function<void(QWidget*)> PickRow(const QString& text)
+{
+    return [text](QWidget* w) {
+        Shot(w, QStringLiteral("template-4-fee-exempt-pick"));
+        auto* grid = w->findChild<QTableView*>(QStringLiteral("gridPickList"));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->index(r, c).data().toString().trimmed() == text) {
+                    grid->selectRow(r);
+                    Click(w->findChild<QAbstractButton*>(QStringLiteral("btnOk")));
+                    return;
+                }
+        ADD_FAILURE() << "the pick list has no " << text.toStdString();
+        Click(w->findChild<QAbstractButton*>(QStringLiteral("btnCancel")));
+    };
+}
+
+TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptCode)
+{
+    Workstation ws;
+    QList<QVariantMap> created, saved;
+    QString companyName;
+    int bodies = 0;
+    const int code = ws.Run([&](TfrmParent& main) {
+        QAction* item = MenuItem(main, QStringLiteral("Templates"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QWidget* form = WaitFind(QStringLiteral("frmDefaultMaintenance"), 10000);
+        ASSERT_NE(form, nullptr) << "Template Maintenance did not open";
+        Shot(form, QStringLiteral("template-1-list"), true);
+        // The lists are the registration screen's.
+        bodies = qobject_cast<QComboBox*>(form->findChild<QWidget*>(QStringLiteral("cbVehBody")))->count();
+
+        // New: the dialog names the template and gives its deal type; Done stores it.
+        ws.Modals().Expect(QStringLiteral("frmNewDefault"), {}, [](QWidget* w) {
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtDefaultName")), QStringLiteral("loaner car"), false);
+            for (QRadioButton* r : w->findChildren<QRadioButton*>())
+                if (Plain(r->text()) == QLatin1String("Title & Registration"))
+                    Click(r);
+            Shot(w, QStringLiteral("template-2-new-template"));
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
+        });
+        Focus(form->findChild<QWidget*>(QStringLiteral("edtDefaultName")));
+        Key(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        WaitFor([&] { return !Templates(ws, QStringLiteral("LOANER CAR")).isEmpty(); }, 5000);
+        created = Templates(ws, QStringLiteral("LOANER CAR"));
+
+        // The company owns the loaner.
+        auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pagInitial"));
+        ASSERT_NE(pages, nullptr);
+        pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tbsOwner")));
+        Click(form->findChild<QAbstractButton*>(QStringLiteral("dcbIsLoaner")));
+        companyName = qobject_cast<QComboBox*>(form->findChild<QWidget*>(QStringLiteral("cbOwner1LName")))->currentText();
+        Shot(form, QStringLiteral("template-3-owner-loaner"), true);
+
+        // A fee-exempt body picked with Down on its closed list.
+        pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tbsSales")));
+        ws.Modals().Expect(QStringLiteral("dlgMaintSelectionForm"), {}, PickRow(QStringLiteral("SMPL02")));
+        auto* feeExempt = form->findChild<QComboBox*>(QStringLiteral("cbSalesTaxExemptCode"));
+        Focus(feeExempt);
+        Key(feeExempt->lineEdit() != nullptr ? static_cast<QWidget*>(feeExempt->lineEdit()) : feeExempt, Qt::Key_Down);
+        QTest::qWait(100);
+        Shot(form, QStringLiteral("template-5-sales"), true);
+        for (const char* page : {"tbsVehicle", "tbsLessee", "tbsLien", "tbsPlate", "tbsRenewal"}) {
+            pages->setCurrentWidget(form->findChild<QWidget*>(QString::fromLatin1(page)));
+            QTest::qWait(30);
+            Shot(form, QStringLiteral("template-6-") + QString::fromLatin1(page).mid(3).toLower(), true);
+        }
+
+        Focus(form->findChild<QWidget*>(QStringLiteral("edtDefaultName")));
+        Key(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        WaitFor([&] { return Templates(ws, QStringLiteral("LOANER CAR")).value(0).value("Tax").toString() == "SMPL02"; },
+                5000);
+        saved = Templates(ws, QStringLiteral("LOANER CAR"));
+        Key(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    });
+    EXPECT_EQ(code, TProgramBlock::kExitOk);
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_GT(bodies, 5);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].value("VehColor").toString(), "TR");
+    EXPECT_EQ(created[0].value("PlateTagCode").toString(), "");
+    EXPECT_EQ(created[0].value("EmisInspInd").toString(), "N");
+    EXPECT_EQ(created[0].value("OwnCheck").toString(), "N");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_FALSE(companyName.isEmpty());
+    EXPECT_EQ(saved[0].value("Own1LastName").toString(), companyName);
+    EXPECT_EQ(saved[0].value("Lease1Sex").toString(), "Y");
+    EXPECT_EQ(saved[0].value("Tax").toString(), "SMPL02");
+    EXPECT_EQ(saved[0].value("VehColor").toString(), "TR");
+}
+
+} // namespace
