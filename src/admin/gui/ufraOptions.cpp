@@ -571,7 +571,7 @@ bool TfraOptions::SaveSettings()
     TCustomKYXApplication* app = CustomKYXApplication;
     if (!SettingsAcceptable() || app == nullptr || !PostHostedPages())
         return false;
-    if (!PostPendingStation())
+    if (m_stationJustRefused || !PostPendingStation())
         return false;
     for (const auto& write : m_waiting)
         write();

@@ -163,6 +163,7 @@ private:
     bool m_stationChanged = false;
     bool m_filling = false;
     bool m_postingStation = false;
+    bool m_stationJustRefused = false;
     QMetaObject::Connection m_focusWatch;
     std::vector<std::function<void()>> m_waiting;
     std::unique_ptr<TStationTable> m_stations;

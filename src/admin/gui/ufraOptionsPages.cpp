@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -498,7 +499,13 @@ void TfraOptions::StationGridFocus(QWidget* old, QWidget* now)
             dbgStations->setCurrentIndex(m_stationModel->index(row, 1));
         return;
     }
-    PostPendingStation();
+    if (PostPendingStation())
+        return;
+    // The refused row keeps the focus; the click that took it away (OK among them) is not run on top of the
+    // refusal the clerk has just read.
+    m_stationJustRefused = true;
+    QTimer::singleShot(0, this, [this] { m_stationJustRefused = false; });
+    dbgStations->setFocus(Qt::OtherFocusReason);
 }
 
 void TfraOptions::btnPasswordClick()

@@ -67,7 +67,9 @@ bool TStationTable::Taken(const QString& name, const QString& terminalId, qint64
 void TStationTable::CheckRow(kyx::db::Field* id, kyx::db::Field* name, kyx::db::Field* terminal)
 {
     using namespace kyx::options;
-    const int code = id->IsNull() ? 0 : id->AsInteger();
+    // A station added to an empty table becomes row 1.
+    const bool first = m_table->State() == kyx::db::dsInsert && m_table->RecordCount() == 0;
+    const int code = first ? 1 : id->IsNull() ? 0 : id->AsInteger();
     if (code == 1 && name->AsString().trimmed() != kThisStation) {
         MessageDlg(kFirstStationName, mtWarning, mbOK);
         // Row 1's name is read-only while it is current; putting the name back is the one write allowed.

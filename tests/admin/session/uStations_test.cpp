@@ -205,6 +205,19 @@ TEST_F(StationsTest, AStationAddedToAnEmptyTableWithoutANameIsThisStation)
     t().Post();
     EXPECT_EQ(session->SelectValue(QStringLiteral("select Name from STATIONS.DB"), {}, Session::dbCompany).toString(),
               QStringLiteral("THIS STATION"));
+    // On the Station page the first station added is row 1 whatever is typed: its name is put back.
+    session->ExecSQL(QStringLiteral("delete from STATIONS.DB"), {}, Session::dbCompany);
+    t().Close();
+    t().Open();
+    stations->SetRowChecks([] { return true; });
+    t().Append();
+    set("Name", QStringLiteral("FRONT DESK"));
+    set("IvTerminalId", QStringLiteral("T0000001"));
+    svc.QueueAnswer(mrOk, QStringLiteral("This station name must be THIS STATION and cannot be edited."));
+    EXPECT_NO_THROW(t().Post());
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Name from STATIONS.DB"), {}, Session::dbCompany).toString(),
+              QStringLiteral("THIS STATION"));
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
