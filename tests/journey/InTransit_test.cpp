@@ -1,5 +1,6 @@
-// A temporary in-transit deal: typed and saved, sent to the Jof deal service (whose deal page opens in the
-// browser), then transmitted to completion and its in-transit registration printed.
+// The deals with certificates of their own: a temporary in-transit deal, typed and saved, sent to the Jof deal
+// service (whose deal page opens in the browser), then transmitted to completion and its in-transit
+// registration printed; an amendment transmitted to completion and its amended applicant summary printed.
 #include "JourneyDeal.h"
 
 #include <QDesktopServices>
@@ -21,13 +22,14 @@ public slots:
     void Open(const QUrl& url) { urls << url; }
 };
 
-QList<Typed> InTransitDeal()
+// The journeys' deal with another transaction type.
+QList<Typed> DealOfType(const char* transType)
 {
     QList<Typed> deal = TheDeal();
     for (Typed& t : deal)
         if (QByteArray(t.control) == "cbTransType") {
-            t.keys = "NR";
-            t.stored = "NR";
+            t.keys = transType;
+            t.stored = transType;
         }
     return deal;
 }
@@ -48,7 +50,7 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
         DealDesk desk(ws, main);
         QWidget* entry = desk.NewDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);
-        DealDesk::TypeDeal(entry, InTransitDeal());
+        DealDesk::TypeDeal(entry, DealOfType("NR"));
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
                           [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
         saved = desk.Row(QLatin1String(kControl));
@@ -77,6 +79,35 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
     EXPECT_TRUE(text.contains(QStringLiteral("TEMPORARY IN-TRANSIT REGISTRATION"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("CLERKSON"))) << text.toStdString();
     EXPECT_TRUE(text.contains(done.value(QStringLiteral("VehVIN")).toString().trimmed())) << text.toStdString();
+}
+
+// An amendment typed as a deal of its own and transmitted to completion prints the amended applicant summary.
+TEST(Amendment, TransmittedPrintsTheAmendedSummary)
+{
+    Workstation ws;
+    QStringList steps;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::TypeDeal(entry, DealOfType("MA"));
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
+        steps = desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
+        QTest::qWait(300);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(steps.join(u' ').toStdString(), "P R T");
+    QString text;
+    for (const QString& pdf : ws.Prints())
+        text += PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Amended Applicant Summary Statement"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Corrected Owner Information"))) << text.toStdString();
 }
 
 } // namespace
