@@ -77,6 +77,24 @@ public:
                 emit dataChanged(index(InsertRow(), 0), index(InsertRow(), columnCount() - 1));
         });
     }
+    // The grid and the table stand on the same row: a row chosen in the grid becomes the table's current one,
+    // the table's current row or a station being added is the grid's current row (in the name column).
+    void BindGrid(QTableView* grid)
+    {
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& at) {
+            if (at.isValid() && !(Inserting() && at.row() == InsertRow()))
+                MoveTo(at.row());
+        });
+        connect(this, &TKyxDatasetModel::currentRowChanged, grid, [this, grid](int row) {
+            if (row >= 0 && row != grid->currentIndex().row())
+                grid->setCurrentIndex(index(row, std::max(1, grid->currentIndex().column())));
+        });
+        connect(this, &QAbstractItemModel::modelReset, grid, [this, grid] {
+            const int row = Inserting() ? InsertRow() : CurrentRow();
+            if (row >= 0)
+                grid->setCurrentIndex(index(row, 1));
+        });
+    }
     bool Inserting() const { return DataSet() != nullptr && DataSet()->State() == kyx::db::dsInsert; }
     int InsertRow() const { return TKyxDatasetModel::rowCount(); }
 
@@ -460,22 +478,7 @@ void TfraOptions::OpenStationGrid()
     m_stationModel = model;
     dbgStations->setModel(model);
     dbgStations->hideColumn(0);
-    // The grid and the table stand on the same row: a row chosen in the grid becomes the table's current one,
-    // a station being added is the grid's current row.
-    connect(dbgStations->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, model](const QModelIndex& current) {
-                if (current.isValid() && !(model->Inserting() && current.row() == model->InsertRow()))
-                    model->MoveTo(current.row());
-            });
-    connect(model, &TKyxDatasetModel::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row != dbgStations->currentIndex().row())
-            dbgStations->setCurrentIndex(m_stationModel->index(row, std::max(1, dbgStations->currentIndex().column())));
-    });
-    connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
-        const int row = model->Inserting() ? model->InsertRow() : model->CurrentRow();
-        if (row >= 0)
-            dbgStations->setCurrentIndex(model->index(row, 1));
-    });
+    model->BindGrid(dbgStations);
     dbgStations->horizontalHeader()->setStretchLastSection(true);
     // A row being added or edited while the page is shown: the clerk types into the grid.
     connect(m_stationSource, &kyx::db::DataSource::stateChanged, this, [this] {
