@@ -14,22 +14,9 @@ using kyx::report::Control;
 using kyx::report::ControlKind;
 using namespace printlayout;
 
-TrptAmendedCertificates::TrptAmendedCertificates(TdmReports& reports) : TCustomChildReport(reports)
+TrptAmendedCertificates::TrptAmendedCertificates(TdmReports& reports) : TTwoPageCertificate(reports)
 {
-    kyx::report::Report& report = Layout();
-    report.title = QStringLiteral("Amended certificate");
-    report.beforePrint = [this](bool& print) { ReportBeforePrint(print); };
-    Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 254);
-    detail.forceNewPage = true;
-    detail.beforePrint = [this](Band& band, bool& print) { DetailBeforePrint(band, print); };
-    BuildPage1(detail);
-    Band& page2 = report.AddBand(BandType::SubDetail, QStringLiteral("DetailPage2"), 254);
-    page2.forceNewPage = true;
-    page2.beforePrint = [this](Band& band, bool& print) {
-        QRSetDisplay(band, StyleMask(FStyle));
-        print = !FisWID;
-    };
-    BuildPage2(page2);
+    BuildTwoPages(QStringLiteral("Amended certificate"));
 }
 
 TrptAmendedCertificates::~TrptAmendedCertificates() = default;
@@ -149,7 +136,6 @@ void TrptAmendedCertificates::BuildPage2(Band& band)
 
 void TrptAmendedCertificates::DoPreProcess()
 {
-    FDataSet = &Reports().Query();
     FSQL.clear();
     if (FisWID) {
         // A blank sex column is the same whether the database keeps it as null or as an empty text.
@@ -160,18 +146,7 @@ void TrptAmendedCertificates::DoPreProcess()
     }
     if (FReportSource == rscComm || !Context().RandDMode())
         FSQL << QStringLiteral("and TransactionStatus = 'T'");
-    FReportSourceName = RegistrationReportSourceName;
-    FSource = std::make_unique<TDatasetSource>(*FDataSet);
-    Layout().source = FSource.get();
-}
-
-void TrptAmendedCertificates::ReportBeforePrint(bool& print)
-{
-    if (FisWID)
-        rptfmt::Parse08NameAddress(TDatasetRow(*FDataSet), Name, Addr1, Addr2, CSZ);
-    QuickRepBeforePrint(print);
-    Layout().page.offsetMm = QPointF(kyx::report::TenthMm(Context().RegCertificateAdjLeft()),
-                                     kyx::report::TenthMm(Context().RegCertificateAdjTop()));
+    UseRegistrationRows();
 }
 
 void TrptAmendedCertificates::DetailBeforePrint(Band& band, bool& print)
@@ -194,7 +169,7 @@ void TrptAmendedCertificates::DetailBeforePrint(Band& band, bool& print)
     band.Find(QStringLiteral("AppBarCodeImage"))->barcodeData = kyx::toCp1252(row.Str(QStringLiteral("Certificate")));
     const QString county = CountyCodeElement(
         row, [this](const QString& name) { return Reports().GetLookupDescription(ltCountyCode, name); });
-    Layout().FindBand(QStringLiteral("DetailPage2"))->Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
+    Page2().Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
         TitleBarcodeText(TTitleBarcodeVariant::Amended, row, county);
     print = FStyle != rcDuplicate;
 }

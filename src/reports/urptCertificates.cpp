@@ -74,27 +74,12 @@ Control& Block(Band& band, const QString& name, double x, double y, double width
 
 } // namespace
 
-TrptCertificates::TrptCertificates(TdmReports& reports) : TCustomChildReport(reports)
+TrptCertificates::TrptCertificates(TdmReports& reports) : TTwoPageCertificate(reports)
 {
-    BuildLayout();
+    BuildTwoPages(QStringLiteral("Registration certificate"));
 }
 
 TrptCertificates::~TrptCertificates() = default;
-
-void TrptCertificates::BuildLayout()
-{
-    kyx::report::Report& report = Layout();
-    report.title = QStringLiteral("Registration certificate");
-    report.beforePrint = [this](bool& print) { ReportBeforePrint(print); };
-    Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 254);
-    detail.forceNewPage = true;
-    detail.beforePrint = [this](Band& band, bool& print) { DetailBeforePrint(band, print); };
-    BuildPage1(detail);
-    Band& page2 = report.AddBand(BandType::SubDetail, QStringLiteral("DetailPage2"), 254);
-    page2.forceNewPage = true;
-    page2.beforePrint = [this](Band& band, bool& print) { DetailPage2BeforePrint(band, print); };
-    BuildPage2(page2);
-}
 
 void TrptCertificates::BuildPage1(Band& band)
 {
@@ -295,7 +280,6 @@ void TrptCertificates::BuildPage2(Band& band)
 
 void TrptCertificates::DoPreProcess()
 {
-    FDataSet = &Reports().Query();
     FSQL.clear();
     if (FisWID) {
         FSQL << QStringLiteral("select * from %s where Certificate in (%s)")
@@ -306,21 +290,12 @@ void TrptCertificates::DoPreProcess()
     }
     if (FReportSource == rscComm || !Context().RandDMode())
         FSQL << QStringLiteral("and TransactionStatus = 'T'");
-    FReportSourceName = RegistrationReportSourceName;
-    FSource = std::make_unique<TDatasetSource>(*FDataSet);
-    Layout().source = FSource.get();
+    UseRegistrationRows();
 }
 
-void TrptCertificates::ReportBeforePrint(bool& print)
+bool TrptCertificates::SkipReport(const TDatasetRow& row) const
 {
-    const TDatasetRow row(*FDataSet);
-    if (FisWID)
-        rptfmt::Parse08NameAddress(row, Name, Addr1, Addr2, CSZ);
-    if (IsDuplicateCert() && FReportSource == rscComm && row.Str(QStringLiteral("PlateTagCode")) == QLatin1String("L"))
-        print = false;
-    QuickRepBeforePrint(print);
-    Layout().page.offsetMm = QPointF(kyx::report::TenthMm(Context().RegCertificateAdjLeft()),
-                                     kyx::report::TenthMm(Context().RegCertificateAdjTop()));
+    return IsDuplicateCert() && FReportSource == rscComm && row.Str(QStringLiteral("PlateTagCode")) == QLatin1String("L");
 }
 
 bool TrptCertificates::LienIsElt(const QString& lienCode) const
@@ -359,8 +334,7 @@ void TrptCertificates::DetailBeforePrint(Band& band, bool& print)
     FStyle =
         ChooseStyle(IsDuplicateCert(), FisWID, PTC, row.Date(QStringLiteral("PlateExpDate")), kyx::Today());
     QRSetDisplay(band, StyleMask(FStyle));
-    Band* page2 = Layout().FindBand(QStringLiteral("DetailPage2"));
-    QRSetDisplay(*page2, StyleMask(FStyle));
+    QRSetDisplay(Page2(), StyleMask(FStyle));
 
     const TCertificateEnv env = Env();
     FValues1 = Page1Values(row, PTC, env);
@@ -372,12 +346,12 @@ void TrptCertificates::DetailBeforePrint(Band& band, bool& print)
     band.Find(QStringLiteral("AppBarCodeImage"))->barcodeData = kyx::toCp1252(wid);
     const QString county = CountyCodeElement(
         row, [this](const QString& name) { return Reports().GetLookupDescription(ltCountyCode, name); });
-    page2->Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
+    Page2().Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
         TitleBarcodeText(TTitleBarcodeVariant::Registration, row, county);
     print = FStyle != rcDuplicate;
 }
 
-void TrptCertificates::DetailPage2BeforePrint(Band& band, bool& print)
+void TrptCertificates::Page2BeforePrint(Band& band, bool& print)
 {
     QRSetDisplay(band, StyleMask(FStyle));
     print = FStyle != rcTitleOnly;

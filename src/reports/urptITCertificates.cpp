@@ -75,22 +75,9 @@ void AskReadyToPrint(TdmReports& reports, const TReportRow& row, TReportDestinat
          mtInformation, mbOK, nullptr});
 }
 
-TrptITCertificates::TrptITCertificates(TdmReports& reports) : TCustomChildReport(reports)
+TrptITCertificates::TrptITCertificates(TdmReports& reports) : TTwoPageCertificate(reports)
 {
-    kyx::report::Report& report = Layout();
-    report.title = QStringLiteral("In-transit registration");
-    report.beforePrint = [this](bool& print) { ReportBeforePrint(print); };
-    Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 254);
-    detail.forceNewPage = true;
-    detail.beforePrint = [this](Band& band, bool& print) { DetailBeforePrint(band, print); };
-    BuildPage1(detail);
-    Band& page2 = report.AddBand(BandType::SubDetail, QStringLiteral("DetailPage2"), 254);
-    page2.forceNewPage = true;
-    page2.beforePrint = [this](Band& band, bool& print) {
-        QRSetDisplay(band, StyleMask(FStyle));
-        print = !FisWID;
-    };
-    BuildPage2(page2);
+    BuildTwoPages(QStringLiteral("In-transit registration"));
 }
 
 TrptITCertificates::~TrptITCertificates() = default;
@@ -206,7 +193,6 @@ void TrptITCertificates::BuildPage2(Band& band)
 
 void TrptITCertificates::DoPreProcess()
 {
-    FDataSet = &Reports().Query();
     FSQL.clear();
     if (FisWID)
         FSQL << QStringLiteral("select * from %s where Certificate in (%s)")
@@ -215,21 +201,12 @@ void TrptITCertificates::DoPreProcess()
         FSQL << QStringLiteral("select * from %s where Control in (%s)");
     if (FReportSource == rscComm)
         FSQL << QStringLiteral("and TransactionStatus = 'T'");
-    FReportSourceName = RegistrationReportSourceName;
-    FSource = std::make_unique<TDatasetSource>(*FDataSet);
-    Layout().source = FSource.get();
+    UseRegistrationRows();
 }
 
-void TrptITCertificates::ReportBeforePrint(bool& print)
+bool TrptITCertificates::SkipReport(const TDatasetRow& row) const
 {
-    const TDatasetRow row(*FDataSet);
-    if (FisWID)
-        rptfmt::Parse08NameAddress(row, Name, Addr1, Addr2, CSZ);
-    if (IsDuplicateCert() && FReportSource == rscComm && row.Str(QStringLiteral("PlateTagCode")) == QLatin1String("L"))
-        print = false;
-    QuickRepBeforePrint(print);
-    Layout().page.offsetMm = QPointF(kyx::report::TenthMm(Context().RegCertificateAdjLeft()),
-                                     kyx::report::TenthMm(Context().RegCertificateAdjTop()));
+    return IsDuplicateCert() && FReportSource == rscComm && row.Str(QStringLiteral("PlateTagCode")) == QLatin1String("L");
 }
 
 TPrintoutEnv TrptITCertificates::Env() const
@@ -273,7 +250,7 @@ void TrptITCertificates::DetailBeforePrint(Band& band, bool& print)
     band.Find(QStringLiteral("AppBarCodeImage"))->barcodeData = kyx::toCp1252(row.Str(QStringLiteral("Certificate")));
     const QString county = CountyCodeElement(
         row, [this](const QString& name) { return Reports().GetLookupDescription(ltCountyCode, name); });
-    Layout().FindBand(QStringLiteral("DetailPage2"))->Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
+    Page2().Find(QStringLiteral("RegBarCodeImage"))->barcodeData =
         TitleBarcodeText(TTitleBarcodeVariant::InTransit, row, county);
     print = FStyle != rcDuplicate;
 }

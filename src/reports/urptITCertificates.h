@@ -2,13 +2,9 @@
 // The temporary in-transit registration: page 1 the registration with the issuing agent, the applicants and the
 // insurance, page 2 the credential with the in-transit PDF417. A WID certificate prints page 1 only. The
 // identity numbers are deciphered for the page only; they go to no log and no export.
-#include "reports/DatasetSource.h"
-#include "reports/uCustomChildReport.h"
 #include "reports/uPrintoutLayout.h"
-#include "reports/urptCertificateRules.h"
 #include "reports/urptPrintoutRules.h"
-
-#include <memory>
+#include "reports/urptTwoPageCertificate.h"
 
 class TCDVEncBase;
 
@@ -17,29 +13,26 @@ void SetCertificateCipher(const TCDVEncBase* cipher);
 // The plain text of an enciphered column; blank when it does not decipher.
 QString DecipherForPrint(const QString& stored);
 
-class TrptITCertificates : public TCustomChildReport
+class TrptITCertificates : public TTwoPageCertificate
 {
 public:
     explicit TrptITCertificates(TdmReports& reports);
     ~TrptITCertificates() override;
     QString ClassName() const override { return QStringLiteral("TrptITCertificates"); }
-    virtual bool IsDuplicateCert() const { return false; }
     virtual bool IsDupCert() const { return false; }
 
 protected:
     void DoPreProcess() override;
+    void BuildPage1(kyx::report::Band& band) override;
+    void BuildPage2(kyx::report::Band& band) override;
+    void DetailBeforePrint(kyx::report::Band& band, bool& print) override;
+    // A duplicate of a local-plate deal is not printed from the host's copy.
+    bool SkipReport(const TDatasetRow& row) const override;
 
 private:
-    void BuildPage1(kyx::report::Band& band);
-    void BuildPage2(kyx::report::Band& band);
-    void ReportBeforePrint(bool& print);
-    void DetailBeforePrint(kyx::report::Band& band, bool& print);
     TPrintoutEnv Env() const;
 
-    QString Name, Addr1, Addr2, CSZ;
-    TRegCertStyle FStyle = rcTitleReg;
     printlayout::Values FValues1, FValues2;
-    std::unique_ptr<TDatasetSource> FSource;
 };
 
 class TrptITDuplicateCert : public TrptITCertificates

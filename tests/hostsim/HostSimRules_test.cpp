@@ -223,7 +223,9 @@ TEST_F(HostSimRulesTest, ACompletedDealGetsItsWidTransactionOwnerAndProcessor)
     Deal pend;
     pend.type = QStringLiteral("PEND");
     pend.dealType = QStringLiteral("TR2");
-    EXPECT_EQ(value(exchange(pend.text(), rtTitle), "Certificate"), QString());
+    const QStringList pending = exchange(pend.text(), rtTitle);
+    for (const char* field : {"Certificate", "EFTDate", "EmisInsExpDate"})
+        EXPECT_EQ(value(pending, field), QString()) << field;
     Deal regt = pend;
     regt.type = QStringLiteral("REGT");
     const QStringList a = exchange(regt.text(), rtTitle);
@@ -234,6 +236,9 @@ TEST_F(HostSimRulesTest, ACompletedDealGetsItsWidTransactionOwnerAndProcessor)
     EXPECT_EQ(value(a, "OwnLocAddress1"), QStringLiteral("PUBLIC JOHN"));
     EXPECT_EQ(value(a, "OwnLocAddress2"), QString());
     EXPECT_EQ(value(a, "OwnLocCity"), QStringLiteral("CLERK1"));
+    // The host's process and debit dates: the day it completed the deal.
+    for (const char* field : {"EFTDate", "EmisInsExpDate"})
+        EXPECT_EQ(value(a, field), clock.today().toString(QStringLiteral("MM/dd/yyyy"))) << field;
     // The WID finds the deal again.
     const QStringList found = exchange(
         record({section({{1, "PA01"}, {2, "DEMO01"}, {6, "RCVR"}}), {}, {}, {}, section({{26, wid}})}), rtTitle);

@@ -73,6 +73,8 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
     QVariantMap saved;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        // The chosen plate and sticker are confirmed as shown.
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
         ws.Modals().Expect(QStringLiteral("BackupDlg"), {}, TypeFileName(archive));
         ws.Modals().Expect(QStringLiteral("RestoreDlg"), {}, TypeFileName(archive));

@@ -1,13 +1,17 @@
 // The clerk's Options: changes cancelled leave the workstation INI as it was; changes saved are stored under
 // their keys; a daily-processing time the pass would not keep is refused with a message.
 #include "JourneyDriver.h"
+#include "admin/session/AccessCode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <iostream>
 
 namespace
 {
@@ -105,6 +109,97 @@ TEST(Options, TestPrinterPrintsFromTheTestRowOnly)
     const QString test = ws.DatabaseWith(QStringLiteral("RegtTest"));
     ASSERT_FALSE(test.isEmpty()) << "the company has its test table";
     EXPECT_EQ(Rows(test, QStringLiteral("SELECT count(*) AS n FROM RegtTest")).value(0).value(QStringLiteral("n")).toInt(), 0);
+}
+
+// The Station page after the day's access code: the clerk makes this a central title clerk station, adds a
+// station in the grid typing in lower case, and saves; the station is stored in capitals beside THIS STATION
+// (the first station of an empty table, which keeps that name whatever is typed).
+// A station left without a terminal id is refused with the reason and the dialog stays until it is given.
+TEST(Options, TheStationGridTakesANewStationInCapitals)
+{
+    Workstation ws;
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    {
+        QDir().mkpath(ws.DataRoot());
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nSupportKey=" + key.toHex() + "\r\n");
+    }
+    const QString code =
+        QStringLiteral("%1").arg(*AccessCodeOfDay(key, QDate(2026, 12, 14), TAccessVariant::Standard), 8, 10, QLatin1Char('0'));
+    const auto typeCell = [](QTableView* grid, int row, int column, const QString& text) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor != nullptr && editor->isVisible())
+            << "the cell did not open: rows " << grid->model()->rowCount() << ", current "
+            << grid->currentIndex().row() << "/" << grid->currentIndex().column() << ", flags "
+            << int(grid->model()->flags(grid->currentIndex())) << ", focus "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    QString shownName;
+    const int result = ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
+            QTest::keyClick(w->findChild<QWidget*>(QStringLiteral("OKBtn")), Qt::Key_Space);
+        });
+        ws.Modals().Expect({}, QStringLiteral("A terminal ID is required for the purchase order system."),
+                           Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, QStringLiteral("This station name must be THIS STATION"), Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
+            tabs->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsStation")));
+            QTest::qWait(50);
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnPassword")));
+            WaitFor([&] { return w->findChild<QWidget*>(QStringLiteral("rgStationType"))->isEnabled(); }, 5000);
+            for (QRadioButton* type : w->findChildren<QRadioButton*>())
+                if (type->text() == QLatin1String("Central Title Clerk Wireless Station"))
+                    Click(type);
+            auto* grid = w->findChild<QTableView*>(QStringLiteral("dbgStations"));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_TRUE(grid->isEnabled()) << "the station grid is open after the code";
+            auto* add = w->findChild<QPushButton*>(QStringLiteral("btnAddStation"));
+            ASSERT_TRUE(add->isEnabled()) << "a central title clerk station adds stations";
+            // A new company's table is empty: its first station is this one, whatever is typed.
+            if (grid->model()->rowCount() == 0) {
+                Click(add);
+                typeCell(grid, 0, 1, QStringLiteral("main office"));
+                typeCell(grid, 0, 2, QStringLiteral("mo000001"));
+                Click(w->findChild<QPushButton*>(QStringLiteral("btnAddStation")));
+            } else {
+                Click(add);
+            }
+            const int row = grid->model()->rowCount() - 1;
+            typeCell(grid, row, 1, QStringLiteral("front desk"));
+            shownName = grid->model()->index(row, 1).data().toString();
+            Shot(w, QStringLiteral("options-5-station-grid"));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+            QTest::qWait(200);
+            typeCell(grid, row, 2, QStringLiteral("fd000002"));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        OptionsAction(main)->trigger();
+        QTest::qWait(100);
+    });
+    EXPECT_EQ(result, TProgramBlock::kExitOk);
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(shownName, QStringLiteral("FRONT DESK"));
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("A terminal ID is required")), 1);
+    const QString company = ws.DatabaseWith(QStringLiteral("STATIONS"));
+    ASSERT_FALSE(company.isEmpty()) << "the company has its station table";
+    const auto rows = Rows(company, QStringLiteral("SELECT Name, IvTerminalId FROM STATIONS ORDER BY IvStationIdCode"));
+    QStringList stored;
+    for (const QVariantMap& r : rows)
+        stored << r.value(QStringLiteral("Name")).toString() + u'/' + r.value(QStringLiteral("IvTerminalId")).toString();
+    ASSERT_GE(stored.size(), 2) << stored.join(u' ').toStdString();
+    EXPECT_TRUE(stored.first().startsWith(QStringLiteral("THIS STATION/"))) << stored.join(u' ').toStdString();
+    EXPECT_EQ(stored.last(), QStringLiteral("FRONT DESK/FD000002"));
 }
 
 } // namespace

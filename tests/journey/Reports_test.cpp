@@ -8,9 +8,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <iostream>
 
@@ -57,21 +54,6 @@ void SaveShown(Workstation& ws, QWidget* preview, const QString& file)
     WaitFor([&] { return QFileInfo(file).size() > 0; }, 10000);
 }
 
-void GiveTodaysDates(const QString& file, const QString& control)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reportsjourney"));
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Regt SET EmisInsExpDate = ?, EFTDate = ? WHERE Control = ?"));
-        for (const QString& value : {QStringLiteral("2026-12-14"), QStringLiteral("2026-12-14"), control})
-            q.addBindValue(value);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("reportsjourney"));
-}
-
 } // namespace
 
 TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
@@ -88,9 +70,10 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         ASSERT_NE(entry, nullptr);
         desk.TransmitBothSteps(entry, QLatin1String(kControl));
         ASSERT_EQ(desk.StatusOf(QLatin1String(kControl)).toStdString(), "T");
-        // The simulated host's completion leaves the process and debit dates empty; the clerk's reports select
-        // by them, so the deal is given today's dates as a real host's answer would.
-        GiveTodaysDates(ws.DatabaseWith(QStringLiteral("Regt")), QLatin1String(kControl));
+        // The host's completion carries the process and debit dates the day's reports select by.
+        const QVariantMap done = desk.Row(QLatin1String(kControl));
+        EXPECT_EQ(Normal(done.value(QStringLiteral("EmisInsExpDate")), Stored::Date), QStringLiteral("2026-12-14"));
+        EXPECT_EQ(Normal(done.value(QStringLiteral("EFTDate")), Stored::Date), QStringLiteral("2026-12-14"));
         main.MdiArea()->closeAllSubWindows();
 
         QAction* open = MenuItem(main, QStringLiteral("Reports"));

@@ -88,6 +88,10 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
                         foundInArchive = true;
             return foundInArchive;
         }, 5000);
+        // Preview stands ready for the row the list stands on, before any click.
+        if (auto* preview = list->findChild<QAction*>(QStringLiteral("actPrint"))) {
+            EXPECT_TRUE(preview->isEnabled()) << "Preview waits for a click";
+        }
         // A double click on an archived inquiry previews it.
         ws.Modals().ClearShown();
         ws.Modals().Expect({}, {}, Press(), -1);

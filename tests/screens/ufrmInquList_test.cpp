@@ -165,3 +165,24 @@ TEST_F(InquListTest, PreviewAndTheArchiveViewsDoubleClick)
     list->ViewButton(0)->click();
     EXPECT_EQ(reports.sources.last(), rscCurrent);
 }
+
+// Preview needs no click first: it follows the row the list stands on, and an empty list has nothing to preview.
+TEST_F(InquListTest, PreviewFollowsTheCurrentRowFromTheStart)
+{
+    open();
+    QAction* preview = list->Action(QStringLiteral("actPrint"));
+    ASSERT_TRUE(list->Grid()->SelectedRowsInOrder().isEmpty());
+    EXPECT_TRUE(preview->isEnabled()) << "the list stands on its first row";
+    preview->trigger();
+    list->Grid()->setCurrentIndex(list->Grid()->model()->index(2, 0));
+    list->Grid()->clearSelection();
+    preview->trigger();
+    ASSERT_EQ(reports.calls.size(), 2);
+    EXPECT_EQ(std::get<1>(reports.calls[0]), QStringList{QStringLiteral("I0000001")});
+    EXPECT_EQ(std::get<1>(reports.calls[1]), QStringList{QStringLiteral("I0000003")});
+
+    list.reset();
+    session.ExecSQL(QStringLiteral("delete from \"Inquiry\""), {}, Session::dbCompany);
+    open();
+    EXPECT_FALSE(list->Action(QStringLiteral("actPrint"))->isEnabled());
+}

@@ -16,8 +16,6 @@ namespace uaws = kyx::uaws;
 namespace
 {
 
-constexpr qsizetype MaxRequest = 1 << 20;
-
 QString NameOf(const xmlNode* n)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(n->name));
@@ -84,61 +82,13 @@ QDate DateOf(const QString& text)
 
 } // namespace
 
-SimAgreement::SimAgreement(QObject* parent) : QObject(parent)
-{
-    connect(&m_server, &QTcpServer::newConnection, this, &SimAgreement::accept);
-}
+SimAgreement::SimAgreement(QObject* parent) : SimHttpPeer(parent) {}
 
-bool SimAgreement::listen(quint16 port)
+void SimAgreement::handle(QTcpSocket* socket, const SimHttpRequest& request)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
-}
-
-void SimAgreement::accept()
-{
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        m_buffers.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-void SimAgreement::read(QTcpSocket* socket)
-{
-    auto it = m_buffers.find(socket);
-    if (it == m_buffers.end())
-        return;
-    *it += socket->readAll();
-    if (it->size() > MaxRequest) {
-        socket->abort();
-        return;
-    }
-    const qsizetype headEnd = it->indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return;
-    const QList<QByteArray> lines = it->left(headEnd).split('\n');
-    qsizetype length = 0;
-    QByteArray action;
-    for (const QByteArray& line : lines) {
-        const QByteArray lower = line.toLower();
-        if (lower.startsWith("content-length:"))
-            length = line.mid(15).trimmed().toLongLong();
-        else if (lower.startsWith("soapaction:"))
-            action = line.mid(11).trimmed();
-    }
-    if (it->size() < headEnd + 4 + length)
-        return;
-    const QByteArray body = it->mid(headEnd + 4, length);
-    m_buffers.erase(it);
     int status = 200;
-    const QByteArray reply = answer(action, body, &status);
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Internal Server Error") +
-                  "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + QByteArray::number(reply.size()) +
-                  "\r\nConnection: close\r\n\r\n" + reply);
-    socket->disconnectFromHost();
+    const QByteArray reply = answer(request.header("soapaction"), request.body, &status);
+    respond(socket, response(status, status == 200 ? "OK" : "Internal Server Error", "text/xml; charset=utf-8", reply));
 }
 
 QByteArray SimAgreement::answer(const QByteArray& soapAction, const QByteArray& request, int* status)

@@ -4,26 +4,21 @@
 // acceptances of this run per user and contract: Read answers "SUCCESS" only for an acceptance it recorded,
 // CreateEx records one (a blank user name is refused), SelectEx lists them. A request it cannot read, or whose
 // SOAPAction does not name its operation, is answered with a SOAP fault.
+#include "SimHttpPeer.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QObject>
-#include <QTcpServer>
-
-class QTcpSocket;
 
 namespace hostsim
 {
 
-class SimAgreement : public QObject
+class SimAgreement : public SimHttpPeer
 {
     Q_OBJECT
 public:
     explicit SimAgreement(QObject* parent = nullptr);
 
-    bool listen(quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
-    QString errorString() const { return m_server.errorString(); }
     void setLogFile(const QString& path) { m_logFile = path; }
 
     // The answer envelope to one request (HTTP status in *status).
@@ -33,15 +28,12 @@ private:
     struct Acceptance {
         QHash<QString, QString> values; // the CreateEx parameters by name
     };
-    void accept();
-    void read(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, const SimHttpRequest& request) override;
     QByteArray read(const QHash<QString, QString>& p) const;
     QByteArray create(const QHash<QString, QString>& p);
     QByteArray select(const QHash<QString, QString>& p) const;
     void note(const QString& line) const;
 
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Acceptance> m_acceptances;
     QString m_logFile;
 };

@@ -147,9 +147,13 @@ void SimRules::writeFees(SimRecord& r) const
 }
 
 // What a completed deal's certificate prints from the host: the WID number (a record that already carries one
-// keeps it), the transaction, the owner as the host names it (30 + 30 characters) and who processed it.
+// keeps it), the transaction, the owner as the host names it (30 + 30 characters) and who processed it; and the
+// day the host processed the deal (its process date) and debits the fees (its debit date), which the
+// activity reports select by.
 void SimRules::writeCompletion(SimRecord& r) const
 {
+    r.set(reg::EmisInsExpDate, rules::today());
+    r.set(reg::EFTDate, rules::today());
     if (r.get(reg::Certificate).trimmed().isEmpty())
         r.set(reg::Certificate, m_state.nextCertificate());
     r.set(reg::OwnDwellAddr1, transactionText(r.get(reg::VehColor)));

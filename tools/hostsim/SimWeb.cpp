@@ -21,8 +21,6 @@ namespace hostsim
 namespace
 {
 
-constexpr qsizetype MaxRequest = 1 << 20;
-
 QByteArray json(const QJsonObject& fields, const QJsonObject& files = {})
 {
     QJsonObject root{{QStringLiteral("fields"), fields}};
@@ -49,17 +47,11 @@ QString textOf(bool value)
 } // namespace
 
 SimWeb::SimWeb(std::function<QString(const QString&)> ticketHolder, const QString& vpicPath, QObject* parent)
-    : QObject(parent), m_ticketHolder(std::move(ticketHolder)), m_vpicPath(vpicPath)
+    : SimHttpPeer(parent), m_ticketHolder(std::move(ticketHolder)), m_vpicPath(vpicPath)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &SimWeb::accept);
 }
 
 SimWeb::~SimWeb() = default;
-
-bool SimWeb::listen(quint16 port)
-{
-    return m_server.listen(QHostAddress::LocalHost, port);
-}
 
 void SimWeb::log(const QString& line) const
 {
@@ -69,74 +61,36 @@ void SimWeb::log(const QString& line) const
     }
 }
 
-void SimWeb::accept()
+// Answers one POST; the control calls set the next faults.
+void SimWeb::handle(QTcpSocket* socket, const SimHttpRequest& request)
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        m_buffers.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-// Reads one request (request line, headers, Content-Length body) and answers it; the connection then closes.
-void SimWeb::read(QTcpSocket* socket)
-{
-    auto it = m_buffers.find(socket);
-    if (it == m_buffers.end())
-        return;
-    *it += socket->readAll();
-    const qsizetype headEnd = it->indexOf("\r\n\r\n");
-    if (it->size() > MaxRequest) {
-        socket->abort();
+    if (request.method != "POST") {
+        answerLater(socket, WebReply{405, "ONLY POST IS ANSWERED"});
         return;
     }
-    if (headEnd < 0)
-        return;
-    const QList<QByteArray> lines = it->left(headEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    qsizetype length = 0;
-    for (const QByteArray& line : lines)
-        if (line.toLower().startsWith("content-length:"))
-            length = line.mid(15).trimmed().toLongLong();
-    if (it->size() < headEnd + 4 + length)
-        return;
-    const QByteArray body = it->mid(headEnd + 4, length);
-    m_buffers.erase(it);
-    if (requestLine.value(0) != "POST") {
-        respond(socket, WebReply{405, "ONLY POST IS ANSWERED"});
-        return;
-    }
-    const QString call = QString::fromLatin1(requestLine.value(1)).section(u'/', -1);
+    const QString target = QString::fromLatin1(request.target);
     QUrlQuery form;
-    form.setQuery(QString::fromUtf8(body).replace(u'+', u' '));
-    if (QString::fromLatin1(requestLine.value(1)).startsWith(QLatin1String("/control/"))) {
-        respond(socket, control(form));
+    form.setQuery(QString::fromUtf8(request.body).replace(u'+', u' '));
+    if (target.startsWith(QLatin1String("/control/"))) {
+        answerLater(socket, control(form));
         return;
     }
+    const QString call = target.section(u'/', -1);
     const WebReply reply = answer(call, form);
     log(QStringLiteral("%1 -> %2").arg(call).arg(reply.drop ? QStringLiteral("dropped") : QString::number(reply.status)));
-    respond(socket, reply);
+    answerLater(socket, reply);
 }
 
-void SimWeb::respond(QTcpSocket* socket, const WebReply& reply)
+void SimWeb::answerLater(QTcpSocket* socket, const WebReply& reply)
 {
     if (reply.drop) {
         socket->abort();
         return;
     }
     const QByteArray reason = reply.status == 200 ? "OK" : reply.status == 503 ? "Service Unavailable" : "Error";
-    const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason +
-                            "\r\nContent-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
     QPointer<QTcpSocket> guard(socket);
-    const auto send = [guard, bytes = head + reply.body] {
-        if (guard && guard->state() == QAbstractSocket::ConnectedState) {
-            guard->write(bytes);
-            guard->disconnectFromHost();
-        }
+    const auto send = [guard, bytes = response(reply.status, reason, "application/json", reply.body)] {
+        respond(guard.data(), bytes);
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, send);

@@ -2,14 +2,11 @@
 // The simulated web services of the maker (see README.md, "Web services"): a small HTTP/1.1 server on the
 // loopback interface answering the six calls of the web-service library, and a control call that makes it
 // misbehave on purpose for the tests.
-#include <QHash>
-#include <QObject>
-#include <QTcpServer>
+#include "SimHttpPeer.h"
+
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
-
-class QTcpSocket;
 
 namespace kyx::vin
 {
@@ -26,7 +23,7 @@ struct WebReply {
     bool drop = false;
 };
 
-class SimWeb : public QObject
+class SimWeb : public SimHttpPeer
 {
     Q_OBJECT
 public:
@@ -35,9 +32,6 @@ public:
     SimWeb(std::function<QString(const QString&)> ticketHolder, const QString& vpicPath, QObject* parent = nullptr);
     ~SimWeb() override;
 
-    bool listen(quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
-    QString errorString() const { return m_server.errorString(); }
     void setQuiet(bool quiet) { m_quiet = quiet; }
 
     // One call by name with its form fields (what the HTTP side hands over).
@@ -49,9 +43,8 @@ private:
         int count = 0;
         int delayMs = 3000;
     };
-    void accept();
-    void read(QTcpSocket* socket);
-    void respond(QTcpSocket* socket, const WebReply& reply);
+    void handle(QTcpSocket* socket, const SimHttpRequest& request) override;
+    void answerLater(QTcpSocket* socket, const WebReply& reply);
     QString takeFault();
     WebReply control(const QUrlQuery& form);
     QJsonObject vinDecode(const QUrlQuery& form) const;
@@ -60,8 +53,6 @@ private:
     std::function<QString(const QString&)> m_ticketHolder;
     std::unique_ptr<kyx::vin::VpicDatabase> m_vpic;
     QString m_vpicPath;
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
     Fault m_fault;
     Fault m_current;
     bool m_quiet = false;

@@ -155,7 +155,11 @@ TfraOptions::TfraOptions(TOptionsHost host, bool inWelcome, QWidget* parent)
     Load();
 }
 
-TfraOptions::~TfraOptions() = default;
+TfraOptions::~TfraOptions()
+{
+    // The focus moves while the children go, after the station table has gone.
+    disconnect(m_focusWatch);
+}
 
 void TfraOptions::AddHostedPages()
 {
@@ -567,7 +571,8 @@ bool TfraOptions::SaveSettings()
     TCustomKYXApplication* app = CustomKYXApplication;
     if (!SettingsAcceptable() || app == nullptr || !PostHostedPages())
         return false;
-    PostPendingStation();
+    if (m_stationJustRefused || !PostPendingStation())
+        return false;
     for (const auto& write : m_waiting)
         write();
     m_waiting.clear();

@@ -140,7 +140,11 @@ private:
     void BrowseImportDir();
     void BrowseMapping(QLineEdit* box, bool xslt);
     void OpenFilters();
-    void PostPendingStation();
+    // Posts a named pending station row, cancels a nameless one; false when the row was refused (it stays
+    // being edited and the clerk was told why).
+    bool PostPendingStation();
+    void OpenStationGrid();
+    void StationGridFocus(QWidget* old, QWidget* now);
     bool PostHostedPages();
     // At once in the dialog; in the wizard when SaveSettings runs.
     void WriteNow(std::function<void()> write);
@@ -158,6 +162,9 @@ private:
     bool m_passwordPassed = false;
     bool m_stationChanged = false;
     bool m_filling = false;
+    bool m_postingStation = false;
+    bool m_stationJustRefused = false;
+    QMetaObject::Connection m_focusWatch;
     std::vector<std::function<void()>> m_waiting;
     std::unique_ptr<TStationTable> m_stations;
     kyx::db::DataSource* m_stationSource = nullptr;

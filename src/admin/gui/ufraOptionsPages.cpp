@@ -5,14 +5,17 @@
 #include "admin/session/uStations.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "Lib/gui/CDVUpperCase.h"
 #include "framework/gui/KyxDatasetModel.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,18 +24,112 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 using namespace kyx::options;
 
 namespace
 {
+
+// The station grid's cells take what is typed in capitals.
+class TUpperCaseDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setValidator(new TCDVUpperCaseValidator(edit));
+        return editor;
+    }
+};
+
+// The station table as the grid shows it: the stored rows, and while a station is being added one more row
+// below them that shows and takes the new row's values.
+class TStationGridModel : public TKyxDatasetModel
+{
+public:
+    using TKyxDatasetModel::TKyxDatasetModel;
+
+    // Follows the source's state and field changes (after SetDataSource).
+    void WatchInsert()
+    {
+        connect(DataSource(), &kyx::db::DataSource::stateChanged, this, [this] {
+            if (Inserting() == m_showsInsert)
+                return;
+            beginResetModel();
+            m_showsInsert = Inserting();
+            endResetModel();
+        });
+        connect(DataSource(), &kyx::db::DataSource::fieldChanged, this, [this] {
+            if (m_showsInsert)
+                emit dataChanged(index(InsertRow(), 0), index(InsertRow(), columnCount() - 1));
+        });
+    }
+    // The grid and the table stand on the same row: a row chosen in the grid becomes the table's current one,
+    // the table's current row or a station being added is the grid's current row (in the name column).
+    void BindGrid(QTableView* grid)
+    {
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& at) {
+            if (at.isValid() && !(Inserting() && at.row() == InsertRow()))
+                MoveTo(at.row());
+        });
+        connect(this, &TKyxDatasetModel::currentRowChanged, grid, [this, grid](int row) {
+            if (row >= 0 && row != grid->currentIndex().row())
+                grid->setCurrentIndex(index(row, std::max(1, grid->currentIndex().column())));
+        });
+        connect(this, &QAbstractItemModel::modelReset, grid, [this, grid] {
+            const int row = Inserting() ? InsertRow() : CurrentRow();
+            if (row >= 0)
+                grid->setCurrentIndex(index(row, 1));
+        });
+    }
+    bool Inserting() const { return DataSet() != nullptr && DataSet()->State() == kyx::db::dsInsert; }
+    int InsertRow() const { return TKyxDatasetModel::rowCount(); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : TKyxDatasetModel::rowCount() + (m_showsInsert ? 1 : 0);
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (!m_showsInsert || index.row() != InsertRow() || FieldAt(index.column()) == nullptr)
+            return TKyxDatasetModel::data(index, role);
+        if (role == Qt::DisplayRole)
+            return FieldAt(index.column())->DisplayText();
+        if (role == Qt::EditRole)
+            return FieldAt(index.column())->Text();
+        return TKyxDatasetModel::data(this->index(0, index.column()), role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override
+    {
+        if (!m_showsInsert || index.row() != InsertRow())
+            return TKyxDatasetModel::setData(index, value, role);
+        kyx::db::Field* field = FieldAt(index.column());
+        if (role != Qt::EditRole || field == nullptr || !(flags(index) & Qt::ItemIsEditable))
+            return false;
+        try {
+            field->SetText(value.toString());
+        } catch (const kyx::db::DbError&) {
+            return false; // the field refused the text
+        }
+        return true;
+    }
+
+private:
+    bool m_showsInsert = false;
+};
 
 const QString kSaved = QStringLiteral("Direct Import Configuration is Saved!");
 const QString kDeleted = QStringLiteral("Direct Import Configuration is Deleted!");
@@ -296,6 +393,11 @@ QWidget* TfraOptions::BuildStation()
     grbStations = Named(new QGroupBox(QStringLiteral("Station Definition")), "grbStations");
     auto* stations = new QVBoxLayout(grbStations);
     dbgStations = Named(new QTableView, "dbgStations");
+    dbgStations->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgStations->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgStations->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    dbgStations->setItemDelegate(new TUpperCaseDelegate(dbgStations));
     stations->addWidget(dbgStations);
     auto* buttons = new QHBoxLayout;
     btnAddStation = Named(new QPushButton(QStringLiteral("&Add")), "btnAddStation");
@@ -357,18 +459,56 @@ void TfraOptions::LoadStation()
         return;
     try {
         m_stations = std::make_unique<TStationTable>(session, [] { return StationTerminalId(kyx::vantrel().VantrelPCID()); });
-        m_stations->tblStation().Open();
-        m_stations->tblStation().First();
-        m_stationSource = new kyx::db::DataSource(&m_stations->tblStation(), this);
-        m_stationModel = new TKyxDatasetModel(this);
-        m_stationModel->SetDataSource(m_stationSource);
-        dbgStations->setModel(m_stationModel);
-        dbgStations->hideColumn(0);
-        dbgStations->horizontalHeader()->setStretchLastSection(true);
+        OpenStationGrid();
     } catch (const std::exception& e) {
         m_stations.reset();
         MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
     }
+}
+
+void TfraOptions::OpenStationGrid()
+{
+    m_stations->SetRowChecks([this] { return pcOptions->currentWidget() == tsStation && grbStations->isEnabled(); });
+    m_stations->tblStation().Open();
+    m_stations->tblStation().First();
+    m_stationSource = new kyx::db::DataSource(&m_stations->tblStation(), this);
+    auto* model = new TStationGridModel(this);
+    model->SetDataSource(m_stationSource);
+    model->WatchInsert();
+    m_stationModel = model;
+    dbgStations->setModel(model);
+    dbgStations->hideColumn(0);
+    model->BindGrid(dbgStations);
+    dbgStations->horizontalHeader()->setStretchLastSection(true);
+    // A row being added or edited while the page is shown: the clerk types into the grid.
+    connect(m_stationSource, &kyx::db::DataSource::stateChanged, this, [this] {
+        if (m_stations->tblStation().State() != kyx::db::dsBrowse && pcOptions->currentWidget() == tsStation &&
+            !dbgStations->hasFocus() && !dbgStations->isAncestorOf(QApplication::focusWidget()))
+            dbgStations->setFocus(Qt::OtherFocusReason);
+    });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget* old, QWidget* now) { StationGridFocus(old, now); });
+}
+
+void TfraOptions::StationGridFocus(QWidget* old, QWidget* now)
+{
+    const auto inGrid = [this](QWidget* w) { return w != nullptr && (w == dbgStations || dbgStations->isAncestorOf(w)); };
+    if (inGrid(old) == inGrid(now) || m_stations == nullptr)
+        return;
+    if (inGrid(now)) {
+        // Entering the grid starts in its first column (the station name).
+        const int row = std::max(0, dbgStations->currentIndex().row());
+        if (m_stationModel->rowCount() > 0)
+            dbgStations->setCurrentIndex(m_stationModel->index(row, 1));
+        return;
+    }
+    if (PostPendingStation())
+        return;
+    // The refused row keeps the focus; the click that took it away (OK among them) is not run on top of the
+    // refusal the clerk has just read.
+    m_stationJustRefused = true;
+    QTimer::singleShot(0, this, [this] { m_stationJustRefused = false; });
+    dbgStations->setFocus(Qt::OtherFocusReason);
 }
 
 void TfraOptions::btnPasswordClick()
@@ -416,29 +556,28 @@ void TfraOptions::OpenFilters()
     dialog.Execute();
 }
 
-void TfraOptions::PostPendingStation()
+bool TfraOptions::PostPendingStation()
 {
-    if (!m_stations)
-        return;
+    // A refusal's message takes the focus from the grid, which would post again.
+    if (!m_stations || m_postingStation)
+        return true;
     kyx::db::Table& t = m_stations->tblStation();
     if (t.State() != kyx::db::dsEdit && t.State() != kyx::db::dsInsert)
-        return;
-    const QString name = t.FieldByName(QStringLiteral("Name"))->AsString();
-    if (name.trimmed().isEmpty()) {
+        return true;
+    if (t.FieldByName(QStringLiteral("Name"))->AsString().trimmed().isEmpty()) {
         t.Cancel();
-        return;
+        return true;
     }
-    const QString problem = StationRowProblem(t.FieldByName(QStringLiteral("IvStationIdCode"))->AsInteger(), name,
-                                              t.FieldByName(QStringLiteral("IvTerminalId"))->AsString());
-    if (!problem.isEmpty()) {
-        MessageDlg(problem, mtError, mbOK);
-        t.Cancel();
-        return;
-    }
+    m_postingStation = true;
+    bool posted = true;
     try {
         t.Post();
+    } catch (const TStationRefused&) {
+        posted = false;
     } catch (const std::exception& e) {
         MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
-        t.Cancel();
+        posted = false;
     }
+    m_postingStation = false;
+    return posted;
 }

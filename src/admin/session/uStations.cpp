@@ -1,5 +1,6 @@
 #include "admin/session/uStations.h"
 
+#include "admin/options/OptionsRules.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -63,10 +64,36 @@ bool TStationTable::Taken(const QString& name, const QString& terminalId, qint64
     return taken;
 }
 
+void TStationTable::CheckRow(kyx::db::Field* id, kyx::db::Field* name, kyx::db::Field* terminal)
+{
+    using namespace kyx::options;
+    // A station added to an empty table becomes row 1.
+    const bool first = m_table->State() == kyx::db::dsInsert && m_table->RecordCount() == 0;
+    const int code = first ? 1 : id->IsNull() ? 0 : id->AsInteger();
+    if (code == 1 && name->AsString().trimmed() != kThisStation) {
+        MessageDlg(kFirstStationName, mtWarning, mbOK);
+        // Row 1's name is read-only while it is current; putting the name back is the one write allowed.
+        const bool readOnly = name->ReadOnly();
+        name->SetReadOnly(false);
+        name->SetValue(kThisStation);
+        name->SetReadOnly(readOnly);
+    }
+    const QString problem = StationRowProblem(code, name->AsString(), terminal->AsString());
+    if (problem.isEmpty())
+        return;
+    MessageDlg(problem, mtError, mbOK);
+    throw TStationRefused(problem);
+}
+
 void TStationTable::BeforePost()
 {
     kyx::db::Table& t = *m_table;
-    const kyx::db::Field* id = t.FieldByName(IdField);
+    kyx::db::Field* id = t.FieldByName(IdField);
+    kyx::db::Field* nameField = t.FieldByName(NameField);
+    if (t.State() == kyx::db::dsInsert && nameField->AsString().trimmed().isEmpty() && t.RecordCount() == 0)
+        nameField->SetValue(kyx::options::kThisStation);
+    if (m_rowChecks && m_rowChecks())
+        CheckRow(id, nameField, t.FieldByName(TerminalField));
     // A new row has no station number yet: any row found refuses it.
     const qint64 self = t.State() == kyx::db::dsInsert || id->IsNull() ? 0 : id->Value().toLongLong();
     const QString name = t.FieldByName(NameField)->AsString();
@@ -76,7 +103,7 @@ void TStationTable::BeforePost()
         if (!taken)
             continue;
         MessageDlg(text, mtError, mbOK);
-        throw DbError(DbError::Kind::General, text);
+        throw TStationRefused(text);
     }
 }
 

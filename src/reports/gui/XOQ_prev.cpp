@@ -156,6 +156,7 @@ void TfrmPreview::BuildToolbar()
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_view = new QLabel(m_scroll);
     m_scroll->setWidget(m_view);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 }
 
@@ -340,11 +341,13 @@ void TfrmPreview::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void TfrmPreview::resizeEvent(QResizeEvent* event)
+bool TfrmPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (m_mode == ZoomMode::Width || m_mode == ZoomMode::Fit)
+    // A docked preview gets its own size before its page area is laid out: the area's size decides the zoom.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
+        (m_mode == ZoomMode::Width || m_mode == ZoomMode::Fit))
         Render();
+    return QWidget::eventFilter(watched, event);
 }
 
 namespace

@@ -101,6 +101,8 @@ void TfrmInquList::PrintExecute()
 {
     QStringList keys;
     GetSelectedConrols(keys);
+    if (keys.isEmpty() && !CurrentReference().isEmpty())
+        keys << CurrentReference();
     if (keys.isEmpty())
         return;
     IReportService* reports = reportService();
@@ -110,6 +112,20 @@ void TfrmInquList::PrintExecute()
     }
     reports->executeReport(rtpInquiry, keys, nullptr, rdsWindow, 1, 1, 1, this);
     UpdateActions();
+}
+
+QString TfrmInquList::CurrentReference() const
+{
+    kyx::db::Query* query = ListQuery();
+    if (query == nullptr || !query->Active() || query->IsEmpty())
+        return {};
+    return query->FieldByName(ControlFldName)->AsString();
+}
+
+void TfrmInquList::UpdateOwnActions()
+{
+    const bool selected = !Grid()->SelectedRowsInOrder().isEmpty();
+    Action(QStringLiteral("actPrint"))->setEnabled(IsActiveChild() && (selected || !CurrentReference().isEmpty()));
 }
 
 void TfrmInquList::MaintDeleteExecute()

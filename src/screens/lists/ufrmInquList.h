@@ -22,7 +22,8 @@ public:
     // By default the action hub's inquiry entry screen.
     void SetEntryOpener(EntryOpener opener) { m_openEntry = std::move(opener); }
 
-    // The printout of the selected inquiries in the preview window (the selection is cleared).
+    // The printout of the selected inquiries, or without a selection of the current one, in the preview window
+    // (the selection is cleared).
     void PrintExecute();
     void MaintDeleteExecute() override;
 
@@ -34,9 +35,14 @@ protected:
     void ViewCurrent() override;
     void ViewArchive() override;
     void showEvent(QShowEvent* event) override;
+    // Preview follows the current row from the start: a selection is not needed to preview the row the clerk
+    // stands on.
+    void UpdateOwnActions() override;
 
 private:
     void GridDoubleClicked();
+    // The reference of the row the list stands on; empty when the list is empty.
+    QString CurrentReference() const;
 
     TdmProcess& m_process;
     EntryOpener m_openEntry;

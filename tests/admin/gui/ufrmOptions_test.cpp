@@ -3,15 +3,20 @@
 #include "admin/gui/ufrmOptions.h"
 #include "platform/report/PrintSpooler.h"
 #include "reports/cKYXPrinters.h"
+#include "platform/db/Schema.h"
 #include "support/CompanyFixture.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -198,3 +203,87 @@ TEST_F(OptionsDialogTest, HostedPagesArePostedByOkOnly)
 }
 
 } // namespace
+
+// The Station page's grid over a company station table: typed names come out in capitals, a row without a
+// terminal id is refused with the reason and stays being edited (OK keeps the dialog open), row 1 keeps its name.
+class OptionsStationGridTest : public OptionsDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        OptionsDialogTest::SetUp();
+        svc.SetMode(TDialogService::Mode::Scripted);
+        svc.SetUnansweredHandler([this](const QString& what) { unanswered.append(what); });
+        if (!session.IsOpen(Session::dbCompany)) {
+            const QString company = scratch.file(QStringLiteral("company"));
+            QDir().mkpath(company);
+            session.OpenDatabase(Session::dbCompany, company);
+        }
+        CreateTable(session, Session::dbCompany, QStringLiteral("STATIONS.DB"),
+                    {{QStringLiteral("IvStationIdCode"), ftAutoInc, 0, false},
+                     {QStringLiteral("Name"), ftString, 35, false},
+                     {QStringLiteral("IvTerminalId"), ftString, 8, false}},
+                    {{QString(), QStringLiteral("IvStationIdCode"), ixPrimary | ixUnique}});
+        session.ExecSQL(QStringLiteral("insert into STATIONS.DB (IvStationIdCode, Name, IvTerminalId) values "
+                                       "(1, 'THIS STATION', 'T0000001')"),
+                        {}, Session::dbCompany);
+    }
+    void TearDown() override
+    {
+        svc.SetUnansweredHandler({});
+        OptionsDialogTest::TearDown();
+    }
+    QString stored(const char* sql)
+    {
+        return session.SelectValue(QString::fromLatin1(sql), {}, Session::dbCompany).toString();
+    }
+    // Types into the grid's cell as the clerk does: F2 opens the cell, the text, Enter.
+    static void typeInto(QTableView* grid, int row, int column, const QString& text)
+    {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QApplication::processEvents();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, grid) << "the cell did not open";
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    TDialogService& svc = TDialogService::Instance();
+    QStringList unanswered;
+};
+
+TEST_F(OptionsStationGridTest, NamesInCapitalsTerminalRequiredFirstRowKept)
+{
+    TfrmOptions dialog(Host());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    TfraOptions& f = *dialog.fraOptions;
+    f.pcOptions->setCurrentWidget(f.tsStation);
+    f.btnPassword->click();
+    f.bgStationType->button(1)->click(); // "Central Title Clerk Wireless Station": stations may be added
+    ASSERT_TRUE(f.grbStations->isEnabled());
+    ASSERT_TRUE(f.btnAddStation->isEnabled());
+    QTableView* grid = f.dbgStations;
+    EXPECT_EQ(f.grbStations->findChild<QTableView*>(), grid);
+
+    f.btnAddStation->click();
+    EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget())) << "the new row takes the typing";
+    typeInto(grid, 1, 1, QStringLiteral("desk two"));
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("DESK TWO"));
+    svc.QueueAnswer(mrOk, QStringLiteral("A terminal ID is required for the purchase order system."));
+    dialog.btnOK->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted) << "the refused row keeps the dialog open";
+    EXPECT_EQ(stored("select count(*) from STATIONS.DB"), QStringLiteral("1"));
+
+    typeInto(grid, 1, 2, QStringLiteral("t0000002"));
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(stored("select Name || '/' || IvTerminalId from STATIONS.DB where IvStationIdCode = 2"),
+              QStringLiteral("DESK TWO/T0000002"));
+    EXPECT_EQ(stored("select Name from STATIONS.DB where IvStationIdCode = 1"), QStringLiteral("THIS STATION"));
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'|').toStdString();
+}

@@ -136,4 +136,88 @@ TEST_F(StationsTest, NoStationTableGivesAnEmptyTerminalId)
     EXPECT_TRUE(none.GetTerminalID().isEmpty());
 }
 
+// On the options' Station page every row stored is checked: row 1 gets its name back with a warning, a row
+// without a name or without a terminal id is refused with the reason and stays being edited.
+TEST_F(StationsTest, OnTheStationPageRowOneKeepsItsNameAndEveryRowNeedsNameAndTerminal)
+{
+    bool onPage = true;
+    stations->SetRowChecks([&] { return onPage; });
+    const QString first = QStringLiteral("This station name must be THIS STATION and cannot be edited.");
+    const QString noName = QStringLiteral("A station name is required, use Delete to delete a station.");
+    const QString noTerminal = QStringLiteral("A terminal ID is required for the purchase order system.");
+    const struct {
+        int id; // 0: a new row
+        const char *name, *terminal;
+        QStringList told;  // the messages, in order
+        bool stored;
+        const char* storedName;
+    } cases[] = {{1, "TITLE CLERK", "T0000001", {first}, true, "THIS STATION"},
+                 {1, "THIS STATION", "", {noTerminal}, false, "THIS STATION"},
+                 {2, "", "T0000002", {noName}, false, "DESK TWO"},
+                 {2, "DESK 2", "  ", {noTerminal}, false, "DESK TWO"},
+                 {0, "DESK THREE", "", {noTerminal}, false, nullptr},
+                 {0, "DESK THREE", "T0000003", {}, true, "DESK THREE"}};
+    for (const auto& c : cases) {
+        if (c.id == 0)
+            t().Append();
+        else {
+            go(c.id);
+            t().Edit();
+        }
+        auto* name = t().FieldByName(QStringLiteral("Name"));
+        name->SetReadOnly(false); // a test may type over row 1's name, which the grid does not allow
+        set("Name", QLatin1String(c.name));
+        set("IvTerminalId", QLatin1String(c.terminal));
+        for (const QString& text : c.told)
+            svc.QueueAnswer(mrOk, text);
+        const int shownBefore = int(svc.Shown().size());
+        bool refused = false;
+        try {
+            t().Post();
+        } catch (const TStationRefused& e) {
+            refused = true;
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.told.value(c.told.size() - 1)) << c.name;
+            EXPECT_NE(t().State(), kyx::db::dsBrowse) << "a refused row stays being edited";
+            t().Cancel();
+        }
+        EXPECT_EQ(int(svc.Shown().size()) - shownBefore, int(c.told.size())) << c.name;
+        EXPECT_EQ(refused, !c.stored) << c.name;
+        if (c.storedName != nullptr) {
+            EXPECT_EQ(value(c.id == 0 ? 3 : c.id, "Name"), QLatin1String(c.storedName)) << c.name;
+        }
+    }
+    // Off the page only the unique names and terminal ids are asked for.
+    onPage = false;
+    go(2);
+    t().Edit();
+    set("IvTerminalId", QString());
+    EXPECT_NO_THROW(t().Post());
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StationsTest, AStationAddedToAnEmptyTableWithoutANameIsThisStation)
+{
+    session->ExecSQL(QStringLiteral("delete from STATIONS.DB"), {}, Session::dbCompany);
+    t().Close();
+    t().Open();
+    t().Append();
+    set("IvTerminalId", QStringLiteral("T0000001"));
+    t().Post();
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Name from STATIONS.DB"), {}, Session::dbCompany).toString(),
+              QStringLiteral("THIS STATION"));
+    // On the Station page the first station added is row 1 whatever is typed: its name is put back.
+    session->ExecSQL(QStringLiteral("delete from STATIONS.DB"), {}, Session::dbCompany);
+    t().Close();
+    t().Open();
+    stations->SetRowChecks([] { return true; });
+    t().Append();
+    set("Name", QStringLiteral("FRONT DESK"));
+    set("IvTerminalId", QStringLiteral("T0000001"));
+    svc.QueueAnswer(mrOk, QStringLiteral("This station name must be THIS STATION and cannot be edited."));
+    EXPECT_NO_THROW(t().Post());
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Name from STATIONS.DB"), {}, Session::dbCompany).toString(),
+              QStringLiteral("THIS STATION"));
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace

@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -359,4 +361,29 @@ TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
     kyx::report::ClosePreview(id);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(preview.isNull());
+}
+
+// Docked into a host that is shown afterwards, the preview opens at its page area's width, not at the least zoom
+// its first, not yet laid out size gave.
+TEST_F(PreviewTest, ADockedPreviewOpensAtThePageWidth)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* preview = new TfrmPreview({Pages(1), nullptr, {}});
+    layout->addWidget(preview);
+    host.resize(900, 700);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    auto* scroll = preview->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QWidget* page = scroll->widget();
+    const QWidget* area = scroll->viewport();
+    EXPECT_GT(preview->ZoomPercent(), 50);
+    EXPECT_NEAR(page->width(), area->width() - 4, 8);
+    // A wider host widens the page again.
+    const int before = preview->ZoomPercent();
+    host.resize(1300, 700);
+    QCoreApplication::processEvents();
+    EXPECT_GT(preview->ZoomPercent(), before);
 }

@@ -1,0 +1,115 @@
+// The deals with certificates of their own: a temporary in-transit deal, typed and saved, sent to the Jof deal
+// service (whose deal page opens in the browser), then transmitted to completion and its in-transit
+// registration printed; an amendment transmitted to completion and its amended applicant summary printed.
+#include "JourneyDeal.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <iostream>
+
+namespace
+{
+
+using namespace journey;
+
+// Takes the addresses the program opens in the browser.
+class BrowserCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
+// The journeys' deal with another transaction type.
+QList<Typed> DealOfType(const char* transType)
+{
+    QList<Typed> deal = TheDeal();
+    for (Typed& t : deal)
+        if (QByteArray(t.control) == "cbTransType") {
+            t.keys = transType;
+            t.stored = transType;
+        }
+    return deal;
+}
+
+TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
+{
+    Workstation ws;
+    BrowserCatcher browser;
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &browser, "Open");
+    QVariantMap saved, done;
+    QStringList steps;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::TypeDeal(entry, DealOfType("NR"));
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
+        saved = desk.Row(QLatin1String(kControl));
+        // "Send to JOF": the service answers with the deal's page, which opens in the browser.
+        auto* jof = entry->findChild<QAction*>(QStringLiteral("tlbJOF"));
+        ASSERT_NE(jof, nullptr);
+        EXPECT_TRUE(jof->isEnabled()) << "an in-transit deal may be sent to JOF";
+        jof->trigger();
+        EXPECT_TRUE(WaitFor([&] { return !browser.urls.isEmpty(); }, 15000)) << "no deal page was opened";
+        steps = desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
+        QTest::qWait(300);
+        done = desk.Row(QLatin1String(kControl));
+    });
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(saved.value(QStringLiteral("PlateTagCode")).toString().trimmed(), QStringLiteral("NR"));
+    ASSERT_EQ(browser.urls.size(), 1);
+    EXPECT_TRUE(browser.urls.first().isValid()) << browser.urls.first().toString().toStdString();
+    EXPECT_EQ(steps.join(u' ').toStdString(), "P R T");
+    // The in-transit registration names the deal's owner and vehicle.
+    QString text;
+    for (const QString& pdf : ws.Prints())
+        text += PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("TEMPORARY IN-TRANSIT REGISTRATION"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CLERKSON"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(done.value(QStringLiteral("VehVIN")).toString().trimmed())) << text.toStdString();
+}
+
+// An amendment typed as a deal of its own and transmitted to completion prints the amended applicant summary.
+TEST(Amendment, TransmittedPrintsTheAmendedSummary)
+{
+    Workstation ws;
+    QStringList steps;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::TypeDeal(entry, DealOfType("MA"));
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
+        steps = desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
+        QTest::qWait(300);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(steps.join(u' ').toStdString(), "P R T");
+    QString text;
+    for (const QString& pdf : ws.Prints())
+        text += PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Amended Applicant Summary Statement"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Corrected Owner Information"))) << text.toStdString();
+}
+
+} // namespace
+
+#include "InTransit_test.moc"
