@@ -3,6 +3,8 @@
 // under its own schema name, prepared statements on it, and the few things whose SQL differs between engines.
 // Session keeps the bookkeeping (names, folders, datasets, the statement cache, transaction levels); an engine
 // only talks to its database. Errors leave an engine as the layer's DbError types.
+#include "platform/db/SqlTranslator.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -81,6 +83,8 @@ public:
     // The row id of the row the connection inserted last.
     virtual qint64 LastInsertId() const = 0;
     virtual void SetBusyTimeout(int milliseconds) = 0;
+    // The dialect the translator writes for this engine.
+    virtual SqlDialect Dialect() const = 0;
 };
 
 } // namespace kyx::db

@@ -134,8 +134,16 @@ void Session::OpenDatabase(const QString& name, const QString& folder)
         CloseDatasetsOn(existing->name);
         FinalizeStatements();
         const qsizetype index = existing - m_databases.constData();
+        const QString schema = m_engine->SchemaFor(db.name, db.folder);
         try {
-            m_engine->Repoint(db.schema, db.folder, db.name);
+            if (!schema.isEmpty() && schema != db.schema) {
+                // On the server another folder is another schema (another company's).
+                m_engine->Close(db.schema);
+                db.schema = schema;
+                m_engine->Open(db.schema, db.folder, db.name);
+            } else {
+                m_engine->Repoint(db.schema, db.folder, db.name);
+            }
         } catch (...) {
             ForgetLostDatabases();
             throw;
@@ -309,6 +317,7 @@ void Session::Release(CachedStatement* entry, EngineStatement* statement)
 TranslatedSql Session::Translate(const QString& sql, const QString& database)
 {
     SqlContext context;
+    context.Dialect = m_engine->Dialect();
     context.SchemaForMacro = [this](const QString& macro) {
         const QString name = macro == QLatin1String("TBLS")   ? dbTbls
                              : macro == QLatin1String("DATA") ? dbData

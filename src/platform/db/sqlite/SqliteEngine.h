@@ -43,6 +43,7 @@ public:
     qint64 TotalChanges() const override;
     qint64 LastInsertId() const override;
     void SetBusyTimeout(int milliseconds) override;
+    SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
 
     sqlite3* Handle() const { return m_handle; }
     int BusyTimeout() const { return m_busyTimeout; }
