@@ -1,6 +1,7 @@
 // The dataset layer's session on the database server: schemas for the databases, translated statements,
 // transactions, errors as the layer's types, and a row lock of another workstation reported after the wait.
 #include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/pg/PgEngine.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -159,4 +161,95 @@ TEST(PgEngine, AWrongPasswordIsReportedWithoutThePassword)
     }
     o.Password = QStringLiteral("Right1");
     EXPECT_NO_THROW(root.Open(o));
+}
+
+TEST(PgEngine, ANamedLockKeepsOtherWorkstationsOutUntilItsHolderGoes)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("named")));
+    Root first;
+    Root second;
+    auto a = first.Open(Options(*cluster, QStringLiteral("named")));
+    auto b = second.Open(Options(*cluster, QStringLiteral("named")));
+    const QString deal = QStringLiteral("Deal 17");
+    ASSERT_TRUE(a->GetEngine().TryNamedLock(deal));
+    EXPECT_FALSE(b->GetEngine().TryNamedLock(deal));
+    EXPECT_TRUE(b->GetEngine().TryNamedLock(QStringLiteral("Deal 18")));
+    a->GetEngine().ReleaseNamedLock(deal);
+    ASSERT_TRUE(b->GetEngine().TryNamedLock(deal));
+    EXPECT_FALSE(a->GetEngine().TryNamedLock(deal));
+    // A workstation that goes away (a crash ends its connection as well) leaves its locks behind it.
+    // The server ends the connection's process just after it is closed: the lock is free within moments.
+    b.reset();
+    bool taken = false;
+    for (int tries = 0; tries < 100 && !taken; ++tries) {
+        taken = a->GetEngine().TryNamedLock(deal);
+        if (!taken)
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(taken);
+}
+
+TEST(PgEngine, ATransactionsNamedLockIsWaitedOnThenReported)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("xactlock")));
+    Root first;
+    Root second;
+    auto a = first.Open(Options(*cluster, QStringLiteral("xactlock")));
+    auto b = second.Open(Options(*cluster, QStringLiteral("xactlock")));
+    b->SetBusyTimeout(200);
+    {
+        Transaction holder(*a);
+        a->GetEngine().NamedLockForTransaction(QStringLiteral("Daily pass"), QStringLiteral("Daily pass"));
+        Transaction waiter(*b);
+        EXPECT_THROW(b->GetEngine().NamedLockForTransaction(QStringLiteral("Daily pass"), QStringLiteral("Daily pass")),
+                     LockError);
+        holder.Commit(); // the lock ends with the transaction
+    }
+    Transaction next(*b);
+    EXPECT_NO_THROW(b->GetEngine().NamedLockForTransaction(QStringLiteral("Daily pass"), QStringLiteral("Daily pass")));
+}
+
+TEST(PgEngine, ATableIsMadeOnTheServerWithItsFieldsReadBackAsDeclared)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("tables")));
+    Root root;
+    auto s = root.Open(Options(*cluster, QStringLiteral("tables")));
+    const FieldDefList fields = {
+        {QStringLiteral("Control"), ftString, 12, true}, {QStringLiteral("Fee"), ftCurrency, 0, false},
+        {QStringLiteral("Issued"), ftDate, 0, false},    {QStringLiteral("Stamp"), ftDateTime, 0, false},
+        {QStringLiteral("Paid"), ftBoolean, 0, false},   {QStringLiteral("Notes"), ftMemo, 240, false},
+        {QStringLiteral("Seq"), ftInteger, 0, false},
+    };
+    const IndexDefList indexes = {{QString(), QStringLiteral("Control"), IndexOptions(ixPrimary | ixUnique)},
+                                  {QStringLiteral("ByNotes"), QStringLiteral("Notes"), IndexOptions(ixCaseInsensitive)}};
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), fields, indexes);
+    EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("regt")});
+    const FieldDefList back = TableColumns(*s, Session::dbCompany, QStringLiteral("REGT"));
+    ASSERT_EQ(back.size(), fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(back[i].Name, fields[i].Name.toLower());
+        EXPECT_EQ(back[i].DataType, fields[i].DataType) << fields[i].Name.toStdString();
+        EXPECT_EQ(back[i].Size, fields[i].Size) << fields[i].Name.toStdString();
+        EXPECT_EQ(back[i].Required, fields[i].Required) << fields[i].Name.toStdString();
+    }
+    // Stored values go in and come back as the layer keeps them; rows get ids from the table's sequence.
+    s->ExecSQL(QStringLiteral("insert into :COMPANY:Regt.db (Control, Fee, Issued, Stamp, Paid) values (:c, :f, :i, "
+                              ":s, :p)"),
+               {QStringLiteral("A1"), qlonglong(125000), QStringLiteral("2026-12-13"),
+                QStringLiteral("2026-12-13T09:30:00"), true});
+    EXPECT_GT(s->GetEngine().LastInsertId(), 0);
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select sum(Fee) from :COMPANY:Regt.db")).toLongLong(), 125000);
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select Stamp from :COMPANY:Regt.db")),
+              QVariant(QStringLiteral("2026-12-13T09:30:00")));
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select Issued from :COMPANY:Regt.db where Paid = 1")),
+              QVariant(QStringLiteral("2026-12-13")));
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select count(*) from :COMPANY:Regt.db where Notes = 'x' collate nocase")),
+              QVariant(qlonglong(0)));
+    // Made again, the table starts empty; the statements that are not carried yet say so.
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), fields, indexes);
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select count(*) from :COMPANY:Regt.db")).toInt(), 0);
+    EXPECT_THROW(TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db")), DbError);
 }

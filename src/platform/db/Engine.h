@@ -85,6 +85,16 @@ public:
     virtual void SetBusyTimeout(int milliseconds) = 0;
     // The dialect the translator writes for this engine.
     virtual SqlDialect Dialect() const = 0;
+
+    // Named locks between workstations, which the engine releases itself when a workstation's connection ends
+    // (a crashed workstation's too). Engines without them (the embedded files keep lock files in the data folders
+    // instead) throw InvalidOperation from the three calls.
+    virtual bool HasNamedLocks() const { return false; }
+    // Takes the lock for this connection unless another one holds it (false then, at once).
+    virtual bool TryNamedLock(const QString& name);
+    virtual void ReleaseNamedLock(const QString& name);
+    // Takes the lock until the current transaction ends, waiting at most the busy timeout (LockError after it).
+    virtual void NamedLockForTransaction(const QString& name, const QString& context);
 };
 
 } // namespace kyx::db

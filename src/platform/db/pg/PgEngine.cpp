@@ -5,7 +5,9 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/pg/PgStatement.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
@@ -126,7 +128,8 @@ void PgEngine::Connect()
     m_conn = conn;
     try {
         ExecServer(QStringLiteral("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
-                                  "SET standard_conforming_strings = on; SET lock_timeout = %1")
+                                  "SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
+                                  "SET lock_timeout = %1")
                        .arg(m_busyTimeout),
                    m_options.Describe());
         // The collation that compares text without regard to case (the embedded engine's NOCASE), made once per
@@ -257,6 +260,47 @@ void PgEngine::SetBusyTimeout(int milliseconds)
     m_busyTimeout = std::max(0, milliseconds);
     if (m_conn)
         PQclear(PQexec(m_conn, QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout).toUtf8().constData()));
+}
+
+QByteArray PgEngine::ServerValue(const QString& sql, const QString& context)
+{
+    if (!m_conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        try {
+            ThrowPgError(*this, m_conn, result, context);
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
+    }
+    const QByteArray value =
+        (PQntuples(result) > 0 && !PQgetisnull(result, 0, 0)) ? QByteArray(PQgetvalue(result, 0, 0)) : QByteArray();
+    PQclear(result);
+    return value;
+}
+
+qint64 PgEngine::LockKey(const QString& name)
+{
+    const QByteArray digest = QCryptographicHash::hash(QStringLiteral("kyx lock ").append(name.toLower()).toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    return qFromBigEndian<qint64>(digest.constData());
+}
+
+bool PgEngine::TryNamedLock(const QString& name)
+{
+    return ServerValue(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(LockKey(name)), name) == "t";
+}
+
+void PgEngine::ReleaseNamedLock(const QString& name)
+{
+    ServerValue(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(LockKey(name)), name);
+}
+
+void PgEngine::NamedLockForTransaction(const QString& name, const QString& context)
+{
+    ServerValue(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(LockKey(name)), context);
 }
 
 PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)

@@ -68,6 +68,12 @@ public:
     qint64 LastInsertId() const override;
     void SetBusyTimeout(int milliseconds) override;
     SqlDialect Dialect() const override { return SqlDialect::Postgres; }
+    bool HasNamedLocks() const override { return true; }
+    bool TryNamedLock(const QString& name) override;
+    void ReleaseNamedLock(const QString& name) override;
+    void NamedLockForTransaction(const QString& name, const QString& context) override;
+    // The server's advisory lock key of a lock name (the same on every workstation).
+    static qint64 LockKey(const QString& name);
 
     // Runs SQL of the server's own (no parameters, several statements allowed). Throws DbError.
     void ExecServer(const QString& sql, const QString& context);
@@ -78,6 +84,8 @@ private:
     friend class PgStatement;
     void Connect();
     void CountChanges(qint64 rows) { m_totalChanges += rows; }
+    // The single value of a query of the server's own (null for none). Throws DbError.
+    QByteArray ServerValue(const QString& sql, const QString& context);
     // The table, schema, column and declared type of a result column's source (cached by table and column).
     struct Source {
         ColumnOrigin origin;

@@ -21,6 +21,7 @@ enum : Oid {
     kOid = 26,
     kFloat4 = 700,
     kFloat8 = 701,
+    kTimestamp = 1114,
     kNumeric = 1700,
 };
 
@@ -198,6 +199,8 @@ QVariant PgStatement::Column(int column) const
         PQfreemem(bytes);
         return QVariant(value);
     }
+    case kTimestamp: // stored values of date-times are "yyyy-MM-ddTHH:mm:ss"
+        return QVariant(QString::fromUtf8(text, PQgetlength(m_result, m_row, column)).replace(QLatin1Char(' '), QLatin1Char('T')));
     default:
         return QVariant(QString::fromUtf8(text, PQgetlength(m_result, m_row, column)));
     }
