@@ -102,6 +102,14 @@ TEST(PgEngine, TransactionsSavepointsAndErrorsBehaveAsOnTheEmbeddedFiles)
         s->ExecSQL(insert, {3, QStringLiteral("undone")});
     }
     EXPECT_EQ(Count(*s, QStringLiteral(":DATA:Deal.db")), 1);
+    {
+        // A refused row takes back only itself: the transaction goes on.
+        Transaction tx(*s);
+        EXPECT_THROW(s->ExecSQL(insert, {1, QStringLiteral("twice")}), KeyViolationError);
+        s->ExecSQL(insert, {5, QStringLiteral("after the refusal")});
+        tx.Commit();
+    }
+    EXPECT_EQ(Count(*s, QStringLiteral(":DATA:Deal.db")), 2);
     EXPECT_THROW(s->ExecSQL(insert, {1, QStringLiteral("twice")}), KeyViolationError);
     EXPECT_THROW(s->ExecSQL(insert, {4, QVariant()}), RequiredFieldError);
     EXPECT_THROW(s->SelectValue(QStringLiteral("select * from :DATA:Missing.db")), MissingTableError);

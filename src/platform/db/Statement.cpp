@@ -10,6 +10,8 @@ Statement::Statement(Session& session, const QString& sql, const QString& contex
     : m_session(session), m_sql(sql), m_context(context)
 {
     m_entry = m_session.Acquire(m_sql, m_stmt, m_owned, m_context);
+    if (const auto* sqlite = dynamic_cast<const SqliteStatement*>(m_stmt))
+        m_sqlite = sqlite->Handle();
 }
 
 Statement::~Statement()
@@ -29,12 +31,6 @@ int Statement::Exec()
     while (Step()) {
     }
     return m_stmt->Changes();
-}
-
-sqlite3_stmt* Statement::Handle() const
-{
-    const auto* sqlite = dynamic_cast<const SqliteStatement*>(m_stmt);
-    return sqlite ? sqlite->Handle() : nullptr;
 }
 
 } // namespace kyx::db

@@ -49,7 +49,7 @@ public:
     const EngineStatement& Engine() const { return *m_stmt; }
     // SQLite only: the statement of the embedded engine (nullptr on another engine), for the readers that copy
     // rows straight out of SQLite.
-    sqlite3_stmt* Handle() const;
+    sqlite3_stmt* Handle() const { return m_sqlite; }
 
 private:
     Session& m_session;
@@ -58,6 +58,7 @@ private:
     EngineStatement* m_stmt = nullptr;
     std::unique_ptr<EngineStatement> m_owned; // a statement for this use only (its cache entry was busy)
     void* m_entry = nullptr;                  // the session's cache entry, when the statement came from the cache
+    sqlite3_stmt* m_sqlite = nullptr;         // the embedded engine's statement (see Handle)
 };
 
 } // namespace kyx::db

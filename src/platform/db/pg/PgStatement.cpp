@@ -49,6 +49,22 @@ int HighestPlaceholder(const QString& sql)
     return highest;
 }
 
+// Statements that begin or end transactions and savepoints themselves.
+bool ControlsTransaction(const QByteArray& sql)
+{
+    const QByteArray word = sql.trimmed().left(9).toUpper();
+    for (const char* start : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "START"}) {
+        if (word.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+void Quietly(pg_conn* conn, const char* sql)
+{
+    PQclear(PQexec(conn, sql));
+}
+
 } // namespace
 
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& context)
@@ -114,9 +130,18 @@ void PgStatement::Run()
     pg_conn* conn = m_engine.m_conn;
     if (!conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
+    // Inside a transaction a failed statement takes back only itself, as on the embedded files (the server would
+    // otherwise refuse every further statement of the transaction).
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS && !ControlsTransaction(m_utf8);
+    if (guarded)
+        Quietly(conn, "SAVEPOINT kyx_statement");
     m_result = PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(), lengths.data(),
                             m_binary.data(), 0);
     const ExecStatusType status = PQresultStatus(m_result);
+    if (guarded)
+        Quietly(conn, (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                          ? "RELEASE SAVEPOINT kyx_statement"
+                          : "ROLLBACK TO SAVEPOINT kyx_statement; RELEASE SAVEPOINT kyx_statement");
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         PGresult* failed = m_result;
         m_result = nullptr;
