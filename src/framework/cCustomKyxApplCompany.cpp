@@ -1,6 +1,7 @@
 // The current company of the application object and the database it is read from.
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
 #include "platform/db/Session.h"
 
@@ -61,7 +62,7 @@ void TCustomKYXApplication::OpenDataDatabase()
     using kyx::db::Session;
     try {
         if (Session::Default() == nullptr) {
-            FSession = std::make_unique<Session>();
+            FSession = NewWorkstationSession(ConfigINI()); // the embedded files, or the server the INI names
             Session::SetDefault(FSession.get());
         }
         if (!Session::Default()->IsOpen(Session::dbData))

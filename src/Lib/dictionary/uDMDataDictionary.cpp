@@ -93,7 +93,7 @@ bool TdmDataDictionary::DataModuleCreate()
 {
     FbUpdateAllCompanys = false;
     m_startFailure.clear();
-    TDDSchemaLock lock(m_folders.ExePath);
+    TDDSchemaLock lock(m_folders.ExePath, 60, m_session ? &m_session->GetEngine() : nullptr);
     QDir().mkpath(m_folders.ExePath);
     if (!lock.Acquire(m_lockWaitMs)) {
         m_startFailure = lock.Error();
@@ -299,7 +299,7 @@ void TdmDataDictionary::CheckCompanyBecameCurrent(const QString& CompanyPath)
     const QString folder = NoSlash(CompanyPath);
     if (folder.isEmpty() || m_checkedCompanies.contains(folder))
         return;
-    TDDSchemaLock lock(m_folders.ExePath);
+    TDDSchemaLock lock(m_folders.ExePath, 60, m_session ? &m_session->GetEngine() : nullptr);
     if (!lock.Acquire(m_lockWaitMs)) {
         Error(lock.Error(), true);
         return;

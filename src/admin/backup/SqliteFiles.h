@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file work on SQLite databases that the dataset layer's session does not do: copying a live file as one
 // committed state, a full integrity check of a file that is not open, and holding a file's exclusive lock.
+// SQLite only: this works on the embedded engine's files and connection (Session::Handle()), never on the
+// database server.
 #include <QString>
 #include <memory>
 

@@ -1,5 +1,7 @@
 #pragma once
 // Saving what can still be read of a table whose file pages are damaged.
+// SQLite only: this works on the embedded engine's files and connection (Session::Handle()), never on the
+// database server.
 //
 // SQLite cannot copy or drop a table once one of its pages is damaged: every statement that reaches the page
 // fails. The rows on sound pages can still be read by seeking past the damaged range, so the salvage walks the

@@ -1,5 +1,7 @@
 #pragma once
 // Checking and rebuilding the tables of a company's database against the clean tables of the template company.
+// SQLite only: this works on the embedded engine's files and connection (Session::Handle()), never on the
+// database server.
 //
 // Each table (names beginning "OLD_" are skipped) gets SQLite's quick check; a table that the template also holds
 // is compared with the template's layout (fields and indexes). Only a table that fails its check or differs is

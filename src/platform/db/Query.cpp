@@ -7,7 +7,6 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace kyx::db
 {
@@ -20,11 +19,6 @@ QStringList ParameterNames(const QString& sql)
     lenient.SchemaForMacro = [](const QString&) { return QStringLiteral("main"); };
     lenient.SchemaForFolder = [](const QString&) { return QStringLiteral("main"); };
     return TranslateSql(sql, lenient).ParamNames;
-}
-
-QString Utf8(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
 }
 
 // How many table reads the statement's plan has: a result is updatable row by row only when it has one.
@@ -210,7 +204,7 @@ void Query::InternalOpen(QList<FieldDef>& columns)
         for (int n = 1; names.contains(name, Qt::CaseInsensitive); ++n)
             name = statement.ColumnName(i) + QLatin1Char('_') + QString::number(n);
         names << name;
-        const QString declared = Utf8(sqlite3_column_decltype(statement.Handle(), i));
+        const QString declared = statement.ColumnDeclaredType(i);
         columns << (declared.isEmpty() ? FieldDef{name, ftUnknown, 0, false}
                                        : FieldDefFromDeclaration(name, declared, false));
     }
@@ -313,13 +307,13 @@ void Query::ReadOrigin(Statement& statement)
     m_originTable.clear();
     m_originColumns.clear();
     m_keyColumns.clear();
-    sqlite3_stmt* handle = statement.Handle();
     QString schema;
     QString table;
     for (int i = 0; i < statement.ColumnCount(); ++i) {
-        const QString columnTable = Utf8(sqlite3_column_table_name(handle, i));
-        const QString columnSchema = Utf8(sqlite3_column_database_name(handle, i));
-        m_originColumns << Utf8(sqlite3_column_origin_name(handle, i));
+        const ColumnOrigin origin = statement.Origin(i);
+        const QString columnTable = origin.Table;
+        const QString columnSchema = origin.Schema;
+        m_originColumns << origin.Column;
         if (columnTable.isEmpty())
             continue;
         if (!table.isEmpty() && (columnTable != table || columnSchema != schema))
@@ -327,7 +321,7 @@ void Query::ReadOrigin(Statement& statement)
         table = columnTable;
         schema = columnSchema;
     }
-    if (table.isEmpty() || TablesRead(GetSession(), QString::fromUtf8(sqlite3_sql(handle))) != 1)
+    if (table.isEmpty() || TablesRead(GetSession(), statement.Sql()) != 1)
         return; // nothing from a table, or the same table read twice (a self-join or a union)
     m_originDatabase = schema;
     m_originTable = table;

@@ -354,7 +354,7 @@ void Query::ReadRowsByKey(const std::vector<qint64>& keys)
             continue;
         fetch.Bind(keyParam, QVariant(qlonglong(key)));
         if (fetch.Step()) {
-            m_lastRead = RowBlob::FromStatement(fetch.Handle(), 1, columns);
+            m_lastRead = RowBlob::FromStatement(fetch, 1, columns);
             m_all.push_back(m_store.Add(m_lastRead, true));
             m_keysRead.insert(key);
             ++m_read;

@@ -69,7 +69,7 @@ void Query::ReadRows(Statement& statement, qint64 count, bool keyed)
             m_done = true;
             return;
         }
-        m_lastRead = RowBlob::FromStatement(statement.Handle(), layout);
+        m_lastRead = RowBlob::FromStatement(statement, layout);
         if (keyed) {
             m_lastKey = statement.ColumnInt64(0);
             m_all.push_back(m_store.AddKeyed(m_lastRead, *m_lastKey));
@@ -123,11 +123,11 @@ bool Query::Resume(Statement& statement, int firstColumn)
         if (!statement.Step())
             break;
     }
-    if (statement.Step() && RowBlob::FromStatement(statement.Handle(), layout) == m_lastRead)
+    if (statement.Step() && RowBlob::FromStatement(statement, layout) == m_lastRead)
         return true;
     statement.Reset();
     while (statement.Step()) {
-        if (RowBlob::FromStatement(statement.Handle(), layout) == m_lastRead)
+        if (RowBlob::FromStatement(statement, layout) == m_lastRead)
             return true;
     }
     statement.Reset();
@@ -195,7 +195,7 @@ bool Query::KeyRowsReadAtOpen(Statement& statement)
     const RowBlob::Layout layout = ColumnsFrom(1, statement.ColumnCount() - 1);
     std::vector<qint64> keys;
     for (qint64 id : m_unkeyed) {
-        if (!statement.Step() || RowBlob::FromStatement(statement.Handle(), layout) != m_store.Get(id)) {
+        if (!statement.Step() || RowBlob::FromStatement(statement, layout) != m_store.Get(id)) {
             statement.Reset();
             return false;
         }
@@ -220,7 +220,7 @@ RowBlob Query::ReadAgain(qint64 key)
     statement.Bind(int(m_runValues.size()) + 1, QVariant(qlonglong(key)));
     if (!statement.Step())
         return {};
-    return RowBlob::FromStatement(statement.Handle(), 1, statement.ColumnCount() - 1);
+    return RowBlob::FromStatement(statement, 1, statement.ColumnCount() - 1);
 }
 
 } // namespace kyx::db

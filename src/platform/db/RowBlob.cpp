@@ -1,5 +1,7 @@
 #include "platform/db/RowBlob.h"
 
+#include "platform/db/Statement.h"
+
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
@@ -36,6 +38,37 @@ void PutBytes(QByteArray& data, Tag tag, const char* bytes, quint32 length)
 void SetOffset(QByteArray& data, int column, quint32 offset)
 {
     std::memcpy(data.data() + sizeof(quint32) * (1 + column), &offset, sizeof offset);
+}
+
+void PutValue(QByteArray& data, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) {
+        data.append(char(kNull));
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        data.append(char(kInteger));
+        Put(data, qint64(v.toLongLong()));
+        break;
+    case QMetaType::Double:
+        data.append(char(kReal));
+        Put(data, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        PutBytes(data, kBytes, bytes.constData(), quint32(bytes.size()));
+        break;
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        PutBytes(data, kText, text.constData(), quint32(text.size()));
+    }
+    }
 }
 
 QByteArray Header(int count, qsizetype reserve)
@@ -155,6 +188,40 @@ RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, int firstColumn, int cou
     return FromStatement(statement, columnOf);
 }
 
+RowBlob RowBlob::FromStatement(const Statement& statement, int firstColumn, int count)
+{
+    if (sqlite3_stmt* handle = statement.Handle())
+        return FromStatement(handle, firstColumn, count);
+    std::vector<int> columnOf(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        columnOf[std::size_t(i)] = firstColumn + i;
+    return FromStatement(statement, Layout(columnOf));
+}
+
+RowBlob RowBlob::FromStatement(const Statement& statement, const std::vector<int>& columnOf)
+{
+    return FromStatement(statement, Layout(columnOf));
+}
+
+RowBlob RowBlob::FromStatement(const Statement& statement, const Layout& layout)
+{
+    if (sqlite3_stmt* handle = statement.Handle())
+        return FromStatement(handle, layout);
+    // Another engine: every column has its offset, the absent ones a tag of their own.
+    RowBlob row;
+    row.m_data = Header(layout.m_count, 16 * layout.m_count + 64);
+    QByteArray& data = row.m_data;
+    std::size_t k = 0;
+    for (int i = 0; i < layout.m_count; ++i) {
+        SetOffset(data, i, quint32(data.size()));
+        if (k < layout.m_present.size() && layout.m_present[k] == quint32(i))
+            PutValue(data, statement.Column(layout.m_source[k++]));
+        else
+            data.append(kAbsentTag);
+    }
+    return row;
+}
+
 RowBlob RowBlob::FromValues(const QList<QVariant>& values)
 {
     RowBlob row;
@@ -163,34 +230,7 @@ RowBlob RowBlob::FromValues(const QList<QVariant>& values)
     QByteArray& data = row.m_data;
     for (int i = 0; i < count; ++i) {
         SetOffset(data, i, quint32(data.size()));
-        const QVariant& v = values[i];
-        if (v.isNull() || !v.isValid()) {
-            data.append(char(kNull));
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            data.append(char(kInteger));
-            Put(data, qint64(v.toLongLong()));
-            break;
-        case QMetaType::Double:
-            data.append(char(kReal));
-            Put(data, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            PutBytes(data, kBytes, bytes.constData(), quint32(bytes.size()));
-            break;
-        }
-        default: {
-            const QByteArray text = v.toString().toUtf8();
-            PutBytes(data, kText, text.constData(), quint32(text.size()));
-        }
-        }
+        PutValue(data, values[i]);
     }
     return row;
 }

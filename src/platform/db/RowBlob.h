@@ -12,6 +12,8 @@ struct sqlite3_stmt;
 namespace kyx::db
 {
 
+class Statement;
+
 class RowBlob
 {
 public:
@@ -35,6 +37,10 @@ public:
         std::vector<int> m_source;      // the statement column of each
     };
     static RowBlob FromStatement(sqlite3_stmt* statement, const Layout& layout);
+    // The same from a statement of any engine (the SQLite ones copy straight out of SQLite).
+    static RowBlob FromStatement(const Statement& statement, int firstColumn, int count);
+    static RowBlob FromStatement(const Statement& statement, const std::vector<int>& columnOf);
+    static RowBlob FromStatement(const Statement& statement, const Layout& layout);
     // Stored values (null, integers, doubles, text, bytes); other types are kept as their text.
     static RowBlob FromValues(const QList<QVariant>& values);
 

@@ -1,10 +1,12 @@
 #include "platform/db/Schema.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/pg/PgSchema.h"
 
 #include <QSet>
 
@@ -12,6 +14,17 @@ namespace kyx::db
 {
 namespace
 {
+
+bool OnServer(Session& session)
+{
+    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
+}
+
+[[noreturn]] void NotOnServer(const QString& what, const QString& table)
+{
+    throw DbError(DbError::Kind::InvalidOperation,
+                  QStringLiteral("%1 is not available on the database server yet (%2)").arg(what, table), table);
+}
 
 struct Where {
     QString database; // registered name
@@ -25,6 +38,10 @@ Where Locate(Session& session, const QString& database, const QString& table)
     w.database = session.ResolveDatabase(database);
     w.schema = session.Schema(w.database);
     w.table = ParseTableName(table).Name;
+    if (OnServer(session)) {
+        w.table = w.table.toLower();
+        return w;
+    }
     Statement probe(
         session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
                      .arg(QuoteIdent(w.schema)));
@@ -36,6 +53,8 @@ Where Locate(Session& session, const QString& database, const QString& table)
 
 bool Exists(Session& session, const Where& w)
 {
+    if (OnServer(session))
+        return session.TableExists(w.database, w.table);
     Statement probe(
         session,
         QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(QuoteIdent(w.schema)));
@@ -221,6 +240,8 @@ IndexDef ReadIndex(Session& session, const Where& w, const QString& name, bool u
 QStringList TableNames(Session& session, const QString& database)
 {
     const QString schema = session.Schema(session.ResolveDatabase(database));
+    if (OnServer(session))
+        return PgTableNames(session, schema);
     Statement list(session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                            "'sqlite\\_%' ESCAPE '\\' ORDER BY name")
                                 .arg(QuoteIdent(schema)));
@@ -235,6 +256,8 @@ FieldDefList TableColumns(Session& session, const QString& database, const QStri
     const Where w = Locate(session, database, table);
     if (!Exists(session, w))
         Missing(w);
+    if (OnServer(session))
+        return PgTableColumns(session, w.schema, w.table);
     Statement columns(session, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_xinfo(?1, ?2) "
                                               "WHERE hidden = 0 ORDER BY cid"));
     columns.Bind(1, w.table);
@@ -251,6 +274,8 @@ IndexDefList TableIndexes(Session& session, const QString& database, const QStri
     const Where w = Locate(session, database, table);
     if (!Exists(session, w))
         Missing(w);
+    if (OnServer(session))
+        NotOnServer(QStringLiteral("Reading a table's indexes"), w.table);
     struct Entry {
         QString name;
         bool unique;
@@ -309,8 +334,12 @@ void CreateTable(Session& session, const QString& database, const QString& table
                  const IndexDefList& indexes)
 {
     const Where w = Locate(session, database, table);
-    const QStringList statements = CreateTableStatements(w.schema, ParseTableName(table).Name, fields, indexes);
+    const bool server = OnServer(session);
+    const QStringList statements = server ? PgCreateTableStatements(w.schema, w.table, fields, indexes)
+                                          : CreateTableStatements(w.schema, ParseTableName(table).Name, fields, indexes);
     Transaction tx(session, w.table);
+    if (server) // two workstations do not make the same table at once
+        session.GetEngine().NamedLockForTransaction(PgStructureLockName(w.schema, w.table), w.table);
     Statement(session, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Qualified(w)), w.table).Exec();
     for (const QString& sql : statements)
         Statement(session, sql, w.table).Exec();
@@ -325,6 +354,8 @@ void CreateIndex(Session& session, const QString& database, const QString& table
     if (index.Options & ixPrimary)
         throw DbError(DbError::Kind::InvalidOperation,
                       QStringLiteral("%1: a primary index is made with the table").arg(w.table), w.table);
+    if (OnServer(session))
+        NotOnServer(QStringLiteral("Adding an index"), w.table);
     Statement(session, CreateIndexSql(w.schema, w.table, index), w.table).Exec();
 }
 
@@ -341,6 +372,8 @@ void RenameTable(Session& session, const QString& database, const QString& from,
     const Where w = Locate(session, database, from);
     if (!Exists(session, w))
         Missing(w);
+    if (OnServer(session))
+        NotOnServer(QStringLiteral("Renaming a table"), w.table);
     const Where target = Locate(session, database, to);
     if (Exists(session, target) && target.table.compare(w.table, Qt::CaseInsensitive) != 0)
         throw DbError(DbError::Kind::InvalidOperation,

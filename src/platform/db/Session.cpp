@@ -3,17 +3,12 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
-#include "platform/text/NewFileMode.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <algorithm>
 #include <atomic>
-#include <sqlite3.h>
 
 namespace kyx::db
 {
@@ -21,19 +16,6 @@ namespace
 {
 
 Session* g_default = nullptr;
-
-// SQLite's own busy wait sleeps longer and longer between tries (up to 100 ms): a workstation that writes in
-// quick succession then keeps another one from ever finding the lock free until its wait runs out. Tries at
-// short, even steps find the moments between two of its transactions; the wait stays bounded by the timeout.
-constexpr int kBusyStepMs = 1;
-
-int WaitForLock(void* timeoutMs, int tries)
-{
-    if (qint64(tries) * kBusyStepMs >= *static_cast<const int*>(timeoutMs))
-        return 0;
-    sqlite3_sleep(kBusyStepMs);
-    return 1;
-}
 
 QString CleanFolder(const QString& folder)
 {
@@ -63,8 +45,14 @@ const QString Session::dbCompany = QStringLiteral("dbCompany");
 const QString Session::DatabaseFileName = QStringLiteral("Tables.sqlite");
 
 Session::Session(const QString& connectionName)
-    : m_connectionName(connectionName.isEmpty() ? UniqueConnectionName() : connectionName)
+    : m_connectionName(connectionName.isEmpty() ? UniqueConnectionName() : connectionName),
+      m_engine(std::make_unique<SqliteEngine>(m_connectionName))
 {
+}
+
+Session::Session(std::unique_ptr<Engine> engine) : m_connectionName(UniqueConnectionName()), m_engine(std::move(engine))
+{
+    m_engine->SetBusyTimeout(m_busyTimeout);
 }
 
 Session::~Session()
@@ -112,11 +100,13 @@ const Session::Database* Session::FindByFolder(const QString& folder) const
     return nullptr;
 }
 
-QString Session::NewSchemaName(const QString& name) const
+QString Session::NewSchemaName(const QString& name, const QString& folder) const
 {
-    if (m_databases.isEmpty() && m_handle == nullptr)
-        return QStringLiteral("main");
-    QString base;
+    if (m_databases.isEmpty() && !m_engine->Connected() && !m_engine->FirstSchema().isEmpty())
+        return m_engine->FirstSchema();
+    QString base = m_engine->SchemaFor(name, folder);
+    if (!base.isEmpty())
+        return base;
     if (!LooksLikeFolder(name)) {
         base = name.toLower();
         if (base.startsWith(QLatin1String("db")) && base.size() > 2)
@@ -146,31 +136,29 @@ void Session::OpenDatabase(const QString& name, const QString& folder)
         if (existing->folder == db.folder)
             return;
         db.schema = existing->schema;
-        CloseDatasetsOn(existing->name);
         db.name = existing->name;
-        if (db.schema == QLatin1String("main")) {
-            const QList<Database> others = m_databases.mid(1);
-            CloseConnection();
-            m_databases = {db};
-            OpenMain(QDir(db.folder).filePath(DatabaseFileName));
-            for (const Database& other : others) {
-                Attach(other);
-                m_databases << other;
-            }
-            return;
-        }
-        Detach(*existing);
+        CloseDatasetsOn(existing->name);
+        FinalizeStatements();
         const qsizetype index = existing - m_databases.constData();
-        m_databases.removeAt(index);
-        Attach(db);
-        m_databases.insert(index, db);
+        const QString schema = m_engine->SchemaFor(db.name, db.folder);
+        try {
+            if (!schema.isEmpty() && schema != db.schema) {
+                // On the server another folder is another schema (another company's).
+                m_engine->Close(db.schema);
+                db.schema = schema;
+                m_engine->Open(db.schema, db.folder, db.name);
+            } else {
+                m_engine->Repoint(db.schema, db.folder, db.name);
+            }
+        } catch (...) {
+            ForgetLostDatabases();
+            throw;
+        }
+        m_databases[index] = db;
         return;
     }
-    db.schema = NewSchemaName(name);
-    if (db.schema == QLatin1String("main"))
-        OpenMain(QDir(db.folder).filePath(DatabaseFileName));
-    else
-        Attach(db);
+    db.schema = NewSchemaName(name, db.folder);
+    m_engine->Open(db.schema, db.folder, db.name);
     m_databases << db;
 }
 
@@ -182,51 +170,27 @@ void Session::CloseDatabase(const QString& name)
     if (InTransaction())
         ThrowInvalidOperation(QStringLiteral("Cannot close %1 inside a transaction").arg(name));
     CloseDatasetsOn(db->name);
-    if (db->schema == QLatin1String("main")) {
-        const QList<Database> others = m_databases.mid(1);
-        CloseConnection();
-        m_databases.clear();
-        if (!others.isEmpty())
-            ReopenOverStandIn(others);
-        return;
-    }
-    Detach(*db);
+    FinalizeStatements();
+    const QString schema = db->schema;
     m_databases.removeAt(db - m_databases.constData());
-    if (m_databases.isEmpty())
-        CloseConnection(); // only the stand-in was left
-}
-
-void Session::ReopenOverStandIn(const QList<Database>& others)
-{
-    static std::atomic<int> counter{0};
-    m_standIn = QDir(QDir::tempPath())
-                    .filePath(QStringLiteral("kyx-session-%1-%2.sqlite")
-                                  .arg(QCoreApplication::applicationPid())
-                                  .arg(++counter));
     try {
-        OpenMain(m_standIn);
-        for (const Database& other : others) {
-            Attach(other);
-            m_databases << other;
-        }
+        m_engine->Close(schema);
     } catch (...) {
-        // What could not be attached again is closed, with its datasets, rather than left half open.
-        for (const Database& other : others)
-            if (!Find(other.name))
-                CloseDatasetsOn(other.name);
-        if (m_databases.isEmpty())
-            CloseConnection();
+        ForgetLostDatabases();
         throw;
     }
 }
 
-void Session::RemoveStandIn()
+void Session::ForgetLostDatabases()
 {
-    if (m_standIn.isEmpty())
-        return;
-    QFile::remove(m_standIn);
-    QFile::remove(m_standIn + QStringLiteral("-journal"));
-    m_standIn.clear();
+    for (const Database& db : QList<Database>(m_databases)) {
+        if (m_engine->IsOpen(db.schema))
+            continue;
+        CloseDatasetsOn(db.name);
+        m_databases.removeIf([&](const Database& d) { return d.name == db.name; });
+    }
+    if (m_databases.isEmpty())
+        CloseConnection();
 }
 
 bool Session::IsOpen(const QString& name) const
@@ -279,83 +243,27 @@ QString Session::Schema(const QString& name) const
 void Session::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeout = std::max(0, milliseconds);
-    if (m_handle)
-        sqlite3_busy_handler(m_handle, WaitForLock, &m_busyTimeout);
+    m_engine->SetBusyTimeout(m_busyTimeout);
 }
 
 // --- connection ---
 
-void Session::OpenMain(const QString& file)
-{
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(file);
-    if (!m_db.open()) {
-        const QString error = m_db.lastError().text();
-        CloseConnection();
-        throw DbError(DbError::Kind::General, QStringLiteral("Cannot open the database %1: %2").arg(file, error));
-    }
-    const QVariant handle = m_db.driver()->handle();
-    m_handle = *static_cast<sqlite3* const*>(handle.constData());
-    sqlite3_busy_handler(m_handle, WaitForLock, &m_busyTimeout);
-    try {
-        Configure(QStringLiteral("main"), file);
-    } catch (...) {
-        CloseConnection();
-        throw;
-    }
-}
-
 void Session::CloseConnection()
 {
     FinalizeStatements();
-    m_handle = nullptr;
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-    RemoveStandIn();
+    m_engine->Disconnect();
 }
 
-void Session::Attach(const Database& db)
+sqlite3* Session::Handle() const
 {
-    if (!m_handle)
-        ThrowInvalidOperation(QStringLiteral("No database is open"));
-    const QString file = QDir(db.folder).filePath(DatabaseFileName);
-    try {
-        Statement attach(*this, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QuoteIdent(db.schema)), db.name);
-        attach.Bind(1, file);
-        attach.Exec();
-    } catch (const CorruptDatabaseError&) {
-        throw CorruptDatabaseError(QStringLiteral("The file %1 is damaged or is not a database").arg(file), file);
-    }
-    try {
-        Configure(db.schema, file);
-    } catch (...) {
-        Detach(db);
-        throw;
-    }
+    const auto* sqlite = dynamic_cast<const SqliteEngine*>(m_engine.get());
+    return sqlite ? sqlite->Handle() : nullptr;
 }
 
-void Session::Detach(const Database& db)
+QSqlDatabase Session::QtDatabase() const
 {
-    FinalizeStatements();
-    Statement detach(*this, QStringLiteral("DETACH DATABASE %1").arg(QuoteIdent(db.schema)), db.name);
-    detach.Exec();
-}
-
-void Session::Configure(const QString& schema, const QString& file)
-{
-    // A database made just now is shared as the process shares its files (SQLite would make it 0644).
-    GiveNewFileTheProcessMode(file);
-    const QString s = QuoteIdent(schema);
-    try {
-        Statement(*this, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(s), file).Exec();
-        Statement(*this, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(s), file).Exec();
-        Statement(*this, QStringLiteral("PRAGMA %1.synchronous=FULL").arg(s), file).Exec();
-    } catch (const CorruptDatabaseError&) {
-        throw CorruptDatabaseError(QStringLiteral("The file %1 is damaged or is not a database").arg(file), file);
-    }
+    const auto* sqlite = dynamic_cast<const SqliteEngine*>(m_engine.get());
+    return sqlite ? sqlite->QtDatabase() : QSqlDatabase();
 }
 
 void Session::CloseDatasetsOn(const QString& name)
@@ -373,54 +281,41 @@ void Session::FinalizeStatements()
             ++it;
             continue;
         }
-        sqlite3_finalize(it->second.statement);
         it = m_statements.erase(it);
     }
 }
 
 // --- statements ---
 
-Session::CachedStatement* Session::Acquire(const QString& sql, sqlite3_stmt*& statement, const QString& context)
+Session::CachedStatement* Session::Acquire(const QString& sql, EngineStatement*& statement,
+                                          std::unique_ptr<EngineStatement>& owned, const QString& context)
 {
-    if (!m_handle)
+    if (!m_engine->Connected())
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
     auto it = m_statements.find(sql);
     if (it != m_statements.end() && !it->second.inUse) {
         it->second.inUse = true;
-        statement = it->second.statement;
+        statement = it->second.statement.get();
         return &it->second;
     }
-    statement = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &statement, &tail);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        ThrowSqliteError(*this, rc, context);
+    std::unique_ptr<EngineStatement> prepared = m_engine->Prepare(sql, context);
+    statement = prepared.get();
+    if (it != m_statements.end()) {
+        owned = std::move(prepared); // the cached one is busy (a nested use): this one is for this use only
+        return nullptr;
     }
-    if (!statement)
-        throw DbError(DbError::Kind::InvalidOperation, context + QStringLiteral(": empty SQL statement"), context);
-    if (tail && !QByteArray(tail).replace(';', ' ').trimmed().isEmpty()) {
-        sqlite3_finalize(statement);
-        throw DbError(DbError::Kind::InvalidOperation,
-                      context + QStringLiteral(": only one SQL statement can run at a time"), context);
-    }
-    if (it != m_statements.end())
-        return nullptr; // the cached one is busy (a nested use): this one is for this use only
     if (m_statements.size() > 400)
         FinalizeStatements();
-    auto inserted = m_statements.emplace(sql, CachedStatement{statement, true});
+    auto inserted = m_statements.emplace(sql, CachedStatement{std::move(prepared), true});
     return &inserted.first->second;
 }
 
-void Session::Release(CachedStatement* entry, sqlite3_stmt* statement)
+void Session::Release(CachedStatement* entry, EngineStatement* statement)
 {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    statement->Reset();
+    statement->ClearBindings();
     if (entry)
         entry->inUse = false;
-    else
-        sqlite3_finalize(statement);
 }
 
 // --- SQL helpers ---
@@ -428,6 +323,7 @@ void Session::Release(CachedStatement* entry, sqlite3_stmt* statement)
 TranslatedSql Session::Translate(const QString& sql, const QString& database)
 {
     SqlContext context;
+    context.Dialect = m_engine->Dialect();
     context.SchemaForMacro = [this](const QString& macro) {
         const QString name = macro == QLatin1String("TBLS")   ? dbTbls
                              : macro == QLatin1String("DATA") ? dbData
@@ -443,12 +339,7 @@ TranslatedSql Session::Translate(const QString& sql, const QString& database)
     if (home) {
         const QString schema = home->schema;
         context.QualifierFor = [this, schema](const QString& table) {
-            Statement probe(
-                *this, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ?1 "
-                                      "COLLATE NOCASE")
-                           .arg(QuoteIdent(schema)));
-            probe.Bind(1, table);
-            return probe.Step() ? schema : QString();
+            return SchemaHasTable(schema, table) ? schema : QString();
         };
     }
     return TranslateSql(sql, context);
@@ -473,16 +364,14 @@ QVariant Session::SelectValue(const QString& sql, const QList<QVariant>& params,
 bool Session::TableExists(const QString& database, const QString& table)
 {
     const QString name = ResolveDatabase(database);
-    Statement probe(*this, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ?1 "
-                                          "COLLATE NOCASE")
-                               .arg(QuoteIdent(Schema(name))));
-    probe.Bind(1, ParseTableName(table).Name);
-    return probe.Step();
+    return SchemaHasTable(Schema(name), ParseTableName(table).Name);
 }
 
-QSqlDatabase Session::QtDatabase() const
+bool Session::SchemaHasTable(const QString& schema, const QString& table)
 {
-    return m_db;
+    Statement probe(*this, m_engine->TableExistsSql(schema));
+    probe.Bind(1, table);
+    return probe.Step();
 }
 
 // --- datasets and transactions ---
@@ -521,8 +410,7 @@ void Session::AfterCommit(std::function<void()> fn)
 void Session::BeginLevel(const QString& context, bool lockUpFront)
 {
     const QString sql = !m_levels.empty() ? QStringLiteral("SAVEPOINT kyx_%1").arg(m_levels.size())
-                        : lockUpFront     ? QStringLiteral("BEGIN IMMEDIATE")
-                                          : QStringLiteral("BEGIN");
+                                          : m_engine->BeginSql(lockUpFront);
     Statement(*this, sql, context).Exec();
     m_levels.emplace_back();
 }
@@ -554,22 +442,14 @@ void Session::CommitLevel(const QString& context)
 
 qint64 Session::WriteCount() const
 {
-    return (m_handle ? sqlite3_total_changes64(m_handle) : 0) + m_rollbacks;
+    return m_engine->TotalChanges() + m_rollbacks;
 }
 
 void Session::RollbackLevel()
 {
     if (m_levels.empty())
         return;
-    if (m_handle) {
-        if (m_levels.size() == 1) {
-            sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        } else {
-            const QByteArray name = QStringLiteral("kyx_%1").arg(m_levels.size() - 1).toUtf8();
-            sqlite3_exec(m_handle, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr,
-                         nullptr);
-        }
-    }
+    m_engine->RollbackQuietly(m_levels.size() == 1 ? QString() : QStringLiteral("kyx_%1").arg(m_levels.size() - 1));
     ++m_rollbacks;
     Level undone = std::move(m_levels.back());
     m_levels.pop_back();

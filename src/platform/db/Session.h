@@ -1,19 +1,17 @@
 #pragma once
-// The databases of a workstation: one SQLite file per data folder, all held by ONE connection. The first
-// database opened is SQLite's "main"; every further one is ATTACHed under its own schema name, so a statement
-// can join across them and a transaction that writes several files commits them atomically.
+// The databases of a workstation, held by ONE connection of a database engine (see Engine.h): the embedded
+// SQLite files (one per data folder, see sqlite/SqliteEngine.h) unless the session is given another engine.
+// Every database has its own schema name, so a statement can join across them and a transaction that writes
+// several of them commits them atomically.
 //
 // Databases are registered by name ("dbTbls", "dbData", "dbCompany"; names compare case-insensitively) or are
 // opened on demand for a folder path (a dataset whose database name is a folder). Re-pointing a name at another
 // folder (the company database at a company change) closes the datasets bound to it first, because SQLite
 // refuses to DETACH while a statement on that schema is open.
 //
-// Sharing the folders between workstations: every file uses the rollback journal (journal_mode=DELETE; WAL
-// needs shared memory, which a network folder does not give), synchronous=FULL so that a post is on disk when
-// it returns, and a busy timeout so that a lock held by another workstation is waited on for a bounded time and
-// then reported as a LockError naming what was locked. Writes take the lock up front (BEGIN IMMEDIATE), which
-// keeps two workstations from deadlocking on a lock upgrade, or with their first statement when that writes (see
-// Transaction::Lock).
+// Writes take the lock up front (BEGIN IMMEDIATE on SQLite), which keeps two workstations from deadlocking on a
+// lock upgrade, or with their first statement when that writes (see Transaction::Lock). A lock held by another
+// workstation is waited on for the busy timeout and then reported as a LockError naming what was locked.
 #include "platform/db/SqlTranslator.h"
 
 #include <QHash>
@@ -22,16 +20,18 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace kyx::db
 {
 
 class Dataset;
+class Engine;
+class EngineStatement;
 class Statement;
 class Transaction;
 
@@ -45,7 +45,10 @@ public:
     // The name of the SQLite file kept in each data folder.
     static const QString DatabaseFileName;
 
+    // A session on the embedded SQLite files.
     explicit Session(const QString& connectionName = {});
+    // A session on the given engine.
+    explicit Session(std::unique_ptr<Engine> engine);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -69,6 +72,7 @@ public:
     // no database is open on is opened under its own path as name. Throws DbError for an unknown name.
     QString ResolveDatabase(const QString& nameOrFolder);
     QString Folder(const QString& name) const;
+    // The SQLite file of the database (embedded engine only).
     QString FilePath(const QString& name) const;
     QString Schema(const QString& name) const;
 
@@ -91,8 +95,11 @@ public:
     // Runs fn after the outermost transaction commits (at once when none is active); dropped on rollback.
     void AfterCommit(std::function<void()> fn);
 
+    Engine& GetEngine() const { return *m_engine; }
+    // SQLite only: the connection of the embedded engine (nullptr when closed or on another engine), for the
+    // tools that work on the files themselves (repair, backup).
     QSqlDatabase QtDatabase() const;
-    sqlite3* Handle() const { return m_handle; }
+    sqlite3* Handle() const;
     QString ConnectionName() const { return m_connectionName; }
 
     // --- for the dataset layer ---
@@ -116,7 +123,7 @@ private:
 
 public:
     struct CachedStatement {
-        sqlite3_stmt* statement = nullptr;
+        std::unique_ptr<EngineStatement> statement;
         bool inUse = false;
     };
 
@@ -131,31 +138,27 @@ private:
 
     const Database* Find(const QString& name) const;
     const Database* FindByFolder(const QString& folder) const;
-    QString NewSchemaName(const QString& name) const;
-    void OpenMain(const QString& file);
-    // Reopens the connection over a stand-in main file and attaches `others` again, as they were.
-    void ReopenOverStandIn(const QList<Database>& others);
-    void RemoveStandIn();
+    QString NewSchemaName(const QString& name, const QString& folder) const;
     void CloseConnection();
-    void Attach(const Database& db);
-    void Detach(const Database& db);
-    void Configure(const QString& schema, const QString& file);
+    // After an engine failed to open, re-point or close: forgets (and closes the datasets of) what it lost.
+    void ForgetLostDatabases();
     void CloseDatasetsOn(const QString& name);
     void FinalizeStatements();
+    bool SchemaHasTable(const QString& schema, const QString& table);
 
-    // A prepared statement for sql: from the cache (entry returned) or prepared for this use only (nullptr).
-    CachedStatement* Acquire(const QString& sql, sqlite3_stmt*& statement, const QString& context);
-    void Release(CachedStatement* entry, sqlite3_stmt* statement);
+    // A prepared statement for sql: from the cache (entry returned) or prepared for this use only (nullptr, and
+    // `owned` holds it).
+    CachedStatement* Acquire(const QString& sql, EngineStatement*& statement, std::unique_ptr<EngineStatement>& owned,
+                             const QString& context);
+    void Release(CachedStatement* entry, EngineStatement* statement);
 
     void BeginLevel(const QString& context, bool lockUpFront);
     void CommitLevel(const QString& context);
     void RollbackLevel();
 
     QString m_connectionName;
-    QSqlDatabase m_db;
-    sqlite3* m_handle = nullptr;
+    std::unique_ptr<Engine> m_engine;
     QList<Database> m_databases;
-    QString m_standIn; // the stand-in main file while the main database is released
     int m_busyTimeout = 5000;
     std::unordered_map<QString, CachedStatement, Hasher> m_statements; // nodes stay put while in use
     std::vector<Dataset*> m_datasets;

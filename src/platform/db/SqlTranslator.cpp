@@ -28,6 +28,22 @@ bool IsOneOf(const QString& upper, std::initializer_list<const char*> words)
     return false;
 }
 
+// SQLite's own words and functions, which the server does not know.
+bool IsSqliteOnlyWord(const QString& upper)
+{
+    return IsOneOf(upper, {"PRAGMA", "ATTACH", "DETACH", "VACUUM", "REINDEX", "GLOB", "REGEXP", "AUTOINCREMENT",
+                           "SQLITE_MASTER", "SQLITE_SCHEMA", "SQLITE_SEQUENCE", "SQLITE_TEMP_MASTER", "IMMEDIATE",
+                           "EXCLUSIVE", "DEFERRED", "NOCASE"});
+}
+
+bool IsSqliteOnlyFunction(const QString& upper)
+{
+    return IsOneOf(upper, {"INSTR", "PRINTF", "FORMAT", "STRFTIME", "JULIANDAY", "DATETIME", "DATE", "TIME",
+                           "UNIXEPOCH", "GROUP_CONCAT", "TOTAL", "TYPEOF", "RANDOMBLOB", "ZEROBLOB",
+                           "LAST_INSERT_ROWID", "CHANGES", "TOTAL_CHANGES", "UNICODE", "HEX", "QUOTE", "LIKELIHOOD",
+                           "LIKELY", "UNLIKELY", "IIF", "SOUNDEX", "SQLITE_VERSION"});
+}
+
 bool HasFolder(const QString& text)
 {
     return text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\'));
@@ -86,8 +102,75 @@ private:
         }
     }
 
+    bool Pg() const { return m_ctx.Dialect == SqlDialect::Postgres; }
+
+    QString Ident(const QString& name) const { return QuoteIdent(Pg() ? name.toLower() : name); }
+
+    [[noreturn]] void Refuse(const QString& why) const
+    {
+        throw DbError(DbError::Kind::InvalidOperation,
+                      QStringLiteral("The database server cannot run this statement (%1): %2").arg(why, m_in));
+    }
+
+    // The next character that is not a space.
+    QChar NextSignificant() const
+    {
+        qsizetype p = m_pos;
+        while (p < m_in.size() && m_in[p].isSpace())
+            ++p;
+        return p < m_in.size() ? m_in[p] : QChar();
+    }
+
+    // A word of the PostgreSQL dialect that is rewritten or refused; false for one to copy as it is.
+    bool PgWord(const QString& word, const QString& upper)
+    {
+        const QString previous = m_lastWord;
+        m_lastWord = upper;
+        const bool call = NextSignificant() == QLatin1Char('(');
+        if (IsSqliteOnlyWord(upper) || (call && IsSqliteOnlyFunction(upper)))
+            Refuse(word);
+        if ((upper == QLatin1String("OR") && previous == QLatin1String("INSERT")) ||
+            (upper == QLatin1String("REPLACE") && !call && previous.isEmpty()))
+            Refuse(QStringLiteral("INSERT OR REPLACE"));
+        if (upper == QLatin1String("X") && At() == QLatin1Char('\''))
+            Refuse(QStringLiteral("a blob literal"));
+        if (call && upper == QLatin1String("IFNULL")) {
+            m_out += QStringLiteral("COALESCE");
+        } else if (upper == QLatin1String("LIKE")) {
+            m_out += QStringLiteral("ILIKE");
+        } else if (upper == QLatin1String("COLLATE")) {
+            Collate();
+        } else {
+            return false;
+        }
+        m_expectTable = false;
+        return true;
+    }
+
+    void Collate()
+    {
+        qsizetype p = m_pos;
+        while (p < m_in.size() && m_in[p].isSpace())
+            ++p;
+        const qsizetype start = p;
+        while (p < m_in.size() && IsIdentPart(m_in[p]))
+            ++p;
+        const QString name = m_in.mid(start, p - start).toUpper();
+        if (name == QLatin1String("NOCASE"))
+            m_out += QStringLiteral("COLLATE ") + QuoteIdent(kPgNoCaseCollation);
+        else if (name == QLatin1String("BINARY"))
+            m_out += QStringLiteral("COLLATE \"C\"");
+        else
+            Refuse(QStringLiteral("COLLATE %1").arg(name));
+        m_pos = p;
+    }
+
     void Punctuation(QChar c)
     {
+        if (Pg() && c == QLatin1Char('=') && At(1) == QLatin1Char('='))
+            ++m_pos; // "==" is "=" on the server
+        if (c == QLatin1Char(';'))
+            m_lastWord.clear();
         m_out += c;
         ++m_pos;
         if (c == QLatin1Char('(')) {
@@ -168,6 +251,8 @@ private:
     {
         const QString word = ReadWord();
         const QString upper = word.toUpper();
+        if (Pg() && PgWord(word, upper))
+            return;
         if (IsOneOf(upper, {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})) {
             m_out += word;
             m_expectTable = true;
@@ -198,14 +283,14 @@ private:
         const bool tablePosition = m_expectTable;
         m_expectTable = false;
         if (At() == QLatin1Char('.') || At() == QLatin1Char('(')) {
-            m_out += forceQuote ? QuoteIdent(name) : name; // already qualified, or a function
+            m_out += forceQuote ? Ident(name) : name; // already qualified, or a function
             return;
         }
         const QString schema = (tablePosition && m_ctx.QualifierFor) ? m_ctx.QualifierFor(name) : QString();
         if (!schema.isEmpty())
-            m_out += QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+            m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         else
-            m_out += forceQuote ? QuoteIdent(name) : name;
+            m_out += forceQuote ? Ident(name) : name;
     }
 
     void QuotedIdentifier()
@@ -224,14 +309,14 @@ private:
             if (extension || m_expectTable)
                 TableReference(table.Name, true);
             else
-                m_out += quoted;
+                m_out += Pg() ? Ident(inner) : quoted;
         }
         m_expectTable = false;
     }
 
     void EmitQualified(const QString& schema, const QString& name)
     {
-        m_out += QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+        m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         m_expectTable = false;
     }
 
@@ -303,7 +388,7 @@ private:
             m_params << name;
             index = m_params.size() - 1;
         }
-        m_out += QLatin1Char('?') + QString::number(index + 1);
+        m_out += (Pg() ? QLatin1Char('$') : QLatin1Char('?')) + QString::number(index + 1);
         m_expectTable = false;
     }
 
@@ -313,6 +398,7 @@ private:
     QString m_out;
     QStringList m_params;
     bool m_expectTable = false;
+    QString m_lastWord; // upper case, the statement's word before this one (PostgreSQL dialect)
     std::vector<bool> m_fromList{false}; // per parenthesis depth: inside a FROM list
 };
 

@@ -10,12 +10,26 @@
 //   - named parameters (":Name", ":\"Name\"", "?") become numbered placeholders; a name used twice is one
 //     parameter. Names compare case-insensitively.
 // Text in single quotes and comments is never changed.
+//
+// The PostgreSQL dialect (the server engine) further:
+//   - folds every identifier to lower case, quoted ones too (the server's tables and columns are made in lower
+//     case, so names compare without regard to case as they do on SQLite); [x] and `x` become "x";
+//   - numbers placeholders $1, $2, ...;
+//   - writes LIKE as ILIKE (SQLite's LIKE ignores case), IFNULL as COALESCE, "==" as "=", COLLATE NOCASE as the
+//     server's case-insensitive collation (kPgNoCaseCollation) and COLLATE BINARY as "C";
+//   - refuses, with the statement's text, what it cannot carry (SQLite's PRAGMA, ATTACH, GLOB, INSERT OR ...,
+//     its own tables and functions, blob literals): such a statement is never run half translated.
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace kyx::db
 {
+
+enum class SqlDialect { Sqlite, Postgres };
+
+// The case-insensitive collation the server engine creates in its database.
+inline const QString kPgNoCaseCollation = QStringLiteral("kyx_nocase");
 
 struct SqlContext {
     // Schema of a macro name ("TBLS", "DATA", "COMPANY"); empty for a macro without a database.
@@ -24,14 +38,16 @@ struct SqlContext {
     std::function<QString(const QString& folder)> SchemaForFolder;
     // Schema to qualify a bare table name with; empty leaves the name as written.
     std::function<QString(const QString& table)> QualifierFor;
+    SqlDialect Dialect = SqlDialect::Sqlite;
 };
 
 struct TranslatedSql {
-    QString Sql;            // with placeholders ?1, ?2, ...
+    QString Sql;            // with placeholders ?1, ?2, ... ($1, $2, ... in the PostgreSQL dialect)
     QStringList ParamNames; // ParamNames[n - 1] is the name of placeholder ?n ("" for a bare "?")
 };
 
-// Throws DbError (InvalidOperation) for an unknown path macro or an unterminated quote.
+// Throws DbError (InvalidOperation) for an unknown path macro, an unterminated quote, or a statement the dialect
+// cannot carry.
 TranslatedSql TranslateSql(const QString& sql, const SqlContext& context);
 
 // The three path macros, without colons.

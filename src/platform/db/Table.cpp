@@ -9,7 +9,6 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace kyx::db
 {
@@ -300,7 +299,7 @@ RowBlob Table::InternalFetch(RowId id)
     statement.Bind(1, id);
     if (!statement.Step())
         return {};
-    return RowBlob::FromStatement(statement.Handle(), m_fetchMap);
+    return RowBlob::FromStatement(statement, m_fetchMap);
 }
 
 RowBlob Table::FetchAll(RowId id)
@@ -309,7 +308,7 @@ RowBlob Table::FetchAll(RowId id)
     statement.Bind(1, id);
     if (!statement.Step())
         return {};
-    return RowBlob::FromStatement(statement.Handle(), 0, int(Columns().size()));
+    return RowBlob::FromStatement(statement, 0, int(Columns().size()));
 }
 
 QList<QVariant> Table::InternalEditValues(RowId id)
@@ -357,7 +356,7 @@ Dataset::RowId Table::InternalInsert(QList<QVariant>& values)
     if (numbered && insert.Step())
         values[m_autoInc] = insert.ColumnInt64(0);
     insert.Exec();
-    const RowId id = sqlite3_last_insert_rowid(session.Handle());
+    const RowId id = session.GetEngine().LastInsertId();
     tx.Commit();
     Written();
     return id;
@@ -483,7 +482,7 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
         ids.push_back(statement.ColumnInt64(0));
         m_cache.Validate(session.WriteCount());
         m_cache.Reserve(1, RowBatchCache::kRows);
-        m_cache.Put(ids.back(), RowBlob::FromStatement(statement.Handle(), RowBlob::Layout(columnOf)));
+        m_cache.Put(ids.back(), RowBlob::FromStatement(statement, RowBlob::Layout(columnOf)));
     }
     return ids;
 }

@@ -7,7 +7,6 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 
-#include <sqlite3.h>
 
 namespace kyx::db
 {
@@ -166,7 +165,7 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
         statement.BindAll(binds);
         while (statement.Step()) {
             const RowId id = statement.ColumnInt64(0);
-            m_cache.Put(id, RowBlob::FromStatement(statement.Handle(), layout));
+            m_cache.Put(id, RowBlob::FromStatement(statement, layout));
             ids.push_back(id);
         }
         if (int(ids.size()) >= count)

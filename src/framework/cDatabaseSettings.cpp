@@ -1,0 +1,48 @@
+#include "framework/cDatabaseSettings.h"
+
+#include "framework/cIniFiles.h"
+#include "framework/cSecretSettings.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Session.h"
+
+using kyx::db::DbError;
+
+namespace
+{
+
+[[noreturn]] void Refuse(const TXOQIniFile& ini, const QString& why)
+{
+    throw DbError(DbError::Kind::General,
+                  QStringLiteral("The [%1] section of %2 %3").arg(kDatabaseIniSection, ini.IniFileName(), why));
+}
+
+} // namespace
+
+std::optional<kyx::db::PgConnectionOptions> ReadDatabaseServer(TXOQIniFile& ini)
+{
+    if (!ini.INISectionExists(kDatabaseIniSection))
+        return std::nullopt;
+    kyx::db::PgConnectionOptions options;
+    options.Host = ini.ReadString(QStringLiteral("Host"), {}, kDatabaseIniSection).trimmed();
+    options.Database = ini.ReadString(QStringLiteral("Database"), {}, kDatabaseIniSection).trimmed();
+    options.User = ini.ReadString(QStringLiteral("User"), {}, kDatabaseIniSection).trimmed();
+    const QString port = ini.ReadString(QStringLiteral("Port"), QStringLiteral("5432"), kDatabaseIniSection).trimmed();
+    bool ok = false;
+    options.Port = port.toInt(&ok);
+    if (!ok || options.Port < 1 || options.Port > 65535)
+        Refuse(ini, QStringLiteral("has the port \"%1\"; a number from 1 to 65535 is needed").arg(port));
+    if (options.Database.isEmpty())
+        Refuse(ini, QStringLiteral("names no Database"));
+    if (options.User.isEmpty())
+        Refuse(ini, QStringLiteral("names no User"));
+    options.Password = kyx::secrets::ReadSecret(ini, QStringLiteral("Password"), {}, kDatabaseIniSection);
+    return options;
+}
+
+std::unique_ptr<kyx::db::Session> NewWorkstationSession(TXOQIniFile& ini)
+{
+    std::optional<kyx::db::PgConnectionOptions> server = ReadDatabaseServer(ini);
+    if (!server)
+        return std::make_unique<kyx::db::Session>();
+    return std::make_unique<kyx::db::Session>(std::make_unique<kyx::db::PgEngine>(std::move(*server)));
+}

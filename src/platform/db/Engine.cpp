@@ -1,0 +1,23 @@
+#include "platform/db/Engine.h"
+
+#include "platform/db/DbError.h"
+
+namespace kyx::db
+{
+
+bool Engine::TryNamedLock(const QString& name)
+{
+    ThrowInvalidOperation(QStringLiteral("The embedded database files have no named lock %1").arg(name));
+}
+
+void Engine::ReleaseNamedLock(const QString& name)
+{
+    ThrowInvalidOperation(QStringLiteral("The embedded database files have no named lock %1").arg(name));
+}
+
+void Engine::NamedLockForTransaction(const QString& name, const QString& context)
+{
+    ThrowInvalidOperation(QStringLiteral("The embedded database files have no named lock %1").arg(name), context);
+}
+
+} // namespace kyx::db

@@ -1,0 +1,364 @@
+#include "platform/db/pg/PgEngine.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/pg/PgStatement.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QtEndian>
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace kyx::db
+{
+namespace
+{
+
+QString ConninfoValue(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// The last part of a folder path, as a schema name: letters, digits and "_" in lower case.
+QString FolderSchema(const QString& folder)
+{
+    QString last = QDir::cleanPath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    last = last.mid(last.lastIndexOf(QLatin1Char('/')) + 1).toLower();
+    static const QRegularExpression company(QStringLiteral(R"(^company\s+(\d+)$)"));
+    const auto m = company.match(last);
+    if (m.hasMatch())
+        return QStringLiteral("company_") + m.captured(1);
+    QString schema;
+    for (QChar c : last)
+        schema += (c.isLetterOrNumber() && c.unicode() < 128) ? c : QLatin1Char('_');
+    return schema.isEmpty() ? QStringLiteral("folder") : schema;
+}
+
+QString Prefixed(const QString& context, const QString& message)
+{
+    return context.isEmpty() ? message : context + QStringLiteral(": ") + message;
+}
+
+} // namespace
+
+QString PgConnectionOptions::Conninfo() const
+{
+    QStringList parts;
+    if (!Host.isEmpty())
+        parts << QStringLiteral("host=") + ConninfoValue(Host);
+    parts << QStringLiteral("port=") + QString::number(Port);
+    if (!Database.isEmpty())
+        parts << QStringLiteral("dbname=") + ConninfoValue(Database);
+    if (!User.isEmpty())
+        parts << QStringLiteral("user=") + ConninfoValue(User);
+    if (!Password.isEmpty())
+        parts << QStringLiteral("password=") + ConninfoValue(Password);
+    parts << QStringLiteral("connect_timeout=") + QString::number(ConnectTimeoutSeconds);
+    parts << QStringLiteral("application_name='kyx'");
+    return parts.join(QLatin1Char(' '));
+}
+
+QString PgConnectionOptions::Describe() const
+{
+    return QStringLiteral("%1@%2:%3/%4").arg(User, Host.isEmpty() ? QStringLiteral("localhost") : Host).arg(Port).arg(Database);
+}
+
+QString ServerSql(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    int bare = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c)))
+                j += (sql[j] == c) ? 2 : 1;
+            const QString quoted = sql.mid(i, j - i + 1);
+            out += c == QLatin1Char('"') ? quoted.toLower() : quoted;
+            i = j;
+        } else if (c == QLatin1Char('?')) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && sql[j].isDigit())
+                ++j;
+            out += QLatin1Char('$') + (j > i + 1 ? sql.mid(i + 1, j - i - 1) : QString::number(++bare));
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+PgEngine::PgEngine(PgConnectionOptions options) : m_options(std::move(options))
+{
+}
+
+PgEngine::~PgEngine()
+{
+    Disconnect();
+}
+
+void PgEngine::Connect()
+{
+    if (m_conn)
+        return;
+    const QByteArray conninfo = m_options.Conninfo().toUtf8();
+    pg_conn* conn = PQconnectdb(conninfo.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("Cannot connect to the database server %1: %2").arg(m_options.Describe(), why));
+    }
+    const int version = PQserverVersion(conn);
+    if (version / 10000 < kOldestServerVersion) {
+        PQfinish(conn);
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("The database server %1 runs version %2; version %3 or later is needed")
+                          .arg(m_options.Describe())
+                          .arg(version / 10000)
+                          .arg(kOldestServerVersion));
+    }
+    m_conn = conn;
+    try {
+        ExecServer(QStringLiteral("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
+                                  "SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
+                                  "SET lock_timeout = %1")
+                       .arg(m_busyTimeout),
+                   m_options.Describe());
+        // The collation that compares text without regard to case (the embedded engine's NOCASE), made once per
+        // database by the first workstation (the database's owner) that connects.
+        ExecServer(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_collation WHERE collname = "
+                                  "'%1') THEN CREATE COLLATION public.%1 (provider = icu, locale = 'und-u-ks-level2', "
+                                  "deterministic = false); END IF; EXCEPTION WHEN unique_violation THEN NULL; END $$")
+                       .arg(kPgNoCaseCollation),
+                   m_options.Describe());
+    } catch (...) {
+        Disconnect();
+        throw;
+    }
+}
+
+void PgEngine::Disconnect()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_schemas.clear();
+    m_sources.clear();
+}
+
+int PgEngine::ServerVersion() const
+{
+    return m_conn ? PQserverVersion(m_conn) : 0;
+}
+
+QString PgEngine::SchemaFor(const QString& name, const QString& folder) const
+{
+    if (name.compare(Session::dbTbls, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("tbls");
+    if (name.compare(Session::dbData, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("data");
+    return FolderSchema(folder);
+}
+
+void PgEngine::Open(const QString& schema, const QString&, const QString& context)
+{
+    Connect();
+    ExecServer(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QuoteIdent(schema)), context);
+    if (!m_schemas.contains(schema))
+        m_schemas << schema;
+}
+
+void PgEngine::Repoint(const QString& schema, const QString& folder, const QString& context)
+{
+    // A folder that maps to the same schema is the same data on the server: nothing to do but to make sure.
+    Open(schema, folder, context);
+}
+
+void PgEngine::Close(const QString& schema)
+{
+    m_schemas.removeAll(schema);
+    if (m_schemas.isEmpty())
+        Disconnect();
+}
+
+void PgEngine::ExecServer(const QString& sql, const QString& context)
+{
+    if (!m_conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        try {
+            ThrowPgError(*this, m_conn, result, context);
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
+    }
+    PQclear(result);
+}
+
+std::unique_ptr<EngineStatement> PgEngine::Prepare(const QString& sql, const QString& context)
+{
+    if (!m_conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    return std::make_unique<PgStatement>(*this, ServerSql(sql), context);
+}
+
+QString PgEngine::TableExistsSql(const QString& schema) const
+{
+    return QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+                          "c.relnamespace WHERE n.nspname = %1 AND c.relkind IN ('r', 'v', 'p') AND c.relname = "
+                          "lower(?1)")
+        .arg(QuoteLiteral(schema.toLower()));
+}
+
+QString PgEngine::BeginSql(bool) const
+{
+    // The server locks rows, not files: there is no lock to take up front.
+    return QStringLiteral("BEGIN");
+}
+
+void PgEngine::RollbackQuietly(const QString& savepoint)
+{
+    if (!m_conn)
+        return;
+    const QString sql = savepoint.isEmpty() ? QStringLiteral("ROLLBACK")
+                                            : QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1")
+                                                  .arg(savepoint);
+    PQclear(PQexec(m_conn, sql.toUtf8().constData()));
+}
+
+qint64 PgEngine::LastInsertId() const
+{
+    if (!m_conn)
+        return 0;
+    // Inside a subtransaction, so that a session without a sequence drawn yet does not spoil a transaction.
+    const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    if (inTransaction)
+        PQclear(PQexec(m_conn, "SAVEPOINT kyx_lastval"));
+    PGresult* result = PQexec(m_conn, "SELECT lastval()");
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    const qint64 id = ok ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong() : 0;
+    PQclear(result);
+    if (inTransaction)
+        PQclear(PQexec(m_conn, ok ? "RELEASE SAVEPOINT kyx_lastval"
+                                  : "ROLLBACK TO SAVEPOINT kyx_lastval; RELEASE SAVEPOINT kyx_lastval"));
+    return id;
+}
+
+void PgEngine::SetBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = std::max(0, milliseconds);
+    if (m_conn)
+        PQclear(PQexec(m_conn, QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout).toUtf8().constData()));
+}
+
+QByteArray PgEngine::ServerValue(const QString& sql, const QString& context)
+{
+    if (!m_conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        try {
+            ThrowPgError(*this, m_conn, result, context);
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
+    }
+    const QByteArray value =
+        (PQntuples(result) > 0 && !PQgetisnull(result, 0, 0)) ? QByteArray(PQgetvalue(result, 0, 0)) : QByteArray();
+    PQclear(result);
+    return value;
+}
+
+qint64 PgEngine::LockKey(const QString& name)
+{
+    const QByteArray digest = QCryptographicHash::hash(QStringLiteral("kyx lock ").append(name.toLower()).toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    return qFromBigEndian<qint64>(digest.constData());
+}
+
+bool PgEngine::TryNamedLock(const QString& name)
+{
+    return ServerValue(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(LockKey(name)), name) == "t";
+}
+
+void PgEngine::ReleaseNamedLock(const QString& name)
+{
+    ServerValue(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(LockKey(name)), name);
+}
+
+void PgEngine::NamedLockForTransaction(const QString& name, const QString& context)
+{
+    ServerValue(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(LockKey(name)), context);
+}
+
+PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
+{
+    const quint64 key = (quint64(table) << 16) | quint64(column);
+    const auto found = m_sources.constFind(key);
+    if (found != m_sources.constEnd())
+        return *found;
+    Source source;
+    const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+                                          "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
+                                          "a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                          "a.attrelid = %1 AND a.attnum = %2")
+                               .arg(table)
+                               .arg(column)
+                               .toUtf8();
+    PGresult* result = PQexec(m_conn, sql.constData());
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+        source.origin = {QString::fromUtf8(PQgetvalue(result, 0, 0)), QString::fromUtf8(PQgetvalue(result, 0, 1)),
+                         QString::fromUtf8(PQgetvalue(result, 0, 2))};
+        source.declared = QString::fromUtf8(PQgetvalue(result, 0, 3)).toUpper();
+    }
+    PQclear(result);
+    m_sources.insert(key, source);
+    return source;
+}
+
+void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context)
+{
+    const QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    const QString column = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)) : QString();
+    const QString table = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_TABLE_NAME)) : QString();
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        throw LockError(Prefixed(context.isEmpty() ? QStringLiteral("The database") : context,
+                                 QStringLiteral("locked by another workstation; gave up after waiting %1 ms (%2)")
+                                     .arg(engine.BusyTimeout())
+                                     .arg(message)),
+                        context);
+    if (state == QLatin1String("23502"))
+        throw RequiredFieldError(Prefixed(context, QStringLiteral("Field '%1' must have a value").arg(column)), context,
+                                 column);
+    if (state.startsWith(QLatin1String("23")))
+        throw KeyViolationError(Prefixed(context, QStringLiteral("Key violation (%1)").arg(message)), context, column);
+    if (state == QLatin1String("42P01"))
+        throw MissingTableError(Prefixed(context, QStringLiteral("Table does not exist (%1)").arg(message)),
+                                context.isEmpty() ? table : context);
+    if (state == QLatin1String("42703"))
+        throw MissingFieldError(Prefixed(context, QStringLiteral("Field not found (%1)").arg(message)), context, column);
+    if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+        throw CorruptDatabaseError(Prefixed(context, QStringLiteral("the database is damaged (%1)").arg(message)),
+                                   context);
+    if (state.startsWith(QLatin1String("08")) || (!result && PQstatus(conn) != CONNECTION_OK))
+        throw DbError(DbError::Kind::General,
+                      Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(message)),
+                      context);
+    throw DbError(DbError::Kind::General, Prefixed(context, message), context);
+}
+
+} // namespace kyx::db

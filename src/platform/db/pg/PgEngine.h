@@ -1,0 +1,107 @@
+#pragma once
+// The database server engine, on PostgreSQL's client library (libpq): the databases of a workstation are
+// schemas of ONE server database, shared by every workstation of the installation: "tbls" and "data" for the
+// two fixed ones, "company_<id>" for the folder of company <id> ("Company <id>"), and the folder's own name
+// for any other folder. Schemas are made when first opened. Every identifier on the server is lower case (see
+// SqlTranslator.h); statements the layer writes itself pass through ServerSql on their way in.
+//
+// A statement runs when it is first stepped and its whole result is fetched at once, so that another statement
+// can run on the connection while its rows are read. A lock another workstation holds is waited on for the busy
+// timeout (lock_timeout) and then reported as a LockError.
+#include "platform/db/Engine.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+struct pg_conn;
+struct pg_result;
+
+namespace kyx::db
+{
+
+// Where the server is and who logs on (the workstation INI's [Database] section). The password is plain here:
+// it never leaves the process except to the server.
+struct PgConnectionOptions {
+    QString Host;
+    int Port = 5432;
+    QString Database;
+    QString User;
+    QString Password;
+    int ConnectTimeoutSeconds = 10;
+    // A libpq connection string: every value quoted, quotes and backslashes escaped.
+    QString Conninfo() const;
+    // The same without the password, for messages.
+    QString Describe() const;
+};
+
+// The layer's own SQL (numbered "?n" or bare "?" placeholders, quoted identifiers in any case) as the server's:
+// "$n" placeholders and lower-case quoted identifiers. Text in single quotes is kept as it is.
+QString ServerSql(const QString& sql);
+
+class PgStatement;
+
+class PgEngine : public Engine
+{
+public:
+    // The oldest server major version the engine works with.
+    static constexpr int kOldestServerVersion = 13;
+
+    explicit PgEngine(PgConnectionOptions options);
+    ~PgEngine() override;
+
+    Kind EngineKind() const override { return Kind::Postgres; }
+    bool Connected() const override { return m_conn != nullptr; }
+    QString FirstSchema() const override { return {}; }
+    QString SchemaFor(const QString& name, const QString& folder) const override;
+    void Open(const QString& schema, const QString& folder, const QString& context) override;
+    void Repoint(const QString& schema, const QString& folder, const QString& context) override;
+    void Close(const QString& schema) override;
+    bool IsOpen(const QString& schema) const override { return m_schemas.contains(schema); }
+    void Disconnect() override;
+
+    std::unique_ptr<EngineStatement> Prepare(const QString& sql, const QString& context) override;
+    QString TableExistsSql(const QString& schema) const override;
+    QString BeginSql(bool lockUpFront) const override;
+    void RollbackQuietly(const QString& savepoint) override;
+    qint64 TotalChanges() const override { return m_totalChanges; }
+    qint64 LastInsertId() const override;
+    void SetBusyTimeout(int milliseconds) override;
+    SqlDialect Dialect() const override { return SqlDialect::Postgres; }
+    bool HasNamedLocks() const override { return true; }
+    bool TryNamedLock(const QString& name) override;
+    void ReleaseNamedLock(const QString& name) override;
+    void NamedLockForTransaction(const QString& name, const QString& context) override;
+    // The server's advisory lock key of a lock name (the same on every workstation).
+    static qint64 LockKey(const QString& name);
+
+    // Runs SQL of the server's own (no parameters, several statements allowed). Throws DbError.
+    void ExecServer(const QString& sql, const QString& context);
+    int ServerVersion() const;
+    int BusyTimeout() const { return m_busyTimeout; }
+
+private:
+    friend class PgStatement;
+    void Connect();
+    void CountChanges(qint64 rows) { m_totalChanges += rows; }
+    // The single value of a query of the server's own (null for none). Throws DbError.
+    QByteArray ServerValue(const QString& sql, const QString& context);
+    // The table, schema, column and declared type of a result column's source (cached by table and column).
+    struct Source {
+        ColumnOrigin origin;
+        QString declared;
+    };
+    Source SourceOf(unsigned int table, int column);
+
+    PgConnectionOptions m_options;
+    pg_conn* m_conn = nullptr;
+    QStringList m_schemas;
+    int m_busyTimeout = 5000;
+    qint64 m_totalChanges = 0;
+    QHash<quint64, Source> m_sources;
+};
+
+// Throws the DbError for a failed result (or, without one, the connection's error).
+[[noreturn]] void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context);
+
+} // namespace kyx::db

@@ -1,0 +1,261 @@
+#include "platform/db/pg/PgStatement.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/pg/PgEngine.h"
+
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace kyx::db
+{
+namespace
+{
+
+// Type ids of the server's built-in types (pg_type.oid, fixed).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kTimestamp = 1114,
+    kNumeric = 1700,
+};
+
+int HighestPlaceholder(const QString& sql)
+{
+    static const QRegularExpression placeholder(QStringLiteral(R"(\$(\d+))"));
+    int highest = 0;
+    // Text in quotes cannot hold a placeholder: skip it.
+    QString bare;
+    QChar quote;
+    for (QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else
+            bare += c;
+    }
+    auto it = placeholder.globalMatch(bare);
+    while (it.hasNext())
+        highest = std::max(highest, it.next().captured(1).toInt());
+    return highest;
+}
+
+// Statements that begin or end transactions and savepoints themselves.
+bool ControlsTransaction(const QByteArray& sql)
+{
+    const QByteArray word = sql.trimmed().left(9).toUpper();
+    for (const char* start : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "START"}) {
+        if (word.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+void Quietly(pg_conn* conn, const char* sql)
+{
+    PQclear(PQexec(conn, sql));
+}
+
+} // namespace
+
+PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& context)
+    : m_engine(engine), m_sql(sql), m_utf8(sql.toUtf8()), m_context(context)
+{
+    m_parameterCount = HighestPlaceholder(sql);
+    ClearBindings();
+}
+
+PgStatement::~PgStatement()
+{
+    PQclear(m_result);
+    PQclear(m_description);
+}
+
+void PgStatement::Bind(int index, const QVariant& value)
+{
+    if (index < 1 || index > m_parameterCount)
+        throw DbError(DbError::Kind::InvalidOperation,
+                      QStringLiteral("%1: no parameter %2 in %3").arg(m_context).arg(index).arg(m_sql), m_context);
+    const std::size_t i = std::size_t(index - 1);
+    m_isNull[i] = value.isNull() || !value.isValid();
+    m_binary[i] = 0;
+    if (m_isNull[i]) {
+        m_values[i].clear();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        m_values[i] = value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        m_values[i] = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QByteArray:
+        m_values[i] = value.toByteArray();
+        m_binary[i] = 1;
+        break;
+    default:
+        m_values[i] = value.toString().toUtf8();
+    }
+}
+
+void PgStatement::ClearBindings()
+{
+    m_values.assign(std::size_t(m_parameterCount), QByteArray());
+    m_isNull.assign(std::size_t(m_parameterCount), true);
+    m_binary.assign(std::size_t(m_parameterCount), 0);
+}
+
+void PgStatement::Run()
+{
+    std::vector<const char*> values(m_values.size());
+    std::vector<int> lengths(m_values.size());
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        values[i] = m_isNull[i] ? nullptr : m_values[i].constData();
+        lengths[i] = int(m_values[i].size());
+    }
+    std::vector<Oid> types(m_values.size(), 0);
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        types[i] = m_binary[i] ? Oid(kBytea) : Oid(0);
+    pg_conn* conn = m_engine.m_conn;
+    if (!conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
+    // Inside a transaction a failed statement takes back only itself, as on the embedded files (the server would
+    // otherwise refuse every further statement of the transaction).
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS && !ControlsTransaction(m_utf8);
+    if (guarded)
+        Quietly(conn, "SAVEPOINT kyx_statement");
+    m_result = PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(), lengths.data(),
+                            m_binary.data(), 0);
+    const ExecStatusType status = PQresultStatus(m_result);
+    if (guarded)
+        Quietly(conn, (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                          ? "RELEASE SAVEPOINT kyx_statement"
+                          : "ROLLBACK TO SAVEPOINT kyx_statement; RELEASE SAVEPOINT kyx_statement");
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        PGresult* failed = m_result;
+        m_result = nullptr;
+        try {
+            ThrowPgError(m_engine, conn, failed, m_context);
+        } catch (...) {
+            PQclear(failed);
+            throw;
+        }
+    }
+    m_changes = QByteArray(PQcmdTuples(m_result)).toInt();
+    m_engine.CountChanges(m_changes);
+    m_row = -1;
+}
+
+bool PgStatement::Step()
+{
+    if (!m_result)
+        Run();
+    if (m_row + 1 >= PQntuples(m_result)) {
+        m_row = PQntuples(m_result);
+        return false;
+    }
+    ++m_row;
+    return true;
+}
+
+void PgStatement::Reset()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_row = -1;
+}
+
+const pg_result* PgStatement::Description() const
+{
+    if (m_result)
+        return m_result;
+    if (!m_description && m_engine.m_conn) {
+        // Described as an unnamed prepared statement: nothing runs.
+        PQclear(PQprepare(m_engine.m_conn, "", m_utf8.constData(), 0, nullptr));
+        m_description = PQdescribePrepared(m_engine.m_conn, "");
+    }
+    return m_description;
+}
+
+int PgStatement::ColumnCount() const
+{
+    const pg_result* r = Description();
+    return r ? PQnfields(r) : 0;
+}
+
+QString PgStatement::ColumnName(int column) const
+{
+    const pg_result* r = Description();
+    return r ? QString::fromUtf8(PQfname(r, column)) : QString();
+}
+
+QVariant PgStatement::Column(int column) const
+{
+    if (ColumnIsNull(column))
+        return {};
+    const char* text = PQgetvalue(m_result, m_row, column);
+    switch (PQftype(m_result, column)) {
+    case kBool:
+        return QVariant(qlonglong(text[0] == 't' ? 1 : 0));
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return QVariant(qlonglong(QByteArray(text).toLongLong()));
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return QVariant(QByteArray(text).toDouble());
+    case kBytea: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant(value);
+    }
+    case kTimestamp: // stored values of date-times are "yyyy-MM-ddTHH:mm:ss"
+        return QVariant(QString::fromUtf8(text, PQgetlength(m_result, m_row, column)).replace(QLatin1Char(' '), QLatin1Char('T')));
+    default:
+        return QVariant(QString::fromUtf8(text, PQgetlength(m_result, m_row, column)));
+    }
+}
+
+qint64 PgStatement::ColumnInt64(int column) const
+{
+    const QVariant v = Column(column);
+    return v.typeId() == QMetaType::Double ? qint64(v.toDouble()) : v.toLongLong();
+}
+
+bool PgStatement::ColumnIsNull(int column) const
+{
+    return !m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, column);
+}
+
+QString PgStatement::ColumnDeclaredType(int column) const
+{
+    const pg_result* r = Description();
+    if (!r || PQftable(r, column) == InvalidOid)
+        return {};
+    return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).declared;
+}
+
+ColumnOrigin PgStatement::Origin(int column) const
+{
+    const pg_result* r = Description();
+    if (!r || PQftable(r, column) == InvalidOid)
+        return {};
+    return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).origin;
+}
+
+} // namespace kyx::db

@@ -1,0 +1,83 @@
+// The workstation INI names the database engine: the embedded files without a [Database] section, the server
+// with one; the server's password is kept sealed.
+#include "WorkstationFixture.h"
+#include "framework/cDatabaseSettings.h"
+#include "framework/cSecretSettings.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
+
+namespace
+{
+
+kyx::secrets::Sealer Marked()
+{
+    kyx::secrets::Sealer s;
+    s.seal = [](const QString& plain) { return QStringLiteral("m|") + QString::fromLatin1(plain.toUtf8().toHex()); };
+    s.open = [](const QString& sealed) -> std::optional<QString> {
+        if (!sealed.startsWith(QStringLiteral("m|")))
+            return std::nullopt;
+        return QString::fromUtf8(QByteArray::fromHex(sealed.mid(2).toLatin1()));
+    };
+    return s;
+}
+
+class DatabaseSettingsTest : public WorkstationFixture
+{
+protected:
+    void TearDown() override
+    {
+        kyx::secrets::SetSealer({});
+        WorkstationFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(DatabaseSettingsTest, WithoutTheSectionTheWorkstationKeepsItsEmbeddedFiles)
+{
+    writeIni("[APPLICATION]\nCompany=1\n");
+    EXPECT_FALSE(ReadDatabaseServer(ConfigINI()).has_value());
+    EXPECT_EQ(NewWorkstationSession(ConfigINI())->GetEngine().EngineKind(), kyx::db::Engine::Kind::Sqlite);
+}
+
+TEST_F(DatabaseSettingsTest, TheSectionNamesTheServerAndAPasswordInClearIsSealedAtOnce)
+{
+    kyx::secrets::SetSealer(Marked());
+    writeIni("[Database]\nHost=db.office\nDatabase=kyx\nUser=clerk\nPassword=Plain-1\n");
+    const auto server = ReadDatabaseServer(ConfigINI());
+    ASSERT_TRUE(server.has_value());
+    EXPECT_EQ(server->Host, QStringLiteral("db.office"));
+    EXPECT_EQ(server->Port, 5432);
+    EXPECT_EQ(server->Database, QStringLiteral("kyx"));
+    EXPECT_EQ(server->User, QStringLiteral("clerk"));
+    EXPECT_EQ(server->Password, QStringLiteral("Plain-1"));
+    EXPECT_FALSE(iniBytes().contains("Plain-1")) << iniBytes().toStdString();
+    EXPECT_EQ(ReadDatabaseServer(ConfigINI())->Password, QStringLiteral("Plain-1"));
+    EXPECT_EQ(NewWorkstationSession(ConfigINI())->GetEngine().EngineKind(), kyx::db::Engine::Kind::Postgres);
+}
+
+TEST_F(DatabaseSettingsTest, AnotherInstallationsSealedPasswordIsNotUsed)
+{
+    kyx::secrets::SetSealer(Marked());
+    writeIni("[Database]\nHost=db\nPort=6543\nDatabase=kyx\nUser=clerk\nPassword=sealed:other|7365637265\n");
+    const auto server = ReadDatabaseServer(ConfigINI());
+    ASSERT_TRUE(server.has_value());
+    EXPECT_EQ(server->Port, 6543);
+    EXPECT_EQ(server->Password, QString());
+}
+
+TEST_F(DatabaseSettingsTest, ASectionThatNamesNoServerIsRefused)
+{
+    const char* const sections[] = {
+        "[Database]\nHost=db\nUser=clerk\n",
+        "[Database]\nHost=db\nDatabase=kyx\n",
+        "[Database]\nHost=db\nDatabase=kyx\nUser=clerk\nPort=http\n",
+        "[Database]\nHost=db\nDatabase=kyx\nUser=clerk\nPort=70000\n",
+    };
+    for (const char* ini : sections) {
+        writeIni(ini);
+        ReleaseConfigINI();
+        EXPECT_THROW(ReadDatabaseServer(ConfigINI()), kyx::db::DbError) << ini;
+    }
+}

@@ -1,0 +1,263 @@
+// The dataset layer's session on the database server: schemas for the databases, translated statements,
+// transactions, errors as the layer's types, and a row lock of another workstation reported after the wait.
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/pg/PgEngine.h"
+#include "support/PgTestCluster.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace kyx::db;
+
+namespace
+{
+
+PgConnectionOptions Options(const kyxtest::PgTestCluster& cluster, const QString& database)
+{
+    PgConnectionOptions o;
+    o.Host = cluster.SocketDir();
+    o.Port = cluster.Port();
+    o.Database = database;
+    o.User = kyxtest::PgTestCluster::Role();
+    return o;
+}
+
+// A workstation's data root: the folders the databases are named by (the server keeps the data).
+struct Root {
+    QTemporaryDir dir;
+    QString Folder(const QString& name) const
+    {
+        QDir(dir.path()).mkpath(name);
+        return dir.filePath(name);
+    }
+    std::unique_ptr<Session> Open(const PgConnectionOptions& options, int company = 7) const
+    {
+        auto session = std::make_unique<Session>(std::make_unique<PgEngine>(options));
+        session->OpenDatabase(Session::dbTbls, Folder(QStringLiteral("TBLS")));
+        session->OpenDatabase(Session::dbData, Folder(QStringLiteral("DATA")));
+        session->OpenDatabase(Session::dbCompany, Folder(QStringLiteral("DATA/Company %1").arg(company)));
+        return session;
+    }
+};
+
+int Count(Session& s, const QString& table)
+{
+    return s.SelectValue(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+} // namespace
+
+TEST(PgEngine, TheDatabasesAreSchemasOfOneServerDatabase)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemas")));
+    Root root;
+    auto s = root.Open(Options(*cluster, QStringLiteral("schemas")));
+    EXPECT_EQ(s->Schema(Session::dbTbls), QStringLiteral("tbls"));
+    EXPECT_EQ(s->Schema(Session::dbData), QStringLiteral("data"));
+    EXPECT_EQ(s->Schema(Session::dbCompany), QStringLiteral("company_7"));
+
+    s->ExecSQL(QStringLiteral("create table :COMPANY:People.db (Id integer primary key, \"Name\" text)"));
+    s->ExecSQL(QStringLiteral("insert into :COMPANY:People.db (Id, Name) values (:Id, :Name)"),
+               {1, QStringLiteral("O'Brien")});
+    EXPECT_TRUE(s->TableExists(Session::dbCompany, QStringLiteral("PEOPLE.DB")));
+    EXPECT_FALSE(s->TableExists(Session::dbData, QStringLiteral("People.db")));
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select name from People where id = :id"), {1}, Session::dbCompany),
+              QVariant(QStringLiteral("O'Brien")));
+    // Another workstation, on its own data root, sees the same rows.
+    Root other;
+    auto t = other.Open(Options(*cluster, QStringLiteral("schemas")));
+    EXPECT_EQ(Count(*t, QStringLiteral(":COMPANY:People.db")), 1);
+    // Another company is another schema.
+    s->OpenDatabase(Session::dbCompany, root.Folder(QStringLiteral("DATA/Company 8")));
+    EXPECT_EQ(s->Schema(Session::dbCompany), QStringLiteral("company_8"));
+    EXPECT_FALSE(s->TableExists(Session::dbCompany, QStringLiteral("People.db")));
+}
+
+TEST(PgEngine, TransactionsSavepointsAndErrorsBehaveAsOnTheEmbeddedFiles)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("work")));
+    Root root;
+    auto s = root.Open(Options(*cluster, QStringLiteral("work")));
+    s->ExecSQL(QStringLiteral("create table :DATA:Deal.db (Id integer primary key, Owner text not null)"));
+    const QString insert = QStringLiteral("insert into :DATA:Deal.db (Id, Owner) values (:Id, :Owner)");
+    {
+        Transaction outer(*s);
+        s->ExecSQL(insert, {1, QStringLiteral("kept")});
+        {
+            Transaction inner(*s);
+            s->ExecSQL(insert, {2, QStringLiteral("undone")});
+        }
+        outer.Commit();
+    }
+    {
+        Transaction undone(*s);
+        s->ExecSQL(insert, {3, QStringLiteral("undone")});
+    }
+    EXPECT_EQ(Count(*s, QStringLiteral(":DATA:Deal.db")), 1);
+    {
+        // A refused row takes back only itself: the transaction goes on.
+        Transaction tx(*s);
+        EXPECT_THROW(s->ExecSQL(insert, {1, QStringLiteral("twice")}), KeyViolationError);
+        s->ExecSQL(insert, {5, QStringLiteral("after the refusal")});
+        tx.Commit();
+    }
+    EXPECT_EQ(Count(*s, QStringLiteral(":DATA:Deal.db")), 2);
+    EXPECT_THROW(s->ExecSQL(insert, {1, QStringLiteral("twice")}), KeyViolationError);
+    EXPECT_THROW(s->ExecSQL(insert, {4, QVariant()}), RequiredFieldError);
+    EXPECT_THROW(s->SelectValue(QStringLiteral("select * from :DATA:Missing.db")), MissingTableError);
+    try {
+        s->ExecSQL(QStringLiteral("insert or replace into :DATA:Deal.db (Id, Owner) values (1, 'x')"));
+        ADD_FAILURE() << "a statement the server cannot run was run";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("insert or replace"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select Owner from :DATA:Deal.db where Id = 1")),
+              QVariant(QStringLiteral("kept")));
+}
+
+TEST(PgEngine, ARowLockOfAnotherWorkstationIsWaitedOnThenReported)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("locks")));
+    Root first;
+    Root second;
+    auto a = first.Open(Options(*cluster, QStringLiteral("locks")));
+    auto b = second.Open(Options(*cluster, QStringLiteral("locks")));
+    a->ExecSQL(QStringLiteral("create table :DATA:Deal.db (Id integer primary key, Owner text)"));
+    a->ExecSQL(QStringLiteral("insert into :DATA:Deal.db (Id, Owner) values (1, 'a')"));
+    b->SetBusyTimeout(200);
+    Transaction holder(*a, QStringLiteral("Deal"));
+    a->ExecSQL(QStringLiteral("update :DATA:Deal.db set Owner = 'held' where Id = 1"));
+    try {
+        Transaction waiter(*b, QStringLiteral("Deal"));
+        b->ExecSQL(QStringLiteral("update :DATA:Deal.db set Owner = 'b' where Id = 1"));
+        ADD_FAILURE() << "the locked row was written";
+    } catch (const LockError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("locked by another workstation"))) << e.message().toStdString();
+    }
+    holder.Commit();
+    b->ExecSQL(QStringLiteral("update :DATA:Deal.db set Owner = 'b' where Id = 1"));
+    EXPECT_EQ(a->SelectValue(QStringLiteral("select Owner from :DATA:Deal.db")), QVariant(QStringLiteral("b")));
+}
+
+TEST(PgEngine, AWrongPasswordIsReportedWithoutThePassword)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("tellers")));
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS teller; "
+                                                                        "CREATE ROLE teller LOGIN PASSWORD 'Right1'; "
+                                                                        "ALTER DATABASE tellers OWNER TO teller;")));
+    PgConnectionOptions o = Options(*cluster, QStringLiteral("tellers"));
+    o.Host = QStringLiteral("127.0.0.1");
+    o.User = QStringLiteral("teller");
+    o.Password = QStringLiteral("Wrong'\\pass");
+    Root root;
+    try {
+        root.Open(o);
+        ADD_FAILURE() << "logged on with a wrong password";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot connect to the database server"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(o.Password));
+    }
+    o.Password = QStringLiteral("Right1");
+    EXPECT_NO_THROW(root.Open(o));
+}
+
+TEST(PgEngine, ANamedLockKeepsOtherWorkstationsOutUntilItsHolderGoes)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("named")));
+    Root first;
+    Root second;
+    auto a = first.Open(Options(*cluster, QStringLiteral("named")));
+    auto b = second.Open(Options(*cluster, QStringLiteral("named")));
+    const QString deal = QStringLiteral("Deal 17");
+    ASSERT_TRUE(a->GetEngine().TryNamedLock(deal));
+    EXPECT_FALSE(b->GetEngine().TryNamedLock(deal));
+    EXPECT_TRUE(b->GetEngine().TryNamedLock(QStringLiteral("Deal 18")));
+    a->GetEngine().ReleaseNamedLock(deal);
+    ASSERT_TRUE(b->GetEngine().TryNamedLock(deal));
+    EXPECT_FALSE(a->GetEngine().TryNamedLock(deal));
+    // A workstation that goes away (a crash ends its connection as well) leaves its locks behind it.
+    // The server ends the connection's process just after it is closed: the lock is free within moments.
+    b.reset();
+    bool taken = false;
+    for (int tries = 0; tries < 100 && !taken; ++tries) {
+        taken = a->GetEngine().TryNamedLock(deal);
+        if (!taken)
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(taken);
+}
+
+TEST(PgEngine, ATransactionsNamedLockIsWaitedOnThenReported)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("xactlock")));
+    Root first;
+    Root second;
+    auto a = first.Open(Options(*cluster, QStringLiteral("xactlock")));
+    auto b = second.Open(Options(*cluster, QStringLiteral("xactlock")));
+    b->SetBusyTimeout(200);
+    {
+        Transaction holder(*a);
+        a->GetEngine().NamedLockForTransaction(QStringLiteral("Daily pass"), QStringLiteral("Daily pass"));
+        Transaction waiter(*b);
+        EXPECT_THROW(b->GetEngine().NamedLockForTransaction(QStringLiteral("Daily pass"), QStringLiteral("Daily pass")),
+                     LockError);
+        holder.Commit(); // the lock ends with the transaction
+    }
+    Transaction next(*b);
+    EXPECT_NO_THROW(b->GetEngine().NamedLockForTransaction(QStringLiteral("Daily pass"), QStringLiteral("Daily pass")));
+}
+
+TEST(PgEngine, ATableIsMadeOnTheServerWithItsFieldsReadBackAsDeclared)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("tables")));
+    Root root;
+    auto s = root.Open(Options(*cluster, QStringLiteral("tables")));
+    const FieldDefList fields = {
+        {QStringLiteral("Control"), ftString, 12, true}, {QStringLiteral("Fee"), ftCurrency, 0, false},
+        {QStringLiteral("Issued"), ftDate, 0, false},    {QStringLiteral("Stamp"), ftDateTime, 0, false},
+        {QStringLiteral("Paid"), ftBoolean, 0, false},   {QStringLiteral("Notes"), ftMemo, 240, false},
+        {QStringLiteral("Seq"), ftInteger, 0, false},
+    };
+    const IndexDefList indexes = {{QString(), QStringLiteral("Control"), IndexOptions(ixPrimary | ixUnique)},
+                                  {QStringLiteral("ByNotes"), QStringLiteral("Notes"), IndexOptions(ixCaseInsensitive)}};
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), fields, indexes);
+    EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("regt")});
+    const FieldDefList back = TableColumns(*s, Session::dbCompany, QStringLiteral("REGT"));
+    ASSERT_EQ(back.size(), fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(back[i].Name, fields[i].Name.toLower());
+        EXPECT_EQ(back[i].DataType, fields[i].DataType) << fields[i].Name.toStdString();
+        EXPECT_EQ(back[i].Size, fields[i].Size) << fields[i].Name.toStdString();
+        EXPECT_EQ(back[i].Required, fields[i].Required) << fields[i].Name.toStdString();
+    }
+    // Stored values go in and come back as the layer keeps them; rows get ids from the table's sequence.
+    s->ExecSQL(QStringLiteral("insert into :COMPANY:Regt.db (Control, Fee, Issued, Stamp, Paid) values (:c, :f, :i, "
+                              ":s, :p)"),
+               {QStringLiteral("A1"), qlonglong(125000), QStringLiteral("2026-12-13"),
+                QStringLiteral("2026-12-13T09:30:00"), true});
+    EXPECT_GT(s->GetEngine().LastInsertId(), 0);
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select sum(Fee) from :COMPANY:Regt.db")).toLongLong(), 125000);
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select Stamp from :COMPANY:Regt.db")),
+              QVariant(QStringLiteral("2026-12-13T09:30:00")));
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select Issued from :COMPANY:Regt.db where Paid = 1")),
+              QVariant(QStringLiteral("2026-12-13")));
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select count(*) from :COMPANY:Regt.db where Notes = 'x' collate nocase")),
+              QVariant(qlonglong(0)));
+    // Made again, the table starts empty; the statements that are not carried yet say so.
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), fields, indexes);
+    EXPECT_EQ(s->SelectValue(QStringLiteral("select count(*) from :COMPANY:Regt.db")).toInt(), 0);
+    EXPECT_THROW(TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db")), DbError);
+}

@@ -1,0 +1,92 @@
+// The server dialect of the translator: what it rewrites, and what it refuses with the statement's text.
+#include "platform/db/DbError.h"
+#include "platform/db/SqlTranslator.h"
+
+#include <gtest/gtest.h>
+
+using namespace kyx::db;
+
+namespace
+{
+
+SqlContext PgContext()
+{
+    SqlContext c;
+    c.Dialect = SqlDialect::Postgres;
+    c.SchemaForMacro = [](const QString& macro) {
+        return macro == QLatin1String("TBLS")   ? QStringLiteral("tbls")
+               : macro == QLatin1String("DATA") ? QStringLiteral("data")
+                                                : QStringLiteral("company_7");
+    };
+    c.SchemaForFolder = [](const QString&) { return QString(); };
+    c.QualifierFor = [](const QString& table) {
+        return table.compare(QLatin1String("regt"), Qt::CaseInsensitive) == 0 ? QStringLiteral("company_7")
+                                                                              : QString();
+    };
+    return c;
+}
+
+struct Case {
+    const char* sql;
+    const char* expected;
+};
+
+const Case kRewrites[] = {
+    {"select * from :COMPANY:Regt.db where Control = :Control",
+     R"(select * from "company_7"."regt" where Control = $1)"},
+    {R"(update Regt set "DMVDate" = :"DMVDate" where Id = :OLD_Id and [Name] = ?)",
+     R"(update "company_7"."regt" set "dmvdate" = $1 where Id = $2 and "name" = $3)"},
+    {"select * from :TBLS:Lookup.DB where Code like :Code escape '\\'",
+     R"(select * from "tbls"."lookup" where Code ILIKE $1 escape '\')"},
+    {"select ifnull(Name, '') from :DATA:Company.db where Id == :Id",
+     R"(select COALESCE(Name, '') from "data"."company" where Id = $1)"},
+    {"select * from Regt where Name = :n collate nocase order by Name COLLATE BINARY",
+     R"(select * from "company_7"."regt" where Name = $1 COLLATE "kyx_nocase" order by Name COLLATE "C")"},
+    {"select 'it''s like :x, ifnull(' from `Owner`", R"(select 'it''s like :x, ifnull(' from "owner")"},
+    {"select Date, Time from x where Date > :d", "select Date, Time from x where Date > $1"},
+    {"select rtrim(Name), replace(Name, 'a', 'b') from x", "select rtrim(Name), replace(Name, 'a', 'b') from x"},
+};
+
+TEST(SqlTranslatorPg, RewritesTheSystemsSqlForTheServer)
+{
+    for (const Case& c : kRewrites)
+        EXPECT_EQ(TranslateSql(QString::fromUtf8(c.sql), PgContext()).Sql, QString::fromUtf8(c.expected)) << c.sql;
+}
+
+TEST(SqlTranslatorPg, RefusesWhatItCannotCarryNamingTheStatement)
+{
+    const char* const refused[] = {
+        "PRAGMA table_info(Regt)",
+        "insert or replace into Regt (Id) values (1)",
+        "INSERT OR IGNORE INTO Regt (Id) VALUES (:Id)",
+        "replace into Regt (Id) values (1)",
+        "select name from sqlite_master",
+        "select * from Regt where Name glob 'A*'",
+        "select instr(Name, 'x') from Regt",
+        "select datetime('now')",
+        "select group_concat(Name) from Regt",
+        "select * from x where b = x'00ff'",
+        "select * from x order by Name collate rtrim",
+        "BEGIN IMMEDIATE",
+    };
+    for (const char* sql : refused) {
+        try {
+            TranslateSql(QString::fromUtf8(sql), PgContext());
+            ADD_FAILURE() << "translated: " << sql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::InvalidOperation) << sql;
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(sql))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(SqlTranslatorPg, LeavesTheSqliteDialectAsItWas)
+{
+    SqlContext sqlite = PgContext();
+    sqlite.Dialect = SqlDialect::Sqlite;
+    const TranslatedSql t =
+        TranslateSql(QStringLiteral("select ifnull(a, 1) from [Regt] where b like :b collate nocase"), sqlite);
+    EXPECT_EQ(t.Sql, QStringLiteral(R"(select ifnull(a, 1) from "company_7"."Regt" where b like ?1 collate nocase)"));
+}
+
+} // namespace
