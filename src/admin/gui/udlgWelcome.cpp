@@ -2,7 +2,15 @@
 
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
+#include "screens/maint/ufraCompany.h"
+#include "Lib/gui/uCDVDBCtrls.h"
+#include "Lib/validation/CDVEngine.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,12 +34,6 @@ const char* const kGreeting = "Thank you for choosing XOQ as your provider of Re
 const char* const kClosing = "Once again, thank you for choosing XOQ as your provider of  \n"
                              "Registration Services!\n\n"
                              "We look forward to a long and prosperous working relationship with \nyou.";
-// The company types in the order of their stored letters.
-const char* const kCompanyTypes[] = {"Dealer",       "Rental",       "Fleet",          "Title Service",
-                                     "Salvage",      "Recreational Vehicle", "Motorcycle", "Multi Dealer",
-                                     "Out of State", "Consignment Dealer",   "Tag Agent",  "DLDV",
-                                     "DLDV Out of State", "Support"};
-
 QWidget* TextPage(const char* name, const char* text)
 {
     auto* page = new QWidget;
@@ -62,7 +64,7 @@ TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, QWi
     shtWelcome = TextPage("shtWelcome", kGreeting);
     shtCompany = BuildCompany();
     // The company being set up decides the customer check of the station page.
-    host.companyTypeCode = [this] { return cbxCompType->currentData().toString(); };
+    host.companyTypeCode = [this] { return CompanyTypeCode(); };
     shtOptions = new QWidget;
     shtOptions->setObjectName(QStringLiteral("shtOptions"));
     auto* optionsLayout = new QVBoxLayout(shtOptions);
@@ -101,41 +103,100 @@ TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, QWi
     Show();
 }
 
+TdlgWelcome::~TdlgWelcome()
+{
+    if (fraCompany != nullptr)
+        fraCompany->SetDataSource(nullptr);
+    if (m_companySource != nullptr)
+        m_companySource->SetDataSet(nullptr);
+    if (m_company != nullptr && m_company->Active())
+        m_company->Cancel(); // the row the frame edited is never stored from here
+}
+
+// The frame edits a new company row that is never posted: Finish stores the company from the values shown.
 QWidget* TdlgWelcome::BuildCompany()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("shtCompany"));
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("fraCompany"));
-    auto* form = new QFormLayout(frame);
-    edtName1 = new QLineEdit;
+    fraCompany = new TfraCompany(page);
+    m_companySource = new kyx::db::DataSource(this);
+    using kyx::db::Session;
+    Session* session = Session::Default();
+    if (session != nullptr && session->IsOpen(Session::dbData) &&
+        session->TableExists(Session::dbData, QStringLiteral("Company.db"))) {
+        try {
+            m_company = std::make_unique<kyx::db::Query>(session, Session::dbData,
+                                                         QStringLiteral("select * from Company.db where 1 = 0"));
+            m_company->SetCachedUpdates(true);
+            m_company->Open();
+            m_company->Append();
+            m_company->FieldByName(QStringLiteral("CompType"))->SetAsString(QStringLiteral("D"));
+            m_companySource->SetDataSet(m_company.get());
+            fraCompany->SetDataSource(m_companySource);
+        } catch (const std::exception&) {
+            m_company.reset(); // no company table to edit a row of: Next stays disabled
+        }
+    }
+    // The wizard's own names for the controls it reads.
+    edtName1 = fraCompany->edtName;
     edtName1->setObjectName(QStringLiteral("edtName1"));
     edtName1->setMaxLength(30);
-    edtXOQCode = new QLineEdit;
-    edtXOQCode->setObjectName(QStringLiteral("edtXOQCode"));
+    edtXOQCode = fraCompany->edtXOQCode;
     edtXOQCode->setMaxLength(8);
-    edtDMVCode = new QLineEdit;
+    edtDMVCode = fraCompany->edtDmvLicense;
     edtDMVCode->setObjectName(QStringLiteral("edtDMVCode"));
     edtDMVCode->setMaxLength(9);
-    cbxCompType = new QComboBox;
-    cbxCompType->setObjectName(QStringLiteral("cbxCompType"));
-    for (int i = 0; i < int(std::size(kCompanyTypes)); ++i)
-        cbxCompType->addItem(QLatin1String(kCompanyTypes[i]), CompanyTypeChar.mid(i, 1));
-    form->addRow(QStringLiteral("Company Name:"), edtName1);
-    form->addRow(QStringLiteral("XOQ Code:"), edtXOQCode);
-    form->addRow(QStringLiteral("DMV Code:"), edtDMVCode);
-    form->addRow(QStringLiteral("Company Type:"), cbxCompType);
+    cbxCompType = fraCompany->cbxCompType;
     for (QLineEdit* edit : {edtName1, edtXOQCode, edtDMVCode})
         connect(edit, &QLineEdit::textChanged, this, [this] { Show(); });
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(frame);
+    layout->addWidget(fraCompany);
     layout->addStretch(1);
     return page;
 }
 
+// The rest of what the clerk filled in on the company frame goes into the stored row, as bound values.
+void TdlgWelcome::StoreFrameValues(int id)
+{
+    using kyx::db::Session;
+    if (m_company == nullptr || !m_company->Active() || Session::Default() == nullptr)
+        return;
+    emit m_companySource->updateData(); // a control still holding what the clerk typed writes it now
+    static const char* const columns[] = {"Address1", "Address2", "City",     "State",  "ZIP",
+                                          "Phone",    "PhoneFax", "Contact",  "MaxPrice", "UseAutoControl",
+                                          "CompM1",   "UseInqAutoControl",    "CompM2", "County", "Name2",
+                                          "CompM3",   "CompL1"};
+    QStringList sets;
+    QList<QVariant> values;
+    for (const char* column : columns) {
+        const kyx::db::Field* field = m_company->FindField(QLatin1String(column));
+        if (field == nullptr || field->IsNull())
+            continue;
+        sets << kyx::db::QuoteIdent(QLatin1String(column)) + QStringLiteral(" = ?");
+        values << field->Value();
+    }
+    if (sets.isEmpty())
+        return;
+    values << id;
+    try {
+        Session::Default()->ExecSQL(QStringLiteral("update \"Company.db\" set ") + sets.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" where Id = ?"),
+                                    values, Session::dbData);
+    } catch (const std::exception& e) {
+        if (CustomKYXApplication != nullptr)
+            CustomKYXApplication->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TdlgWelcome.Finish"));
+    }
+}
+
+QString TdlgWelcome::CompanyTypeCode() const
+{
+    const QString code = fraCompany->cbxCompType->ChosenCode();
+    return code.isEmpty() ? QStringLiteral("D") : code;
+}
+
 kyx::options::TNewCompany TdlgWelcome::Company() const
 {
-    return {edtName1->text(), edtXOQCode->text(), edtDMVCode->text(), cbxCompType->currentData().toString()};
+    return {edtName1->text(), edtXOQCode->text(), edtDMVCode->text(), CompanyTypeCode()};
 }
 
 void TdlgWelcome::Show()
@@ -176,10 +237,12 @@ void TdlgWelcome::Finish()
     TCustomKYXApplication* app = CustomKYXApplication;
     if (!fraOptions->SettingsAcceptable())
         return;
-    if (app == nullptr || kyx::options::PostNewCompany(*app, Company()) == 0) {
+    const int id = app == nullptr ? 0 : kyx::options::PostNewCompany(*app, Company());
+    if (id == 0) {
         MessageDlg(QStringLiteral("The company could not be stored; see the error log."), mtError, mbOK);
         return;
     }
+    StoreFrameValues(id);
     if (!fraOptions->SaveSettings())
         return;
     accept();

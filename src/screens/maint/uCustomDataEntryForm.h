@@ -113,6 +113,8 @@ public:
     QToolButton *btnAlternateQuery, *btnEditAreaHidden, *btnSavePreferences;
 
     void AfterConstruction() override;
+    // The engine validated the edited row: Save follows its validity.
+    void DoValidation(TCDV* engine) override;
 
 protected:
     // The rows the Delete action removes: every selected row's key (the current row's when none is selected).

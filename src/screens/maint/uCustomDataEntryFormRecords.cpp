@@ -51,6 +51,12 @@ void TCustomDataEntryForm::UpdateActions()
     MaintDelete->setEnabled(enabled.remove);
 }
 
+void TCustomDataEntryForm::DoValidation(TCDV* engine)
+{
+    TCustomChildForm::DoValidation(engine);
+    UpdateActions();
+}
+
 // ---- record actions -------------------------------------------------------------------------------------------
 
 void TCustomDataEntryForm::MaintNewExecute()

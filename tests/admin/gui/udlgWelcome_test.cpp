@@ -2,6 +2,7 @@
 // empty and the workstation INI as it was (also after writes the options frame makes at once elsewhere), and
 // Finish stores the company and the options.
 #include "admin/gui/udlgWelcome.h"
+#include "screens/maint/ufraCompany.h"
 #include "support/CompanyFixture.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -104,6 +106,31 @@ TEST_F(WelcomeTest, FinishStoresTheCompanyTheOptionsAndTheWaitingWrites)
     EXPECT_EQ(app->GetImportDUQType(), QStringLiteral("D"));
     EXPECT_EQ(app->GetDPT().time().toString(QStringLiteral("hh:mm")), QStringLiteral("02:45"));
     EXPECT_EQ(app->GetFilePurgeDays(), 45); // the stored 45 was shown and kept
+}
+
+TEST_F(WelcomeTest, TheCompanyFramesOtherValuesAreStoredWithTheCompany)
+{
+    TdlgWelcome w({}, {});
+    w.btnNext->click();
+    ASSERT_NE(w.fraCompany, nullptr);
+    EXPECT_EQ(w.cbxCompType->currentText(), QStringLiteral("Dealer")); // a new company is a dealer
+    w.edtName1->setText(QStringLiteral("KEYSTONE AUTO"));
+    w.edtXOQCode->setText(QStringLiteral("key00003"));
+    // What the clerk types reaches the frame's row when the field is left.
+    QLineEdit* city = w.fraCompany->findChild<QLineEdit*>(QStringLiteral("edtAddress1"));
+    ASSERT_NE(city, nullptr);
+    w.show();
+    city->setFocus();
+    QTest::keyClicks(city, QStringLiteral("1 main st"));
+    w.edtName1->setFocus();
+    for (int page = 0; page <= TfraOptions::kWalkedPages; ++page)
+        w.btnNext->click();
+    w.btnNext->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(session.SelectValue(QStringLiteral("select Address1 from \"Company.db\""), {}, Session::dbData).toString(),
+              QStringLiteral("1 MAIN ST"));
+    EXPECT_EQ(session.SelectValue(QStringLiteral("select CompType from \"Company.db\""), {}, Session::dbData).toString(),
+              QStringLiteral("D"));
 }
 
 } // namespace

@@ -193,3 +193,30 @@ TEST_F(MaintBase, ClosingWithAValidPendingEditStoresIt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MaintBase, ClosingWithAnInvalidPendingEditAsksYesKeepsIgnoreDrops)
+{
+    AddOwners({"ONE"});
+    TOwnerScreen& s = Open(*ws->module);
+    s.MaintNew->trigger();
+    ws->module->exOwner.ExecuteActionName("actRequire", {"Name"});
+    ws->module->exOwner.ApplyValidation();
+    ASSERT_FALSE(ws->module->exOwner.Valid());
+    EXPECT_FALSE(s.MaintSave->isEnabled());
+    const QString id = s.CurrentID();
+    s.MaintNew->trigger(); // refused while the row is invalid: the pending row stays as it is
+    EXPECT_TRUE(s.Editing());
+    EXPECT_EQ(s.CurrentID(), id);
+    TDialogService::Instance().QueueAnswer(mrYes, "Click IGNORE to lose changes.");
+    EXPECT_FALSE(s.close());
+    EXPECT_TRUE(s.Editing());
+    TDialogService::Instance().QueueAnswer(mrIgnore, "Click IGNORE to lose changes.");
+    EXPECT_TRUE(s.close());
+    EXPECT_EQ(Value("select count(*) from Owner.db").toInt(), 1);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+} // namespace
