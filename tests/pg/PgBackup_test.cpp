@@ -263,3 +263,29 @@ TEST_F(PgBackupTest, AClerksRoleBacksUpWithItsPasswordAndAWrongOneIsRefused)
     }
     EXPECT_FALSE(QFile::exists(m_root.file(QStringLiteral("Backup/wrong.zip"))));
 }
+
+TEST_F(PgBackupTest, ARestoreGivesUpUnchangedWhenAWorkstationHoldsATableTooLong)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    Prepare(cluster);
+    const QString zip = Backup();
+    ASSERT_TRUE(Sql(kChange));
+    const std::string changed = Rows();
+    QProcess holder;
+    holder.start(cluster->BinDir() + QStringLiteral("/psql"),
+                 {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), cluster->Conninfo(m_server.Database)});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN; LOCK TABLE company_1.deals IN ACCESS SHARE MODE; SELECT 'held';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    TPgRestoreOptions options;
+    options.LockWaitMs = 300;
+    try {
+        RestorePgBackupArchive(m_server, m_scope, zip, options);
+        ADD_FAILURE() << "the restore went on over a held table";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("lock timeout"), std::string::npos) << e.what();
+    }
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(Rows(), changed);
+}

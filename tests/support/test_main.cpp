@@ -44,10 +44,12 @@ int main(int argc, char** argv)
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     // The engine the engine-neutral suites run on. The server engine is not wired into the suites yet: asked
-    // for, the run stops instead of quietly testing the embedded files under the server's name.
+    // for, the run stops instead of quietly testing the embedded files under the server's name (listing the
+    // tests, as the build does, still works).
     kyxtest::TestEngine engine;
     QString engineWhy;
-    if (!kyxtest::SelectedTestEngine(engine, &engineWhy) || engine.Name != u"sqlite") {
+    if (!::testing::GTEST_FLAG(list_tests) &&
+        (!kyxtest::SelectedTestEngine(engine, &engineWhy) || engine.Name != u"sqlite")) {
         if (engineWhy.isEmpty())
             engineWhy = QStringLiteral("the suites cannot run on the server engine yet");
         std::fprintf(stderr, "%s\n", qPrintable(engineWhy));

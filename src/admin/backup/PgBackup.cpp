@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -259,7 +260,9 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
     const QString drops = work.filePath(QStringLiteral("drop.sql"));
     {
         QFile out(drops);
-        QByteArray sql;
+        // A workstation in the middle of its own work holds its tables: the restore waits a bounded time for
+        // them, then gives up with nothing changed, instead of hanging.
+        QByteArray sql = QStringLiteral("SET LOCAL lock_timeout = %1;\n").arg(std::max(1, options.LockWaitMs)).toUtf8();
         // In the order of the company's schemas, whatever the dump's order.
         for (const QString& schema : companySchemas)
             if (schemas.contains(schema))

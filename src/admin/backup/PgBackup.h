@@ -35,6 +35,8 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
 
 struct TPgRestoreOptions {
     QString WorkFolder;            // where the dump is extracted (empty: the system's temp folder)
+    // How long the restore waits for a table that another workstation holds before it gives up, unchanged.
+    int LockWaitMs = 30000;
     std::function<void()> Applying; // called once the proven dump is being applied (for tests)
 };
 
