@@ -92,12 +92,36 @@ QByteArray readMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, con
     return bytes;
 }
 
+// Copies a member to a file in pieces (a dump may be large), with the same check of its size and CRC.
+void extractMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name, const QString& target)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write %1").arg(target));
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        fail(QStringLiteral("The archive cannot be read at %1.").arg(name));
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    zip_uint64_t total = 0;
+    zip_int64_t got = 0;
+    while ((got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        total += zip_uint64_t(got);
+        if (out.write(buffer.constData(), got) != got) {
+            zip_fclose(file);
+            fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+        }
+    }
+    zip_fclose(file);
+    if (got < 0 || total != size || !out.flush())
+        fail(QStringLiteral("The archive is damaged at %1.").arg(name));
+}
+
 struct ProvenArchive {
     TBackupManifest manifest;
-    QByteArray dump;
 };
 
-ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope)
+// Proves the archive and extracts its dump to dumpFile.
+ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope, const QString& dumpFile)
 {
     const QString companyRel = RelativeCompanyFolder(scope);
     Zip zip;
@@ -126,7 +150,7 @@ ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope)
             continue;
         }
         if (name == kPgDumpMember) {
-            proven.dump = readMember(zip.archive, zip_uint64_t(i), stat.size, name);
+            extractMember(zip.archive, zip_uint64_t(i), stat.size, name, dumpFile);
             haveDump = true;
         } else {
             readMember(zip.archive, zip_uint64_t(i), stat.size, name); // proves its CRC
@@ -228,16 +252,11 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
 TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
                                        const TPgRestoreOptions& options)
 {
-    const ProvenArchive proven = proveArchive(zipName, scope);
     QTemporaryDir work = workDir(options.WorkFolder, QStringLiteral("kyx-pgrestore-XXXXXX"));
     if (!work.isValid())
         fail(QStringLiteral("Cannot make a work folder for the restore."));
     const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
-    {
-        QFile out(dump);
-        if (!out.open(QIODevice::WriteOnly) || out.write(proven.dump) != proven.dump.size() || !out.flush())
-            fail(QStringLiteral("Cannot write %1").arg(dump));
-    }
+    const ProvenArchive proven = proveArchive(zipName, scope, dump);
     const TPgToolRun listing = RunPgTool(server, QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump});
     if (!listing.Ok)
         fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(listing.Errors));
