@@ -3,7 +3,8 @@
 //
 // Usage: pgmove --data-root DIR --host HOST [--port 5432] --database NAME --user ROLE [--ini FILE]
 //               [--settings-only]
-// The password is read from the environment variable PGPASSWORD, else from the first line of standard input;
+// The password is read from the environment variable PGPASSWORD, else from the first line of standard input
+// (not shown when typed at a terminal);
 // it is never taken from the command line (other users of the machine can read that). Without --ini the
 // workstation INI is written. --settings-only copies nothing: it checks that the server holds the installation's
 // tables and writes the settings.
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
 
 namespace
 {
@@ -28,8 +31,22 @@ QString readPassword()
 {
     if (qEnvironmentVariableIsSet("PGPASSWORD"))
         return qEnvironmentVariable("PGPASSWORD");
+    // Typed at a terminal, the password is not shown.
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::fputs("Password: ", stderr);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
     QTextStream in(stdin);
-    return in.readLine();
+    const QString password = in.readLine();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return password;
 }
 
 int run(const QCommandLineParser& args)
