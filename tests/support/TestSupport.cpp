@@ -30,4 +30,23 @@ QString programDir()
     return fromEnv.isEmpty() ? QStringLiteral(KYX_TEST_BIN_DIR) : QString::fromLocal8Bit(fromEnv);
 }
 
+bool SelectedTestEngine(TestEngine& engine, QString* why)
+{
+    engine = {};
+    const QString name = qEnvironmentVariable("KYX_TEST_ENGINE").trimmed().toLower();
+    if (name.isEmpty() || name == u"sqlite")
+        return true;
+    if (name != u"pg") {
+        *why = QStringLiteral("KYX_TEST_ENGINE is \"%1\": the suites know \"sqlite\" and \"pg\"").arg(name);
+        return false;
+    }
+    engine.Name = name;
+    engine.Conninfo = qEnvironmentVariable("KYX_TEST_PG_CONNINFO");
+    if (engine.Conninfo.trimmed().isEmpty()) {
+        *why = QStringLiteral("KYX_TEST_ENGINE is \"pg\" but KYX_TEST_PG_CONNINFO names no server");
+        return false;
+    }
+    return true;
+}
+
 } // namespace kyxtest

@@ -23,4 +23,13 @@ private:
 // Folder holding the program and the files that ship beside it (the build's bin folder).
 QString programDir();
 
+// The database engine the engine-neutral suites run on, chosen by the environment: KYX_TEST_ENGINE unset or
+// "sqlite" (the embedded files), or "pg" with KYX_TEST_PG_CONNINFO naming the server (libpq's conninfo).
+struct TestEngine {
+    QString Name = QStringLiteral("sqlite");
+    QString Conninfo; // "pg" only
+};
+// False with the reason for a choice the suites cannot run on (an unknown engine, "pg" without a conninfo).
+bool SelectedTestEngine(TestEngine& engine, QString* why);
+
 } // namespace kyxtest

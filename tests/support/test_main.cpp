@@ -25,7 +25,11 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -39,6 +43,18 @@ int main(int argc, char** argv)
     RegisterWidgetDialogs();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    // The engine the engine-neutral suites run on. The server engine is not wired into the suites yet: asked
+    // for, the run stops instead of quietly testing the embedded files under the server's name (listing the
+    // tests, as the build does, still works).
+    kyxtest::TestEngine engine;
+    QString engineWhy;
+    if (!::testing::GTEST_FLAG(list_tests) &&
+        (!kyxtest::SelectedTestEngine(engine, &engineWhy) || engine.Name != u"sqlite")) {
+        if (engineWhy.isEmpty())
+            engineWhy = QStringLiteral("the suites cannot run on the server engine yet");
+        std::fprintf(stderr, "%s\n", qPrintable(engineWhy));
+        return 2;
+    }
     // A message box that no test answered fails that test at once instead of waiting for a click.
     TDialogService::Instance().SetUnansweredHandler(
         [](const QString& description) { ADD_FAILURE() << "unanswered dialog: " << description.toStdString(); });

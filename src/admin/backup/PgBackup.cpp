@@ -1,0 +1,368 @@
+#include "admin/backup/PgBackup.h"
+
+#include "Lib/encryption/CDVKeyFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace
+{
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+struct Zip {
+    zip_t* archive = nullptr;
+    ~Zip()
+    {
+        if (archive)
+            zip_discard(archive);
+    }
+    QString error() const { return QString::fromUtf8(zip_strerror(archive)); }
+};
+
+void addFile(Zip& zip, const QString& name, const QString& file, bool store = false)
+{
+    zip_source_t* source = zip_source_file(zip.archive, QFile::encodeName(file).constData(), 0, -1);
+    if (!source)
+        fail(QStringLiteral("Cannot read %1: %2").arg(file, zip.error()));
+    const zip_int64_t index = zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
+    }
+    if (store)
+        zip_set_file_compression(zip.archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+}
+
+void addText(Zip& zip, const QString& name, const QByteArray& bytes)
+{
+    void* copy = ::malloc(size_t(bytes.size()));
+    if (!copy)
+        fail(QStringLiteral("Out of memory"));
+    ::memcpy(copy, bytes.constData(), size_t(bytes.size()));
+    zip_source_t* source = zip_source_buffer(zip.archive, copy, zip_uint64_t(bytes.size()), 1);
+    if (!source) {
+        ::free(copy);
+        fail(zip.error());
+    }
+    if (zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
+    }
+}
+
+QTemporaryDir workDir(const QString& folder, const QString& pattern)
+{
+    return QTemporaryDir((folder.isEmpty() ? QDir::tempPath() : folder) + QLatin1Char('/') + pattern);
+}
+
+bool isLink(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// Reads a whole member; libzip checks its CRC on the last read and fails it on a mismatch.
+QByteArray readMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name)
+{
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        fail(QStringLiteral("The archive cannot be read at %1.").arg(name));
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    zip_int64_t got = size == 0 ? 0 : zip_fread(file, bytes.data(), size);
+    char extra = 0;
+    const zip_int64_t tail = zip_fread(file, &extra, 1); // reaches the end, where the CRC is compared
+    zip_fclose(file);
+    if (got < 0 || zip_uint64_t(got) != size || tail != 0)
+        fail(QStringLiteral("The archive is damaged at %1.").arg(name));
+    return bytes;
+}
+
+// Copies a member to a file in pieces (a dump may be large), with the same check of its size and CRC.
+void extractMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name, const QString& target)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write %1").arg(target));
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        fail(QStringLiteral("The archive cannot be read at %1.").arg(name));
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    zip_uint64_t total = 0;
+    zip_int64_t got = 0;
+    while ((got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        total += zip_uint64_t(got);
+        if (out.write(buffer.constData(), got) != got) {
+            zip_fclose(file);
+            fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+        }
+    }
+    zip_fclose(file);
+    if (got < 0 || total != size || !out.flush())
+        fail(QStringLiteral("The archive is damaged at %1.").arg(name));
+}
+
+struct ProvenArchive {
+    TBackupManifest manifest;
+};
+
+// Proves the archive and extracts its dump to dumpFile.
+ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope, const QString& dumpFile)
+{
+    const QString companyRel = RelativeCompanyFolder(scope);
+    Zip zip;
+    int error = 0;
+    zip.archive = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip.archive)
+        fail(QStringLiteral("%1 is not a readable backup archive.").arg(zipName));
+    ProvenArchive proven;
+    bool haveManifest = false;
+    bool haveDump = false;
+    QStringList present;
+    const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(zip.archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+            !(stat.valid & ZIP_STAT_SIZE))
+            fail(QStringLiteral("The archive is damaged."));
+        const QString name = QString::fromUtf8(stat.name);
+        if (!IsAllowedMemberName(name, companyRel) || isLink(zip.archive, zip_uint64_t(i)))
+            fail(QStringLiteral("The archive holds a member outside the data folders: %1").arg(name));
+        if (name == kBackupManifestName) {
+            if (stat.size > (1u << 20) ||
+                !TBackupManifest::FromText(readMember(zip.archive, zip_uint64_t(i), stat.size, name), proven.manifest))
+                fail(QStringLiteral("The archive is not a backup of this program."));
+            haveManifest = true;
+            continue;
+        }
+        if (name == kPgDumpMember) {
+            extractMember(zip.archive, zip_uint64_t(i), stat.size, name, dumpFile);
+            haveDump = true;
+        } else {
+            readMember(zip.archive, zip_uint64_t(i), stat.size, name); // proves its CRC
+        }
+        if (name != kFieldKeyFileName)
+            present << name;
+    }
+    if (!haveManifest)
+        fail(QStringLiteral("The archive is not a backup of this program."));
+    if (proven.manifest.CompanyId != scope.CompanyId || proven.manifest.CompanyFolder != companyRel)
+        fail(QStringLiteral("The archive holds company %1, not the current company.").arg(proven.manifest.CompanyId));
+    QStringList listed = proven.manifest.Members;
+    present.sort();
+    listed.sort();
+    if (present != listed)
+        fail(QStringLiteral("The archive's members do not match its manifest: it is incomplete or altered."));
+    if (!haveDump)
+        fail(QStringLiteral("The archive holds no copy of the server's tables: it is a backup of the embedded files."));
+    return proven;
+}
+
+// The schemas the dump makes, from pg_restore's listing ("<id>; <oid> <oid> SCHEMA - <name> <owner>").
+QStringList listedSchemas(const QByteArray& listing)
+{
+    static const QRegularExpression schemaLine(QStringLiteral("^\\d+; \\d+ \\d+ SCHEMA - (\\S+) "));
+    QStringList schemas;
+    for (const QString& line : QString::fromUtf8(listing).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = schemaLine.match(line);
+        if (match.hasMatch())
+            schemas << match.captured(1);
+    }
+    return schemas;
+}
+} // namespace
+
+QStringList PgBackupSchemas(int companyId)
+{
+    return {QStringLiteral("data"), QStringLiteral("company_%1").arg(companyId)};
+}
+
+void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
+                          const TPgBackupOptions& options)
+{
+    const QFileInfo target(zipName);
+    if (!QDir().mkpath(target.absolutePath()))
+        fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
+    QTemporaryDir work = workDir(options.WorkFolder, QStringLiteral("kyx-pgbackup-XXXXXX"));
+    if (!work.isValid())
+        fail(QStringLiteral("Cannot make a work folder for the backup."));
+    const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump,
+                     QStringLiteral("--dbname"), server.Conninfo()};
+    for (const QString& schema : PgBackupSchemas(scope.CompanyId))
+        args << QStringLiteral("--schema") << schema;
+    const TPgToolRun run = RunPgTool(server, QStringLiteral("pg_dump"), args);
+    if (!run.Ok)
+        fail(QStringLiteral("The server's tables could not be backed up: %1").arg(run.Errors));
+
+    TBackupManifest manifest;
+    manifest.Program = kBackupProgram;
+    manifest.Format = kBackupFormat;
+    manifest.Created = QDateTime::currentDateTime();
+    manifest.CompanyId = scope.CompanyId;
+    manifest.CompanyFolder = RelativeCompanyFolder(scope);
+    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(part);
+    Zip zip;
+    int error = 0;
+    zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip.archive)
+        fail(QStringLiteral("Cannot create %1").arg(part));
+    addFile(zip, kPgDumpMember, dump, true); // pg_dump's custom format is compressed already
+    manifest.Members << kPgDumpMember;
+    // The field key and the saved reports travel as in a backup of the embedded files; embedded databases left
+    // in the data root are not the installation's tables and stay out.
+    for (const TBackupMember& member : CollectBackupMembers(scope)) {
+        if (member.IsDatabase)
+            continue;
+        if (member.Name == kFieldKeyFileName)
+            manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
+        else
+            manifest.Members << member.Name;
+        addFile(zip, member.Name, member.FilePath);
+    }
+    addText(zip, kBackupManifestName, manifest.ToText());
+    if (zip_close(zip.archive) != 0) {
+        const QString why = zip.error();
+        QFile::remove(part);
+        fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
+    }
+    zip.archive = nullptr;
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(part);
+        fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
+    }
+}
+
+TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
+                                       const TPgRestoreOptions& options)
+{
+    QTemporaryDir work = workDir(options.WorkFolder, QStringLiteral("kyx-pgrestore-XXXXXX"));
+    if (!work.isValid())
+        fail(QStringLiteral("Cannot make a work folder for the restore."));
+    const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
+    const ProvenArchive proven = proveArchive(zipName, scope, dump);
+    const TPgToolRun listing = RunPgTool(server, QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump});
+    if (!listing.Ok)
+        fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(listing.Errors));
+    const QStringList schemas = listedSchemas(listing.Output);
+    const QStringList companySchemas = PgBackupSchemas(scope.CompanyId);
+    const QSet<QString> allowed(companySchemas.cbegin(), companySchemas.cend());
+    if (schemas.isEmpty())
+        fail(QStringLiteral("The archive's copy of the server's tables holds no schema of this company."));
+    for (const QString& schema : schemas) {
+        if (!allowed.contains(schema))
+            fail(QStringLiteral("The archive's copy of the server's tables holds the schema %1, which is not this "
+                                "company's: the archive cannot be restored.")
+                     .arg(schema));
+    }
+    // The dump as SQL (pg_restore alone, no server yet), preceded by the drop of the schemas it makes again.
+    const QString script = work.filePath(QStringLiteral("restore.sql"));
+    const TPgToolRun asSql = RunPgTool(server, QStringLiteral("pg_restore"), {QStringLiteral("--file"), script, dump});
+    if (!asSql.Ok)
+        fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(asSql.Errors));
+    const QString drops = work.filePath(QStringLiteral("drop.sql"));
+    {
+        QFile out(drops);
+        // A workstation in the middle of its own work holds its tables: the restore waits a bounded time for
+        // them, then gives up with nothing changed, instead of hanging.
+        QByteArray sql = QStringLiteral("SET LOCAL lock_timeout = %1;\n").arg(std::max(1, options.LockWaitMs)).toUtf8();
+        // In the order of the company's schemas, whatever the dump's order.
+        for (const QString& schema : companySchemas)
+            if (schemas.contains(schema))
+                sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\n").arg(PgIdent(schema)).toUtf8();
+        if (!out.open(QIODevice::WriteOnly) || out.write(sql) != sql.size())
+            fail(QStringLiteral("Cannot write %1").arg(drops));
+    }
+    // One transaction for the drops and the whole dump: psql stops at the first error and the server rolls
+    // everything back, as it does when the connection is lost part-way.
+    const TPgToolRun applied =
+        RunPgTool(server, QStringLiteral("psql"),
+                  {QStringLiteral("--no-psqlrc"), QStringLiteral("--no-password"), QStringLiteral("--quiet"),
+                   QStringLiteral("--single-transaction"), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1"),
+                   QStringLiteral("--dbname"), server.Conninfo(), QStringLiteral("--file"), drops,
+                   QStringLiteral("--file"), script},
+                  3600 * 1000, options.Applying);
+    if (!applied.Ok)
+        fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
+    return proven.manifest;
+}
+
+TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
+{
+    TPgVerifyOutcome outcome;
+    if (link.Scalar(QStringLiteral("SELECT extversion FROM pg_extension WHERE extname = 'amcheck'")).isNull()) {
+        outcome.Note = QStringLiteral("The server cannot check the tables: the extension amcheck is not installed "
+                                      "in this database (CREATE EXTENSION amcheck, as its owner).");
+        return outcome;
+    }
+    outcome.Checked = true;
+    const QString list = QStringLiteral("{%1}").arg(schemas.join(QLatin1Char(',')));
+    const auto tables = link.Exec(QStringLiteral("SELECT c.oid::regclass::text FROM pg_class c JOIN pg_namespace n "
+                                                 "ON n.oid = c.relnamespace WHERE c.relkind = 'r' AND "
+                                                 "n.nspname = ANY($1::text[]) ORDER BY 1"),
+                                  {list});
+    for (const QStringList& row : tables) {
+        try {
+            const QString damaged = link.Scalar(
+                QStringLiteral("SELECT string_agg(msg, '; ') FROM verify_heapam($1::regclass)"), {row.front()});
+            if (!damaged.isNull())
+                outcome.Problems << QStringLiteral("%1: %2").arg(row.front(), damaged);
+        } catch (const std::exception& e) {
+            outcome.Problems << QStringLiteral("%1: %2").arg(row.front(), QString::fromUtf8(e.what()));
+        }
+    }
+    const auto indexes = link.Exec(QStringLiteral("SELECT c.oid::regclass::text FROM pg_class c JOIN pg_namespace n "
+                                                  "ON n.oid = c.relnamespace JOIN pg_am a ON a.oid = c.relam WHERE "
+                                                  "c.relkind = 'i' AND a.amname = 'btree' AND "
+                                                  "n.nspname = ANY($1::text[]) ORDER BY 1"),
+                                   {list});
+    for (const QStringList& row : indexes) {
+        try {
+            link.Exec(QStringLiteral("SELECT bt_index_check($1::regclass, true)"), {row.front()});
+        } catch (const std::exception& e) {
+            outcome.Problems << QStringLiteral("%1: %2").arg(row.front(), QString::fromUtf8(e.what()));
+        }
+    }
+    return outcome;
+}
+
+qint64 RebuildPgTable(TPgLink& link, const QString& schema, const QString& table)
+{
+    const QString name = PgIdent(schema) + QLatin1Char('.') + PgIdent(table);
+    link.Exec(QStringLiteral("BEGIN"));
+    try {
+        link.Exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(name));
+        link.Exec(QStringLiteral("CREATE TEMP TABLE kyx_rebuild ON COMMIT DROP AS SELECT * FROM %1").arg(name));
+        const qint64 before = link.Scalar(QStringLiteral("SELECT count(*) FROM kyx_rebuild")).toLongLong();
+        // TRUNCATE gives the table new files for its rows and indexes; the rows then come back from the copy.
+        link.Exec(QStringLiteral("TRUNCATE %1").arg(name));
+        link.Exec(QStringLiteral("INSERT INTO %1 OVERRIDING SYSTEM VALUE SELECT * FROM kyx_rebuild").arg(name));
+        const qint64 after = link.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(name)).toLongLong();
+        if (after != before)
+            fail(QStringLiteral("The rebuild of %1 kept %2 of %3 rows and was undone.").arg(name).arg(after).arg(before));
+        link.Exec(QStringLiteral("COMMIT"));
+        return after;
+    } catch (...) {
+        try {
+            link.Exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        throw;
+    }
+}

@@ -1,0 +1,299 @@
+#include "admin/backup/PgMove.h"
+
+#include "admin/backup/PgTypeMap.h"
+#include "framework/cIniFiles.h"
+#include "framework/cSecretSettings.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+
+using namespace kyx::db;
+
+namespace
+{
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// A read-only connection to one embedded file, inside one read transaction so that every table and every
+// check is read from the same state.
+class SqliteReader
+{
+public:
+    explicit SqliteReader(const QString& file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("Cannot open %1: %2").arg(file, error()));
+        sqlite3_busy_timeout(m_db, 10000);
+        Exec("BEGIN");
+        Rows(QStringLiteral("SELECT count(*) FROM sqlite_schema"), [](sqlite3_stmt*) {}); // takes the read lock
+    }
+    ~SqliteReader()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    SqliteReader(const SqliteReader&) = delete;
+    SqliteReader& operator=(const SqliteReader&) = delete;
+
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    void Exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(error());
+    }
+    sqlite3_stmt* Prepare(const QString& sql)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            fail(error());
+        return stmt;
+    }
+    void Rows(const QString& sql, const std::function<void(sqlite3_stmt*)>& row)
+    {
+        sqlite3_stmt* stmt = Prepare(sql);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            fail(error());
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+QString text(sqlite3_stmt* stmt, int col)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)));
+}
+
+QVariant value(sqlite3_stmt* stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)), sqlite3_column_bytes(stmt, col));
+    default:
+        return text(stmt, col);
+    }
+}
+
+QString sqliteIdent(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+struct Column {
+    FieldDef field;
+    int primaryOrder = 0;
+};
+
+QList<Column> columnsOf(SqliteReader& reader, const QString& table)
+{
+    QList<Column> columns;
+    reader.Rows(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(%1)")
+                    .arg(sqliteIdent(table).replace(QLatin1Char('"'), QLatin1Char('\''))),
+                [&](sqlite3_stmt* s) {
+                    columns << Column{FieldDefFromDeclaration(text(s, 0), text(s, 1), sqlite3_column_int(s, 2) != 0),
+                                      sqlite3_column_int(s, 3)};
+                });
+    return columns;
+}
+
+QString createTableSql(const QString& schema, const QString& table, const QList<Column>& columns)
+{
+    QStringList parts;
+    QList<Column> primary;
+    for (const Column& c : columns) {
+        parts << PgIdent(c.field.Name) + QLatin1Char(' ') + PgColumnType(c.field) +
+                     (c.field.Required ? QStringLiteral(" NOT NULL") : QString());
+        if (c.primaryOrder > 0)
+            primary << c;
+    }
+    std::sort(primary.begin(), primary.end(),
+              [](const Column& a, const Column& b) { return a.primaryOrder < b.primaryOrder; });
+    if (!primary.isEmpty()) {
+        QStringList keys;
+        for (const Column& c : primary)
+            keys << PgIdent(c.field.Name);
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(PgIdent(schema), PgIdent(table), parts.join(QStringLiteral(", ")));
+}
+
+qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, const QString& table,
+                 const QList<Column>& columns)
+{
+    QStringList names;
+    QStringList sqliteNames;
+    for (const Column& c : columns) {
+        names << PgIdent(c.field.Name);
+        sqliteNames << sqliteIdent(c.field.Name);
+    }
+    // The rows stream from the embedded file straight into COPY, one line at a time.
+    sqlite3_stmt* stmt = reader.Prepare(
+        QStringLiteral("SELECT %1 FROM %2").arg(sqliteNames.join(QStringLiteral(", ")), sqliteIdent(table)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(stmt, sqlite3_finalize);
+    qint64 rows = 0;
+    QString badValue;
+    int rc = SQLITE_DONE;
+    link.CopyIn(QStringLiteral("COPY %1.%2 (%3) FROM STDIN").arg(PgIdent(schema), PgIdent(table), names.join(QStringLiteral(", "))),
+                [&](QByteArray& line) {
+                    if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
+                        return false;
+                    line.clear();
+                    for (int i = 0; i < columns.size(); ++i) {
+                        if (i > 0)
+                            line += '\t';
+                        if (!AppendPgCopyValue(line, columns[i].field.DataType, value(stmt, i))) {
+                            badValue = QStringLiteral("%1.%2 holds \"%3\" in its column %4, which its type cannot carry")
+                                           .arg(schema, table, text(stmt, i), columns[i].field.Name);
+                            return false;
+                        }
+                    }
+                    line += '\n';
+                    ++rows;
+                    return true;
+                });
+    if (!badValue.isEmpty())
+        fail(badValue);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("%1.%2 cannot be read: %3").arg(schema, table, reader.error()));
+    return rows;
+}
+
+// The count and the sums of the numeric columns, on both sides, as comparable text.
+void checkTable(SqliteReader& reader, TPgLink& link, const QString& schema, const QString& table,
+                const QList<Column>& columns, qint64 copied)
+{
+    const QString where = QStringLiteral("%1.%2").arg(schema, table);
+    const qint64 serverRows =
+        link.Scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(PgIdent(schema), PgIdent(table))).toLongLong();
+    if (serverRows != copied)
+        fail(QStringLiteral("%1: %2 rows on the server, %3 in the embedded file.").arg(where).arg(serverRows).arg(copied));
+    for (const Column& c : columns) {
+        const TPgSumKind kind = PgSumKind(c.field.DataType);
+        if (kind == TPgSumKind::None)
+            continue;
+        QVariant local;
+        reader.Rows(QStringLiteral("SELECT sum(%1) FROM %2").arg(sqliteIdent(c.field.Name), sqliteIdent(table)),
+                    [&](sqlite3_stmt* s) { local = value(s, 0); });
+        const QString remote = link.Scalar(
+            QStringLiteral("SELECT sum(%1) FROM %2.%3").arg(PgIdent(c.field.Name), PgIdent(schema), PgIdent(table)));
+        bool same = false;
+        QString localText;
+        if (local.isNull()) {
+            same = remote.isNull();
+        } else if (kind == TPgSumKind::Real) {
+            const double a = local.toDouble();
+            const double b = remote.toDouble();
+            same = std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a));
+            localText = QString::number(a, 'g', 17);
+        } else {
+            localText = kind == TPgSumKind::Money ? PgMoneyText(local.toLongLong()) : QString::number(local.toLongLong());
+            same = remote == localText;
+        }
+        if (!same)
+            fail(QStringLiteral("%1: the sum of %2 is %3 on the server, %4 in the embedded file.")
+                     .arg(where, c.field.Name, remote, localText));
+    }
+}
+
+void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& moved,
+              const std::function<void(const QString&)>& progress)
+{
+    SqliteReader reader(source.File);
+    QStringList tables;
+    reader.Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                               "ESCAPE '\\' ORDER BY name"),
+                [&](sqlite3_stmt* s) { tables << text(s, 0); });
+    link.Exec(QStringLiteral("CREATE SCHEMA %1").arg(PgIdent(source.Schema)));
+    for (const QString& table : std::as_const(tables)) {
+        const QList<Column> columns = columnsOf(reader, table);
+        link.Exec(createTableSql(source.Schema, table, columns));
+        const qint64 rows = copyTable(reader, link, source.Schema, table, columns);
+        checkTable(reader, link, source.Schema, table, columns, rows);
+        moved << TPgMovedTable{source.Schema, table, rows};
+        if (progress)
+            progress(QStringLiteral("%1.%2: %3 rows").arg(source.Schema, table).arg(rows));
+    }
+}
+} // namespace
+
+QList<TPgMoveSource> PgMoveSources(const QString& dataRoot)
+{
+    QList<TPgMoveSource> sources;
+    const QDir data(QDir(dataRoot).filePath(QStringLiteral("DATA")));
+    const QString shared = data.filePath(Session::DatabaseFileName);
+    if (QFileInfo(shared).isFile())
+        sources << TPgMoveSource{shared, QStringLiteral("data")};
+    static const QRegularExpression company(QStringLiteral("^Company ([1-9][0-9]{0,8})$"));
+    QList<QPair<int, QString>> companies;
+    for (const QString& folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = company.match(folder);
+        const QString file = data.filePath(folder + QLatin1Char('/') + Session::DatabaseFileName);
+        if (match.hasMatch() && QFileInfo(file).isFile())
+            companies << qMakePair(match.captured(1).toInt(), file);
+    }
+    std::sort(companies.begin(), companies.end());
+    for (const auto& [id, file] : std::as_const(companies))
+        sources << TPgMoveSource{file, QStringLiteral("company_%1").arg(id)};
+    return sources;
+}
+
+QList<TPgMovedTable> MoveDataRootToServer(const QString& dataRoot, TPgLink& link,
+                                          const std::function<void(const QString& line)>& progress)
+{
+    const QList<TPgMoveSource> sources = PgMoveSources(dataRoot);
+    if (sources.isEmpty())
+        fail(QStringLiteral("%1 holds no embedded database (DATA/%2) to move.").arg(dataRoot, Session::DatabaseFileName));
+    const QString occupied = link.Scalar(
+        QStringLiteral("SELECT string_agg(DISTINCT n.nspname, ', ') FROM pg_class c JOIN pg_namespace n ON "
+                       "n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S') AND n.nspname NOT IN "
+                       "('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'"));
+    if (!occupied.isNull())
+        fail(QStringLiteral("The server database is not empty (it has tables in %1): the move needs an empty database.")
+                 .arg(occupied));
+    QList<TPgMovedTable> moved;
+    link.Exec(QStringLiteral("BEGIN"));
+    try {
+        for (const TPgMoveSource& source : sources)
+            moveFile(source, link, moved, progress);
+        link.Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            link.Exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        throw;
+    }
+    return moved;
+}
+
+void WriteServerSettings(TXOQIniFile& ini, const TPgServer& server)
+{
+    // The password first: without the installation's sealer it cannot be written, and then nothing is.
+    kyx::secrets::WriteSecret(ini, QStringLiteral("Password"), server.Password, kDatabaseSection);
+    ini.WriteString(QStringLiteral("Host"), server.Host, kDatabaseSection);
+    ini.WriteInteger(QStringLiteral("Port"), server.Port, kDatabaseSection);
+    ini.WriteString(QStringLiteral("Database"), server.Database, kDatabaseSection);
+    ini.WriteString(QStringLiteral("User"), server.User, kDatabaseSection);
+}

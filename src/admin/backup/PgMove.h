@@ -1,0 +1,39 @@
+#pragma once
+// Moving a single workstation's installation onto the database server: every table of the data root's embedded
+// files (DATA and each "Company <id>" folder) is copied into an empty server database through COPY, each file
+// into its schema ("data", "company_<id>"). The server tables are made from the embedded tables' own columns by
+// the one type map (PgTypeMap.h), with their primary keys; the dictionary makes the other indexes when it
+// restructures on the server. After the copy every table's row count and the sum of every numeric column are
+// compared on both sides. The whole move is one transaction: a failure, or a count or sum that differs, leaves
+// the server database as empty as it was. Only then are the workstation INI's server settings written.
+#include "admin/backup/PgServer.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class TXOQIniFile;
+
+// One embedded database file and the schema its tables go to.
+struct TPgMoveSource {
+    QString File;
+    QString Schema;
+};
+// The embedded databases of the data root, DATA's first, then the companies by id.
+QList<TPgMoveSource> PgMoveSources(const QString& dataRoot);
+
+struct TPgMovedTable {
+    QString Schema;
+    QString Table;
+    qint64 Rows = 0;
+};
+
+// Copies the data root into the server database of `link`, which must hold no table of its own yet. Returns the
+// tables copied. Throws std::runtime_error with a message for the administrator; the server is then unchanged.
+QList<TPgMovedTable> MoveDataRootToServer(const QString& dataRoot, TPgLink& link,
+                                          const std::function<void(const QString& line)>& progress = {});
+
+// Writes the server into the workstation INI's [Database] section (Host, Port, Database, User, and the Password
+// sealed with the installation's field key, which must be registered as the INI's sealer).
+void WriteServerSettings(TXOQIniFile& ini, const TPgServer& server);
+inline const QString kDatabaseSection = QStringLiteral("Database");

@@ -1,0 +1,122 @@
+// Moves a single workstation's installation onto the database server, or points another workstation at a
+// server that already holds the installation, and writes the workstation INI's [Database] section.
+//
+// Usage: pgmove --data-root DIR --host HOST [--port 5432] --database NAME --user ROLE [--ini FILE]
+//               [--settings-only]
+// The password is read from the environment variable PGPASSWORD, else from the first line of standard input
+// (not shown when typed at a terminal);
+// it is never taken from the command line (other users of the machine can read that). Without --ini the
+// workstation INI is written. --settings-only copies nothing: it checks that the server holds the installation's
+// tables and writes the settings.
+#include "Lib/encryption/CDVEncBase.h"
+#include "Lib/encryption/CDVKeyFile.h"
+#include "Lib/encryption/CDVSecretSealer.h"
+#include "admin/backup/PgMove.h"
+#include "framework/cIniFiles.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+QString readPassword()
+{
+    if (qEnvironmentVariableIsSet("PGPASSWORD"))
+        return qEnvironmentVariable("PGPASSWORD");
+    // Typed at a terminal, the password is not shown.
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::fputs("Password: ", stderr);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return password;
+}
+
+int run(const QCommandLineParser& args)
+{
+    QTextStream out(stdout);
+    TPgServer server;
+    server.Host = args.value(QStringLiteral("host"));
+    server.Port = args.value(QStringLiteral("port")).toInt();
+    server.Database = args.value(QStringLiteral("database"));
+    server.User = args.value(QStringLiteral("user"));
+    const QString dataRoot = args.value(QStringLiteral("data-root"));
+    if (server.Host.isEmpty() || server.Database.isEmpty() || server.User.isEmpty() || dataRoot.isEmpty() ||
+        server.Port <= 0 || server.Port > 65535)
+        throw std::invalid_argument("--data-root, --host, --database and --user are needed, and --port 1 to 65535");
+    server.Password = readPassword();
+
+    // The INI's password is sealed with the installation's field key, and the owner columns on the server are
+    // enciphered with it: a workstation must have the installation's key file, never a new one of its own.
+    if (!QFileInfo(QDir(dataRoot).filePath(kFieldKeyFileName)).isFile())
+        throw std::runtime_error(QStringLiteral("%1 has no field key (%2): copy the installation's key file there first")
+                                     .arg(dataRoot, kFieldKeyFileName)
+                                     .toStdString());
+    TCDVEncBase cipher;
+    QString keyError;
+    if (!cipher.LoadInstallationKey(dataRoot, &keyError))
+        throw std::runtime_error((QStringLiteral("the installation's field key: ") + keyError).toStdString());
+    RegisterSecretSealer(&cipher);
+    const std::unique_ptr<TXOQIniFile> ini =
+        args.isSet(QStringLiteral("ini")) ? std::make_unique<TXOQIniFile>(icConfig, args.value(QStringLiteral("ini")))
+                                          : std::make_unique<TXOQIniFile>(icConfig);
+
+    TPgLink link(server);
+    if (args.isSet(QStringLiteral("settings-only"))) {
+        if (link.Scalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'data' OR "
+                                       "nspname ~ '^company_[0-9]+$' LIMIT 1"))
+                .isNull())
+            throw std::runtime_error("the server database holds no installation (no schema \"data\" nor "
+                                     "\"company_<id>\"): move one there first");
+    } else {
+        const QList<TPgMovedTable> moved =
+            MoveDataRootToServer(dataRoot, link, [&out](const QString& line) { out << line << Qt::endl; });
+        out << moved.size() << " tables moved; counts and sums agree." << Qt::endl;
+    }
+    WriteServerSettings(*ini, server);
+    out << "The workstation settings in " << ini->IniFileName() << " now name the server." << Qt::endl;
+    RegisterSecretSealer(nullptr);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Moves a workstation's embedded files onto the database server."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("data-root"), QStringLiteral("The data root (the folder that holds DATA)."), QStringLiteral("dir")},
+        {QStringLiteral("host"), QStringLiteral("The server's host name, address or socket folder."), QStringLiteral("host")},
+        {QStringLiteral("port"), QStringLiteral("The server's port."), QStringLiteral("port"), QStringLiteral("5432")},
+        {QStringLiteral("database"), QStringLiteral("The server database (empty, for a move)."), QStringLiteral("name")},
+        {QStringLiteral("user"), QStringLiteral("The role to log on as."), QStringLiteral("role")},
+        {QStringLiteral("ini"), QStringLiteral("The INI to write (default: the workstation INI)."), QStringLiteral("file")},
+        {QStringLiteral("settings-only"), QStringLiteral("Copy nothing: only write the settings.")},
+    });
+    parser.process(app);
+    try {
+        return run(parser);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pgmove: %s\n", e.what());
+        return 1;
+    }
+}
