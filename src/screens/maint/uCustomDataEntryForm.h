@@ -137,6 +137,7 @@ private:
     void WritePrefs();
     void ApplyColumns();
     void ApplyColumnOrder();
+    void ReopenPickList();
     void LocateLastEdited();
     void OpenURL(const QString& name);
     bool ConfirmClose();
