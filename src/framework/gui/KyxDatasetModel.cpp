@@ -107,7 +107,7 @@ QStringList TKyxDatasetModel::ReadTexts() const
     return texts;
 }
 
-std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBatch(int count)
+std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBatch(int count, bool withTexts)
 {
     std::vector<Row> rows;
     Dataset* d = DataSet();
@@ -126,7 +126,7 @@ std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBatch(int count)
             d->Next();
         }
         for (; !d->Eof() && int(rows.size()) < count; d->Next())
-            rows.push_back({d->GetBookmark(), ReadTexts()});
+            rows.push_back(withTexts ? Row{d->GetBookmark(), ReadTexts(), true} : Row{d->GetBookmark(), {}, false});
         m_atEnd = d->Eof();
         if (mark.IsValid())
             d->GotoBookmark(mark);
@@ -151,12 +151,47 @@ void TKyxDatasetModel::Append(std::vector<Row> rows)
     endInsertRows();
 }
 
+// The rows on the way are only counted: their texts are read if the clerk scrolls back to them.
 bool TKyxDatasetModel::ReadOnToCurrent()
 {
     const Dataset* d = DataSet();
     while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
-        fetchMore(QModelIndex());
+        Append(ReadBatch(kPassingRows, false));
     return CurrentRow() >= 0;
+}
+
+const QStringList& TKyxDatasetModel::TextsAt(int row) const
+{
+    if (!m_rows[size_t(row)].read)
+        const_cast<TKyxDatasetModel*>(this)->ReadTextsFrom(row);
+    return m_rows[size_t(row)].texts;
+}
+
+void TKyxDatasetModel::ReadTextsFrom(int row)
+{
+    Dataset* d = DataSet();
+    if (m_loading || !Readable())
+        return;
+    m_loading = true;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    d->DisableControls();
+    try {
+        d->GotoBookmark(m_rows[size_t(row)].mark);
+        for (int r = row; r < int(m_rows.size()) && r < row + kBatchRows && !m_rows[size_t(r)].read; ++r) {
+            if (r > row)
+                d->Next();
+            if (d->Eof() || d->GetBookmark() != m_rows[size_t(r)].mark)
+                break; // the rows changed meanwhile: the next notice reads them again
+            m_rows[size_t(r)].texts = ReadTexts();
+            m_rows[size_t(r)].read = true;
+        }
+        if (mark.IsValid())
+            d->GotoBookmark(mark);
+    } catch (const kyx::db::DbError&) {
+        m_rows[size_t(row)].read = true; // the row left the dataset meanwhile: it stays blank
+    }
+    d->EnableControls();
+    m_loading = false;
 }
 
 void TKyxDatasetModel::NoteShape()
@@ -262,6 +297,7 @@ void TKyxDatasetModel::DataChanged()
     row = CurrentRow();
     if (row >= 0) {
         m_rows[size_t(row)].texts = ReadTexts();
+        m_rows[size_t(row)].read = true;
         emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
     }
     emit currentRowChanged(row);
@@ -292,7 +328,7 @@ void TKyxDatasetModel::FieldChanged(kyx::db::Field* field)
 {
     const int column = int(m_columns.indexOf(field));
     const int row = CurrentRow();
-    if (column < 0 || row < 0 || row >= int(m_rows.size()))
+    if (column < 0 || row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].read)
         return;
     m_rows[size_t(row)].texts[column] = field->DisplayText();
     emit dataChanged(index(row, column), index(row, column));
@@ -313,12 +349,11 @@ QVariant TKyxDatasetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columns.size())
         return {};
     const kyx::db::Field* f = m_columns.at(index.column());
-    const QStringList& texts = m_rows[size_t(index.row())].texts;
     switch (role) {
     case Qt::DisplayRole:
-        return texts.value(index.column());
+        return TextsAt(index.row()).value(index.column());
     case Qt::EditRole:
-        return index.row() == CurrentRow() ? f->Text() : texts.value(index.column());
+        return index.row() == CurrentRow() ? f->Text() : TextsAt(index.row()).value(index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (IsNumeric(f->DataType()) ? Qt::AlignRight : Qt::AlignLeft));
     default:

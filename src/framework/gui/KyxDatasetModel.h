@@ -30,6 +30,8 @@ class TKyxDatasetModel : public QAbstractTableModel
     Q_OBJECT
 public:
     static constexpr int kBatchRows = 64;
+    // Rows passed on the way to the current record are read this many at a time.
+    static constexpr int kPassingRows = 1024;
 
     explicit TKyxDatasetModel(QObject* parent = nullptr);
 
@@ -78,6 +80,7 @@ private:
     struct Row {
         kyx::db::Bookmark mark;
         QStringList texts;
+        bool read = false; // texts read (rows passed on the way to the current record are read when shown)
     };
     void DataChanged();
     void StateChanged();
@@ -87,8 +90,11 @@ private:
     bool Readable() const;
     int VisibleFieldCount() const;
     QStringList ReadTexts() const;
-    // Reads up to count rows after the last one read.
-    std::vector<Row> ReadBatch(int count);
+    // Reads up to count rows after the last one read (with their texts, or only where they are).
+    std::vector<Row> ReadBatch(int count, bool withTexts = true);
+    // The row's texts, read with those of the unread rows after it when they were not read yet.
+    const QStringList& TextsAt(int row) const;
+    void ReadTextsFrom(int row);
     void Append(std::vector<Row> rows);
     // Reads on until the current record is among the rows; false when it is not found.
     bool ReadOnToCurrent();

@@ -163,6 +163,8 @@ TEST_F(LongGridTest, ACursorMovedPastTheRowsReadIsFollowed)
         EXPECT_EQ(Model()->CurrentRow(), c.row) << c.name;
         EXPECT_EQ(grid->currentIndex().row(), c.row) << c.name;
         EXPECT_EQ(PlateAt(c.row), table->FieldByName("Plate")->AsString()) << c.name;
+        const int passed = c.row / 2; // a row read on the way, shown only now
+        EXPECT_EQ(PlateAt(passed), QStringLiteral("P%1").arg(passed + 1, 3, 10, QChar(u'0'))) << c.name;
     }
     grid->setCurrentIndex(Model()->index(kRows - 2, 1));
     EXPECT_EQ(table->FieldByName("Plate")->AsString(), QStringLiteral("P299"));
