@@ -1,8 +1,8 @@
 #include "framework/gui/KyxDatasetModel.h"
 
-#include "platform/db/DataSource.h"
-#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+
+#include <exception>
 
 using kyx::db::Dataset;
 
@@ -60,20 +60,30 @@ bool TKyxDatasetModel::Editing() const
     return d && (d->State() == kyx::db::dsEdit || d->State() == kyx::db::dsInsert);
 }
 
+bool TKyxDatasetModel::Readable() const
+{
+    const Dataset* d = DataSet();
+    return d && d->Active() && d->State() == kyx::db::dsBrowse;
+}
+
 int TKyxDatasetModel::CurrentRow() const
 {
     const Dataset* d = DataSet();
     if (!d || !d->Active() || d->IsEmpty() || d->State() == kyx::db::dsInsert)
         return -1;
-    return d->RecNo() - 1;
+    return m_rowOf.value(d->GetBookmark().id, -1);
 }
 
 void TKyxDatasetModel::MoveTo(int row)
 {
     Dataset* d = DataSet();
-    if (!d || !d->Active() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow())
+    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow())
         return;
-    d->SetRecNo(row + 1);
+    try {
+        d->GotoBookmark(m_rows[size_t(row)].mark);
+    } catch (const kyx::db::DbError&) {
+        Reload(); // the row is gone
+    }
 }
 
 void TKyxDatasetModel::ReadColumns()
@@ -88,54 +98,207 @@ void TKyxDatasetModel::ReadColumns()
     }
 }
 
+QStringList TKyxDatasetModel::ReadTexts() const
+{
+    QStringList texts;
+    texts.reserve(m_columns.size());
+    for (const kyx::db::Field* f : m_columns)
+        texts << f->DisplayText();
+    return texts;
+}
+
+std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBatch(int count, bool withTexts)
+{
+    std::vector<Row> rows;
+    Dataset* d = DataSet();
+    if (m_atEnd || m_loading || !Readable() || d->IsEmpty()) {
+        m_atEnd = true;
+        return rows;
+    }
+    m_loading = true;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    d->DisableControls();
+    try {
+        if (m_rows.empty()) {
+            d->First();
+        } else {
+            d->GotoBookmark(m_rows.back().mark);
+            d->Next();
+        }
+        for (; !d->Eof() && int(rows.size()) < count; d->Next())
+            rows.push_back(withTexts ? Row{d->GetBookmark(), ReadTexts(), true} : Row{d->GetBookmark(), {}, false});
+        m_atEnd = d->Eof();
+        if (mark.IsValid())
+            d->GotoBookmark(mark);
+    } catch (const kyx::db::DbError&) {
+        m_atEnd = true; // the row read last left the dataset meanwhile: what was read stays
+    }
+    d->EnableControls();
+    m_loading = false;
+    return rows;
+}
+
+void TKyxDatasetModel::Append(std::vector<Row> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    for (Row& row : rows) {
+        m_rowOf.insert(row.mark.id, int(m_rows.size()));
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+}
+
+// The rows on the way are only counted: their texts are read if the clerk scrolls back to them.
+bool TKyxDatasetModel::ReadOnToCurrent()
+{
+    const Dataset* d = DataSet();
+    while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
+        Append(ReadBatch(kPassingRows, false));
+    return CurrentRow() >= 0;
+}
+
+const QStringList& TKyxDatasetModel::TextsAt(int row) const
+{
+    if (!m_rows[size_t(row)].read)
+        const_cast<TKyxDatasetModel*>(this)->ReadTextsFrom(row);
+    return m_rows[size_t(row)].texts;
+}
+
+void TKyxDatasetModel::ReadTextsFrom(int row)
+{
+    Dataset* d = DataSet();
+    if (m_loading || !Readable())
+        return;
+    m_loading = true;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    d->DisableControls();
+    try {
+        d->GotoBookmark(m_rows[size_t(row)].mark);
+        for (int r = row; r < int(m_rows.size()) && r < row + kBatchRows && !m_rows[size_t(r)].read; ++r) {
+            if (r > row)
+                d->Next();
+            if (d->Eof() || d->GetBookmark() != m_rows[size_t(r)].mark)
+                break; // the rows changed meanwhile: the next notice reads them again
+            m_rows[size_t(r)].texts = ReadTexts();
+            m_rows[size_t(r)].read = true;
+        }
+        if (mark.IsValid())
+            d->GotoBookmark(mark);
+    } catch (const kyx::db::DbError&) {
+        m_rows[size_t(row)].read = true; // the row left the dataset meanwhile: it stays blank
+    }
+    d->EnableControls();
+    m_loading = false;
+}
+
+void TKyxDatasetModel::NoteShape()
+{
+    const Dataset* d = DataSet();
+    const bool active = d && d->Active();
+    m_lastFiltered = active && d->Filtered();
+    m_lastFilter = active ? d->Filter() : QString();
+    // A count through a filter of this program walks every row: a filtered dataset's rows are not counted.
+    m_lastCount = active && !m_lastFiltered ? d->RecordCount() : -1;
+}
+
+bool TKyxDatasetModel::ShapeChanged() const
+{
+    const Dataset* d = DataSet();
+    if (!d || !d->Active())
+        return !m_rows.empty() || !m_columns.isEmpty();
+    if (d->Filtered() != m_lastFiltered || d->Filter() != m_lastFilter ||
+        VisibleFieldCount() != int(m_columns.size()))
+        return true;
+    return !m_lastFiltered && d->RecordCount() != m_lastCount;
+}
+
+void TKyxDatasetModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rowOf.clear();
+    m_columns.clear();
+    m_atEnd = true;
+    endResetModel();
+}
+
 void TKyxDatasetModel::Reload()
 {
     if (m_loading)
         return;
+    if (m_held > 0) {
+        m_pending = true;
+        return;
+    }
+    Dataset* d = DataSet();
     beginResetModel();
     m_rows.clear();
+    m_rowOf.clear();
     ReadColumns();
-    Dataset* d = DataSet();
-    if (d && d->Active() && !Editing() && !d->IsEmpty()) {
-        m_loading = true;
-        const kyx::db::Bookmark mark = d->GetBookmark();
-        d->DisableControls();
-        try {
-            for (d->First(); !d->Eof(); d->Next()) {
-                QStringList texts;
-                for (const kyx::db::Field* f : m_columns)
-                    texts << f->DisplayText();
-                m_rows.push_back(texts);
-            }
-            d->GotoBookmark(mark);
-        } catch (const kyx::db::DbError&) {
-            // The record left meanwhile: the cursor stays where the walk ended.
-        }
-        d->EnableControls();
-        m_loading = false;
+    m_atEnd = !d || !d->Active() || Editing();
+    std::vector<Row> first = ReadBatch(kBatchRows);
+    for (Row& row : first) {
+        m_rowOf.insert(row.mark.id, int(m_rows.size()));
+        m_rows.push_back(std::move(row));
     }
     m_lastState = d ? int(d->State()) : 0;
+    NoteShape();
     endResetModel();
+    ReadOnToCurrent();
     emit currentRowChanged(CurrentRow());
+}
+
+void TKyxDatasetModel::BeginUpdate()
+{
+    ++m_held;
+}
+
+void TKyxDatasetModel::EndUpdate()
+{
+    if (m_held == 0 || --m_held > 0 || !m_pending)
+        return;
+    m_pending = false;
+    Reload();
+}
+
+TKyxDatasetModel::Hold::Hold(TKyxDatasetModel& model) : m_model(model), m_exceptions(std::uncaught_exceptions())
+{
+    model.BeginUpdate();
+}
+
+TKyxDatasetModel::Hold::~Hold() noexcept(false)
+{
+    if (std::uncaught_exceptions() == m_exceptions)
+        m_model.EndUpdate();
+    else if (m_model.m_held > 0)
+        --m_model.m_held;
 }
 
 void TKyxDatasetModel::DataChanged()
 {
     if (m_loading)
         return;
-    const Dataset* d = DataSet();
-    const int count = (d && d->Active()) ? d->RecordCount() : 0;
-    if (!Editing() && (count != int(m_rows.size()) || VisibleFieldCount() != int(m_columns.size()))) {
+    if (m_held > 0) {
+        m_pending = true;
+        return;
+    }
+    if (!Editing() && ShapeChanged()) {
         Reload();
         return;
     }
-    const int row = CurrentRow();
-    if (row >= 0 && row < int(m_rows.size())) {
-        QStringList texts;
-        for (const kyx::db::Field* f : m_columns)
-            texts << f->DisplayText();
-        m_rows[size_t(row)] = texts;
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    int row = CurrentRow();
+    if (row < 0 && Readable() && !DataSet()->IsEmpty() && !ReadOnToCurrent()) {
+        Reload(); // the record is not among the rows as they were read: they changed
+        return;
+    }
+    row = CurrentRow();
+    if (row >= 0) {
+        m_rows[size_t(row)].texts = ReadTexts();
+        m_rows[size_t(row)].read = true;
+        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
     }
     emit currentRowChanged(row);
 }
@@ -148,8 +311,16 @@ void TKyxDatasetModel::StateChanged()
     const int state = d ? int(d->State()) : 0;
     const int previous = m_lastState;
     m_lastState = state;
-    // Opening, closing and leaving an edit (post or cancel) read the rows again; entering an edit does not.
-    if (!Editing() && state != previous)
+    if (m_held > 0) {
+        // Closed meanwhile: its fields are gone, so the grid lets go of them at once (and reads at the end).
+        if (state == kyx::db::dsInactive && (!m_rows.empty() || !m_columns.isEmpty()))
+            Clear();
+        m_pending = true;
+        return;
+    }
+    // Opening, closing, leaving an edit (post or cancel) and a delete read the rows again; entering an edit
+    // does not.
+    if (!Editing() && (state != previous || state == kyx::db::dsBrowse))
         Reload();
 }
 
@@ -157,9 +328,9 @@ void TKyxDatasetModel::FieldChanged(kyx::db::Field* field)
 {
     const int column = int(m_columns.indexOf(field));
     const int row = CurrentRow();
-    if (column < 0 || row < 0 || row >= int(m_rows.size()))
+    if (column < 0 || row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].read)
         return;
-    m_rows[size_t(row)][column] = field->DisplayText();
+    m_rows[size_t(row)].texts[column] = field->DisplayText();
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -180,9 +351,9 @@ QVariant TKyxDatasetModel::data(const QModelIndex& index, int role) const
     const kyx::db::Field* f = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return m_rows[size_t(index.row())].value(index.column());
+        return TextsAt(index.row()).value(index.column());
     case Qt::EditRole:
-        return index.row() == CurrentRow() ? f->Text() : m_rows[size_t(index.row())].value(index.column());
+        return index.row() == CurrentRow() ? f->Text() : TextsAt(index.row()).value(index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (IsNumeric(f->DataType()) ? Qt::AlignRight : Qt::AlignLeft));
     default:
@@ -224,4 +395,15 @@ bool TKyxDatasetModel::setData(const QModelIndex& index, const QVariant& value, 
         return false; // the field refused the text: the row keeps its value
     }
     return true;
+}
+
+bool TKyxDatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_atEnd && !m_loading && Readable();
+}
+
+void TKyxDatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        Append(ReadBatch(kBatchRows));
 }

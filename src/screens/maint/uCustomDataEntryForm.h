@@ -140,6 +140,7 @@ private:
     void WritePrefs();
     void ApplyColumns();
     void ApplyColumnOrder();
+    void ReopenPickList();
     void LocateLastEdited();
     void OpenURL(const QString& name);
     bool ConfirmClose();

@@ -181,6 +181,15 @@ void TCustomDataEntryForm::ResetQuery()
         LastEditedID = CurrentID();
     if (EditDataSet() != nullptr)
         CheckDBBrowseMode(*EditDataSet());
+    ReopenPickList();
+    LocateLastEdited();
+    UpdateActions();
+}
+
+// The grid reads its rows once, after the list is reopened, sorted, its columns chosen and filtered again.
+void TCustomDataEntryForm::ReopenPickList()
+{
+    const TKyxDatasetModel::Hold hold(*gridPickList->DatasetModel());
     const bool filtered = m_query->Filtered();
     if (filtered)
         m_query->SetFiltered(false);
@@ -201,8 +210,6 @@ void TCustomDataEntryForm::ResetQuery()
     SetMyFilterFieldName(m_filterFieldName);
     if (filtered && m_query->Active())
         m_query->SetFiltered(true);
-    LocateLastEdited();
-    UpdateActions();
 }
 
 void TCustomDataEntryForm::LocateLastEdited()
@@ -250,7 +257,8 @@ void TCustomDataEntryForm::UpdateSearch()
     const QString text = edtGenericFilterTerm->text();
     m_ddv.GenericFilterText = text;
     try {
-        // Turned off and on again, so that a changed text filters the rows anew.
+        // Turned off and on again, so that a changed text filters the rows anew; the grid reads them once.
+        const TKyxDatasetModel::Hold hold(*gridPickList->DatasetModel());
         m_query->SetFiltered(false);
         if (!text.trimmed().isEmpty() && m_ddv.GenericFilterField() != nullptr)
             m_query->SetFiltered(true);

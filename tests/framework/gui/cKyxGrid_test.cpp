@@ -4,9 +4,11 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "support/TestSupport.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -101,4 +103,110 @@ TEST_F(GridTest, ShiftClickOnADatasetWithDisabledControlsResumesValidation)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell);
     EXPECT_EQ(resumed, (QList<Dataset*>{table.get()}));
     table->EnableControls();
+}
+
+// A table longer than a batch of the grid: the rows are read as the view needs them.
+class LongGridTest : public GridTest
+{
+protected:
+    static constexpr int kRows = 300;
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        AddPlates(41, kRows);
+        table->Refresh(); // the count changed behind the grid: it reads its rows again
+    }
+    void AddPlates(int from, int to)
+    {
+        Transaction tx(session, "plates");
+        for (int i = from; i <= to; ++i)
+            session.ExecSQL("insert into Plates.db (Id, Plate, Fee) values (:a, :b, :c)",
+                            {i, QStringLiteral("P%1").arg(i, 3, 10, QChar(u'0')), qint64(i)}, Session::dbData);
+        tx.Commit();
+    }
+    TKyxDatasetModel* Model() const { return grid->DatasetModel(); }
+    QString PlateAt(int row) const { return Model()->index(row, 1).data().toString(); }
+};
+
+TEST_F(LongGridTest, OpensWithTheFirstRowsAndReadsTheRestAsTheViewAsks)
+{
+    ASSERT_GT(Model()->rowCount(), 0);
+    EXPECT_LT(Model()->rowCount(), kRows);
+    EXPECT_EQ(PlateAt(0), QStringLiteral("P001"));
+    EXPECT_EQ(table->RecNo(), 1); // reading left the cursor where it was
+    grid->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(Model()->rowCount(), TKyxDatasetModel::kBatchRows); // the view asked for the next rows
+    while (Model()->canFetchMore(QModelIndex()))
+        Model()->fetchMore(QModelIndex());
+    ASSERT_EQ(Model()->rowCount(), kRows);
+    for (int row : {0, 63, 64, 150, kRows - 1})
+        EXPECT_EQ(PlateAt(row), QStringLiteral("P%1").arg(row + 1, 3, 10, QChar(u'0'))) << row;
+    EXPECT_EQ(table->RecNo(), 1);
+}
+
+TEST_F(LongGridTest, ACursorMovedPastTheRowsReadIsFollowed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Table&)> move;
+        int row;
+    };
+    const Case cases[] = {
+        {"last", [](Table& t) { t.Last(); }, kRows - 1},
+        {"locate", [](Table& t) { ASSERT_TRUE(t.Locate(QStringLiteral("Plate"), QStringLiteral("P200"))); }, 199},
+        {"record number", [](Table& t) { t.SetRecNo(120); }, 119},
+    };
+    for (const Case& c : cases) {
+        table->First();
+        c.move(*table);
+        EXPECT_EQ(Model()->CurrentRow(), c.row) << c.name;
+        EXPECT_EQ(grid->currentIndex().row(), c.row) << c.name;
+        EXPECT_EQ(PlateAt(c.row), table->FieldByName("Plate")->AsString()) << c.name;
+        const int passed = c.row / 2; // a row read on the way, shown only now
+        EXPECT_EQ(PlateAt(passed), QStringLiteral("P%1").arg(passed + 1, 3, 10, QChar(u'0'))) << c.name;
+    }
+    grid->setCurrentIndex(Model()->index(kRows - 2, 1));
+    EXPECT_EQ(table->FieldByName("Plate")->AsString(), QStringLiteral("P299"));
+}
+
+TEST_F(LongGridTest, DeletesFiltersAndRowsAddedElsewhereAreShown)
+{
+    table->Locate(QStringLiteral("Plate"), QStringLiteral("P002"));
+    table->Delete();
+    EXPECT_EQ(PlateAt(1), QStringLiteral("P003"));
+    EXPECT_EQ(Model()->CurrentRow(), 1);
+
+    table->OnFilterRecord = [](Dataset& d, bool& accept) { accept = d.FieldByName("Id")->AsInteger() % 100 == 0; };
+    table->SetFiltered(true);
+    ASSERT_EQ(Model()->rowCount(), 3);
+    EXPECT_EQ(PlateAt(2), QStringLiteral("P300"));
+    table->SetFiltered(false);
+    EXPECT_EQ(PlateAt(0), QStringLiteral("P001"));
+
+    session.ExecSQL("delete from Plates.db where Id = 1", {}, Session::dbData);
+    table->Refresh();
+    EXPECT_EQ(PlateAt(0), QStringLiteral("P003"));
+}
+
+TEST_F(LongGridTest, AHeldModelReadsOnceAndLetsGoOfAClosedDatasetsFields)
+{
+    QSignalSpy resets(Model(), &QAbstractItemModel::modelReset);
+    {
+        const TKyxDatasetModel::Hold hold(*Model());
+        table->OnFilterRecord = [](Dataset& d, bool& accept) { accept = d.FieldByName("Id")->AsInteger() > 250; };
+        table->SetFiltered(true);
+        table->Refresh();
+        Model()->Reload();
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(PlateAt(0), QStringLiteral("P001")); // still the rows as they were
+        table->Close();
+        EXPECT_EQ(Model()->columnCount(), 0); // the closed table's fields are no longer shown
+        table->Open();
+        table->Last();
+    }
+    EXPECT_EQ(resets.count(), 2); // the close, then the one reading
+    EXPECT_EQ(PlateAt(0), QStringLiteral("P251"));
+    EXPECT_EQ(Model()->CurrentRow(), 49);
+    EXPECT_EQ(grid->currentIndex().row(), 49);
 }

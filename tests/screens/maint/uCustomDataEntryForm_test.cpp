@@ -7,6 +7,7 @@
 #include "framework/gui/cKyxGrid.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ini/IniFile.h"
 
 #include <QAction>
@@ -61,8 +62,10 @@ protected:
     void AddOwners(const QStringList& names)
     {
         int id = 100;
+        kyx::db::Transaction tx(ws->session, "owners");
         for (const QString& name : names)
             ws->session.ExecSQL("insert into Owner.db (Id, Name) values (?, ?)", {++id, name}, Session::dbData);
+        tx.Commit();
     }
     QVariant Value(const QString& sql) { return ws->session.SelectValue(sql, {}, Session::dbData); }
     static QString Name(TCustomDataEntryForm& s) { return s.PickList()->FieldByName("Name")->AsString(); }
@@ -118,6 +121,41 @@ TEST_F(MaintBase, TitleClicksSortAscendingThenDescendingAndNoOtherNameReachesThe
     s.SortOn("Nonsense");
     EXPECT_EQ(s.Sort().SortText(), "Name");
     EXPECT_EQ(Value("select count(*) from Owner.db").toInt(), 3);
+}
+
+// The grid reads its rows once per requery and once per key in the search box, and the row the clerk was on
+// stays shown and selected even when it lies past the rows the grid read first.
+TEST_F(MaintBase, ASortOrASearchKeyReadsTheGridOnceAndKeepsTheCurrentRowShown)
+{
+    QStringList names;
+    for (int i = 1; i <= 150; ++i)
+        names << QStringLiteral("OWNER%1").arg(i, 3, 10, QChar(u'0'));
+    AddOwners(names);
+    TOwnerScreen& s = Open(*ws->module);
+    TKyxDatasetModel* model = s.gridPickList->DatasetModel();
+    // A reading ends in a reset with the rows (a reopened list first lets go of the closed one's rows).
+    int reads = 0;
+    QObject listener; // goes before reads does
+    QObject::connect(model, &QAbstractItemModel::modelReset, &listener, [&] { reads += model->rowCount() > 0 ? 1 : 0; });
+    ASSERT_TRUE(s.PickList()->Locate("Name", "OWNER140"));
+    const int column = s.PickList()->FieldByName("Name")->Index();
+    for (int click = 0; click < 2; ++click) { // ascending, then descending
+        reads = 0;
+        s.gridPickList->horizontalHeader()->sectionClicked(column);
+        EXPECT_EQ(reads, 1) << click;
+        EXPECT_EQ(Name(s), "OWNER140") << click;
+        const int row = model->CurrentRow();
+        ASSERT_GE(row, 0) << click;
+        EXPECT_EQ(model->index(row, column).data().toString(), "OWNER140") << click;
+        EXPECT_EQ(s.gridPickList->SelectedRows(), QList<int>{row}) << click;
+    }
+    EXPECT_EQ(model->index(0, column).data().toString(), "OWNER150"); // descending
+
+    reads = 0;
+    QTest::keyClicks(s.edtGenericFilterTerm, "owner14");
+    EXPECT_EQ(reads, 7);
+    EXPECT_EQ(model->rowCount(), 10);
+    EXPECT_EQ(model->index(0, column).data().toString(), "OWNER149");
 }
 
 TEST_F(MaintBase, TheSearchNeverMovesTheListUnderAPendingEdit)
