@@ -2,6 +2,7 @@
 
 #include "Lib/encryption/CDVKeyFile.h"
 #include "admin/backup/SqliteFiles.h"
+#include "admin/backup/ZipMembers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,62 +12,15 @@
 #include <memory>
 #include <vector>
 #include <cstdio>
-#include <stdexcept>
-#include <zip.h>
+
+using kyx::admin::AddZipBuffer;
+using kyx::admin::AddZipFile;
+using kyx::admin::Fail;
+using kyx::admin::TZipArchive;
+using kyx::admin::TZipPacking;
 
 namespace
 {
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
-// The archive being written; discarded (never written) unless closed.
-struct ZipWriter {
-    zip_t* archive = nullptr;
-    ~ZipWriter()
-    {
-        if (archive)
-            zip_discard(archive);
-    }
-    QString error() const { return QString::fromUtf8(zip_strerror(archive)); }
-};
-
-// Adds file under name, stamped with the time the live file was last changed (a snapshot is younger).
-void addFile(ZipWriter& zip, const QString& name, const QString& file, bool fast, const QDateTime& changed)
-{
-    zip_source_t* source = zip_source_file(zip.archive, QFile::encodeName(file).constData(), 0, -1);
-    if (!source)
-        fail(QStringLiteral("Cannot read %1: %2").arg(file, zip.error()));
-    const zip_int64_t index = zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
-    }
-    if (changed.isValid())
-        zip_file_set_mtime(zip.archive, static_cast<zip_uint64_t>(index), time_t(changed.toSecsSinceEpoch()), 0);
-    // Databases are large and compress well even at the fastest level.
-    zip_set_file_compression(zip.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, fast ? 1 : 6);
-}
-
-void addBuffer(ZipWriter& zip, const QString& name, const QByteArray& bytes)
-{
-    // libzip copies nothing here: the bytes must live until zip_close, so the source owns a copy.
-    void* copy = ::malloc(static_cast<size_t>(bytes.size()));
-    if (!copy)
-        fail(QStringLiteral("Out of memory"));
-    ::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
-    zip_source_t* source = zip_source_buffer(zip.archive, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
-    if (!source) {
-        ::free(copy);
-        fail(zip.error());
-    }
-    if (zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
-        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
-    }
-}
-
 QString partName(const QString& zipName)
 {
     return zipName + QStringLiteral(".part");
@@ -131,7 +85,7 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     const QList<TBackupMember> members = CollectBackupMembers(scope);
     const QFileInfo target(zipName);
     if (!QDir().mkpath(target.absolutePath()))
-        fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
+        Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
 
     TBackupManifest manifest;
     manifest.Program = kBackupProgram;
@@ -145,14 +99,14 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     const QString workFolder = options.WorkFolder.isEmpty() ? QDir::tempPath() : options.WorkFolder;
     QTemporaryDir work(workFolder + QStringLiteral("/kyx-backup-XXXXXX"));
     if (!work.isValid())
-        fail(QStringLiteral("Cannot make a work folder in %1").arg(workFolder));
+        Fail(QStringLiteral("Cannot make a work folder in %1").arg(workFolder));
     const QString part = partName(target.absoluteFilePath());
     QFile::remove(part);
-    ZipWriter zip;
+    TZipArchive zip;
     int error = 0;
     zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip.archive)
-        fail(QStringLiteral("Cannot create %1").arg(part));
+        Fail(QStringLiteral("Cannot create %1").arg(part));
     // Each database goes in as a snapshot SQLite makes under the database's shared lock. The locks are held
     // until every snapshot is made, so the databases are archived as one state of them all; they are let go
     // before the compression, so other workstations wait only for the copies.
@@ -172,10 +126,14 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
             manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
         else
             manifest.Members << member.Name;
-        addFile(zip, member.Name, source, member.IsDatabase, QFileInfo(member.FilePath).lastModified());
+        // Stamped with the time the live file was last changed (a snapshot is younger). Databases are large and
+        // compress well even at the fastest level.
+        AddZipFile(zip, member.Name, source,
+                   {member.IsDatabase ? TZipPacking::DeflateFast : TZipPacking::Deflate,
+                    QFileInfo(member.FilePath).lastModified()});
     }
     locks.clear();
-    addBuffer(zip, kBackupManifestName, manifest.ToText());
+    AddZipBuffer(zip, kBackupManifestName, manifest.ToText());
     // libzip compresses while it closes the archive: that is where the share written moves.
     const std::function<void(double)>* written = options.Written ? &options.Written : nullptr;
     if (written != nullptr)
@@ -184,16 +142,16 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
             [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
             nullptr, const_cast<std::function<void(double)>*>(written));
     if (zip_close(zip.archive) != 0) {
-        const QString why = zip.error();
+        const QString why = zip.Error();
         QFile::remove(part);
-        fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
+        Fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
     }
     zip.archive = nullptr;
     // The archive carries the field key: like the key file itself it is for its owner and the clerks' group only.
     QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(part);
-        fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
+        Fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
     }
     if (options.Compressed) {
         for (const TBackupMember& member : members)

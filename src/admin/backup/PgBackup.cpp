@@ -1,6 +1,7 @@
 #include "admin/backup/PgBackup.h"
 
 #include "Lib/encryption/CDVKeyFile.h"
+#include "admin/backup/ZipMembers.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,109 +12,39 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <zip.h>
+
+using kyx::admin::AddZipBuffer;
+using kyx::admin::AddZipFile;
+using kyx::admin::ExtractZipMember;
+using kyx::admin::Fail;
+using kyx::admin::IsZipLink;
+using kyx::admin::ReadZipMember;
+using kyx::admin::TZipArchive;
+using kyx::admin::TZipPacking;
+using kyx::admin::TZipRead;
 
 namespace
 {
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
-struct Zip {
-    zip_t* archive = nullptr;
-    ~Zip()
-    {
-        if (archive)
-            zip_discard(archive);
-    }
-    QString error() const { return QString::fromUtf8(zip_strerror(archive)); }
-};
-
-void addFile(Zip& zip, const QString& name, const QString& file, bool store = false)
-{
-    zip_source_t* source = zip_source_file(zip.archive, QFile::encodeName(file).constData(), 0, -1);
-    if (!source)
-        fail(QStringLiteral("Cannot read %1: %2").arg(file, zip.error()));
-    const zip_int64_t index = zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
-    }
-    if (store)
-        zip_set_file_compression(zip.archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-}
-
-void addText(Zip& zip, const QString& name, const QByteArray& bytes)
-{
-    void* copy = ::malloc(size_t(bytes.size()));
-    if (!copy)
-        fail(QStringLiteral("Out of memory"));
-    ::memcpy(copy, bytes.constData(), size_t(bytes.size()));
-    zip_source_t* source = zip_source_buffer(zip.archive, copy, zip_uint64_t(bytes.size()), 1);
-    if (!source) {
-        ::free(copy);
-        fail(zip.error());
-    }
-    if (zip_file_add(zip.archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
-        fail(QStringLiteral("Cannot add %1: %2").arg(name, zip.error()));
-    }
-}
-
 QTemporaryDir workDir(const QString& folder, const QString& pattern)
 {
     return QTemporaryDir((folder.isEmpty() ? QDir::tempPath() : folder) + QLatin1Char('/') + pattern);
 }
 
-bool isLink(zip_t* archive, zip_uint64_t index)
+// Fails with the member's name when it could not be read whole and sound.
+void checkRead(TZipRead read, const QString& name)
 {
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-        return false;
-    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    if (read == TZipRead::Unopened)
+        Fail(QStringLiteral("The archive cannot be read at %1.").arg(name));
+    if (read == TZipRead::Damaged)
+        Fail(QStringLiteral("The archive is damaged at %1.").arg(name));
 }
 
 // Reads a whole member; libzip checks its CRC on the last read and fails it on a mismatch.
 QByteArray readMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name)
 {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file)
-        fail(QStringLiteral("The archive cannot be read at %1.").arg(name));
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    zip_int64_t got = size == 0 ? 0 : zip_fread(file, bytes.data(), size);
-    char extra = 0;
-    const zip_int64_t tail = zip_fread(file, &extra, 1); // reaches the end, where the CRC is compared
-    zip_fclose(file);
-    if (got < 0 || zip_uint64_t(got) != size || tail != 0)
-        fail(QStringLiteral("The archive is damaged at %1.").arg(name));
+    QByteArray bytes;
+    checkRead(ReadZipMember(archive, index, size, bytes), name);
     return bytes;
-}
-
-// Copies a member to a file in pieces (a dump may be large), with the same check of its size and CRC.
-void extractMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name, const QString& target)
-{
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write %1").arg(target));
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file)
-        fail(QStringLiteral("The archive cannot be read at %1.").arg(name));
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    zip_uint64_t total = 0;
-    zip_int64_t got = 0;
-    while ((got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
-        total += zip_uint64_t(got);
-        if (out.write(buffer.constData(), got) != got) {
-            zip_fclose(file);
-            fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-        }
-    }
-    zip_fclose(file);
-    if (got < 0 || total != size || !out.flush())
-        fail(QStringLiteral("The archive is damaged at %1.").arg(name));
 }
 
 struct ProvenArchive {
@@ -124,11 +55,11 @@ struct ProvenArchive {
 ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope, const QString& dumpFile)
 {
     const QString companyRel = RelativeCompanyFolder(scope);
-    Zip zip;
+    TZipArchive zip;
     int error = 0;
     zip.archive = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip.archive)
-        fail(QStringLiteral("%1 is not a readable backup archive.").arg(zipName));
+        Fail(QStringLiteral("%1 is not a readable backup archive.").arg(zipName));
     ProvenArchive proven;
     bool haveManifest = false;
     bool haveDump = false;
@@ -138,19 +69,20 @@ ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope, co
         zip_stat_t stat;
         if (zip_stat_index(zip.archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
             !(stat.valid & ZIP_STAT_SIZE))
-            fail(QStringLiteral("The archive is damaged."));
+            Fail(QStringLiteral("The archive is damaged."));
         const QString name = QString::fromUtf8(stat.name);
-        if (!IsAllowedMemberName(name, companyRel) || isLink(zip.archive, zip_uint64_t(i)))
-            fail(QStringLiteral("The archive holds a member outside the data folders: %1").arg(name));
+        if (!IsAllowedMemberName(name, companyRel) || IsZipLink(zip.archive, zip_uint64_t(i)))
+            Fail(QStringLiteral("The archive holds a member outside the data folders: %1").arg(name));
         if (name == kBackupManifestName) {
             if (stat.size > (1u << 20) ||
                 !TBackupManifest::FromText(readMember(zip.archive, zip_uint64_t(i), stat.size, name), proven.manifest))
-                fail(QStringLiteral("The archive is not a backup of this program."));
+                Fail(QStringLiteral("The archive is not a backup of this program."));
             haveManifest = true;
             continue;
         }
         if (name == kPgDumpMember) {
-            extractMember(zip.archive, zip_uint64_t(i), stat.size, name, dumpFile);
+            // A dump may be large: it goes to the file in pieces, with the same check of its size and CRC.
+            checkRead(ExtractZipMember(zip.archive, zip_uint64_t(i), stat.size, dumpFile), name);
             haveDump = true;
         } else {
             readMember(zip.archive, zip_uint64_t(i), stat.size, name); // proves its CRC
@@ -159,16 +91,16 @@ ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope, co
             present << name;
     }
     if (!haveManifest)
-        fail(QStringLiteral("The archive is not a backup of this program."));
+        Fail(QStringLiteral("The archive is not a backup of this program."));
     if (proven.manifest.CompanyId != scope.CompanyId || proven.manifest.CompanyFolder != companyRel)
-        fail(QStringLiteral("The archive holds company %1, not the current company.").arg(proven.manifest.CompanyId));
+        Fail(QStringLiteral("The archive holds company %1, not the current company.").arg(proven.manifest.CompanyId));
     QStringList listed = proven.manifest.Members;
     present.sort();
     listed.sort();
     if (present != listed)
-        fail(QStringLiteral("The archive's members do not match its manifest: it is incomplete or altered."));
+        Fail(QStringLiteral("The archive's members do not match its manifest: it is incomplete or altered."));
     if (!haveDump)
-        fail(QStringLiteral("The archive holds no copy of the server's tables: it is a backup of the embedded files."));
+        Fail(QStringLiteral("The archive holds no copy of the server's tables: it is a backup of the embedded files."));
     return proven;
 }
 
@@ -196,10 +128,10 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
 {
     const QFileInfo target(zipName);
     if (!QDir().mkpath(target.absolutePath()))
-        fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
+        Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
     QTemporaryDir work = workDir(options.WorkFolder, QStringLiteral("kyx-pgbackup-XXXXXX"));
     if (!work.isValid())
-        fail(QStringLiteral("Cannot make a work folder for the backup."));
+        Fail(QStringLiteral("Cannot make a work folder for the backup."));
     const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump,
                      QStringLiteral("--dbname"), server.Conninfo()};
@@ -207,7 +139,7 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
         args << QStringLiteral("--schema") << schema;
     const TPgToolRun run = RunPgTool(server, QStringLiteral("pg_dump"), args);
     if (!run.Ok)
-        fail(QStringLiteral("The server's tables could not be backed up: %1").arg(run.Errors));
+        Fail(QStringLiteral("The server's tables could not be backed up: %1").arg(run.Errors));
 
     TBackupManifest manifest;
     manifest.Program = kBackupProgram;
@@ -217,12 +149,12 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
     manifest.CompanyFolder = RelativeCompanyFolder(scope);
     const QString part = target.absoluteFilePath() + QStringLiteral(".part");
     QFile::remove(part);
-    Zip zip;
+    TZipArchive zip;
     int error = 0;
     zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip.archive)
-        fail(QStringLiteral("Cannot create %1").arg(part));
-    addFile(zip, kPgDumpMember, dump, true); // pg_dump's custom format is compressed already
+        Fail(QStringLiteral("Cannot create %1").arg(part));
+    AddZipFile(zip, kPgDumpMember, dump, {TZipPacking::Store, {}}); // pg_dump's custom format is compressed already
     manifest.Members << kPgDumpMember;
     // The field key and the saved reports travel as in a backup of the embedded files; embedded databases left
     // in the data root are not the installation's tables and stay out.
@@ -233,19 +165,19 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
             manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
         else
             manifest.Members << member.Name;
-        addFile(zip, member.Name, member.FilePath);
+        AddZipFile(zip, member.Name, member.FilePath);
     }
-    addText(zip, kBackupManifestName, manifest.ToText());
+    AddZipBuffer(zip, kBackupManifestName, manifest.ToText());
     if (zip_close(zip.archive) != 0) {
-        const QString why = zip.error();
+        const QString why = zip.Error();
         QFile::remove(part);
-        fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
+        Fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
     }
     zip.archive = nullptr;
     QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(part);
-        fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
+        Fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
     }
 }
 
@@ -254,20 +186,20 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
 {
     QTemporaryDir work = workDir(options.WorkFolder, QStringLiteral("kyx-pgrestore-XXXXXX"));
     if (!work.isValid())
-        fail(QStringLiteral("Cannot make a work folder for the restore."));
+        Fail(QStringLiteral("Cannot make a work folder for the restore."));
     const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
     const ProvenArchive proven = proveArchive(zipName, scope, dump);
     const TPgToolRun listing = RunPgTool(server, QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump});
     if (!listing.Ok)
-        fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(listing.Errors));
+        Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(listing.Errors));
     const QStringList schemas = listedSchemas(listing.Output);
     const QStringList companySchemas = PgBackupSchemas(scope.CompanyId);
     const QSet<QString> allowed(companySchemas.cbegin(), companySchemas.cend());
     if (schemas.isEmpty())
-        fail(QStringLiteral("The archive's copy of the server's tables holds no schema of this company."));
+        Fail(QStringLiteral("The archive's copy of the server's tables holds no schema of this company."));
     for (const QString& schema : schemas) {
         if (!allowed.contains(schema))
-            fail(QStringLiteral("The archive's copy of the server's tables holds the schema %1, which is not this "
+            Fail(QStringLiteral("The archive's copy of the server's tables holds the schema %1, which is not this "
                                 "company's: the archive cannot be restored.")
                      .arg(schema));
     }
@@ -275,7 +207,7 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
     const QString script = work.filePath(QStringLiteral("restore.sql"));
     const TPgToolRun asSql = RunPgTool(server, QStringLiteral("pg_restore"), {QStringLiteral("--file"), script, dump});
     if (!asSql.Ok)
-        fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(asSql.Errors));
+        Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(asSql.Errors));
     const QString drops = work.filePath(QStringLiteral("drop.sql"));
     {
         QFile out(drops);
@@ -287,7 +219,7 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
             if (schemas.contains(schema))
                 sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\n").arg(PgIdent(schema)).toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(sql) != sql.size())
-            fail(QStringLiteral("Cannot write %1").arg(drops));
+            Fail(QStringLiteral("Cannot write %1").arg(drops));
     }
     // One transaction for the drops and the whole dump: psql stops at the first error and the server rolls
     // everything back, as it does when the connection is lost part-way.
@@ -299,7 +231,7 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
                    QStringLiteral("--file"), script},
                   3600 * 1000, options.Applying);
     if (!applied.Ok)
-        fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
+        Fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
     return proven.manifest;
 }
 
@@ -355,7 +287,7 @@ qint64 RebuildPgTable(TPgLink& link, const QString& schema, const QString& table
         link.Exec(QStringLiteral("INSERT INTO %1 OVERRIDING SYSTEM VALUE SELECT * FROM kyx_rebuild").arg(name));
         const qint64 after = link.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(name)).toLongLong();
         if (after != before)
-            fail(QStringLiteral("The rebuild of %1 kept %2 of %3 rows and was undone.").arg(name).arg(after).arg(before));
+            Fail(QStringLiteral("The rebuild of %1 kept %2 of %3 rows and was undone.").arg(name).arg(after).arg(before));
         link.Exec(QStringLiteral("COMMIT"));
         return after;
     } catch (...) {

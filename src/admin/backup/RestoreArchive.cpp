@@ -2,6 +2,7 @@
 
 #include "Lib/encryption/CDVKeyFile.h"
 #include "admin/backup/SqliteFiles.h"
+#include "admin/backup/ZipMembers.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,83 +13,41 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
-#include <sys/stat.h>
-#include <zip.h>
+
+using kyx::admin::ExtractZipMember;
+using kyx::admin::Fail;
+using kyx::admin::IsZipLink;
+using kyx::admin::ReadZipMember;
+using kyx::admin::TZipArchive;
+using kyx::admin::TZipRead;
 
 namespace
 {
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
-struct ZipReader {
-    zip_t* archive = nullptr;
-    ~ZipReader()
-    {
-        if (archive)
-            zip_discard(archive);
-    }
-};
-
 struct Entry {
     zip_uint64_t index = 0;
     QString name;
     zip_uint64_t size = 0;
 };
 
-bool isLink(zip_t* archive, zip_uint64_t index)
-{
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-        return false;
-    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
-}
-
 QByteArray readEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size)
 {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file)
-        fail(QStringLiteral("The archive cannot be read: %1").arg(QString::fromUtf8(zip_strerror(archive))));
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, bytes.data(), size);
-    zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != size)
-        fail(QStringLiteral("The archive is damaged."));
+    QByteArray bytes;
+    const TZipRead read = ReadZipMember(archive, index, size, bytes);
+    if (read == TZipRead::Unopened)
+        Fail(QStringLiteral("The archive cannot be read: %1").arg(QString::fromUtf8(zip_strerror(archive))));
+    if (read == TZipRead::Damaged)
+        Fail(QStringLiteral("The archive is damaged."));
     return bytes;
 }
 
-// Copies one member to a file, checking its CRC (libzip fails the last read on a mismatch).
+// Copies one member to a file, checking its CRC.
 void extractEntry(zip_t* archive, const Entry& entry, const QString& target)
 {
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write %1").arg(target));
-    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
-    if (!file)
-        fail(QStringLiteral("The archive cannot be read: %1").arg(entry.name));
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    zip_uint64_t total = 0;
-    for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
-        if (got < 0) {
-            zip_fclose(file);
-            fail(QStringLiteral("The archive is damaged at %1.").arg(entry.name));
-        }
-        if (got == 0)
-            break;
-        total += static_cast<zip_uint64_t>(got);
-        if (out.write(buffer.constData(), got) != got) {
-            zip_fclose(file);
-            fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-        }
-    }
-    zip_fclose(file);
-    if (total != entry.size || !out.flush())
-        fail(QStringLiteral("The archive is damaged at %1.").arg(entry.name));
+    const TZipRead read = ExtractZipMember(archive, entry.index, entry.size, target);
+    if (read == TZipRead::Unopened)
+        Fail(QStringLiteral("The archive cannot be read: %1").arg(entry.name));
+    if (read == TZipRead::Damaged)
+        Fail(QStringLiteral("The archive is damaged at %1.").arg(entry.name));
 }
 
 bool moveFile(const QString& from, const QString& to)
@@ -106,10 +65,10 @@ void writePendingSwap(const QString& root, const QString& replacedFolder, const 
     QDir().mkpath(root + QStringLiteral("/RESTORE"));
     QSaveFile note(root + QLatin1Char('/') + kPendingSwap);
     if (!note.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
+        Fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
     note.write((QStringList{replacedFolder} + names).join(QLatin1Char('\n')).toUtf8());
     if (!note.commit())
-        fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
+        Fail(QStringLiteral("Cannot write %1").arg(note.fileName()));
 }
 
 struct Proven {
@@ -128,14 +87,14 @@ Proven prove(zip_t* archive, const TBackupScope& scope)
         zip_stat_t stat;
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
             !(stat.valid & ZIP_STAT_SIZE))
-            fail(QStringLiteral("The archive is damaged."));
+            Fail(QStringLiteral("The archive is damaged."));
         Entry entry{static_cast<zip_uint64_t>(i), QString::fromUtf8(stat.name), stat.size};
-        if (!IsAllowedMemberName(entry.name, companyRel) || isLink(archive, entry.index))
-            fail(QStringLiteral("The archive holds a member outside the data folders: %1").arg(entry.name));
+        if (!IsAllowedMemberName(entry.name, companyRel) || IsZipLink(archive, entry.index))
+            Fail(QStringLiteral("The archive holds a member outside the data folders: %1").arg(entry.name));
         if (entry.name == kBackupManifestName) {
             if (stat.size > (1u << 20) || !TBackupManifest::FromText(readEntry(archive, entry.index, stat.size),
                                                                      proven.manifest))
-                fail(QStringLiteral("The archive is not a backup of this program."));
+                Fail(QStringLiteral("The archive is not a backup of this program."));
             haveManifest = true;
             continue;
         }
@@ -143,9 +102,9 @@ Proven prove(zip_t* archive, const TBackupScope& scope)
         proven.entries << entry;
     }
     if (!haveManifest)
-        fail(QStringLiteral("The archive is not a backup of this program."));
+        Fail(QStringLiteral("The archive is not a backup of this program."));
     if (proven.manifest.CompanyId != scope.CompanyId || proven.manifest.CompanyFolder != companyRel)
-        fail(QStringLiteral("The archive holds company %1, not the current company.").arg(proven.manifest.CompanyId));
+        Fail(QStringLiteral("The archive holds company %1, not the current company.").arg(proven.manifest.CompanyId));
     QStringList present;
     for (const Entry& entry : std::as_const(proven.entries)) {
         if (entry.name != kFieldKeyFileName)
@@ -155,7 +114,7 @@ Proven prove(zip_t* archive, const TBackupScope& scope)
     QStringList listed = proven.manifest.Members;
     listed.sort();
     if (present != listed)
-        fail(QStringLiteral("The archive's members do not match its manifest: it is incomplete or altered."));
+        Fail(QStringLiteral("The archive's members do not match its manifest: it is incomplete or altered."));
     return proven;
 }
 
@@ -164,10 +123,10 @@ Proven prove(zip_t* archive, const TBackupScope& scope)
 void proveDatabase(const QString& name, const QString& staged)
 {
     if (!IsSqliteFile(staged))
-        fail(QStringLiteral("The archive's copy of %1 is not a database: the archive cannot be restored.").arg(name));
+        Fail(QStringLiteral("The archive's copy of %1 is not a database: the archive cannot be restored.").arg(name));
     const QString problem = IntegrityProblem(staged);
     if (!problem.isEmpty())
-        fail(QStringLiteral("The archive's copy of %1 is damaged: %2").arg(name, problem));
+        Fail(QStringLiteral("The archive's copy of %1 is damaged: %2").arg(name, problem));
 }
 
 // The live files that were moved aside, for undoing a swap that failed part-way.
@@ -250,26 +209,26 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
     const QString root = QDir(scope.DataRoot).absolutePath();
     const std::unique_ptr<QLockFile> lock = restoreLock(root, options.LockWaitMs);
     if (!lock)
-        fail(QStringLiteral("Another restore of this data is running (or was cut off on another workstation: "
+        Fail(QStringLiteral("Another restore of this data is running (or was cut off on another workstation: "
                             "remove %1 once it is certain that none runs).")
                  .arg(root + QStringLiteral("/RESTORE/restore.lck")));
     undoInterruptedSwap(root);
-    ZipReader zip;
+    TZipArchive zip;
     int error = 0;
     zip.archive = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip.archive)
-        fail(QStringLiteral("%1 is not a readable backup archive.").arg(zipName));
+        Fail(QStringLiteral("%1 is not a readable backup archive.").arg(zipName));
     TRestoreOutcome outcome;
     const Proven proven = prove(zip.archive, scope);
     outcome.Manifest = proven.manifest;
 
     const qint64 free = options.FreeSpace ? options.FreeSpace(root) : QStorageInfo(root).bytesAvailable();
     if (free >= 0 && static_cast<quint64>(free) < proven.bytes + (16u << 20))
-        fail(QStringLiteral("There is not enough free disk space to restore %1.").arg(zipName));
+        Fail(QStringLiteral("There is not enough free disk space to restore %1.").arg(zipName));
 
     QTemporaryDir staging(root + QStringLiteral("/.restore-XXXXXX"));
     if (!staging.isValid())
-        fail(QStringLiteral("Cannot make a work folder in %1").arg(root));
+        Fail(QStringLiteral("Cannot make a work folder in %1").arg(root));
     const QString liveKey = root + QLatin1Char('/') + kFieldKeyFileName;
     const QString liveKeyPrint = FieldKeyFingerprint(liveKey);
     outcome.OtherFieldKey = !liveKeyPrint.isEmpty() && liveKeyPrint != proven.manifest.FieldKeySha256;
@@ -298,7 +257,7 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
         auto lock = std::make_unique<TExclusiveFileLock>();
         QString why;
         if (!lock->Acquire(live, options.LockWaitMs, why))
-            fail(QStringLiteral("The data cannot be restored now: %1").arg(why));
+            Fail(QStringLiteral("The data cannot be restored now: %1").arg(why));
         locks.push_back(std::move(lock));
     }
 
@@ -312,10 +271,10 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
             const QString kept = outcome.ReplacedFolder + QLatin1Char('/') + name;
             for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
                 if (QFileInfo::exists(live + suffix) && !swap.move(live + suffix, kept + suffix))
-                    fail(QStringLiteral("Cannot move %1 aside.").arg(live + suffix));
+                    Fail(QStringLiteral("Cannot move %1 aside.").arg(live + suffix));
             }
             if (!swap.move(staging.filePath(name), live))
-                fail(QStringLiteral("Cannot put %1 in place.").arg(name));
+                Fail(QStringLiteral("Cannot put %1 in place.").arg(name));
             if (options.SwapHook)
                 options.SwapHook(name);
         }

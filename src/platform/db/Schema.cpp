@@ -160,38 +160,6 @@ QString CreateIndexSql(const QString& schema, const QString& table, const IndexD
              QuoteIdent(IndexPrefix(table) + name), QuoteIdent(table), IndexColumns(index, table));
 }
 
-void CheckDefinitions(const QString& table, const FieldDefList& fields, const IndexDefList& indexes)
-{
-    auto fail = [&](const QString& message) {
-        throw DbError(DbError::Kind::InvalidOperation, table + QStringLiteral(": ") + message, table);
-    };
-    if (fields.isEmpty())
-        fail(QStringLiteral("a table needs at least one field"));
-    QSet<QString> names;
-    for (const FieldDef& f : fields) {
-        if (f.Name.trimmed().isEmpty())
-            fail(QStringLiteral("a field has no name"));
-        if (f.DataType == ftUnknown)
-            fail(QStringLiteral("field '%1' has no known type").arg(f.Name));
-        if (names.contains(f.Name.toLower()))
-            fail(QStringLiteral("field '%1' is defined twice").arg(f.Name));
-        names.insert(f.Name.toLower());
-    }
-    int primaries = 0;
-    for (const IndexDef& index : indexes) {
-        primaries += (index.Options & ixPrimary) ? 1 : 0;
-        if (index.Options & ixExpression)
-            continue; // SQLite checks the columns its terms read
-        for (const QString& field : index.FieldList()) {
-            if (!names.contains(field.toLower()))
-                fail(QStringLiteral("index '%1' names the field '%2', which the table does not have")
-                         .arg(index.Name, field));
-        }
-    }
-    if (primaries > 1)
-        fail(QStringLiteral("a table can have only one primary index"));
-}
-
 IndexDef PrimaryFromColumns(Session& session, const Where& w)
 {
     Statement columns(session, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
@@ -236,6 +204,39 @@ IndexDef ReadIndex(Session& session, const Where& w, const QString& name, bool u
 }
 
 } // namespace
+
+void CheckTableDefinitions(const QString& table, const FieldDefList& fields, const IndexDefList& indexes,
+                           const QStringList& reserved)
+{
+    auto fail = [&](const QString& message) {
+        throw DbError(DbError::Kind::InvalidOperation, table + QStringLiteral(": ") + message, table);
+    };
+    if (fields.isEmpty())
+        fail(QStringLiteral("a table needs at least one field"));
+    QSet<QString> names(reserved.cbegin(), reserved.cend());
+    for (const FieldDef& f : fields) {
+        if (f.Name.trimmed().isEmpty())
+            fail(QStringLiteral("a field has no name"));
+        if (f.DataType == ftUnknown)
+            fail(QStringLiteral("field '%1' has no known type").arg(f.Name));
+        if (names.contains(f.Name.toLower()))
+            fail(QStringLiteral("field '%1' is defined twice").arg(f.Name));
+        names.insert(f.Name.toLower());
+    }
+    int primaries = 0;
+    for (const IndexDef& index : indexes) {
+        primaries += (index.Options & ixPrimary) ? 1 : 0;
+        if (index.Options & ixExpression)
+            continue; // the database checks the columns its terms read
+        for (const QString& field : index.FieldList()) {
+            if (!names.contains(field.toLower()))
+                fail(QStringLiteral("index '%1' names the field '%2', which the table does not have")
+                         .arg(index.Name, field));
+        }
+    }
+    if (primaries > 1)
+        fail(QStringLiteral("a table can have only one primary index"));
+}
 
 QStringList TableNames(Session& session, const QString& database)
 {
@@ -311,7 +312,7 @@ IndexDefList TableIndexes(Session& session, const QString& database, const QStri
 QStringList CreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
                                   const IndexDefList& indexes)
 {
-    CheckDefinitions(table, fields, indexes);
+    CheckTableDefinitions(table, fields, indexes);
     QStringList columns;
     for (const FieldDef& f : fields)
         columns << QuoteIdent(f.Name) + QLatin1Char(' ') + ColumnDeclaration(f) +

@@ -22,6 +22,12 @@ QStringList TableNames(Session& session, const QString& database);
 FieldDefList TableColumns(Session& session, const QString& database, const QString& table);
 IndexDefList TableIndexes(Session& session, const QString& database, const QString& table);
 
+// Refuses (DbError) a table without fields, a field without a name or a known type, a field defined twice (case
+// does not count) or named like a reserved column (given in lower case), an index over a field the table lacks
+// (expression indexes aside), and more than one primary index.
+void CheckTableDefinitions(const QString& table, const FieldDefList& fields, const IndexDefList& indexes,
+                           const QStringList& reserved = {});
+
 // The statements that create the table: CREATE TABLE first, then one CREATE INDEX per secondary index.
 // Throws DbError for an empty or duplicate field, an index over a field the table lacks, or two primary indexes.
 QStringList CreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,

@@ -21,6 +21,7 @@ struct Crafted {
     int companyId = 1;
     QStringList extraListed;
     QString linkName;
+    bool storeManifest = false; // uncompressed, so that a test can alter its bytes in place
 
     void write(const QString& zipName) const
     {
@@ -47,8 +48,11 @@ struct Crafted {
                 m.Members << name;
         }
         m.Members << extraListed;
-        if (manifest)
-            add(kBackupManifestName, m.ToText());
+        if (manifest) {
+            const zip_int64_t index = add(kBackupManifestName, m.ToText());
+            if (storeManifest)
+                zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
         zip_close(zip);
     }
 };
@@ -255,6 +259,26 @@ TEST_F(RestoreTest, ArchivesThatAreNotProvenChangeNothing)
     EXPECT_EQ(root.rows(), changed);
     EXPECT_FALSE(QFileInfo::exists(root.dir.file(QStringLiteral("evil.txt"))));
     EXPECT_EQ(root.dir.read(QStringLiteral("archive.zip")), good);
+}
+
+// A manifest whose bytes no longer match their CRC is damage, even when they still read as a manifest.
+TEST_F(RestoreTest, AManifestAlteredAfterItsCrcIsRefused)
+{
+    Crafted archive{{{QStringLiteral("DATA/Company 1/Recover.txt"), "x"}}, true, 1, {}, {}, true};
+    archive.write(root.dir.file(QStringLiteral("crafted.zip")));
+    QByteArray bytes = root.dir.read(QStringLiteral("crafted.zip"));
+    const qsizetype created = bytes.indexOf("Created=");
+    ASSERT_GT(created, 0);
+    bytes[created + 8] = bytes[created + 8] == '1' ? '2' : '1'; // another year, still a date
+    root.dir.write(QStringLiteral("crafted.zip"), bytes);
+    try {
+        RestoreBackupArchive(root.scope, root.dir.file(QStringLiteral("crafted.zip")));
+        ADD_FAILURE() << "restored";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The archive is damaged.");
+    }
+    EXPECT_EQ(root.dir.read(QStringLiteral("DATA/Company 1/Recover.txt")), QByteArray("A1=\r\n"));
+    EXPECT_EQ(root.rows(), changed);
 }
 
 } // namespace
