@@ -85,7 +85,8 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
     FLogs->SetVersion(FVersion);
     if (!CheckWorkstationIni())
         return TStartResult::Failed;
-    OpenDataDatabase();
+    if (!OpenDataDatabase())
+        return TStartResult::Failed;
     LoadCurrentCompany();
     FStarted = true;
     return TStartResult::Started;

@@ -193,7 +193,7 @@ private:
     void SetFolders();
     bool MakeFolders();
     void LoadStringTable();
-    void OpenDataDatabase();
+    bool OpenDataDatabase();
     void LoadCurrentCompany();
     void ReleaseDatabases();
     QString StringRes(int id) const;

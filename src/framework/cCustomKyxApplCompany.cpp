@@ -3,6 +3,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 
 #include <exception>
@@ -57,19 +58,42 @@ QString TCustomKYXApplication::CurrentCompanyFolder() const
 
 // The data folder's database, where the company table lies. The program's session is installed here unless
 // another one was installed before (a test's, or the shared data module's).
-void TCustomKYXApplication::OpenDataDatabase()
+// A workstation that names a database server it cannot reach (or names it wrongly) does not start: working on
+// without its data would show an empty installation.
+bool TCustomKYXApplication::OpenDataDatabase()
 {
     using kyx::db::Session;
-    try {
-        if (Session::Default() == nullptr) {
+    if (Session::Default() == nullptr) {
+        try {
             FSession = NewWorkstationSession(ConfigINI()); // the embedded files, or the server the INI names
-            Session::SetDefault(FSession.get());
+        } catch (const std::exception& e) {
+            RefuseStart(QString::fromLocal8Bit(e.what()).simplified(), QStringLiteral("TCustomKYXApplication.Create"));
+            return false;
         }
+        Session::SetDefault(FSession.get());
+    }
+    const bool server = Session::Default()->GetEngine().EngineKind() == kyx::db::Engine::Kind::Postgres;
+    try {
         if (!Session::Default()->IsOpen(Session::dbData))
             SetPdxDatabasePath(Session::Default(), Session::dbData, FDataPath);
     } catch (const std::exception& e) {
+        if (server) {
+            RefuseStart(QString::fromLocal8Bit(e.what()).simplified(), QStringLiteral("TCustomKYXApplication.Create"));
+            return false;
+        }
         LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TCustomKYXApplication.Create"));
     }
+    if (server && FSession && Session::Default() == FSession.get()) {
+        // The server answers, but the data dictionary cannot yet restructure tables there: starting would fill
+        // the server with half-made tables and show the clerk an empty installation.
+        RefuseStart(QStringLiteral("The workstation settings %1 name a database server in their [%2] section, but "
+                                   "this version of the program cannot keep its tables on a database server yet. "
+                                   "Remove that section to work on this workstation's own files.")
+                        .arg(ConfigINI().IniFileName(), kDatabaseIniSection),
+                    QStringLiteral("TCustomKYXApplication.Create"));
+        return false;
+    }
+    return true;
 }
 
 // The company the workstation names. Until the data dictionary has made the company table there is none to

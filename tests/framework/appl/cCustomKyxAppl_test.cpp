@@ -1,13 +1,14 @@
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace
@@ -202,8 +203,7 @@ TEST_F(ApplTest, AMissingOrDamagedProductIniStopsTheStart)
         {"missing", [] {}, "is missing"},
         {"a folder", [&] { QDir().mkpath(scratch.file(QStringLiteral("prog/xoqkyx.INI"))); }, "Unable to read"},
         {"no state code", [&] { WriteProductIni("[Project]\r\nStateName=Pennsylvania\r\n"); }, "no state code"},
-        {"a NUL byte",
-         [&] { WriteProductIni(QByteArray("[Project]\r\nStateCode=PA\r\nState") + '\0' + "Name=X\r\n"); },
+        {"a NUL byte", [&] { WriteProductIni(QByteArray("[Project]\r\nStateCode=PA\r\nState") + '\0' + "Name=X\r\n"); },
          "line 3: control character 0x00"},
         {"no section", [&] { WriteProductIni("StateCode=PA\r\n"); }, "holds no section"},
     };
@@ -423,4 +423,36 @@ TEST(KyxTypes, SharedTablesHoldTheirValues)
     EXPECT_EQ(DLDV, "O");
     EXPECT_EQ(BoolToTF(true), "True");
     EXPECT_EQ(ProductDateFormatToQt("mm/dd/yyyy"), "MM/dd/yyyy");
+}
+
+// A workstation pointed at a database server it cannot use stops at start with the reason, rather than working on
+// an empty installation of its own.
+TEST_F(ApplTest, AServerTheWorkstationCannotUseStopsTheStart)
+{
+    struct Case {
+        const char* section;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"[Database]\r\nHost=127.0.0.1\r\nPort=1\r\nDatabase=kyx\r\nUser=kyx\r\n",
+         "Cannot connect to the database server"},
+        {"[Database]\r\nHost=127.0.0.1\r\nPort=x\r\nDatabase=kyx\r\nUser=kyx\r\n", "a number from 1 to 65535"},
+        {"[Database]\r\nHost=127.0.0.1\r\nUser=kyx\r\n", "names no Database"},
+    };
+    ASSERT_EQ(kyx::db::Session::Default(), nullptr);
+    WriteProductIni("[Project]\r\nStateCode=PA\r\n");
+    WriteStrings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ReleaseConfigINI();
+        scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"), c.section);
+        TDialogService::Instance().QueueAnswer(mrOk, QString::fromLatin1(c.says));
+        TCustomKYXApplication& a = Create();
+        EXPECT_EQ(a.Start({[](const QString&) { return false; }}), TCustomKYXApplication::TStartResult::Failed);
+        EXPECT_TRUE(a.StartError().contains(QLatin1String(c.says))) << a.StartError().toStdString();
+        EXPECT_TRUE(a.StartError().endsWith(QLatin1String("The program cannot start.")));
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+        app.reset();
+        EXPECT_EQ(kyx::db::Session::Default(), nullptr);
+    }
 }
