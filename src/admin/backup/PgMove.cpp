@@ -1,6 +1,7 @@
 #include "admin/backup/PgMove.h"
 
 #include "admin/backup/PgTypeMap.h"
+#include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
 #include "framework/cSecretSettings.h"
 #include "platform/db/FieldType.h"
@@ -291,9 +292,9 @@ QList<TPgMovedTable> MoveDataRootToServer(const QString& dataRoot, TPgLink& link
 void WriteServerSettings(TXOQIniFile& ini, const TPgServer& server)
 {
     // The password first: without the installation's sealer it cannot be written, and then nothing is.
-    kyx::secrets::WriteSecret(ini, QStringLiteral("Password"), server.Password, kDatabaseSection);
-    ini.WriteString(QStringLiteral("Host"), server.Host, kDatabaseSection);
-    ini.WriteInteger(QStringLiteral("Port"), server.Port, kDatabaseSection);
-    ini.WriteString(QStringLiteral("Database"), server.Database, kDatabaseSection);
-    ini.WriteString(QStringLiteral("User"), server.User, kDatabaseSection);
+    kyx::secrets::WriteSecret(ini, QStringLiteral("Password"), server.Password, kDatabaseIniSection);
+    ini.WriteString(QStringLiteral("Host"), server.Host, kDatabaseIniSection);
+    ini.WriteInteger(QStringLiteral("Port"), server.Port, kDatabaseIniSection);
+    ini.WriteString(QStringLiteral("Database"), server.Database, kDatabaseIniSection);
+    ini.WriteString(QStringLiteral("User"), server.User, kDatabaseIniSection);
 }

@@ -36,4 +36,3 @@ QList<TPgMovedTable> MoveDataRootToServer(const QString& dataRoot, TPgLink& link
 // Writes the server into the workstation INI's [Database] section (Host, Port, Database, User, and the Password
 // sealed with the installation's field key, which must be registered as the INI's sealer).
 void WriteServerSettings(TXOQIniFile& ini, const TPgServer& server);
-inline const QString kDatabaseSection = QStringLiteral("Database");
