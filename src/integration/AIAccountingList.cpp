@@ -106,6 +106,22 @@ QString TAIAccountingList::DeleteQuestion(const QString& reference, int selected
         .arg(selectedCount);
 }
 
+QString TAIAccountingList::PostedDeleteWarning(const QList<TAIPostStatusRow>& rows)
+{
+    const auto posted = std::count_if(rows.begin(), rows.end(),
+                                      [](const TAIPostStatusRow& r) { return IsCompletedPostingStatus(r.Status); });
+    if (posted == 0)
+        return {};
+    if (rows.size() == 1)
+        return QStringLiteral("The accounting of %1 is in the DMS already (%2): without its row this work station "
+                              "no longer warns before the day is posted again.\r")
+            .arg(rows.first().VoucherDate, rows.first().Status);
+    return QStringLiteral("%1 of the selected days %2 in the DMS already: without their rows this work station no "
+                          "longer warns before they are posted again.\r")
+        .arg(posted)
+        .arg(posted == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
 QStringList TAIAccountingList::VoucherDates(const QString& currentDate, const QStringList& selectedDates)
 {
     if (!selectedDates.isEmpty())

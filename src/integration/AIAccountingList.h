@@ -41,6 +41,10 @@ public:
     static QString TransmitQuestion(const TAIPostStatusRow& row, const QString& postingOption);
     // The question before deleting: the current row's reference for one, the count for several.
     static QString DeleteQuestion(const QString& reference, int selectedCount);
+    // What goes before that question when rows to delete hold a completed posting: the status row is this
+    // workstation's only note that the DMS holds the day, and without it nothing warns before the day is posted
+    // again. Empty when none of them was posted.
+    static QString PostedDeleteWarning(const QList<TAIPostStatusRow>& rows);
     // The voucher dates a report is run for: the selected rows' dates in selection order, else the current row's.
     static QStringList VoucherDates(const QString& currentDate, const QStringList& selectedDates);
 

@@ -125,6 +125,41 @@ TEST(AIAccountingList, VoucherDatesOfTheSelectionElseTheCurrentRow)
               QStringLiteral("Are you sure you want to DELETE the 3\rSelected transactions from this work station ?"));
 }
 
+// Deleting a day's row drops this workstation's only note that the DMS holds the day: a completed posting is
+// named before the question, a failed attempt is not.
+TEST(AIAccountingList, DeletingAPostedDayWarnsThatARepostIsNoLongerCaught)
+{
+    const auto row = [](const char* date, const char* status) {
+        TAIPostStatusRow r;
+        r.VoucherDate = QLatin1String(date);
+        r.Status = QLatin1String(status);
+        return r;
+    };
+    const QString single =
+        QStringLiteral("The accounting of 01/10/2026 is in the DMS already (%1): without its row this "
+                       "work station no longer warns before the day is posted again.\r");
+    const QString several =
+        QStringLiteral("%1 of the selected days %2 in the DMS already: without their rows this work "
+                       "station no longer warns before they are posted again.\r");
+    struct Case {
+        QList<TAIPostStatusRow> rows;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{row("01/10/2026", "Posted to DMS")}, single.arg(QStringLiteral("Posted to DMS"))},
+        {{row("01/10/2026", "Posted to DMS with Error(s)")}, single.arg(QStringLiteral("Posted to DMS with Error(s)"))},
+        {{row("01/10/2026", "Processing Error Encountered")}, QString()},
+        {{row("01/10/2026", "Validation Successful")}, QString()},
+        {{row("01/10/2026", "")}, QString()},
+        {{row("01/10/2026", "Failure"), row("01/11/2026", "Posted to DMS")}, several.arg(1).arg(QStringLiteral("is"))},
+        {{row("01/10/2026", "Posted to DMS"), row("01/11/2026", "Failure"), row("01/12/2026", "Posted to G/L")},
+         several.arg(2).arg(QStringLiteral("are"))},
+        {{row("01/10/2026", "Failure"), row("01/11/2026", "")}, QString()},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(TAIAccountingList::PostedDeleteWarning(k.rows), k.expected) << k.rows.size() << " rows";
+}
+
 // The list makes its own table when missing, shows the rows by voucher day, finds a day's status and removes
 // exactly the rows asked for.
 TEST(AIAccountingList, RowsByVoucherDayAndRemovedByKey)

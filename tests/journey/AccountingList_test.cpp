@@ -1,7 +1,7 @@
 // The clerk's accounting day: the R&R interface set up in the Options, a deal done with the host, the day posted
 // from the "Accounting List" through the simulated host and its R&R journal service, the day's row shown, a
-// second posting of the posted day named with its status and refused, and the posting activity report of the
-// day previewed and printed.
+// second posting of the posted day named with its status and refused, its Delete warned of and refused, and the
+// posting activity report of the day previewed and printed.
 #include "JourneyDeal.h"
 #include "support/TestClock.h"
 
@@ -90,6 +90,10 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
             Shot(w, QStringLiteral("accounting-4b-repost-question"));
             Press(QStringLiteral("No"))(w);
         });
+        ws.Modals().Expect({}, QStringLiteral("is in the DMS already (Posted to DMS)"), [](QWidget* w) {
+            Shot(w, QStringLiteral("accounting-4c-delete-posted-day"));
+            Press(QStringLiteral("No"))(w);
+        });
         ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, CloseRunWhenDone(runLine));
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
@@ -125,6 +129,12 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         Click(list->findChild<QToolButton*>(QStringLiteral("btnTransmit")));
         QTest::qWait(300);
 
+        // Deleting the posted day would drop the only note that the DMS holds it: the question warns; No keeps it.
+        grid->selectRow(0);
+        Click(list->findChild<QToolButton*>(QStringLiteral("btnDelete")));
+        QTest::qWait(300);
+        EXPECT_EQ(grid->rowCount(), 1) << "No keeps the posted day";
+
         // The day's report, previewed, then printed from the preview.
         grid->selectRow(0);
         printsBefore = static_cast<int>(ws.Prints().size());
@@ -151,6 +161,8 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
               1);
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("was posted already (Posted to DMS)")), 1)
         << "the second posting named the day's status, and the run did not ask again";
+    const QString deleteWarning = QStringLiteral("The accounting of 12/14/2026 is in the DMS already (Posted to DMS)");
+    EXPECT_EQ(ws.Modals().CountShown(deleteWarning), 1) << "the Delete of the posted day warned";
 
     ASSERT_EQ(stored.size(), 1) << "one row for the day, not a second posting";
     const QVariantMap& row = stored.first();

@@ -1,7 +1,8 @@
 // Template maintenance as a clerk uses it: opened from the Maintenance menu, a new template named and typed in
 // the New Template dialog, the company made the owner of a loaner with "Is Loaner", a fee-exempt body picked
-// into the Sales page with the Down key, and the template saved; each page pictured.
-#include "JourneyDriver.h"
+// into the Sales page with the Down key, and the template saved; each page pictured. Then the template at work:
+// a new deal picks it in the New Transaction dialog and starts with the company as its owner.
+#include "JourneyDeal.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -45,7 +46,9 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
 {
     Workstation ws;
     QList<QVariantMap> created, saved;
-    QString companyName;
+    QString companyName, picked, ownerShown;
+    bool templateEnabled = false;
+    QVariantMap deal;
     int bodies = 0;
     const int code = ws.Run([&](TfrmParent& main) {
         QAction* item = MenuItem(main, QStringLiteral("Templates"));
@@ -99,6 +102,37 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
                 5000);
         saved = Templates(ws, QStringLiteral("LOANER CAR"));
         Key(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+        QTest::qWait(200);
+
+        // A new deal picks the template in the New Transaction dialog.
+        DealDesk desk(ws, main);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr) << "the registration list did not open";
+        ws.Modals().Expect(QStringLiteral("frmNewTransaction"), {}, [&](QWidget* w) {
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNumber")), QLatin1String(kControl));
+            auto* templates = w->findChild<QComboBox*>(QStringLiteral("cmbTemplate"));
+            ASSERT_NE(templates, nullptr);
+            templateEnabled = templates->isEnabled();
+            if (templateEnabled)
+                Choose(templates, QStringLiteral("LOANER CAR"));
+            picked = templates->currentText();
+            Shot(w, QStringLiteral("template-7-new-transaction"));
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
+        });
+        ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
+        Focus(list);
+        Key(list, Qt::Key_N, Qt::AltModifier);
+        QWidget* entry = WaitFind(QStringLiteral("frmRegtEntry"), 10000);
+        ASSERT_NE(entry, nullptr) << "the entry screen did not open";
+        DealDesk::Page(entry, QStringLiteral("Owner"));
+        ownerShown =
+            qobject_cast<QComboBox*>(entry->findChild<QWidget*>(QStringLiteral("cbOwner1LName")))->currentText();
+        Shot(entry, QStringLiteral("template-8-deal-owner"), true);
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return !desk.Row(QLatin1String(kControl)).isEmpty(); });
+        deal = desk.Row(QLatin1String(kControl));
+        main.MdiArea()->closeAllSubWindows();
+        QTest::qWait(200);
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
@@ -114,6 +148,13 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
     EXPECT_EQ(saved[0].value("Lease1Sex").toString(), "Y");
     EXPECT_EQ(saved[0].value("Tax").toString(), "SMPL02");
     EXPECT_EQ(saved[0].value("VehColor").toString(), "TR");
+    // The deal started from the template picked: the company owns it, the fee-exempt code came along.
+    EXPECT_TRUE(templateEnabled) << "the clerk picks the template in New Transaction";
+    EXPECT_EQ(picked, QStringLiteral("LOANER CAR"));
+    EXPECT_EQ(ownerShown, companyName);
+    EXPECT_EQ(deal.value("Own1LastName").toString().trimmed(), companyName);
+    EXPECT_EQ(deal.value("Lease1Sex").toString(), "Y");
+    EXPECT_EQ(deal.value("Tax").toString(), "SMPL02");
 }
 
 } // namespace

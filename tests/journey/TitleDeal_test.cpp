@@ -1,4 +1,5 @@
-// A two-step title and registration deal typed, saved, transmitted to completion and printed.
+// A two-step title and registration deal typed, saved, transmitted to completion and printed; the plates are
+// offered at this new workstation's own terminal id.
 #include "JourneyDeal.h"
 #include "Lib/validation/CDVEngine.h"
 #include "screens/entry/uCustomEntryForm.h"
@@ -70,6 +71,15 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
                   Normal(it.value(), Stored::Money).toStdString())
             << it.key().toStdString();
     EXPECT_GT(afterTransmit.value(QStringLiteral("EFTAmount")).toDouble(), 0.0);
+    // The plates were offered from this workstation's inventory: on a new workstation that made its station,
+    // "THIS STATION", with the workstation's own terminal id.
+    const QString company = ws.DatabaseWith(QStringLiteral("STATIONS"));
+    ASSERT_FALSE(company.isEmpty()) << "the company has its station table";
+    const auto stations =
+        Rows(company, QStringLiteral("SELECT Name, IvTerminalId FROM STATIONS ORDER BY IvStationIdCode"));
+    ASSERT_EQ(stations.size(), 1);
+    EXPECT_EQ(stations[0].value(QStringLiteral("Name")).toString(), QStringLiteral("THIS STATION"));
+    EXPECT_EQ(stations[0].value(QStringLiteral("IvTerminalId")).toString().trimmed().size(), 8);
 
     // The certificate printed without a further step; it names the owner and shows the fees; its barcode
     // holds the row's values.

@@ -136,17 +136,17 @@ QString TStationTable::GetTerminalID()
         if (!m_table->Active())
             m_table->Open();
         m_table->First();
-        if (m_table->IsEmpty())
-            return {};
         kyx::db::Field* terminal = m_table->FieldByName(TerminalField);
         if (terminal->AsString().trimmed().isEmpty()) {
+            // On an empty table this adds row 1, which is named "THIS STATION" as it is stored: a new
+            // workstation has a usable terminal id from the first inventory order on.
             m_table->Edit();
             terminal->SetValue(m_workstationId ? m_workstationId().left(8) : QString());
             m_table->Post();
         }
         return terminal->AsString().trimmed();
     } catch (const std::exception&) {
-        if (m_table->State() == kyx::db::dsEdit)
+        if (m_table->State() == kyx::db::dsEdit || m_table->State() == kyx::db::dsInsert)
             m_table->Cancel();
         return {};
     }

@@ -43,7 +43,8 @@ public:
     void SetRowChecks(std::function<bool()> active) { m_rowChecks = std::move(active); }
     // Deletes the current row after "Delete Record?" was answered OK; false when the clerk cancelled.
     bool DeleteCurrent();
-    // Row 1's terminal id, filled with this workstation's identifier first when empty; empty on any error.
+    // Row 1's terminal id, filled with this workstation's identifier first when empty (an empty table gets its
+    // row 1, "THIS STATION", with it); empty on any error.
     QString GetTerminalID();
 
 private:

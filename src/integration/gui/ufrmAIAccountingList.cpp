@@ -218,13 +218,17 @@ void TfrmAIAccountingList::DeleteClick()
     QList<int> selected = SelectedIndexes();
     if (selected.size() < 2)
         selected = {CurrentIndex()};
-    const QString question = TAIAccountingList::DeleteQuestion(m_rows.at(selected.first()).Reference,
-                                                                static_cast<int>(selected.size()));
-    if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes)
-        return;
+    QList<TAIPostStatusRow> rows;
     QStringList keys;
-    for (int r : selected)
+    for (int r : selected) {
+        rows << m_rows.at(r);
         keys << m_rows.at(r).VoucherSeqDate;
+    }
+    const QString warning = TAIAccountingList::PostedDeleteWarning(rows);
+    const QString question =
+        warning + TAIAccountingList::DeleteQuestion(rows.first().Reference, static_cast<int>(rows.size()));
+    if (MessageDlg(question, warning.isEmpty() ? mtConfirmation : mtWarning, mbYesNo) != mrYes)
+        return;
     m_list.DeleteRows(keys);
     Reload();
 }

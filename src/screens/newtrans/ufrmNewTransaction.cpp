@@ -116,6 +116,7 @@ void TfrmNewTransaction::BuildControls()
     connect(btnDone, &QPushButton::clicked, this, [this] { DoneClicked(); });
     connect(btnPreload, &QPushButton::clicked, this, [this] { PreloadClicked(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmbTemplate, &QComboBox::activated, this, [this](int index) { TemplatePicked(index); });
     // After the group has written the choice into the row.
     if (auto* group = dbgDealType->findChild<QButtonGroup*>())
         connect(group, &QButtonGroup::idClicked, this, [this](int index) { DealTypeClicked(index); });
@@ -177,7 +178,6 @@ void TfrmNewTransaction::FirstShow()
     const int templateIndex = cmbTemplate->findText(last);
     if (templateIndex >= 0)
         cmbTemplate->setCurrentIndex(templateIndex);
-    cmbTemplate->setEnabled(false);
     edtControlNumber->setFocus();
 }
 
@@ -196,6 +196,13 @@ void TfrmNewTransaction::Activate()
 void TfrmNewTransaction::DealTypeClicked(int index)
 {
     ApplyDealType(index);
+    // The box shows what the deal starts from: no template until the clerk picks one for the new deal type.
+    cmbTemplate->setCurrentIndex(-1);
+}
+
+void TfrmNewTransaction::TemplatePicked(int index)
+{
+    m_process.CurrentDefaultName = cmbTemplate->itemText(index);
 }
 
 void TfrmNewTransaction::ApplyDealType(int index)

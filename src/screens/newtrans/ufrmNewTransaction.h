@@ -1,6 +1,6 @@
 #pragma once
 // The "New Transaction" dialog: the clerk starts a registration with its control number and deal type,
-// takes the saved template that fits the deal type, and may preload the deal from the state host by plate,
+// picks one of the saved templates that fit the deal type, and may preload the deal from the state host by plate,
 // VIN or title number before the entry screen opens it.
 //
 // It works on the row the caller has just appended to the transaction data module's registration table and
@@ -105,6 +105,8 @@ private:
     void Activate();
     void DealTypeClicked(int index);
     void ApplyDealType(int index);
+    // The template the new deal starts from, as the clerk picks it.
+    void TemplatePicked(int index);
     void RefillTemplates();
     void RefreshButtons();
     void DoneClicked();

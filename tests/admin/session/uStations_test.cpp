@@ -128,6 +128,23 @@ TEST_F(StationsTest, AnEmptyTerminalIdOfTheFirstStationIsFilledOnceFromThisWorks
     EXPECT_NE(StationTerminalId(QStringLiteral("machine-8")), expected);
 }
 
+// A new workstation's company has no station yet: asking for the terminal id makes this station row 1.
+TEST_F(StationsTest, AnEmptyTableGetsThisStationWithThisWorkstationsTerminalId)
+{
+    session->ExecSQL(QStringLiteral("delete from STATIONS.DB"), {}, Session::dbCompany);
+    stations.reset();
+    const QString expected = StationTerminalId(QStringLiteral("machine-7"));
+    TStationTable fresh(session.get(), [] { return StationTerminalId(QStringLiteral("machine-7")); });
+    EXPECT_EQ(fresh.GetTerminalID(), expected);
+    EXPECT_EQ(fresh.GetTerminalID(), expected) << "asked again, the same station answers";
+    const auto rows = session->SelectValue(QStringLiteral("select count(*) from STATIONS.DB"), {}, Session::dbCompany);
+    EXPECT_EQ(rows.toInt(), 1);
+    EXPECT_EQ(value(1, "Name"), QStringLiteral("THIS STATION"));
+    EXPECT_EQ(value(1, "IvTerminalId"), expected);
+    EXPECT_EQ(fresh.tblStation().State(), kyx::db::dsBrowse);
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(StationsTest, NoStationTableGivesAnEmptyTerminalId)
 {
     stations.reset();

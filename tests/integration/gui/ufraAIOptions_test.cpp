@@ -86,6 +86,11 @@ TEST(AIOptionsFrame, ProductValuesNeedTheAccessCodeAndAreCoveredAgain)
     frame.ToggleProductValues();
     EXPECT_EQ(frame.edProductName->text(), QStringLiteral("PRODX"));
     EXPECT_EQ(frame.edProductServerPassword->text(), QStringLiteral("51694ECB28"));
+    EXPECT_EQ(frame.edPortNumber->text(), QStringLiteral("10224"));
+    // Shown, never edited here: the product values are the maker's and come with the row or from its host.
+    for (QLineEdit* e :
+         {frame.edProductName, frame.edProductServerName, frame.edProductServerPassword, frame.edPortNumber})
+        EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString();
     frame.ToggleProductValues();
     for (QLineEdit* e : {frame.edProductName, frame.edProductServerName, frame.edProductServerPassword, frame.edPortNumber})
         EXPECT_EQ(e->text(), QString(15, QLatin1Char('*')));

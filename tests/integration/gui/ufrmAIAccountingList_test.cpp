@@ -105,6 +105,38 @@ TEST_F(AccountingListTest, TwoSelectedRowsCannotBeTransmittedButCanBeDeletedToge
     EXPECT_EQ(form->dbgAccountingList->rowCount(), 1);
 }
 
+// Deleting a posted day names it and its status before the question, as a warning; a failed day is asked
+// about plainly. Only Yes removes the row.
+TEST_F(AccountingListTest, DeletingAPostedDayWarnsBeforeTheQuestion)
+{
+    const struct {
+        int row;
+        const char* voucherDate;
+        bool warned;
+    } cases[] = {{0, "01/10/2026", true}, {1, "01/11/2026", false}};
+    for (const auto& k : cases) {
+        form->dbgAccountingList->setCurrentCell(k.row, 0);
+        Select({k.row});
+        TDialogService::Instance().QueueAnswer(mrNo, QStringLiteral("from this work station ?"));
+        form->actDelete->trigger();
+        ASSERT_FALSE(TDialogService::Instance().Shown().isEmpty());
+        const TDialogRecord shown = TDialogService::Instance().Shown().last();
+        EXPECT_EQ(shown.text.startsWith(QStringLiteral("The accounting of %1 is in the DMS already (Posted to DMS)")
+                                            .arg(QLatin1String(k.voucherDate))),
+                  k.warned)
+            << shown.text.toStdString();
+        EXPECT_EQ(shown.type, k.warned ? mtWarning : mtConfirmation) << k.voucherDate;
+        EXPECT_EQ(form->dbgAccountingList->rowCount(), 3) << "No keeps the day";
+    }
+    form->dbgAccountingList->setCurrentCell(0, 0);
+    Select({0});
+    TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("is in the DMS already"));
+    form->actDelete->trigger();
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from AIPostStatus where VoucherDate = '01/10/2026'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(form->dbgAccountingList->rowCount(), 2);
+}
+
 // Transmit asks by the row: a posted day with its status; a failed day without a reference the CREATE question.
 // Only Yes posts, and the run is told the clerk already agreed to post a posted day again.
 TEST_F(AccountingListTest, TransmitAsksByTheRowAndPostsItsDayOnYes)

@@ -104,7 +104,7 @@ TEST_F(NewTransactionDialogTest, ShowsTheWorkstationsDealTypesAndProposesTheNext
     EXPECT_EQ(field("VehColor"), d.dbgDealType->Values().at(2));
     EXPECT_EQ(d.edtControlNumber->text(), "100");
     EXPECT_EQ(d.Proposal(), "100");
-    EXPECT_FALSE(d.cmbTemplate->isEnabled());
+    EXPECT_TRUE(d.cmbTemplate->isEnabled()) << "the clerk picks the template here";
     EXPECT_TRUE(d.btnDone->isEnabled());
     EXPECT_FALSE(d.btnPreload->isEnabled());
 }
@@ -138,6 +138,49 @@ TEST_F(NewTransactionDialogTest, EveryDealTypeChoiceSetsTheRowAndItsTemplates)
         // Only a registration-only deal names its renewal transaction here.
         EXPECT_EQ(d.cbRenTransType->isEnabled(), code == u"RO") << code.toStdString();
         EXPECT_TRUE(d.btnDone->isEnabled()) << code.toStdString();
+    }
+}
+
+// The template list is the clerk's: after a deal type is chosen it shows none until one is picked; the deal
+// starts from the template picked (its values fill the row's empty columns) and the next dialog offers it again.
+TEST_F(NewTransactionDialogTest, TheDealStartsFromTheTemplateTheClerkPicks)
+{
+    const struct {
+        const char* picked; // nullptr: none picked after the deal type
+        const char* plateTagCode;
+        const char* remembered;
+    } cases[] = {{"TRANSFER", "T", "TRANSFER"}, {"FLEET", "", "FLEET"}, {nullptr, "", ""}};
+    for (const auto& k : cases) {
+        TfrmNewTransaction& d = open();
+        chooseDealType(0);
+        EXPECT_EQ(d.cmbTemplate->currentIndex(), -1) << "a new deal type starts without a template";
+        EXPECT_EQ(process->CurrentDefaultName, "");
+        if (k.picked != nullptr) {
+            ASSERT_TRUE(d.cmbTemplate->isEnabled());
+            d.cmbTemplate->setFocus();
+            const int target = d.cmbTemplate->findText(QLatin1String(k.picked));
+            ASSERT_GE(target, 0) << k.picked;
+            QTest::keyClick(d.cmbTemplate, Qt::Key_Down);
+            while (d.cmbTemplate->currentIndex() < target)
+                QTest::keyClick(d.cmbTemplate, Qt::Key_Down);
+            EXPECT_EQ(process->CurrentDefaultName, QLatin1String(k.picked));
+        }
+        d.btnDone->click();
+        ASSERT_EQ(d.result(), QDialog::Accepted) << (k.picked ? k.picked : "none");
+        EXPECT_EQ(field("PlateTagCode"), QLatin1String(k.plateTagCode)) << (k.picked ? k.picked : "none");
+        EXPECT_EQ(lastTemplate, QLatin1String(k.remembered));
+        process->tblRegT->Cancel();
+        dialog.reset();
+        if (k.picked == nullptr)
+            continue;
+        // The next new deal offers the template picked last.
+        lastType = 0;
+        TfrmNewTransaction& again = open();
+        EXPECT_EQ(again.cmbTemplate->currentText(), QLatin1String(k.picked));
+        EXPECT_EQ(process->CurrentDefaultName, QLatin1String(k.picked));
+        again.btnCancel->click();
+        process->tblRegT->Cancel();
+        dialog.reset();
     }
 }
 
