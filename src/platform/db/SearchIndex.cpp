@@ -141,7 +141,7 @@ void DropSearchIndexes(Session& session, const QString& schema, const QString& t
 QString SearchIndexFor(Session& session, const QString& schema, const QString& table, const QString& column,
                        const QString& text)
 {
-    // The server's trigram index is not read by the search yet: it keeps the plain test there.
+    // The server has no contains-index yet: the search keeps its plain test there.
     if (text.toUcs4().size() < kShortestText || session.GetEngine().EngineKind() != Engine::Kind::Sqlite)
         return {};
     for (const IndexDef& index : SearchIndexes(session, schema, table)) {
@@ -157,13 +157,6 @@ QString SearchIndexCondition(const QString& index, const QString& key, const QSt
     // in it has a meaning there.
     return QStringLiteral("%1 IN (SELECT rowid FROM %2('\"' || replace(%3, '\"', '\"\"') || '\"'))")
         .arg(key, index, param);
-}
-
-QString ServerSearchIndexStatement(const QString& schema, const QString& table, const IndexDef& index)
-{
-    const QString column = OnlyColumn(table, index).toLower();
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops)")
-        .arg(QuoteIdent(IndexTable(table, index.Name).toLower()), Qualified(schema, table), QuoteIdent(column));
 }
 
 } // namespace kyx::db

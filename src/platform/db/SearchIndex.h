@@ -9,7 +9,7 @@
 // triggers are gone has no complete index: it is read back without it, so that the dictionary's check makes it
 // again. The index keys rows by rowid: the tables that carry one have an integer primary key, which keeps the rowid.
 //
-// On the database server it is a trigram GIN index of the pg_trgm extension.
+// On the database server the search keeps its plain test (SearchIndexFor finds no index there).
 //
 // The index only narrows: a search still tests the column itself (instr on SQLite, strpos on the server), so the
 // rows found are exactly those the plain test finds. A text shorter than three characters holds no trigram; such a
@@ -45,8 +45,5 @@ QString SearchIndexFor(Session& session, const QString& schema, const QString& t
 // The condition that narrows rows to those the index finds for the text bound at placeholder param ("?3"); key is the
 // expression of the rows' rowid. The caller tests the column as well.
 QString SearchIndexCondition(const QString& index, const QString& key, const QString& param);
-
-// The server's statement that makes the contains-index of table in schema (names as stored: lower case).
-QString ServerSearchIndexStatement(const QString& schema, const QString& table, const IndexDef& index);
 
 } // namespace kyx::db
