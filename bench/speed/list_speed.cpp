@@ -248,6 +248,12 @@ void PlainFilterByName(benchmark::State& state)
           true);
 }
 
+// What plain SQLite does with the same "contains" test written as LIKE: every row read.
+void PlainFilterLike(benchmark::State& state)
+{
+    Plain(state, "SELECT * FROM Regt WHERE Own1LastName LIKE '%' || ?1 || '%' ORDER BY rowid LIMIT 64", true);
+}
+
 void PlainSortByTitle(benchmark::State& state)
 {
     Plain(state, "SELECT * FROM Regt ORDER BY Plate, rowid LIMIT 64", false);
@@ -272,6 +278,7 @@ void PlainSortByName(benchmark::State& state)
         add("List/Open/sqlite", PlainOpen);
         add("List/FilterByName", ListFilterByName);
         add("List/FilterByName/sqlite", PlainFilterByName);
+        add("List/FilterByName/sqlite LIKE", PlainFilterLike);
         add("List/SortByTitle", ListSortByTitle);
         add("List/SortByTitle/sqlite", PlainSortByTitle);
         add("List/SortByName", ListSortByName);

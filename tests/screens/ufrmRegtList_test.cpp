@@ -569,3 +569,36 @@ TEST_F(RegtListTest, CtrlF4ClosesTheListInsideTheMainWindow)
     EXPECT_TRUE(window == nullptr) << "its MDI window stayed";
     delete window.data();
 }
+
+// The search by name shows exactly the deals whose name holds the text typed, whatever the text: letter case,
+// one or two letters, quotes, % and _, letters beyond ASCII; and a deal renamed or deleted while the list is open.
+TEST_F(RegtListTest, TheSearchByNameShowsTheDealsWhoseNameHoldsTheText)
+{
+    const char* names[][2] = {{"N1", "SMITH JOHN"}, {"N2", "smith john"},    {"N3", "O'NEIL MARY"},
+                              {"N4", "100% COTTON"}, {"N5", "A_B TRUST"},    {"N6", "MÜLLER KG"},
+                              {"N7", "SMITHSON \"AL\""}, {"N8", "JONES"}};
+    for (const auto& n : names)
+        session.ExecSQL(QStringLiteral("insert into \"Regt\" (Control, TransactionStatus, NameDesc) values (?1, 'I', ?2)"),
+                        {QString::fromLatin1(n[0]), QString::fromUtf8(n[1])}, Session::dbCompany);
+    WritePrefs({QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("NameDesc=180;;Name;;F")});
+    Open();
+    list->cbSearchFields()->setCurrentIndex(1); // "Name"
+    const struct {
+        const char* text;
+        QStringList shown;
+    } cases[] = {{"SMITH", {"N1", "N7"}}, {"smith", {"N2"}},       {"MI", {"N1", "N7"}}, {"S", {"N1", "N5", "N7", "N8"}},
+                 {"O'N", {"N3"}},         {"0% C", {"N4"}},        {"%", {"N4"}},        {"_B", {"N5"}},
+                 {"ÜLL", {"N6"}},         {"üll", {}},             {"\"AL\"", {"N7"}},   {"H J", {"N1"}},
+                 {"ZZZ", {}}};
+    for (const auto& c : cases) {
+        list->edtGenericFilterTerm()->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(Shown(), c.shown) << c.text;
+    }
+    session.ExecSQL(QStringLiteral("update Regt set NameDesc = 'JONES SMITH' where Control = 'N1'"), {},
+                    Session::dbCompany);
+    session.ExecSQL(QStringLiteral("delete from Regt where Control = 'N7'"), {}, Session::dbCompany);
+    list->edtGenericFilterTerm()->setText(QStringLiteral("JONES"));
+    EXPECT_EQ(Shown(), (QStringList{"N1", "N8"}));
+    list->edtGenericFilterTerm()->setText(QStringLiteral("SMITH"));
+    EXPECT_EQ(Shown(), QStringList{"N1"});
+}

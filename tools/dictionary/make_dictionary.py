@@ -276,6 +276,10 @@ NAME_SORT_TERMS = [
     "trim(ifnull(iif(Own1Type GLOB 'L*',iif(LeaseNameType='C','',LeaseFirstName),iif(Own1Type='C','',Own1FirstName)),''))",
     "NameDesc"]
 REGT_LIST_INDEXES.append(("ixNameSort", ";".join(NAME_SORT_TERMS), "EC"))
+# The quick filter finds the deals whose name holds the text typed, anywhere in it: a contains-index (option S) of
+# each name column a clerk searches keeps that from reading every deal. The current table and the archive only:
+# the staging table's rows are never searched.
+REGT_LIST_INDEXES += [("ix" + field + "Contains", field, "S", "Regt Pg") for field in ("NameDesc", "Own1LastName")]
 TABLES = [(name, file_, alias, cols, indexes + REGT_LIST_INDEXES if name == "Regt" and indexes else indexes, enc,
            *variant)
           for name, file_, alias, cols, indexes, enc, *variant in TABLES]
@@ -291,7 +295,7 @@ TABLES_NOTES = """\
 FIELDS_NOTES = """\
 # ddFields.csv: the fields and indexes of every table of ddTables.csv. Written by tools/dictionary/make_dictionary.py.
 # DbFieldType codes: 1 string (DbFieldLen = width), 2 small integer, 3 integer, 5 Boolean, 7 currency, 9 date, 11 date-time, 14 auto-increment, 16 memo.
-# Rows whose Field Idea starts with "__Index" are indexes: DbFieldName = index name, Description = its fields, DbFieldType = options (P primary, U unique, C case-insensitive, E terms: Description holds SQL terms over the columns).
+# Rows whose Field Idea starts with "__Index" are indexes: DbFieldName = index name, Description = its fields, DbFieldType = options (P primary, U unique, C case-insensitive, E terms: Description holds SQL terms over the columns, S contains-index: finds the rows whose text column holds a text anywhere in it).
 # Regt, Inquiry and Company columns and widths are those of the record descriptions; encrypted owner fields carry Encryption Y.
 # Chosen here because only column names are given (sizes fit a PA clerk's data: names 45, addresses 30, cities 20, counties 22, ZIP 9, codes 8):
 #   Owner, Lien, InsCo, DealerMake, ZipCity, Lookup, Make, Body, ZipCodes, CITYLOOKUP, STATIONS and the inquiry columns without a stated type.

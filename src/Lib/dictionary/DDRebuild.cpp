@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -575,8 +576,10 @@ void TRebuilder::LogCopy()
 
 void TRebuilder::Replace()
 {
-    if (oldExists)
+    if (oldExists) {
+        DropSearchIndexes(s, schema, table); // the new table gets those of its layout with its other indexes
         Exec(QStringLiteral("DROP TABLE %1.%2").arg(QuoteIdent(schema), QuoteIdent(table)));
+    }
     Exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(QuoteIdent(schema), QuoteIdent(work), QuoteIdent(table)));
     const QStringList statements = CreateTableStatements(schema, table, *dest, IndexesToBuild());
     for (qsizetype i = 1; i < statements.size(); ++i)

@@ -5,6 +5,7 @@
 #include "admin/repair/TableSalvage.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 
@@ -26,7 +27,8 @@ bool isWorkTable(const QString& name)
 {
     return name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive) ||
            name.startsWith(QStringLiteral("__rebuild_"), Qt::CaseInsensitive) ||
-           name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
+           name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) ||
+           IsSearchIndexTable(name); // kept by its table's triggers, made again with it
 }
 
 FieldDefList lowered(FieldDefList fields)

@@ -134,6 +134,8 @@ IndexOptions IndexOptionsFromLetters(const QString& letters)
         options |= ixCaseInsensitive;
     if (letters.contains(QLatin1Char('E')))
         options |= ixExpression;
+    if (letters.contains(QLatin1Char('S')))
+        options |= ixContains;
     return options;
 }
 
@@ -150,6 +152,8 @@ QString IndexOptionLetters(IndexOptions options)
         letters += QLatin1Char('C');
     if (options & ixExpression)
         letters += QLatin1Char('E');
+    if (options & ixContains)
+        letters += QLatin1Char('S');
     return letters;
 }
 

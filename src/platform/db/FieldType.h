@@ -85,11 +85,12 @@ enum IndexOption : unsigned {
     ixDescending = 1u << 2,
     ixCaseInsensitive = 1u << 3,
     ixExpression = 1u << 4, // the fields are SQL terms over the table's columns (an index of a computed order)
+    ixContains = 1u << 5,   // finds the rows whose text column holds a text anywhere in it (SearchIndex.h)
 };
 Q_DECLARE_FLAGS(IndexOptions, IndexOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(IndexOptions)
 
-// Option letters of the dictionary ("P", "U", "D", "C", "E"; upper case only, anywhere in the text; other
+// Option letters of the dictionary ("P", "U", "D", "C", "E", "S" for ixContains; upper case only, anywhere in the text; other
 // letters such as "N" are ignored).
 IndexOptions IndexOptionsFromLetters(const QString& letters);
 QString IndexOptionLetters(IndexOptions options);

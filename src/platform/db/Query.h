@@ -214,6 +214,7 @@ private:
     bool m_orderDescending = false;
     QString m_searchColumn, m_searchText;
     bool m_searchApplied = false; // while open: the rows read are the ones the search found
+    QString m_searchIndex;        // while open: the contains-index that narrows the search, if any
 
     // while open
     RowStore m_store;

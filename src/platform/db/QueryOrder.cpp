@@ -7,6 +7,7 @@
 // order for them would look at most rows of the table.
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -77,6 +78,16 @@ bool HasColumn(const Statement& statement, const QString& column)
             return true;
     }
     return false;
+}
+
+// The table column behind a result column (origins in result order).
+QString OriginColumn(const Statement& statement, const QStringList& origins, const QString& column)
+{
+    for (int i = 0; i < statement.ColumnCount() && i < origins.size(); ++i) {
+        if (statement.ColumnName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return origins[i];
+    }
+    return {};
 }
 
 } // namespace
@@ -162,6 +173,9 @@ bool Query::OpenByKey(const Statement& statement)
     }
     m_byKey = true;
     m_searchApplied = search;
+    m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
+                                            OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
+                           : QString();
     m_keyedSql = keyed;
     m_fetchSql = fetchSql;
     m_pageNulls = !m_orderColumn.isEmpty() && !m_orderDescending; // ascending, nulls come first
@@ -181,7 +195,11 @@ bool Query::OpenByKey(const Statement& statement)
 // The search's condition on the keyed statement, its text the parameter after the statement's own.
 QString Query::SearchCondition(const QString& column) const
 {
-    return QStringLiteral("instr(%1, ?%2) > 0").arg(column).arg(m_runValues.size() + 1);
+    const QString param = QStringLiteral("?%1").arg(m_runValues.size() + 1);
+    const QString test = QStringLiteral("instr(%1, %2) > 0").arg(column, param);
+    if (m_searchIndex.isEmpty())
+        return test;
+    return SearchIndexCondition(m_searchIndex, kKey, param) + QStringLiteral(" AND ") + test;
 }
 
 // Reads the rowids the search finds (SQLite reads only the search column, from its index where it has one) and,

@@ -1,6 +1,7 @@
 #include "platform/db/Schema.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
@@ -160,6 +161,14 @@ QString CreateIndexSql(const QString& schema, const QString& table, const IndexD
              QuoteIdent(IndexPrefix(table) + name), QuoteIdent(table), IndexColumns(index, table));
 }
 
+// A contains-index is a table of its own with triggers; any other index one statement.
+QStringList IndexStatements(const QString& schema, const QString& table, const IndexDef& index)
+{
+    if (index.Options & ixContains)
+        return SearchIndexStatements(schema, table, index);
+    return {CreateIndexSql(schema, table, index)};
+}
+
 IndexDef PrimaryFromColumns(Session& session, const Where& w)
 {
     Statement columns(session, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
@@ -306,7 +315,7 @@ IndexDefList TableIndexes(Session& session, const QString& database, const QStri
         if (!primary.Fields.isEmpty())
             indexes.prepend(primary);
     }
-    return indexes;
+    return indexes << SearchIndexes(session, w.schema, w.table);
 }
 
 QStringList CreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
@@ -326,7 +335,7 @@ QStringList CreateTableStatements(const QString& schema, const QString& table, c
                       .arg(QuoteIdent(schema), QuoteIdent(table), columns.join(QStringLiteral(", ")));
     for (const IndexDef& index : indexes) {
         if (!(index.Options & ixPrimary))
-            statements << CreateIndexSql(schema, table, index);
+            statements << IndexStatements(schema, table, index);
     }
     return statements;
 }
@@ -341,6 +350,8 @@ void CreateTable(Session& session, const QString& database, const QString& table
     Transaction tx(session, w.table);
     if (server) // two workstations do not make the same table at once
         session.GetEngine().NamedLockForTransaction(PgStructureLockName(w.schema, w.table), w.table);
+    if (!server)
+        DropSearchIndexes(session, w.schema, w.table);
     Statement(session, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Qualified(w)), w.table).Exec();
     for (const QString& sql : statements)
         Statement(session, sql, w.table).Exec();
@@ -357,7 +368,10 @@ void CreateIndex(Session& session, const QString& database, const QString& table
                       QStringLiteral("%1: a primary index is made with the table").arg(w.table), w.table);
     if (OnServer(session))
         NotOnServer(QStringLiteral("Adding an index"), w.table);
-    Statement(session, CreateIndexSql(w.schema, w.table, index), w.table).Exec();
+    Transaction tx(session, w.table);
+    for (const QString& sql : IndexStatements(w.schema, w.table, index))
+        Statement(session, sql, w.table).Exec();
+    tx.Commit();
 }
 
 void DropTable(Session& session, const QString& database, const QString& table)
@@ -365,6 +379,8 @@ void DropTable(Session& session, const QString& database, const QString& table)
     const Where w = Locate(session, database, table);
     if (!Exists(session, w))
         Missing(w);
+    if (!OnServer(session))
+        DropSearchIndexes(session, w.schema, w.table);
     Statement(session, QStringLiteral("DROP TABLE %1").arg(Qualified(w)), w.table).Exec();
 }
 
@@ -388,6 +404,11 @@ void RenameTable(Session& session, const QString& database, const QString& from,
     }
     Transaction tx(session, w.table);
     for (const IndexDef& index : secondary) {
+        if (index.Options & ixContains) {
+            for (const QString& sql : DropSearchIndexStatements(w.schema, w.table, index.Name))
+                Statement(session, sql, w.table).Exec();
+            continue;
+        }
         const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
         Statement(session,
                   QStringLiteral("DROP INDEX IF EXISTS %1.%2")
@@ -400,8 +421,10 @@ void RenameTable(Session& session, const QString& database, const QString& from,
     }
     Statement(session, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Qualified(w), QuoteIdent(newName)), w.table)
         .Exec();
-    for (const IndexDef& index : secondary)
-        Statement(session, CreateIndexSql(w.schema, newName, index), newName).Exec();
+    for (const IndexDef& index : secondary) {
+        for (const QString& sql : IndexStatements(w.schema, newName, index))
+            Statement(session, sql, newName).Exec();
+    }
     tx.Commit();
 }
 

@@ -216,3 +216,25 @@ TEST_F(RebuildTest, AutoIncrementFieldsAreNumberedAfterTheHighestWhenEmpty)
         rows << s.Column(0).toString() + QLatin1Char('|') + s.Column(1).toString();
     EXPECT_EQ(rows, (QStringList{"1|FIRST", "2|SECOND", "3|OLD"}));
 }
+
+// A table rebuilt with its rows (a restructure, a repair) gets its contains-index back, holding the rows copied
+// over; the old table's index goes with the old table, one whose layout no longer declares it too.
+TEST_F(RebuildTest, ARebuiltTableGetsItsContainsIndexBackWithTheRowsCopiedOver)
+{
+    const IndexDef contains{QStringLiteral("ixNameContains"), QStringLiteral("Name"), ixContains};
+    const IndexDef phoneContains{QStringLiteral("ixPhoneContains"), QStringLiteral("Phone"), ixContains};
+    OldOwners(QStringLiteral("(1, 'SMITH JOHN', NULL, NULL), (2, 'JONES', NULL, NULL)"));
+    CreateIndex(session, db, QStringLiteral("Owner"), contains);
+    session.ExecSQL(QStringLiteral("ALTER TABLE Owner ADD COLUMN Phone VARCHAR(15)"), {}, db);
+    CreateIndex(session, db, QStringLiteral("Owner"), phoneContains);
+    TDDRebuildRequest request = Request(OwnerFields());
+    request.Layout.Indexes << contains;
+    DDRebuildTable(session, request);
+    const IndexDefList indexes = TableIndexes(session, db, QStringLiteral("Owner"));
+    EXPECT_TRUE(indexes.contains(contains));
+    EXPECT_FALSE(indexes.contains(phoneContains));
+    Statement found(session, QStringLiteral("SELECT rowid FROM \"main\".\"Owner$ixNameContains\"('\"MITH\"')"));
+    EXPECT_EQ(ddtest::StatementRows(found), QStringList{"1"});
+    Statement tables(session, QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name LIKE 'Owner$%'"));
+    EXPECT_EQ(ddtest::StatementRows(tables), QStringList{"7"}); // the index, FTS5's three tables, three triggers
+}

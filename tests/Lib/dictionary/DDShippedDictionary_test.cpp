@@ -4,6 +4,8 @@
 #include "Lib/dictionary/DDCsv.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SearchIndex.h"
+#include "StatementRows.h"
 #include "support/ShownBoxes.h"
 
 using namespace ddtest;
@@ -158,4 +160,31 @@ TEST_F(ShippedDictionary, TheReferenceFilesSeedTheirTables)
     EXPECT_GT(Rows(folders.TblsPath, QStringLiteral("ZipCodes"), QStringLiteral("zipcode")).size(), 40000);
     EXPECT_TRUE(Rows(folders.DataPath, QStringLiteral("ZipCity"), QStringLiteral("ZipCode, City, State"))
                     .contains(QStringLiteral("17101|HARRISBURG|PA")));
+}
+
+// The quick filter's contains-indexes of the registration names: an installation made before them gets them at its
+// next start, filled from the deals it holds, by adding them to the tables as they stand (no rebuild).
+TEST_F(ShippedDictionary, AnInstallationWithoutTheNameContainsIndexesGetsThemFilledAtItsNextStart)
+{
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString company = CompanyFolder(1);
+    const QString db = session->ResolveDatabase(QDir::cleanPath(company));
+    const QString schema = session->Schema(db);
+    for (const char* table : {"Regt", "RegtPg"})
+        EXPECT_EQ(SearchIndexes(*session, schema, QLatin1String(table)).size(), 2) << table;
+    EXPECT_TRUE(SearchIndexes(*session, schema, QStringLiteral("RegtImport")).isEmpty());
+    for (const char* index : {"ixNameDescContains", "ixOwn1LastNameContains"})
+        for (const QString& sql : DropSearchIndexStatements(schema, QStringLiteral("Regt"), QLatin1String(index)))
+            Exec(company, sql);
+    Exec(company, QStringLiteral("INSERT INTO Regt (Id, Control, NameDesc, Own1LastName) VALUES "
+                                 "(1, '100', 'SMITH JOHN', 'SMITH'), (2, '101', 'JONES MARY', 'JONES')"));
+    infos.clear();
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(LogHas(infos, QStringLiteral("Indexes added to Regt"))) << infos.join(u'\n').toStdString();
+    EXPECT_FALSE(LogHas(infos, QStringLiteral("Rebuilt"))) << infos.join(u'\n').toStdString();
+    const QString index =
+        SearchIndexFor(*session, schema, QStringLiteral("Regt"), QStringLiteral("NameDesc"), QStringLiteral("MARY"));
+    ASSERT_FALSE(index.isEmpty());
+    Statement found(*session, QStringLiteral("SELECT rowid FROM %1('\"MARY\"')").arg(index));
+    EXPECT_EQ(StatementRows(found), QStringList{"2"});
 }

@@ -151,3 +151,33 @@ TEST_F(RepairTest, NoTemplateCompanyAborts)
 }
 
 } // namespace
+
+namespace
+{
+const IndexDef kControlContains{QStringLiteral("ixControlContains"), QStringLiteral("Control"), ixContains};
+}
+
+// A contains-index's own tables are no tables of their own to check or rebuild; a table rebuilt to its template's
+// layout gets the template's contains-index, holding the rows kept.
+TEST_F(RepairTest, ContainsIndexesAreNoTablesOfTheirOwnAndComeBackWithARebuiltTable)
+{
+    CreateIndex(session, QStringLiteral("template"), QStringLiteral("Regt"), kControlContains);
+    CreateIndex(session, Session::dbCompany, QStringLiteral("Regt"), kControlContains);
+    TTableRepairResult result = fix();
+    EXPECT_TRUE(result.Ok) << result.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.Checked, 1);
+    EXPECT_EQ(result.Rebuilt, 0);
+
+    DropTable(session, Session::dbCompany, QStringLiteral("Regt"));
+    CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), fields({QStringLiteral("Control")}), kById);
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt VALUES(1, 'AAA1'), (2, 'BBB2')"), {}, Session::dbCompany);
+    result = fix();
+    EXPECT_TRUE(result.Ok) << result.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.Rebuilt, 1);
+    EXPECT_TRUE(TableIndexes(session, Session::dbCompany, QStringLiteral("Regt")).contains(kControlContains));
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt VALUES(3, 'BBB22')"), {}, Session::dbCompany);
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(rowid) FROM \"Regt$ixControlContains\"('\"BB2\"')")),
+              QStringLiteral("2,3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(rowid) FROM \"Regt$ixControlContains\"('\"AAA\"')")),
+              QStringLiteral("1"));
+}

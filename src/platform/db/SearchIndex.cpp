@@ -1,0 +1,162 @@
+#include "platform/db/SearchIndex.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+
+namespace kyx::db
+{
+namespace
+{
+
+const QChar kMark = QLatin1Char('$');
+// The triggers that keep an index in step, by the suffix of their names.
+const QString kInserted = QStringLiteral("$ai");
+const QString kDeleted = QStringLiteral("$ad");
+const QString kUpdated = QStringLiteral("$au");
+// A trigram is three characters: a shorter text has none to look up.
+constexpr qsizetype kShortestText = 3;
+
+QString IndexTable(const QString& table, const QString& indexName)
+{
+    return table + kMark + indexName;
+}
+
+QString Qualified(const QString& schema, const QString& name)
+{
+    return QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
+}
+
+QString OnlyColumn(const QString& table, const IndexDef& index)
+{
+    const QStringList fields = index.FieldList();
+    if (fields.size() != 1 || (index.Options & (ixExpression | ixPrimary | ixUnique)))
+        throw DbError(DbError::Kind::InvalidOperation,
+                      QStringLiteral("%1: the contains-index %2 must name one column").arg(table, index.Name), table);
+    return fields.first();
+}
+
+// FTS5's own "delete" command takes the row as it was indexed; an update is a delete and an insert.
+QStringList TriggerStatements(const QString& schema, const QString& table, const QString& fts, const QString& column)
+{
+    const QString target = QuoteIdent(fts);
+    const QString col = QuoteIdent(column);
+    const QString add = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (new.rowid, new.%2);").arg(target, col);
+    const QString remove =
+        QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.rowid, old.%2);").arg(target, col);
+    const QString on = QuoteIdent(table);
+    return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+                .arg(Qualified(schema, fts + kInserted), on, add),
+            QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+                .arg(Qualified(schema, fts + kDeleted), on, remove),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.rowid IS NOT new.rowid OR old.%3 IS NOT "
+                           "new.%3 BEGIN %4 %5 END")
+                .arg(Qualified(schema, fts + kUpdated), on, col, remove, add)};
+}
+
+// The index tables of the table in schema, with the column each indexes.
+QList<std::pair<QString, QString>> IndexTables(Session& session, const QString& schema, const QString& table)
+{
+    QList<std::pair<QString, QString>> found;
+    Statement list(session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND substr(name, "
+                                           "1, length(?1)) = ?1 COLLATE NOCASE AND sql LIKE 'CREATE VIRTUAL TABLE%'")
+                                .arg(QuoteIdent(schema)));
+    list.Bind(1, table + kMark);
+    QStringList names;
+    while (list.Step())
+        names << list.Column(0).toString();
+    for (const QString& name : std::as_const(names)) {
+        Statement column(session, QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"));
+        column.Bind(1, name);
+        column.Bind(2, schema);
+        if (column.Step())
+            found << std::pair{name, column.Column(0).toString()};
+    }
+    return found;
+}
+
+bool HasTriggers(Session& session, const QString& schema, const QString& table, const QString& fts)
+{
+    Statement count(session, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'trigger' AND "
+                                            "tbl_name = ?1 COLLATE NOCASE AND name IN (?2, ?3, ?4)")
+                                 .arg(QuoteIdent(schema)));
+    count.Bind(1, table);
+    count.Bind(2, fts + kInserted);
+    count.Bind(3, fts + kDeleted);
+    count.Bind(4, fts + kUpdated);
+    return count.Step() && count.ColumnInt64(0) == 3;
+}
+
+} // namespace
+
+bool IsSearchIndexTable(const QString& name)
+{
+    // No table of the dictionary has the mark in its name; the index and FTS5's own tables all do.
+    return name.contains(kMark);
+}
+
+QStringList SearchIndexStatements(const QString& schema, const QString& table, const IndexDef& index)
+{
+    const QString column = OnlyColumn(table, index);
+    const QString fts = IndexTable(table, index.Name);
+    QStringList statements = DropSearchIndexStatements(schema, table, index.Name);
+    statements << QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid='rowid', "
+                                 "tokenize='trigram case_sensitive 1', columnsize=0)")
+                      .arg(Qualified(schema, fts), QuoteIdent(column), QuoteLiteral(table));
+    statements << TriggerStatements(schema, table, fts, column);
+    statements << QStringLiteral("INSERT INTO %1(%2) VALUES ('rebuild')").arg(Qualified(schema, fts), QuoteIdent(fts));
+    return statements;
+}
+
+QStringList DropSearchIndexStatements(const QString& schema, const QString& table, const QString& indexName)
+{
+    const QString fts = IndexTable(table, indexName);
+    QStringList statements;
+    for (const QString& suffix : {kInserted, kDeleted, kUpdated})
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(Qualified(schema, fts + suffix));
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(Qualified(schema, fts));
+    return statements;
+}
+
+IndexDefList SearchIndexes(Session& session, const QString& schema, const QString& table)
+{
+    IndexDefList indexes;
+    for (const auto& [fts, column] : IndexTables(session, schema, table)) {
+        if (HasTriggers(session, schema, table, fts))
+            indexes << IndexDef{fts.mid(table.size() + 1), column, ixContains};
+    }
+    return indexes;
+}
+
+void DropSearchIndexes(Session& session, const QString& schema, const QString& table)
+{
+    for (const auto& [fts, column] : IndexTables(session, schema, table)) {
+        for (const QString& sql : DropSearchIndexStatements(schema, table, fts.mid(table.size() + 1)))
+            Statement(session, sql, table).Exec();
+    }
+}
+
+QString SearchIndexFor(Session& session, const QString& schema, const QString& table, const QString& column,
+                       const QString& text)
+{
+    // The server has no contains-index yet: the search keeps its plain test there.
+    if (text.toUcs4().size() < kShortestText || session.GetEngine().EngineKind() != Engine::Kind::Sqlite)
+        return {};
+    for (const IndexDef& index : SearchIndexes(session, schema, table)) {
+        if (index.Fields.compare(column, Qt::CaseInsensitive) == 0)
+            return Qualified(schema, table + kMark + index.Name);
+    }
+    return {};
+}
+
+QString SearchIndexCondition(const QString& index, const QString& key, const QString& param)
+{
+    // The text as one phrase of FTS5's query syntax: in double quotes, its own double quotes doubled; nothing else
+    // in it has a meaning there.
+    return QStringLiteral("%1 IN (SELECT rowid FROM %2('\"' || replace(%3, '\"', '\"\"') || '\"'))")
+        .arg(key, index, param);
+}
+
+} // namespace kyx::db

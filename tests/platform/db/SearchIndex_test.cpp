@@ -1,0 +1,199 @@
+#include "DbTestFixture.h"
+#include "platform/db/Query.h"
+#include "platform/db/SearchIndex.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+using namespace kyx::db;
+
+namespace
+{
+
+const QString kTable = QStringLiteral("Deals");
+const IndexDef kContains{QStringLiteral("ixNameContains"), QStringLiteral("Name"), ixContains};
+
+class SearchIndexTest : public kyxtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreateTable(*session, Session::dbData, kTable,
+                    {{QStringLiteral("Id"), ftInteger, 0, true}, {QStringLiteral("Name"), ftString, 40, false}},
+                    {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique}, kContains});
+    }
+
+    void Add(int id, const QVariant& name)
+    {
+        session->ExecSQL(QStringLiteral("insert into Deals (Id, Name) values (?1, ?2)"), {id, name}, Session::dbData);
+    }
+
+    // The ids the query finds for text, narrowed by the search.
+    QStringList Searched(const QString& text, const QString& order = QString())
+    {
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from Deals.db"));
+        q.SetOrderBy(order, false);
+        q.SetSearch(QStringLiteral("Name"), text);
+        q.Open();
+        EXPECT_TRUE(q.SearchApplied()) << text.toStdString();
+        return Ids(q);
+    }
+
+    // The ids of the rows whose name holds text, as the plain record filter finds them.
+    QStringList Plain(const QString& text, const QString& order = QString())
+    {
+        Query q(session.get(), Session::dbData,
+                QStringLiteral("select * from Deals.db order by ") + (order.isEmpty() ? QStringLiteral("Id") : order) +
+                    QStringLiteral(", Id"));
+        q.OnFilterRecord = [&](Dataset& row, bool& accept) {
+            accept = row.FieldByName(QStringLiteral("Name"))->AsString().contains(text, Qt::CaseSensitive);
+        };
+        q.SetFiltered(true);
+        q.Open();
+        return Ids(q);
+    }
+
+    static QStringList Ids(Query& q)
+    {
+        QStringList ids;
+        for (q.First(); !q.Eof(); q.Next())
+            ids << q.FieldByName(QStringLiteral("Id"))->AsString();
+        return ids;
+    }
+
+    QString Schema() { return session->Schema(Session::dbData); }
+
+    QStringList IndexTables()
+    {
+        Statement list(*session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name")
+                                     .arg(QuoteIdent(Schema())));
+        QStringList names;
+        while (list.Step()) {
+            if (IsSearchIndexTable(list.Column(0).toString()))
+                names << list.Column(0).toString();
+        }
+        return names;
+    }
+};
+
+const char* const kNames[] = {"SMITH JOHN", "smith john", "SMITHSON",   "O'NEIL",  "O\"BRIEN", "100% COTTON",
+                              "A_B CO",     "AB",         "Müller KG", "MÜLLER",  "ZZ",       "N\" OR \"X",
+                              "SMITH*",     "NEAR(AB)",   "%_%",        "",        "  SMITH  "};
+
+// Every text the clerk may type: letter case, one and two characters (no trigram), quotes, LIKE's % and _,
+// the full-text syntax's own characters and words, letters beyond ASCII, blanks.
+TEST_F(SearchIndexTest, FindsExactlyTheRowsThePlainFilterFinds)
+{
+    {
+        Transaction tx(*session);
+        int id = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (const char* name : kNames)
+                Add(++id, QString::fromUtf8(name));
+            Add(++id, QVariant());
+        }
+        tx.Commit();
+    }
+    const char* texts[] = {"SMITH", "smith", "MIT", "MI",   "S",    "O'N",   "O\"B",    "\"",      "0% C",
+                           "%",     "_",     "A_B", "%_%",  "ÜLL",  "üll",   "ller K",  "N\" OR",  "H*",
+                           "*",     "NEAR(", "OR",  "AND",  "  SM", "TH  ",  "JOHN",    "XYZ",     "smith john"};
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(Searched(text), Plain(text)) << t;
+        EXPECT_EQ(Searched(text, QStringLiteral("Name")), Plain(text, QStringLiteral("Name"))) << t;
+    }
+}
+
+TEST_F(SearchIndexTest, ThreeCharactersOrMoreAreLookedUpInTheIndex)
+{
+    Add(1, QStringLiteral("SMITH"));
+    const struct {
+        const char* text;
+        bool indexed;
+    } cases[] = {{"SMI", true}, {"SM", false}, {"S", false}, {"ÜLL", true}, {"ÜL", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(!SearchIndexFor(*session, Schema(), kTable, QStringLiteral("Name"), QString::fromUtf8(c.text))
+                       .isEmpty(),
+                  c.indexed)
+            << c.text;
+    EXPECT_TRUE(SearchIndexFor(*session, Schema(), kTable, QStringLiteral("Id"), QStringLiteral("123")).isEmpty());
+    // An index that no longer knows the row shows that the search reads it.
+    session->ExecSQL(QStringLiteral("insert into \"Deals$ixNameContains\"(\"Deals$ixNameContains\") values "
+                                    "('delete-all')"),
+                     {}, Session::dbData);
+    EXPECT_EQ(Searched(QStringLiteral("SMI")), QStringList());
+    EXPECT_EQ(Searched(QStringLiteral("SM")), QStringList{QStringLiteral("1")});
+}
+
+// Rows inserted, edited (the name, the id), deleted after the index was made, and a table filled before it.
+TEST_F(SearchIndexTest, KeepsInStepWithEveryChangeOfTheTable)
+{
+    DropTable(*session, Session::dbData, kTable);
+    CreateTable(*session, Session::dbData, kTable,
+                {{QStringLiteral("Id"), ftInteger, 0, true}, {QStringLiteral("Name"), ftString, 40, false}},
+                {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique}});
+    for (int id = 1; id <= 6; ++id)
+        Add(id, QStringLiteral("JONES %1").arg(id));
+    CreateIndex(*session, Session::dbData, kTable, kContains); // an existing installation's next start
+    EXPECT_EQ(Searched(QStringLiteral("JONES")), Plain(QStringLiteral("JONES")));
+    session->ExecSQL(QStringLiteral("update Deals set Name = 'SMITH 2' where Id = 2"), {}, Session::dbData);
+    session->ExecSQL(QStringLiteral("update Deals set Name = NULL where Id = 3"), {}, Session::dbData);
+    session->ExecSQL(QStringLiteral("update Deals set Id = 60 where Id = 6"), {}, Session::dbData);
+    session->ExecSQL(QStringLiteral("delete from Deals where Id = 4"), {}, Session::dbData);
+    Add(7, QStringLiteral("JONES-SMITH"));
+    for (const char* t : {"JONES", "SMITH", "NES 6", "NES 3", "NES 4", "ES-S"}) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(Searched(text), Plain(text)) << t;
+    }
+    EXPECT_EQ(Searched(QStringLiteral("NES 6")), QStringList{QStringLiteral("60")});
+    Statement check(*session, QStringLiteral("INSERT INTO %1.\"Deals$ixNameContains\"(\"Deals$ixNameContains\", rank) "
+                                             "VALUES ('integrity-check', 1)")
+                                  .arg(QuoteIdent(Schema())));
+    EXPECT_NO_THROW(check.Exec());
+}
+
+// The dictionary's check compares the indexes read back with its own: a complete index reads back as it was
+// declared; one whose triggers are gone reads back as missing, so the check makes it again.
+TEST_F(SearchIndexTest, ReadsBackAsDeclaredOnlyWhileComplete)
+{
+    const IndexDefList indexes = TableIndexes(*session, Session::dbData, kTable);
+    EXPECT_TRUE(indexes.contains(kContains));
+    EXPECT_EQ(IndexTables().size(), 4); // the index and FTS5's own three
+    session->ExecSQL(QStringLiteral("drop trigger \"Deals$ixNameContains$au\""), {}, Session::dbData);
+    EXPECT_FALSE(TableIndexes(*session, Session::dbData, kTable).contains(kContains));
+    CreateIndex(*session, Session::dbData, kTable, kContains);
+    EXPECT_TRUE(TableIndexes(*session, Session::dbData, kTable).contains(kContains));
+}
+
+TEST_F(SearchIndexTest, GoesWithItsTableAndFollowsARename)
+{
+    Add(1, QStringLiteral("SMITH"));
+    RenameTable(*session, Session::dbData, kTable, QStringLiteral("Deals2"));
+    EXPECT_TRUE(TableIndexes(*session, Session::dbData, QStringLiteral("Deals2")).contains(kContains));
+    EXPECT_EQ(IndexTables().filter(QStringLiteral("Deals$")), QStringList());
+    session->ExecSQL(QStringLiteral("update Deals2 set Name = 'JONES' where Id = 1"), {}, Session::dbData);
+    EXPECT_FALSE(SearchIndexFor(*session, Schema(), QStringLiteral("Deals2"), QStringLiteral("Name"),
+                                QStringLiteral("JON"))
+                     .isEmpty());
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from Deals2.db"));
+    q.SetSearch(QStringLiteral("Name"), QStringLiteral("JON"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+    q.Close();
+    DropTable(*session, Session::dbData, QStringLiteral("Deals2"));
+    EXPECT_EQ(IndexTables(), QStringList());
+}
+
+TEST(SearchIndexNames, OnlyTheIndexAndItsOwnTablesAreSearchIndexTables)
+{
+    const struct {
+        const char* name;
+        bool own;
+    } cases[] = {{"Regt", false},          {"RegtPg", false},       {"__rebuild_Regt", false},
+                 {"Regt$ixNameContains", true}, {"Regt$ixNameContains_data", true}, {"Regt$ixNameContains_idx", true},
+                 {"Regt$ixNameContains_config", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSearchIndexTable(QString::fromLatin1(c.name)), c.own) << c.name;
+}
+
+} // namespace
