@@ -67,6 +67,11 @@ TEST(PgSchema, EveryKindOfIndexReadsBackAsDeclared)
         {"terms over expressions",
          {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
           {QStringLiteral("ByLength"), QStringLiteral("length(Name);Control"), IndexOptions(ixExpression)}}},
+        {"terms in the embedded files' SQL (IIF, IFNULL, GLOB), case-insensitive",
+         {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
+          {QStringLiteral("ixNameSort"),
+           QStringLiteral("trim(ifnull(iif(Control GLOB 'L*',Name,iif(Notes='C','',Control)),''));Name"),
+           IndexOptions(ixExpression | ixCaseInsensitive)}}},
     };
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -82,6 +87,13 @@ TEST(PgSchema, EveryKindOfIndexReadsBackAsDeclared)
             EXPECT_EQ(int(found->Options), int(want.Options)) << want.Fields.toStdString();
         }
     }
+    // The GLOB of the last case stays case-sensitive (LIKE, not ILIKE), its literal kept as written.
+    QString firsts;
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("schemaindexes"),
+                             QStringLiteral("select string_agg(pg_get_indexdef(indexrelid), ' ') from pg_index "
+                                            "where indexrelid = 'company_3.\"regt$ixnamesort\"'::regclass"),
+                             &firsts));
+    EXPECT_TRUE(firsts.contains(QLatin1String("~~ 'L%'"))) << firsts.toStdString();
 }
 
 // A case-insensitive unique index keeps out a key that differs only in case, as on the embedded files; an index

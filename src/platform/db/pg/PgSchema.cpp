@@ -6,6 +6,8 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 
+#include <QRegularExpression>
+
 
 namespace kyx::db
 {
@@ -28,12 +30,68 @@ bool IsTextColumn(const FieldDefList& fields, const QString& name)
     return false;
 }
 
+// The arguments of the call whose "(" is at open, split at its top-level commas; end: just past its ")".
+QStringList CallArguments(const QString& text, qsizetype open, qsizetype& end)
+{
+    QStringList args;
+    QString arg;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u'(' && depth++ == 0)
+            continue;
+        if (!quoted && c == u')' && --depth == 0) {
+            args << arg.trimmed();
+            end = i + 1;
+            return args;
+        }
+        if (!quoted && c == u',' && depth == 1) {
+            args << arg.trimmed();
+            arg.clear();
+            continue;
+        }
+        arg += c;
+    }
+    throw DbError(DbError::Kind::InvalidOperation, QStringLiteral("Unbalanced parentheses in the index term %1").arg(text));
+}
+
+// An index term the dictionary writes in the embedded files' SQL, in the server's: IFNULL is COALESCE, IIF a CASE,
+// GLOB a case-sensitive LIKE whose "*" and "?" are "%" and "_". Unquoted names fold to lower case by themselves.
+QString ServerTerm(const QString& term)
+{
+    static const QRegularExpression glob(QStringLiteral(R"(\bGLOB\s+'((?:[^']|'')*)')"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression iif(QStringLiteral(R"(\bIIF\s*\()"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ifnull(QStringLiteral(R"(\bIFNULL\s*\()"), QRegularExpression::CaseInsensitiveOption);
+    QString out = term;
+    for (auto m = glob.match(out); m.hasMatch(); m = glob.match(out, m.capturedStart() + 1)) {
+        QString pattern;
+        for (const QChar c : m.captured(1))
+            pattern += c == u'*' ? QStringLiteral("%") : c == u'?' ? QStringLiteral("_")
+                     : (c == u'%' || c == u'_' || c == u'\\') ? QStringLiteral("\\") + c : QString(c);
+        out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("LIKE '%1'").arg(pattern));
+    }
+    out.replace(ifnull, QStringLiteral("COALESCE("));
+    for (auto m = iif.match(out); m.hasMatch(); m = iif.match(out)) {
+        qsizetype end = 0;
+        const QStringList args = CallArguments(out, m.capturedEnd() - 1, end);
+        if (args.size() != 3)
+            throw DbError(DbError::Kind::InvalidOperation, QStringLiteral("IIF takes three arguments: %1").arg(term));
+        out.replace(m.capturedStart(), end - m.capturedStart(),
+                    QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(args[0], args[1], args[2]));
+    }
+    return out;
+}
+
 QString IndexTerms(const IndexDef& index, const QString& table, const FieldDefList& fields)
 {
     QStringList parts;
     for (const QString& field : index.FieldList()) {
         const bool expression = index.Options & ixExpression;
-        QString part = expression ? QLatin1Char('(') + field.toLower() + QLatin1Char(')') : Ident(field);
+        QString part = expression ? QLatin1Char('(') + ServerTerm(field) + QLatin1Char(')') : Ident(field);
         if ((index.Options & ixCaseInsensitive) && (expression || IsTextColumn(fields, field)))
             part += QStringLiteral(" COLLATE public.") + QuoteIdent(kPgNoCaseCollation);
         if (index.Options & ixDescending)
