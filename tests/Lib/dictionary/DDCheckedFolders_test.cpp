@@ -1,5 +1,6 @@
 // A start looks at a folder's tables one by one only when something changed since a look found it in line.
 #include "DictionaryFixture.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Schema.h"
 #include "support/ShownBoxes.h"
 
@@ -27,6 +28,9 @@ QString Clean(const QString& folder)
 class CheckedFoldersTest : public DictionaryFixture
 {
 protected:
+    // The embedded files give their table definitions in one statement; the server is checked in full every time.
+    bool Embedded() const { return session->GetEngine().EngineKind() == kyx::db::Engine::Kind::Sqlite; }
+
     QStringList lookedAt; // "ALIAS clean-folder" of every folder looked at table by table
 
     bool StartWatched()
@@ -101,6 +105,8 @@ protected:
 
 TEST_F(CheckedFoldersTest, TheTableByTableLookIsSkippedOnlyWhereNothingChanged)
 {
+    if (!Embedded())
+        GTEST_SKIP() << "the server's folders are looked at table by table at every start";
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -194,6 +200,8 @@ TEST_F(CheckedFoldersTest, TheTableByTableLookIsSkippedOnlyWhereNothingChanged)
 // A file that is no database any more stops the start as before, however recently its folder was found in line.
 TEST_F(CheckedFoldersTest, ADamagedDatabaseFileIsStillFound)
 {
+    if (!Embedded())
+        GTEST_SKIP() << "a database file of the embedded engine";
     kyxtest::ShownBoxes boxes;
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Start());
