@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "CompositionRoot.h"
 #include "ProgramBlock.h"
+#include "StartupTrace.h"
 #include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/FatalReport.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    StartTraceClock();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -22,10 +24,12 @@ int main(int argc, char** argv)
     ShareNewFilesWithTheGroupOnly();
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
+    TraceStep(QStringLiteral("application"));
     // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends.
     kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName());
     // The windows behind the engine's dialogs, the report preview and the host exchanges' busy indicator.
     const TProgramWideServices services;
+    TraceStep(QStringLiteral("program-wide services"));
     TProgramBlock block(TProgramOptions::FromArguments(QCoreApplication::arguments()));
     return block.Run();
 }

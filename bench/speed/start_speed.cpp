@@ -7,7 +7,9 @@
 // write is the window system's note on stderr as each fixed-size dialog shows ("This plugin does not support
 // propagateSizeHints()"): the first is the splash, the second the log-on. The empty window writes one line when
 // it shows. Each start is then ended. A first start on a fresh data root also sets up the tables and the demo
-// company; the starts after it, on the data root it set up, are the ones a clerk sees every day.
+// company; the starts after it, on the data root it set up, are the ones a clerk sees every day. The first of
+// those still looks at every table of every folder (the tables were new) and notes that it found them in line;
+// every day from then on the start looks only at what changed since, so the figure is taken after that look.
 #include "platform/ini/IniFile.h"
 
 #include <QCoreApplication>
@@ -83,9 +85,11 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
         return;
     }
     const DataRoot kept;
-    if (setUp && SecondsToLine(program, arguments, marker, lines, kept) < 0) {
-        state.SkipWithError("the first start did not reach the log-on");
-        return;
+    for (int start = 0; setUp && start < 2; ++start) {
+        if (SecondsToLine(program, arguments, marker, lines, kept) < 0) {
+            state.SkipWithError("the first starts did not reach the log-on");
+            return;
+        }
     }
     for (auto _ : state) {
         const double seconds = setUp ? SecondsToLine(program, arguments, marker, lines, kept)

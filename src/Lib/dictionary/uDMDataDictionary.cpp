@@ -130,6 +130,7 @@ bool TdmDataDictionary::RunSchemaPhase()
     {
         TDDFolderDatabase tbls(*m_session, m_folders.TblsPath);
         m_dictionary.Load(*m_session, tbls.Name());
+        m_dictionaryPrint.clear();
     }
     if (m_dictionary.Tables().empty() || m_dictionary.FieldRows().empty()) {
         m_startFailure = QStringLiteral("The data dictionary is empty; no table was created or checked.");
@@ -363,6 +364,15 @@ void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const
     QDir().mkpath(CreateLocation);
     const qsizetype failuresBefore = m_failures.size();
     TDDFolderDatabase folder(*m_session, CreateLocation);
+    QString print;
+    if (!FbOneTimeMigration && FolderKnownInLine(Alias, CreateLocation, folder.Name(), print)) {
+        if (remember)
+            m_settledInStart.insert(settled);
+        return;
+    }
+    if (m_host.TableByTable)
+        m_host.TableByTable(Alias, CreateLocation);
+    bool nothingToDo = true;
     QList<TDDTableRow> missing; // created together before the next table that needs other work
     for (const TDDTableRow& table : m_dictionary.TablesOfAlias(Alias)) {
         if (FbOneTimeMigration) {
@@ -372,6 +382,7 @@ void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const
             continue;
         }
         const ttblStatusCode status = TableStatus(table, CreateLocation);
+        nothingToDo = nothingToDo && status == tblOK;
         if (status == tblNotThere) {
             missing << table;
             continue;
@@ -383,6 +394,10 @@ void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const
         TableUpdateCopyDataOver(table, CreateLocation, true, status == tblImportUpdate);
     }
     CreateTables(missing, CreateLocation);
+    // Only a look that found nothing to do (not even an index to add) vouches for the folder as it stands.
+    if (nothingToDo && !FbOneTimeMigration && m_failures.size() == failuresBefore &&
+        InLinePrint(Alias, folder.Name()) == print)
+        RecordFolderInLine(Alias, CreateLocation, print);
     if (remember && m_failures.size() == failuresBefore)
         m_settledInStart.insert(settled);
 }

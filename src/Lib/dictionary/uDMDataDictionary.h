@@ -15,6 +15,8 @@
 // until every company took it, so a start killed during the pass finishes it at the next start. A company that
 // becomes current later has its tables checked then (CheckCompanyBecameCurrent). A start that could not bring
 // the tables in line says why in StartFailure(), and the program does not run on them.
+// A folder that a check found in line is checked table by table again only once the dictionary, the program or
+// the folder's table definitions changed (the record "SchemaChecked.ini" in the data root keeps what that check saw).
 //
 // Files the program ships beside itself stand in for an installer (see InstallShippedFiles):
 //   - "ddTables.csv" and "ddFields.csv" in the program folder: the dictionary sources;
@@ -68,6 +70,8 @@ struct TDDHost {
     std::function<void()> CloseProgress;
     // For tests: called at named steps of each rebuild with the table's file name; may throw.
     std::function<void(const QString& table, const QString& step)> StepHook;
+    // For tests: called with the alias and the folder whenever a folder's tables are looked at one by one.
+    std::function<void(const QString& alias, const QString& folder)> TableByTable;
 };
 
 class TdmDataDictionary : public TDataModule
@@ -162,6 +166,15 @@ private:
     void CloseOneTimeFolders();
     // Creates the missing tables of one folder; see CreateAliasRecordsCurrentRec.
     void CreateTables(const QList<TDDTableRow>& tables, const QString& folder);
+    // The record of folders a full check found in line (uDMDataDictionaryChecked.cpp): whether the folder is still
+    // as that check left it (print: its fingerprint now, empty when it cannot be had), and the record of one.
+    bool FolderKnownInLine(const QString& alias, const QString& folder, const QString& database, QString& print);
+    void RecordFolderInLine(const QString& alias, const QString& folder, const QString& print);
+    QString InLinePrint(const QString& alias, const QString& database);
+    QString FolderOutline(const QString& database) const;
+    QString DictionaryPrint();
+    bool UpdateWaitingFor(const QString& alias) const;
+    QString InLineRecordFile() const;
 
     kyx::db::Session* m_session;
     TDDFolders m_folders;
@@ -183,6 +196,7 @@ private:
     bool m_inStart = false;                  // the start-up sequence runs (its checks are not asked twice)
     mutable QSet<QString> m_reportedRepeats; // keys a unique index could not take, reported in this run
     bool m_progressOn = false;
+    QString m_dictionaryPrint; // of the dictionary as loaded; see DictionaryPrint
 };
 
 extern TdmDataDictionary* dmDataDictionary;
