@@ -113,7 +113,18 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
         selected << QLatin1Char('(') + term + QLatin1Char(')');
     }
     order << QLatin1Char('+') + kKey;
-    selected << QStringLiteral("*");
+    selected << kKey;
+    // The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it:
+    // SQLite copies every column a statement gives.
+    std::vector<int> columnOf(m_wanted.size(), -1);
+    for (std::size_t i = 0; i < columnOf.size(); ++i) {
+        if (m_wanted[i]) {
+            columnOf[i] = int(selected.size());
+            selected << QuoteIdent(Columns()[int(i)].Name);
+        } else {
+            m_readNarrow = true;
+        }
+    }
     const QString sql =
         QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 = (SELECT %3 FROM (%2\r\n) AS kyx_rows WHERE %4"
                        "\r\n ORDER BY %5 LIMIT 1)")
@@ -143,17 +154,9 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
     m_gapFrom = m_ahead;
     m_gapKey = key;
     m_ahead = at;
-    // The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it.
-    std::vector<int> columnOf(m_wanted.size());
-    for (std::size_t i = 0; i < columnOf.size(); ++i) {
-        columnOf[i] = m_wanted[i] ? termCount + 1 + int(i) : -1;
-        m_readNarrow = m_readNarrow || columnOf[i] < 0;
-    }
     m_lastRead = RowBlob::FromStatement(found, RowBlob::Layout(columnOf));
-    RowId id = TakeDropped(key);
-    if (id >= 0) // it may have been read without its rowid: it takes every column
-        m_store.Refill(id, RowBlob::FromStatement(found, termCount + 1, found.ColumnCount() - termCount - 1));
-    else
+    RowId id = TakeDropped(key); // a row found before keeps its id and the values read then
+    if (id < 0)
         id = m_store.AddKeyed(m_lastRead, key);
     m_all.push_back(id);
     m_idOfKey.insert(key, id);
