@@ -1,9 +1,10 @@
 // links: platform_db Lib
 // The database layer beside plain SQLite on the same file, at each table size, over the registration table of the
 // shipped dictionary (every column filled to its width): scrolling a whole-table query to its end, a Locate on the
-// indexed Control, and a durable single post (an edit of one field, an insert of one row), each committed on its
-// own. The plain twin of each figure runs the SQL the layer runs for it, from a statement prepared once, with the
-// same journal and sync settings. peak_mb is the growth of the process's peak memory during the work.
+// indexed Control (on the table, and on a query ordered by it), and a durable single post (an edit of one field, an
+// insert of one row), each committed on its own. The plain twin of each figure runs the SQL the layer runs for it,
+// from a statement prepared once, with the same journal and sync settings. peak_mb is the growth of the process's
+// peak memory during the work.
 #include "../WideTableFixture.h"
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
@@ -142,6 +143,27 @@ void BM_DbLocatePlain(benchmark::State& state)
     sqlite3_finalize(select);
 }
 
+// The same Locate on a query of the whole table ordered by Control, as a list sorted by a column title: the row is
+// found in the order by one statement.
+void BM_DbQueryLocate(benchmark::State& state)
+{
+    const qint64 rows = state.range(0);
+    kyxbench::WideTable& t = Regt(rows);
+    Query regt(&t.session, Session::dbCompany, QStringLiteral("select * from Regt"));
+    regt.SetOrderBy(kControl, false);
+    regt.Open();
+    Field* control = regt.FieldByName(kControl);
+    Field* fee = regt.FieldByName(kFee);
+    benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
+    qint64 row = 1;
+    for (auto _ : state) {
+        row = NextRow(row, rows);
+        if (!regt.Locate(kControl, ControlOf(row)))
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
+    }
+}
+
 // --- a durable single post ---
 
 // An edit of one field of a row found by Locate, each post committed to disk on its own.
@@ -261,6 +283,7 @@ BENCHMARK(BM_DbScrollQuery)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbScrollQueryPlain)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbLocate)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbLocatePlain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbQueryLocate)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbPostEdit)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbPostEditPlain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbPostInsert)->Apply(Sizes)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,9 @@
 // only talks to its database. Errors leave an engine as the layer's DbError types.
 #include "platform/db/SqlTranslator.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -95,6 +97,24 @@ public:
     virtual void ReleaseNamedLock(const QString& name);
     // Takes the lock until the current transaction ends, waiting at most the busy timeout (LockError after it).
     virtual void NamedLockForTransaction(const QString& name, const QString& context);
+
+    // How one step of a statement's plan reads. The query layer reads a result after a rowid, or by pages of
+    // rowids, only where the plan shows the rows come in rowid order or are found by their rowid; an engine whose
+    // plans cannot show that says OtherRead for each table read, and results are then read as they stand.
+    enum class PlanStep {
+        RowidOrderScan, // the whole table in rowid order
+        IndexScan,      // the whole table through an index
+        RowidSearch,    // rows found by their rowid
+        IndexSearch,    // rows found through an index
+        OtherRead,      // a table read some other way
+        ConstantRow,    // no table
+        Other           // a sort, a subquery, a merge ...
+    };
+    // The steps of the plan of sql (the layer's SQL, as Prepare takes it), its parameters bound to values.
+    // Throws DbError.
+    virtual QList<PlanStep> QueryPlan(const QString& sql, const QList<QVariant>& values) = 0;
+    // The primary key columns of a table of schema, in key order; empty when it has none or is no table.
+    virtual QStringList PrimaryKeyColumns(const QString& schema, const QString& table) = 0;
 };
 
 } // namespace kyx::db

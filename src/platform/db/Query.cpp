@@ -7,7 +7,6 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace kyx::db
@@ -24,25 +23,12 @@ QStringList ParameterNames(const QString& sql)
 }
 
 // How many table reads the statement's plan has: a result is updatable row by row only when it has one.
-int TablesRead(Session& session, const QString& sql)
+int TablesRead(Session& session, const QString& sql, const QList<QVariant>& values)
 {
-    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres) {
-        // The server's plan: one scan node per table read ("Seq Scan on", "Index Scan using ... on", ...).
-        Statement plan(session, QStringLiteral("EXPLAIN ") + sql);
-        int reads = 0;
-        while (plan.Step())
-            reads += plan.Column(0).toString().contains(QRegularExpression(QStringLiteral(R"(Scan( using \S+)? on )"))) ? 1 : 0;
-        return reads;
-    }
-    Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    int reads = 0;
-    while (plan.Step()) {
-        const QString detail = plan.Column(3).toString();
-        if ((detail.startsWith(QLatin1String("SCAN")) || detail.startsWith(QLatin1String("SEARCH"))) &&
-            !detail.contains(QLatin1String("CONSTANT ROW")))
-            ++reads;
-    }
-    return reads;
+    using Step = Engine::PlanStep;
+    const QList<Step> plan = session.GetEngine().QueryPlan(sql, values);
+    return int(std::count_if(plan.begin(), plan.end(),
+                             [](Step s) { return s != Step::Other && s != Step::ConstantRow; }));
 }
 
 FieldType TypeOfValue(const QVariant& v)
@@ -236,7 +222,10 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_sparse = false;
     m_keys.clear();
     m_nextKey = 0;
-    m_keysRead.clear();
+    m_idOfKey.clear();
+    m_gapAt.reset();
+    m_dropped.clear();
+    m_droppedKeys.clear();
     m_searchApplied = false;
     if (m_orderColumn.isEmpty() && m_searchColumn.isEmpty())
         ReadRows(statement, kFirstRows);
@@ -262,9 +251,12 @@ qsizetype Query::PositionInAll(RowId id)
     if (m_hint < qsizetype(m_all.size()) && m_all[std::size_t(m_hint)] == id)
         return m_hint;
     const auto it = std::find(m_all.begin(), m_all.end(), id);
-    if (it == m_all.end())
+    if (it != m_all.end())
+        return m_hint = qsizetype(it - m_all.begin());
+    const qsizetype back = m_droppedKeys.contains(id) ? ReturnTo(id) : -1; // a row found by Locate before
+    if (back < 0)
         throw RecordDeletedError(Name() + QStringLiteral(": Record/Key deleted"), Name());
-    return m_hint = qsizetype(it - m_all.begin());
+    return m_hint = back;
 }
 
 std::vector<Dataset::RowId> Query::InternalBatch(RowId anchor, bool forward, int count, const FilterExpression*)
@@ -272,11 +264,17 @@ std::vector<Dataset::RowId> Query::InternalBatch(RowId anchor, bool forward, int
     if (!forward) {
         if (anchor < 0)
             ReadAll();
-        const qsizetype end = anchor < 0 ? qsizetype(m_all.size()) : PositionInAll(anchor);
+        qsizetype end = anchor < 0 ? qsizetype(m_all.size()) : PositionInAll(anchor);
+        if (GapBefore(end) && end - count < *m_gapAt) {
+            FillGap();
+            end = PositionInAll(anchor);
+        }
         const qsizetype begin = std::max<qsizetype>(0, end - count);
         m_hint = begin;
         return std::vector<RowId>(m_all.rend() - end, m_all.rend() - begin);
     }
+    if (m_gapAt && (anchor < 0 || !GapBefore(PositionInAll(anchor))))
+        FillGap(); // the walk comes to the rows not read yet
     const qsizetype begin = anchor < 0 ? 0 : PositionInAll(anchor) + 1;
     while (qsizetype(m_all.size()) < begin + count && !m_done)
         ReadMore();
@@ -287,10 +285,15 @@ std::vector<Dataset::RowId> Query::InternalBatch(RowId anchor, bool forward, int
 
 qint64 Query::InternalCount(const FilterExpression*, RowId before)
 {
-    if (before >= 0)
+    if (before >= 0) {
+        if (GapBefore(PositionInAll(before)))
+            FillGap();
         return PositionInAll(before);
-    if (m_done)
+    }
+    if (m_done) {
+        FillGap();
         return qint64(m_all.size());
+    }
     if (m_byKey && m_sparse) // the rowids not read yet are taken as rows still there
         return qint64(m_all.size()) + qint64(m_keys.size() - m_nextKey);
     // counted by SQLite without reading the rows; then the rows deleted and inserted here are taken into account
@@ -308,7 +311,8 @@ bool Query::InternalContains(RowId id, const FilterExpression*)
 {
     while (id >= m_store.Size() && !m_done)
         ReadMore();
-    return std::find(m_all.begin(), m_all.end(), id) != m_all.end();
+    // A row found by Locate and taken out by the next one comes back when it is gone to.
+    return std::find(m_all.begin(), m_all.end(), id) != m_all.end() || m_droppedKeys.contains(id);
 }
 
 void Query::ReadOrigin(Statement& statement)
@@ -331,22 +335,12 @@ void Query::ReadOrigin(Statement& statement)
         table = columnTable;
         schema = columnSchema;
     }
-    if (table.isEmpty() || TablesRead(GetSession(), statement.Sql()) != 1)
+    if (table.isEmpty() || TablesRead(GetSession(), statement.Sql(), m_runValues) != 1)
         return; // nothing from a table, or the same table read twice (a self-join or a union)
     m_originDatabase = schema;
     m_originTable = table;
-    const bool server = GetSession().GetEngine().EngineKind() == Engine::Kind::Postgres;
-    Statement keys(GetSession(),
-                   server ? QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class t ON "
-                                           "t.oid = x.indrelid JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
-                                           "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = "
-                                           "ANY (x.indkey::int2[]) WHERE x.indisprimary AND t.relname = ?1 AND "
-                                           "n.nspname = ?2 ORDER BY array_position(x.indkey::int2[], a.attnum)")
-                          : QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
-    keys.Bind(1, table);
-    keys.Bind(2, schema);
-    while (keys.Step()) {
-        const qsizetype column = m_originColumns.indexOf(keys.Column(0).toString());
+    for (const QString& key : GetSession().GetEngine().PrimaryKeyColumns(schema, table)) {
+        const qsizetype column = m_originColumns.indexOf(key);
         if (column < 0) {
             m_keyColumns.clear();
             break;
@@ -375,7 +369,10 @@ void Query::InternalClose()
     m_byKey = false;
     m_sparse = false;
     m_keys = {};
-    m_keysRead = {};
+    m_idOfKey = {};
+    m_gapAt.reset();
+    m_dropped = {};
+    m_droppedKeys = {};
     m_searchApplied = false;
 }
 

@@ -25,8 +25,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSet>
+#include <QHash>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kyx::db
@@ -89,7 +90,8 @@ public:
     // those rows are read. With an index on the column a page costs the same at any table size; nothing is
     // sorted or collected beyond the page. A row deleted since the open is left out, a row changed since shows
     // its new values (once), a row added since comes with the next open or refresh. Any other statement is run
-    // with the ORDER BY.
+    // with the ORDER BY. A Locate on a result read so goes to the first match in the order with one statement,
+    // however far down the order it stands; the rows before it are taken (as rowids) when somebody needs them.
     void SetOrderBy(const QString& column, bool descending = false);
     // The same order named by column, with the rows ordered by terms instead: SQL over the result's columns that
     // the program writes itself (never a text a user or a file gave), each term in the direction given. An empty
@@ -149,6 +151,8 @@ protected:
                         const QList<bool>& changed) override;
     void InternalDelete(RowId id, const QList<QVariant>& oldValues) override;
     int PositionOf(RowId id, const std::vector<RowId>& rows, int insertPosition) override;
+    std::optional<std::vector<RowId>> InternalLocate(const QList<int>& columns, const QList<QVariant>& values,
+                                                     LocateOptions options) override;
     void InternalRefresh() override;
     void WantColumn(int column) override;
     void ColumnRead(int column) override { WantColumn(column); }
@@ -160,6 +164,14 @@ private:
     // Rows read by a batch that continues after a rowid.
     static constexpr qint64 kResumeRows = 1024;
     enum class ResumeBy { Undecided, Stepping, Rowid };
+    // Where a walk of the order by pages stands: among the first order term's nulls or its values, and after which
+    // row (its order terms and rowid).
+    struct PageCursor {
+        bool nulls = false;
+        bool started = false;
+        QList<QVariant> last;
+        qint64 lastKey = 0;
+    };
 
     enum class Kind { Modify, Insert, Delete };
     struct CachedUpdate {
@@ -191,9 +203,23 @@ private:
     void OpenOrdered(class Statement& statement);
     QString OrderClause(bool unindexed = false) const;
     QStringList PageTerms() const;
-    QString PageStatement(QList<QVariant>& values, qint64 limit) const;
-    QString SeekAfter(int term, QList<QVariant>& values) const;
+    QString PageStatement(const PageCursor& cursor, QList<QVariant>& values, qint64 limit) const;
+    QString SeekAfter(const PageCursor& cursor, int term, QList<QVariant>& values) const;
+    bool PageKeys(PageCursor& cursor, qint64 count, std::vector<qint64>& keys);
+    void BindPage(class Statement& page, const QList<QVariant>& values) const;
     bool ReadPage(qint64 count);
+    QString LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                            QList<QVariant>& binds) const;
+    std::optional<std::vector<RowId>> JumpTo(const QList<int>& columns, const QList<QVariant>& values,
+                                             LocateOptions options);
+    std::optional<std::vector<RowId>> JumpToSparse(const QList<int>& columns, const QList<QVariant>& values,
+                                                   LocateOptions options);
+    std::optional<RowId> JumpWhere(const std::function<QString(QList<QVariant>&)>& condition);
+    void LeaveLastJump();
+    qsizetype ReturnTo(RowId id);
+    RowId TakeDropped(qint64 key);
+    void FillGap();
+    bool GapBefore(qsizetype position) const { return m_gapAt && position >= *m_gapAt; }
     void ReadRowsByKey(const std::vector<qint64>& keys);
     QString SearchCondition(const QString& column) const;
     void CollectSparseKeys();
@@ -236,12 +262,19 @@ private:
     std::size_t m_nextKey = 0;  // the first of them not read yet
     QString m_keyedSql;         // the statement with the rowid as its first column
     QString m_fetchSql;         // the statement's row of one rowid, the rowid as its first column
-    bool m_pageNulls = false;   // the pages stand among the rows whose first order term is null
-    bool m_pageStarted = false; // a row of the current part (nulls or values) has been paged past
-    QList<QVariant> m_pageLast; // the order terms of the last row paged past, and its rowid
-    qint64 m_pageLastKey = 0;
+    PageCursor m_ahead;         // where the next page starts
     qint64 m_pageMaxKey = 0;    // the highest rowid at open: a row added since comes with the next open
-    QSet<qint64> m_keysRead;    // the rowids read, so that a row whose order changed shows once
+    QHash<qint64, RowId> m_idOfKey; // the rows read by rowid, so that a row whose order changed shows once
+    // After a Locate that went past the rows read: the rows between the first *m_gapAt rows of m_all and the row
+    // found are not read yet (m_gapFrom is where the pages stood before them); they are read, as rowids whose
+    // values come when asked for, as soon as somebody needs them or their number.
+    std::optional<qsizetype> m_gapAt;
+    PageCursor m_gapFrom;
+    qint64 m_gapKey = 0;        // the rowid of the row found
+    // Rows found by a Locate and taken out again by the next one (see LeaveLastJump): by rowid, and the rowid of
+    // each id. They keep their ids.
+    QHash<qint64, RowId> m_dropped;
+    QHash<RowId, qint64> m_droppedKeys;
     qsizetype m_hint = 0;
     QString m_originDatabase;
     QString m_originTable;

@@ -42,19 +42,13 @@ bool PlainSelect(const QString& sql)
 // Whether every table the statement reads is read by rowid lookup.
 bool ReadsByRowid(Session& session, const QString& sql)
 {
-    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres)
-        return false; // the server's plans are not read here: the general way
-    Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    using Step = Engine::PlanStep;
     bool lookup = false;
-    while (plan.Step()) {
-        const QString detail = plan.Column(3).toString();
-        if (detail.startsWith(QLatin1String("SCAN")))
-            return false;
-        if (detail.startsWith(QLatin1String("SEARCH"))) {
-            if (!detail.contains(QLatin1String("INTEGER PRIMARY KEY")))
-                return false;
+    for (Step step : session.GetEngine().QueryPlan(sql, {})) {
+        if (step == Step::RowidSearch)
             lookup = true;
-        }
+        else if (step != Step::Other)
+            return false;
     }
     return lookup;
 }
@@ -62,18 +56,7 @@ bool ReadsByRowid(Session& session, const QString& sql)
 // Whether the statement walks its table in rowid order: one full scan, no index.
 bool ScansInRowidOrder(Session& session, const QString& sql, const QList<QVariant>& values)
 {
-    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres)
-        return false; // the server promises no row order without ORDER BY
-    Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    plan.BindAll(values);
-    int scans = 0;
-    while (plan.Step()) {
-        const QString detail = plan.Column(3).toString();
-        if (!detail.startsWith(QLatin1String("SCAN")) || detail.contains(QLatin1String("USING")))
-            return false;
-        ++scans;
-    }
-    return scans == 1;
+    return session.GetEngine().QueryPlan(sql, values) == QList<Engine::PlanStep>{Engine::PlanStep::RowidOrderScan};
 }
 
 bool HasColumn(const Statement& statement, const QString& column)
@@ -164,8 +147,9 @@ bool Query::OpenByKey(const Statement& statement)
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
     if (m_orderColumn.isEmpty() && !search)
         return false;
-    const QString fetchSql =
-        QStringLiteral("SELECT * FROM (%1\r\n) WHERE %2 = ?%3").arg(keyed, kKey).arg(m_runValues.size() + 1);
+    const QString fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
+                                 .arg(keyed, kKey)
+                                 .arg(m_runValues.size() + 1);
     try {
         // A row is found by its rowid, or the statement is not read this way: a column named "rowid" hides the
         // rowid (its rows would not be told apart), and a view has none. Unordered, the rowids can stand for the
@@ -183,10 +167,11 @@ bool Query::OpenByKey(const Statement& statement)
                            : QString();
     m_keyedSql = keyed;
     m_fetchSql = fetchSql;
-    m_pageNulls = !m_orderColumn.isEmpty() && !m_orderDescending; // ascending, nulls come first
-    m_pageStarted = false;
-    m_pageLast.clear();
-    m_keysRead.clear();
+    m_ahead = PageCursor{};
+    m_ahead.nulls = !m_orderColumn.isEmpty() && !m_orderDescending; // ascending, nulls come first
+    m_idOfKey.clear();
+    m_gapAt.reset();
+    m_againSql = fetchSql; // a row read by its rowid alone is read with it when its values are asked for
     Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
                                   .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
     m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
@@ -218,7 +203,7 @@ void Query::CollectSparseKeys()
     std::vector<qint64> found;
     {
         Statement rows(GetSession(),
-                       QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %3")
+                       QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3")
                            .arg(kKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn))),
                        Name());
         rows.BindAll(m_runValues);
@@ -241,10 +226,11 @@ void Query::CollectSparseKeys()
     ids.reserve(qsizetype(found.size()));
     for (qint64 id : found)
         ids << QString::number(id);
-    const QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) WHERE %1 IN (SELECT value FROM json_each(?%3))")
-                            .arg(kKey, m_keyedSql)
-                            .arg(m_runValues.size() + 1) +
-                        OrderClause(true) + QStringLiteral(", ") + kKey;
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %1 IN (SELECT value FROM json_each(?%3))")
+            .arg(kKey, m_keyedSql)
+            .arg(m_runValues.size() + 1) +
+        OrderClause(true) + QStringLiteral(", ") + kKey;
     Statement keys(GetSession(), sql, Name());
     keys.BindAll(m_runValues);
     keys.Bind(int(m_runValues.size()) + 1, QString(QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')));
@@ -274,14 +260,14 @@ QString Mark(QList<QVariant>& values, int first, const QVariant& value)
 // The rows after the last one paged past from term on (the terms before it equal): a greater value of the term in
 // the order's direction, or the same value and greater on the next terms, the rowid last. SQLite orders nulls first
 // ascending and last descending; the first term's nulls are paged apart (see PageStatement).
-QString Query::SeekAfter(int term, QList<QVariant>& values) const
+QString Query::SeekAfter(const PageCursor& cursor, int term, QList<QVariant>& values) const
 {
     const int first = int(m_runValues.size()) + 1; // the search text's place; the seek's values follow it
     const QStringList terms = PageTerms();
     if (term == terms.size())
-        return QStringLiteral("%1 > %2").arg(kKey, Mark(values, first, m_pageLastKey));
+        return QStringLiteral("%1 > %2").arg(kKey, Mark(values, first, cursor.lastKey));
     const QString t = QLatin1Char('(') + terms[term] + QLatin1Char(')');
-    const QVariant last = m_pageLast.value(term);
+    const QVariant last = cursor.last.value(term);
     QString beyond, same;
     if (last.isNull()) {
         beyond = m_orderDescending ? QStringLiteral("0") : t + QStringLiteral(" IS NOT NULL");
@@ -291,12 +277,12 @@ QString Query::SeekAfter(int term, QList<QVariant>& values) const
         beyond = m_orderDescending ? QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(t, mark) : t + QStringLiteral(" > ") + mark;
         same = QStringLiteral("%1 = %2").arg(t, mark);
     }
-    return QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, same, SeekAfter(term + 1, values));
+    return QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, same, SeekAfter(cursor, term + 1, values));
 }
 
 // The next page's rowids and order terms: the rows the search finds, among the first term's nulls or its values,
 // after the last row paged past. On the values a bound on the first term lets an index of it start at the place.
-QString Query::PageStatement(QList<QVariant>& values, qint64 limit) const
+QString Query::PageStatement(const PageCursor& cursor, QList<QVariant>& values, qint64 limit) const
 {
     const QStringList terms = PageTerms();
     const int first = int(m_runValues.size()) + 1;
@@ -305,24 +291,25 @@ QString Query::PageStatement(QList<QVariant>& values, qint64 limit) const
         where << SearchCondition(QuoteIdent(m_searchColumn));
     if (!terms.isEmpty()) {
         const QString t = QLatin1Char('(') + terms.first() + QLatin1Char(')');
-        where << t + (m_pageNulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
-        if (m_pageStarted && !m_pageNulls)
+        where << t + (cursor.nulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        if (cursor.started && !cursor.nulls)
             where << t + (m_orderDescending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
-                         Mark(values, first, m_pageLast.value(0));
+                         Mark(values, first, cursor.last.value(0));
     }
-    if (m_pageStarted)
-        where << SeekAfter(terms.isEmpty() || !m_pageNulls ? 0 : 1, values);
+    if (cursor.started)
+        where << SeekAfter(cursor, terms.isEmpty() || !cursor.nulls ? 0 : 1, values);
     QStringList columns{kKey};
     for (const QString& term : terms)
         columns << QLatin1Char('(') + term + QLatin1Char(')');
-    QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n)").arg(columns.join(QStringLiteral(", ")), m_keyedSql);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), m_keyedSql);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     // Among the first term's nulls that term orders nothing: left out, an index of the terms gives the order of
     // the others as it finds the nulls, where SQLite would otherwise sort every null row for each page.
     QStringList order;
     const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
-    for (qsizetype i = m_pageNulls ? 1 : 0; i < terms.size(); ++i)
+    for (qsizetype i = cursor.nulls ? 1 : 0; i < terms.size(); ++i)
         order << terms[i] + direction;
     order << kKey;
     sql += QStringLiteral("\r\n ORDER BY ") + order.join(QStringLiteral(", "));
@@ -332,36 +319,48 @@ QString Query::PageStatement(QList<QVariant>& values, qint64 limit) const
 // Reads the next page of at most count rows; false when the order has no rows left.
 bool Query::ReadPage(qint64 count)
 {
-    QList<QVariant> values;
     std::vector<qint64> keys;
+    const bool more = PageKeys(m_ahead, count, keys);
+    ReadRowsByKey(keys); // no read lock is held while the rows are read
+    return more;
+}
+
+// The rowids of the next page of at most count rows from where cursor stands, which moves on past them; false
+// when the order has no rows left.
+bool Query::PageKeys(PageCursor& cursor, qint64 count, std::vector<qint64>& keys)
+{
+    QList<QVariant> values;
     qint64 paged = 0;
-    {
-        Statement page(GetSession(), PageStatement(values, count), Name());
-        page.BindAll(m_runValues);
-        const int first = int(m_runValues.size()) + 1;
-        if (m_searchApplied)
-            page.Bind(first, m_searchText);
-        for (int i = 0; i < values.size(); ++i)
-            page.Bind(first + 1 + i, values[i]);
-        for (; page.Step(); ++paged) {
-            m_pageLastKey = page.ColumnInt64(0);
-            m_pageLast.clear();
-            for (int c = 1; c < page.ColumnCount(); ++c)
-                m_pageLast << page.Column(c);
-            m_pageStarted = true;
-            keys.push_back(m_pageLastKey);
-        }
-    } // no read lock is held while the rows are read
-    ReadRowsByKey(keys);
+    Statement page(GetSession(), PageStatement(cursor, values, count), Name());
+    BindPage(page, values);
+    for (; page.Step(); ++paged) {
+        cursor.lastKey = page.ColumnInt64(0);
+        cursor.last.clear();
+        for (int c = 1; c < page.ColumnCount(); ++c)
+            cursor.last << page.Column(c);
+        cursor.started = true;
+        keys.push_back(cursor.lastKey);
+    }
     if (paged == count)
         return true;
     // The first term's nulls come first ascending and last descending: the other part follows the first.
-    const bool firstPart = m_pageNulls != m_orderDescending;
+    const bool firstPart = cursor.nulls != m_orderDescending;
     if (m_orderColumn.isEmpty() || !firstPart)
         return false;
-    m_pageNulls = !m_pageNulls;
-    m_pageStarted = false;
+    cursor.nulls = !cursor.nulls;
+    cursor.started = false;
     return true;
+}
+
+// Binds a page statement: the statement's own values, the search text and the page's values.
+void Query::BindPage(Statement& page, const QList<QVariant>& values) const
+{
+    page.BindAll(m_runValues);
+    const int first = int(m_runValues.size()) + 1;
+    if (m_searchApplied)
+        page.Bind(first, m_searchText);
+    for (int i = 0; i < values.size(); ++i)
+        page.Bind(first + 1 + i, values[i]);
 }
 
 // Reads the rows of keys in that order; a row gone since, or read before (its order changed meanwhile), is left
@@ -373,13 +372,16 @@ void Query::ReadRowsByKey(const std::vector<qint64>& keys)
     const int keyParam = int(m_runValues.size()) + 1;
     const int columns = fetch.ColumnCount() - 1;
     for (qint64 key : keys) {
-        if (m_keysRead.contains(key))
+        if (m_idOfKey.contains(key))
             continue;
         fetch.Bind(keyParam, QVariant(qlonglong(key)));
         if (fetch.Step()) {
             m_lastRead = RowBlob::FromStatement(fetch, 1, columns);
-            m_all.push_back(m_store.Add(m_lastRead, true));
-            m_keysRead.insert(key);
+            const RowId dropped = TakeDropped(key);
+            if (dropped >= 0)
+                m_store.Refill(dropped, m_lastRead);
+            m_all.push_back(dropped >= 0 ? dropped : m_store.Add(m_lastRead, true));
+            m_idOfKey.insert(key, m_all.back());
             ++m_read;
         }
         fetch.Reset();
@@ -405,9 +407,9 @@ void Query::ReadByKey(qint64 count)
 QString Query::CountStatement() const
 {
     if (m_byKey && m_searchApplied)
-        return QStringLiteral("SELECT count(*) FROM (%1\r\n) WHERE %2")
+        return QStringLiteral("SELECT count(*) FROM (%1\r\n) AS kyx_rows WHERE %2")
             .arg(m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn)));
-    return QStringLiteral("SELECT count(*) FROM (%1)").arg(m_runSql);
+    return QStringLiteral("SELECT count(*) FROM (%1\r\n) AS kyx_rows").arg(m_runSql);
 }
 
 } // namespace kyx::db

@@ -19,30 +19,24 @@ namespace
 // The rowid beside the statement's own columns when a read continues by rowid; a name no table of ours uses.
 const QString kResumeKey = QStringLiteral("\"kyx$resume\"");
 
-// The plan of a statement, one line per table read.
-QStringList PlanOf(Session& session, const QString& sql, const QList<QVariant>& values)
+using Step = Engine::PlanStep;
+
+// The plan of a statement, one step per table read or other work.
+QList<Step> PlanOf(Session& session, const QString& sql, const QList<QVariant>& values)
 {
-    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres)
-        return {}; // the server's plans are not read here: no rowid walk is assumed
-    Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    plan.BindAll(values);
-    QStringList lines;
-    while (plan.Step())
-        lines << plan.Column(3).toString();
-    return lines;
+    return session.GetEngine().QueryPlan(sql, values);
 }
 
 // A statement that walks its one table in rowid order: a full scan, no index, no sort.
-bool WalksInRowidOrder(const QStringList& plan)
+bool WalksInRowidOrder(const QList<Step>& plan)
 {
-    return plan.size() == 1 && plan[0].startsWith(QLatin1String("SCAN")) && !plan[0].contains(QLatin1String("USING"));
+    return plan == QList<Step>{Step::RowidOrderScan};
 }
 
 // A statement that finds its rows by the rowid of its one table and gives them in rowid order (no sort).
-bool SeeksRowid(const QStringList& plan)
+bool SeeksRowid(const QList<Step>& plan)
 {
-    return plan.size() == 1 && plan[0].startsWith(QLatin1String("SEARCH")) &&
-           plan[0].contains(QLatin1String("INTEGER PRIMARY KEY"));
+    return plan == QList<Step>{Step::RowidSearch};
 }
 
 // The columns first .. first+count-1 of a statement, as a record of count columns.
@@ -112,6 +106,7 @@ void Query::ReadMore()
 
 void Query::ReadAll()
 {
+    FillGap();
     while (!m_done)
         ReadMore();
 }
@@ -151,9 +146,11 @@ bool Query::ResumesByRowid()
     const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kResumeKey) +
                           m_runSql.trimmed().mid(int(QLatin1String("select").size()));
     const int keyParam = int(m_runValues.size()) + 1;
-    const QString after =
-        QStringLiteral("SELECT * FROM (%1\r\n) WHERE %2 >= ?%3 ORDER BY %2").arg(keyed, kResumeKey).arg(keyParam);
-    const QString again = QStringLiteral("SELECT * FROM (%1\r\n) WHERE %2 = ?%3").arg(keyed, kResumeKey).arg(keyParam);
+    const QString after = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 >= ?%3 ORDER BY %2")
+                              .arg(keyed, kResumeKey)
+                              .arg(keyParam);
+    const QString again =
+        QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3").arg(keyed, kResumeKey).arg(keyParam);
     QList<QVariant> values = m_runValues;
     values << QVariant(qlonglong(0));
     try {

@@ -39,6 +39,17 @@ qint64 RowStore::AddKeyed(RowBlob row, qint64 key)
     return id;
 }
 
+qint64 RowStore::AddUnread(qint64 key)
+{
+    const qint64 id = Size();
+    m_rows.emplace_back();
+    m_spillAt.push_back(key);
+    m_keyed.push_back(true);
+    m_pinned.push_back(false);
+    m_fromResult.push_back(true);
+    return id;
+}
+
 void RowStore::SetKey(qint64 id, qint64 key)
 {
     const auto i = std::size_t(id);

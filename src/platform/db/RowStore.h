@@ -31,6 +31,8 @@ public:
     qint64 Add(RowBlob row, bool fromResult);
     // Adds a row read from the result that the reader gives again for key.
     qint64 AddKeyed(RowBlob row, qint64 key);
+    // Adds a row of the result not read yet: the reader gives it for key when it is asked for.
+    qint64 AddUnread(qint64 key);
     // Gives a row read without its key the key the reader gives it again for (a row in memory only).
     void SetKey(qint64 id, qint64 key);
     // An empty record for an id out of range. Throws DbError when a row kept on disk cannot be read back.

@@ -68,6 +68,9 @@ public:
     qint64 LastInsertId() const override;
     void SetBusyTimeout(int milliseconds) override;
     SqlDialect Dialect() const override { return SqlDialect::Postgres; }
+    // Plans (see PgPlan.cpp): no step reads in rowid order, and none is a search by rowid.
+    QList<PlanStep> QueryPlan(const QString& sql, const QList<QVariant>& values) override;
+    QStringList PrimaryKeyColumns(const QString& schema, const QString& table) override;
     bool HasNamedLocks() const override { return true; }
     bool TryNamedLock(const QString& name) override;
     void ReleaseNamedLock(const QString& name) override;

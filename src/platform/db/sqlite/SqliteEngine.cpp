@@ -280,6 +280,42 @@ void SqliteEngine::Configure(const QString& schema, const QString& file)
     }
 }
 
+// SQLite's own account of the plan: one line per step ("SCAN t", "SEARCH t USING INTEGER PRIMARY KEY (rowid=?)",
+// "USE TEMP B-TREE FOR ORDER BY" ...).
+QList<Engine::PlanStep> SqliteEngine::QueryPlan(const QString& sql, const QList<QVariant>& values)
+{
+    const auto plan = Prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, QStringLiteral("plan"));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        plan->Bind(int(i + 1), values[i]);
+    QList<PlanStep> steps;
+    while (plan->Step()) {
+        const QString detail = plan->Column(3).toString();
+        if (detail.startsWith(QLatin1String("SCAN"))) {
+            steps << (detail.contains(QLatin1String("CONSTANT ROW")) ? PlanStep::ConstantRow
+                      : detail.contains(QLatin1String("USING"))      ? PlanStep::IndexScan
+                                                                      : PlanStep::RowidOrderScan);
+        } else if (detail.startsWith(QLatin1String("SEARCH"))) {
+            steps << (detail.contains(QLatin1String("INTEGER PRIMARY KEY")) ? PlanStep::RowidSearch
+                                                                            : PlanStep::IndexSearch);
+        } else {
+            steps << PlanStep::Other;
+        }
+    }
+    return steps;
+}
+
+QStringList SqliteEngine::PrimaryKeyColumns(const QString& schema, const QString& table)
+{
+    const auto keys =
+        Prepare(QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"), table);
+    keys->Bind(1, table);
+    keys->Bind(2, schema);
+    QStringList names;
+    while (keys->Step())
+        names << keys->Column(0).toString();
+    return names;
+}
+
 std::unique_ptr<EngineStatement> SqliteEngine::Prepare(const QString& sql, const QString& context)
 {
     if (!m_handle)

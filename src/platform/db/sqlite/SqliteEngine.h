@@ -44,6 +44,8 @@ public:
     qint64 LastInsertId() const override;
     void SetBusyTimeout(int milliseconds) override;
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
+    QList<PlanStep> QueryPlan(const QString& sql, const QList<QVariant>& values) override;
+    QStringList PrimaryKeyColumns(const QString& schema, const QString& table) override;
 
     sqlite3* Handle() const { return m_handle; }
     int BusyTimeout() const { return m_busyTimeout; }

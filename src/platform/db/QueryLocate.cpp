@@ -1,0 +1,299 @@
+// Query: Locate on a result read by rowid pages (see SetOrderBy and SetSearch). SQLite finds the first matching
+// row in the order with the searched columns' index and gives it in the same statement; the cursor goes there at
+// once. The rows between the rows read and the row found are read only when somebody needs them (a walk back from
+// it, the first row, its number): then as rowids only, one page of the order after another, their values read
+// when asked for. Any other result is searched by the dataset, row after row.
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
+
+#include <QSet>
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace kyx::db
+{
+namespace
+{
+
+// The rowid beside the statement's own columns (as the pages name it).
+const QString kKey = QStringLiteral("\"kyx$rowid\"");
+
+// The next placeholder for a value bound after the statement's own values and the search text.
+QString Mark(QList<QVariant>& binds, int first, const QVariant& value)
+{
+    binds << value;
+    return QStringLiteral("?%1").arg(first + binds.size());
+}
+
+} // namespace
+
+std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int>& columns,
+                                                                 const QList<QVariant>& values, LocateOptions options)
+{
+    // Rows changed in the cache, and a filter of this program, are known to the dataset only: it searches itself.
+    if (!m_byKey || !m_log.empty() || FiltersInMemory())
+        return std::nullopt;
+    try {
+        if (!m_sparse)
+            return JumpTo(columns, values, options);
+        return JumpToSparse(columns, values, options);
+    } catch (const DbError&) {
+        // A searched column the statement names otherwise than the dataset (a name taken twice): searched row
+        // after row instead.
+        return std::nullopt;
+    }
+}
+
+// The condition the Locate puts on the rows of the keyed statement, its values added to binds (placeholders
+// after the search text's).
+QString Query::LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                               QList<QVariant>& binds) const
+{
+    const int first = int(m_runValues.size()) + 1;
+    QStringList conditions;
+    for (int i = 0; i < columns.size(); ++i) {
+        const FieldDef& column = Columns()[columns[i]];
+        const QString name = QuoteIdent(column.Name);
+        if (values[i].isNull()) {
+            conditions << name + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const bool text = IsTextType(column.DataType);
+        const bool partial = text && (options & loPartialKey);
+        const bool caseless = text && (options & loCaseInsensitive);
+        if (partial && caseless) {
+            conditions << QStringLiteral("%1 LIKE %2 ESCAPE '\\'")
+                              .arg(name, Mark(binds, first, EscapeLike(values[i].toString()) + QLatin1Char('%')));
+        } else if (partial) {
+            const QString mark = Mark(binds, first, values[i]);
+            conditions << QStringLiteral("substr(%1, 1, length(%2)) = %2").arg(name, mark);
+        } else {
+            conditions << QStringLiteral("%1 = %2%3")
+                              .arg(name, Mark(binds, first, values[i]),
+                                   caseless ? QStringLiteral(" COLLATE NOCASE") : QString());
+        }
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+// The first match in the order, read with its order terms in one statement. A row already read is gone to where it
+// stands; any other becomes the next row read, the rows before it left to FillGap.
+std::optional<std::vector<qint64>> Query::JumpTo(const QList<int>& columns, const QList<QVariant>& values,
+                                                 LocateOptions options)
+{
+    const std::optional<RowId> id = JumpWhere(
+        [&](QList<QVariant>& binds) { return LocateCondition(columns, values, options, binds); });
+    if (!id)
+        return std::nullopt;
+    return *id < 0 ? std::vector<RowId>{} : std::vector<RowId>{*id};
+}
+
+// Goes to the first row of the order that meets the condition (which adds its values to the binds it is given, as
+// LocateCondition does): its id, -1 when no row meets it, nothing when the dataset is to search itself.
+std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList<QVariant>&)>& condition)
+{
+    const QStringList terms = PageTerms();
+    const int first = int(m_runValues.size()) + 1;
+    QList<QVariant> binds;
+    QStringList where{QStringLiteral("%1 <= %2").arg(kKey, Mark(binds, first, m_pageMaxKey))};
+    if (m_searchApplied)
+        where << SearchCondition(QuoteIdent(m_searchColumn));
+    where << condition(binds);
+    // The order's terms as expressions no index answers, so that SQLite searches by the located columns' index
+    // and orders the matches, rather than walking the order for them.
+    QStringList order;
+    QStringList selected;
+    const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    for (const QString& term : terms) {
+        order << QStringLiteral("+(") + term + QLatin1Char(')') + direction;
+        selected << QLatin1Char('(') + term + QLatin1Char(')');
+    }
+    order << QLatin1Char('+') + kKey;
+    selected << kKey;
+    // The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it:
+    // SQLite copies every column a statement gives.
+    std::vector<int> columnOf(m_wanted.size(), -1);
+    for (std::size_t i = 0; i < columnOf.size(); ++i) {
+        if (m_wanted[i]) {
+            columnOf[i] = int(selected.size());
+            selected << QuoteIdent(Columns()[int(i)].Name);
+        } else {
+            m_readNarrow = true;
+        }
+    }
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 = (SELECT %3 FROM (%2\r\n) AS kyx_rows WHERE %4"
+                       "\r\n ORDER BY %5 LIMIT 1)")
+            .arg(selected.join(QStringLiteral(", ")), m_keyedSql, kKey, where.join(QStringLiteral(" AND ")),
+                 order.join(QStringLiteral(", ")));
+    Statement found(GetSession(), sql, Name());
+    BindPage(found, binds);
+    if (!found.Step())
+        return RowId(-1);
+    const int termCount = int(terms.size());
+    const qint64 key = found.ColumnInt64(termCount);
+    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend())
+        return *known;
+    if (m_gapAt)
+        LeaveLastJump();
+    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend())
+        return *known;
+    if (m_done)
+        return std::nullopt; // every row was read, this one elsewhere in the order than found now: searched here
+    PageCursor at;
+    at.started = true;
+    at.lastKey = key;
+    for (int c = 0; c < termCount; ++c)
+        at.last << found.Column(c);
+    at.nulls = termCount > 0 && at.last.first().isNull();
+    m_gapAt = qsizetype(m_all.size());
+    m_gapFrom = m_ahead;
+    m_gapKey = key;
+    m_ahead = at;
+    m_lastRead = RowBlob::FromStatement(found, RowBlob::Layout(columnOf));
+    RowId id = TakeDropped(key); // a row found before keeps its id and the values read then
+    if (id < 0)
+        id = m_store.AddKeyed(m_lastRead, key);
+    m_all.push_back(id);
+    m_idOfKey.insert(key, id);
+    ++m_read;
+    return id;
+}
+
+// Before another jump past the rows read: a row found last that nobody walked on from is taken out again (it keeps
+// its id, and comes back to its place when it is reached or asked for), else the rows before it are filled in.
+void Query::LeaveLastJump()
+{
+    if (qsizetype(m_all.size()) != *m_gapAt + 1) {
+        FillGap();
+        return;
+    }
+    const RowId id = m_all.back();
+    m_all.pop_back();
+    m_idOfKey.remove(m_gapKey);
+    m_dropped.insert(m_gapKey, id);
+    m_droppedKeys.insert(id, m_gapKey);
+    m_ahead = m_gapFrom;
+    m_gapAt.reset();
+    m_done = false;
+    --m_read;
+    m_hint = 0;
+}
+
+// The id of a row taken out by LeaveLastJump, which comes back with it (-1 for any other row).
+Dataset::RowId Query::TakeDropped(qint64 key)
+{
+    if (m_dropped.isEmpty())
+        return -1;
+    const auto dropped = m_dropped.constFind(key);
+    if (dropped == m_dropped.cend())
+        return -1;
+    const RowId id = *dropped;
+    m_dropped.erase(dropped);
+    m_droppedKeys.remove(id);
+    return id;
+}
+
+// The place of a row taken out by LeaveLastJump, gone to again (a bookmark on it); -1 when it left the result.
+qsizetype Query::ReturnTo(RowId id)
+{
+    const auto key = m_droppedKeys.constFind(id);
+    if (key == m_droppedKeys.cend())
+        return -1;
+    const qint64 rowid = *key;
+    const std::optional<RowId> back = JumpWhere([this, rowid](QList<QVariant>& binds) {
+        return kKey + QStringLiteral(" = ") + Mark(binds, int(m_runValues.size()) + 1, QVariant(qlonglong(rowid)));
+    });
+    if (!back || *back != id)
+        return -1;
+    return qsizetype(std::find(m_all.begin(), m_all.end(), id) - m_all.begin());
+}
+
+// A search that found few rows holds their rowids in order: the first of them that matches is the one. The rows
+// before it that were not read yet are taken as rowids, their values read when asked for.
+std::optional<std::vector<qint64>> Query::JumpToSparse(const QList<int>& columns,
+                                                               const QList<QVariant>& values, LocateOptions options)
+{
+    const int first = int(m_runValues.size()) + 1;
+    QList<QVariant> binds;
+    const QString condition = LocateCondition(columns, values, options, binds);
+    Statement matches(GetSession(),
+                      QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 AND %4")
+                          .arg(kKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn)), condition),
+                      Name());
+    matches.BindAll(m_runValues);
+    matches.Bind(first, m_searchText);
+    for (int i = 0; i < binds.size(); ++i)
+        matches.Bind(first + 1 + i, binds[i]);
+    QSet<qint64> found;
+    while (matches.Step())
+        found.insert(matches.ColumnInt64(0));
+    if (found.isEmpty())
+        return std::vector<RowId>{};
+    std::size_t index = 0;
+    while (index < m_keys.size() && !found.contains(m_keys[index]))
+        ++index;
+    if (index == m_keys.size())
+        return std::nullopt; // matches that came after the search was made: searched here
+    const qint64 key = m_keys[index];
+    if (index >= m_nextKey) {
+        for (std::size_t i = m_nextKey; i < index; ++i) {
+            if (!m_idOfKey.contains(m_keys[i])) {
+                m_all.push_back(m_store.AddUnread(m_keys[i]));
+                m_idOfKey.insert(m_keys[i], m_all.back());
+                ++m_read;
+            }
+        }
+        ReadRowsByKey({key});
+        m_nextKey = index + 1;
+        m_done = m_nextKey == m_keys.size();
+    }
+    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend())
+        return std::vector<RowId>{*known};
+    return std::nullopt;
+}
+
+// Reads the rowids between the rows read before a Locate and the row it found, in the order, and puts them in
+// their place; their values are read when they are asked for. One statement a part of the order (nulls, values):
+// without an index of the order SQLite sorts the rows once, where pages would sort them again for each page.
+void Query::FillGap()
+{
+    if (!m_gapAt)
+        return;
+    const qsizetype at = *m_gapAt;
+    m_gapAt.reset();
+    std::vector<RowId> ids;
+    PageCursor& cursor = m_gapFrom;
+    for (bool reached = false; !reached;) {
+        QList<QVariant> values;
+        Statement page(GetSession(), PageStatement(cursor, values, std::numeric_limits<qint64>::max()), Name());
+        BindPage(page, values);
+        while (!reached && page.Step()) {
+            const qint64 key = page.ColumnInt64(0);
+            reached = key == m_gapKey;
+            if (reached || m_idOfKey.contains(key))
+                continue; // the row found, or a row read already (its order changed meanwhile): it shows once
+            const RowId dropped = TakeDropped(key);
+            ids.push_back(dropped >= 0 ? dropped : m_store.AddUnread(key));
+            m_idOfKey.insert(key, ids.back());
+        }
+        // The first term's nulls come first ascending and last descending: the other part follows the first.
+        if (reached || m_orderColumn.isEmpty() || cursor.nulls == m_orderDescending)
+            break;
+        cursor.nulls = !cursor.nulls;
+        cursor.started = false;
+    }
+    m_all.insert(m_all.begin() + at, ids.begin(), ids.end());
+    m_read += qint64(ids.size());
+    m_hint = 0;
+    for (CachedUpdate& entry : m_log) {
+        if (entry.position >= at)
+            entry.position += int(ids.size());
+    }
+}
+
+} // namespace kyx::db

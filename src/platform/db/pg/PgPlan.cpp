@@ -1,0 +1,56 @@
+// What the query layer asks of the server about a statement's plan and a table's key.
+#include "platform/db/pg/PgEngine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kyx::db
+{
+namespace
+{
+
+// Each node of the plan is a read of a table (it names the relation) or other work. A heap scan gives the rows
+// in no particular order, and rows are found by their rowid only through an index like any other: no read is
+// taken for one in rowid order or by rowid, and the layer reads results as they stand.
+void CollectSteps(const QJsonObject& node, QList<Engine::PlanStep>& steps)
+{
+    steps << (node.contains(QLatin1String("Relation Name")) ? Engine::PlanStep::OtherRead : Engine::PlanStep::Other);
+    const QJsonArray children = node.value(QLatin1String("Plans")).toArray();
+    for (const QJsonValue& child : children)
+        CollectSteps(child.toObject(), steps);
+}
+
+} // namespace
+
+QList<Engine::PlanStep> PgEngine::QueryPlan(const QString& sql, const QList<QVariant>& values)
+{
+    const auto plan = Prepare(QStringLiteral("EXPLAIN (FORMAT JSON) ") + sql, QStringLiteral("plan"));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        plan->Bind(int(i + 1), values[i]);
+    QList<PlanStep> steps;
+    if (!plan->Step())
+        return steps;
+    const QJsonArray plans = QJsonDocument::fromJson(plan->Column(0).toString().toUtf8()).array();
+    for (const QJsonValue& entry : plans)
+        CollectSteps(entry.toObject().value(QLatin1String("Plan")).toObject(), steps);
+    return steps;
+}
+
+QStringList PgEngine::PrimaryKeyColumns(const QString& schema, const QString& table)
+{
+    const auto keys = Prepare(
+        QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_attribute a ON "
+                       "a.attrelid = c.oid AND a.attnum = ANY (i.indkey) WHERE i.indisprimary AND n.nspname = "
+                       "lower(?1) AND c.relname = lower(?2) ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+        table);
+    keys->Bind(1, schema);
+    keys->Bind(2, table);
+    QStringList names;
+    while (keys->Step())
+        names << keys->Column(0).toString();
+    return names;
+}
+
+} // namespace kyx::db

@@ -1,0 +1,251 @@
+// Locate on an ordered or searched result that is read a page at a time: the row found must be the first match in
+// the order the clerk sees, and the rows around it, its number and the whole walk must be those of one plain
+// ORDER BY read, however far past the rows read the row lies.
+#include "DbTestFixture.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+using namespace kyx::db;
+
+namespace
+{
+
+constexpr int kRows = 3000;
+
+class QueryLocateTest : public kyxtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        CreatePeople(*session);
+        Transaction tx(*session);
+        // Ids out of rowid order; names with many ties; every eleventh name missing.
+        for (int i = 1; i <= kRows; ++i)
+            session->ExecSQL(QStringLiteral("insert into People.db (Id, Name, City) values (?1, ?2, ?3)"),
+                             {(i * 7) % kRows + 1,
+                              i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("N%1").arg((i * 37) % 50, 2, 10,
+                                                                                              QLatin1Char('0'))),
+                              QStringLiteral("C%1").arg(i % 13)},
+                             Session::dbData);
+        tx.Commit();
+    }
+
+    // The Ids (and names) in the order of one plain read.
+    struct Row {
+        int id;
+        QString name; // "<null>" for none
+    };
+    std::vector<Row> PlainOrder(bool descending, const QString& search = {})
+    {
+        QString sql = QStringLiteral("select Id, Name from People.db");
+        if (!search.isEmpty())
+            sql += QStringLiteral(" where instr(Name, :Text) > 0");
+        Query plain(
+            session.get(), Session::dbData,
+            sql + QStringLiteral(" order by Name%1, rowid").arg(descending ? QStringLiteral(" desc") : QString()));
+        if (!search.isEmpty())
+            plain.ParamByName(QStringLiteral("Text"))->SetAsString(search);
+        plain.Open();
+        std::vector<Row> rows;
+        for (; !plain.Eof(); plain.Next())
+            rows.push_back({plain.FieldByName(QStringLiteral("Id"))->AsInteger(), NameOf(plain)});
+        return rows;
+    }
+
+    static QString NameOf(Dataset& ds)
+    {
+        Field* name = ds.FieldByName(QStringLiteral("Name"));
+        return name->IsNull() ? QStringLiteral("<null>") : name->AsString();
+    }
+
+    static int IdOf(Dataset& ds) { return ds.FieldByName(QStringLiteral("Id"))->AsInteger(); }
+
+    static std::vector<int> Walk(Dataset& ds)
+    {
+        std::vector<int> ids;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            ids.push_back(IdOf(ds));
+        return ids;
+    }
+
+    static std::vector<int> Ids(const std::vector<Row>& rows)
+    {
+        std::vector<int> ids;
+        for (const Row& r : rows)
+            ids.push_back(r.id);
+        return ids;
+    }
+};
+
+// Where the row sought stands in the plain order.
+enum class Pick { Middle, LastNull, FirstOfTie, Last, NotInSearch };
+
+TEST_F(QueryLocateTest, TheRowFoundStandsWhereAPlainReadHasItWithItsNeighbours)
+{
+    const struct {
+        const char* label;
+        bool descending;
+        const char* search;
+        Pick pick;
+    } cases[] = {
+        {"ascending", false, "", Pick::Middle},
+        {"descending", true, "", Pick::Middle},
+        {"a tie in the order column, by name", false, "", Pick::FirstOfTie},
+        {"a tie in the order column, descending", true, "", Pick::FirstOfTie},
+        {"a null in the order column", false, "", Pick::LastNull},
+        {"a null in the order column, descending", true, "", Pick::LastNull},
+        {"the last row", false, "", Pick::Last},
+        {"the last row, descending", true, "", Pick::Last},
+        {"searched, many rows found", false, "N", Pick::Middle},
+        {"searched, few rows found", true, "N4", Pick::Middle},
+        {"the row left out by the search", false, "N1", Pick::NotInSearch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString search = QString::fromLatin1(c.search);
+        const std::vector<Row> expected = PlainOrder(c.descending, search);
+        ASSERT_GT(expected.size(), 300u);
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+        q.SetOrderBy(QStringLiteral("Name"), c.descending);
+        q.SetSearch(QStringLiteral("Name"), search);
+        q.Open();
+        ASSERT_EQ(q.SearchApplied(), !search.isEmpty());
+        const int before = IdOf(q);
+        std::size_t at = expected.size() * 2 / 3;
+        QString field = QStringLiteral("Id");
+        QVariant value;
+        switch (c.pick) {
+        case Pick::Middle:
+            value = expected[at].id;
+            break;
+        case Pick::Last:
+            at = expected.size() - 1;
+            value = expected[at].id;
+            break;
+        case Pick::LastNull:
+            at = c.descending ? expected.size() - 1 : 0;
+            while (!c.descending && expected[at + 1].name == QLatin1String("<null>"))
+                ++at;
+            ASSERT_EQ(expected[at].name, QStringLiteral("<null>"));
+            value = expected[at].id;
+            break;
+        case Pick::FirstOfTie:
+            field = QStringLiteral("Name");
+            value = expected[at].name;
+            while (at > 0 && expected[at - 1].name == expected[at].name)
+                --at;
+            break;
+        case Pick::NotInSearch:
+            value = PlainOrder(false, QStringLiteral("N2")).back().id;
+            break;
+        }
+        if (c.pick == Pick::NotInSearch) {
+            EXPECT_FALSE(q.Locate(field, value));
+            EXPECT_EQ(IdOf(q), before); // the cursor stays
+            EXPECT_EQ(Walk(q), Ids(expected));
+            continue;
+        }
+        ASSERT_TRUE(q.Locate(field, value));
+        EXPECT_EQ(IdOf(q), expected[at].id);
+        EXPECT_EQ(q.RecNo(), int(at) + 1);
+        if (at + 1 < expected.size()) {
+            q.Next();
+            EXPECT_EQ(IdOf(q), expected[at + 1].id);
+            q.Prior();
+        }
+        q.Prior();
+        EXPECT_EQ(IdOf(q), expected[at - 1].id);
+        EXPECT_EQ(q.RecordCount(), int(expected.size()));
+        EXPECT_EQ(Walk(q), Ids(expected));
+    }
+}
+
+// Two rows found one after the other, the second before the first in the order: both keep their place, and a
+// bookmark on the first still leads there.
+TEST_F(QueryLocateTest, ARowFoundBeforeTheRowFoundLastKeepsBothInPlace)
+{
+    const std::vector<Row> expected = PlainOrder(false);
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Name"), false);
+    q.Open();
+    ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[2500].id));
+    const Bookmark far = q.GetBookmark();
+    ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[1200].id));
+    EXPECT_EQ(IdOf(q), expected[1200].id);
+    q.Next();
+    EXPECT_EQ(IdOf(q), expected[1201].id);
+    ASSERT_TRUE(q.BookmarkValid(far));
+    q.GotoBookmark(far);
+    EXPECT_EQ(IdOf(q), expected[2500].id);
+    EXPECT_EQ(q.RecNo(), 2501);
+    q.Prior();
+    EXPECT_EQ(IdOf(q), expected[2499].id);
+    EXPECT_EQ(Walk(q), Ids(expected));
+}
+
+// Locates one after the other, nobody moving in between: each row found keeps its bookmark, which leads back to
+// it in its place, whichever way the rows lie from each other.
+TEST_F(QueryLocateTest, EachRowOfASeriesOfLocatesKeepsItsBookmark)
+{
+    const std::vector<Row> expected = PlainOrder(true);
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Name"), true);
+    q.Open();
+    const std::size_t positions[] = {2900, 700, 1500, 2999, 300, 1501, 2000};
+    std::vector<Bookmark> marks;
+    for (std::size_t at : positions) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[at].id));
+        ASSERT_EQ(IdOf(q), expected[at].id);
+        marks.push_back(q.GetBookmark());
+    }
+    for (std::size_t i = std::size(positions); i-- > 0;) {
+        ASSERT_TRUE(q.BookmarkValid(marks[i]));
+        q.GotoBookmark(marks[i]);
+        EXPECT_EQ(IdOf(q), expected[positions[i]].id);
+        EXPECT_EQ(q.RecNo(), int(positions[i]) + 1);
+    }
+    EXPECT_EQ(Walk(q), Ids(expected));
+}
+
+// The rows between the rows read and the row found show the values they have when they are reached; a row deleted
+// meanwhile by another workstation is not shown twice and the walk still ends.
+TEST_F(QueryLocateTest, RowsPassedOverByALocateShowTheirValuesWhenReached)
+{
+    const std::vector<Row> expected = PlainOrder(false);
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Name"), false);
+    q.Open();
+    ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[2000].id));
+    auto other = OpenWorkstation();
+    other->ExecSQL(QStringLiteral("update People.db set City = 'MOVED' where Id = ?1"), {expected[1000].id},
+                   Session::dbData);
+    other->ExecSQL(QStringLiteral("delete from People.db where Id = ?1"), {expected[500].id}, Session::dbData);
+    std::vector<int> left = Ids(expected);
+    left.erase(left.begin() + 500);
+    q.First();
+    q.MoveBy(999);
+    EXPECT_EQ(IdOf(q), expected[1000].id);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("MOVED"));
+    EXPECT_EQ(Walk(q), left);
+}
+
+// A cached edit waits in the query: Locate still finds the first match in the order the clerk sees.
+TEST_F(QueryLocateTest, WithCachedChangesTheLocateSearchesTheRowsAsShown)
+{
+    const std::vector<Row> expected = PlainOrder(false);
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Name"), false);
+    q.SetCachedUpdates(true);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("CACHED"));
+    q.Post();
+    ASSERT_TRUE(q.Locate(QStringLiteral("City"), QStringLiteral("CACHED")));
+    EXPECT_EQ(IdOf(q), expected[0].id);
+    ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[2200].id));
+    EXPECT_EQ(q.RecNo(), 2201);
+}
+
+} // namespace
