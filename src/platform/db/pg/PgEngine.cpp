@@ -328,6 +328,52 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     return source;
 }
 
+void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine,
+                      const QString& context)
+{
+    if (!m_conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    PGresult* start = PQexec(m_conn, ServerSql(copySql).toUtf8().constData());
+    if (PQresultStatus(start) != PGRES_COPY_IN) {
+        try {
+            ThrowPgError(*this, m_conn, start, context);
+        } catch (...) {
+            PQclear(start);
+            throw;
+        }
+    }
+    PQclear(start);
+    QByteArray line;
+    bool sent = true;
+    // A line that cannot be sent, or a reader that throws, cancels the copy: the server then refuses it whole.
+    try {
+        while (sent && nextLine(line))
+            sent = PQputCopyData(m_conn, line.constData(), int(line.size())) == 1;
+    } catch (...) {
+        PQputCopyEnd(m_conn, "the copy was cut off");
+        PQclear(PQgetResult(m_conn));
+        while (PGresult* rest = PQgetResult(m_conn))
+            PQclear(rest);
+        throw;
+    }
+    const bool ended = PQputCopyEnd(m_conn, sent ? nullptr : "the copy was cut off") == 1;
+    PGresult* end = ended ? PQgetResult(m_conn) : nullptr;
+    const bool ok = sent && end && PQresultStatus(end) == PGRES_COMMAND_OK;
+    if (ok)
+        CountChanges(QByteArray(PQcmdTuples(end)).toLongLong());
+    while (PGresult* rest = PQgetResult(m_conn))
+        PQclear(rest);
+    if (!ok) {
+        try {
+            ThrowPgError(*this, m_conn, end, context);
+        } catch (...) {
+            PQclear(end);
+            throw;
+        }
+    }
+    PQclear(end);
+}
+
 void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context)
 {
     const QString message =
