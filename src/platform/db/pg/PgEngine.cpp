@@ -333,16 +333,16 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
 {
     if (!m_conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
-    PGresult* start = PQexec(m_conn, ServerSql(copySql).toUtf8().constData());
-    if (PQresultStatus(start) != PGRES_COPY_IN) {
-        try {
-            ThrowPgError(*this, m_conn, start, context);
-        } catch (...) {
-            PQclear(start);
-            throw;
-        }
+    using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+    const auto drain = [this] {
+        while (PGresult* rest = PQgetResult(m_conn))
+            PQclear(rest);
+    };
+    {
+        const Result start(PQexec(m_conn, ServerSql(copySql).toUtf8().constData()), PQclear);
+        if (PQresultStatus(start.get()) != PGRES_COPY_IN)
+            ThrowPgError(*this, m_conn, start.get(), context);
     }
-    PQclear(start);
     QByteArray line;
     bool sent = true;
     // A line that cannot be sent, or a reader that throws, cancels the copy: the server then refuses it whole.
@@ -351,27 +351,15 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
             sent = PQputCopyData(m_conn, line.constData(), int(line.size())) == 1;
     } catch (...) {
         PQputCopyEnd(m_conn, "the copy was cut off");
-        PQclear(PQgetResult(m_conn));
-        while (PGresult* rest = PQgetResult(m_conn))
-            PQclear(rest);
+        drain();
         throw;
     }
     const bool ended = PQputCopyEnd(m_conn, sent ? nullptr : "the copy was cut off") == 1;
-    PGresult* end = ended ? PQgetResult(m_conn) : nullptr;
-    const bool ok = sent && end && PQresultStatus(end) == PGRES_COMMAND_OK;
-    if (ok)
-        CountChanges(QByteArray(PQcmdTuples(end)).toLongLong());
-    while (PGresult* rest = PQgetResult(m_conn))
-        PQclear(rest);
-    if (!ok) {
-        try {
-            ThrowPgError(*this, m_conn, end, context);
-        } catch (...) {
-            PQclear(end);
-            throw;
-        }
-    }
-    PQclear(end);
+    const Result end(ended ? PQgetResult(m_conn) : nullptr, PQclear);
+    drain();
+    if (!sent || PQresultStatus(end.get()) != PGRES_COMMAND_OK)
+        ThrowPgError(*this, m_conn, end.get(), context);
+    CountChanges(QByteArray(PQcmdTuples(end.get())).toLongLong());
 }
 
 void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context)
