@@ -2,6 +2,7 @@
 
 #include "CompositionRoot.h"
 #include "DemoSetup.h"
+#include "Lib/encryption/CDVSecretSealer.h"
 #include "Lib/validation/CDVErrorLog.h"
 #include "StartupTrace.h"
 #include "admin/backup/RestoreArchive.h"
@@ -152,6 +153,7 @@ bool TProgramBlock::InitializeUnits()
 bool TProgramBlock::StartApplicationObject()
 {
     auto* app = new TCustomKYXApplication;
+    app->SetFieldKeyLoader(RegisterInstallationSealer);
     TCustomKYXApplication::TStartOptions start;
     start.otherInstanceRunning = m_hooks.otherInstanceRunning;
     switch (app->Start(start)) {

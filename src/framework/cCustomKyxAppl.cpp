@@ -85,6 +85,8 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
     FLogs->SetVersion(FVersion);
     if (!CheckWorkstationIni())
         return TStartResult::Failed;
+    if (FFieldKeyLoader)
+        FFieldKeyLoader(FExePath);
     if (!OpenDataDatabase())
         return TStartResult::Failed;
     LoadCurrentCompany();

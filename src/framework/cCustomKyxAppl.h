@@ -64,6 +64,9 @@ public:
     // Finds the data root, refuses a second instance, creates the folders, opens the logs, loads the string
     // table and the version texts, and loads the current company.
     TStartResult Start(const TStartOptions& options = {});
+    // Loads the installation's field key of the data root (given) at the start, before the session opens, so that
+    // the workstation INI's sealed database password can be opened (the data dictionary loads the key later).
+    void SetFieldKeyLoader(std::function<void(const QString& dataRoot)> loader) { FFieldKeyLoader = std::move(loader); }
     QString StartError() const { return FStartError; }
     bool Started() const { return FStarted; }
 
@@ -200,6 +203,7 @@ private:
 
     bool FStarted = false;
     QString FStartError;
+    std::function<void(const QString& dataRoot)> FFieldKeyLoader;
 
     QString FAppPath, FExePath, FDataPath, FBasePath, FBaseCompanyPath, FBaseDataPath, FTblsPath, FNetPath, FPrivPath,
         FLogPath, FTempPath, FUpdatePath, FPolkPath, FWSXMLPath, FImagePath, FPDFPath, FImportPath, FExportPath,

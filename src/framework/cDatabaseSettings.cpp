@@ -39,6 +39,16 @@ std::optional<kyx::db::PgConnectionOptions> ReadDatabaseServer(TXOQIniFile& ini)
     return options;
 }
 
+void WriteDatabaseServer(TXOQIniFile& ini, const kyx::db::PgConnectionOptions& server)
+{
+    // The password first: without the installation's sealer it cannot be written, and then nothing is.
+    kyx::secrets::WriteSecret(ini, QStringLiteral("Password"), server.Password, kDatabaseIniSection);
+    ini.WriteString(QStringLiteral("Host"), server.Host, kDatabaseIniSection);
+    ini.WriteInteger(QStringLiteral("Port"), server.Port, kDatabaseIniSection);
+    ini.WriteString(QStringLiteral("Database"), server.Database, kDatabaseIniSection);
+    ini.WriteString(QStringLiteral("User"), server.User, kDatabaseIniSection);
+}
+
 std::unique_ptr<kyx::db::Session> NewWorkstationSession(TXOQIniFile& ini)
 {
     std::optional<kyx::db::PgConnectionOptions> server = ReadDatabaseServer(ini);

@@ -22,5 +22,8 @@ inline const QString kDatabaseIniSection = QStringLiteral("Database");
 // The server the section names; nullopt without the section. Throws kyx::db::DbError for a section that names no
 // database or no user, or whose port is not a number from 1 to 65535.
 std::optional<kyx::db::PgConnectionOptions> ReadDatabaseServer(TXOQIniFile& ini);
+// Writes the section ReadDatabaseServer reads, the password sealed. Throws kyx::IniError, with nothing written,
+// when no sealer is registered (the password could only be stored in clear).
+void WriteDatabaseServer(TXOQIniFile& ini, const kyx::db::PgConnectionOptions& server);
 // A session on the engine the INI names (nothing is opened yet).
 std::unique_ptr<kyx::db::Session> NewWorkstationSession(TXOQIniFile& ini);

@@ -24,7 +24,7 @@ protected:
             QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower());
         QString why;
         ASSERT_TRUE(cluster->CreateDatabase(db, &why)) << why.toStdString();
-        m_server = TPgServer{cluster->SocketDir(), cluster->Port(), db, kyxtest::PgTestCluster::Role(), {},
+        m_server = TPgServer{{cluster->SocketDir(), cluster->Port(), db, kyxtest::PgTestCluster::Role(), {}},
                              cluster->BinDir()};
         ASSERT_TRUE(Sql("CREATE SCHEMA data; CREATE SCHEMA company_1;"
                         "CREATE TABLE data.ctrlnum(name text PRIMARY KEY, next int);"

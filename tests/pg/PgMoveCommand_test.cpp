@@ -89,7 +89,7 @@ TEST(PgMoveCommand, MovesTheTablesAndSealsThePasswordInTheWorkstationSettings)
     const CommandRun moved = Pgmove(*cluster, first, firstIni, kPassword);
     ASSERT_EQ(moved.exitCode, 0) << moved.errors.toStdString();
     QString out;
-    ASSERT_TRUE(cluster->Sql(QStringLiteral("moved"), QStringLiteral("SELECT \"Fee\" FROM company_1.\"Deals\";"), &out));
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("moved"), QStringLiteral("SELECT fee FROM company_1.deals;"), &out));
     EXPECT_EQ(out, QStringLiteral("5.0000"));
     const QString settings = ReadText(firstIni);
     for (const char* line : {"[Database]", "Host=127.0.0.1", "Database=moved", "User=mover", "Password=sealed:"})

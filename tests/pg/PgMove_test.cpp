@@ -1,6 +1,7 @@
 // Moving a workstation's embedded files onto the server: every company's tables arrive with their values
 // exact, and a move that cannot finish leaves the server database empty.
 #include "admin/backup/PgMove.h"
+#include "platform/db/pg/PgEngine.h"
 #include "support/PgTestCluster.h"
 #include "support/TestSupport.h"
 
@@ -53,8 +54,7 @@ protected:
         MakeDatabase(m_root.file(QStringLiteral("DATA/Company 2/Tables.sqlite")), kCompany2);
         // Not a company folder: its file stays behind.
         MakeDatabase(m_root.file(QStringLiteral("DATA/Company 1 20260101-000000/Tables.sqlite")), kCompany2);
-        m_server = TPgServer{cluster->SocketDir(), cluster->Port(), m_db, kyxtest::PgTestCluster::Role(), {},
-                             cluster->BinDir()};
+        m_server = {cluster->SocketDir(), cluster->Port(), m_db, kyxtest::PgTestCluster::Role(), {}};
     }
     std::string Query(const char* sql) const
     {
@@ -68,7 +68,7 @@ protected:
     kyxtest::PgTestCluster* m_cluster = nullptr;
     kyxtest::ScratchDir m_root;
     QString m_db;
-    TPgServer m_server;
+    kyx::db::PgConnectionOptions m_server;
 };
 
 } // namespace
@@ -84,18 +84,32 @@ TEST_F(PgMoveTest, EveryCompanysTablesArriveWithTheirValuesExact)
         names << QStringLiteral("%1.%2=%3").arg(t.Schema, t.Table).arg(t.Rows);
     EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(),
               "data.CtrlNum=2 company_1.Deals=2 company_1.Empty=0 company_2.Deals=1");
-    EXPECT_EQ(Query("SELECT * FROM data.\"CtrlNum\" ORDER BY 1;"), "DEAL|41|65535\nPLATE||0");
-    EXPECT_EQ(Query("SELECT * FROM company_1.\"Deals\" ORDER BY 1;"),
+    EXPECT_EQ(Query("SELECT * FROM data.ctrlnum ORDER BY 1;"), "DEAL|41|65535\nPLATE||0");
+    EXPECT_EQ(Query("SELECT * FROM company_1.deals ORDER BY 1;"),
               "1|ANNE O'HARA|35.5000|-0.0005|2026-01-31|2026-01-31 09:15:00|09:15:00|t|0.1|line one\nline\ttwo \\ "
               "end|\\x00ff10\n"
               "2||12.0000|0.0000||||f|2.5||");
     EXPECT_EQ(Query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
-                    "'company_1.\"Deals\"'::regclass AND attnum > 0 ORDER BY attnum;"),
+                    "'company_1.deals'::regclass AND attnum > 0 ORDER BY attnum;"),
               "integer\ncharacter varying(30)\nnumeric(19,4)\nnumeric(19,4)\ndate\ntimestamp without time zone\n"
               "time without time zone\nboolean\ndouble precision\ntext\nbytea");
-    EXPECT_EQ(Query("SELECT sum(\"Fee\") FROM company_2.\"Deals\";"), "1.0000");
-    EXPECT_NE(Query("INSERT INTO company_1.\"Deals\"(\"DealNo\") VALUES (1);").find("duplicate key"), std::string::npos)
+    EXPECT_EQ(Query("SELECT sum(fee) FROM company_2.deals;"), "1.0000");
+    EXPECT_NE(Query("INSERT INTO company_1.deals(dealno) VALUES (1);").find("duplicate key"), std::string::npos)
         << "the primary key came along";
+
+    // The program finds the moved tables by the names it knows them by, as it looks for them.
+    kyx::db::PgEngine engine(m_server);
+    engine.Connect();
+    for (const auto& [schema, table] : {std::pair{"data", "CtrlNum"}, std::pair{"company_1", "Deals"}}) {
+        const auto exists = engine.Prepare(engine.TableExistsSql(QString::fromUtf8(schema)), {});
+        exists->Bind(1, QString::fromUtf8(table));
+        EXPECT_TRUE(exists->Step()) << schema << "." << table;
+    }
+    const auto owner =
+        engine.Prepare(QStringLiteral("SELECT \"Owner\" FROM \"company_1\".\"Deals\" WHERE \"DealNo\" = ?1"), {});
+    owner->Bind(1, 1);
+    ASSERT_TRUE(owner->Step());
+    EXPECT_EQ(owner->Column(0).toString(), QStringLiteral("ANNE O'HARA"));
 }
 
 TEST_F(PgMoveTest, ADatabaseThatIsNotEmptyIsRefusedAndLeftAsItWas)

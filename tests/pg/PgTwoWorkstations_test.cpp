@@ -53,7 +53,7 @@ TEST(PgTwoWorkstations, BackupsTakenWhileAnotherWorkstationWritesAreEachOneConsi
     writer.write(script);
     writer.closeWriteChannel();
 
-    const TPgServer server{cluster->SocketDir(), cluster->Port(), db, kyxtest::PgTestCluster::Role(), {},
+    const TPgServer server{{cluster->SocketDir(), cluster->Port(), db, kyxtest::PgTestCluster::Role(), {}},
                            cluster->BinDir()};
     Workstation first;
     Workstation second;

@@ -12,6 +12,7 @@
 #include "Lib/encryption/CDVKeyFile.h"
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "admin/backup/PgMove.h"
+#include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
 
 #include <QCommandLineParser>
@@ -52,7 +53,7 @@ QString readPassword()
 int run(const QCommandLineParser& args)
 {
     QTextStream out(stdout);
-    TPgServer server;
+    kyx::db::PgConnectionOptions server;
     server.Host = args.value(QStringLiteral("host"));
     server.Port = args.value(QStringLiteral("port")).toInt();
     server.Database = args.value(QStringLiteral("database"));
@@ -90,7 +91,7 @@ int run(const QCommandLineParser& args)
             MoveDataRootToServer(dataRoot, link, [&out](const QString& line) { out << line << Qt::endl; });
         out << moved.size() << " tables moved; counts and sums agree." << Qt::endl;
     }
-    WriteServerSettings(*ini, server);
+    WriteDatabaseServer(*ini, server);
     out << "The workstation settings in " << ini->IniFileName() << " now name the server." << Qt::endl;
     RegisterSecretSealer(nullptr);
     return 0;

@@ -30,3 +30,10 @@ void RegisterSecretSealer(const TCDVEncBase* encryptor)
     };
     kyx::secrets::SetSealer(std::move(sealer));
 }
+
+void RegisterInstallationSealer(const QString& dataRoot)
+{
+    // Kept for the life of the program: the data dictionary's own key replaces it as the sealer.
+    static TCDVEncBase startKey;
+    RegisterSecretSealer(startKey.LoadInstallationKey(dataRoot) ? &startKey : nullptr);
+}

@@ -2,6 +2,7 @@
 
 #include "Lib/encryption/CDVKeyFile.h"
 #include "admin/backup/ZipMembers.h"
+#include "platform/db/SqlTranslator.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,7 +135,7 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
         Fail(QStringLiteral("Cannot make a work folder for the backup."));
     const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump,
-                     QStringLiteral("--dbname"), server.Conninfo()};
+                     QStringLiteral("--dbname"), server.ToolConninfo()};
     for (const QString& schema : PgBackupSchemas(scope.CompanyId))
         args << QStringLiteral("--schema") << schema;
     const TPgToolRun run = RunPgTool(server, QStringLiteral("pg_dump"), args);
@@ -217,7 +218,7 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
         // In the order of the company's schemas, whatever the dump's order.
         for (const QString& schema : companySchemas)
             if (schemas.contains(schema))
-                sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\n").arg(PgIdent(schema)).toUtf8();
+                sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\n").arg(kyx::db::QuoteIdent(schema)).toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(sql) != sql.size())
             Fail(QStringLiteral("Cannot write %1").arg(drops));
     }
@@ -227,7 +228,7 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
         RunPgTool(server, QStringLiteral("psql"),
                   {QStringLiteral("--no-psqlrc"), QStringLiteral("--no-password"), QStringLiteral("--quiet"),
                    QStringLiteral("--single-transaction"), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1"),
-                   QStringLiteral("--dbname"), server.Conninfo(), QStringLiteral("--file"), drops,
+                   QStringLiteral("--dbname"), server.ToolConninfo(), QStringLiteral("--file"), drops,
                    QStringLiteral("--file"), script},
                   3600 * 1000, options.Applying);
     if (!applied.Ok)
@@ -276,7 +277,7 @@ TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
 
 qint64 RebuildPgTable(TPgLink& link, const QString& schema, const QString& table)
 {
-    const QString name = PgIdent(schema) + QLatin1Char('.') + PgIdent(table);
+    const QString name = kyx::db::QuoteIdent(schema) + QLatin1Char('.') + kyx::db::QuoteIdent(table);
     link.Exec(QStringLiteral("BEGIN"));
     try {
         link.Exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(name));

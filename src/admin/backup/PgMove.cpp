@@ -1,11 +1,9 @@
 #include "admin/backup/PgMove.h"
 
 #include "admin/backup/PgTypeMap.h"
-#include "framework/cDatabaseSettings.h"
-#include "framework/cIniFiles.h"
-#include "framework/cSecretSettings.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,11 +93,11 @@ QVariant value(sqlite3_stmt* stmt, int col)
     }
 }
 
-QString sqliteIdent(const QString& name)
+// A table or column name on the server: in lower case, as the engine names every identifier there, so that
+// the program finds the moved tables where it looks for them.
+QString serverIdent(const QString& name)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QuoteIdent(name.toLower());
 }
 
 struct Column {
@@ -111,7 +109,7 @@ QList<Column> columnsOf(SqliteReader& reader, const QString& table)
 {
     QList<Column> columns;
     reader.Rows(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(%1)")
-                    .arg(sqliteIdent(table).replace(QLatin1Char('"'), QLatin1Char('\''))),
+                    .arg(QuoteLiteral(table)),
                 [&](sqlite3_stmt* s) {
                     columns << Column{FieldDefFromDeclaration(text(s, 0), text(s, 1), sqlite3_column_int(s, 2) != 0),
                                       sqlite3_column_int(s, 3)};
@@ -124,7 +122,7 @@ QString createTableSql(const QString& schema, const QString& table, const QList<
     QStringList parts;
     QList<Column> primary;
     for (const Column& c : columns) {
-        parts << PgIdent(c.field.Name) + QLatin1Char(' ') + PgColumnType(c.field) +
+        parts << serverIdent(c.field.Name) + QLatin1Char(' ') + PgColumnType(c.field) +
                      (c.field.Required ? QStringLiteral(" NOT NULL") : QString());
         if (c.primaryOrder > 0)
             primary << c;
@@ -134,10 +132,11 @@ QString createTableSql(const QString& schema, const QString& table, const QList<
     if (!primary.isEmpty()) {
         QStringList keys;
         for (const Column& c : primary)
-            keys << PgIdent(c.field.Name);
+            keys << serverIdent(c.field.Name);
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(PgIdent(schema), PgIdent(table), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1.%2 (%3)")
+        .arg(QuoteIdent(schema), serverIdent(table), parts.join(QStringLiteral(", ")));
 }
 
 qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, const QString& table,
@@ -146,17 +145,18 @@ qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, con
     QStringList names;
     QStringList sqliteNames;
     for (const Column& c : columns) {
-        names << PgIdent(c.field.Name);
-        sqliteNames << sqliteIdent(c.field.Name);
+        names << serverIdent(c.field.Name);
+        sqliteNames << QuoteIdent(c.field.Name);
     }
     // The rows stream from the embedded file straight into COPY, one line at a time.
     sqlite3_stmt* stmt = reader.Prepare(
-        QStringLiteral("SELECT %1 FROM %2").arg(sqliteNames.join(QStringLiteral(", ")), sqliteIdent(table)));
+        QStringLiteral("SELECT %1 FROM %2").arg(sqliteNames.join(QStringLiteral(", ")), QuoteIdent(table)));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(stmt, sqlite3_finalize);
     qint64 rows = 0;
     QString badValue;
     int rc = SQLITE_DONE;
-    link.CopyIn(QStringLiteral("COPY %1.%2 (%3) FROM STDIN").arg(PgIdent(schema), PgIdent(table), names.join(QStringLiteral(", "))),
+    link.CopyIn(QStringLiteral("COPY %1.%2 (%3) FROM STDIN")
+                    .arg(QuoteIdent(schema), serverIdent(table), names.join(QStringLiteral(", "))),
                 [&](QByteArray& line) {
                     if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
                         return false;
@@ -187,7 +187,8 @@ void checkTable(SqliteReader& reader, TPgLink& link, const QString& schema, cons
 {
     const QString where = QStringLiteral("%1.%2").arg(schema, table);
     const qint64 serverRows =
-        link.Scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(PgIdent(schema), PgIdent(table))).toLongLong();
+        link.Scalar(QStringLiteral("SELECT count(*) FROM %1.%2").arg(QuoteIdent(schema), serverIdent(table)))
+            .toLongLong();
     if (serverRows != copied)
         fail(QStringLiteral("%1: %2 rows on the server, %3 in the embedded file.").arg(where).arg(serverRows).arg(copied));
     for (const Column& c : columns) {
@@ -195,10 +196,10 @@ void checkTable(SqliteReader& reader, TPgLink& link, const QString& schema, cons
         if (kind == TPgSumKind::None)
             continue;
         QVariant local;
-        reader.Rows(QStringLiteral("SELECT sum(%1) FROM %2").arg(sqliteIdent(c.field.Name), sqliteIdent(table)),
+        reader.Rows(QStringLiteral("SELECT sum(%1) FROM %2").arg(QuoteIdent(c.field.Name), QuoteIdent(table)),
                     [&](sqlite3_stmt* s) { local = value(s, 0); });
-        const QString remote = link.Scalar(
-            QStringLiteral("SELECT sum(%1) FROM %2.%3").arg(PgIdent(c.field.Name), PgIdent(schema), PgIdent(table)));
+        const QString remote = link.Scalar(QStringLiteral("SELECT sum(%1)::text FROM %2.%3")
+                                               .arg(serverIdent(c.field.Name), QuoteIdent(schema), serverIdent(table)));
         bool same = false;
         QString localText;
         if (local.isNull()) {
@@ -226,7 +227,7 @@ void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& 
     reader.Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
                                "ESCAPE '\\' ORDER BY name"),
                 [&](sqlite3_stmt* s) { tables << text(s, 0); });
-    link.Exec(QStringLiteral("CREATE SCHEMA %1").arg(PgIdent(source.Schema)));
+    link.Exec(QStringLiteral("CREATE SCHEMA %1").arg(QuoteIdent(source.Schema)));
     for (const QString& table : std::as_const(tables)) {
         const QList<Column> columns = columnsOf(reader, table);
         link.Exec(createTableSql(source.Schema, table, columns));
@@ -287,14 +288,4 @@ QList<TPgMovedTable> MoveDataRootToServer(const QString& dataRoot, TPgLink& link
         throw;
     }
     return moved;
-}
-
-void WriteServerSettings(TXOQIniFile& ini, const TPgServer& server)
-{
-    // The password first: without the installation's sealer it cannot be written, and then nothing is.
-    kyx::secrets::WriteSecret(ini, QStringLiteral("Password"), server.Password, kDatabaseIniSection);
-    ini.WriteString(QStringLiteral("Host"), server.Host, kDatabaseIniSection);
-    ini.WriteInteger(QStringLiteral("Port"), server.Port, kDatabaseIniSection);
-    ini.WriteString(QStringLiteral("Database"), server.Database, kDatabaseIniSection);
-    ini.WriteString(QStringLiteral("User"), server.User, kDatabaseIniSection);
 }

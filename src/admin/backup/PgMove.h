@@ -2,17 +2,16 @@
 // Moving a single workstation's installation onto the database server: every table of the data root's embedded
 // files (DATA and each "Company <id>" folder) is copied into an empty server database through COPY, each file
 // into its schema ("data", "company_<id>"). The server tables are made from the embedded tables' own columns by
-// the one type map (PgTypeMap.h), with their primary keys; the dictionary makes the other indexes when it
-// restructures on the server. After the copy every table's row count and the sum of every numeric column are
-// compared on both sides. The whole move is one transaction: a failure, or a count or sum that differs, leaves
-// the server database as empty as it was. Only then are the workstation INI's server settings written.
+// the one type map (PgTypeMap.h), with their primary keys, under the lower-case names the engine uses there;
+// the dictionary makes the other indexes when it restructures on the server. After the copy every table's row
+// count and the sum of every numeric column are compared on both sides. The whole move is one transaction: a
+// failure, or a count or sum that differs, leaves the server database as empty as it was. Only then may the
+// workstation INI name the server (WriteDatabaseServer, cDatabaseSettings.h).
 #include "admin/backup/PgServer.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
-
-class TXOQIniFile;
 
 // One embedded database file and the schema its tables go to.
 struct TPgMoveSource {
@@ -32,7 +31,3 @@ struct TPgMovedTable {
 // tables copied. Throws std::runtime_error with a message for the administrator; the server is then unchanged.
 QList<TPgMovedTable> MoveDataRootToServer(const QString& dataRoot, TPgLink& link,
                                           const std::function<void(const QString& line)>& progress = {});
-
-// Writes the server into the workstation INI's [Database] section (Host, Port, Database, User, and the Password
-// sealed with the installation's field key, which must be registered as the INI's sealer).
-void WriteServerSettings(TXOQIniFile& ini, const TPgServer& server);

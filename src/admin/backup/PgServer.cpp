@@ -5,24 +5,9 @@
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QVersionNumber>
-#include <libpq-fe.h>
-#include <stdexcept>
 
 namespace
 {
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
-// libpq's quoting of a conninfo value: single quotes around it, backslash before ' and \.
-QString conninfoValue(const QString& value)
-{
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 QString newestServerBinDir()
 {
     QString best;
@@ -48,38 +33,17 @@ QByteArray passFileLine(const QString& password)
 }
 } // namespace
 
-QString TPgServer::Conninfo() const
+QString TPgServer::ToolConninfo() const
 {
-    QStringList parts;
-    if (!Host.isEmpty())
-        parts << QStringLiteral("host=") + conninfoValue(Host);
-    parts << QStringLiteral("port=%1").arg(Port);
-    if (!Database.isEmpty())
-        parts << QStringLiteral("dbname=") + conninfoValue(Database);
-    if (!User.isEmpty())
-        parts << QStringLiteral("user=") + conninfoValue(User);
-    parts << QStringLiteral("connect_timeout=15");
-    return parts.join(QLatin1Char(' '));
+    kyx::db::PgConnectionOptions withoutPassword = *this;
+    withoutPassword.Password.clear();
+    return withoutPassword.Conninfo();
 }
 
 QString TPgServer::Tool(const QString& name) const
 {
     const QString dir = BinDir.isEmpty() ? newestServerBinDir() : BinDir;
     return dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
-}
-
-QString PgIdent(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString PgLiteral(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QStringList& args, int timeoutMs,
@@ -119,62 +83,21 @@ TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QString
     return run;
 }
 
-struct TPgLink::Conn {
-    PGconn* pg = nullptr;
-    ~Conn()
-    {
-        if (pg)
-            PQfinish(pg);
-    }
-    QString error() const { return QString::fromUtf8(PQerrorMessage(pg)).trimmed(); }
-};
-
-namespace
+TPgLink::TPgLink(const kyx::db::PgConnectionOptions& server) : m_engine(server)
 {
-struct Result {
-    PGresult* r = nullptr;
-    explicit Result(PGresult* result) : r(result) {}
-    ~Result() { PQclear(r); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-};
-} // namespace
-
-TPgLink::TPgLink(const TPgServer& server) : m_conn(std::make_unique<Conn>())
-{
-    // The password goes as its own keyword, never inside a conninfo text that could be shown.
-    const QByteArray conninfo = server.Conninfo().toUtf8();
-    const QByteArray password = server.Password.toUtf8();
-    const char* keys[] = {"dbname", "password", nullptr};
-    const char* values[] = {conninfo.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr};
-    m_conn->pg = PQconnectdbParams(keys, values, 1);
-    if (!m_conn->pg || PQstatus(m_conn->pg) != CONNECTION_OK)
-        fail(QStringLiteral("Cannot reach the database server: %1").arg(m_conn->pg ? m_conn->error() : QString()));
+    m_engine.Connect();
 }
-
-TPgLink::~TPgLink() = default;
-
-int TPgLink::ServerVersion() const { return PQserverVersion(m_conn->pg); }
 
 std::vector<QStringList> TPgLink::Exec(const QString& sql, const QStringList& params)
 {
-    std::vector<QByteArray> bytes;
-    std::vector<const char*> values;
-    bytes.reserve(size_t(params.size()));
-    for (const QString& p : params) {
-        bytes.push_back(p.toUtf8());
-        values.push_back(p.isNull() ? nullptr : bytes.back().constData());
-    }
-    Result res(PQexecParams(m_conn->pg, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(),
-                            nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(res.r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        fail(m_conn->error());
+    const std::unique_ptr<kyx::db::EngineStatement> statement = m_engine.Prepare(sql, {});
+    for (int i = 0; i < params.size(); ++i)
+        statement->Bind(i + 1, params[i].isNull() ? QVariant() : QVariant(params[i]));
     std::vector<QStringList> rows;
-    for (int row = 0; row < PQntuples(res.r); ++row) {
+    while (statement->Step()) {
         QStringList cells;
-        for (int col = 0; col < PQnfields(res.r); ++col)
-            cells << (PQgetisnull(res.r, row, col) ? QString() : QString::fromUtf8(PQgetvalue(res.r, row, col)));
+        for (int col = 0; col < statement->ColumnCount(); ++col)
+            cells << (statement->ColumnIsNull(col) ? QString() : statement->Column(col).toString());
         rows.push_back(cells);
     }
     return rows;
@@ -188,25 +111,5 @@ QString TPgLink::Scalar(const QString& sql, const QStringList& params)
 
 void TPgLink::CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine)
 {
-    {
-        Result start(PQexec(m_conn->pg, copySql.toUtf8().constData()));
-        if (PQresultStatus(start.r) != PGRES_COPY_IN)
-            fail(m_conn->error());
-    }
-    QByteArray line;
-    QString sendError;
-    while (nextLine(line)) {
-        if (PQputCopyData(m_conn->pg, line.constData(), int(line.size())) != 1) {
-            sendError = m_conn->error();
-            break;
-        }
-    }
-    if (PQputCopyEnd(m_conn->pg, sendError.isEmpty() ? nullptr : "the copy was cut off") != 1)
-        fail(m_conn->error());
-    Result end(PQgetResult(m_conn->pg));
-    const bool ok = PQresultStatus(end.r) == PGRES_COMMAND_OK;
-    while (PGresult* more = PQgetResult(m_conn->pg))
-        PQclear(more);
-    if (!ok || !sendError.isEmpty())
-        fail(sendError.isEmpty() ? m_conn->error() : sendError);
+    m_engine.CopyIn(copySql, nextLine, {});
 }

@@ -1,33 +1,27 @@
 #pragma once
-// The database server of a multi-workstation installation as the administration tools reach it: libpq for
-// statements and COPY, and the server's own client programs (pg_dump, pg_restore, psql) as child processes.
-// The password travels to a child only through a private password file named by PGPASSFILE, never on its
-// command line, and is never logged.
+// The database server of a multi-workstation installation as the administration tools reach it: the engine's
+// own connection (PgEngine) for statements and COPY, and the server's client programs (pg_dump, pg_restore,
+// psql) as child processes. The password travels to a child only through a private password file named by
+// PGPASSFILE, never on its command line, and is never logged.
+#include "platform/db/pg/PgEngine.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 #include <vector>
 
-struct TPgServer {
-    QString Host;      // a name, an address or a unix socket folder
-    int Port = 5432;
-    QString Database;
-    QString User;
-    QString Password;  // plain, in memory only
-    QString BinDir;    // folder of pg_dump, pg_restore, psql (empty: the newest /usr/lib/postgresql/*/bin, else PATH)
+// The connection of the workstation and where the server's client programs are.
+struct TPgServer : kyx::db::PgConnectionOptions {
+    QString BinDir; // folder of pg_dump, pg_restore, psql (empty: the newest /usr/lib/postgresql/*/bin, else PATH)
 
-    // libpq's connection string without the password (values quoted as libpq reads them).
-    QString Conninfo() const;
+    // The connection string for a client program's command line: everything but the password.
+    QString ToolConninfo() const;
+    // Hidden: it carries the password, which must never reach a command line.
+    QString Conninfo() const = delete;
     // The full path of one of the server's client programs.
     QString Tool(const QString& name) const;
 };
-
-// A schema or table name quoted for SQL ("a""b").
-QString PgIdent(const QString& name);
-// A string quoted as an SQL literal ('it''s').
-QString PgLiteral(const QString& text);
 
 // The result of a child program: its exit, and what it wrote to its error channel.
 struct TPgToolRun {
@@ -40,23 +34,20 @@ struct TPgToolRun {
 TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QStringList& args,
                      int timeoutMs = 3600 * 1000, const std::function<void()>& started = {});
 
-// One libpq connection. Every call throws std::runtime_error with the server's message on failure.
+// One connection to the server, logged on and checked as the program's own. Every call throws
+// kyx::db::DbError (a std::runtime_error) with the server's message on failure.
 class TPgLink {
 public:
-    explicit TPgLink(const TPgServer& server);
-    ~TPgLink();
-    TPgLink(const TPgLink&) = delete;
-    TPgLink& operator=(const TPgLink&) = delete;
+    explicit TPgLink(const kyx::db::PgConnectionOptions& server);
 
     // Runs a statement with bound parameters ($1, $2, ...); the rows as text (a NULL is a null QString).
     std::vector<QStringList> Exec(const QString& sql, const QStringList& params = {});
     // The first column of the first row (null when there is no row).
     QString Scalar(const QString& sql, const QStringList& params = {});
-    // COPY ... FROM STDIN: `copySql` starts it, `rows` are sent as text-format lines, and the copy is ended.
+    // COPY ... FROM STDIN: `copySql` starts it, every line `nextLine` gives is sent in the text format.
     void CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine);
-    int ServerVersion() const;
+    int ServerVersion() const { return m_engine.ServerVersion(); }
 
 private:
-    struct Conn;
-    std::unique_ptr<Conn> m_conn;
+    kyx::db::PgEngine m_engine;
 };

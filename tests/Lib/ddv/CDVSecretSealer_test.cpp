@@ -1,10 +1,12 @@
 // The workstation INI's secrets under the real field cipher: this installation's key opens them, another
 // installation's key does not, and an encryptor that is gone seals and opens nothing.
 #include "Lib/encryption/CDVEncBase.h"
+#include "Lib/encryption/CDVKeyFile.h"
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "framework/cSecretSettings.h"
 #include "framework/settings/WorkstationFixture.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -65,4 +67,27 @@ TEST_F(SecretSealerTest, WithoutAKeyNothingIsRegistered)
     TCDVEncBase keyless;
     RegisterSecretSealer(&keyless);
     EXPECT_FALSE(kyx::secrets::HasSealer());
+}
+
+TEST_F(SecretSealerTest, TheStartOpensWhatTheInstallationsKeyFileSealedAndNoOtherKeyStaysRegistered)
+{
+    const QString root = dir.file(QStringLiteral("installation"));
+    QDir().mkpath(root);
+    const TCDVKeyFileResult key = LoadOrCreateFieldKey(root);
+    ASSERT_TRUE(key.Ok()) << key.Error.toStdString();
+    TCDVEncBase installation;
+    installation.SetKey(key.Key);
+    RegisterSecretSealer(&installation);
+    kyx::secrets::WriteSecret(ConfigINI(), QStringLiteral("SupportKey"), QStringLiteral("a1b2c3d4e5f60718293a4b5c"));
+    RegisterSecretSealer(&elsewhere);
+    ASSERT_EQ(read(), QStringLiteral("-"));
+
+    RegisterInstallationSealer(root);
+    EXPECT_EQ(read(), QStringLiteral("a1b2c3d4e5f60718293a4b5c"));
+
+    // A data root whose key file is damaged: the secrets read as their defaults, under no other key.
+    dir.write(QStringLiteral("damaged/") + kFieldKeyFileName, "not a key");
+    RegisterInstallationSealer(dir.file(QStringLiteral("damaged")));
+    EXPECT_FALSE(kyx::secrets::HasSealer());
+    EXPECT_EQ(read(), QStringLiteral("-"));
 }

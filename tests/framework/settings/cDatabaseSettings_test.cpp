@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
+#include "platform/ini/IniError.h"
 
 namespace
 {
@@ -80,4 +81,27 @@ TEST_F(DatabaseSettingsTest, ASectionThatNamesNoServerIsRefused)
         ReleaseConfigINI();
         EXPECT_THROW(ReadDatabaseServer(ConfigINI()), kyx::db::DbError) << ini;
     }
+}
+
+TEST_F(DatabaseSettingsTest, TheWrittenSectionReadsBackWithThePasswordSealed)
+{
+    kyx::secrets::SetSealer(Marked());
+    writeIni("[APPLICATION]\nCompany=1\n");
+    const kyx::db::PgConnectionOptions written{QStringLiteral("db.office"), 6543, QStringLiteral("kyx"),
+                                               QStringLiteral("clerk"), QStringLiteral("Pass:w0rd")};
+    WriteDatabaseServer(ConfigINI(), written);
+    EXPECT_FALSE(iniBytes().contains("Pass:w0rd")) << iniBytes().toStdString();
+    const auto read = ReadDatabaseServer(ConfigINI());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Conninfo(), written.Conninfo());
+}
+
+TEST_F(DatabaseSettingsTest, WithoutTheFieldKeyNothingOfTheSectionIsWritten)
+{
+    writeIni("[APPLICATION]\nCompany=1\n");
+    const kyx::db::PgConnectionOptions server{QStringLiteral("db"), 5432, QStringLiteral("kyx"),
+                                              QStringLiteral("clerk"), QStringLiteral("secret")};
+    EXPECT_THROW(WriteDatabaseServer(ConfigINI(), server), kyx::IniError);
+    EXPECT_FALSE(ReadDatabaseServer(ConfigINI()).has_value()) << iniBytes().toStdString();
+    EXPECT_FALSE(iniBytes().contains("secret"));
 }

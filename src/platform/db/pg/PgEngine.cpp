@@ -331,6 +331,40 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     return source;
 }
 
+void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine,
+                      const QString& context)
+{
+    if (!m_conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+    const auto drain = [this] {
+        while (PGresult* rest = PQgetResult(m_conn))
+            PQclear(rest);
+    };
+    {
+        const Result start(PQexec(m_conn, ServerSql(copySql).toUtf8().constData()), PQclear);
+        if (PQresultStatus(start.get()) != PGRES_COPY_IN)
+            ThrowPgError(*this, m_conn, start.get(), context);
+    }
+    QByteArray line;
+    bool sent = true;
+    // A line that cannot be sent, or a reader that throws, cancels the copy: the server then refuses it whole.
+    try {
+        while (sent && nextLine(line))
+            sent = PQputCopyData(m_conn, line.constData(), int(line.size())) == 1;
+    } catch (...) {
+        PQputCopyEnd(m_conn, "the copy was cut off");
+        drain();
+        throw;
+    }
+    const bool ended = PQputCopyEnd(m_conn, sent ? nullptr : "the copy was cut off") == 1;
+    const Result end(ended ? PQgetResult(m_conn) : nullptr, PQclear);
+    drain();
+    if (!sent || PQresultStatus(end.get()) != PGRES_COMMAND_OK)
+        ThrowPgError(*this, m_conn, end.get(), context);
+    CountChanges(QByteArray(PQcmdTuples(end.get())).toLongLong());
+}
+
 void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context)
 {
     const QString message =

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 struct pg_conn;
 struct pg_result;
@@ -83,9 +84,15 @@ public:
     int ServerVersion() const;
     int BusyTimeout() const { return m_busyTimeout; }
 
+    // For the administration tools (backup, move), which work on the server before any schema is open:
+    // connects now (nothing when connected). Throws DbError.
+    void Connect();
+    // COPY ... FROM STDIN: `copySql` starts it, every line `nextLine` gives is sent in the text format, and the
+    // copy ends when it returns false. Throws DbError (the copy is then cancelled).
+    void CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine, const QString& context);
+
 private:
     friend class PgStatement;
-    void Connect();
     void CountChanges(qint64 rows) { m_totalChanges += rows; }
     // The single value of a query of the server's own (null for none). Throws DbError.
     QByteArray ServerValue(const QString& sql, const QString& context);
