@@ -172,8 +172,21 @@ void PgEngine::Open(const QString& schema, const QString&, const QString& contex
 {
     Connect();
     ExecServer(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QuoteIdent(schema)), context);
-    if (!m_schemas.contains(schema))
+    if (!m_schemas.contains(schema)) {
         m_schemas << schema;
+        SearchOpenSchemas(context);
+    }
+}
+
+void PgEngine::SearchOpenSchemas(const QString& context)
+{
+    // A bare table name is looked up in the open databases in the order they were opened, as the embedded
+    // engine looks it up in its main file and then in the attached ones.
+    QStringList path;
+    for (const QString& schema : m_schemas)
+        path << QuoteIdent(schema);
+    path << QStringLiteral("public");
+    ExecServer(QStringLiteral("SET search_path TO ") + path.join(QStringLiteral(", ")), context);
 }
 
 void PgEngine::Repoint(const QString& schema, const QString& folder, const QString& context)
@@ -187,6 +200,8 @@ void PgEngine::Close(const QString& schema)
     m_schemas.removeAll(schema);
     if (m_schemas.isEmpty())
         Disconnect();
+    else
+        SearchOpenSchemas(schema);
 }
 
 void PgEngine::ExecServer(const QString& sql, const QString& context)

@@ -1,0 +1,106 @@
+// The suites' own server database: the sessions a test process makes share one database of the process's own,
+// each test finds it empty, and it goes with the process (a crashed process's with the next one that starts).
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
+#include "support/PgTestCluster.h"
+#include "support/ServerTestDatabase.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace kyx::db;
+
+namespace
+{
+
+// Puts the embedded engine back however the test ends.
+struct InstalledServer {
+    ~InstalledServer() { kyxtest::RemoveTestEngine(); }
+};
+
+std::unique_ptr<Session> OpenData(const kyxtest::ScratchDir& root)
+{
+    QDir().mkpath(root.file(QStringLiteral("DATA")));
+    auto session = std::make_unique<Session>();
+    session->OpenDatabase(Session::dbData, root.file(QStringLiteral("DATA")));
+    return session;
+}
+
+int DatabasesNamed(const kyxtest::PgTestCluster& cluster, const QString& name)
+{
+    QString count;
+    EXPECT_TRUE(cluster.Sql(QStringLiteral("postgres"),
+                            QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1';").arg(name), &count));
+    return count.toInt();
+}
+
+} // namespace
+
+TEST(ServerTestDatabase, TheSessionsOfATestProcessShareADatabaseOfItsOwnThatGoesWithIt)
+{
+    if (kyxtest::OnServerEngine())
+        GTEST_SKIP() << "this suite installs the server engine itself";
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    QString why;
+    EXPECT_FALSE(kyxtest::InstallTestEngine({QStringLiteral("pg"), QStringLiteral("nosuchkey=1")}, &why));
+    EXPECT_FALSE(why.isEmpty());
+    InstalledServer installed;
+    ASSERT_TRUE(kyxtest::InstallTestEngine({QStringLiteral("pg"), cluster->Conninfo()}, &why))
+        << why.toStdString();
+
+    kyxtest::ScratchDir rootA, rootB;
+    auto a = OpenData(rootA);
+    ASSERT_EQ(a->GetEngine().EngineKind(), Engine::Kind::Postgres);
+    const QString name = kyxtest::ServerTestDatabaseName();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^kyx_t_%1_[0-9a-f]+$").arg(::getpid())).match(name).hasMatch())
+        << name.toStdString();
+    a->ExecSQL(QStringLiteral("create table :DATA:People.db (Id integer)"));
+    a->ExecSQL(QStringLiteral("insert into :DATA:People.db (Id) values (1)"));
+    // Another session of the process, on another data root, is on the same database.
+    auto b = OpenData(rootB);
+    EXPECT_EQ(b->SelectValue(QStringLiteral("select count(*) from :DATA:People.db")).toInt(), 1);
+
+    // The next test starts without the tables of this one, though a session of it is still open.
+    a.reset();
+    kyxtest::ClearServerTestDatabase();
+    EXPECT_FALSE(b->TableExists(Session::dbData, QStringLiteral("People.db")));
+
+    // At the end the database goes, its open connections with it, and sessions are on the embedded files again.
+    kyxtest::RemoveTestEngine();
+    EXPECT_EQ(DatabasesNamed(*cluster, name), 0);
+    EXPECT_EQ(Session().GetEngine().EngineKind(), Engine::Kind::Sqlite);
+}
+
+TEST(ServerTestDatabase, TheDatabaseOfATestProcessThatIsGoneIsDroppedByTheNext)
+{
+    if (kyxtest::OnServerEngine())
+        GTEST_SKIP() << "this suite installs the server engine itself";
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    QProcess finished;
+    finished.start(QStringLiteral("true"));
+    ASSERT_TRUE(finished.waitForStarted());
+    const qint64 gonePid = finished.processId();
+    ASSERT_TRUE(finished.waitForFinished());
+    const QString gone = QStringLiteral("kyx_t_%1_dead").arg(gonePid);
+    const QString running = QStringLiteral("kyx_t_%1_alive").arg(::getpid());
+    ASSERT_TRUE(cluster->CreateDatabase(gone));
+    ASSERT_TRUE(cluster->CreateDatabase(running));
+
+    InstalledServer installed;
+    QString why;
+    ASSERT_TRUE(kyxtest::InstallTestEngine({QStringLiteral("pg"), cluster->Conninfo()}, &why))
+        << why.toStdString();
+    EXPECT_EQ(DatabasesNamed(*cluster, gone), 1) << "nothing is made before a session asks";
+    kyxtest::ScratchDir root;
+    auto session = OpenData(root);
+    EXPECT_EQ(DatabasesNamed(*cluster, gone), 0);
+    EXPECT_EQ(DatabasesNamed(*cluster, running), 1);
+    session.reset();
+    kyxtest::RemoveTestEngine();
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE \"%1\";").arg(running)));
+}
