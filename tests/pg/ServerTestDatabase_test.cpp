@@ -6,11 +6,14 @@
 #include "support/ServerTestDatabase.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <unistd.h>
 
 using namespace kyx::db;
@@ -103,4 +106,38 @@ TEST(ServerTestDatabase, TheDatabaseOfATestProcessThatIsGoneIsDroppedByTheNext)
     session.reset();
     kyxtest::RemoveTestEngine();
     ASSERT_TRUE(cluster->Sql(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE \"%1\";").arg(running)));
+}
+
+// Run by the next test as a test process of its own, on the server engine.
+TEST(ServerTestDatabase, FailingChild)
+{
+    if (qEnvironmentVariableIsEmpty("KYX_TEST_FAILING_CHILD"))
+        GTEST_SKIP() << "run by AFailingTestProcessLeavesNoDatabaseBehind";
+    kyxtest::ScratchDir root;
+    auto session = OpenData(root);
+    session->ExecSQL(QStringLiteral("create table :DATA:Left.db (Id integer)"));
+    std::printf("server database: %s\n", qPrintable(kyxtest::ServerTestDatabaseName()));
+    ADD_FAILURE() << "this test fails on purpose";
+}
+
+TEST(ServerTestDatabase, AFailingTestProcessLeavesNoDatabaseBehind)
+{
+    if (kyxtest::OnServerEngine())
+        GTEST_SKIP() << "this suite installs the server engine itself";
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KYX_TEST_ENGINE"), QStringLiteral("pg"));
+    env.insert(QStringLiteral("KYX_TEST_PG_CONNINFO"), cluster->Conninfo());
+    env.insert(QStringLiteral("KYX_TEST_FAILING_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ServerTestDatabase.FailingChild")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 1) << output.toStdString();
+    const auto made = QRegularExpression(QStringLiteral("server database: (kyx_t_\\d+_[0-9a-f]+)")).match(output);
+    ASSERT_TRUE(made.hasMatch()) << output.toStdString();
+    EXPECT_EQ(DatabasesNamed(*cluster, made.captured(1)), 0);
 }

@@ -224,7 +224,8 @@ bool InstallTestEngine(const TestEngine& engine, QString* why)
     kyx::db::Session::SetEngineFactory([database](const QString&) -> std::unique_ptr<kyx::db::Engine> {
         return std::make_unique<kyx::db::PgEngine>(database->Options());
     });
-    // Also when a test ends the process early: the database does not outlive it.
+    // At exit (after the application object and the sessions it held, also when a test ends the process early):
+    // the database does not outlive the process.
     static bool atExit = false;
     if (!atExit)
         atExit = std::atexit([] { RemoveTestEngine(); }) == 0;

@@ -11,8 +11,8 @@
 
 namespace kyxtest {
 
-// Installs the chosen engine as the engine of the sessions the suites make (the embedded files need nothing).
-// False with the reason when the server's connection string cannot be read.
+// Installs the chosen engine as the engine of the sessions the suites make (the embedded files need nothing); the
+// server database is dropped at exit. False with the reason when the server's connection string cannot be read.
 bool InstallTestEngine(const TestEngine& engine, QString* why);
 // Drops the process's server database, ending its connections, and puts the embedded engine back; harmless when
 // none was made.

@@ -54,13 +54,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(engineWhy));
             return 2;
         }
-        kyxtest::ClearServerTestDatabaseBeforeEachTest();
+        if (engine.Name == u"pg")
+            kyxtest::ClearServerTestDatabaseBeforeEachTest();
     }
     // A message box that no test answered fails that test at once instead of waiting for a click.
     TDialogService::Instance().SetUnansweredHandler(
         [](const QString& description) { ADD_FAILURE() << "unanswered dialog: " << description.toStdString(); });
     const int result = RUN_ALL_TESTS();
     TDialogService::Instance().SetPresenter(nullptr);
-    kyxtest::RemoveTestEngine();
+    // The server database goes at exit, after the application object and what it held.
     return result;
 }
