@@ -261,3 +261,23 @@ TEST(PgEngine, ATableIsMadeOnTheServerWithItsFieldsReadBackAsDeclared)
     EXPECT_EQ(s->SelectValue(QStringLiteral("select count(*) from :COMPANY:Regt.db")).toInt(), 0);
     EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db")).size(), indexes.size());
 }
+
+// A bare table name is found in the open databases in the order they were opened, as on the embedded files: the
+// first one that has the table wins, and a database closed is no longer looked in.
+TEST(PgEngine, ABareTableNameIsLookedUpInTheOpenDatabasesInTheirOrder)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("bare_names")));
+    Root root;
+    auto s = root.Open(Options(*cluster, QStringLiteral("bare_names")));
+    s->ExecSQL(QStringLiteral("create table :COMPANY:Lone.db (Id integer)"));
+    s->ExecSQL(QStringLiteral("create table :DATA:Twice.db (Id integer)"));
+    s->ExecSQL(QStringLiteral("create table :TBLS:Twice.db (Id integer)"));
+    s->ExecSQL(QStringLiteral("insert into :TBLS:Twice.db (Id) values (1)"));
+    EXPECT_EQ(Count(*s, QStringLiteral("Lone")), 0);
+    EXPECT_EQ(Count(*s, QStringLiteral("Twice")), 1) << "the tables database was opened first";
+    EXPECT_THROW(s->ExecSQL(QStringLiteral("select Nope from Lone")), MissingFieldError);
+    s->CloseDatabase(Session::dbCompany);
+    EXPECT_THROW(Count(*s, QStringLiteral("Lone")), MissingTableError);
+    EXPECT_EQ(Count(*s, QStringLiteral("Twice")), 1);
+}

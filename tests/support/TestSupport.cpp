@@ -49,4 +49,11 @@ bool SelectedTestEngine(TestEngine& engine, QString* why)
     return true;
 }
 
+bool OnServerEngine()
+{
+    TestEngine engine;
+    QString why;
+    return SelectedTestEngine(engine, &why) && engine.Name == u"pg";
+}
+
 } // namespace kyxtest

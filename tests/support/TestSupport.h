@@ -31,5 +31,13 @@ struct TestEngine {
 };
 // False with the reason for a choice the suites cannot run on (an unknown engine, "pg" without a conninfo).
 bool SelectedTestEngine(TestEngine& engine, QString* why);
+// The suites run on the database server (KYX_TEST_ENGINE=pg).
+bool OnServerEngine();
 
 } // namespace kyxtest
+
+// Skips the running test on the database server, saying why: for what only the embedded engine has (its files,
+// its pragmas, a data folder's own database) and that the server keeps otherwise.
+#define KYX_SQLITE_ONLY(reason)                                                                                      \
+    if (kyxtest::OnServerEngine())                                                                                   \
+    GTEST_SKIP() << "the embedded engine only: " << (reason)

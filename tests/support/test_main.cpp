@@ -25,6 +25,7 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "support/ServerTestDatabase.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +44,24 @@ int main(int argc, char** argv)
     RegisterWidgetDialogs();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    // The engine the engine-neutral suites run on. The server engine is not wired into the suites yet: asked
-    // for, the run stops instead of quietly testing the embedded files under the server's name (listing the
-    // tests, as the build does, still works).
-    kyxtest::TestEngine engine;
-    QString engineWhy;
-    if (!::testing::GTEST_FLAG(list_tests) &&
-        (!kyxtest::SelectedTestEngine(engine, &engineWhy) || engine.Name != u"sqlite")) {
-        if (engineWhy.isEmpty())
-            engineWhy = QStringLiteral("the suites cannot run on the server engine yet");
-        std::fprintf(stderr, "%s\n", qPrintable(engineWhy));
-        return 2;
+    // The engine the engine-neutral suites run on: a choice that cannot be honoured stops the run instead of
+    // quietly testing the embedded files under the server's name (listing the tests, as the build does, still
+    // works and makes no server database).
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        kyxtest::TestEngine engine;
+        QString engineWhy;
+        if (!kyxtest::SelectedTestEngine(engine, &engineWhy) || !kyxtest::InstallTestEngine(engine, &engineWhy)) {
+            std::fprintf(stderr, "%s\n", qPrintable(engineWhy));
+            return 2;
+        }
+        if (engine.Name == u"pg")
+            kyxtest::ClearServerTestDatabaseBeforeEachTest();
     }
     // A message box that no test answered fails that test at once instead of waiting for a click.
     TDialogService::Instance().SetUnansweredHandler(
         [](const QString& description) { ADD_FAILURE() << "unanswered dialog: " << description.toStdString(); });
     const int result = RUN_ALL_TESTS();
     TDialogService::Instance().SetPresenter(nullptr);
+    // The server database goes at exit, after the application object and what it held.
     return result;
 }

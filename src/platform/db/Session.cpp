@@ -31,6 +31,18 @@ bool LooksLikeFolder(const QString& text)
     return text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\'));
 }
 
+Session::EngineFactory& InstalledEngineFactory()
+{
+    static Session::EngineFactory factory;
+    return factory;
+}
+
+std::unique_ptr<Engine> NewEngine(const QString& connectionName)
+{
+    const Session::EngineFactory& factory = InstalledEngineFactory();
+    return factory ? factory(connectionName) : std::make_unique<SqliteEngine>(connectionName);
+}
+
 QString UniqueConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -46,8 +58,9 @@ const QString Session::DatabaseFileName = QStringLiteral("Tables.sqlite");
 
 Session::Session(const QString& connectionName)
     : m_connectionName(connectionName.isEmpty() ? UniqueConnectionName() : connectionName),
-      m_engine(std::make_unique<SqliteEngine>(m_connectionName))
+      m_engine(NewEngine(m_connectionName))
 {
+    m_engine->SetBusyTimeout(m_busyTimeout);
 }
 
 Session::Session(std::unique_ptr<Engine> engine) : m_connectionName(UniqueConnectionName()), m_engine(std::move(engine))
@@ -73,6 +86,11 @@ Session* Session::Default()
 void Session::SetDefault(Session* session)
 {
     g_default = session;
+}
+
+void Session::SetEngineFactory(EngineFactory factory)
+{
+    InstalledEngineFactory() = std::move(factory);
 }
 
 const Session::Database* Session::Find(const QString& name) const

@@ -45,7 +45,7 @@ public:
     // The name of the SQLite file kept in each data folder.
     static const QString DatabaseFileName;
 
-    // A session on the embedded SQLite files.
+    // A session on the engine the engine factory makes: the embedded SQLite files unless one is installed.
     explicit Session(const QString& connectionName = {});
     // A session on the given engine.
     explicit Session(std::unique_ptr<Engine> engine);
@@ -56,6 +56,11 @@ public:
     // The session datasets use when they are given none (the application installs its session at start).
     static Session* Default();
     static void SetDefault(Session* session);
+
+    // Makes the engine of every session made without one from now on; empty (the program's case): the embedded
+    // SQLite files. The suites install one to run the same tests on the database server.
+    using EngineFactory = std::function<std::unique_ptr<Engine>(const QString& connectionName)>;
+    static void SetEngineFactory(EngineFactory factory);
 
     // Opens the database `name` on `folder` (which must exist; the file is created when missing), or re-points
     // it when it is open on another folder. Throws CorruptDatabaseError for a file that is not a database,

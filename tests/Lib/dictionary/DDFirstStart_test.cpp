@@ -64,6 +64,7 @@ protected:
 // Each commit syncs the file and its journal to disk: a folder of many tables is committed once, not per table.
 TEST_F(FirstStart, TheCommitsDoNotGrowWithTheTablesOfAFolder)
 {
+    KYX_SQLITE_ONLY("the commits are counted with the embedded engine's commit hook");
     const int few = CommitsOfAFirstStart({});
     const int many = CommitsOfAFirstStart(DataTables(6));
     EXPECT_EQ(many, few);

@@ -189,6 +189,7 @@ TEST_F(DictionaryFixture, AMigrationStatementChoosesTheRowsAndIsUsedOnce)
 
 TEST_F(DictionaryFixture, AFullDiskDuringARestructureLeavesTheTableAsItWas)
 {
+    KYX_SQLITE_ONLY("a full disk is made with the file's page limit");
     kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     for (int n = 1; n <= 200; ++n)
@@ -209,6 +210,7 @@ TEST_F(DictionaryFixture, AFullDiskDuringARestructureLeavesTheTableAsItWas)
 
 TEST_F(DictionaryFixture, AProgramKilledInARestructureLeavesTheOldTableAndTheNextStartFinishes)
 {
+    KYX_SQLITE_ONLY("the kill is a copy of the files with their rollback journal");
     kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     Exec(folders.DataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (1, 'ONE'), (2, 'TWO')"));

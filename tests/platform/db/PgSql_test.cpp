@@ -19,6 +19,11 @@ TEST(PgSql, TheLayersOwnStatementsTakeTheServersForm)
          "update x set a = $1, b = $2 where c = 'What? \"Not\" this'"},
         {R"(select "Say ""Hi""" from t)", R"(select "say ""hi""" from t)"},
         {"select 'it''s ?1' from t where a = ?12", "select 'it''s ?1' from t where a = $12"},
+        // A comparison that holds for two nulls, and the case-insensitive order, in the server's words.
+        {R"(UPDATE t SET "A" = ?1 WHERE rowid = ?3 AND "A" IS ?2 AND "B" is not ?4)",
+         R"(UPDATE t SET "a" = $1 WHERE rowid = $3 AND "a" IS NOT DISTINCT FROM $2 AND "b" IS DISTINCT FROM $4)"},
+        {R"(SELECT 1 FROM t WHERE "A" IS NULL AND 'x IS ?' = "B" ORDER BY "A" collate NoCase, "B" COLLATE "C")",
+         R"(SELECT 1 FROM t WHERE "a" IS NULL AND 'x IS ?' = "b" ORDER BY "a" COLLATE public.kyx_nocase, "b" COLLATE "c")"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ServerSql(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;

@@ -134,6 +134,7 @@ TEST_F(SchemaTest, AnIndexOfTermsReadsBackAsDeclaredAndServesItsOrder)
         EXPECT_EQ(TableIndexes(*session, Session::dbCompany, QStringLiteral("Moved")), indexes);
         DropTable(*session, Session::dbCompany, QStringLiteral("Moved"));
     }
+    KYX_SQLITE_ONLY("the plan the embedded engine makes for the order");
     CreateTable(*session, Session::dbCompany, QStringLiteral("Sorted"), fields, cases[0]);
     Statement explain(*session, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Sorted ORDER BY "
                                                "iif(Kind GLOB 'L*',First,Last) COLLATE NOCASE, First COLLATE NOCASE"));

@@ -20,6 +20,7 @@ class SessionTest : public kyxtest::DbFixture
 
 TEST_F(SessionTest, HoldsTheThreeFoldersAsSchemasOfOneConnection)
 {
+    KYX_SQLITE_ONLY("the schema names of the attached files and the file in each folder");
     CreatePeople(*session);
     AddPerson(*session, 1, QStringLiteral("Ann"), QStringLiteral("PHL"));
     CreateTable(*session, Session::dbTbls, QStringLiteral("Cities.db"),
@@ -36,6 +37,7 @@ TEST_F(SessionTest, HoldsTheThreeFoldersAsSchemasOfOneConnection)
 
 TEST_F(SessionTest, EveryFileUsesTheRollbackJournalAndFullSync)
 {
+    KYX_SQLITE_ONLY("the journal and sync pragmas of the files");
     for (const QString& schema : {QStringLiteral("main"), QStringLiteral("tbls"), QStringLiteral("company")}) {
         EXPECT_EQ(session->SelectValue(QStringLiteral("PRAGMA \"%1\".journal_mode").arg(schema)).toString(),
                   QStringLiteral("delete"))
@@ -73,6 +75,7 @@ TEST_F(SessionTest, RepointingTheCompanyClosesItsDatasetsAndReadsTheNewFolder)
 
 TEST_F(SessionTest, RepointingTheMainDatabaseKeepsTheOthersAttached)
 {
+    KYX_SQLITE_ONLY("the main file re-pointed under its schema name, the file in the new folder");
     CreatePeople(*session, Session::dbTbls);
     const QString data2 = dir.file(QStringLiteral("DATA2"));
     QDir().mkpath(data2);
@@ -88,6 +91,7 @@ TEST_F(SessionTest, RepointingTheMainDatabaseKeepsTheOthersAttached)
 // working; the data folder comes back under its own name.
 TEST_F(SessionTest, ClosingTheMainDatabaseKeepsTheOthersAndTheirDatasetsOpen)
 {
+    KYX_SQLITE_ONLY("the main file's stand-in and the files moved under the open connection");
     CreatePeople(*session);
     AddPerson(*session, 1, QStringLiteral("Ann"), QStringLiteral("PHL"));
     CreatePeople(*session, Session::dbCompany);
@@ -137,6 +141,7 @@ TEST_F(SessionTest, ClosingTheMainDatabaseKeepsTheOthersAndTheirDatasetsOpen)
 
 TEST_F(SessionTest, ACorruptFileOrAMissingFolderIsReportedByName)
 {
+    KYX_SQLITE_ONLY("a damaged file in the data folder (the server keeps no file there)");
     const QString broken = dir.write(QStringLiteral("BROKEN/") + Session::DatabaseFileName, QByteArray(4096, 'x'));
     try {
         session->OpenDatabase(QStringLiteral("dbBroken"), dir.file(QStringLiteral("BROKEN")));
@@ -233,6 +238,7 @@ TEST_F(SessionTest, StatementErrorsNameTheirCause)
 
 TEST_F(SessionTest, AFolderPathOpensItsOwnDatabase)
 {
+    KYX_SQLITE_ONLY("the schema name the embedded engine gives a folder (on the server it is the folder's own name)");
     const QString base = dir.file(QStringLiteral("BASE/COMPANY"));
     QDir().mkpath(base);
     const QString name = session->ResolveDatabase(base);

@@ -205,6 +205,7 @@ TEST_F(TableTest, LocatesOfOneKindInARowEachFindTheirOwnRow)
 // Going to a row by Locate reads it in the one statement that finds it, however far it is from the current row.
 TEST_F(TableTest, ALocateRunsOneStatement)
 {
+    KYX_SQLITE_ONLY("the statements are counted with the embedded engine's own trace");
     auto t = People(*session);
     ASSERT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString() + t->FieldByName(QStringLiteral("City"))->AsString(),
               QStringLiteral("beaYork"));
@@ -230,6 +231,7 @@ TEST_F(TableTest, ALocateRunsOneStatement)
 // reading one of them costs no statement of its own.
 TEST_F(TableTest, AReopenedTableReadsTheColumnsItLearnedWithItsRows)
 {
+    KYX_SQLITE_ONLY("the statements are counted with the embedded engine's own trace");
     auto t = People(*session);
     ASSERT_EQ(t->FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("York"));
     int statements = 0;

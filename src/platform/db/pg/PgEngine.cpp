@@ -68,10 +68,27 @@ QString PgConnectionOptions::Describe() const
     return QStringLiteral("%1@%2:%3/%4").arg(User, Host.isEmpty() ? QStringLiteral("localhost") : Host).arg(Port).arg(Database);
 }
 
+// The comparisons the layer writes in the embedded engine's words, outside quotes: "a IS ?" (equal, or both
+// null), "a IS NOT ?" and "COLLATE NOCASE".
+static QString ServerWords(const QString& plain)
+{
+    static const QRegularExpression isNot(QStringLiteral(R"(\bIS\s+NOT\s+(\$\d+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression is(QStringLiteral(R"(\bIS\s+(\$\d+))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression noCase(QStringLiteral(R"(\bCOLLATE\s+NOCASE\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = plain;
+    out.replace(isNot, QStringLiteral("IS DISTINCT FROM \\1"));
+    out.replace(is, QStringLiteral("IS NOT DISTINCT FROM \\1"));
+    out.replace(noCase, QStringLiteral("COLLATE public.") + kPgNoCaseCollation);
+    return out;
+}
+
 QString ServerSql(const QString& sql)
 {
     QString out;
     out.reserve(sql.size() + 8);
+    QString plain; // the text since the last quote
     int bare = 0;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
@@ -80,19 +97,20 @@ QString ServerSql(const QString& sql)
             while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c)))
                 j += (sql[j] == c) ? 2 : 1;
             const QString quoted = sql.mid(i, j - i + 1);
-            out += c == QLatin1Char('"') ? quoted.toLower() : quoted;
+            out += ServerWords(plain) + (c == QLatin1Char('"') ? quoted.toLower() : quoted);
+            plain.clear();
             i = j;
         } else if (c == QLatin1Char('?')) {
             qsizetype j = i + 1;
             while (j < sql.size() && sql[j].isDigit())
                 ++j;
-            out += QLatin1Char('$') + (j > i + 1 ? sql.mid(i + 1, j - i - 1) : QString::number(++bare));
+            plain += QLatin1Char('$') + (j > i + 1 ? sql.mid(i + 1, j - i - 1) : QString::number(++bare));
             i = j - 1;
         } else {
-            out += c;
+            plain += c;
         }
     }
-    return out;
+    return out + ServerWords(plain);
 }
 
 PgEngine::PgEngine(PgConnectionOptions options) : m_options(std::move(options))
@@ -174,7 +192,23 @@ void PgEngine::Open(const QString& schema, const QString&, const QString& contex
 {
     Connect();
     ExecServer(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QuoteIdent(schema)), context);
+    const bool added = !m_schemas.contains(schema);
     m_schemas << schema;
+    if (added)
+        SearchOpenSchemas(context);
+}
+
+void PgEngine::SearchOpenSchemas(const QString& context)
+{
+    // A bare table name is looked up in the open databases in the order they were opened, as the embedded
+    // engine looks it up in its main file and then in the attached ones.
+    QStringList path;
+    for (const QString& schema : m_schemas) {
+        if (!path.contains(QuoteIdent(schema)))
+            path << QuoteIdent(schema);
+    }
+    path << QStringLiteral("public");
+    ExecServer(QStringLiteral("SET search_path TO ") + path.join(QStringLiteral(", ")), context);
 }
 
 void PgEngine::Repoint(const QString& schema, const QString&, const QString& context)
@@ -189,6 +223,8 @@ void PgEngine::Close(const QString& schema)
     m_schemas.removeOne(schema);
     if (m_schemas.isEmpty())
         Disconnect();
+    else if (!m_schemas.contains(schema))
+        SearchOpenSchemas(schema);
 }
 
 void PgEngine::ExecServer(const QString& sql, const QString& context)

@@ -94,6 +94,7 @@ public:
 private:
     friend class PgStatement;
     void CountChanges(qint64 rows) { m_totalChanges += rows; }
+    void SearchOpenSchemas(const QString& context);
     // The single value of a query of the server's own (null for none). Throws DbError.
     QByteArray ServerValue(const QString& sql, const QString& context);
     // The table, schema, column and declared type of a result column's source (cached by table and column).
