@@ -24,6 +24,9 @@ QStringList ParameterNames(const QString& sql)
 // How many table reads the statement's plan has: a result is updatable row by row only when it has one.
 int TablesRead(Session& session, const QString& sql)
 {
+    // The server has no such plan: its results are not updatable row by row (an update object still writes them).
+    if (session.GetEngine().EngineKind() != Engine::Kind::Sqlite)
+        return 0;
     Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     int reads = 0;
     while (plan.Step()) {
