@@ -66,20 +66,20 @@ void Fill(Workstation& w)
                  {QStringLiteral("ByControl"), QStringLiteral("Control"), ixUnique},
                  {QStringLiteral("ByOwner"), QStringLiteral("OwnerName"), {}}});
     const FieldDefList fields = Layout();
-    QStringList marks;
-    for (int i = 1; i <= int(fields.size()); ++i)
-        marks << QStringLiteral("?%1").arg(i);
-    const TranslatedSql insert = s.Translate(
-        QStringLiteral("insert into Regt.db values (%1)").arg(marks.join(QStringLiteral(", "))), Session::dbCompany);
+    QStringList names, marks;
+    for (const FieldDef& f : fields) {
+        names << f.Name;
+        marks << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("insert into Regt.db (%1) values (%2)")
+                               .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     Transaction tx(s, QStringLiteral("Regt"));
-    Statement row(s, insert.Sql, QStringLiteral("Regt"));
     for (int id = 1; id <= kRows; ++id) {
         QList<QVariant> values{id, ControlOf(id), QString(QLatin1Char("PTEC"[id % 4])),
                                QStringLiteral("OWNER %1").arg((id * 7919) % kRows, 6, 10, QLatin1Char('0'))};
         for (int c = int(values.size()); c < int(fields.size()); ++c)
             values << (fields[c].DataType == ftInteger ? QVariant(id + c) : QVariant(QStringLiteral("text %1").arg(id)));
-        row.BindAll(values);
-        row.Exec();
+        s.ExecSQL(insert, values, Session::dbCompany);
     }
     tx.Commit();
     kyxtest::CreateCompanyTable(s);
@@ -106,10 +106,16 @@ std::unique_ptr<Session> NewSession(bool server, const QString& why)
     return std::make_unique<Session>(std::make_unique<PgEngine>(o));
 }
 
-Workstation* Data(bool server)
+// Built on first use; they go while the application still stands (their sessions need it).
+std::map<bool, std::unique_ptr<Workstation>>& Made()
 {
     static std::map<bool, std::unique_ptr<Workstation>> made;
-    auto& w = made[server];
+    return made;
+}
+
+Workstation* Data(bool server)
+{
+    auto& w = Made()[server];
     if (!w) {
         w = std::make_unique<Workstation>();
         w->session = NewSession(server, QStringLiteral("no private server: "));
@@ -139,7 +145,17 @@ Workstation* Of(benchmark::State& state)
     }
 }
 
-void BM_OpenTable(benchmark::State& state)
+// Runs the figure's work; an operation the engine refuses skips the figure with the reason.
+template <typename Fn> void Guarded(benchmark::State& state, Fn fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void DoOpenTable(benchmark::State& state)
 {
     Workstation* w = Of(state);
     if (!w)
@@ -152,7 +168,7 @@ void BM_OpenTable(benchmark::State& state)
     }
 }
 
-void BM_WalkTable(benchmark::State& state)
+void DoWalkTable(benchmark::State& state)
 {
     Workstation* w = Of(state);
     if (!w)
@@ -167,7 +183,7 @@ void BM_WalkTable(benchmark::State& state)
     }
 }
 
-void BM_Locate(benchmark::State& state)
+void DoLocate(benchmark::State& state)
 {
     Workstation* w = Of(state);
     if (!w)
@@ -183,7 +199,7 @@ void BM_Locate(benchmark::State& state)
     }
 }
 
-void BM_PostOneRow(benchmark::State& state)
+void DoPostOneRow(benchmark::State& state)
 {
     Workstation* w = Of(state);
     if (!w)
@@ -199,7 +215,7 @@ void BM_PostOneRow(benchmark::State& state)
     }
 }
 
-void BM_DrawControlNumber(benchmark::State& state)
+void DoDrawControlNumber(benchmark::State& state)
 {
     Workstation* w = Of(state);
     if (!w)
@@ -225,19 +241,59 @@ void ListQuery(benchmark::State& state, const QString& where, const QString& ord
     }
 }
 
-void BM_ListOpen(benchmark::State& state)
+void DoListOpen(benchmark::State& state)
 {
     ListQuery(state, QString(), QStringLiteral("Control"));
 }
 
-void BM_ListFilter(benchmark::State& state)
+void DoListFilter(benchmark::State& state)
 {
     ListQuery(state, QStringLiteral("where TransactionStatus = 'P'"), QStringLiteral("Control"));
 }
 
-void BM_ListSort(benchmark::State& state)
+void DoListSort(benchmark::State& state)
 {
     ListQuery(state, QString(), QStringLiteral("OwnerName"));
+}
+
+void BM_OpenTable(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoOpenTable(state); });
+}
+
+void BM_WalkTable(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoWalkTable(state); });
+}
+
+void BM_Locate(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoLocate(state); });
+}
+
+void BM_PostOneRow(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoPostOneRow(state); });
+}
+
+void BM_DrawControlNumber(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoDrawControlNumber(state); });
+}
+
+void BM_ListOpen(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoListOpen(state); });
+}
+
+void BM_ListFilter(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoListFilter(state); });
+}
+
+void BM_ListSort(benchmark::State& state)
+{
+    Guarded(state, [&state] { DoListSort(state); });
 }
 
 // Collects the figures for the table printed after the run.
@@ -251,9 +307,10 @@ public:
             if (run.error_occurred || run.iterations == 0)
                 continue;
             const std::string name = run.benchmark_name();
-            const auto slash = name.rfind('/');
-            const bool server = name.substr(slash + 1) == "1";
-            m_figures[name.substr(0, slash)][server] = run.GetAdjustedRealTime();
+            const auto slash = name.find('/');
+            const bool server = name.compare(slash + 1, 1, "1") == 0;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            m_figures[name.substr(0, slash)][server] = seconds * 1e6;
         }
     }
     void Print() const
@@ -264,7 +321,7 @@ public:
             const auto server = pair.find(true);
             const double a = files != pair.end() ? files->second : 0;
             const double b = server != pair.end() ? server->second : 0;
-            std::printf("%-24s %14.1f %14.1f %8.2f\n", name.c_str(), a / 1000, b / 1000, a > 0 && b > 0 ? b / a : 0);
+            std::printf("%-24s %14.1f %14.1f %8.2f\n", name.c_str(), a, b, a > 0 && b > 0 ? b / a : 0);
         }
     }
 
@@ -290,6 +347,8 @@ int main(int argc, char** argv)
     SideBySide reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
+    std::fflush(stdout);
     benchmark::Shutdown();
+    Made().clear();
     return 0;
 }
