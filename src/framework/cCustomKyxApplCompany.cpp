@@ -83,16 +83,6 @@ bool TCustomKYXApplication::OpenDataDatabase()
         }
         LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TCustomKYXApplication.Create"));
     }
-    if (server && FSession && Session::Default() == FSession.get()) {
-        // The server answers, but the data dictionary cannot yet restructure tables there: starting would fill
-        // the server with half-made tables and show the clerk an empty installation.
-        RefuseStart(QStringLiteral("The workstation settings %1 name a database server in their [%2] section, but "
-                                   "this version of the program cannot keep its tables on a database server yet. "
-                                   "Remove that section to work on this workstation's own files.")
-                        .arg(ConfigINI().IniFileName(), kDatabaseIniSection),
-                    QStringLiteral("TCustomKYXApplication.Create"));
-        return false;
-    }
     return true;
 }
 

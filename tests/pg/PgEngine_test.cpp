@@ -256,8 +256,8 @@ TEST(PgEngine, ATableIsMadeOnTheServerWithItsFieldsReadBackAsDeclared)
               QVariant(QStringLiteral("2026-12-13")));
     EXPECT_EQ(s->SelectValue(QStringLiteral("select count(*) from :COMPANY:Regt.db where Notes = 'x' collate nocase")),
               QVariant(qlonglong(0)));
-    // Made again, the table starts empty; the statements that are not carried yet say so.
+    // Made again, the table starts empty, with its indexes.
     CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), fields, indexes);
     EXPECT_EQ(s->SelectValue(QStringLiteral("select count(*) from :COMPANY:Regt.db")).toInt(), 0);
-    EXPECT_THROW(TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db")), DbError);
+    EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db")).size(), indexes.size());
 }

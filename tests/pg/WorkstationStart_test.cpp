@@ -1,8 +1,9 @@
-// A workstation whose settings name a database server that answers still does not start on it while the data
-// dictionary cannot shape its tables there: it says so, and the server is left as it was.
+// A workstation whose settings name a database server that answers starts on it: its session is the server's and
+// its data folder is a schema there (a server that does not answer: the framework's ApplTest).
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "support/PgTestCluster.h"
@@ -14,11 +15,9 @@
 namespace
 {
 
-TEST(WorkstationStart, AServerThatAnswersIsRefusedUntilTheTablesCanLiveThere)
+// The program folder, the strings and the workstation INI naming the server at the given port.
+void WriteWorkstation(kyxtest::ScratchDir& scratch, int port)
 {
-    KYX_PG_CLUSTER_OR_SKIP(cluster);
-    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("kyxstart")));
-    kyxtest::ScratchDir scratch;
     const QString common = scratch.file(QStringLiteral("common"));
     QDir().mkpath(common);
     qputenv("KYX_COMMON_APPDATA", common.toLocal8Bit());
@@ -28,31 +27,44 @@ TEST(WorkstationStart, AServerThatAnswersIsRefusedUntilTheTablesCanLiveThere)
                   "[Strings]\r\n19002=KYX 24.1a\r\n19003=1.0.0.12345\r\n19005=3.2\r\n19007=0042\r\n");
     scratch.write(QStringLiteral("common/XOQKYX/XOCONFIG.INI"),
                   QStringLiteral("[Database]\r\nHost=127.0.0.1\r\nPort=%1\r\nDatabase=kyxstart\r\nUser=%2\r\n")
-                      .arg(cluster->Port())
+                      .arg(port)
                       .arg(kyxtest::PgTestCluster::Role())
                       .toUtf8());
     ReleaseConfigINI();
-    TDialogService& dialogs = TDialogService::Instance();
-    dialogs.Reset();
-    dialogs.SetMode(TDialogService::Mode::Scripted);
-    dialogs.QueueAnswer(mrOk, QStringLiteral("cannot keep its tables on a database server yet"));
-    {
-        TCustomKYXApplication app;
-        EXPECT_EQ(app.Start({[](const QString&) { return false; }}), TCustomKYXApplication::TStartResult::Failed);
-        EXPECT_TRUE(app.StartError().contains(QLatin1String("[Database]"))) << app.StartError().toStdString();
-        EXPECT_EQ(dialogs.PendingAnswers(), 0);
-    }
-    EXPECT_EQ(kyx::db::Session::Default(), nullptr);
-    QString tables;
-    ASSERT_TRUE(cluster->Sql(QStringLiteral("kyxstart"),
-                             QStringLiteral("select count(*) from information_schema.tables where table_schema "
-                                            "not in ('pg_catalog', 'information_schema')"),
-                             &tables));
-    EXPECT_EQ(tables.trimmed(), QStringLiteral("0"));
-    dialogs.Reset();
+}
+
+void ForgetWorkstation()
+{
+    TDialogService::Instance().Reset();
     ReleaseConfigINI();
     SetProgramFilePath(QString());
     qunsetenv("KYX_COMMON_APPDATA");
+}
+
+TEST(WorkstationStart, AServerThatAnswersIsWhereTheWorkstationWorks)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("kyxstart")));
+    kyxtest::ScratchDir scratch;
+    WriteWorkstation(scratch, cluster->Port());
+    TDialogService& dialogs = TDialogService::Instance();
+    dialogs.Reset();
+    dialogs.SetMode(TDialogService::Mode::Scripted);
+    {
+        TCustomKYXApplication app;
+        EXPECT_EQ(app.Start({[](const QString&) { return false; }}), TCustomKYXApplication::TStartResult::Started)
+            << app.StartError().toStdString();
+        ASSERT_NE(kyx::db::Session::Default(), nullptr);
+        EXPECT_EQ(kyx::db::Session::Default()->GetEngine().EngineKind(), kyx::db::Engine::Kind::Postgres);
+        EXPECT_TRUE(kyx::db::Session::Default()->IsOpen(kyx::db::Session::dbData));
+        EXPECT_TRUE(app.StartError().isEmpty()) << app.StartError().toStdString();
+    }
+    EXPECT_EQ(kyx::db::Session::Default(), nullptr);
+    QString schemas;
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("kyxstart"),
+                             QStringLiteral("select count(*) from pg_namespace where nspname = 'data'"), &schemas));
+    EXPECT_EQ(schemas.trimmed(), QStringLiteral("1"));
+    ForgetWorkstation();
 }
 
 } // namespace

@@ -36,7 +36,9 @@ int CountStructuralDifferences(const FieldDefList& columns, const std::vector<co
     int unknown = 0;
     for (const FieldDef& c : columns) {
         const bool known = std::any_of(fieldRows.begin(), fieldRows.end(),
-                                       [&](const TDDFieldRow* r) { return r->DbFieldName == c.Name; });
+                                       [&](const TDDFieldRow* r) {
+                                           return r->DbFieldName.compare(c.Name, Qt::CaseInsensitive) == 0;
+                                       });
         unknown += known ? 0 : 1;
     }
     return unknown;

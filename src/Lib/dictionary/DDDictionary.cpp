@@ -27,9 +27,7 @@ bool ReadTable(Session& session, const QString& schema, const QString& table, co
                const std::function<void(Statement&)>& row)
 {
     {
-        Statement probe(session, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
-                                                "COLLATE NOCASE")
-                                     .arg(QuoteIdent(schema)));
+        Statement probe(session, session.GetEngine().TableExistsSql(schema));
         probe.Bind(1, table);
         if (!probe.Step())
             return false;

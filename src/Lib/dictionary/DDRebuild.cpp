@@ -160,14 +160,14 @@ void TRebuilder::CreateWorkTable()
 {
     // The indexes are checked against the fields now and built after the copy, which is faster and keeps their
     // names those of the final table.
-    CreateTableStatements(schema, table, *dest, r.Layout.Indexes);
+    CreateTableStatements(s, schema, table, *dest, r.Layout.Indexes);
     IndexDefList primary;
     for (const IndexDef& ix : r.Layout.Indexes) {
         if (ix.Options & ixPrimary)
             primary << ix;
     }
     Exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(QuoteIdent(schema), QuoteIdent(work)));
-    Exec(CreateTableStatements(schema, work, *dest, primary).first());
+    Exec(CreateTableStatements(s, schema, work, *dest, primary).first());
     Hook(QStringLiteral("created"));
 }
 
@@ -295,7 +295,7 @@ void TRebuilder::CopySet(const Statement& select, const QString& condition)
         if (d.DataType == ftString && d.Size > 0 && narrower) {
             const QString tooLong = QStringLiteral("length(%1) > %2").arg(column).arg(d.Size);
             values << QStringLiteral("CASE WHEN %1 THEN substr(%2, 1, %3) ELSE %2 END").arg(tooLong, column).arg(d.Size);
-            cutTests << QStringLiteral("coalesce(sum(%1), 0)").arg(tooLong);
+            cutTests << QStringLiteral("coalesce(sum(CASE WHEN %1 THEN 1 ELSE 0 END), 0)").arg(tooLong);
             cutColumns << j;
         } else {
             values << column;
@@ -578,7 +578,7 @@ void TRebuilder::Replace()
     if (oldExists)
         Exec(QStringLiteral("DROP TABLE %1.%2").arg(QuoteIdent(schema), QuoteIdent(table)));
     Exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(QuoteIdent(schema), QuoteIdent(work), QuoteIdent(table)));
-    const QStringList statements = CreateTableStatements(schema, table, *dest, IndexesToBuild());
+    const QStringList statements = CreateTableStatements(s, schema, table, *dest, IndexesToBuild());
     for (qsizetype i = 1; i < statements.size(); ++i)
         Exec(statements[i]);
     Hook(QStringLiteral("replaced"));
@@ -606,7 +606,7 @@ QStringList TRebuilder::RepeatedKeys(const IndexDef& index)
     QStringList keys, present;
     for (const QString& field : index.FieldList()) {
         keys << QuoteIdent(field) +
-                    ((index.Options & ixCaseInsensitive) ? QStringLiteral(" COLLATE NOCASE") : QString());
+                    ((index.Options & ixCaseInsensitive) ? QLatin1Char(' ') + NoCaseCollation(s) : QString());
         present << QuoteIdent(field) + QStringLiteral(" IS NOT NULL");
     }
     const QString key = keys.join(QStringLiteral(", "));
@@ -628,6 +628,7 @@ TDDRebuildResult TRebuilder::Run()
 {
     Locate();
     Transaction tx(s, QStringLiteral("Rebuild of ") + table);
+    LockTableStructure(s, db, table);
     CreateWorkTable();
     if (!r.UpdateFile.isEmpty())
         Import(r.UpdateFile, res.UpdateRows, false);

@@ -343,16 +343,15 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
         const QString work = DDWorkTableName(table);
         const QString schema = QuoteIdent(m_session->Schema(dbName));
         Transaction tx(*m_session, table);
+        LockTableStructure(*m_session, dbName, table);
         Statement(*m_session, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, QuoteIdent(work))).Exec();
-        for (const QString& sql : CreateTableStatements(m_session->Schema(dbName), work, defs, indexes))
+        for (const QString& sql : CreateTableStatements(*m_session, m_session->Schema(dbName), work, defs, indexes))
             Statement(*m_session, sql).Exec();
         // strict: a line that cannot be stored (a duplicate key among them) ends the rebuild
         DDImportCsvIntoTable(*m_session, dbName, work, csv, source, true);
         if (exists)
             Statement(*m_session, QStringLiteral("DROP TABLE %1.%2").arg(schema, QuoteIdent(table))).Exec();
-        Statement(*m_session,
-                  QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, QuoteIdent(work), QuoteIdent(table)))
-            .Exec();
+        RenameTable(*m_session, dbName, work, table); // its indexes take the table's name with it
         tx.Commit();
     } catch (const std::exception& e) {
         const QString why = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).message()

@@ -1,11 +1,13 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace kyx::db
@@ -24,9 +26,14 @@ QStringList ParameterNames(const QString& sql)
 // How many table reads the statement's plan has: a result is updatable row by row only when it has one.
 int TablesRead(Session& session, const QString& sql)
 {
-    // The server has no such plan: its results are not updatable row by row (an update object still writes them).
-    if (session.GetEngine().EngineKind() != Engine::Kind::Sqlite)
-        return 0;
+    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres) {
+        // The server's plan: one scan node per table read ("Seq Scan on", "Index Scan using ... on", ...).
+        Statement plan(session, QStringLiteral("EXPLAIN ") + sql);
+        int reads = 0;
+        while (plan.Step())
+            reads += plan.Column(0).toString().contains(QRegularExpression(QStringLiteral(R"(Scan( using \S+)? on )"))) ? 1 : 0;
+        return reads;
+    }
     Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     int reads = 0;
     while (plan.Step()) {
@@ -328,8 +335,14 @@ void Query::ReadOrigin(Statement& statement)
         return; // nothing from a table, or the same table read twice (a self-join or a union)
     m_originDatabase = schema;
     m_originTable = table;
+    const bool server = GetSession().GetEngine().EngineKind() == Engine::Kind::Postgres;
     Statement keys(GetSession(),
-                   QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
+                   server ? QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class t ON "
+                                           "t.oid = x.indrelid JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+                                           "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = "
+                                           "ANY (x.indkey::int2[]) WHERE x.indisprimary AND t.relname = ?1 AND "
+                                           "n.nspname = ?2 ORDER BY array_position(x.indkey::int2[], a.attnum)")
+                          : QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
     keys.Bind(1, table);
     keys.Bind(2, schema);
     while (keys.Step()) {

@@ -7,6 +7,7 @@
 // order for them would look at most rows of the table.
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -40,6 +41,8 @@ bool PlainSelect(const QString& sql)
 // Whether every table the statement reads is read by rowid lookup.
 bool ReadsByRowid(Session& session, const QString& sql)
 {
+    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres)
+        return false; // the server's plans are not read here: the general way
     Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     bool lookup = false;
     while (plan.Step()) {
@@ -58,6 +61,8 @@ bool ReadsByRowid(Session& session, const QString& sql)
 // Whether the statement walks its table in rowid order: one full scan, no index.
 bool ScansInRowidOrder(Session& session, const QString& sql, const QList<QVariant>& values)
 {
+    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres)
+        return false; // the server promises no row order without ORDER BY
     Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     plan.BindAll(values);
     int scans = 0;

@@ -4,6 +4,7 @@
 // rows were read), else by stepping over the rows read.
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 
@@ -21,6 +22,8 @@ const QString kResumeKey = QStringLiteral("\"kyx$resume\"");
 // The plan of a statement, one line per table read.
 QStringList PlanOf(Session& session, const QString& sql, const QList<QVariant>& values)
 {
+    if (session.GetEngine().EngineKind() == Engine::Kind::Postgres)
+        return {}; // the server's plans are not read here: no rowid walk is assumed
     Statement plan(session, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     plan.BindAll(values);
     QStringList lines;

@@ -20,12 +20,6 @@ bool OnServer(Session& session)
     return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
 }
 
-[[noreturn]] void NotOnServer(const QString& what, const QString& table)
-{
-    throw DbError(DbError::Kind::InvalidOperation,
-                  QStringLiteral("%1 is not available on the database server yet (%2)").arg(what, table), table);
-}
-
 struct Where {
     QString database; // registered name
     QString schema;
@@ -276,7 +270,7 @@ IndexDefList TableIndexes(Session& session, const QString& database, const QStri
     if (!Exists(session, w))
         Missing(w);
     if (OnServer(session))
-        NotOnServer(QStringLiteral("Reading a table's indexes"), w.table);
+        return PgTableIndexes(session, w.schema, w.table);
     struct Entry {
         QString name;
         bool unique;
@@ -331,6 +325,27 @@ QStringList CreateTableStatements(const QString& schema, const QString& table, c
     return statements;
 }
 
+QStringList CreateTableStatements(Session& session, const QString& schema, const QString& table,
+                                  const FieldDefList& fields, const IndexDefList& indexes)
+{
+    return OnServer(session) ? PgCreateTableStatements(schema, table, fields, indexes)
+                             : CreateTableStatements(schema, table, fields, indexes);
+}
+
+QString NoCaseCollation(Session& session)
+{
+    return OnServer(session) ? QStringLiteral("COLLATE public.") + QuoteIdent(kPgNoCaseCollation)
+                             : QStringLiteral("COLLATE NOCASE");
+}
+
+void LockTableStructure(Session& session, const QString& database, const QString& table)
+{
+    if (!OnServer(session))
+        return;
+    const Where w = Locate(session, database, table);
+    session.GetEngine().NamedLockForTransaction(PgStructureLockName(w.schema, w.table), w.table);
+}
+
 void CreateTable(Session& session, const QString& database, const QString& table, const FieldDefList& fields,
                  const IndexDefList& indexes)
 {
@@ -339,8 +354,7 @@ void CreateTable(Session& session, const QString& database, const QString& table
     const QStringList statements = server ? PgCreateTableStatements(w.schema, w.table, fields, indexes)
                                           : CreateTableStatements(w.schema, ParseTableName(table).Name, fields, indexes);
     Transaction tx(session, w.table);
-    if (server) // two workstations do not make the same table at once
-        session.GetEngine().NamedLockForTransaction(PgStructureLockName(w.schema, w.table), w.table);
+    LockTableStructure(session, database, table); // two workstations do not make the same table at once
     Statement(session, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Qualified(w)), w.table).Exec();
     for (const QString& sql : statements)
         Statement(session, sql, w.table).Exec();
@@ -355,9 +369,16 @@ void CreateIndex(Session& session, const QString& database, const QString& table
     if (index.Options & ixPrimary)
         throw DbError(DbError::Kind::InvalidOperation,
                       QStringLiteral("%1: a primary index is made with the table").arg(w.table), w.table);
-    if (OnServer(session))
-        NotOnServer(QStringLiteral("Adding an index"), w.table);
-    Statement(session, CreateIndexSql(w.schema, w.table, index), w.table).Exec();
+    if (!OnServer(session)) {
+        Statement(session, CreateIndexSql(w.schema, w.table, index), w.table).Exec();
+        return;
+    }
+    const FieldDefList fields = TableColumns(session, database, table);
+    CheckTableDefinitions(w.table, fields, {index});
+    Transaction tx(session, w.table);
+    for (const QString& sql : PgCreateIndexStatements(w.schema, w.table, index, fields))
+        Statement(session, sql, w.table).Exec();
+    tx.Commit();
 }
 
 void DropTable(Session& session, const QString& database, const QString& table)
@@ -373,13 +394,20 @@ void RenameTable(Session& session, const QString& database, const QString& from,
     const Where w = Locate(session, database, from);
     if (!Exists(session, w))
         Missing(w);
-    if (OnServer(session))
-        NotOnServer(QStringLiteral("Renaming a table"), w.table);
     const Where target = Locate(session, database, to);
     if (Exists(session, target) && target.table.compare(w.table, Qt::CaseInsensitive) != 0)
         throw DbError(DbError::Kind::InvalidOperation,
                       QStringLiteral("Cannot rename %1 to %2: a table of that name exists").arg(w.table, target.table),
                       w.table);
+    if (OnServer(session)) {
+        if (target.table == w.table)
+            return; // names compare in lower case on the server
+        Transaction tx(session, w.table);
+        for (const QString& sql : PgRenameTableStatements(session, w.schema, w.table, target.table))
+            Statement(session, sql, w.table).Exec();
+        tx.Commit();
+        return;
+    }
     const QString newName = ParseTableName(to).Name;
     IndexDefList secondary;
     for (const IndexDef& index : TableIndexes(session, database, from)) {

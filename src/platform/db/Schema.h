@@ -32,6 +32,14 @@ void CheckTableDefinitions(const QString& table, const FieldDefList& fields, con
 // Throws DbError for an empty or duplicate field, an index over a field the table lacks, or two primary indexes.
 QStringList CreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
                                   const IndexDefList& indexes);
+// The same in the session's engine's terms (on the database server: see PgSchema.h, comments among them).
+QStringList CreateTableStatements(Session& session, const QString& schema, const QString& table,
+                                  const FieldDefList& fields, const IndexDefList& indexes);
+// The clause that makes a term compare without regard to case, on the session's engine ("COLLATE NOCASE").
+QString NoCaseCollation(Session& session);
+// Inside a transaction: keeps other workstations from changing the table's structure until it ends (the
+// database server's named lock; the embedded files' own write lock does this there).
+void LockTableStructure(Session& session, const QString& database, const QString& table);
 // Creates the table, replacing one of the same name, in one transaction.
 void CreateTable(Session& session, const QString& database, const QString& table, const FieldDefList& fields,
                  const IndexDefList& indexes);

@@ -2,6 +2,8 @@
 
 #include "platform/db/DbError.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace kyx::db
@@ -59,6 +61,11 @@ public:
     {
         while (m_pos < m_in.size())
             Step();
+        if (Pg()) {
+            const QString why = UncarriedServerDdl(m_in);
+            if (!why.isEmpty())
+                Refuse(why);
+        }
         return {m_out, m_params};
     }
 
@@ -402,7 +409,100 @@ private:
     std::vector<bool> m_fromList{false}; // per parenthesis depth: inside a FROM list
 };
 
+// The terms between the first parentheses of a statement, split at the commas between them.
+QStringList ParenthesisTerms(const QString& sql)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote; // a doubled quote closes and opens again
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(' && depth++ == 0) {
+            continue;
+        } else if (c == u')' && --depth == 0) {
+            terms << term.trimmed();
+            break;
+        } else if (c == u',' && depth == 1) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        if (depth > 0)
+            term += c;
+    }
+    return terms;
+}
+
+// A column definition's name and declared type (up to its constraints); false for a table constraint.
+bool SplitColumnDefinition(const QString& definition, QString& name, QString& declared)
+{
+    static const QRegularExpression column(
+        QStringLiteral(R"(^\s*("(?:[^"]|"")*"|[\w$#]+)\s*(.*?)\s*(?:\b(?:NOT|NULL|PRIMARY|UNIQUE|DEFAULT|)"
+                       R"(GENERATED|REFERENCES|CHECK|COLLATE|CONSTRAINT)\b.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto match = column.match(definition);
+    if (!match.hasMatch())
+        return false;
+    name = match.captured(1);
+    static const QStringList tableConstraints{QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
+                                              QStringLiteral("CONSTRAINT"), QStringLiteral("CHECK"),
+                                              QStringLiteral("FOREIGN"), QStringLiteral("EXCLUDE")};
+    if (tableConstraints.contains(name.toUpper()))
+        return false;
+    declared = match.captured(2).simplified();
+    return true;
+}
+
+// The server's own types, as a declaration names them (a size in parentheses only where the server takes one).
+bool IsServerType(const QString& declared)
+{
+    static const QRegularExpression server(
+        QStringLiteral(R"(^(?:TEXT|BIGINT|SMALLINT|INTEGER|INT|INT2|INT4|INT8|BOOLEAN|BOOL|REAL|DOUBLE PRECISION|)"
+                       R"(FLOAT8|BYTEA|DATE|UUID|JSONB?|)"
+                       R"((?:TIME|TIMESTAMP)(?:\s*\(\s*\d\s*\))?(?: WITH(?:OUT)? TIME ZONE)?|)"
+                       R"((?:NUMERIC|DECIMAL)(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?|)"
+                       R"((?:VARCHAR|CHARACTER VARYING|CHAR|CHARACTER)(?:\s*\(\s*\d+\s*\))?)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return server.match(declared).hasMatch();
+}
+
 } // namespace
+
+QString UncarriedServerDdl(const QString& sql)
+{
+    static const QRegularExpression create(QStringLiteral(R"(^\s*CREATE\s+(?:(?:GLOBAL\s+|LOCAL\s+)?(?:TEMP|TEMPORARY|UNLOGGED)\s+)?TABLE\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!create.match(sql).hasMatch())
+        return {};
+    const qsizetype open = sql.indexOf(QLatin1Char('('));
+    static const QRegularExpression asSelect(QStringLiteral(R"(\bAS\s+(?:SELECT|WITH|VALUES|TABLE)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const auto as = asSelect.match(sql);
+    if (open < 0 || (as.hasMatch() && as.capturedStart() < open))
+        return {}; // CREATE TABLE ... AS SELECT takes the types of its query
+    for (const QString& definition : ParenthesisTerms(sql.mid(open))) {
+        QString name, declared;
+        if (!SplitColumnDefinition(definition, name, declared))
+            continue;
+        if (declared.isEmpty())
+            return QStringLiteral("column %1 has no type").arg(name);
+        if (!IsServerType(declared))
+            return QStringLiteral("column %1 is declared %2, which the server does not have").arg(name, declared);
+    }
+    return {};
+}
+
+void RefuseUncarriedServerDdl(const QString& sql)
+{
+    const QString why = UncarriedServerDdl(sql);
+    if (!why.isEmpty())
+        throw DbError(DbError::Kind::InvalidOperation,
+                      QStringLiteral("The database server cannot run this statement (%1): %2").arg(why, sql));
+}
 
 TranslatedSql TranslateSql(const QString& sql, const SqlContext& context)
 {

@@ -46,6 +46,13 @@ struct TranslatedSql {
     QStringList ParamNames; // ParamNames[n - 1] is the name of placeholder ?n ("" for a bare "?")
 };
 
+// On the database server: a CREATE TABLE whose column declarations the server does not have (the embedded files'
+// own, such as "MEMO TEXT(240)" or "CURRENCY") as the reason it cannot run, the column named; empty when the
+// statement is not such DDL. Tables on the server are made by the schema calls (Schema.h), which write its types.
+QString UncarriedServerDdl(const QString& sql);
+// Throws DbError (InvalidOperation) with the statement's text when UncarriedServerDdl names a reason.
+void RefuseUncarriedServerDdl(const QString& sql);
+
 // Throws DbError (InvalidOperation) for an unknown path macro, an unterminated quote, or a statement the dialect
 // cannot carry.
 TranslatedSql TranslateSql(const QString& sql, const SqlContext& context);

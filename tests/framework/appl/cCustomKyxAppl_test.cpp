@@ -425,9 +425,10 @@ TEST(KyxTypes, SharedTablesHoldTheirValues)
     EXPECT_EQ(ProductDateFormatToQt("mm/dd/yyyy"), "MM/dd/yyyy");
 }
 
-// A workstation pointed at a database server it cannot use stops at start with the reason, rather than working on
-// an empty installation of its own.
-TEST_F(ApplTest, AServerTheWorkstationCannotUseStopsTheStart)
+// A workstation pointed at a database server it cannot reach (or names wrongly) stops at start with the server's
+// reason, rather than working on an empty installation of its own; one that answers is where it works
+// (tests/pg WorkstationStart).
+TEST_F(ApplTest, AServerTheWorkstationCannotReachStopsTheStart)
 {
     struct Case {
         const char* section;

@@ -168,23 +168,25 @@ QString PgEngine::SchemaFor(const QString& name, const QString& folder) const
     return FolderSchema(folder);
 }
 
+// Two folders of a workstation can map to one schema (the base data folder and DATA): the schema is listed once
+// per database open on it, and stays open until the last of them closes.
 void PgEngine::Open(const QString& schema, const QString&, const QString& context)
 {
     Connect();
     ExecServer(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QuoteIdent(schema)), context);
-    if (!m_schemas.contains(schema))
-        m_schemas << schema;
+    m_schemas << schema;
 }
 
-void PgEngine::Repoint(const QString& schema, const QString& folder, const QString& context)
+void PgEngine::Repoint(const QString& schema, const QString&, const QString& context)
 {
     // A folder that maps to the same schema is the same data on the server: nothing to do but to make sure.
-    Open(schema, folder, context);
+    Connect();
+    ExecServer(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QuoteIdent(schema)), context);
 }
 
 void PgEngine::Close(const QString& schema)
 {
-    m_schemas.removeAll(schema);
+    m_schemas.removeOne(schema);
     if (m_schemas.isEmpty())
         Disconnect();
 }
@@ -210,6 +212,7 @@ std::unique_ptr<EngineStatement> PgEngine::Prepare(const QString& sql, const QSt
 {
     if (!m_conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    RefuseUncarriedServerDdl(sql); // never a table half made in the embedded files' types
     return std::make_unique<PgStatement>(*this, ServerSql(sql), context);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 
+#include <QRegularExpression>
+
 
 namespace kyx::db
 {
@@ -17,13 +19,80 @@ QString Ident(const QString& name)
     return QuoteIdent(name.toLower());
 }
 
-QString IndexTerms(const IndexDef& index, const QString& table)
+// A column's values are text: only those take a collation on the server (a term over a date with one is an
+// error there, where the embedded files ignore it).
+bool IsTextColumn(const FieldDefList& fields, const QString& name)
+{
+    for (const FieldDef& f : fields) {
+        if (f.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return StorageOf(f.DataType) == StorageClass::Text;
+    }
+    return false;
+}
+
+// The arguments of the call whose "(" is at open, split at its top-level commas; end: just past its ")".
+QStringList CallArguments(const QString& text, qsizetype open, qsizetype& end)
+{
+    QStringList args;
+    QString arg;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u'(' && depth++ == 0)
+            continue;
+        if (!quoted && c == u')' && --depth == 0) {
+            args << arg.trimmed();
+            end = i + 1;
+            return args;
+        }
+        if (!quoted && c == u',' && depth == 1) {
+            args << arg.trimmed();
+            arg.clear();
+            continue;
+        }
+        arg += c;
+    }
+    throw DbError(DbError::Kind::InvalidOperation, QStringLiteral("Unbalanced parentheses in the index term %1").arg(text));
+}
+
+// An index term the dictionary writes in the embedded files' SQL, in the server's: IFNULL is COALESCE, IIF a CASE,
+// GLOB a case-sensitive LIKE whose "*" and "?" are "%" and "_". Unquoted names fold to lower case by themselves.
+QString ServerTerm(const QString& term)
+{
+    static const QRegularExpression glob(QStringLiteral(R"(\bGLOB\s+'((?:[^']|'')*)')"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression iif(QStringLiteral(R"(\bIIF\s*\()"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ifnull(QStringLiteral(R"(\bIFNULL\s*\()"), QRegularExpression::CaseInsensitiveOption);
+    QString out = term;
+    for (auto m = glob.match(out); m.hasMatch(); m = glob.match(out, m.capturedStart() + 1)) {
+        QString pattern;
+        for (const QChar c : m.captured(1))
+            pattern += c == u'*' ? QStringLiteral("%") : c == u'?' ? QStringLiteral("_")
+                     : (c == u'%' || c == u'_' || c == u'\\') ? QStringLiteral("\\") + c : QString(c);
+        out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("LIKE '%1'").arg(pattern));
+    }
+    out.replace(ifnull, QStringLiteral("COALESCE("));
+    for (auto m = iif.match(out); m.hasMatch(); m = iif.match(out)) {
+        qsizetype end = 0;
+        const QStringList args = CallArguments(out, m.capturedEnd() - 1, end);
+        if (args.size() != 3)
+            throw DbError(DbError::Kind::InvalidOperation, QStringLiteral("IIF takes three arguments: %1").arg(term));
+        out.replace(m.capturedStart(), end - m.capturedStart(),
+                    QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(args[0], args[1], args[2]));
+    }
+    return out;
+}
+
+QString IndexTerms(const IndexDef& index, const QString& table, const FieldDefList& fields)
 {
     QStringList parts;
     for (const QString& field : index.FieldList()) {
-        QString part = (index.Options & ixExpression) ? QLatin1Char('(') + field.toLower() + QLatin1Char(')')
-                                                      : Ident(field);
-        if (index.Options & ixCaseInsensitive)
+        const bool expression = index.Options & ixExpression;
+        QString part = expression ? QLatin1Char('(') + ServerTerm(field) + QLatin1Char(')') : Ident(field);
+        if ((index.Options & ixCaseInsensitive) && (expression || IsTextColumn(fields, field)))
             part += QStringLiteral(" COLLATE public.") + QuoteIdent(kPgNoCaseCollation);
         if (index.Options & ixDescending)
             part += QStringLiteral(" DESC");
@@ -33,6 +102,98 @@ QString IndexTerms(const IndexDef& index, const QString& table)
         throw DbError(DbError::Kind::InvalidOperation,
                       QStringLiteral("%1: index %2 has no fields").arg(table, index.Name), table);
     return parts.join(QStringLiteral(", "));
+}
+
+bool IsPrimaryKeyConstraint(const IndexDef& index)
+{
+    return (index.Options & ixPrimary) && !(index.Options & (ixCaseInsensitive | ixExpression | ixDescending));
+}
+
+QString IndexPrefix(const QString& table)
+{
+    return table.toLower() + QLatin1Char('$');
+}
+
+const QString kPrimaryNote = QStringLiteral("primary");
+const QString kNoCaseNote = QStringLiteral("nocase");
+const QString kTermsNote = QStringLiteral("terms=");
+
+// The options of one term of an index as the catalog gives them.
+struct IndexTerm {
+    QString index;
+    bool unique = false;
+    bool primaryKey = false;
+    QString term; // the column, or the expression as the server prints it
+    bool descending = false;
+    bool noCase = false;
+    QString note; // the index's comment
+};
+
+QList<IndexTerm> ReadIndexTerms(Session& session, const QString& schema, const QString& table)
+{
+    Statement terms(session,
+                    QStringLiteral("SELECT ic.relname, x.indisunique, x.indisprimary, "
+                                   "pg_catalog.pg_get_indexdef(x.indexrelid, k.n, false), "
+                                   "(x.indoption[k.n - 1] & 1) <> 0, coalesce(co.collname, ''), "
+                                   "coalesce(pg_catalog.obj_description(x.indexrelid, 'pg_class'), '') "
+                                   "FROM pg_catalog.pg_index x "
+                                   "JOIN pg_catalog.pg_class ic ON ic.oid = x.indexrelid "
+                                   "JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
+                                   "JOIN pg_catalog.pg_namespace ns ON ns.oid = t.relnamespace "
+                                   "CROSS JOIN LATERAL generate_series(1, x.indnkeyatts) AS k(n) "
+                                   "LEFT JOIN pg_catalog.pg_collation co ON co.oid = x.indcollation[k.n - 1] "
+                                   "WHERE ns.nspname = ?1 AND t.relname = ?2 ORDER BY ic.relname, k.n"));
+    terms.Bind(1, schema.toLower());
+    terms.Bind(2, table.toLower());
+    QList<IndexTerm> out;
+    while (terms.Step()) {
+        IndexTerm t;
+        t.index = terms.Column(0).toString();
+        t.unique = terms.Column(1).toBool();
+        t.primaryKey = terms.Column(2).toBool();
+        t.term = terms.Column(3).toString();
+        t.descending = terms.Column(4).toBool();
+        t.noCase = terms.Column(5).toString() == kPgNoCaseCollation;
+        t.note = terms.Column(6).toString();
+        out << t;
+    }
+    return out;
+}
+
+// One index from its terms; false for the unique index of the server's own row number.
+bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDef& index)
+{
+    const IndexTerm& first = terms.first();
+    if (terms.size() == 1 && first.term == QLatin1String("rowid"))
+        return false;
+    const QStringList notes = first.note.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList fields;
+    for (const IndexTerm& t : terms) {
+        const bool quoted = t.term.size() > 1 && t.term.startsWith(u'"') && t.term.endsWith(u'"');
+        fields << (quoted ? t.term.mid(1, t.term.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : t.term);
+        if (t.descending)
+            index.Options |= ixDescending;
+        if (t.noCase)
+            index.Options |= ixCaseInsensitive;
+    }
+    index.Fields = fields.join(QLatin1Char(';'));
+    for (const QString& note : notes) {
+        if (note == kNoCaseNote)
+            index.Options |= ixCaseInsensitive;
+        if (note.startsWith(kTermsNote)) {
+            index.Fields = note.mid(kTermsNote.size());
+            index.Options |= ixExpression;
+        }
+    }
+    if (first.unique)
+        index.Options |= ixUnique;
+    if (first.primaryKey || notes.contains(kPrimaryNote)) {
+        index.Options |= ixPrimary | ixUnique;
+        return true;
+    }
+    const QString prefix = IndexPrefix(table);
+    index.Name = first.index.startsWith(prefix) ? first.index.mid(prefix.size()) : first.index;
+    return true;
 }
 
 } // namespace
@@ -61,6 +222,29 @@ QString PgColumnType(const FieldDef& def)
     return QStringLiteral("text");
 }
 
+QStringList PgCreateIndexStatements(const QString& schema, const QString& table, const IndexDef& index,
+                                    const FieldDefList& fields)
+{
+    const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
+    const QString qualifiedIndex = Ident(schema) + QLatin1Char('.') + Ident(IndexPrefix(table) + name);
+    const bool unique = index.Options & (ixUnique | ixPrimary);
+    QStringList statements{QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                               .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Ident(IndexPrefix(table) + name),
+                                    Ident(schema) + QLatin1Char('.') + Ident(table), IndexTerms(index, table, fields))};
+    // What the catalog cannot say: that the index is the table's primary one, and its terms as written.
+    QStringList notes;
+    if (index.Options & ixPrimary)
+        notes << kPrimaryNote;
+    if (index.Options & ixCaseInsensitive)
+        notes << kNoCaseNote;
+    if (index.Options & ixExpression)
+        notes << kTermsNote + index.Fields;
+    if (!notes.isEmpty())
+        statements << QStringLiteral("COMMENT ON INDEX %1 IS %2")
+                          .arg(qualifiedIndex, QuoteLiteral(notes.join(QLatin1Char('\n'))));
+    return statements;
+}
+
 QStringList PgCreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
                                     const IndexDefList& indexes)
 {
@@ -72,15 +256,11 @@ QStringList PgCreateTableStatements(const QString& schema, const QString& table,
         columns << Ident(f.Name) + QLatin1Char(' ') + PgColumnType(f) + (f.Required ? QStringLiteral(" NOT NULL") : QString());
     QStringList after;
     for (const IndexDef& index : indexes) {
-        const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
-        if ((index.Options & ixPrimary) && !(index.Options & (ixCaseInsensitive | ixExpression | ixDescending))) {
-            columns << QStringLiteral("PRIMARY KEY (%1)").arg(IndexTerms(index, table));
+        if (IsPrimaryKeyConstraint(index)) {
+            columns << QStringLiteral("PRIMARY KEY (%1)").arg(IndexTerms(index, table, fields));
             continue;
         }
-        const bool unique = index.Options & (ixUnique | ixPrimary);
-        after << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                     .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Ident(table + QLatin1Char('$') + name),
-                          qualified, IndexTerms(index, table));
+        after << PgCreateIndexStatements(schema, table, index, fields);
     }
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")))};
     for (const FieldDef& f : fields)
@@ -117,6 +297,41 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
         defs << FieldDefFromDeclaration(columns.Column(0).toString(), declared, columns.ColumnInt64(3) != 0);
     }
     return defs;
+}
+
+IndexDefList PgTableIndexes(Session& session, const QString& schema, const QString& table)
+{
+    const QList<IndexTerm> terms = ReadIndexTerms(session, schema, table);
+    IndexDefList indexes;
+    for (qsizetype i = 0; i < terms.size();) {
+        qsizetype end = i;
+        while (end < terms.size() && terms[end].index == terms[i].index)
+            ++end;
+        IndexDef index;
+        if (IndexFromTerms(terms.mid(i, end - i), table, index)) {
+            if (index.Options & ixPrimary)
+                indexes.prepend(index);
+            else
+                indexes << index;
+        }
+        i = end;
+    }
+    return indexes;
+}
+
+QStringList PgRenameTableStatements(Session& session, const QString& schema, const QString& from, const QString& to)
+{
+    const QString oldPrefix = IndexPrefix(from);
+    QStringList statements{QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(Ident(schema), Ident(from), Ident(to))};
+    QStringList seen;
+    for (const IndexTerm& t : ReadIndexTerms(session, schema, from)) {
+        if (!t.index.startsWith(oldPrefix) || seen.contains(t.index))
+            continue;
+        seen << t.index;
+        statements << QStringLiteral("ALTER INDEX %1.%2 RENAME TO %3")
+                          .arg(Ident(schema), Ident(t.index), Ident(IndexPrefix(to) + t.index.mid(oldPrefix.size())));
+    }
+    return statements;
 }
 
 QString PgStructureLockName(const QString& schema, const QString& table)

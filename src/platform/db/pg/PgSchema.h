@@ -7,6 +7,10 @@
 //     time(3) and timestamp(3) for dates and times; bytea for binary data. The column's comment keeps the
 //     field's declaration, so that its type and size read back as they were declared;
 //   - an index N of table T is "t$n" in the table's schema; a case-insensitive term uses kPgNoCaseCollation.
+//     A primary index the server's PRIMARY KEY cannot carry (case-insensitive, descending or over expressions)
+//     is a unique index whose comment says "primary"; an expression index's comment keeps its terms as written
+//     ("terms=..."), since the server prints expressions its own way; a case-insensitive index's says "nocase"
+//     (its terms over other than text have no collation on the server).
 // Names are lower case on the server.
 #include "platform/db/FieldType.h"
 
@@ -22,10 +26,18 @@ QString PgColumnType(const FieldDef& def);
 // Throws DbError for an empty or duplicate field, an index over a field the table lacks, or two primary indexes.
 QStringList PgCreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
                                     const IndexDefList& indexes);
+// CREATE INDEX, and the comment that keeps what the catalog cannot say (fields: the table's, whose text columns
+// alone take the case-insensitive collation).
+QStringList PgCreateIndexStatements(const QString& schema, const QString& table, const IndexDef& index,
+                                    const FieldDefList& fields);
 
 QStringList PgTableNames(Session& session, const QString& schema);
 // The fields in column order, rowid left out; empty for a table that does not exist.
 FieldDefList PgTableColumns(Session& session, const QString& schema, const QString& table);
+// The indexes of the table, the primary one first; the unique index of the row number is left out.
+IndexDefList PgTableIndexes(Session& session, const QString& schema, const QString& table);
+// ALTER TABLE ... RENAME, then one ALTER INDEX ... RENAME per index "from$n" to "to$n".
+QStringList PgRenameTableStatements(Session& session, const QString& schema, const QString& from, const QString& to);
 // The name of the named lock a table's restructure holds for its transaction.
 QString PgStructureLockName(const QString& schema, const QString& table);
 

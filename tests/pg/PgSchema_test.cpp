@@ -1,0 +1,191 @@
+// Table structure on the database server: indexes read back as they were declared, an index added to a table
+// that holds rows, a rename that takes the indexes with it, and a table declared in the embedded files' types
+// refused before anything is made.
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
+#include "platform/db/pg/PgEngine.h"
+#include "support/PgTestCluster.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <algorithm>
+
+using namespace kyx::db;
+
+namespace
+{
+
+std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const QString& database, const QTemporaryDir& root)
+{
+    PgConnectionOptions o;
+    o.Host = cluster.SocketDir();
+    o.Port = cluster.Port();
+    o.Database = database;
+    o.User = kyxtest::PgTestCluster::Role();
+    auto session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
+    QDir(root.path()).mkpath(QStringLiteral("DATA/Company 3"));
+    session->OpenDatabase(Session::dbData, root.filePath(QStringLiteral("DATA")));
+    session->OpenDatabase(Session::dbCompany, root.filePath(QStringLiteral("DATA/Company 3")));
+    return session;
+}
+
+const FieldDefList kFields = {
+    {QStringLiteral("Id"), ftInteger, 0, true},      {QStringLiteral("Control"), ftString, 12, false},
+    {QStringLiteral("Name"), ftString, 30, false},   {QStringLiteral("Issued"), ftDate, 0, false},
+    {QStringLiteral("Notes"), ftMemo, 240, false},
+};
+
+int Count(Session& s, const QString& table)
+{
+    return s.SelectValue(QStringLiteral("select count(*) from :COMPANY:") + table).toInt();
+}
+
+// Each kind of index the dictionary declares reads back as declared (the audit compares them).
+TEST(PgSchema, EveryKindOfIndexReadsBackAsDeclared)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemaindexes")));
+    QTemporaryDir root;
+    auto s = OpenServer(*cluster, QStringLiteral("schemaindexes"), root);
+    struct IndexCase {
+        const char* why;
+        IndexDefList indexes;
+    };
+    const IndexCase cases[] = {
+        {"plain primary key and secondary kinds",
+         {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
+          {QStringLiteral("ixControl"), QStringLiteral("Control"), IndexOptions()},
+          {QStringLiteral("ByName"), QStringLiteral("Name;Issued"), IndexOptions(ixCaseInsensitive | ixUnique)},
+          {QStringLiteral("Latest"), QStringLiteral("Issued"), IndexOptions(ixDescending)},
+          {QStringLiteral("group"), QStringLiteral("Control"), IndexOptions(ixUnique)}}},
+        {"a primary key the server's PRIMARY KEY cannot carry",
+         {{QString(), QStringLiteral("Control"), IndexOptions(ixPrimary | ixUnique | ixCaseInsensitive)}}},
+        {"terms over expressions",
+         {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
+          {QStringLiteral("ByLength"), QStringLiteral("length(Name);Control"), IndexOptions(ixExpression)}}},
+        {"terms in the embedded files' SQL (IIF, IFNULL, GLOB), case-insensitive",
+         {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
+          {QStringLiteral("ixNameSort"),
+           QStringLiteral("trim(ifnull(iif(Control GLOB 'L*',Name,iif(Notes='C','',Control)),''));Name"),
+           IndexOptions(ixExpression | ixCaseInsensitive)}}},
+    };
+    for (const IndexCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), kFields, c.indexes);
+        const IndexDefList back = TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db"));
+        ASSERT_EQ(back.size(), c.indexes.size());
+        EXPECT_TRUE(back.first().Options & ixPrimary) << "the primary index comes first";
+        for (const IndexDef& want : c.indexes) {
+            const auto found = std::find_if(back.cbegin(), back.cend(),
+                                            [&](const IndexDef& b) { return b.Name == want.Name.toLower(); });
+            ASSERT_NE(found, back.cend()) << want.Name.toStdString();
+            EXPECT_EQ(found->Fields.toLower(), want.Fields.toLower());
+            EXPECT_EQ(int(found->Options), int(want.Options)) << want.Fields.toStdString();
+        }
+    }
+    // The GLOB of the last case stays case-sensitive (LIKE, not ILIKE), its literal kept as written.
+    QString firsts;
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("schemaindexes"),
+                             QStringLiteral("select string_agg(pg_get_indexdef(indexrelid), ' ') from pg_index "
+                                            "where indexrelid = 'company_3.\"regt$ixnamesort\"'::regclass"),
+                             &firsts));
+    EXPECT_TRUE(firsts.contains(QLatin1String("~~ 'L%'"))) << firsts.toStdString();
+}
+
+// A case-insensitive unique index keeps out a key that differs only in case, as on the embedded files; an index
+// added later to a table with rows keeps them, and one over a missing field or of a taken name is refused.
+TEST(PgSchema, IndexesAreEnforcedAndAddedToATableWithRows)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemaenforce")));
+    QTemporaryDir root;
+    auto s = OpenServer(*cluster, QStringLiteral("schemaenforce"), root);
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Owner.db"), kFields,
+                {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
+                 {QStringLiteral("ByName"), QStringLiteral("Name"), IndexOptions(ixCaseInsensitive | ixUnique)}});
+    const QString insert = QStringLiteral("insert into :COMPANY:Owner.db (Id, Name, Control) values (:i, :n, :c)");
+    s->ExecSQL(insert, {1, QStringLiteral("Smith"), QStringLiteral("A1")});
+    EXPECT_THROW(s->ExecSQL(insert, {2, QStringLiteral("SMITH"), QStringLiteral("A1")}), KeyViolationError);
+    s->ExecSQL(insert, {3, QStringLiteral("Jones"), QStringLiteral("A2")});
+
+    CreateIndex(*s, Session::dbCompany, QStringLiteral("Owner.db"),
+                {QStringLiteral("ixControl"), QStringLiteral("Control"), IndexOptions(ixUnique)});
+    EXPECT_EQ(Count(*s, QStringLiteral("Owner.db")), 2);
+    EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Owner.db")).size(), 3);
+    EXPECT_THROW(s->ExecSQL(insert, {4, QStringLiteral("Brown"), QStringLiteral("A2")}), KeyViolationError);
+    EXPECT_THROW(CreateIndex(*s, Session::dbCompany, QStringLiteral("Owner.db"),
+                             {QStringLiteral("ixControl"), QStringLiteral("Name"), IndexOptions()}),
+                 DbError);
+    EXPECT_THROW(CreateIndex(*s, Session::dbCompany, QStringLiteral("Owner.db"),
+                             {QStringLiteral("ixCity"), QStringLiteral("City"), IndexOptions()}),
+                 DbError);
+    EXPECT_THROW(CreateIndex(*s, Session::dbCompany, QStringLiteral("Nowhere.db"),
+                             {QStringLiteral("ixCity"), QStringLiteral("City"), IndexOptions()}),
+                 MissingTableError);
+    EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Owner.db")).size(), 3);
+}
+
+// A rename keeps the rows and takes the indexes with it, so that a table made again under the old name gets
+// indexes of its own; a taken name is refused; empty and drop do what they say.
+TEST(PgSchema, RenameTakesTheIndexesAlongAndFreesTheOldName)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemarename")));
+    QTemporaryDir root;
+    auto s = OpenServer(*cluster, QStringLiteral("schemarename"), root);
+    const IndexDefList indexes = {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
+                                  {QStringLiteral("ixControl"), QStringLiteral("Control"), IndexOptions(ixUnique)}};
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Work.db"), kFields, indexes);
+    s->ExecSQL(QStringLiteral("insert into :COMPANY:Work.db (Id, Control) values (1, 'A1')"));
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Taken.db"), kFields, {});
+    EXPECT_THROW(RenameTable(*s, Session::dbCompany, QStringLiteral("Work.db"), QStringLiteral("Taken.db")), DbError);
+    DropTable(*s, Session::dbCompany, QStringLiteral("Taken.db"));
+
+    RenameTable(*s, Session::dbCompany, QStringLiteral("Work.db"), QStringLiteral("Regt.db"));
+    EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("regt")});
+    EXPECT_EQ(Count(*s, QStringLiteral("Regt.db")), 1);
+    const IndexDefList moved = TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db"));
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(moved[1].Name, QStringLiteral("ixcontrol"));
+    QString names;
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("schemarename"),
+                             QStringLiteral("select string_agg(indexname, ',' order by indexname) from pg_indexes "
+                                            "where schemaname = 'company_3' and indexname like '%$%'"),
+                             &names));
+    EXPECT_EQ(names.trimmed(), QStringLiteral("regt$ixcontrol"));
+
+    CreateTable(*s, Session::dbCompany, QStringLiteral("Work.db"), kFields, indexes);
+    EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Work.db")).size(), 2);
+    EmptyTable(*s, Session::dbCompany, QStringLiteral("Regt.db"));
+    EXPECT_EQ(Count(*s, QStringLiteral("Regt.db")), 0);
+    DropTable(*s, Session::dbCompany, QStringLiteral("Regt.db"));
+    EXPECT_THROW(TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db")), MissingTableError);
+}
+
+// The embedded files' CREATE TABLE sent to the server is refused with its text before anything is made.
+TEST(PgSchema, ATableInTheEmbeddedFilesTypesIsRefusedWhole)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemarefuse")));
+    QTemporaryDir root;
+    auto s = OpenServer(*cluster, QStringLiteral("schemarefuse"), root);
+    const QString sqlite = CreateTableStatements(s->Schema(Session::dbCompany), QStringLiteral("Regt"), kFields, {}).first();
+    try {
+        Statement(*s, sqlite).Exec();
+        ADD_FAILURE() << "ran: " << sqlite.toStdString();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("MEMO TEXT(240)"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(sqlite)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(TableNames(*s, Session::dbCompany).isEmpty());
+    // The same table through the engine's own statements is made.
+    for (const QString& sql : CreateTableStatements(*s, s->Schema(Session::dbCompany), QStringLiteral("Regt"), kFields, {}))
+        Statement(*s, sql).Exec();
+    EXPECT_EQ(TableColumns(*s, Session::dbCompany, QStringLiteral("Regt")).size(), kFields.size());
+}
+
+} // namespace
