@@ -7,6 +7,7 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/ui/DialogService.h"
 
 #include <QSet>
@@ -296,6 +297,7 @@ QString TCompany::AdvanceStored(const QString& column, QString& copy)
 {
     kyx::db::Session& session = Session();
     Transaction tx(session, QStringLiteral("Company"));
+    kyx::db::LockDraw(session, Session::dbData, kTable);
     const QString key = column == QLatin1String("CompM1") ? FIdColName : QStringLiteral("Id");
     Query row(&session, Session::dbData,
               QStringLiteral("select %1 from \"Company.db\" where %2 = :Id").arg(QuoteIdent(column), QuoteIdent(key)));
@@ -382,6 +384,7 @@ TCompany::TCounterMove TCompany::AdvancePastUsed(const QString& CntrlNo)
     // The write lock is taken before the stored number is read: two workstations cannot both find it equal
     // to the number they used and both move it from there.
     Transaction tx(Session(), QStringLiteral("Company"));
+    kyx::db::LockDraw(Session(), Session::dbData, kTable);
     const QVariant stored = Select(QStringLiteral("CompM1"), FIdColName, FId);
     if (!stored.isValid()) {
         tx.Rollback();

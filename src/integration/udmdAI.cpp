@@ -12,6 +12,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -262,6 +263,10 @@ qint64 TdmdAI::Append(const QString& table, const QHash<QString, QVariant>& give
     QHash<QString, QVariant> values = NewRowDefaults(table);
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         values.insert(it.key(), it.value());
+    // The definition's sequence number is drawn inside the insert's transaction.
+    kyx::db::Transaction work(Session(), table);
+    if (Same(table, AIPostTmpltDef))
+        kyx::db::LockDraw(Session(), m_env.Database, AIPostTmpltDef);
     BeforePost(table, values);
     QStringList names, marks;
     QVariantList params;
@@ -274,9 +279,8 @@ qint64 TdmdAI::Append(const QString& table, const QHash<QString, QVariant>& give
                                         : QStringLiteral("insert into %1 (%2) values (%3)")
                                               .arg(table, names.join(QStringLiteral(", ")),
                                                    marks.join(QStringLiteral(", ")));
-    kyx::db::Transaction work(Session(), table);
     Session().ExecSQL(sql, params, m_env.Database);
-    const qint64 rowId = Session().SelectValue(QStringLiteral("select last_insert_rowid()")).toLongLong();
+    const qint64 rowId = Session().GetEngine().LastInsertId();
     work.Commit();
     return rowId;
 }

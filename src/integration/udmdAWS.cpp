@@ -6,6 +6,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <stdexcept>
 
@@ -138,6 +139,7 @@ qint64 TdmdAWS::AddGroup(const QString& name)
 {
     VerifyTableExists();
     kyx::db::Transaction work(*m_env.Session, AdpGroups);
+    kyx::db::LockDraw(*m_env.Session, m_env.Database, AdpGroups);
     // The code is drawn inside the write: two workstations never get the same one.
     const qint64 code =
         m_env.Session->SelectValue(QStringLiteral("select coalesce(max(GroupCode), 0) + 1 from AdpGroups"), {}, m_env.Database)

@@ -7,6 +7,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDateTime>
@@ -89,6 +90,7 @@ int TdmDDV::DrawId(const QString& databaseName, const QString& table, int wanted
 {
     const QString quoted = kyx::db::QuoteIdent(table);
     kyx::db::Transaction transaction(*m_session, table);
+    kyx::db::LockDraw(*m_session, databaseName, table);
     const int stored = MaxId(databaseName, QStringLiteral("select max(Id) from ") + quoted);
     const bool taken =
         wanted <= 0 || !m_session

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Currency.h"
 #include "platform/ui/DialogService.h"
@@ -155,6 +156,7 @@ void TdmDDV::AlwaysHaveDefault()
         return;
     // Look and insert under one write lock, so two workstations never both add the template.
     kyx::db::Transaction transaction(*m_session, QStringLiteral("Defaults"));
+    kyx::db::LockDraw(*m_session, Session::dbCompany, QStringLiteral("Defaults.db"));
     const QVariant found = m_session->SelectValue(
         QStringLiteral("SELECT DefaultName from Defaults where DefaultName = :DefaultName"), {kStandardDefault},
         Session::dbCompany);

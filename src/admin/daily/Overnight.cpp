@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace
@@ -42,6 +43,13 @@ QString TOvernight::PostingDate(const QDateTime& lastDateProcessed, const QDateT
 TOvernightOutcome TOvernight::Run()
 {
     m_out = {};
+    // Claimed before any window is closed: a workstation that waits for another one's pass disturbs no clerk.
+    QString why;
+    if (!m_steps.ClaimPass(why)) {
+        Log(QStringLiteral("Daily processing postponed: ") + why);
+        return m_out;
+    }
+    const auto release = qScopeGuard([this] { m_steps.ReleasePass(); });
     // The pass needs every other window closed; the tables are closed by the steps only after that.
     if (!m_steps.KillAll()) {
         Log(QStringLiteral("Daily processing postponed: other windows are still open"));

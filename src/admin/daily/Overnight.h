@@ -68,6 +68,14 @@ public:
     // Is the accounting interface enabled and set to post during the daily pass?
     virtual bool PostingWanted() = 0;
     virtual bool Post(const QString& completeDate) = 0;
+    // One workstation at a time runs the pass over the installation's shared data: false, with the reason, when
+    // another workstation is running it (the pass is then postponed). ReleasePass ends the claim.
+    virtual bool ClaimPass(QString& why)
+    {
+        Q_UNUSED(why)
+        return true;
+    }
+    virtual void ReleasePass() {}
 };
 
 // Step numbers: the seven of the dialog, then the posting.

@@ -89,6 +89,32 @@ void StoreOvernightOutcome(const TOvernightOutcome& outcome)
     App().SetLDP(*outcome.LastDateProcessed);
 }
 
+bool ClaimDailyPass(kyx::db::WorkstationLock& lock, QString& why)
+{
+    try {
+        if (lock.TryAcquire())
+            return true;
+        why = QStringLiteral("the daily processing is running at %1").arg(lock.Holder());
+    } catch (const std::exception& e) {
+        why = QStringLiteral("the daily processing lock could not be taken: %1").arg(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool TProgramOvernightSteps::ClaimPass(QString& why)
+{
+    kyx::db::Session* session = kyx::db::Session::Default();
+    if (session == nullptr)
+        return true; // no shared data to guard
+    m_pass = std::make_unique<kyx::db::WorkstationLock>(*session, kDailyPassLock);
+    return ClaimDailyPass(*m_pass, why);
+}
+
+void TProgramOvernightSteps::ReleasePass()
+{
+    m_pass.reset();
+}
+
 bool TProgramOvernightSteps::KillAll()
 {
     return sessionAdmin() == nullptr || sessionAdmin()->killAll();

@@ -4,8 +4,11 @@
 // pass.
 #include "admin/daily/Overnight.h"
 
+#include "platform/db/WorkstationLocks.h"
+
 #include <QDateTime>
 #include <functional>
+#include <memory>
 
 struct TBundleRun;
 
@@ -36,10 +39,18 @@ public:
     bool FilePurge(const TOvernightCompany& company) override;
     bool PostingWanted() override;
     bool Post(const QString& completeDate) override;
+    bool ClaimPass(QString& why) override;
+    void ReleasePass() override;
 
 private:
     QDateTime m_now;
+    std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
+
+// The installation's lock of the daily pass (see platform/db/WorkstationLocks.h).
+inline const QString kDailyPassLock = QStringLiteral("daily pass");
+// Claims the daily pass on the session: false, with why naming the workstation that runs it, when another one does.
+bool ClaimDailyPass(kyx::db::WorkstationLock& lock, QString& why);
 
 // The bundle step's outcome: false when a report of the bundle failed. A run that wrote no file (a station that
 // saves no bundles, a day without activity) still passes, and says so on a line of its own.

@@ -4,6 +4,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <QSet>
 
@@ -70,6 +71,8 @@ int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
             common << quoted(field.Name);
     }
     const QString finished = QStringLiteral("SELECT %1 FROM Regt WHERE ") + moved;
+    // New ids drawn here come from the ids registrations draw theirs from.
+    kyx::db::LockDraw(m_session, m_database, kRegt);
     // The archive's row of the same control number is replaced by the finished registration.
     m_session.ExecSQL(QStringLiteral("DELETE FROM RegtPg WHERE Control IN (%1)").arg(finished.arg(QStringLiteral("Control"))),
                       day, m_database);

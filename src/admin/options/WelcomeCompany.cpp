@@ -5,6 +5,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <exception>
 
@@ -28,6 +29,7 @@ int PostNewCompany(TCustomKYXApplication& app, const TNewCompany& c)
         TCompany* company = app.GetCompany();
         // The id is drawn and its row written in one transaction, so another workstation cannot take it too.
         kyx::db::Transaction tx(*session, QStringLiteral("First company"));
+        kyx::db::LockDraw(*session, Session::dbData, QStringLiteral("Company.db"));
         id = company->GetNextFreeCompanyId();
         session->ExecSQL(QStringLiteral("insert into \"Company.db\" (\"%1\", \"Name1\", \"XOQCode\", \"DMVCode\", "
                                         "\"CompType\", \"State\") values (?, ?, ?, ?, ?, ?)")

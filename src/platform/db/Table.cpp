@@ -7,6 +7,7 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <algorithm>
 
@@ -348,6 +349,8 @@ Dataset::RowId Table::InternalInsert(QList<QVariant>& values)
                   .arg(Qualified(), ColumnList(), marks.join(QStringLiteral(", ")), column);
     }
     Transaction tx(session, Name(), Transaction::Lock::ByFirstWrite);
+    if (numbered)
+        LockDrawInSchema(session, m_schema, m_table);
     Statement insert(session, sql, Name());
     for (int i = 0; i < count; ++i) {
         if (!(numbered && i == m_autoInc))

@@ -9,6 +9,7 @@
 #include "processing/codec/RecordFields.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
+#include "processing/records/DealLock.h"
 #include "processing/records/udmProcess.h"
 #include "processing/records/udmProcessInventory.h"
 
@@ -335,6 +336,20 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
             TRun run{process, row, hooks, errors};
             for (qsizetype i = 0; i < aControlList.size();) {
                 const QString control = aControlList[i];
+                if (text(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
+                    errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
+                    aControlList.removeAt(i);
+                    continue;
+                }
+                TDealLock deal(row.GetSession(), row.DatabaseName(), control);
+                if (!deal.TryAcquire()) {
+                    errors << deal.Refusal();
+                    aControlList.removeAt(i);
+                    continue;
+                }
+                // Another workstation may have sent the deal while this one waited: its state is read again.
+                if (deal.OthersWrite())
+                    row.Refresh();
                 if (text(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
                     errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
                     aControlList.removeAt(i);

@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <QRandomGenerator>
 #include <QtDebug>
@@ -184,6 +185,8 @@ void TdmdXoqProcess::postNew(db::Dataset* dataset, const QString& table, const Q
         return;
     for (int attempt = 0;; ++attempt) {
         db::Transaction tx(dataset->GetSession(), context);
+        // On the server the check and the insert run one workstation at a time, as under the files' write lock.
+        db::LockDraw(dataset->GetSession(), db::Session::dbCompany, table);
         db::Field* id = dataset->FindField(kIdField);
         const bool drawn = id != nullptr && !id->IsNull();
         if (drawn && (idTaken(table, id->AsInteger()) || idTaken(archive, id->AsInteger())))

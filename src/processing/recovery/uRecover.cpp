@@ -2,14 +2,21 @@
 #include "processing/recovery/uRecover.h"
 
 #include "framework/cCustomKyxAppl.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
+#include "platform/db/WorkstationLocks.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
 #include "processing/records/udmProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QThread>
+#include <optional>
 
 using namespace kyx;
 
@@ -24,6 +31,30 @@ QString recoverPath(const QString& folder)
     const QString wanted = QDir(folder).filePath(kRecoverFile);
     const QString existing = findPathIgnoringCase(wanted);
     return existing.isEmpty() ? resolvePathIgnoringCase(wanted) : existing;
+}
+
+// On the server the workstations share no company folder: the list's lock is then also the installation's named
+// lock of the company's list, waited on for the same bounded time.
+bool TakeSharedRecoverLock(std::optional<db::WorkstationLock>& shared, const QString& folder, QString& error)
+{
+    db::Session* session = db::Session::Default();
+    if (session == nullptr || !session->GetEngine().HasNamedLocks())
+        return true;
+    shared.emplace(*session, QStringLiteral("recovery ") + QFileInfo(QDir::cleanPath(folder)).fileName().toLower());
+    const QDeadlineTimer deadline(kLockWaitMs);
+    try {
+        while (!shared->TryAcquire()) {
+            if (deadline.hasExpired()) {
+                error = QStringLiteral("The recovery list of %1 is in use at %2.").arg(folder, shared->Holder());
+                return false;
+            }
+            QThread::msleep(50);
+        }
+    } catch (const std::exception& e) {
+        error = QStringLiteral("The recovery list's lock could not be taken: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
 }
 
 QString numberOf(const QString& entry)
@@ -113,6 +144,9 @@ bool WithRecoverFileLock(const QString& folder, const std::function<bool(const Q
         error = QStringLiteral("The recovery list %1 is in use by another workstation.").arg(path);
         return false;
     }
+    std::optional<db::WorkstationLock> shared;
+    if (!TakeSharedRecoverLock(shared, folder, error))
+        return false;
     return fn(path, error);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
+#include "processing/records/DealLock.h"
 #include "processing/records/udmProcess.h"
 
 #include <QDate>
@@ -91,7 +92,19 @@ bool TdmProcess::processBack(const QString& aControl)
         // The deal named is the one backed out, wherever the cursor stood.
         const bool found = !aControl.isEmpty() && (text(row, RegtControlFldName) == aControl ||
                                                    row.Locate(RegtControlFldName, aControl));
-        if (found && IsBackout(row)) {
+        TDealLock deal(row.GetSession(), row.DatabaseName(), aControl);
+        const bool held = found && deal.TryAcquire();
+        if (found && !held)
+            MessageDlg(deal.Refusal(), mtWarning, TMsgDlgButtons{mbOK});
+        // Another workstation may have changed the deal before this one took it: its state is read again.
+        const auto reread = [&] {
+            if (!deal.OthersWrite())
+                return true;
+            row.Refresh();
+            return text(row, RegtControlFldName) == aControl || row.Locate(RegtControlFldName, aControl);
+        };
+        const bool current = held && reread();
+        if (current && IsBackout(row)) {
             if (IsCompleteOtherday(row)) {
                 MessageDlg(QStringLiteral("Complete deals cannot be backed out"), mtInformation, TMsgDlgButtons{mbOK});
             } else {

@@ -1,6 +1,8 @@
 #include "screens/rules/SavedNames.h"
 
 #include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 using kyx::db::Session;
 
@@ -254,7 +256,11 @@ TStoreStep StoreSaved(Session& session, const TSavedEntry& entry, bool typed,
     if (step == TStoreStep::None || !ask || !ask(SaveQuestion(entry.kind)))
         return TStoreStep::None;
     const TStoreStatement s = step == TStoreStep::Insert ? InsertStatement(entry) : UpdateStatement(entry, *id);
+    kyx::db::Transaction tx(session, Table(entry.kind));
+    if (step == TStoreStep::Insert)
+        kyx::db::LockDraw(session, Session::dbData, Table(entry.kind));
     session.ExecSQL(s.sql, s.params, Session::dbData);
+    tx.Commit();
     return step;
 }
 

@@ -4,7 +4,9 @@
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 #include "processing/records/udmProcess.h"
 
 #include <QScopeGuard>
@@ -19,6 +21,8 @@ TReservation ReserveControlNumber(kyx::db::Session& session, TCompany* company, 
     // The write lock is held from the check to the counter's update: two workstations cannot both find the
     // number free and both move the counter from the same value.
     kyx::db::Transaction tx(session, QStringLiteral("Control number"));
+    if (company != nullptr)
+        kyx::db::LockDraw(session, kyx::db::Session::dbData, QStringLiteral("Company.db"));
     if (controlExists && controlExists(accepted)) {
         tx.Rollback();
         return {TReserveResult::Taken, accepted};

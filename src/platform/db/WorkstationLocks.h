@@ -1,0 +1,61 @@
+#pragma once
+// Locks between the workstations of one installation, beyond what a transaction locks by itself.
+//
+// A number drawn from what is stored (a table's highest id, a counter kept in a row) is drawn one workstation at
+// a time, from the read to the write that uses it. The embedded files do that by themselves: a write transaction
+// holds the one write lock of the files from its start. The server runs transactions side by side and would let
+// two of them read the same highest value, so LockDraw takes a named lock of the table that the server holds
+// until the transaction ends (waited on for the busy timeout, then a LockError).
+//
+// Work that runs longer than one transaction (a deal on its way to the host, the daily pass) holds a
+// WorkstationLock: on the server a named lock of the workstation's connection, which the server gives up itself
+// when that connection ends, a crashed workstation's too. A second workstation is refused at once and told which
+// workstation holds it. The embedded files serve one workstation, so there the lock is always granted.
+#include <QString>
+
+namespace kyx::db
+{
+
+class Session;
+
+// The name of the draw lock of a table of a schema (the same on every workstation).
+QString DrawLockName(const QString& schema, const QString& table);
+// Inside a transaction: no other workstation draws from the table (as the system writes it, "Owner.db") of the
+// database (a registered name or a folder; empty for the one that holds the table) until the transaction ends. Throws DbError outside a transaction on
+// the server, LockError when the wait runs out.
+void LockDraw(Session& session, const QString& database, const QString& table);
+void LockDrawInSchema(Session& session, const QString& schema, const QString& table);
+
+class WorkstationLock
+{
+public:
+    WorkstationLock(Session& session, QString name);
+    ~WorkstationLock();
+    WorkstationLock(const WorkstationLock&) = delete;
+    WorkstationLock& operator=(const WorkstationLock&) = delete;
+
+    // Takes the lock unless another workstation holds it (false then, and Holder() names that workstation).
+    // Throws DbError when the server cannot be asked.
+    bool TryAcquire();
+    // Gives the lock up; harmless when it is not held (a connection that is gone gave it up already).
+    void Release();
+    bool Held() const { return m_held; }
+    // The workstation that held the lock when TryAcquire was refused ("another workstation" when the server
+    // could not tell).
+    QString Holder() const { return m_holder; }
+    QString Name() const { return m_name; }
+
+    // How this workstation is named to the others: "<host name> (process <id>)".
+    static QString ThisWorkstation();
+
+private:
+    void AnnounceWorkstation();
+    QString AskHolder();
+
+    Session& m_session;
+    QString m_name;
+    QString m_holder;
+    bool m_held = false;
+};
+
+} // namespace kyx::db

@@ -1,0 +1,288 @@
+// Two workstations of one installation on one server, each a program of its own on its own data root: what
+// the embedded files' write lock gave for free (numbers drawn once, a deal worked on by one workstation, one
+// daily pass at a time) holds on the server too, and a workstation that crashes gives up what it held.
+#include "admin/daily/Overnight.h"
+#include "admin/daily/OvernightProgram.h"
+#include "framework/cCompany.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
+#include "platform/db/pg/PgEngine.h"
+#include "processing/records/DealLock.h"
+#include "support/CompanyFixture.h"
+#include "support/PgTestCluster.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSysInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace kyx::db;
+
+namespace
+{
+
+// A workstation inside the test process.
+std::unique_ptr<Session> Workstation(const kyxtest::PgTestCluster& cluster, const QString& database,
+                                     const kyxtest::ScratchDir& root)
+{
+    PgConnectionOptions o;
+    o.Host = cluster.SocketDir();
+    o.Port = cluster.Port();
+    o.Database = database;
+    o.User = kyxtest::PgTestCluster::Role();
+    auto session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
+    session->SetBusyTimeout(1000);
+    for (const char* folder : {"TBLS", "DATA", "DATA/Company 1"})
+        QDir().mkpath(root.file(QString::fromLatin1(folder)));
+    session->OpenDatabase(Session::dbTbls, root.file(QStringLiteral("TBLS")));
+    session->OpenDatabase(Session::dbData, root.file(QStringLiteral("DATA")));
+    session->OpenDatabase(Session::dbCompany, root.file(QStringLiteral("DATA/Company 1")));
+    return session;
+}
+
+// A workstation program (pg_workstation.cpp) on a data root of its own.
+struct Program {
+    kyxtest::ScratchDir root;
+    QProcess process;
+    void Start(const kyxtest::PgTestCluster& cluster, const QString& database, const QStringList& work)
+    {
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_pg_workstation"),
+                      QStringList{cluster.SocketDir(), QString::number(cluster.Port()), database, root.path()} + work);
+    }
+    // The first line the program prints.
+    QString FirstLine()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!process.canReadLine() && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
+            process.waitForReadyRead(200);
+        return QString::fromUtf8(process.readLine()).trimmed();
+    }
+    void Kill()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+// Polls until fn holds or ten seconds pass: the server ends a dead workstation's connection as soon as it sees
+// the socket close, but not within the same instant.
+template <typename Fn> bool Eventually(Fn fn)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!fn()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+class PgWorkstationLocks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cluster = kyxtest::PgTestCluster::Shared(&why, &missing);
+        if (!cluster && missing && !kyxtest::PgTestCluster::Required())
+            GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
+        ASSERT_NE(cluster, nullptr) << why.toStdString();
+        database = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+        ASSERT_TRUE(cluster->CreateDatabase(database, &why)) << why.toStdString();
+        here = Workstation(*cluster, database, root);
+    }
+
+    QString why;
+    bool missing = false;
+    kyxtest::PgTestCluster* cluster = nullptr;
+    QString database;
+    kyxtest::ScratchDir root;
+    std::unique_ptr<Session> here;
+};
+
+} // namespace
+
+TEST_F(PgWorkstationLocks, TwoWorkstationsKeyingDealsDrawEveryIdAndControlNumberOnce)
+{
+    kyxtest::CreateCompanyTable(*here);
+    here->ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, CompM1, UseAutoControl) values (1, 'Acme', "
+                                 "'A9Z', 1)"),
+                  {}, Session::dbData);
+    CreateTable(*here, Session::dbCompany, QStringLiteral("Regt.db"),
+                {{QStringLiteral("Id"), ftInteger, 0, false}, {QStringLiteral("Control"), ftString, 8, false}},
+                {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique}});
+    constexpr int kEach = 1000;
+    const QString go = root.file(QStringLiteral("go"));
+    Program workstations[2];
+    for (Program& w : workstations)
+        w.Start(*cluster, database, {QStringLiteral("draw"), QString::number(kEach), go});
+    ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
+
+    QSet<QString> controls;
+    QSet<int> ids;
+    for (Program& w : workstations) {
+        ASSERT_TRUE(w.process.waitForFinished(240000));
+        ASSERT_EQ(w.process.exitCode(), 0) << w.process.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromLatin1(w.process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), kEach);
+        for (const QString& line : lines) {
+            ids.insert(line.section(u' ', 0, 0).toInt());
+            controls.insert(line.section(u' ', 1, 1));
+        }
+    }
+    EXPECT_EQ(ids.size(), 2 * kEach) << "an id was drawn twice";
+    EXPECT_EQ(controls.size(), 2 * kEach) << "a control number was handed out twice";
+    QString next = QStringLiteral("A9Z");
+    for (int i = 0; i < 2 * kEach; ++i)
+        TCompany::DetermineNewControlNumber(next);
+    EXPECT_EQ(here->SelectValue(QStringLiteral("select CompM1 from Company where Id = 1"), {}, Session::dbData),
+              QVariant(next));
+    EXPECT_EQ(here->SelectValue(QStringLiteral("select count(distinct Control) from Regt"), {}, Session::dbCompany),
+              QVariant(qlonglong(2 * kEach)));
+    EXPECT_EQ(here->SelectValue(QStringLiteral("select max(Id) from Regt"), {}, Session::dbCompany),
+              QVariant(qlonglong(2 * kEach)));
+}
+
+TEST_F(PgWorkstationLocks, ADealHeldByAnotherWorkstationIsRefusedNamingItUntilItsProgramDies)
+{
+    Program first;
+    first.Start(*cluster, database, {QStringLiteral("hold"), QStringLiteral("1001")});
+    ASSERT_EQ(first.FirstLine(), QStringLiteral("held")) << first.process.readAllStandardError().toStdString();
+
+    TDealLock same(*here, Session::dbCompany, QStringLiteral("1001"));
+    EXPECT_FALSE(same.TryAcquire());
+    EXPECT_EQ(same.Refusal(),
+              QStringLiteral("Control 1001 is in use at %1 (process %2); it was left alone. Try again when that "
+                             "workstation has finished with it.")
+                  .arg(QSysInfo::machineHostName())
+                  .arg(first.process.processId()));
+    TDealLock other(*here, Session::dbCompany, QStringLiteral("1002"));
+    EXPECT_TRUE(other.TryAcquire()) << "another deal stays free";
+
+    // A third workstation is refused as well while the first one lives.
+    Program third;
+    third.Start(*cluster, database, {QStringLiteral("hold"), QStringLiteral("1001")});
+    EXPECT_TRUE(third.FirstLine().startsWith(QStringLiteral("refused Control 1001 is in use at ")));
+    third.process.waitForFinished(10000);
+
+    first.Kill();
+    EXPECT_TRUE(Eventually([&] { return same.TryAcquire(); })) << "the dead workstation's deal stayed locked";
+    same.Release();
+    EXPECT_TRUE(Eventually([&] {
+        Program again;
+        again.Start(*cluster, database, {QStringLiteral("hold"), QStringLiteral("1001")});
+        const bool held = again.FirstLine() == QStringLiteral("held");
+        again.Kill();
+        return held;
+    })) << "a released deal is free for the next workstation";
+}
+
+namespace
+{
+
+// A pass whose steps only record that it ran; the pass lock is the program's.
+struct PassSteps : IOvernightSteps {
+    explicit PassSteps(Session& session) : lock(session, kDailyPassLock) {}
+    kyx::db::WorkstationLock lock;
+    bool ran = false;
+    bool ClaimPass(QString& why) override { return ClaimDailyPass(lock, why); }
+    void ReleasePass() override { lock.Release(); }
+    bool KillAll() override { return ran = true; }
+    QList<TOvernightCompany> Companies() override { return {}; }
+    int CurrentCompanyId() override { return 0; }
+    void MakeCurrent(int) override {}
+    bool IsDone(int) override { return false; }
+    void SetDone(int, bool) override {}
+    void Cleanup() override {}
+    bool Backup(const TOvernightCompany&, const QString&) override { return true; }
+    bool FixAll(const TOvernightCompany&) override { return true; }
+    bool OpenHostSession(const TOvernightCompany&) override { return true; }
+    void CloseHostSession() override {}
+    std::optional<QStringList> RecoverList(const QDate&, const QDate&, QChar) override { return QStringList(); }
+    bool RegistrationComplete(const QString&) override { return true; }
+    QStringList KnownInquiryReferences() override { return {}; }
+    void Recover(const QStringList&, bool) override {}
+    void LogPurge() override {}
+    bool BundleReports(const TOvernightCompany&, const QDate&, bool) override { return true; }
+    void DataMaintenance(const QString&) override {}
+    bool FilePurge(const TOvernightCompany&) override { return true; }
+    bool PostingWanted() override { return false; }
+    bool Post(const QString&) override { return true; }
+};
+
+} // namespace
+
+TEST_F(PgWorkstationLocks, TheDailyPassRunsOnOneWorkstationAtATimeAndIsPostponedOnTheOther)
+{
+    Program first;
+    first.Start(*cluster, database, {QStringLiteral("daily")});
+    ASSERT_EQ(first.FirstLine(), QStringLiteral("held")) << first.process.readAllStandardError().toStdString();
+
+    PassSteps steps(*here);
+    QStringList log;
+    TOvernightSettings settings;
+    settings.Now = QDateTime(QDate(2026, 3, 2), QTime(1, 0));
+    TOvernight pass(steps, nullptr, settings, [&log](TLogType, TMsgDlgType, const QString& line) { log << line; });
+    const TOvernightOutcome postponed = pass.Run();
+    EXPECT_FALSE(postponed.Started);
+    EXPECT_FALSE(steps.ran) << "no window is closed for a pass that waits";
+    EXPECT_EQ(log, QStringList{QStringLiteral("Daily processing postponed: the daily processing is running at %1 "
+                                              "(process %2)")
+                                   .arg(QSysInfo::machineHostName())
+                                   .arg(first.process.processId())});
+
+    first.Kill();
+    EXPECT_TRUE(Eventually([&] { return pass.Run().Started; })) << "the dead workstation's pass stayed claimed";
+    EXPECT_TRUE(steps.ran);
+    EXPECT_FALSE(steps.lock.Held()) << "the pass gives its claim up when it ends";
+    Program next;
+    next.Start(*cluster, database, {QStringLiteral("daily")});
+    EXPECT_EQ(next.FirstLine(), QStringLiteral("held"));
+    next.Kill();
+}
+
+TEST_F(PgWorkstationLocks, ADrawOutsideATransactionIsRefusedAndADrawWaitsForTheOtherWorkstationsTransaction)
+{
+    EXPECT_THROW(LockDraw(*here, Session::dbData, QStringLiteral("Owner.db")), DbError);
+    kyxtest::ScratchDir otherRoot;
+    auto other = Workstation(*cluster, database, otherRoot);
+    Transaction holding(*here, QStringLiteral("Owner"));
+    LockDraw(*here, Session::dbData, QStringLiteral("Owner.db"));
+    {
+        Transaction waiting(*other, QStringLiteral("Owner"));
+        EXPECT_THROW(LockDraw(*other, Session::dbData, QStringLiteral(":DATA:\"owner.DB\"")), LockError)
+            << "the same table, however it is written, is one lock";
+        waiting.Rollback();
+    }
+    Transaction elsewhere(*other, QStringLiteral("Lien"));
+    EXPECT_NO_THROW(LockDraw(*other, Session::dbData, QStringLiteral("Lien.db")));
+    elsewhere.Rollback();
+    holding.Commit();
+    Transaction after(*other, QStringLiteral("Owner"));
+    EXPECT_NO_THROW(LockDraw(*other, Session::dbData, QStringLiteral("Owner.db"))) << "the commit ends the lock";
+    after.Commit();
+}
+
+TEST(EmbeddedWorkstationLocks, OneWorkstationOnTheFilesIsAlwaysGrantedAndDrawsUnderItsWriteLock)
+{
+    kyxtest::ScratchDir root;
+    Session session;
+    session.OpenDatabase(Session::dbData, root.path());
+    EXPECT_NO_THROW(LockDraw(session, Session::dbData, QStringLiteral("Owner.db")));
+    WorkstationLock first(session, QStringLiteral("deal company 1001"));
+    WorkstationLock second(session, QStringLiteral("deal company 1001"));
+    EXPECT_TRUE(first.TryAcquire());
+    EXPECT_TRUE(second.TryAcquire());
+    EXPECT_EQ(DrawLockName(QStringLiteral("DATA"), QStringLiteral(":DATA:\"Owner.db\"")),
+              DrawLockName(QStringLiteral("data"), QStringLiteral("owner")));
+}
