@@ -28,7 +28,10 @@ void MakeDatabase(const QString& file, const char* sql)
 
 const char* const kShared =
     "CREATE TABLE CtrlNum (Name VARCHAR(10) NOT NULL, NextNo INTEGER, Spare UNSIGNED SMALLINT, PRIMARY KEY (Name));"
-    "INSERT INTO CtrlNum VALUES ('DEAL', 41, 65535), ('PLATE', NULL, 0);";
+    "INSERT INTO CtrlNum VALUES ('DEAL', 41, 65535), ('PLATE', NULL, 0);"
+    // A contains-index of the embedded files (an FTS5 table and its own tables) stays behind.
+    "CREATE VIRTUAL TABLE \"CtrlNum$ixName$s\" USING fts5(Name, content='CtrlNum', tokenize='trigram');"
+    "INSERT INTO \"CtrlNum$ixName$s\"(\"CtrlNum$ixName$s\") VALUES ('rebuild');";
 const char* const kCompany1 =
     "CREATE TABLE Deals (DealNo AUTOINC NOT NULL, Owner VARCHAR(30), Fee CURRENCY, Tax BCD(4), Issued DATE,"
     " Stamp DATETIME, AtTime TIME, Paid BOOLEAN, Rate FLOAT, Notes MEMO TEXT(240), Pic GRAPHIC BLOB(0),"

@@ -2,6 +2,7 @@
 
 #include "admin/backup/PgTypeMap.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 
@@ -226,7 +227,11 @@ void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& 
     QStringList tables;
     reader.Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
                                "ESCAPE '\\' ORDER BY name"),
-                [&](sqlite3_stmt* s) { tables << text(s, 0); });
+                [&](sqlite3_stmt* s) {
+                    // A contains-index belongs to the embedded files; the server searches its tables its own way.
+                    if (!kyx::db::IsSearchIndexTable(text(s, 0)))
+                        tables << text(s, 0);
+                });
     link.Exec(QStringLiteral("CREATE SCHEMA %1").arg(QuoteIdent(source.Schema)));
     for (const QString& table : std::as_const(tables)) {
         const QList<Column> columns = columnsOf(reader, table);

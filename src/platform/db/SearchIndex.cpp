@@ -60,6 +60,8 @@ QStringList TriggerStatements(const QString& schema, const QString& table, const
 QList<std::pair<QString, QString>> IndexTables(Session& session, const QString& schema, const QString& table)
 {
     QList<std::pair<QString, QString>> found;
+    if (session.GetEngine().EngineKind() != Engine::Kind::Sqlite)
+        return found; // the server keeps no index tables of this kind
     Statement list(session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND substr(name, "
                                            "1, length(?1)) = ?1 COLLATE NOCASE AND sql LIKE 'CREATE VIRTUAL TABLE%'")
                                 .arg(QuoteIdent(schema)));
