@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
 
 #include <algorithm>
 
@@ -508,6 +509,37 @@ int Dataset::PositionOf(RowId, const std::vector<RowId>& rows, int insertPositio
 bool Dataset::MovesRow(const QList<bool>&) const
 {
     return false;
+}
+
+QString Dataset::LocateTerms(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                             QList<QVariant>& binds, int offset) const
+{
+    const auto mark = [&](const QVariant& value) {
+        binds << value;
+        return QStringLiteral("?%1").arg(offset + binds.size());
+    };
+    QStringList conditions;
+    for (int i = 0; i < columns.size(); ++i) {
+        const FieldDef& column = Columns()[columns[i]];
+        const QString name = QuoteIdent(column.Name);
+        if (values[i].isNull()) {
+            conditions << name + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const bool text = IsTextType(column.DataType);
+        const bool partial = text && (options & loPartialKey);
+        const bool caseless = text && (options & loCaseInsensitive);
+        if (partial && caseless) {
+            conditions << QStringLiteral("%1 LIKE %2 ESCAPE '\\'")
+                              .arg(name, mark(EscapeLike(values[i].toString()) + QLatin1Char('%')));
+        } else if (partial) {
+            conditions << QStringLiteral("substr(%1, 1, length(%2)) = %2").arg(name, mark(values[i]));
+        } else {
+            conditions << QStringLiteral("%1 = %2%3")
+                              .arg(name, mark(values[i]), caseless ? QStringLiteral(" COLLATE NOCASE") : QString());
+        }
+    }
+    return conditions.join(QStringLiteral(" AND "));
 }
 
 std::optional<std::vector<Dataset::RowId>> Dataset::InternalLocate(const QList<int>&, const QList<QVariant>&,

@@ -204,6 +204,10 @@ protected:
     // them in order among its rows (a prefix of them at least).
     virtual std::optional<std::vector<RowId>> InternalLocate(const QList<int>& columns, const QList<QVariant>& values,
                                                              LocateOptions options);
+    // The SQL terms that match a Locate's values in the columns (joined with AND), each value added to binds and
+    // written as the placeholder offset + its place in binds.
+    QString LocateTerms(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                        QList<QVariant>& binds, int offset) const;
     // Re-reads the source before Refresh rebuilds the rows (a query runs its statement again).
     virtual void InternalRefresh() {}
     // Initial values of a new record (all null by default).

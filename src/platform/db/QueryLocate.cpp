@@ -53,31 +53,7 @@ std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int
 QString Query::LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
                                QList<QVariant>& binds) const
 {
-    const int first = int(m_runValues.size()) + 1;
-    QStringList conditions;
-    for (int i = 0; i < columns.size(); ++i) {
-        const FieldDef& column = Columns()[columns[i]];
-        const QString name = QuoteIdent(column.Name);
-        if (values[i].isNull()) {
-            conditions << name + QStringLiteral(" IS NULL");
-            continue;
-        }
-        const bool text = IsTextType(column.DataType);
-        const bool partial = text && (options & loPartialKey);
-        const bool caseless = text && (options & loCaseInsensitive);
-        if (partial && caseless) {
-            conditions << QStringLiteral("%1 LIKE %2 ESCAPE '\\'")
-                              .arg(name, Mark(binds, first, EscapeLike(values[i].toString()) + QLatin1Char('%')));
-        } else if (partial) {
-            const QString mark = Mark(binds, first, values[i]);
-            conditions << QStringLiteral("substr(%1, 1, length(%2)) = %2").arg(name, mark);
-        } else {
-            conditions << QStringLiteral("%1 = %2%3")
-                              .arg(name, Mark(binds, first, values[i]),
-                                   caseless ? QStringLiteral(" COLLATE NOCASE") : QString());
-        }
-    }
-    return conditions.join(QStringLiteral(" AND "));
+    return LocateTerms(columns, values, options, binds, int(m_runValues.size()) + 1);
 }
 
 // The first match in the order, read with its order terms in one statement. A row already read is gone to where it

@@ -90,35 +90,6 @@ QString IndexColumns(const IndexDef& index, const QString& table)
     return parts.join(QStringLiteral(", "));
 }
 
-// The terms between the outermost parentheses of an index's statement, split at the commas between them (none
-// inside parentheses or quotes counts).
-QStringList StatementTerms(const QString& sql)
-{
-    QStringList terms;
-    QString term;
-    int depth = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            quote = c == quote ? QChar() : quote; // a doubled quote closes and opens again
-        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            quote = c == u'[' ? QChar(u']') : c;
-        } else if (c == u'(' && depth++ == 0) {
-            continue;
-        } else if (c == u')' && --depth == 0) {
-            terms << term.trimmed();
-            break;
-        } else if (c == u',' && depth == 1) {
-            terms << term.trimmed();
-            term.clear();
-            continue;
-        }
-        if (depth > 0)
-            term += c;
-    }
-    return terms;
-}
-
 // Ends the term with the suffix (outside its parentheses), which is cut off.
 bool CutSuffix(QString& term, const QString& suffix)
 {
@@ -135,7 +106,7 @@ void ReadExpressionTerms(Session& session, const Where& w, const QString& name, 
                                .arg(QuoteIdent(w.schema)));
     sql.Bind(1, name);
     index.Options = ixExpression;
-    QStringList terms = sql.Step() ? StatementTerms(sql.Column(0).toString()) : QStringList();
+    QStringList terms = sql.Step() ? ParenthesisTerms(sql.Column(0).toString()) : QStringList();
     for (QString& term : terms) {
         if (CutSuffix(term, QStringLiteral(" DESC")))
             index.Options |= ixDescending;

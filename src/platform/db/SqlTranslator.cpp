@@ -409,33 +409,6 @@ private:
     std::vector<bool> m_fromList{false}; // per parenthesis depth: inside a FROM list
 };
 
-// The terms between the first parentheses of a statement, split at the commas between them.
-QStringList ParenthesisTerms(const QString& sql)
-{
-    QStringList terms;
-    QString term;
-    int depth = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            quote = c == quote ? QChar() : quote; // a doubled quote closes and opens again
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'(' && depth++ == 0) {
-            continue;
-        } else if (c == u')' && --depth == 0) {
-            terms << term.trimmed();
-            break;
-        } else if (c == u',' && depth == 1) {
-            terms << term.trimmed();
-            term.clear();
-            continue;
-        }
-        if (depth > 0)
-            term += c;
-    }
-    return terms;
-}
 
 // A column definition's name and declared type (up to its constraints); false for a table constraint.
 bool SplitColumnDefinition(const QString& definition, QString& name, QString& declared)
@@ -471,6 +444,33 @@ bool IsServerType(const QString& declared)
 }
 
 } // namespace
+
+QStringList ParenthesisTerms(const QString& sql)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote; // a doubled quote closes and opens again
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            quote = c == u'[' ? QChar(u']') : c;
+        } else if (c == u'(' && depth++ == 0) {
+            continue;
+        } else if (c == u')' && --depth == 0) {
+            terms << term.trimmed();
+            break;
+        } else if (c == u',' && depth == 1) {
+            terms << term.trimmed();
+            term.clear();
+            continue;
+        }
+        if (depth > 0)
+            term += c;
+    }
+    return terms;
+}
 
 QString UncarriedServerDdl(const QString& sql)
 {

@@ -50,6 +50,9 @@ struct TranslatedSql {
 // own, such as "MEMO TEXT(240)" or "CURRENCY") as the reason it cannot run, the column named; empty when the
 // statement is not such DDL. Tables on the server are made by the schema calls (Schema.h), which write its types.
 QString UncarriedServerDdl(const QString& sql);
+// The terms between the first (outermost) parentheses of a statement, split at the commas between them: commas
+// inside inner parentheses or quotes ('', "", ``, []) do not split.
+QStringList ParenthesisTerms(const QString& sql);
 // Throws DbError (InvalidOperation) with the statement's text when UncarriedServerDdl names a reason.
 void RefuseUncarriedServerDdl(const QString& sql);
 

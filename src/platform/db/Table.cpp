@@ -430,30 +430,9 @@ QString Table::LocateCondition(const QList<int>& columns, const QList<QVariant>&
                                QList<QVariant>& binds)
 {
     QStringList conditions = SourceConditions(SourceFilter(), binds);
-    for (int i = 0; i < columns.size(); ++i) {
-        const FieldDef& column = Columns()[columns[i]];
-        const QString name = QuoteIdent(column.Name);
-        if (values[i].isNull()) {
-            conditions << name + QStringLiteral(" IS NULL");
-            continue;
-        }
-        const bool text = IsTextType(column.DataType);
-        const bool partial = text && (options & loPartialKey);
-        const bool caseless = text && (options & loCaseInsensitive);
-        if (partial && caseless) {
-            binds << EscapeLike(values[i].toString()) + QLatin1Char('%');
-            conditions << QStringLiteral("%1 LIKE ?%2 ESCAPE '\\'").arg(name).arg(binds.size());
-        } else if (partial) {
-            binds << values[i];
-            conditions << QStringLiteral("substr(%1, 1, length(?%2)) = ?%2").arg(name).arg(binds.size());
-        } else {
-            binds << values[i];
-            conditions << QStringLiteral("%1 = ?%2%3")
-                              .arg(name)
-                              .arg(binds.size())
-                              .arg(caseless ? QStringLiteral(" COLLATE NOCASE") : QString());
-        }
-    }
+    const QString terms = LocateTerms(columns, values, options, binds, 0);
+    if (!terms.isEmpty())
+        conditions << terms;
     return conditions.join(QStringLiteral(" AND "));
 }
 
