@@ -43,11 +43,7 @@ struct Workstation {
             QDir().mkpath(f);
         Write(folders.TblsPath + QStringLiteral("ddTables.csv"), ddtest::kTablesCsv);
         Write(folders.TblsPath + QStringLiteral("ddFields.csv"), ddtest::kFieldsCsv);
-        PgConnectionOptions o;
-        o.Host = cluster.SocketDir();
-        o.Port = cluster.Port();
-        o.Database = database;
-        o.User = kyxtest::PgTestCluster::Role();
+        const PgConnectionOptions o = cluster.Options(database);
         session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
         session->OpenDatabase(Session::dbData, folders.DataPath);
     }

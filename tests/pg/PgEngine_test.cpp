@@ -18,16 +18,6 @@ using namespace kyx::db;
 namespace
 {
 
-PgConnectionOptions Options(const kyxtest::PgTestCluster& cluster, const QString& database)
-{
-    PgConnectionOptions o;
-    o.Host = cluster.SocketDir();
-    o.Port = cluster.Port();
-    o.Database = database;
-    o.User = kyxtest::PgTestCluster::Role();
-    return o;
-}
-
 // A workstation's data root: the folders the databases are named by (the server keeps the data).
 struct Root {
     QTemporaryDir dir;
@@ -58,7 +48,7 @@ TEST(PgEngine, TheDatabasesAreSchemasOfOneServerDatabase)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemas")));
     Root root;
-    auto s = root.Open(Options(*cluster, QStringLiteral("schemas")));
+    auto s = root.Open(cluster->Options(QStringLiteral("schemas")));
     EXPECT_EQ(s->Schema(Session::dbTbls), QStringLiteral("tbls"));
     EXPECT_EQ(s->Schema(Session::dbData), QStringLiteral("data"));
     EXPECT_EQ(s->Schema(Session::dbCompany), QStringLiteral("company_7"));
@@ -72,7 +62,7 @@ TEST(PgEngine, TheDatabasesAreSchemasOfOneServerDatabase)
               QVariant(QStringLiteral("O'Brien")));
     // Another workstation, on its own data root, sees the same rows.
     Root other;
-    auto t = other.Open(Options(*cluster, QStringLiteral("schemas")));
+    auto t = other.Open(cluster->Options(QStringLiteral("schemas")));
     EXPECT_EQ(Count(*t, QStringLiteral(":COMPANY:People.db")), 1);
     // Another company is another schema.
     s->OpenDatabase(Session::dbCompany, root.Folder(QStringLiteral("DATA/Company 8")));
@@ -85,7 +75,7 @@ TEST(PgEngine, TransactionsSavepointsAndErrorsBehaveAsOnTheEmbeddedFiles)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("work")));
     Root root;
-    auto s = root.Open(Options(*cluster, QStringLiteral("work")));
+    auto s = root.Open(cluster->Options(QStringLiteral("work")));
     s->ExecSQL(QStringLiteral("create table :DATA:Deal.db (Id integer primary key, Owner text not null)"));
     const QString insert = QStringLiteral("insert into :DATA:Deal.db (Id, Owner) values (:Id, :Owner)");
     {
@@ -129,8 +119,8 @@ TEST(PgEngine, ARowLockOfAnotherWorkstationIsWaitedOnThenReported)
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("locks")));
     Root first;
     Root second;
-    auto a = first.Open(Options(*cluster, QStringLiteral("locks")));
-    auto b = second.Open(Options(*cluster, QStringLiteral("locks")));
+    auto a = first.Open(cluster->Options(QStringLiteral("locks")));
+    auto b = second.Open(cluster->Options(QStringLiteral("locks")));
     a->ExecSQL(QStringLiteral("create table :DATA:Deal.db (Id integer primary key, Owner text)"));
     a->ExecSQL(QStringLiteral("insert into :DATA:Deal.db (Id, Owner) values (1, 'a')"));
     b->SetBusyTimeout(200);
@@ -155,7 +145,7 @@ TEST(PgEngine, AWrongPasswordIsReportedWithoutThePassword)
     ASSERT_TRUE(cluster->Sql(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS teller; "
                                                                         "CREATE ROLE teller LOGIN PASSWORD 'Right1'; "
                                                                         "ALTER DATABASE tellers OWNER TO teller;")));
-    PgConnectionOptions o = Options(*cluster, QStringLiteral("tellers"));
+    PgConnectionOptions o = cluster->Options(QStringLiteral("tellers"));
     o.Host = QStringLiteral("127.0.0.1");
     o.User = QStringLiteral("teller");
     o.Password = QStringLiteral("Wrong'\\pass");
@@ -177,8 +167,8 @@ TEST(PgEngine, ANamedLockKeepsOtherWorkstationsOutUntilItsHolderGoes)
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("named")));
     Root first;
     Root second;
-    auto a = first.Open(Options(*cluster, QStringLiteral("named")));
-    auto b = second.Open(Options(*cluster, QStringLiteral("named")));
+    auto a = first.Open(cluster->Options(QStringLiteral("named")));
+    auto b = second.Open(cluster->Options(QStringLiteral("named")));
     const QString deal = QStringLiteral("Deal 17");
     ASSERT_TRUE(a->GetEngine().TryNamedLock(deal));
     EXPECT_FALSE(b->GetEngine().TryNamedLock(deal));
@@ -204,8 +194,8 @@ TEST(PgEngine, ATransactionsNamedLockIsWaitedOnThenReported)
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("xactlock")));
     Root first;
     Root second;
-    auto a = first.Open(Options(*cluster, QStringLiteral("xactlock")));
-    auto b = second.Open(Options(*cluster, QStringLiteral("xactlock")));
+    auto a = first.Open(cluster->Options(QStringLiteral("xactlock")));
+    auto b = second.Open(cluster->Options(QStringLiteral("xactlock")));
     b->SetBusyTimeout(200);
     {
         Transaction holder(*a);
@@ -224,7 +214,7 @@ TEST(PgEngine, ATableIsMadeOnTheServerWithItsFieldsReadBackAsDeclared)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("tables")));
     Root root;
-    auto s = root.Open(Options(*cluster, QStringLiteral("tables")));
+    auto s = root.Open(cluster->Options(QStringLiteral("tables")));
     const FieldDefList fields = {
         {QStringLiteral("Control"), ftString, 12, true}, {QStringLiteral("Fee"), ftCurrency, 0, false},
         {QStringLiteral("Issued"), ftDate, 0, false},    {QStringLiteral("Stamp"), ftDateTime, 0, false},
@@ -269,7 +259,7 @@ TEST(PgEngine, ABareTableNameIsLookedUpInTheOpenDatabasesInTheirOrder)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("bare_names")));
     Root root;
-    auto s = root.Open(Options(*cluster, QStringLiteral("bare_names")));
+    auto s = root.Open(cluster->Options(QStringLiteral("bare_names")));
     s->ExecSQL(QStringLiteral("create table :COMPANY:Lone.db (Id integer)"));
     s->ExecSQL(QStringLiteral("create table :DATA:Twice.db (Id integer)"));
     s->ExecSQL(QStringLiteral("create table :TBLS:Twice.db (Id integer)"));

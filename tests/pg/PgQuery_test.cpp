@@ -24,11 +24,7 @@ constexpr int kRows = 700; // more than a query reads when it opens
 std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const QString& database,
                                     const QTemporaryDir& root)
 {
-    PgConnectionOptions o;
-    o.Host = cluster.SocketDir();
-    o.Port = cluster.Port();
-    o.Database = database;
-    o.User = kyxtest::PgTestCluster::Role();
+    const PgConnectionOptions o = cluster.Options(database);
     auto session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
     QDir(root.path()).mkpath(QStringLiteral("DATA"));
     session->OpenDatabase(Session::dbData, root.filePath(QStringLiteral("DATA")));

@@ -36,11 +36,7 @@ namespace
 std::unique_ptr<Session> Workstation(const kyxtest::PgTestCluster& cluster, const QString& database,
                                      const kyxtest::ScratchDir& root)
 {
-    PgConnectionOptions o;
-    o.Host = cluster.SocketDir();
-    o.Port = cluster.Port();
-    o.Database = database;
-    o.User = kyxtest::PgTestCluster::Role();
+    const PgConnectionOptions o = cluster.Options(database);
     auto session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
     session->SetBusyTimeout(1000);
     for (const char* folder : {"TBLS", "DATA", "DATA/Company 1"})

@@ -327,4 +327,14 @@ PgTestCluster* PgTestCluster::Shared(QString* why, bool* missing)
     return shared.get();
 }
 
+kyx::db::PgConnectionOptions PgTestCluster::Options(const QString& database) const
+{
+    kyx::db::PgConnectionOptions o;
+    o.Host = SocketDir();
+    o.Port = Port();
+    o.Database = database;
+    o.User = Role();
+    return o;
+}
+
 } // namespace kyxtest

@@ -4,6 +4,8 @@
 // that folder, and it is stopped and removed again. The test role ("kyx_test", a superuser) logs on without a
 // password; every other role must give its password, so that a suite can prove a password really travels.
 // Run as root, the server runs as the unprivileged user "kyxtest" (the server refuses to run as root).
+#include "platform/db/pg/PgEngine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,8 @@ public:
     // libpq connection strings for the test role: over the unix socket, and over loopback TCP.
     QString Conninfo(const QString& database = QStringLiteral("postgres")) const;
     QString TcpConninfo(const QString& database = QStringLiteral("postgres")) const;
+    // The engine's connection options for the test role over the unix socket.
+    kyx::db::PgConnectionOptions Options(const QString& database) const;
 
     // Runs SQL through psql as the test role (stops at the first error); the output rows are unaligned,
     // tuples only, '|' between columns. False with psql's message when the SQL fails.
