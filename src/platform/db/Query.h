@@ -163,6 +163,11 @@ private:
     static constexpr qint64 kFirstRows = 256;
     // Rows read by a batch that continues after a rowid.
     static constexpr qint64 kResumeRows = 1024;
+    // The rowid beside the statement's own columns when the query reads by pages.
+    static const QString kPageKey;
+    // The next placeholder for a value bound after the first ones (the statement's own values and the search
+    // text): the value is added to binds.
+    static QString Mark(QList<QVariant>& binds, int first, const QVariant& value);
     enum class ResumeBy { Undecided, Stepping, Rowid };
     // Where a walk of the order by pages stands: among the first order term's nulls or its values, and after which
     // row (its order terms and rowid).

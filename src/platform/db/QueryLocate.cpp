@@ -16,20 +16,6 @@
 
 namespace kyx::db
 {
-namespace
-{
-
-// The rowid beside the statement's own columns (as the pages name it).
-const QString kKey = QStringLiteral("\"kyx$rowid\"");
-
-// The next placeholder for a value bound after the statement's own values and the search text.
-QString Mark(QList<QVariant>& binds, int first, const QVariant& value)
-{
-    binds << value;
-    return QStringLiteral("?%1").arg(first + binds.size());
-}
-
-} // namespace
 
 std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int>& columns,
                                                                  const QList<QVariant>& values, LocateOptions options)
@@ -75,7 +61,7 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
     const QStringList terms = PageTerms();
     const int first = int(m_runValues.size()) + 1;
     QList<QVariant> binds;
-    QStringList where{QStringLiteral("%1 <= %2").arg(kKey, Mark(binds, first, m_pageMaxKey))};
+    QStringList where{QStringLiteral("%1 <= %2").arg(kPageKey, Mark(binds, first, m_pageMaxKey))};
     if (m_searchApplied)
         where << SearchCondition(QuoteIdent(m_searchColumn));
     where << condition(binds);
@@ -88,8 +74,8 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
         order << QStringLiteral("+(") + term + QLatin1Char(')') + direction;
         selected << QLatin1Char('(') + term + QLatin1Char(')');
     }
-    order << QLatin1Char('+') + kKey;
-    selected << kKey;
+    order << QLatin1Char('+') + kPageKey;
+    selected << kPageKey;
     // The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it:
     // SQLite copies every column a statement gives.
     std::vector<int> columnOf(m_wanted.size(), -1);
@@ -104,7 +90,7 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
     const QString sql =
         QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 = (SELECT %3 FROM (%2\r\n) AS kyx_rows WHERE %4"
                        "\r\n ORDER BY %5 LIMIT 1)")
-            .arg(selected.join(QStringLiteral(", ")), m_keyedSql, kKey, where.join(QStringLiteral(" AND ")),
+            .arg(selected.join(QStringLiteral(", ")), m_keyedSql, kPageKey, where.join(QStringLiteral(" AND ")),
                  order.join(QStringLiteral(", ")));
     Statement found(GetSession(), sql, Name());
     BindPage(found, binds);
@@ -182,7 +168,7 @@ qsizetype Query::ReturnTo(RowId id)
         return -1;
     const qint64 rowid = *key;
     const std::optional<RowId> back = JumpWhere([this, rowid](QList<QVariant>& binds) {
-        return kKey + QStringLiteral(" = ") + Mark(binds, int(m_runValues.size()) + 1, QVariant(qlonglong(rowid)));
+        return kPageKey + QStringLiteral(" = ") + Mark(binds, int(m_runValues.size()) + 1, QVariant(qlonglong(rowid)));
     });
     if (!back || *back != id)
         return -1;
@@ -199,7 +185,7 @@ std::optional<std::vector<qint64>> Query::JumpToSparse(const QList<int>& columns
     const QString condition = LocateCondition(columns, values, options, binds);
     Statement matches(GetSession(),
                       QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 AND %4")
-                          .arg(kKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn)), condition),
+                          .arg(kPageKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn)), condition),
                       Name());
     matches.BindAll(m_runValues);
     matches.Bind(first, m_searchText);

@@ -23,9 +23,6 @@ namespace kyx::db
 namespace
 {
 
-// The rowid beside the statement's own columns; a name no table of ours uses.
-const QString kKey = QStringLiteral("\"kyx$rowid\"");
-
 // A single SELECT whose every row is one table row: anything that groups, merges, limits or repeats rows, and
 // any comment (which could swallow the text put after the statement), leaves the statement to a plain ORDER BY.
 bool PlainSelect(const QString& sql)
@@ -143,12 +140,12 @@ bool Query::OpenByKey(const Statement& statement)
         return false;
     Session& session = GetSession();
     const QString keyed =
-        QStringLiteral("SELECT rowid AS %1, ").arg(kKey) + m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+        QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) + m_runSql.trimmed().mid(int(QLatin1String("select").size()));
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
     if (m_orderColumn.isEmpty() && !search)
         return false;
     const QString fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
-                                 .arg(keyed, kKey)
+                                 .arg(keyed, kPageKey)
                                  .arg(m_runValues.size() + 1);
     try {
         // A row is found by its rowid, or the statement is not read this way: a column named "rowid" hides the
@@ -189,7 +186,7 @@ QString Query::SearchCondition(const QString& column) const
     const QString test = QStringLiteral("instr(%1, %2) > 0").arg(column, param);
     if (m_searchIndex.isEmpty())
         return test;
-    return SearchIndexCondition(m_searchIndex, kKey, param) + QStringLiteral(" AND ") + test;
+    return SearchIndexCondition(m_searchIndex, kPageKey, param) + QStringLiteral(" AND ") + test;
 }
 
 // Reads the rowids the search finds (SQLite reads only the search column, from its index where it has one) and,
@@ -204,7 +201,7 @@ void Query::CollectSparseKeys()
     {
         Statement rows(GetSession(),
                        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3")
-                           .arg(kKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn))),
+                           .arg(kPageKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn))),
                        Name());
         rows.BindAll(m_runValues);
         rows.Bind(int(m_runValues.size()) + 1, m_searchText);
@@ -228,9 +225,9 @@ void Query::CollectSparseKeys()
         ids << QString::number(id);
     const QString sql =
         QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %1 IN (SELECT value FROM json_each(?%3))")
-            .arg(kKey, m_keyedSql)
+            .arg(kPageKey, m_keyedSql)
             .arg(m_runValues.size() + 1) +
-        OrderClause(true) + QStringLiteral(", ") + kKey;
+        OrderClause(true) + QStringLiteral(", ") + kPageKey;
     Statement keys(GetSession(), sql, Name());
     keys.BindAll(m_runValues);
     keys.Bind(int(m_runValues.size()) + 1, QString(QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')));
@@ -246,16 +243,14 @@ QStringList Query::PageTerms() const
     return m_orderTerms.isEmpty() ? QStringList{QuoteIdent(m_orderColumn)} : m_orderTerms;
 }
 
-namespace
-{
+// A name no table of ours uses.
+const QString Query::kPageKey = QStringLiteral("\"kyx$rowid\"");
 
-QString Mark(QList<QVariant>& values, int first, const QVariant& value)
+QString Query::Mark(QList<QVariant>& binds, int first, const QVariant& value)
 {
-    values << value;
-    return QStringLiteral("?%1").arg(first + values.size());
+    binds << value;
+    return QStringLiteral("?%1").arg(first + binds.size());
 }
-
-} // namespace
 
 // The rows after the last one paged past from term on (the terms before it equal): a greater value of the term in
 // the order's direction, or the same value and greater on the next terms, the rowid last. SQLite orders nulls first
@@ -265,7 +260,7 @@ QString Query::SeekAfter(const PageCursor& cursor, int term, QList<QVariant>& va
     const int first = int(m_runValues.size()) + 1; // the search text's place; the seek's values follow it
     const QStringList terms = PageTerms();
     if (term == terms.size())
-        return QStringLiteral("%1 > %2").arg(kKey, Mark(values, first, cursor.lastKey));
+        return QStringLiteral("%1 > %2").arg(kPageKey, Mark(values, first, cursor.lastKey));
     const QString t = QLatin1Char('(') + terms[term] + QLatin1Char(')');
     const QVariant last = cursor.last.value(term);
     QString beyond, same;
@@ -286,7 +281,7 @@ QString Query::PageStatement(const PageCursor& cursor, QList<QVariant>& values, 
 {
     const QStringList terms = PageTerms();
     const int first = int(m_runValues.size()) + 1;
-    QStringList where{QStringLiteral("%1 <= %2").arg(kKey, Mark(values, first, m_pageMaxKey))};
+    QStringList where{QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, first, m_pageMaxKey))};
     if (m_searchApplied)
         where << SearchCondition(QuoteIdent(m_searchColumn));
     if (!terms.isEmpty()) {
@@ -298,7 +293,7 @@ QString Query::PageStatement(const PageCursor& cursor, QList<QVariant>& values, 
     }
     if (cursor.started)
         where << SeekAfter(cursor, terms.isEmpty() || !cursor.nulls ? 0 : 1, values);
-    QStringList columns{kKey};
+    QStringList columns{kPageKey};
     for (const QString& term : terms)
         columns << QLatin1Char('(') + term + QLatin1Char(')');
     QString sql =
@@ -311,7 +306,7 @@ QString Query::PageStatement(const PageCursor& cursor, QList<QVariant>& values, 
     const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
     for (qsizetype i = cursor.nulls ? 1 : 0; i < terms.size(); ++i)
         order << terms[i] + direction;
-    order << kKey;
+    order << kPageKey;
     sql += QStringLiteral("\r\n ORDER BY ") + order.join(QStringLiteral(", "));
     return sql + QStringLiteral(" LIMIT %1").arg(limit);
 }

@@ -136,12 +136,7 @@ QStringList IndexStatements(const QString& schema, const QString& table, const I
 
 IndexDef PrimaryFromColumns(Session& session, const Where& w)
 {
-    Statement columns(session, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE pk > 0 ORDER BY pk"));
-    columns.Bind(1, w.table);
-    columns.Bind(2, w.schema);
-    QStringList names;
-    while (columns.Step())
-        names << columns.Column(0).toString();
+    const QStringList names = session.GetEngine().PrimaryKeyColumns(w.schema, w.table);
     return IndexDef{QString(), names.join(QLatin1Char(';')),
                     names.isEmpty() ? IndexOptions() : IndexOptions(ixPrimary | ixUnique)};
 }
