@@ -219,7 +219,10 @@ private:
                                              LocateOptions options);
     std::optional<std::vector<RowId>> JumpToSparse(const QList<int>& columns, const QList<QVariant>& values,
                                                    LocateOptions options);
-    std::optional<RowId> JumpWhere(const std::function<QString(QList<QVariant>&)>& condition);
+    QString SameValueColumn(const QList<int>& columns, LocateOptions options) const;
+    std::optional<RowId> JumpWhere(const std::function<QString(QList<QVariant>&)>& condition,
+                                   const QString& sameValue = {});
+    bool PageOnByRowid();
     void LeaveLastJump();
     qsizetype ReturnTo(RowId id);
     RowId TakeDropped(qint64 key);
@@ -290,6 +293,7 @@ private:
     std::vector<bool> m_wanted;
     std::vector<int> m_wantedColumns;
     bool m_readNarrow = false; // some row was read with fewer columns
+    bool m_added = false;      // a row was inserted through the query since the open (written at once)
 };
 
 } // namespace kyx::db
