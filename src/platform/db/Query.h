@@ -224,6 +224,7 @@ private:
     std::optional<RowId> JumpWhere(const std::function<QString(QList<QVariant>&)>& condition,
                                    const QString& sameValue = {});
     bool PageOnByRowid();
+    void RefillFound(RowId id, const RowBlob& row);
     void LeaveLastJump();
     qsizetype ReturnTo(RowId id);
     RowId TakeDropped(qint64 key);

@@ -179,12 +179,17 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
         return RowId(-1);
     const int termCount = int(terms.size());
     const qint64 key = found.ColumnInt64(termCount);
-    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend())
+    RowBlob row = RowBlob::FromStatement(found, RowBlob::Layout(columnOf));
+    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend()) {
+        RefillFound(*known, row);
         return *known;
+    }
     if (m_gapAt)
         LeaveLastJump();
-    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend())
+    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend()) {
+        RefillFound(*known, row);
         return *known;
+    }
     if (m_done)
         return std::nullopt; // every row was read, this one elsewhere in the order than found now: searched here
     PageCursor at;
@@ -197,14 +202,25 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
     m_gapFrom = m_ahead;
     m_gapKey = key;
     m_ahead = at;
-    m_lastRead = RowBlob::FromStatement(found, RowBlob::Layout(columnOf));
-    RowId id = TakeDropped(key); // a row found before keeps its id and the values read then
-    if (id < 0)
+    m_lastRead = std::move(row);
+    RowId id = TakeDropped(key); // a row found before keeps its id
+    if (id >= 0)
+        RefillFound(id, m_lastRead);
+    else
         id = m_store.AddKeyed(m_lastRead, key);
     m_all.push_back(id);
     m_idOfKey.insert(key, id);
     ++m_read;
     return id;
+}
+
+// A row known already takes the values a Locate just read of it: it may have left memory since, and reading it
+// again by its rowid would read every column of it once more. Only a row read again by its rowid takes them (the
+// columns it lacks are read by it when asked for); any other keeps every column as it was read.
+void Query::RefillFound(RowId id, const RowBlob& row)
+{
+    if (m_store.KeyOf(id))
+        m_store.Refill(id, row);
 }
 
 // Before another jump past the rows read: a row found last that nobody walked on from is taken out again (it keeps
