@@ -1,10 +1,10 @@
 // links: platform_db Lib
 // The database layer beside plain SQLite on the same file, at each table size, over the registration table of the
 // shipped dictionary (every column filled to its width): scrolling a whole-table query to its end, a Locate on the
-// indexed Control (on the table, and on a query ordered by it), and a durable single post (an edit of one field, an
-// insert of one row), each committed on its own. The plain twin of each figure runs the SQL the layer runs for it,
-// from a statement prepared once, with the same journal and sync settings. peak_mb is the growth of the process's
-// peak memory during the work.
+// indexed Control (on the table, on a query ordered by it and on one in the table's own order), and a durable
+// single post (an edit of one field, an insert of one row), each committed on its own. The plain twin of each
+// figure runs the SQL the layer runs for it, from a statement prepared once, with the same journal and sync
+// settings. peak_mb is the growth of the process's peak memory during the work.
 #include "../WideTableFixture.h"
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
@@ -164,6 +164,26 @@ void BM_DbQueryLocate(benchmark::State& state)
     }
 }
 
+// The same Locate on a query of the whole table in its own order, as an inquiry opens it: the row is found by one
+// statement, the rows before it not read.
+void BM_DbQueryLocateUnordered(benchmark::State& state)
+{
+    const qint64 rows = state.range(0);
+    kyxbench::WideTable& t = Regt(rows);
+    Query regt(&t.session, Session::dbCompany, QStringLiteral("select * from Regt"));
+    regt.Open();
+    Field* control = regt.FieldByName(kControl);
+    Field* fee = regt.FieldByName(kFee);
+    benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
+    qint64 row = 1;
+    for (auto _ : state) {
+        row = NextRow(row, rows);
+        if (!regt.Locate(kControl, ControlOf(row)))
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
+    }
+}
+
 // --- a durable single post ---
 
 // An edit of one field of a row found by Locate, each post committed to disk on its own.
@@ -284,6 +304,7 @@ BENCHMARK(BM_DbScrollQueryPlain)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbLocate)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbLocatePlain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbQueryLocate)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbQueryLocateUnordered)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbPostEdit)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbPostEditPlain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DbPostInsert)->Apply(Sizes)->Unit(benchmark::kMicrosecond);

@@ -227,6 +227,7 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_dropped.clear();
     m_droppedKeys.clear();
     m_searchApplied = false;
+    m_added = false;
     if (m_orderColumn.isEmpty() && m_searchColumn.isEmpty())
         ReadRows(statement, kFirstRows);
     else
@@ -461,8 +462,10 @@ Query::CachedUpdate* Query::LogEntry(RowId id)
 
 Dataset::RowId Query::InternalInsert(QList<QVariant>& values)
 {
-    if (!m_cachedUpdates)
+    if (!m_cachedUpdates) {
         ApplyNow(Kind::Insert, values, {});
+        m_added = true;
+    }
     const RowId id = m_store.Add(RowBlob::FromValues(values), false);
     if (m_cachedUpdates)
         m_log.push_back({Kind::Insert, id, {}, -1});

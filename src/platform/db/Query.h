@@ -8,9 +8,10 @@
 // rows of one table as they stand in rowid order (plain columns, no grouping, DISTINCT, LIMIT or compound, and a
 // walk of the whole table) continues after the rowid of the last row read, one search whatever the number of rows
 // read; its rows that leave memory are read again by rowid when the cursor comes back to them, showing the values
-// they have then (a row deleted since shows empty). Other rows that leave memory go to a scratch file. A result
-// ordered by SetOrderBy is read another way where it can be (see there), so that the order is worked out only
-// once.
+// they have then (a row deleted since shows empty); a Locate on such a result finds its row with one statement and
+// the walk then goes on by pages of rowids (the rows it passed over are read when reached). Other rows that leave
+// memory go to a scratch file. A result ordered by SetOrderBy is read another way where it can be (see there), so
+// that the order is worked out only once.
 // It can be edited:
 //   - CachedUpdates: edits, inserts and deletes are kept in the dataset and written by ApplyUpdates, all in one
 //     transaction that either completes or leaves the tables as they were (the cache is kept on failure);
@@ -219,7 +220,11 @@ private:
                                              LocateOptions options);
     std::optional<std::vector<RowId>> JumpToSparse(const QList<int>& columns, const QList<QVariant>& values,
                                                    LocateOptions options);
-    std::optional<RowId> JumpWhere(const std::function<QString(QList<QVariant>&)>& condition);
+    QString SameValueColumn(const QList<int>& columns, LocateOptions options) const;
+    std::optional<RowId> JumpWhere(const std::function<QString(QList<QVariant>&)>& condition,
+                                   const QString& sameValue = {});
+    bool PageOnByRowid();
+    void RefillFound(RowId id, const RowBlob& row);
     void LeaveLastJump();
     qsizetype ReturnTo(RowId id);
     RowId TakeDropped(qint64 key);
@@ -290,6 +295,7 @@ private:
     std::vector<bool> m_wanted;
     std::vector<int> m_wantedColumns;
     bool m_readNarrow = false; // some row was read with fewer columns
+    bool m_added = false;      // a row was inserted through the query since the open (written at once)
 };
 
 } // namespace kyx::db

@@ -20,10 +20,13 @@ namespace kyx::db
 std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int>& columns,
                                                                  const QList<QVariant>& values, LocateOptions options)
 {
-    // Rows changed in the cache, and a filter of this program, are known to the dataset only: it searches itself.
-    if (!m_byKey || !m_log.empty() || FiltersInMemory())
+    // Rows changed in the cache, rows added here (they stand past the rows the statements look at), and a filter
+    // of this program, are known to the dataset only: it searches itself.
+    if (!m_log.empty() || m_added || FiltersInMemory())
         return std::nullopt;
     try {
+        if (!m_byKey && !PageOnByRowid())
+            return std::nullopt;
         if (!m_sparse)
             return JumpTo(columns, values, options);
         return JumpToSparse(columns, values, options);
@@ -32,6 +35,56 @@ std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int
         // after row instead.
         return std::nullopt;
     }
+}
+
+// A result read in rowid order (see ResumesByRowid) goes on by pages of rowids after the last row read, as an
+// ordered result is read, so that a Locate finds its row with one statement however far past the rows read it
+// stands; the rows read so far keep their ids and places. False when the result is not read so (a Locate then
+// searches it row after row), or when every row was read at open (the search stays among them).
+bool Query::PageOnByRowid()
+{
+    if (!m_orderColumn.isEmpty() || !m_searchColumn.isEmpty() || (m_done && !m_lastKey))
+        return false;
+    if (m_resume == ResumeBy::Undecided)
+        m_resume = ResumesByRowid() ? ResumeBy::Rowid : ResumeBy::Stepping;
+    if (m_resume != ResumeBy::Rowid)
+        return false;
+    Session& session = GetSession();
+    if (!m_lastKey) {
+        // The rows read at open came without their rowids: they are stepped over once to take them.
+        Statement statement(session, m_afterSql, Name());
+        statement.BindAll(m_runValues);
+        statement.Bind(int(m_runValues.size()) + 1, QVariant(qlonglong(std::numeric_limits<qint64>::min())));
+        if (!KeyRowsReadAtOpen(statement))
+            return false;
+    }
+    QHash<qint64, RowId> idOfKey;
+    idOfKey.reserve(qsizetype(m_all.size()));
+    for (RowId id : m_all) {
+        const std::optional<qint64> key = m_store.KeyOf(id);
+        if (!key)
+            return false;
+        idOfKey.insert(*key, id);
+    }
+    const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) +
+                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+    Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
+                                  .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
+    // The rows the walk would still come to: those up to the highest rowid now (a walk by rowid takes rows added
+    // since the open too).
+    m_pageMaxKey = std::max(newest.Step() ? newest.ColumnInt64(0) : 0, *m_lastKey);
+    m_keyedSql = keyed;
+    m_fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
+                     .arg(keyed, kPageKey)
+                     .arg(m_runValues.size() + 1);
+    m_idOfKey = std::move(idOfKey);
+    m_ahead = PageCursor{};
+    m_ahead.started = !m_all.empty();
+    m_ahead.lastKey = *m_lastKey;
+    m_gapAt.reset();
+    m_sparse = false;
+    m_byKey = true;
+    return true;
 }
 
 // The condition the Locate puts on the rows of the keyed statement, its values added to binds (placeholders
@@ -48,15 +101,36 @@ std::optional<std::vector<qint64>> Query::JumpTo(const QList<int>& columns, cons
                                                  LocateOptions options)
 {
     const std::optional<RowId> id = JumpWhere(
-        [&](QList<QVariant>& binds) { return LocateCondition(columns, values, options, binds); });
+        [&](QList<QVariant>& binds) { return LocateCondition(columns, values, options, binds); },
+        SameValueColumn(columns, options));
     if (!id)
         return std::nullopt;
     return *id < 0 ? std::vector<RowId>{} : std::vector<RowId>{*id};
 }
 
+// A column every row the Locate finds holds the same value in, and that alone orders the result (or the result
+// is in rowid order): the rows found then stand in rowid order among themselves, and an index of that column
+// gives them so, the first at once. Empty when there is none (an order by another column, or a value matched
+// partly or whatever its case).
+QString Query::SameValueColumn(const QList<int>& columns, LocateOptions options) const
+{
+    if (!m_orderTerms.isEmpty())
+        return {};
+    for (int column : columns) {
+        const FieldDef& def = Columns()[column];
+        if (IsTextType(def.DataType) && (options & (loPartialKey | loCaseInsensitive)))
+            continue;
+        if (m_orderColumn.isEmpty() || def.Name.compare(m_orderColumn, Qt::CaseInsensitive) == 0)
+            return QuoteIdent(def.Name);
+    }
+    return {};
+}
+
 // Goes to the first row of the order that meets the condition (which adds its values to the binds it is given, as
-// LocateCondition does): its id, -1 when no row meets it, nothing when the dataset is to search itself.
-std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList<QVariant>&)>& condition)
+// LocateCondition does): its id, -1 when no row meets it, nothing when the dataset is to search itself. sameValue:
+// a column all the rows meeting it hold one value in, that alone orders them (see SameValueColumn).
+std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList<QVariant>&)>& condition,
+                                               const QString& sameValue)
 {
     const QStringList terms = PageTerms();
     const int first = int(m_runValues.size()) + 1;
@@ -87,23 +161,35 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
             m_readNarrow = true;
         }
     }
+    // Where the rows found come in rowid order from the index of the column they share, the first of them is read
+    // at once (the order names that column so that SQLite walks its index rather than the table); else SQLite
+    // sorts the rowids found and the row of the first is read by it.
     const QString sql =
-        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 = (SELECT %3 FROM (%2\r\n) AS kyx_rows WHERE %4"
-                       "\r\n ORDER BY %5 LIMIT 1)")
-            .arg(selected.join(QStringLiteral(", ")), m_keyedSql, kPageKey, where.join(QStringLiteral(" AND ")),
-                 order.join(QStringLiteral(", ")));
+        !sameValue.isEmpty()
+            ? QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3\r\n ORDER BY %4, %5 LIMIT 1")
+                  .arg(selected.join(QStringLiteral(", ")), m_keyedSql, where.join(QStringLiteral(" AND ")),
+                       sameValue + direction, kPageKey)
+            : QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 = (SELECT %3 FROM (%2\r\n) AS kyx_rows "
+                             "WHERE %4\r\n ORDER BY %5 LIMIT 1)")
+                  .arg(selected.join(QStringLiteral(", ")), m_keyedSql, kPageKey, where.join(QStringLiteral(" AND ")),
+                       order.join(QStringLiteral(", ")));
     Statement found(GetSession(), sql, Name());
     BindPage(found, binds);
     if (!found.Step())
         return RowId(-1);
     const int termCount = int(terms.size());
     const qint64 key = found.ColumnInt64(termCount);
-    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend())
+    RowBlob row = RowBlob::FromStatement(found, RowBlob::Layout(columnOf));
+    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend()) {
+        RefillFound(*known, row);
         return *known;
+    }
     if (m_gapAt)
         LeaveLastJump();
-    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend())
+    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend()) {
+        RefillFound(*known, row);
         return *known;
+    }
     if (m_done)
         return std::nullopt; // every row was read, this one elsewhere in the order than found now: searched here
     PageCursor at;
@@ -116,14 +202,25 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
     m_gapFrom = m_ahead;
     m_gapKey = key;
     m_ahead = at;
-    m_lastRead = RowBlob::FromStatement(found, RowBlob::Layout(columnOf));
-    RowId id = TakeDropped(key); // a row found before keeps its id and the values read then
-    if (id < 0)
+    m_lastRead = std::move(row);
+    RowId id = TakeDropped(key); // a row found before keeps its id
+    if (id >= 0)
+        RefillFound(id, m_lastRead);
+    else
         id = m_store.AddKeyed(m_lastRead, key);
     m_all.push_back(id);
     m_idOfKey.insert(key, id);
     ++m_read;
     return id;
+}
+
+// A row known already takes the values a Locate just read of it: it may have left memory since, and reading it
+// again by its rowid would read every column of it once more. Only a row read again by its rowid takes them (the
+// columns it lacks are read by it when asked for); any other keeps every column as it was read.
+void Query::RefillFound(RowId id, const RowBlob& row)
+{
+    if (m_store.KeyOf(id))
+        m_store.Refill(id, row);
 }
 
 // Before another jump past the rows read: a row found last that nobody walked on from is taken out again (it keeps

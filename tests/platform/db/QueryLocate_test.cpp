@@ -248,4 +248,124 @@ TEST_F(QueryLocateTest, WithCachedChangesTheLocateSearchesTheRowsAsShown)
     EXPECT_EQ(q.RecNo(), 2201);
 }
 
+// A result read in rowid order, no order asked for: the row found is the first match in that order, with the rows
+// around it, its number and the walk of one plain read, whether it lies among the rows read or far past them.
+enum class Before { Nothing, PartWalk, WholeWalk };
+
+TEST_F(QueryLocateTest, UnorderedTheRowFoundStandsWhereAPlainReadHasIt)
+{
+    const QString sql = QStringLiteral("select * from People.db");
+    std::vector<Row> expected;
+    {
+        Query plain(session.get(), Session::dbData, sql);
+        plain.Open();
+        for (; !plain.Eof(); plain.Next())
+            expected.push_back({IdOf(plain), NameOf(plain)});
+    }
+    ASSERT_EQ(expected.size(), std::size_t(kRows));
+    std::size_t named = 1700;
+    while (expected[named].name == QLatin1String("<null>"))
+        ++named;
+    const auto firstOf = [&](const QString& name) {
+        std::size_t at = 0;
+        while (expected[at].name != name)
+            ++at;
+        return at;
+    };
+    const struct {
+        const char* label;
+        Before before;
+        const char* field;
+        QVariant value;
+        std::size_t at; // kRows: not found
+    } cases[] = {
+        {"far past the rows read", Before::Nothing, "Id", expected[2400].id, 2400},
+        {"among the rows read at open", Before::Nothing, "Id", expected[100].id, 100},
+        {"a tie: the first in the result's order", Before::Nothing, "Name", expected[named].name,
+         firstOf(expected[named].name)},
+        {"a null: the first null", Before::Nothing, "Name", QVariant(), firstOf(QStringLiteral("<null>"))},
+        {"the last row", Before::Nothing, "Id", expected.back().id, expected.size() - 1},
+        {"no such row", Before::Nothing, "Id", kRows + 50, std::size_t(kRows)},
+        {"after a walk past the first rows, ahead", Before::PartWalk, "Id", expected[2800].id, 2800},
+        {"after a walk past the first rows, behind", Before::PartWalk, "Id", expected[600].id, 600},
+        {"after a walk to the end", Before::WholeWalk, "Id", expected[1500].id, 1500},
+        {"after a walk to the end, not found", Before::WholeWalk, "Id", 0, std::size_t(kRows)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Query q(session.get(), Session::dbData, sql);
+        q.Open();
+        if (c.before == Before::PartWalk)
+            q.MoveBy(1400);
+        else if (c.before == Before::WholeWalk)
+            q.Last();
+        const int before = IdOf(q);
+        if (c.at == std::size_t(kRows)) {
+            EXPECT_FALSE(q.Locate(QString::fromLatin1(c.field), c.value));
+            EXPECT_EQ(IdOf(q), before); // the cursor stays
+            EXPECT_EQ(Walk(q), Ids(expected));
+            continue;
+        }
+        ASSERT_TRUE(q.Locate(QString::fromLatin1(c.field), c.value));
+        EXPECT_EQ(IdOf(q), expected[c.at].id);
+        const Bookmark found = q.GetBookmark();
+        EXPECT_EQ(q.RecNo(), int(c.at) + 1);
+        if (c.at + 1 < expected.size()) {
+            q.Next();
+            EXPECT_EQ(IdOf(q), expected[c.at + 1].id);
+            q.Prior();
+        }
+        if (c.at > 0) {
+            q.Prior();
+            EXPECT_EQ(IdOf(q), expected[c.at - 1].id);
+        }
+        EXPECT_EQ(q.RecordCount(), kRows);
+        EXPECT_EQ(Walk(q), Ids(expected));
+        ASSERT_TRUE(q.BookmarkValid(found));
+        q.GotoBookmark(found);
+        EXPECT_EQ(IdOf(q), expected[c.at].id);
+    }
+}
+
+// The rows a Locate passes over on a result read in rowid order are not read by it: a row changed meanwhile by
+// another workstation shows its new values when the walk comes to it.
+TEST_F(QueryLocateTest, UnorderedRowsPassedOverShowTheirValuesWhenReached)
+{
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.Open();
+    const std::vector<int> ids = Walk(q);
+    const int passed = ids[1000];
+    q.Close();
+    q.Open();
+    ASSERT_TRUE(q.Locate(QStringLiteral("Id"), ids.back()));
+    q.First();
+    auto other = OpenWorkstation();
+    other->ExecSQL(QStringLiteral("update People.db set City = 'MOVED' where Id = ?1"), {passed}, Session::dbData);
+    q.MoveBy(1000);
+    ASSERT_EQ(IdOf(q), passed);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("City"))->AsString(), QStringLiteral("MOVED"));
+}
+
+// A row the query itself inserted and wrote at once is found by a Locate, ordered or not.
+TEST_F(QueryLocateTest, ARowInsertedThroughTheQueryIsFound)
+{
+    for (const bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "unordered");
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+        if (ordered)
+            q.SetOrderBy(QStringLiteral("Name"), false);
+        q.SetRequestLive(true);
+        q.Open();
+        q.Append();
+        q.FieldByName(QStringLiteral("Id"))->SetAsInteger(kRows + 1 + int(ordered));
+        q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("N25"));
+        const QString city = ordered ? QStringLiteral("NEW2") : QStringLiteral("NEW1");
+        q.FieldByName(QStringLiteral("City"))->SetAsString(city);
+        q.Post();
+        q.First();
+        ASSERT_TRUE(q.Locate(QStringLiteral("City"), city));
+        EXPECT_EQ(IdOf(q), kRows + 1 + int(ordered));
+    }
+}
+
 } // namespace
