@@ -9,7 +9,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
 
@@ -37,13 +36,13 @@ void ShowFailure(const std::exception& e)
 // reads the list a page at a time from the index, where an order by the stored text alone has it sort every row
 // of the table for each page (seconds of sorting for a clerk's click on a large owner list). Names that differ
 // only in case follow in the order of their stored text. Any other column orders by itself.
-QStringList SortTerms(kyx::db::Query& query, const QString& column)
+QStringList SortTerms(const kyx::db::Query& query, const QString& column)
 {
     const kyx::db::Field* field = query.FindField(column);
     if (field == nullptr || !kyx::db::IsTextType(field->DataType()))
         return {};
     const QString quoted = kyx::db::QuoteIdent(column);
-    return {quoted + QLatin1Char(' ') + kyx::db::NoCaseCollation(query.GetSession()), quoted};
+    return {quoted + QStringLiteral(" COLLATE NOCASE"), quoted}; // the server engine writes its own collation
 }
 } // namespace
 
