@@ -129,6 +129,28 @@ void BM_SortByNameTitle(benchmark::State& state)
 }
 BENCHMARK(BM_SortByNameTitle)->Unit(benchmark::kMillisecond);
 
+// What a clerk does on one screen: a search typed and cleared, then clicks on the Name column's title. The row
+// the search left current lies amid the order, so each click reads the list down to it.
+void BM_SortAfterSearchOnOneScreen(benchmark::State& state)
+{
+    OwnerData& data = Data();
+    data.module->qryOwner->Close(); // a screen opened anew
+    auto screen = OpenScreen(data);
+    QTest::keyClick(screen->edtGenericFilterTerm, Qt::Key_S);
+    QApplication::processEvents();
+    screen->edtGenericFilterTerm->clear();
+    screen->UpdateSearch();
+    QApplication::processEvents();
+    const int column = screen->PickList()->FieldByName("Name")->Index();
+    for (auto _ : state) {
+        emit screen->gridPickList->horizontalHeader()->sectionClicked(column);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(screen->gridPickList->model()->rowCount());
+    }
+    state.counters["current_row"] = screen->gridPickList->DatasetModel()->CurrentRow();
+}
+BENCHMARK(BM_SortAfterSearchOnOneScreen)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +159,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
     benchmark::Initialize(&argc, argv);
+    Data(); // the 50,000 owners are written before any figure is taken
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
@@ -29,6 +30,19 @@ void ShowFailure(const std::exception& e)
 {
     if (dynamic_cast<const EDDVAbort*>(&e) == nullptr)
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+}
+
+// A text column is ordered by its text without regard to case, as the tables' name indexes hold it: SQLite then
+// reads the list a page at a time from the index, where an order by the stored text alone has it sort every row
+// of the table for each page (seconds of sorting for a clerk's click on a large owner list). Names that differ
+// only in case follow in the order of their stored text. Any other column orders by itself.
+QStringList SortTerms(const kyx::db::Query& query, const QString& column)
+{
+    const kyx::db::Field* field = query.FindField(column);
+    if (field == nullptr || !kyx::db::IsTextType(field->DataType()))
+        return {};
+    const QString quoted = kyx::db::QuoteIdent(column);
+    return {quoted + QStringLiteral(" COLLATE NOCASE"), quoted}; // the server engine writes its own collation
 }
 } // namespace
 
@@ -196,12 +210,14 @@ void TCustomDataEntryForm::ReopenPickList()
     // The controls stay enabled: a list reopened while they are disabled would leave the grid holding the
     // fields of the closed one.
     try {
+        // The column's type is read before a change of statement closes the list.
+        const QStringList terms = SortTerms(*m_query, m_sort.Column());
         const QString text = ActiveQueryText();
         if (!text.isEmpty() && text != m_query->SQL())
             m_query->SetSQL(text);
         // The sort column was matched against the list's own fields when it was chosen; the query quotes it.
         if (m_sort.Column() != m_query->OrderColumn() || m_sort.Descending() != m_query->OrderDescending())
-            m_query->SetOrderBy(m_sort.Column(), m_sort.Descending());
+            m_query->SetOrderBy(m_sort.Column(), m_sort.Descending(), terms);
         m_query->Active() ? m_query->Refresh() : m_query->Open();
     } catch (const std::exception& e) {
         ShowFailure(e);

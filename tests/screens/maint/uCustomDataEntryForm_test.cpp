@@ -123,6 +123,33 @@ TEST_F(MaintBase, TitleClicksSortAscendingThenDescendingAndNoOtherNameReachesThe
     EXPECT_EQ(Value("select count(*) from Owner.db").toInt(), 3);
 }
 
+// A click on a text column's title orders the names as the table's name index holds them, without regard to case
+// (so the list is read from the index, not sorted whole for each page), names that differ only in case by their
+// stored text; a number column still orders by number.
+TEST_F(MaintBase, ATextTitleOrdersWithoutRegardToCaseAndANumberTitleByNumber)
+{
+    AddOwners({"Baker", "adams", "BAKER", "ADAMS2", "carter"}); // ids 101 to 105
+    TOwnerScreen& s = Open(*ws->module);
+    const auto orderAfterClick = [&](const char* field) {
+        s.gridPickList->horizontalHeader()->sectionClicked(s.PickList()->FieldByName(QString::fromLatin1(field))->Index());
+        QStringList seen;
+        for (s.PickList()->First(); !s.PickList()->Eof(); s.PickList()->Next())
+            seen << s.PickList()->FieldByName(QString::fromLatin1(field))->AsString();
+        return seen;
+    };
+    const struct {
+        const char* field;
+        QStringList order;
+    } clicks[] = {
+        {"Name", {"adams", "ADAMS2", "BAKER", "Baker", "carter"}},
+        {"Name", {"carter", "Baker", "BAKER", "ADAMS2", "adams"}},
+        {"Id", {"101", "102", "103", "104", "105"}},
+        {"Id", {"105", "104", "103", "102", "101"}},
+    };
+    for (const auto& click : clicks)
+        EXPECT_EQ(orderAfterClick(click.field), click.order) << click.field;
+}
+
 // The grid reads its rows once per requery and once per key in the search box, and the row the clerk was on
 // stays shown and selected even when it lies past the rows the grid read first.
 TEST_F(MaintBase, ASortOrASearchKeyReadsTheGridOnceAndKeepsTheCurrentRowShown)
