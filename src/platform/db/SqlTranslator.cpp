@@ -245,18 +245,24 @@ private:
             m_out += c;
         ++m_pos;
         if (c == QLatin1Char('(')) {
+            m_derived.push_back(Pg() && m_expectTable);
             m_fromList.push_back(false);
             m_expectTable = false;
             if (open)
                 OpenPendingCall();
         } else if (c == QLatin1Char(')')) {
-            if (m_fromList.size() > 1)
+            if (m_fromList.size() > 1) {
                 m_fromList.pop_back();
+                if (m_derived.back() && !AliasFollows())
+                    m_out += QStringLiteral(" AS kyx_derived%1").arg(++m_derivedCount);
+                m_derived.pop_back();
+            }
             m_expectTable = false;
         } else if (c == QLatin1Char(',')) {
             m_expectTable = m_fromList.back();
         } else if (c == QLatin1Char(';')) {
             m_fromList.assign(1, false);
+            m_derived.clear();
             m_expectTable = false;
         } else {
             m_expectTable = false;
@@ -264,6 +270,24 @@ private:
     }
 
     void Significant() { m_expectTable = false; }
+
+    // After a subquery in a FROM list: whether a name for it follows (the server wants one; SQLite does not).
+    bool AliasFollows() const
+    {
+        qsizetype p = m_pos;
+        while (p < m_in.size() && m_in[p].isSpace())
+            ++p;
+        if (p < m_in.size() && (m_in[p] == QLatin1Char('"') || m_in[p] == QLatin1Char('[') || m_in[p] == QLatin1Char('`')))
+            return true;
+        qsizetype end = p;
+        while (end < m_in.size() && IsIdentPart(m_in[end]))
+            ++end;
+        const QString word = m_in.mid(p, end - p).toUpper();
+        return !word.isEmpty() && !word.front().isDigit() &&
+               !IsOneOf(word, {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "OFFSET", "UNION", "EXCEPT", "INTERSECT",
+                               "JOIN", "LEFT", "RIGHT", "FULL", "INNER", "OUTER", "CROSS", "NATURAL", "ON", "USING",
+                               "WINDOW", "RETURNING", "FOR", "FETCH"});
+    }
 
     void CopyQuoted(QChar quote) { m_out += ReadQuoted(quote, quote); }
 
@@ -475,6 +499,8 @@ private:
     std::vector<bool> m_fromList{false}; // per parenthesis depth: inside a FROM list
     Call m_pendingCall = Call::None;      // a rewritten call whose "(" comes next
     std::vector<OpenCall> m_calls;
+    std::vector<bool> m_derived; // per parenthesis depth: a subquery standing where a table stands
+    int m_derivedCount = 0;
 };
 
 
