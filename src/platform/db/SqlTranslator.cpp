@@ -100,8 +100,11 @@ private:
                 ++m_pos;
             EmitParam(QString());
         } else if (c.isDigit()) {
+            const bool afterWhere = Pg() && m_out.trimmed().endsWith(QLatin1String(" WHERE"), Qt::CaseInsensitive);
             while (IsIdentPart(At()) || At() == QLatin1Char('.'))
                 m_out += m_in[m_pos++];
+            if (afterWhere && StandsAlone())
+                m_out += QStringLiteral(" <> 0"); // "WHERE 1": the server wants a truth value
             Significant();
         } else if (IsIdentStart(c)) {
             Word();
@@ -270,6 +273,13 @@ private:
     }
 
     void Significant() { m_expectTable = false; }
+
+    // The term just copied ends its condition: a word (AND, ORDER, ...), ")", ";" or the end follow it.
+    bool StandsAlone() const
+    {
+        const QChar next = NextSignificant();
+        return next.isNull() || next.isLetter() || next == QLatin1Char(')') || next == QLatin1Char(';');
+    }
 
     // After a subquery in a FROM list: whether a name for it follows (the server wants one; SQLite does not).
     bool AliasFollows() const

@@ -57,6 +57,8 @@ const Case kRewrites[] = {
     {"INSERT INTO Regt SELECT Id, Name FROM x", R"(INSERT INTO "company_7"."regt" ("id", "name") SELECT Id, Name FROM x)"},
     {"insert into Regt (Name) values ('a')", R"(insert into "company_7"."regt" (Name) values ('a'))"},
     {"insert into Other values (1)", "insert into Other values (1)"},
+    {"select a from x where 1 order by a", "select a from x where 1 <> 0 order by a"},
+    {"select a from x where 1 = b and 0", "select a from x where 1 = b and 0"},
     {"select group_concat(Id) from (select Id from x order by Name)",
      "select string_agg((Id)::text, ',') from (select Id from x order by Name) AS kyx_derived1"},
     {"select a.n from (select count(*) n from x) a, (select 1) as b, (select 2) where (1 = 1)",
