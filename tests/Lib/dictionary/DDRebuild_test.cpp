@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 #include "support/TestSupport.h"
 
@@ -62,7 +63,8 @@ protected:
 
     QStringList Rows(const QString& columns)
     {
-        Statement s(session, QStringLiteral("SELECT %1 FROM \"main\".\"Owner\" ORDER BY Id").arg(columns));
+        Statement s(session, QStringLiteral("SELECT %1 FROM %2.\"Owner\" ORDER BY Id")
+                                 .arg(columns, QuoteIdent(session.Schema(db))));
         return ddtest::StatementRows(s);
     }
 
