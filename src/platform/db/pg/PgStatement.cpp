@@ -188,21 +188,74 @@ const pg_result* PgStatement::Description() const
     return m_description;
 }
 
+// A select list with "*" or "table.*" in it (not count(*), not a product).
+static bool SelectsStar(const QString& sql)
+{
+    static const QRegularExpression star(
+        QStringLiteral(R"((?:\bSELECT\s+(?:DISTINCT\s+|ALL\s+)?|,\s*)(?:(?:"[^"]*"|[\w$]+)\s*\.\s*)*\*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return star.match(sql).hasMatch();
+}
+
+bool PgStatement::IsStarRowId(const pg_result* r, int column) const
+{
+    const Oid table = PQftable(r, column);
+    if (table == InvalidOid || PQftablecol(r, column) != 1 ||
+        m_engine.SourceOf(table, 1).origin.Column != QLatin1String("rowid"))
+        return false;
+    // The rest of the table's columns follow it in their order: the whole table, as "*" gives it.
+    const int last = m_engine.LastColumnOf(table);
+    if (column + last > PQnfields(r))
+        return false;
+    for (int k = 1; k < last; ++k) {
+        if (PQftable(r, column + k) != table || PQftablecol(r, column + k) != k + 1)
+            return false;
+    }
+    return true;
+}
+
+const std::vector<int>& PgStatement::Visible() const
+{
+    if (m_visibleKnown)
+        return m_visible;
+    const pg_result* r = Description();
+    if (!r)
+        return m_visible;
+    m_visible.clear();
+    const bool star = SelectsStar(m_sql);
+    for (int column = 0; column < PQnfields(r); ++column) {
+        if (!(star && IsStarRowId(r, column)))
+            m_visible.push_back(column);
+    }
+    m_visibleKnown = true;
+    return m_visible;
+}
+
+int PgStatement::ResultColumn(int column) const
+{
+    const std::vector<int>& visible = Visible();
+    return column >= 0 && std::size_t(column) < visible.size() ? visible[std::size_t(column)] : column;
+}
+
 int PgStatement::ColumnCount() const
 {
-    const pg_result* r = Description();
-    return r ? PQnfields(r) : 0;
+    return int(Visible().size());
 }
 
 QString PgStatement::ColumnName(int column) const
 {
     const pg_result* r = Description();
-    return r ? QString::fromUtf8(PQfname(r, column)) : QString();
+    return r ? QString::fromUtf8(PQfname(r, ResultColumn(column))) : QString();
 }
 
 QVariant PgStatement::Column(int column) const
 {
-    if (ColumnIsNull(column))
+    return ResultValue(ResultColumn(column));
+}
+
+QVariant PgStatement::ResultValue(int column) const
+{
+    if (ResultIsNull(column))
         return {};
     const char* text = PQgetvalue(m_result, m_row, column);
     switch (PQftype(m_result, column)) {
@@ -239,12 +292,18 @@ qint64 PgStatement::ColumnInt64(int column) const
 
 bool PgStatement::ColumnIsNull(int column) const
 {
+    return ResultIsNull(ResultColumn(column));
+}
+
+bool PgStatement::ResultIsNull(int column) const
+{
     return !m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, column);
 }
 
 QString PgStatement::ColumnDeclaredType(int column) const
 {
     const pg_result* r = Description();
+    column = ResultColumn(column);
     if (!r || PQftable(r, column) == InvalidOid)
         return {};
     return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).declared;
@@ -253,6 +312,7 @@ QString PgStatement::ColumnDeclaredType(int column) const
 ColumnOrigin PgStatement::Origin(int column) const
 {
     const pg_result* r = Description();
+    column = ResultColumn(column);
     if (!r || PQftable(r, column) == InvalidOid)
         return {};
     return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).origin;
