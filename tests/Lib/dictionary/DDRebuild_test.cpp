@@ -235,6 +235,8 @@ TEST_F(RebuildTest, ARebuiltTableGetsItsContainsIndexBackWithTheRowsCopiedOver)
     const IndexDefList indexes = TableIndexes(session, db, QStringLiteral("Owner"));
     EXPECT_TRUE(indexes.contains(contains));
     EXPECT_FALSE(indexes.contains(phoneContains));
+    if (kyxtest::OnServerEngine())
+        return; // the rest looks at the embedded files' own tables of the index
     Statement found(session, QStringLiteral("SELECT rowid FROM \"main\".\"Owner$ixNameContains\"('\"MITH\"')"));
     EXPECT_EQ(ddtest::StatementRows(found), QStringList{"1"});
     Statement tables(session, QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name LIKE 'Owner$%'"));
