@@ -191,7 +191,7 @@ QString PgEngine::SchemaFor(const QString& name, const QString& folder) const
     return FolderSchema(folder);
 }
 
-// Two folders of a workstation can map to one schema (the base data folder and DATA): the schema is listed once
+// Two databases of a session can map to one schema (one folder under two names): the schema is listed once
 // per database open on it, and stays open until the last of them closes.
 void PgEngine::Open(const QString& schema, const QString&, const QString& context)
 {
