@@ -126,10 +126,11 @@ TEST(PgDictionary, TwoWorkstationsStartingAtOnceShapeEachTableOnceAndKeepTheRows
     }
     StartBoth(a, b);
     const QString rebuilt = QStringLiteral("Rebuilt Owner ");
-    EXPECT_EQ(a.Lines(rebuilt) + b.Lines(rebuilt), 1) << a.infos.join(QLatin1Char('\n')).toStdString();
+    // Once in DATA and once in the base data folder, each a schema of its own.
+    EXPECT_EQ(a.Lines(rebuilt) + b.Lines(rebuilt), 2) << a.infos.join(QLatin1Char('\n')).toStdString();
     const FieldDefList columns = TableColumns(*b.session, Session::dbData, QStringLiteral("Owner.db"));
     ASSERT_EQ(columns.size(), 5);
-    EXPECT_EQ(columns[2].Name, QStringLiteral("city"));
+    EXPECT_EQ(columns[2].Name, QStringLiteral("City"));
     EXPECT_EQ(columns[1].Size, 30);
     EXPECT_EQ(b.session->SelectValue(QStringLiteral("select count(*) from :DATA:Owner.db")).toInt(), 2);
     EXPECT_EQ(b.session->SelectValue(QStringLiteral("select Name from :DATA:Owner.db where Id = 2")).toString(),

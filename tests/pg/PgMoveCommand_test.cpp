@@ -90,7 +90,7 @@ TEST(PgMoveCommand, MovesTheTablesAndSealsThePasswordInTheWorkstationSettings)
     ASSERT_EQ(moved.exitCode, 0) << moved.errors.toStdString();
     QString out;
     ASSERT_TRUE(cluster->Sql(QStringLiteral("moved"), QStringLiteral("SELECT fee FROM company_1.deals;"), &out));
-    EXPECT_EQ(out, QStringLiteral("5.0000"));
+    EXPECT_EQ(out, QStringLiteral("50000")); // money in ten-thousandths, as the server engine keeps it
     const QString settings = ReadText(firstIni);
     for (const char* line : {"[Database]", "Host=127.0.0.1", "Database=moved", "User=mover", "Password=sealed:"})
         EXPECT_TRUE(settings.contains(QLatin1String(line))) << line << " in\n" << settings.toStdString();

@@ -87,16 +87,17 @@ TEST_F(PgMoveTest, EveryCompanysTablesArriveWithTheirValuesExact)
         names << QStringLiteral("%1.%2=%3").arg(t.Schema, t.Table).arg(t.Rows);
     EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(),
               "data.CtrlNum=2 company_1.Deals=2 company_1.Empty=0 company_2.Deals=1");
-    EXPECT_EQ(Query("SELECT * FROM data.ctrlnum ORDER BY 1;"), "DEAL|41|65535\nPLATE||0");
+    // The server engine's own tables: the row number first, money in ten-thousandths, Booleans 0 and 1.
+    EXPECT_EQ(Query("SELECT * FROM data.ctrlnum ORDER BY 1;"), "1|DEAL|41|65535\n2|PLATE||0");
     EXPECT_EQ(Query("SELECT * FROM company_1.deals ORDER BY 1;"),
-              "1|ANNE O'HARA|35.5000|-0.0005|2026-01-31|2026-01-31 09:15:00|09:15:00|t|0.1|line one\nline\ttwo \\ "
+              "1|1|ANNE O'HARA|355000|-5|2026-01-31|2026-01-31 09:15:00|09:15:00|1|0.1|line one\nline\ttwo \\ "
               "end|\\x00ff10\n"
-              "2||12.0000|0.0000||||f|2.5||");
+              "2|2||120000|0||||0|2.5||");
     EXPECT_EQ(Query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
                     "'company_1.deals'::regclass AND attnum > 0 ORDER BY attnum;"),
-              "integer\ncharacter varying(30)\nnumeric(19,4)\nnumeric(19,4)\ndate\ntimestamp without time zone\n"
-              "time without time zone\nboolean\ndouble precision\ntext\nbytea");
-    EXPECT_EQ(Query("SELECT sum(fee) FROM company_2.deals;"), "1.0000");
+              "bigint\nbigint\ntext\nbigint\nbigint\ndate\ntimestamp(3) without time zone\n"
+              "time(3) without time zone\nsmallint\ndouble precision\ntext\nbytea");
+    EXPECT_EQ(Query("SELECT sum(fee) FROM company_2.deals;"), "10000");
     EXPECT_NE(Query("INSERT INTO company_1.deals(dealno) VALUES (1);").find("duplicate key"), std::string::npos)
         << "the primary key came along";
 

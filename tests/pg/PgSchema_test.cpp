@@ -77,7 +77,7 @@ TEST(PgSchema, EveryKindOfIndexReadsBackAsDeclared)
         EXPECT_TRUE(back.first().Options & ixPrimary) << "the primary index comes first";
         for (const IndexDef& want : c.indexes) {
             const auto found = std::find_if(back.cbegin(), back.cend(),
-                                            [&](const IndexDef& b) { return b.Name == want.Name.toLower(); });
+                                            [&](const IndexDef& b) { return b.Name == want.Name; });
             ASSERT_NE(found, back.cend()) << want.Name.toStdString();
             EXPECT_EQ(found->Fields.toLower(), want.Fields.toLower());
             EXPECT_EQ(int(found->Options), int(want.Options)) << want.Fields.toStdString();
@@ -146,7 +146,7 @@ TEST(PgSchema, RenameTakesTheIndexesAlongAndFreesTheOldName)
     EXPECT_EQ(Count(*s, QStringLiteral("Regt.db")), 1);
     const IndexDefList moved = TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db"));
     ASSERT_EQ(moved.size(), 2);
-    EXPECT_EQ(moved[1].Name, QStringLiteral("ixcontrol"));
+    EXPECT_EQ(moved[1].Name, QStringLiteral("ixControl")); // as declared
     QString names;
     ASSERT_TRUE(cluster->Sql(QStringLiteral("schemarename"),
                              QStringLiteral("select string_agg(indexname, ',' order by indexname) from pg_indexes "

@@ -2,9 +2,12 @@
 
 #include "admin/backup/PgTypeMap.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/Schema.h"
 #include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/pg/PgSchema.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,53 +104,47 @@ QString serverIdent(const QString& name)
     return QuoteIdent(name.toLower());
 }
 
-struct Column {
-    FieldDef field;
-    int primaryOrder = 0;
+// A table's fields and indexes as the embedded engine's schema reader gives them: the server table is made from
+// them by the statements the dictionary itself uses there, so that the first start finds it in line.
+struct TableShape {
+    FieldDefList fields;
+    IndexDefList indexes;
 };
 
-QList<Column> columnsOf(SqliteReader& reader, const QString& table)
+// Read before the move's read transaction starts: opening the file through the engine may set its journal mode.
+QList<QPair<QString, TableShape>> shapesOf(const QString& file, const QStringList& tables)
 {
-    QList<Column> columns;
-    reader.Rows(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(%1)")
-                    .arg(QuoteLiteral(table)),
-                [&](sqlite3_stmt* s) {
-                    columns << Column{FieldDefFromDeclaration(text(s, 0), text(s, 1), sqlite3_column_int(s, 2) != 0),
-                                      sqlite3_column_int(s, 3)};
-                });
-    return columns;
+    Session session(std::make_unique<SqliteEngine>(QString()));
+    const QString name = QStringLiteral("moved");
+    session.OpenDatabase(name, QFileInfo(file).absolutePath());
+    QList<QPair<QString, TableShape>> shapes;
+    for (const QString& table : tables)
+        shapes << qMakePair(table, TableShape{TableColumns(session, name, table), TableIndexes(session, name, table)});
+    return shapes;
 }
 
-QString createTableSql(const QString& schema, const QString& table, const QList<Column>& columns)
+// A value in the column the server engine makes for its field (PgSchema.h): Booleans and money are the integers
+// the embedded file holds (money in ten-thousandths); the rest as the one type map carries them.
+bool appendServerValue(QByteArray& line, FieldType type, const QVariant& value)
 {
-    QStringList parts;
-    QList<Column> primary;
-    for (const Column& c : columns) {
-        parts << serverIdent(c.field.Name) + QLatin1Char(' ') + PgColumnType(c.field) +
-                     (c.field.Required ? QStringLiteral(" NOT NULL") : QString());
-        if (c.primaryOrder > 0)
-            primary << c;
-    }
-    std::sort(primary.begin(), primary.end(),
-              [](const Column& a, const Column& b) { return a.primaryOrder < b.primaryOrder; });
-    if (!primary.isEmpty()) {
-        QStringList keys;
-        for (const Column& c : primary)
-            keys << serverIdent(c.field.Name);
-        parts << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
-    }
-    return QStringLiteral("CREATE TABLE %1.%2 (%3)")
-        .arg(QuoteIdent(schema), serverIdent(table), parts.join(QStringLiteral(", ")));
+    const StorageClass storage = StorageOf(type);
+    if (value.isNull() || (storage != StorageClass::Boolean && storage != StorageClass::Money))
+        return AppendPgCopyValue(line, type, value);
+    if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int)
+        return false;
+    line += QByteArray::number(value.toLongLong());
+    return true;
 }
 
 qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, const QString& table,
-                 const QList<Column>& columns)
+                 const FieldDefList& columns)
 {
-    QStringList names;
-    QStringList sqliteNames;
-    for (const Column& c : columns) {
-        names << serverIdent(c.field.Name);
-        sqliteNames << QuoteIdent(c.field.Name);
+    // The rows keep their row numbers: the order of a table without a key is theirs.
+    QStringList names{QStringLiteral("rowid")};
+    QStringList sqliteNames{QStringLiteral("rowid")};
+    for (const FieldDef& c : columns) {
+        names << serverIdent(c.Name);
+        sqliteNames << QuoteIdent(c.Name);
     }
     // The rows stream from the embedded file straight into COPY, one line at a time.
     sqlite3_stmt* stmt = reader.Prepare(
@@ -161,13 +158,12 @@ qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, con
                 [&](QByteArray& line) {
                     if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
                         return false;
-                    line.clear();
+                    line = QByteArray::number(sqlite3_column_int64(stmt, 0));
                     for (int i = 0; i < columns.size(); ++i) {
-                        if (i > 0)
-                            line += '\t';
-                        if (!AppendPgCopyValue(line, columns[i].field.DataType, value(stmt, i))) {
+                        line += '\t';
+                        if (!appendServerValue(line, columns[i].DataType, value(stmt, i + 1))) {
                             badValue = QStringLiteral("%1.%2 holds \"%3\" in its column %4, which its type cannot carry")
-                                           .arg(schema, table, text(stmt, i), columns[i].field.Name);
+                                           .arg(schema, table, text(stmt, i + 1), columns[i].Name);
                             return false;
                         }
                     }
@@ -179,12 +175,17 @@ qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, con
         fail(badValue);
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("%1.%2 cannot be read: %3").arg(schema, table, reader.error()));
+    // The server draws the next rows' numbers after the highest copied.
+    if (rows > 0)
+        link.Scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, 'rowid'), max(rowid)) FROM %2.%3")
+                        .arg(QuoteLiteral(QuoteIdent(schema) + QLatin1Char('.') + serverIdent(table)), QuoteIdent(schema),
+                             serverIdent(table)));
     return rows;
 }
 
 // The count and the sums of the numeric columns, on both sides, as comparable text.
 void checkTable(SqliteReader& reader, TPgLink& link, const QString& schema, const QString& table,
-                const QList<Column>& columns, qint64 copied)
+                const FieldDefList& columns, qint64 copied)
 {
     const QString where = QStringLiteral("%1.%2").arg(schema, table);
     const qint64 serverRows =
@@ -192,15 +193,15 @@ void checkTable(SqliteReader& reader, TPgLink& link, const QString& schema, cons
             .toLongLong();
     if (serverRows != copied)
         fail(QStringLiteral("%1: %2 rows on the server, %3 in the embedded file.").arg(where).arg(serverRows).arg(copied));
-    for (const Column& c : columns) {
-        const TPgSumKind kind = PgSumKind(c.field.DataType);
+    for (const FieldDef& c : columns) {
+        const TPgSumKind kind = PgSumKind(c.DataType);
         if (kind == TPgSumKind::None)
             continue;
         QVariant local;
-        reader.Rows(QStringLiteral("SELECT sum(%1) FROM %2").arg(QuoteIdent(c.field.Name), QuoteIdent(table)),
+        reader.Rows(QStringLiteral("SELECT sum(%1) FROM %2").arg(QuoteIdent(c.Name), QuoteIdent(table)),
                     [&](sqlite3_stmt* s) { local = value(s, 0); });
         const QString remote = link.Scalar(QStringLiteral("SELECT sum(%1)::text FROM %2.%3")
-                                               .arg(serverIdent(c.field.Name), QuoteIdent(schema), serverIdent(table)));
+                                               .arg(serverIdent(c.Name), QuoteIdent(schema), serverIdent(table)));
         bool same = false;
         QString localText;
         if (local.isNull()) {
@@ -211,19 +212,18 @@ void checkTable(SqliteReader& reader, TPgLink& link, const QString& schema, cons
             same = std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a));
             localText = QString::number(a, 'g', 17);
         } else {
-            localText = kind == TPgSumKind::Money ? PgMoneyText(local.toLongLong()) : QString::number(local.toLongLong());
+            localText = QString::number(local.toLongLong()); // money too: ten-thousandths on both sides
             same = remote == localText;
         }
         if (!same)
             fail(QStringLiteral("%1: the sum of %2 is %3 on the server, %4 in the embedded file.")
-                     .arg(where, c.field.Name, remote, localText));
+                     .arg(where, c.Name, remote, localText));
     }
 }
 
-void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& moved,
-              const std::function<void(const QString&)>& progress)
+QStringList tablesOf(const QString& file)
 {
-    SqliteReader reader(source.File);
+    SqliteReader reader(file);
     QStringList tables;
     reader.Rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
                                "ESCAPE '\\' ORDER BY name"),
@@ -232,12 +232,20 @@ void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& 
                     if (!kyx::db::IsSearchIndexTable(text(s, 0)))
                         tables << text(s, 0);
                 });
+    return tables;
+}
+
+void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& moved,
+              const std::function<void(const QString&)>& progress)
+{
+    const QList<QPair<QString, TableShape>> shapes = shapesOf(source.File, tablesOf(source.File));
+    SqliteReader reader(source.File);
     link.Exec(QStringLiteral("CREATE SCHEMA %1").arg(QuoteIdent(source.Schema)));
-    for (const QString& table : std::as_const(tables)) {
-        const QList<Column> columns = columnsOf(reader, table);
-        link.Exec(createTableSql(source.Schema, table, columns));
-        const qint64 rows = copyTable(reader, link, source.Schema, table, columns);
-        checkTable(reader, link, source.Schema, table, columns, rows);
+    for (const auto& [table, shape] : shapes) {
+        for (const QString& sql : PgCreateTableStatements(source.Schema, table, shape.fields, shape.indexes))
+            link.Exec(sql);
+        const qint64 rows = copyTable(reader, link, source.Schema, table, shape.fields);
+        checkTable(reader, link, source.Schema, table, shape.fields, rows);
         moved << TPgMovedTable{source.Schema, table, rows};
         if (progress)
             progress(QStringLiteral("%1.%2: %3 rows").arg(source.Schema, table).arg(rows));
@@ -252,6 +260,12 @@ QList<TPgMoveSource> PgMoveSources(const QString& dataRoot)
     const QString shared = data.filePath(Session::DatabaseFileName);
     if (QFileInfo(shared).isFile())
         sources << TPgMoveSource{shared, QStringLiteral("data")};
+    // The base templates a new company and a new installation are made from.
+    for (const char* base : {"DATA", "COMPANY"}) {
+        const QString file = data.filePath(QStringLiteral("BASE/%1/").arg(QLatin1String(base)) + Session::DatabaseFileName);
+        if (QFileInfo(file).isFile())
+            sources << TPgMoveSource{file, QStringLiteral("base_") + QString::fromLatin1(base).toLower()};
+    }
     static const QRegularExpression company(QStringLiteral("^Company ([1-9][0-9]{0,8})$"));
     QList<QPair<int, QString>> companies;
     for (const QString& folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {

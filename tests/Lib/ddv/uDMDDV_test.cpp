@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkstationLocks.h"
 
 #include <QFileInfo>
 
@@ -136,6 +137,8 @@ TEST_F(DDV, AnIdIsNotDrawnWhileAnotherWorkstationHoldsTheWriteLock)
 {
     Workstation other("ddv-b", state);
     Transaction held(ws->session, "held");
+    // The server has no write lock of the whole database: there the draw's own lock is what is held.
+    kyx::db::LockDraw(ws->session, Session::dbData, "Owner.db");
     bool wrote = false;
     EXPECT_THROW(other.module->DrawId(Session::dbData, "Owner.db", 1, [&](int) { wrote = true; }), LockError);
     EXPECT_FALSE(wrote);

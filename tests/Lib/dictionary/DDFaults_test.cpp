@@ -5,6 +5,7 @@
 #include "support/ShownBoxes.h"
 #include "platform/db/Schema.h"
 #include "platform/text/SafeFile.h"
+#include "support/ServerTestDatabase.h"
 
 #include <QDirIterator>
 
@@ -74,6 +75,7 @@ protected:
 // company current) finishes the pass: the marker, not the update file, drives it.
 TEST_F(DDFaults, AKillDuringThePassOverEveryCompanyIsFinishedAtTheNextStart)
 {
+    KYX_SQLITE_ONLY("the kill is a copy of the files with their rollback journal");
     ASSERT_TRUE(Start());
     Exec(folders.DataPath, QStringLiteral("INSERT INTO Company (Id, XOQCode) VALUES (1, 'C1'), (2, 'C2')"));
     activeCompany = 2;
@@ -125,6 +127,9 @@ TEST_F(DDFaults, AnOlderShippedDictionaryNeverDropsAColumnThatHoldsValues)
 {
     for (const bool forgetRecord : {false, true}) {
         SCOPED_TRACE(forgetRecord ? "no record of the shipped copy" : "shipped copy recorded");
+        // Each round is an installation of its own: on the server its tables are in the one test database.
+        session.reset();
+        kyxtest::ClearServerTestDatabase();
         UseRoot(dir.path() + (forgetRecord ? QStringLiteral("/b/XOQKYX/") : QStringLiteral("/a/XOQKYX/")));
         WriteTbls(QStringLiteral("ddTables.csv"), kTablesCsv);
         WriteTbls(QStringLiteral("ddFields.csv"), kFieldsCsv);

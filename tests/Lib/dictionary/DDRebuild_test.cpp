@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 #include "support/TestSupport.h"
 
@@ -62,7 +63,8 @@ protected:
 
     QStringList Rows(const QString& columns)
     {
-        Statement s(session, QStringLiteral("SELECT %1 FROM \"main\".\"Owner\" ORDER BY Id").arg(columns));
+        Statement s(session, QStringLiteral("SELECT %1 FROM %2.\"Owner\" ORDER BY Id")
+                                 .arg(columns, QuoteIdent(session.Schema(db))));
         return ddtest::StatementRows(s);
     }
 
@@ -233,6 +235,8 @@ TEST_F(RebuildTest, ARebuiltTableGetsItsContainsIndexBackWithTheRowsCopiedOver)
     const IndexDefList indexes = TableIndexes(session, db, QStringLiteral("Owner"));
     EXPECT_TRUE(indexes.contains(contains));
     EXPECT_FALSE(indexes.contains(phoneContains));
+    if (kyxtest::OnServerEngine())
+        return; // the rest looks at the embedded files' own tables of the index
     Statement found(session, QStringLiteral("SELECT rowid FROM \"main\".\"Owner$ixNameContains\"('\"MITH\"')"));
     EXPECT_EQ(ddtest::StatementRows(found), QStringList{"1"});
     Statement tables(session, QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name LIKE 'Owner$%'"));

@@ -75,7 +75,9 @@ TEST_F(ShippedDictionary, AFreshStartMakesEveryTableAndASecondFindsThemInLine)
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char('\n')).toStdString();
     for (const TDDTableRow& t : module->Dictionary().Tables()) {
         const QString folder = module->SetDataBaseNameCurrentRec(t, QString());
-        EXPECT_EQ(module->AuditDifferencesCurrentRec(t, nullptr, true, folder), 0) << t.TableIdea.toStdString();
+        QStringList report;
+        EXPECT_EQ(module->AuditDifferencesCurrentRec(t, &report, true, folder), 0)
+            << t.TableIdea.toStdString() << "\n" << report.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -122,8 +124,8 @@ TEST_F(ShippedDictionary, TheControlIndexBecomesUniqueOnceNoTwoDealsShareANumber
     const QString company = CompanyFolder(1);
     const QString schema = QuoteIdent(session->Schema(session->ResolveDatabase(company)));
     Statement(*session, QStringLiteral("DROP INDEX %1.\"Regt$ixControl\"").arg(schema)).Exec();
-    Statement(*session, QStringLiteral("CREATE INDEX %1.\"Regt$ixControl\" ON \"Regt\" (\"Control\")").arg(schema))
-        .Exec();
+    CreateIndex(*session, session->ResolveDatabase(company), QStringLiteral("Regt"),
+                IndexDef{QStringLiteral("ixControl"), QStringLiteral("Control"), IndexOptions()});
     Exec(company, QStringLiteral("INSERT INTO Regt (Id, Control) VALUES (1, '205'), (2, '100'), (3, '205'), "
                                  "(4, '100'), (5, '300'), (6, NULL), (7, NULL)"));
     errors.clear();

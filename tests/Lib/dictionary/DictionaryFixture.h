@@ -2,6 +2,7 @@
 // A data root in a scratch folder with a small dictionary, the module over it and what it logged.
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "StatementRows.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -113,12 +114,22 @@ protected:
 
     QString CompanyFolder(int id) const { return folders.DataPath + QStringLiteral("Company ") + QString::number(id); }
 
-    // Rows of a table in a folder, as "v1|v2|..." by rowid.
+    // Rows of a table in a folder, as "v1|v2|...", by its primary key, then as stored: a row's number is its
+    // integer key on the embedded files but a number of its own on the server.
     QStringList Rows(const QString& folder, const QString& table, const QString& columns)
     {
         const QString db = session->ResolveDatabase(QDir::cleanPath(folder));
-        kyx::db::Statement s(*session, QStringLiteral("SELECT %1 FROM %2.\"%3\" ORDER BY rowid")
-                                           .arg(columns, kyx::db::QuoteIdent(session->Schema(db)), table));
+        QStringList order;
+        for (const kyx::db::IndexDef& index : kyx::db::TableIndexes(*session, db, table)) {
+            if (index.Options & kyx::db::ixPrimary) {
+                for (const QString& field : index.FieldList())
+                    order << kyx::db::QuoteIdent(field);
+            }
+        }
+        order << QStringLiteral("rowid");
+        kyx::db::Statement s(*session, QStringLiteral("SELECT %1 FROM %2.\"%3\" ORDER BY %4")
+                                           .arg(columns, kyx::db::QuoteIdent(session->Schema(db)), table,
+                                                order.join(QStringLiteral(", "))));
         return StatementRows(s);
     }
 

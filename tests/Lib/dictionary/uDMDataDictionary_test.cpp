@@ -62,6 +62,19 @@ TEST_F(DictionaryFixture, AFreshDataRootGetsEveryTableInEveryFolder)
     EXPECT_TRUE(QDir(CompanyFolder(1)).exists());
 }
 
+TEST_F(DictionaryFixture, TheDataFolderAndTheBaseDataFolderKeepRowsOfTheirOwn)
+{
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    Exec(folders.DataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (1, 'SHARED')"));
+    Exec(folders.BaseDataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (2, 'TEMPLATE')"));
+    EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Owner"), QStringLiteral("Id, Name")), QStringList{"1|SHARED"});
+    EXPECT_EQ(Rows(folders.BaseDataPath, QStringLiteral("Owner"), QStringLiteral("Id, Name")),
+              QStringList{"2|TEMPLATE"});
+    // The base company template is apart from every company too.
+    Exec(CompanyFolder(1), QStringLiteral("INSERT INTO Regt (Id, Control) VALUES (3, 'C1')"));
+    EXPECT_TRUE(Rows(folders.BaseCompanyPath, QStringLiteral("Regt"), QStringLiteral("Id")).isEmpty());
+}
+
 TEST_F(DictionaryFixture, ASecondStartFindsNothingToDo)
 {
     ASSERT_TRUE(Start());

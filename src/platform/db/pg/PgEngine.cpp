@@ -24,11 +24,15 @@ QString ConninfoValue(const QString& value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-// The last part of a folder path, as a schema name: letters, digits and "_" in lower case.
+// The last part of a folder path, as a schema name: letters, digits and "_" in lower case. The base templates
+// (DATA/BASE/DATA, DATA/BASE/COMPANY) take the prefix "base_": without it the base data would share DATA's schema.
 QString FolderSchema(const QString& folder)
 {
     QString last = QDir::cleanPath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString parent = last.section(QLatin1Char('/'), -2, -2).toLower();
     last = last.mid(last.lastIndexOf(QLatin1Char('/')) + 1).toLower();
+    if (parent == QLatin1String("base"))
+        last.prepend(QStringLiteral("base_"));
     static const QRegularExpression company(QStringLiteral(R"(^company\s+(\d+)$)"));
     const auto m = company.match(last);
     if (m.hasMatch())
@@ -192,7 +196,7 @@ QString PgEngine::SchemaFor(const QString& name, const QString& folder) const
     return FolderSchema(folder);
 }
 
-// Two folders of a workstation can map to one schema (the base data folder and DATA): the schema is listed once
+// Two databases of a session can map to one schema (one folder under two names): the schema is listed once
 // per database open on it, and stays open until the last of them closes.
 void PgEngine::Open(const QString& schema, const QString&, const QString& context)
 {

@@ -117,6 +117,8 @@ QString IndexPrefix(const QString& table)
 const QString kPrimaryNote = QStringLiteral("primary");
 const QString kNoCaseNote = QStringLiteral("nocase");
 const QString kTermsNote = QStringLiteral("terms=");
+// Names fold to lower case on the server; the comment keeps a field's or an index's name as it was declared.
+const QString kNameNote = QStringLiteral("name=");
 
 // The options of one term of an index as the catalog gives them.
 struct IndexTerm {
@@ -177,7 +179,10 @@ bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDe
             index.Options |= ixCaseInsensitive;
     }
     index.Fields = fields.join(QLatin1Char(';'));
+    QString declaredName;
     for (const QString& note : notes) {
+        if (note.startsWith(kNameNote))
+            declaredName = note.mid(kNameNote.size());
         if (note == kNoCaseNote)
             index.Options |= ixCaseInsensitive;
         if (note.startsWith(kTermsNote)) {
@@ -193,6 +198,8 @@ bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDe
     }
     const QString prefix = IndexPrefix(table);
     index.Name = first.index.startsWith(prefix) ? first.index.mid(prefix.size()) : first.index;
+    if (declaredName.compare(index.Name, Qt::CaseInsensitive) == 0)
+        index.Name = declaredName;
     return true;
 }
 
@@ -239,6 +246,8 @@ QStringList PgCreateIndexStatements(const QString& schema, const QString& table,
         notes << kNoCaseNote;
     if (index.Options & ixExpression)
         notes << kTermsNote + index.Fields;
+    if (!index.Name.isEmpty() && index.Name != index.Name.toLower())
+        notes << kNameNote + index.Name;
     if (!notes.isEmpty())
         statements << QStringLiteral("COMMENT ON INDEX %1 IS %2")
                           .arg(qualifiedIndex, QuoteLiteral(notes.join(QLatin1Char('\n'))));
@@ -265,7 +274,10 @@ QStringList PgCreateTableStatements(const QString& schema, const QString& table,
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")))};
     for (const FieldDef& f : fields)
         statements << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
-                          .arg(qualified, Ident(f.Name), QuoteLiteral(ColumnDeclaration(f)));
+                          .arg(qualified, Ident(f.Name),
+                               QuoteLiteral(ColumnDeclaration(f) + (f.Name == f.Name.toLower()
+                                                                        ? QString()
+                                                                        : QLatin1Char('\n') + kNameNote + f.Name)));
     return statements + after;
 }
 
@@ -293,8 +305,16 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
     columns.Bind(2, table.toLower());
     FieldDefList defs;
     while (columns.Step()) {
-        const QString declared = columns.ColumnIsNull(1) ? columns.Column(2).toString() : columns.Column(1).toString();
-        defs << FieldDefFromDeclaration(columns.Column(0).toString(), declared, columns.ColumnInt64(3) != 0);
+        QString declared = columns.ColumnIsNull(1) ? columns.Column(2).toString() : columns.Column(1).toString();
+        QString name = columns.Column(0).toString();
+        const qsizetype note = declared.indexOf(QLatin1Char('\n') + kNameNote);
+        if (note >= 0) {
+            const QString declaredName = declared.mid(note + 1 + kNameNote.size());
+            if (declaredName.compare(name, Qt::CaseInsensitive) == 0)
+                name = declaredName;
+            declared.truncate(note);
+        }
+        defs << FieldDefFromDeclaration(name, declared, columns.ColumnInt64(3) != 0);
     }
     return defs;
 }
