@@ -100,8 +100,11 @@ private:
                 ++m_pos;
             EmitParam(QString());
         } else if (c.isDigit()) {
+            const bool afterWhere = Pg() && m_out.trimmed().endsWith(QLatin1String(" WHERE"), Qt::CaseInsensitive);
             while (IsIdentPart(At()) || At() == QLatin1Char('.'))
                 m_out += m_in[m_pos++];
+            if (afterWhere && StandsAlone())
+                m_out += QStringLiteral(" <> 0"); // "WHERE 1": the server wants a truth value
             Significant();
         } else if (IsIdentStart(c)) {
             Word();
@@ -271,6 +274,13 @@ private:
 
     void Significant() { m_expectTable = false; }
 
+    // The term just copied ends its condition: a word (AND, ORDER, ...), ")", ";" or the end follow it.
+    bool StandsAlone() const
+    {
+        const QChar next = NextSignificant();
+        return next.isNull() || next.isLetter() || next == QLatin1Char(')') || next == QLatin1Char(';');
+    }
+
     // After a subquery in a FROM list: whether a name for it follows (the server wants one; SQLite does not).
     bool AliasFollows() const
     {
@@ -348,6 +358,8 @@ private:
     {
         const QString word = ReadWord();
         const QString upper = word.toUpper();
+        if (upper == QLatin1String("INTO"))
+            m_insertInto = Pg() && m_lastWord == QLatin1String("INSERT");
         if (Pg() && PgWord(word, upper))
             return;
         if (IsOneOf(upper, {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})) {
@@ -388,6 +400,8 @@ private:
             m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         else
             m_out += forceQuote ? Ident(name) : name;
+        if (tablePosition)
+            InsertTarget(schema, name);
     }
 
     void QuotedIdentifier()
@@ -415,6 +429,24 @@ private:
     {
         m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         m_expectTable = false;
+        InsertTarget(schema, name);
+    }
+
+    // After the table of "INSERT INTO": its column list when the statement gives none.
+    void InsertTarget(const QString& schema, const QString& name)
+    {
+        if (!std::exchange(m_insertInto, false) || !m_ctx.InsertColumns)
+            return;
+        const QChar next = NextSignificant();
+        if (next == QLatin1Char('(') || next.isNull())
+            return;
+        const QStringList columns = m_ctx.InsertColumns(schema, name);
+        if (columns.isEmpty())
+            return;
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << Ident(column);
+        m_out += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 
     QString MacroSchema(const QString& macro) const
@@ -501,6 +533,7 @@ private:
     std::vector<OpenCall> m_calls;
     std::vector<bool> m_derived; // per parenthesis depth: a subquery standing where a table stands
     int m_derivedCount = 0;
+    bool m_insertInto = false; // the next table named is an INSERT's
 };
 
 

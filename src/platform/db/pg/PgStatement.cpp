@@ -159,7 +159,7 @@ pg_result* PgStatement::Execute()
     return result;
 }
 
-bool PgStatement::TypeUntypedParameter(const pg_result* failed) const
+bool PgStatement::TypeUntypedParameter(const pg_result* failed, std::vector<unsigned int>& types) const
 {
     const QByteArray state(PQresultErrorField(failed, PG_DIAG_SQLSTATE));
     if (state != "42P18" && state != "42P08") // indeterminate or ambiguous
@@ -167,11 +167,9 @@ bool PgStatement::TypeUntypedParameter(const pg_result* failed) const
     static const QRegularExpression parameter(QStringLiteral(R"(data type of parameter \$(\d+))"));
     const auto match = parameter.match(QString::fromUtf8(PQresultErrorField(failed, PG_DIAG_MESSAGE_PRIMARY)));
     const int index = match.hasMatch() ? match.captured(1).toInt() : 0;
-    if (index < 1 || index > m_parameterCount || m_types[std::size_t(index - 1)] != 0)
+    if (index < 1 || index > m_parameterCount || types[std::size_t(index - 1)] != 0)
         return false;
-    m_types[std::size_t(index - 1)] = m_valueTypes[std::size_t(index - 1)];
-    PQclear(m_description); // described before the type was known
-    m_description = nullptr;
+    types[std::size_t(index - 1)] = m_valueTypes[std::size_t(index - 1)];
     return true;
 }
 
@@ -181,7 +179,7 @@ void PgStatement::Run()
     if (!conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
     m_result = Execute();
-    while (PQresultStatus(m_result) == PGRES_FATAL_ERROR && TypeUntypedParameter(m_result)) {
+    while (PQresultStatus(m_result) == PGRES_FATAL_ERROR && TypeUntypedParameter(m_result, m_types)) {
         PQclear(m_result);
         m_result = Execute();
     }
@@ -231,12 +229,13 @@ const pg_result* PgStatement::Description() const
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         Quietly(conn, "SAVEPOINT kyx_describe");
+    // Typed for the description only: the values bound later tell the types the statement runs with.
+    std::vector<unsigned int> types = m_types;
     PGresult* prepared = nullptr;
     do {
         PQclear(prepared);
-        prepared = PQprepare(conn, "", m_utf8.constData(), m_parameterCount,
-                             reinterpret_cast<const Oid*>(m_types.data()));
-    } while (PQresultStatus(prepared) == PGRES_FATAL_ERROR && TypeUntypedParameter(prepared));
+        prepared = PQprepare(conn, "", m_utf8.constData(), m_parameterCount, reinterpret_cast<const Oid*>(types.data()));
+    } while (PQresultStatus(prepared) == PGRES_FATAL_ERROR && TypeUntypedParameter(prepared, types));
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
     PQclear(prepared);
     if (guarded)

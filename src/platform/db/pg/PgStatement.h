@@ -43,7 +43,7 @@ private:
     pg_result* Execute();
     // After the server could not tell a parameter's type (it stands only where any type goes, as in "? IS NULL"):
     // the parameter's type from its bound value, kept for the next runs; false for any other failure.
-    bool TypeUntypedParameter(const pg_result* failed) const;
+    bool TypeUntypedParameter(const pg_result* failed, std::vector<unsigned int>& types) const;
     // The columns of a statement that has not run yet: described by the server without running it.
     const pg_result* Description() const;
     // The result's column of a column as the layer counts them (the row-id columns a "*" brought left out).
@@ -62,7 +62,7 @@ private:
     std::vector<bool> m_isNull;
     std::vector<int> m_binary;
     std::vector<unsigned int> m_valueTypes; // the server type of each bound value
-    mutable std::vector<unsigned int> m_types; // sent with the statement: 0 lets the server tell
+    std::vector<unsigned int> m_types; // sent with the statement: 0 lets the server tell
     pg_result* m_result = nullptr;
     mutable pg_result* m_description = nullptr;
     mutable std::vector<int> m_visible;
