@@ -50,6 +50,8 @@ TOvernightOutcome TOvernight::Run()
         return m_out;
     }
     const auto release = qScopeGuard([this] { m_steps.ReleasePass(); });
+    if (DoneElsewhere())
+        return m_out;
     // The pass needs every other window closed; the tables are closed by the steps only after that.
     if (!m_steps.KillAll()) {
         Log(QStringLiteral("Daily processing postponed: other windows are still open"));
@@ -76,10 +78,28 @@ TOvernightOutcome TOvernight::Run()
         const QDate tomorrow = m_settings.Now.date().addDays(1);
         m_out.NextRun = QDateTime(tomorrow, m_settings.NextRun.time());
         m_out.LastDateProcessed = QDateTime(m_settings.Now.date(), QTime(0, 0));
+        m_steps.StoreInstallationLastRun(m_settings.Now.date());
     }
     if (current > 0)
         m_steps.MakeCurrent(current);
     return m_out;
+}
+
+bool TOvernight::DoneElsewhere()
+{
+    const std::optional<QDate> shared = m_steps.InstallationLastRun();
+    if (!shared)
+        return false;
+    // The installation's date, not this workstation's: the bundles and the posting start where the last pass
+    // of any workstation ended.
+    m_settings.LastDateProcessed = QDateTime(*shared, QTime(0, 0));
+    if (*shared < m_settings.Now.date())
+        return false;
+    Log(QStringLiteral("Daily processing already done today at another workstation"));
+    m_out.Ok = true;
+    m_out.NextRun = QDateTime(m_settings.Now.date().addDays(1), m_settings.NextRun.time());
+    m_out.LastDateProcessed = m_settings.LastDateProcessed;
+    return true;
 }
 
 bool TOvernight::Skipped(int i) const

@@ -76,6 +76,11 @@ public:
         return true;
     }
     virtual void ReleasePass() {}
+    // The day the installation's last pass ran, when the workstations share their data (the database server):
+    // a workstation whose turn comes after another one finished that day's pass does not run it again. None: the
+    // workstation's own setting stands alone. Store records a finished pass for the others.
+    virtual std::optional<QDate> InstallationLastRun() { return std::nullopt; }
+    virtual void StoreInstallationLastRun(const QDate& day) { Q_UNUSED(day) }
 };
 
 // Step numbers: the seven of the dialog, then the posting.
@@ -149,6 +154,9 @@ public:
     static bool DateSet(const QDateTime& date) { return date.isValid() && date.date().year() >= 1900; }
 
 private:
+    // True when another workstation finished today's pass already (the outcome then says so); takes the
+    // installation's last-run date as the pass's own.
+    bool DoneElsewhere();
     bool Skipped(int i) const;
     void Fail(int i, int step, const QString& why = {});
     void Mark(int i, int step, bool failed);

@@ -10,7 +10,9 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cLogPurge.h"
 #include "framework/cServices.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Statement.h"
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
@@ -113,6 +115,67 @@ bool TProgramOvernightSteps::ClaimPass(QString& why)
 void TProgramOvernightSteps::ReleasePass()
 {
     m_pass.reset();
+}
+
+std::optional<QDate> TProgramOvernightSteps::InstallationLastRun()
+{
+    Session* session = Session::Default();
+    return session == nullptr ? std::nullopt : ReadInstallationLastRun(*session);
+}
+
+void TProgramOvernightSteps::StoreInstallationLastRun(const QDate& day)
+{
+    if (Session* session = Session::Default())
+        ::StoreInstallationLastRun(*session, day);
+}
+
+namespace
+{
+const QString kPassTable = QStringLiteral("DailyPass.db");
+
+// Only the server is shared between workstations; the embedded files belong to one.
+bool Shared(Session& session)
+{
+    return session.GetEngine().HasNamedLocks();
+}
+
+void MakePassTable(Session& session)
+{
+    for (const QString& name : kyx::db::TableNames(session, Session::dbData)) {
+        if (name.compare(kPassTable, Qt::CaseInsensitive) == 0 ||
+            name.compare(QStringLiteral("DailyPass"), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    kyx::db::CreateTable(session, Session::dbData, kPassTable,
+                         {{QStringLiteral("Id"), kyx::db::ftInteger, 0, false},
+                          {QStringLiteral("LastDateProcessed"), kyx::db::ftString, 10, false}},
+                         {{QString(), QStringLiteral("Id"), kyx::db::ixPrimary | kyx::db::ixUnique}});
+}
+} // namespace
+
+std::optional<QDate> ReadInstallationLastRun(Session& session)
+{
+    if (!Shared(session))
+        return std::nullopt;
+    MakePassTable(session);
+    const QDate day = QDate::fromString(
+        session.SelectValue(QStringLiteral("SELECT LastDateProcessed FROM \"DailyPass.db\" WHERE Id = 1"), {},
+                            Session::dbData)
+            .toString(),
+        Qt::ISODate);
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
+void StoreInstallationLastRun(Session& session, const QDate& day)
+{
+    if (!Shared(session))
+        return;
+    MakePassTable(session);
+    kyx::db::Transaction tx(session, QStringLiteral("Daily pass"));
+    session.ExecSQL(QStringLiteral("DELETE FROM \"DailyPass.db\" WHERE Id = 1"), {}, Session::dbData);
+    session.ExecSQL(QStringLiteral("INSERT INTO \"DailyPass.db\" (Id, LastDateProcessed) VALUES (1, ?)"),
+                    {day.toString(Qt::ISODate)}, Session::dbData);
+    tx.Commit();
 }
 
 bool TProgramOvernightSteps::KillAll()

@@ -41,6 +41,8 @@ public:
     bool Post(const QString& completeDate) override;
     bool ClaimPass(QString& why) override;
     void ReleasePass() override;
+    std::optional<QDate> InstallationLastRun() override;
+    void StoreInstallationLastRun(const QDate& day) override;
 
 private:
     QDateTime m_now;
@@ -51,6 +53,11 @@ private:
 inline const QString kDailyPassLock = QStringLiteral("daily pass");
 // Claims the daily pass on the session: false, with why naming the workstation that runs it, when another one does.
 bool ClaimDailyPass(kyx::db::WorkstationLock& lock, QString& why);
+// The day the installation's last daily pass ran, kept in the shared data (table "DailyPass.db" of DATA) when the
+// workstations share it on the database server; none on the embedded files (one workstation: its own setting
+// stands) or before the first pass. Read and stored while the pass is claimed.
+std::optional<QDate> ReadInstallationLastRun(kyx::db::Session& session);
+void StoreInstallationLastRun(kyx::db::Session& session, const QDate& day);
 
 // The bundle step's outcome: false when a report of the bundle failed. A run that wrote no file (a station that
 // saves no bundles, a day without activity) still passes, and says so on a line of its own.

@@ -130,6 +130,10 @@ int TdmdXoqProcess::NextInq()
 int TdmdXoqProcess::NextDefault()
 {
     followCompany();
+    // Inside the saving transaction the read and the template's insert run one workstation at a time: on the
+    // server two workstations would otherwise read the same highest id and save two templates under it.
+    if (DbSession().InTransaction())
+        db::LockDraw(DbSession(), db::Session::dbCompany, kDefaultsTable);
     // Read at every call: another workstation of the company may have saved a template since.
     fMaxDefault = std::max(fMaxDefault, MaxId(QStringLiteral("select max(id) from %1").arg(kDefaultsTable)));
     if (fMaxDefault < 1)

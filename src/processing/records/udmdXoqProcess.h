@@ -55,7 +55,8 @@ public:
     int NextReg();
     int NextInq();
     // A new template id of the open company: above the highest stored one and above every id handed out before
-    // (templates are not archived).
+    // (templates are not archived). Drawn inside a transaction, no other workstation draws one until that
+    // transaction ends (LockError when the wait runs out), so the template saved with it keeps it.
     int NextDefault();
     // Eight random digits, each 0 to 8.
     QString GetRandomInq();

@@ -344,10 +344,18 @@ void TfrmRegtEntry::SaveAsTemplate()
     templates.Open();
     TTemplateSaveHooks hooks;
     hooks.ConfirmOverwrite = [] { return MessageDlg(kTemplateExists, mtConfirmation, mbYes | mbNo) == mrYes; };
-    hooks.NextId = [this] { return m_process->NextDefault(); };
+    // The id is drawn and the new template posted in one transaction, begun only after the clerk's answers.
+    std::optional<kyx::db::Transaction> draw;
+    hooks.NextId = [this, &draw, &row] {
+        draw.emplace(row.GetSession(), QStringLiteral("Template"));
+        return m_process->NextDefault();
+    };
     try {
         SaveRegtTemplate(row, templates, name, hooks);
+        if (draw)
+            draw->Commit();
     } catch (const std::exception& e) {
+        draw.reset(); // rolled back before the box: no other workstation waits on the clerk
         MessageDlg(QStringLiteral("Error captured: ") + QString::fromUtf8(e.what()), mtError, mbOK);
     }
     templates.Close();

@@ -6,14 +6,12 @@
 #include "hostsim/HostSimProcess.h"
 #include "hostsim/RecordText.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "processing/host/uDMHost.h"
 #include "processing/recovery/uRecover.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace kyx;
@@ -321,29 +319,26 @@ TEST_F(HostSessionTest, AnswerIntoAnotherTableIsAppended)
 }
 
 // Another workstation holds the company database's write lock (taken, never released while it lives).
+// Another workstation in the middle of writing every registration of the company: the writes of this one wait
+// for it and give up with a LockError after the busy timeout (the whole file is locked on the embedded engine,
+// the rows on the server).
 class WriteLock
 {
 public:
-    explicit WriteLock(const QString& file)
+    explicit WriteLock(const QString& folder)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-        QSqlQuery query(db);
-        EXPECT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE"))) << query.lastError().text().toStdString();
+        m_other.OpenDatabase(db::Session::dbCompany, folder);
+        m_tx = std::make_unique<db::Transaction>(m_other, QStringLiteral("Other workstation"));
+        m_other.ExecSQL(QStringLiteral("UPDATE \"Regt.db\" SET Id = Id"), {}, db::Session::dbCompany);
     }
     ~WriteLock()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
+        m_tx->Rollback();
     }
 
 private:
-    QString m_name = QStringLiteral("otherWorkstation");
+    db::Session m_other;
+    std::unique_ptr<db::Transaction> m_tx;
 };
 
 QByteArray readAll(const QString& path)
@@ -364,7 +359,7 @@ TEST_F(HostSessionTest, AnAcceptedRecordThatCannotBeWrittenIsQueuedForRecovery)
     const auto before = kyxtest::snapshot(*regt);
     ASSERT_EQ(host->InitCommSession(Demo, smOriginateAttended), vtSuccess);
     {
-        WriteLock lock(db.session.FilePath(db::Session::dbCompany));
+        WriteLock lock(db.dir.path());
         for (int attempt = 0; attempt < 2; ++attempt) {
             SCOPED_TRACE(attempt);
             QString error;
@@ -396,7 +391,7 @@ TEST_F(HostSessionTest, WithoutARecoveryListTheClerkIsToldToRecoverByHand)
     ASSERT_EQ(host->InitCommSession(Demo, smOriginateAttended), vtSuccess);
     QString error;
     {
-        WriteLock lock(db.session.FilePath(db::Session::dbCompany));
+        WriteLock lock(db.dir.path());
         EXPECT_THROW(host->SendRecord(error, regt.get(), regt.get(), rtTitle, rtTitle), db::LockError);
     }
     host->CloseCommSession();

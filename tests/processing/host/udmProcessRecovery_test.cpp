@@ -48,7 +48,7 @@ protected:
         if (!table.Locate(QStringLiteral("Control"), control))
             return {};
         for (const db::Field* f : table.FieldList()) {
-            if (withMessages || !f->FieldName().startsWith(QStringLiteral("Msg")))
+            if (withMessages || !f->FieldName().startsWith(QStringLiteral("Msg"), Qt::CaseInsensitive))
                 columns << f->FieldName() + u'=' + f->AsString();
         }
         return columns.join(u'\n').toStdString();

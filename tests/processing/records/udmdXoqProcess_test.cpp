@@ -3,6 +3,8 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/DbError.h"
 #include "processing/records/udmdXoqProcess.h"
 #include "support/TestSupport.h"
 
@@ -145,6 +147,32 @@ TEST_F(NumberingTest, TemplateIdsStepOverOnesSavedElsewhere)
     EXPECT_EQ(process->NextDefault(), 1);
     insert(kDefaultsTable, 9, QStringLiteral("DefaultName"), QStringLiteral("ANOTHER STATION'S"));
     EXPECT_EQ(process->NextDefault(), 10);
+}
+
+// Two workstations saving a template at once: the second one's draw waits for the first one's template to be
+// saved and then counts on from it; it never hands out the id the first one is saving.
+TEST_F(NumberingTest, TwoWorkstationsSavingTemplatesNeverDrawTheSameId)
+{
+    insert(kDefaultsTable, 5, QStringLiteral("DefaultName"), QStringLiteral("STANDARD DEFAULT"));
+    auto station2 = openStation();
+    station2->SetBusyTimeout(200);
+    TestProcess process2(*station2);
+    {
+        db::Transaction saving(*station1, QStringLiteral("Template"));
+        const int first = process->NextDefault();
+        EXPECT_EQ(first, 6);
+        EXPECT_THROW(
+            {
+                db::Transaction other(*station2, QStringLiteral("Template"));
+                process2.NextDefault();
+            },
+            db::LockError);
+        station1->ExecSQL(QStringLiteral("insert into %1 (Id, DefaultName) values (:Id, :Name)").arg(kDefaultsTable),
+                          {first, QStringLiteral("FIRST STATION'S")}, Session::dbCompany);
+        saving.Commit();
+    }
+    db::Transaction other(*station2, QStringLiteral("Template"));
+    EXPECT_EQ(process2.NextDefault(), 7);
 }
 
 // The clerk switches to another company: its numbers come from its own tables, not from the counters of the
