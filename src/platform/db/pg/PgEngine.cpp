@@ -170,6 +170,7 @@ void PgEngine::Disconnect()
     m_conn = nullptr;
     m_schemas.clear();
     m_sources.clear();
+    m_lastColumns.clear();
 }
 
 int PgEngine::ServerVersion() const
@@ -365,6 +366,18 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     PQclear(result);
     m_sources.insert(key, source);
     return source;
+}
+
+int PgEngine::LastColumnOf(unsigned int table)
+{
+    const auto found = m_lastColumns.constFind(table);
+    if (found != m_lastColumns.constEnd())
+        return *found;
+    const QByteArray last = ServerValue(QStringLiteral("SELECT max(attnum) FROM pg_catalog.pg_attribute WHERE attrelid "
+                                                       "= %1 AND attnum > 0 AND NOT attisdropped")
+                                            .arg(table),
+                                        QString());
+    return *m_lastColumns.insert(table, last.toInt());
 }
 
 void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine,
