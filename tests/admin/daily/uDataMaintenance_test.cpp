@@ -101,6 +101,26 @@ TEST_F(DataMaintenanceTest, TheDaysOwnFinishedDealsStayUntilTheNextPass)
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("0"));
 }
 
+// The registrations' date is a date column where the engine has one (the database server): a finished deal
+// without a date or dated before the pass day is archived there as well.
+TEST_F(DataMaintenanceTest, DealsWithADateColumnAreArchivedByTheirDate)
+{
+    using namespace kyx::db;
+    const FieldDefList fields{FieldDef{QStringLiteral("ID"), ftInteger, 0, false},
+                              FieldDef{QStringLiteral("Control"), ftString, 20, false},
+                              FieldDef{QStringLiteral("TransactionStatus"), ftString, 1, false},
+                              FieldDef{QStringLiteral("DMVDate"), ftDate, 0, false}};
+    const IndexDefList byId{IndexDef{QString(), QStringLiteral("ID"), ixPrimary | ixUnique}};
+    CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), fields, byId);
+    CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg"), fields, byId);
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus, DMVDate) VALUES (1, 'TODAY', 'T', ?), "
+                                   "(2, 'YDAY', 'T', ?), (3, 'NODATE', 'T', NULL)"),
+                    {passDay, passDay.addDays(-1)}, Session::dbCompany);
+    EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay), 2);
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM RegtPg ORDER BY ID")), QStringLiteral("YDAY,NODATE"));
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM Regt ORDER BY ID")), QStringLiteral("TODAY"));
+}
+
 TEST_F(DataMaintenanceTest, SameControlIsReplacedAndAClashingIdMovesAboveEveryId)
 {
     exec(QStringLiteral("INSERT INTO RegtPg(ID, Control, TransactionStatus) VALUES(5, 'OLD5', 'T'), (9, 'C1', 'T'), "
