@@ -1,6 +1,12 @@
 #pragma once
 // A small data root for the administration tests: DATA and one company folder, each with its SQLite file.
 #include "admin/backup/BackupMembers.h"
+#include "platform/db/Field.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -34,6 +40,46 @@ inline QString scalar(const QString& file, const QString& sql)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return value;
+}
+
+// The first column of every row a query gives through the session, joined by commas: the engines' own
+// aggregates differ, and the session is the way both engines are read alike.
+inline QString joined(kyx::db::Session& session, const QString& sql, const QString& database)
+{
+    kyx::db::Query query(&session, database, sql);
+    query.Open();
+    QStringList values;
+    for (query.First(); !query.Eof(); query.Next())
+        values << query.Fields(0)->AsString();
+    query.Close();
+    return values.join(QLatin1Char(','));
+}
+
+// A trigger that refuses (event "INSERT" or "DELETE") every row of the table whose column holds the value: a
+// write the engine fails part-way, in each engine's own terms.
+inline void refuseRows(kyx::db::Session& session, const QString& database, const QString& event, const QString& table,
+                       const QString& column, const QString& value)
+{
+    using kyx::db::QuoteIdent;
+    using kyx::db::QuoteLiteral;
+    const QString row = event == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW");
+    const QString name = QStringLiteral("refuse_") + event.toLower();
+    if (session.GetEngine().EngineKind() != kyx::db::Engine::Kind::Postgres) {
+        session.ExecSQL(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4.%5 = %6 BEGIN SELECT RAISE(ABORT, "
+                                       "'refused'); END")
+                            .arg(name, event, table, row, column, QuoteLiteral(value)),
+                        {}, database);
+        return;
+    }
+    const QString schema = QuoteIdent(session.Schema(session.ResolveDatabase(database)).toLower());
+    kyx::db::Statement(session, QStringLiteral("CREATE FUNCTION %1.%2() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
+                                               "IF %3.%4 = %5 THEN RAISE EXCEPTION 'refused'; END IF; RETURN %3; END "
+                                               "$body$")
+                                    .arg(schema, name, row, QuoteIdent(column.toLower()), QuoteLiteral(value)))
+        .Exec();
+    kyx::db::Statement(session, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3.%4 FOR EACH ROW EXECUTE FUNCTION %3.%1()")
+                                    .arg(name, event, schema, QuoteIdent(table.toLower())))
+        .Exec();
 }
 
 struct DataRoot {

@@ -10,6 +10,8 @@
 #include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 #include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "reports/gui/XOQ_prev.h"
@@ -23,6 +25,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +36,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -315,9 +320,58 @@ private:
 
 // ---- the stored rows ---------------------------------------------------------------------------------------------
 
-// The rows of a table in one of the data root's SQLite files, read with a connection of the test's own.
+// A column's name as the system writes it: the database server gives every name in lower case. The query's own
+// spelling comes first (an alias, a column named in it), then the field's in the shipped dictionary.
+inline QString DeclaredName(const QString& column, const QString& sql)
+{
+    static const QHash<QString, QString> dictionary = [] {
+        QHash<QString, QString> names;
+        QFile csv(kyxtest::programDir() + QStringLiteral("/ddFields.csv"));
+        if (csv.open(QIODevice::ReadOnly))
+            while (!csv.atEnd()) {
+                const QList<QByteArray> cells = csv.readLine().split(',');
+                if (cells.size() > 1 && !cells[1].startsWith('"') && !cells[0].startsWith('#'))
+                    names.insert(QString::fromUtf8(cells[1]).toLower(), QString::fromUtf8(cells[1]));
+            }
+        return names;
+    }();
+    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch written = word.match(sql);
+    return written.hasMatch() ? written.captured() : dictionary.value(column, column);
+}
+
+// The rows through the program's own engine on the database server: the folder of `file` opened by a session of
+// the test's own, its columns named as the system writes them (the server's own row number left out).
+inline QList<QVariantMap> ServerRows(const QString& file, const QString& sql, const QVariantList& args)
+{
+    QList<QVariantMap> rows;
+    try {
+        kyx::db::Session session(QStringLiteral("journey-reader"));
+        session.OpenDatabase(QStringLiteral("journey"), QFileInfo(file).absolutePath());
+        const kyx::db::TranslatedSql translated = session.Translate(sql, QStringLiteral("journey"));
+        kyx::db::Statement q(session, translated.Sql);
+        for (qsizetype i = 0; i < args.size(); ++i)
+            q.Bind(int(i + 1), args[i]);
+        while (q.Step()) {
+            QVariantMap row;
+            for (int i = 0; i < q.ColumnCount(); ++i)
+                if (q.ColumnName(i) != QLatin1String("rowid"))
+                    row.insert(DeclaredName(q.ColumnName(i), sql), q.Column(i));
+            rows.append(row);
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << sql.toStdString() << ": " << e.what();
+    }
+    return rows;
+}
+
+// The rows of a table in one of the data root's databases, read with a connection of the test's own: straight
+// from the folder's SQLite file, or on the database server through a session of the test's own.
 inline QList<QVariantMap> Rows(const QString& file, const QString& sql, const QVariantList& args = {})
 {
+    if (kyxtest::OnServerEngine())
+        return ServerRows(file, sql, args);
     QList<QVariantMap> rows;
     const QString name = QStringLiteral("journey-%1").arg(reinterpret_cast<quintptr>(&rows));
     {
@@ -449,9 +503,12 @@ public:
         return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
     }
 
-    // The SQLite files of the data root that hold that table.
+    // The SQLite files of the data root that hold that table (on the database server: the file the folder whose
+    // database holds it would have).
     QString DatabaseWith(const QString& table) const
     {
+        if (kyxtest::OnServerEngine())
+            return ServerDatabaseWith(table);
         QStringList todo{DataRoot()};
         while (!todo.isEmpty()) {
             const QDir dir(todo.takeFirst());
@@ -465,6 +522,27 @@ public:
                     return f.filePath();
                 }
             }
+        }
+        return {};
+    }
+
+    // A table found stays in its folder for the journey: the walk, a connection per folder, is made once.
+    QString ServerDatabaseWith(const QString& table) const
+    {
+        if (const auto known = m_serverFolders.constFind(table.toLower()); known != m_serverFolders.cend())
+            return *known;
+        QStringList todo{DataRoot()};
+        kyx::db::Session session(QStringLiteral("journey-finder"));
+        while (!todo.isEmpty()) {
+            const QDir dir(todo.takeFirst());
+            for (const QFileInfo& f : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+                if (f.fileName() != QLatin1String("BASE")) // the empty tables new companies are made from
+                    todo << f.filePath();
+            session.OpenDatabase(QStringLiteral("folder"), dir.path());
+            const bool holds = session.TableExists(QStringLiteral("folder"), table);
+            session.CloseDatabase(QStringLiteral("folder"));
+            if (holds)
+                return m_serverFolders[table.toLower()] = dir.filePath(kyx::db::Session::DatabaseFileName);
         }
         return {};
     }
@@ -537,6 +615,7 @@ private:
     kyxtest::HostSimProcess m_host;
     ModalAnswerer m_modals;
     QString m_common, m_prints, m_runtime, m_logOnFocus;
+    mutable QHash<QString, QString> m_serverFolders; // table (lower case) -> its folder's file name
     QByteArray m_oldPath;
 
 public:

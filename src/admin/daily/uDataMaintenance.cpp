@@ -60,7 +60,9 @@ int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
     }
     // The day's own deals stay in the working table until the next day's pass: the clerk still finds them in the
     // current list, and a deal completed today can still be backed out today.
-    const QString moved = QStringLiteral("(%1) AND (DMVDate IS NULL OR DMVDate = '' OR DMVDate < ?)").arg(condition);
+    // A blank date is text the embedded files can hold; the database server's date column cannot compare with it.
+    const QString moved =
+        QStringLiteral("(%1) AND (DMVDate IS NULL OR CAST(DMVDate AS TEXT) = '' OR DMVDate < ?)").arg(condition);
     const QList<QVariant> day{passDay};
     QSet<QString> archived;
     for (const kyx::db::FieldDef& field : kyx::db::TableColumns(m_session, m_database, kRegtPg))
@@ -85,7 +87,7 @@ int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
         if (clash.isNull())
             break;
         m_session.ExecSQL(QStringLiteral("UPDATE RegtPg SET ID = (SELECT max(m) FROM (SELECT max(ID) AS m FROM RegtPg "
-                                         "UNION ALL SELECT max(ID) FROM Regt)) + 1 WHERE ID = ?"),
+                                         "UNION ALL SELECT max(ID) FROM Regt) AS ids) + 1 WHERE ID = ?"),
                           {clash}, m_database);
     }
     const QString columns = common.join(QStringLiteral(", "));

@@ -21,7 +21,8 @@ TReportReturnStatus PrintTestCertificate(kyx::db::Session& session, IReportServi
     if (!session.TableExists(kyx::db::Session::dbCompany, kTestTable))
         return rsFailed;
     Empty(session);
-    session.ExecSQL(QStringLiteral("insert into \"%1\" (Control, TransactionStatus) values (?, 'T')").arg(kTestTable),
+    // The emptied table's one row is row 1: the database server draws no id for a plain insert.
+    session.ExecSQL(QStringLiteral("insert into \"%1\" (Id, Control, TransactionStatus) values (1, ?, 'T')").arg(kTestTable),
                     {kTestControl}, kyx::db::Session::dbCompany);
     reports.setReportSource(rscTest);
     TReportReturnStatus status = rsFailed;

@@ -6,6 +6,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Field.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
@@ -36,13 +37,20 @@ struct Refusals {
     QString notSame;
 };
 
+bool OnServer(kyx::db::Session& session)
+{
+    return session.GetEngine().EngineKind() == kyx::db::Engine::Kind::Postgres;
+}
+
 // Where a table lives: its session, registered database, schema and name as stored.
 struct TableRef {
     kyx::db::Session* session = nullptr;
     QString database;
     QString schema;
     QString name;
-    QString Qualified() const { return kyx::db::QuoteIdent(schema) + QLatin1Char('.') + kyx::db::QuoteIdent(name); }
+    bool server = false; // the database server keeps every name in lower case
+    QString Ident(const QString& n) const { return kyx::db::QuoteIdent(server ? n.toLower() : n); }
+    QString Qualified() const { return Ident(schema) + QLatin1Char('.') + Ident(name); }
 };
 
 TableRef Locate(kyx::db::Table& table)
@@ -59,12 +67,11 @@ TableRef Locate(kyx::db::Table& table)
         database = parsed.Folder;
     ref.database = ref.session->ResolveDatabase(database);
     ref.schema = ref.session->Schema(ref.database);
-    kyx::db::Statement probe(*ref.session,
-                             QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 "
-                                            "COLLATE NOCASE")
-                                 .arg(kyx::db::QuoteIdent(ref.schema)));
-    probe.Bind(1, parsed.Name);
-    ref.name = probe.Step() ? probe.Column(0).toString() : parsed.Name;
+    ref.server = OnServer(*ref.session);
+    ref.name = parsed.Name;
+    for (const QString& stored : kyx::db::TableNames(*ref.session, ref.database))
+        if (stored.compare(parsed.Name, Qt::CaseInsensitive) == 0)
+            ref.name = stored;
     return ref;
 }
 
@@ -89,24 +96,45 @@ kyx::db::Table& CheckFields(const QList<kyx::db::Field*>& fields, qsizetype valu
     return *table;
 }
 
-// A stored default as the clerk wrote it: SQLite keeps the literal's SQL text ('ab''c').
+// A stored default as the clerk wrote it: the engines keep the literal's SQL text ('ab''c'), the database server
+// with its type after it ('ab''c'::text).
 QString UnquoteDefault(const QVariant& stored)
 {
     if (stored.isNull())
         return {};
     QString text = stored.toString();
-    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
-        text = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    return text;
+    if (!text.startsWith(QLatin1Char('\'')))
+        return text;
+    QString value;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\''))
+            value += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\''))
+            value += text[++i];
+        else
+            return value;
+    }
+    return text; // no closing quote: not a literal
+}
+
+// The columns' defaults: name and stored SQL text, for the table's own columns.
+QString DefaultsSql(const TableRef& t)
+{
+    if (t.server)
+        return QStringLiteral("SELECT a.attname, pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attribute a "
+                              "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n "
+                              "ON n.oid = c.relnamespace JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid "
+                              "AND d.adnum = a.attnum WHERE c.relname = ?1 AND n.nspname = ?2 AND a.attnum > 0 "
+                              "AND NOT a.attisdropped");
+    return QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0");
 }
 
 // Column name (lower case) -> default value, for the columns that have one.
 QHash<QString, QString> ReadDefaults(const TableRef& t)
 {
-    kyx::db::Statement columns(*t.session, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) "
-                                                          "WHERE hidden = 0"));
-    columns.Bind(1, t.name);
-    columns.Bind(2, t.schema);
+    kyx::db::Statement columns(*t.session, DefaultsSql(t));
+    columns.Bind(1, t.server ? t.name.toLower() : t.name);
+    columns.Bind(2, t.server ? t.schema.toLower() : t.schema);
     QHash<QString, QString> defaults;
     while (columns.Step())
         if (!columns.ColumnIsNull(1))
@@ -132,6 +160,19 @@ QString WithDefaults(QString create, const kyx::db::FieldDefList& fields, const 
     return create;
 }
 
+// On the database server a column's default is set on the created table (its declaration carries a comment).
+QStringList ServerDefaults(const TableRef& t, const kyx::db::FieldDefList& fields, const QHash<QString, QString>& defaults)
+{
+    QStringList statements;
+    for (const kyx::db::FieldDef& f : fields) {
+        const auto value = defaults.constFind(f.Name.toLower());
+        if (value != defaults.cend() && !value->isEmpty())
+            statements << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3")
+                              .arg(t.Qualified(), t.Ident(f.Name), kyx::db::QuoteLiteral(*value));
+    }
+    return statements;
+}
+
 // New lengths (by lower-case name) and defaults (by lower-case name; empty drops one) of a table's columns.
 struct Change {
     QHash<QString, int> lengths;
@@ -146,7 +187,7 @@ void Exec(const TableRef& t, const QString& sql)
 void RefuseCut(const TableRef& t, const kyx::db::FieldDef& f, int length)
 {
     kyx::db::Statement longer(*t.session, QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > ?1")
-                                              .arg(t.Qualified(), kyx::db::QuoteIdent(f.Name)));
+                                              .arg(t.Qualified(), t.Ident(f.Name)));
     longer.Bind(1, length);
     if (longer.Step() && longer.ColumnInt64(0) > 0)
         Fail(QStringLiteral("%1 stored values of %2 are longer than %3 characters")
@@ -166,7 +207,7 @@ void Restructure(const TableRef& t, const Change& change)
     kyx::db::Transaction tx(session, t.name);
     QStringList columns;
     for (kyx::db::FieldDef& f : fields) {
-        columns << kyx::db::QuoteIdent(f.Name);
+        columns << t.Ident(f.Name);
         const auto length = change.lengths.constFind(f.Name.toLower());
         if (length == change.lengths.cend())
             continue;
@@ -174,15 +215,18 @@ void Restructure(const TableRef& t, const Change& change)
             RefuseCut(t, f, *length);
         f.Size = *length;
     }
-    QStringList create = kyx::db::CreateTableStatements(t.schema, t.name, fields, indexes);
-    create.first() = WithDefaults(create.first(), fields, defaults);
+    QStringList create = kyx::db::CreateTableStatements(session, t.schema, t.name, fields, indexes);
+    if (t.server)
+        create << ServerDefaults(t, fields, defaults);
+    else
+        create.first() = WithDefaults(create.first(), fields, defaults);
     const QString aside = t.name + QStringLiteral("$restructure");
     kyx::db::RenameTable(session, t.database, t.name, aside);
     for (const QString& sql : create)
         Exec(t, sql);
     const QString list = columns.join(QLatin1Char(','));
     Exec(t, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%4")
-                .arg(t.Qualified(), list, kyx::db::QuoteIdent(t.schema), kyx::db::QuoteIdent(aside)));
+                .arg(t.Qualified(), list, t.Ident(t.schema), t.Ident(aside)));
     kyx::db::DropTable(session, t.database, aside);
     tx.Commit();
 }
@@ -271,8 +315,9 @@ void TRecUtils::CompactTable(kyx::db::Table& table)
         const TableRef ref = Locate(table);
         ClosedWhileWorking closed(table);
         // A data folder is one database file; compacting it rebuilds the file without the free pages that
-        // deleted records left, this table's among them.
-        Exec(ref, QStringLiteral("VACUUM %1").arg(kyx::db::QuoteIdent(ref.schema)));
+        // deleted records left, this table's among them. The database server rewrites the table alone.
+        Exec(ref, ref.server ? QStringLiteral("VACUUM FULL %1").arg(ref.Qualified())
+                             : QStringLiteral("VACUUM %1").arg(kyx::db::QuoteIdent(ref.schema)));
     } catch (const std::exception& e) {
         Fail(QStringLiteral("BDE Error: %1 Table not compacted").arg(QString::fromUtf8(e.what())));
     }

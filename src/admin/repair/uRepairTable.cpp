@@ -4,10 +4,12 @@
 #include "Lib/dictionary/DDRebuild.h"
 #include "admin/repair/TableSalvage.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,11 @@ bool isWorkTable(const QString& name)
            name.startsWith(QStringLiteral("__rebuild_"), Qt::CaseInsensitive) ||
            name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) ||
            IsSearchIndexTable(name); // kept by its table's triggers, made again with it
+}
+
+bool onServer(Session& session)
+{
+    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
 }
 
 FieldDefList lowered(FieldDefList fields)
@@ -70,6 +77,10 @@ TTableRepair::TTableRepair(Session& session, QString sourceFolder, QString templ
 
 void TTableRepair::Exec(const QString& sql)
 {
+    if (onServer(m_session)) {
+        Statement(m_session, sql, QStringLiteral("Repair")).Exec();
+        return;
+    }
     char* error = nullptr;
     if (sqlite3_exec(m_session.Handle(), sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : "unknown error");
@@ -80,6 +91,10 @@ void TTableRepair::Exec(const QString& sql)
 
 QString TTableRepair::QuickCheck(const QString& schema, const QString& table)
 {
+    // The database server keeps its own pages sound (a damaged page stops the server, not one table): there a
+    // table is checked for its layout alone.
+    if (onServer(m_session))
+        return {};
     sqlite3_stmt* statement = nullptr;
     const QString sql = QStringLiteral("PRAGMA %1.quick_check(%2)").arg(QuoteIdent(schema), QuoteIdent(table));
     if (sqlite3_prepare_v2(m_session.Handle(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
@@ -122,23 +137,37 @@ int TTableRepair::KeepRejectedRows(const QString& table, const QString& carried)
     const QString source = QuoteIdent(m_session.Schema(m_sourceDb)) + QLatin1Char('.') + QuoteIdent(table);
     const QString refused = QStringLiteral("SELECT * FROM %1 WHERE NOT (%2)")
                                 .arg(source, QString(carried).replace(QuoteIdent(table), source));
-    sqlite3_stmt* probe = nullptr;
-    bool any = false;
-    if (sqlite3_prepare_v2(m_session.Handle(), (refused + QStringLiteral(" LIMIT 1")).toUtf8().constData(), -1, &probe,
-                           nullptr) == SQLITE_OK)
-        any = sqlite3_step(probe) == SQLITE_ROW;
-    sqlite3_finalize(probe);
-    if (!any)
+    if (!HasRows(refused))
         return 0;
+    const QString keptName = QStringLiteral("KEYVIOL_") + table;
     const QString rejected =
-        QuoteIdent(RepairSchema()) + QLatin1Char('.') + QuoteIdent(QStringLiteral("KEYVIOL_") + table);
+        QuoteIdent(RepairSchema()) + QLatin1Char('.') + QuoteIdent(onServer(m_session) ? keptName.toLower() : keptName);
     Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(rejected));
     Exec(QStringLiteral("CREATE TABLE %1 AS %2").arg(rejected, refused));
     return CountRows(rejected);
 }
 
+bool TTableRepair::HasRows(const QString& select)
+{
+    if (onServer(m_session)) {
+        Statement probe(m_session, select + QStringLiteral(" LIMIT 1"), QStringLiteral("Repair"));
+        return probe.Step();
+    }
+    sqlite3_stmt* probe = nullptr;
+    bool any = false;
+    if (sqlite3_prepare_v2(m_session.Handle(), (select + QStringLiteral(" LIMIT 1")).toUtf8().constData(), -1, &probe,
+                           nullptr) == SQLITE_OK)
+        any = sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    return any;
+}
+
 int TTableRepair::CountRows(const QString& qualifiedTable)
 {
+    if (onServer(m_session)) {
+        Statement count(m_session, QStringLiteral("SELECT count(*) FROM %1").arg(qualifiedTable), QStringLiteral("Repair"));
+        return count.Step() ? int(count.ColumnInt64(0)) : 0;
+    }
     sqlite3_stmt* count = nullptr;
     int rows = 0;
     if (sqlite3_prepare_v2(m_session.Handle(),
@@ -260,7 +289,9 @@ TTableRepairResult TTableRepair::FixAll()
         abortWith(QStringLiteral("Source or Alt Source Directory missing in FixAll"));
     if (!QDir(m_source).exists())
         abortWith(QStringLiteral("Invalid directory %1 in SetSourceDirectory").arg(m_source));
-    if (!QDir(m_template).exists() || !QFileInfo::exists(m_template + QLatin1Char('/') + Session::DatabaseFileName))
+    const bool server = onServer(m_session);
+    if (!QDir(m_template).exists() ||
+        (!server && !QFileInfo::exists(m_template + QLatin1Char('/') + Session::DatabaseFileName)))
         abortWith(QStringLiteral("The template company is missing: %1").arg(m_template));
     // Folders this walk opened are closed again after it; databases the program had open stay open.
     QStringList opened;
@@ -274,6 +305,9 @@ TTableRepairResult TTableRepair::FixAll()
     TTableRepairResult result;
     result.Ok = true;
     try {
+        // On the database server a template company that was never made is a schema without tables.
+        if (server && TableNames(m_session, m_templateDb).isEmpty())
+            abortWith(QStringLiteral("The template company is missing: %1").arg(m_template));
         for (const QString& table : TableNames(m_session, m_sourceDb)) {
             if (isWorkTable(table))
                 continue;

@@ -1,7 +1,7 @@
 #pragma once
 // Checking and rebuilding the tables of a company's database against the clean tables of the template company.
-// SQLite only: this works on the embedded engine's files and connection (Session::Handle()), never on the
-// database server.
+// On the embedded files it works on the engine's files and connection (Session::Handle()); on the database server,
+// which keeps its own pages sound, a table is checked for its layout alone and nothing is salvaged.
 //
 // Each table (names beginning "OLD_" are skipped) gets SQLite's quick check; a table that the template also holds
 // is compared with the template's layout (fields and indexes). Only a table that fails its check or differs is
@@ -50,6 +50,7 @@ private:
     bool SameLayout(const QString& table);
     int KeepRejectedRows(const QString& table, const QString& carried);
     int CountRows(const QString& qualifiedTable);
+    bool HasRows(const QString& select);
     void Exec(const QString& sql);
     QString RepairSchema();
     void CloseRepair();

@@ -1,6 +1,7 @@
 #include "../AdminFixture.h"
 #include "admin/daily/uDataMaintenance.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "support/TestClock.h"
 
@@ -15,20 +16,31 @@ class DataMaintenanceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString file = dir.file(QStringLiteral("Company 1/Tables.sqlite"));
+        using namespace kyx::db;
         dir.write(QStringLiteral("Company 1/x"), "");
-        admintest::exec(file, QStringLiteral(
-            "CREATE TABLE Regt(ID INTEGER PRIMARY KEY, Control TEXT, TransactionStatus TEXT, PlateTagCode TEXT, "
-            "Own1Id TEXT, DMVDate TEXT, OnlyHere TEXT);"
-            "CREATE TABLE RegtPg(ID INTEGER PRIMARY KEY, Control TEXT, TransactionStatus TEXT, PlateTagCode TEXT, "
-            "Own1Id TEXT, DMVDate TEXT);"
-            "CREATE TABLE InquiryArch(Reference TEXT, DMVDate TEXT);"));
         session.OpenDatabase(Session::dbCompany, dir.file(QStringLiteral("Company 1")));
+        const auto text = [](const char* name) { return FieldDef{QLatin1String(name), ftString, 20, false}; };
+        const FieldDefList archived{FieldDef{QStringLiteral("ID"), ftInteger, 0, false},
+                                    text("Control"),
+                                    text("TransactionStatus"),
+                                    text("PlateTagCode"),
+                                    text("Own1Id"),
+                                    text("DMVDate")};
+        const IndexDefList byId{IndexDef{QString(), QStringLiteral("ID"), ixPrimary | ixUnique}};
+        CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), FieldDefList(archived) << text("OnlyHere"), byId);
+        CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg"), archived, byId);
+        CreateTable(session, Session::dbCompany, QStringLiteral("InquiryArch"), {text("Reference"), text("DMVDate")}, {});
     }
     void exec(const QString& sql) { session.ExecSQL(sql, {}, Session::dbCompany); }
     QString column(const QString& sql)
     {
         return session.SelectValue(sql, {}, Session::dbCompany).toString();
+    }
+    QString joined(const QString& sql) { return admintest::joined(session, sql, Session::dbCompany); }
+    // Has the engine refuse an insert into (or a delete from) the table of a row whose column holds the value.
+    void refuse(const char* event, const QString& table, const QString& column, const QString& value)
+    {
+        admintest::refuseRows(session, Session::dbCompany, QLatin1String(event), table, column, value);
     }
     kyxtest::ScratchDir dir;
     Session session{QStringLiteral("maintenance")};
@@ -80,13 +92,33 @@ TEST_F(DataMaintenanceTest, TheDaysOwnFinishedDealsStayUntilTheNextPass)
                         "(2, 'YDAY', 'T', '2026-03-09'), (3, 'NODATE', 'X', NULL), (4, 'BLANK', 'T', ''), "
                         "(5, 'LATER', 'T', '2026-03-11'), (6, 'VOIDTODAY', 'X', '2026-03-10')"));
     EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay), 3);
-    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM (SELECT * FROM Regt ORDER BY ID)")),
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM Regt ORDER BY ID")),
               QStringLiteral("TODAY,LATER,VOIDTODAY"));
-    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM (SELECT * FROM RegtPg ORDER BY ID)")),
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM RegtPg ORDER BY ID")),
               QStringLiteral("YDAY,NODATE,BLANK"));
     // The next day's pass takes them.
     EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay.addDays(2)), 3);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("0"));
+}
+
+// The registrations' date is a date column where the engine has one (the database server): a finished deal
+// without a date or dated before the pass day is archived there as well.
+TEST_F(DataMaintenanceTest, DealsWithADateColumnAreArchivedByTheirDate)
+{
+    using namespace kyx::db;
+    const FieldDefList fields{FieldDef{QStringLiteral("ID"), ftInteger, 0, false},
+                              FieldDef{QStringLiteral("Control"), ftString, 20, false},
+                              FieldDef{QStringLiteral("TransactionStatus"), ftString, 1, false},
+                              FieldDef{QStringLiteral("DMVDate"), ftDate, 0, false}};
+    const IndexDefList byId{IndexDef{QString(), QStringLiteral("ID"), ixPrimary | ixUnique}};
+    CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), fields, byId);
+    CreateTable(session, Session::dbCompany, QStringLiteral("RegtPg"), fields, byId);
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus, DMVDate) VALUES (1, 'TODAY', 'T', ?), "
+                                   "(2, 'YDAY', 'T', ?), (3, 'NODATE', 'T', NULL)"),
+                    {passDay, passDay.addDays(-1)}, Session::dbCompany);
+    EXPECT_EQ(maintenance.UpdateRegT(stTitleClerk, passDay), 2);
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM RegtPg ORDER BY ID")), QStringLiteral("YDAY,NODATE"));
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM Regt ORDER BY ID")), QStringLiteral("TODAY"));
 }
 
 TEST_F(DataMaintenanceTest, SameControlIsReplacedAndAClashingIdMovesAboveEveryId)
@@ -96,15 +128,14 @@ TEST_F(DataMaintenanceTest, SameControlIsReplacedAndAClashingIdMovesAboveEveryId
     exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(5, 'N5', 'T'), (3, 'N3', 'X'), "
                         "(10, 'C1', 'T'), (11, 'P11', 'P')"));
     EXPECT_EQ(maintenance.UpdateRegT(stSingle, passDay), 3);
-    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(ID || Control, ',') FROM (SELECT * FROM RegtPg ORDER BY ID)")),
+    EXPECT_EQ(joined(QStringLiteral("SELECT ID || Control FROM RegtPg ORDER BY ID")),
               QStringLiteral("3N3,5N5,10C1,12OLD3,13OLD5"));
-    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Control) FROM Regt")), QStringLiteral("P11"));
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM Regt")), QStringLiteral("P11"));
 }
 
 TEST_F(DataMaintenanceTest, AFailedMoveMovesNothing)
 {
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RegtPg WHEN NEW.Control = 'BAD' "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuse("INSERT", QStringLiteral("RegtPg"), QStringLiteral("Control"), QStringLiteral("BAD"));
     exec(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES(1, 'OK', 'T'), (2, 'BAD', 'T')"));
     EXPECT_THROW(maintenance.UpdateRegT(stSingle, passDay), kyx::db::DbError);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Regt")), QStringLiteral("2"));
@@ -118,7 +149,7 @@ TEST_F(DataMaintenanceTest, PurgeDateLimits)
                         "(4, NULL)"));
     const QDateTime now(QDate(2024, 3, 31), QTime(23, 0));
     EXPECT_EQ(maintenance.PurgeRegTPurge(stSingle, 30, now), 1);
-    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(ID) FROM RegtPg")), QStringLiteral("2,3,4"));
+    EXPECT_EQ(joined(QStringLiteral("SELECT ID FROM RegtPg ORDER BY ID")), QStringLiteral("2,3,4"));
     EXPECT_EQ(lines.last(), QStringLiteral("1 Registration record(s) purged"));
     EXPECT_EQ(maintenance.PurgeRegTPurge(stService, 1, now), 0); // counter service keeps its archive
     EXPECT_EQ(maintenance.PurgeRegTPurge(stDLDV, 1, now), 0);
@@ -126,14 +157,13 @@ TEST_F(DataMaintenanceTest, PurgeDateLimits)
 
 TEST_F(DataMaintenanceTest, AnUndeletableRowIsLoggedAndPassedOnce)
 {
-    exec(QStringLiteral("INSERT INTO InquiryArch VALUES('R1', '2020-01-01'), ('R2', '2020-01-02'), ('R3', '2020-01-03')"));
-    exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON InquiryArch WHEN OLD.Reference = 'R2' "
-                        "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    exec(QStringLiteral("INSERT INTO InquiryArch (Reference, DMVDate) VALUES('R1', '2020-01-01'), ('R2', '2020-01-02'), ('R3', '2020-01-03')"));
+    refuse("DELETE", QStringLiteral("InquiryArch"), QStringLiteral("Reference"), QStringLiteral("R2"));
     EXPECT_EQ(maintenance.PurgeInquiry(30, QDateTime(QDate(2024, 3, 31), QTime(1, 0)), QStringLiteral("/c1")), 2);
     EXPECT_EQ(lines.first(), QStringLiteral("Purging inquiry records greater than 30 days old) from /c1"));
     EXPECT_EQ(lines.filter(QStringLiteral("Database error: ")).size(), 1);
     EXPECT_EQ(lines.last(), QStringLiteral("2 Inquiry record(s) purged"));
-    EXPECT_EQ(column(QStringLiteral("SELECT group_concat(Reference) FROM InquiryArch")), QStringLiteral("R2"));
+    EXPECT_EQ(joined(QStringLiteral("SELECT Reference FROM InquiryArch")), QStringLiteral("R2"));
 }
 
 TEST_F(DataMaintenanceTest, MissingTablesDoNothing)

@@ -4,6 +4,7 @@
 #include "../AdminFixture.h"
 #include "admin/options/TestCertificate.h"
 #include "framework/cServices.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ public:
         seen = QStringLiteral("%1 %2 %3 %4 %5")
                    .arg(type == rtpCertificate && destination == rdsPrinter && source == rscTest)
                    .arg(keys.join(QLatin1Char(',')))
-                   .arg(value("select group_concat(Control || '/' || TransactionStatus) from RegtTest"))
-                   .arg(value("select group_concat(Control) from Regt"))
+                   .arg(joined("select Control || '/' || TransactionStatus from RegtTest"))
+                   .arg(joined("select Control from Regt"))
                    .arg(RegistrationReportSourceName[rscTest]);
         if (fails)
             throw std::runtime_error("printer gone");
@@ -35,6 +36,7 @@ public:
     }
     TDealerInfo dealerInfo() const override { return {}; }
     QString value(const char* sql) { return m_session.SelectValue(QLatin1String(sql), {}, Session::dbCompany).toString(); }
+    QString joined(const char* sql) { return admintest::joined(m_session, QLatin1String(sql), Session::dbCompany); }
 
     TReportSource source = rscCurrent;
     QString seen;
@@ -51,12 +53,18 @@ protected:
     void SetUp() override
     {
         dir.write(QStringLiteral("Company 1/x"), "");
-        admintest::exec(dir.file(QStringLiteral("Company 1/Tables.sqlite")),
-                        QStringLiteral("CREATE TABLE Regt(ID INTEGER PRIMARY KEY, Control TEXT, TransactionStatus TEXT);"
-                                       "INSERT INTO Regt(Control, TransactionStatus) VALUES ('K100', 'P');"
-                                       "CREATE TABLE RegtTest(ID INTEGER PRIMARY KEY, Control TEXT, TransactionStatus TEXT);"
-                                       "INSERT INTO RegtTest(Control, TransactionStatus) VALUES ('OLD', 'T');"));
+        using namespace kyx::db;
         session.OpenDatabase(Session::dbCompany, dir.file(QStringLiteral("Company 1")));
+        const FieldDefList fields{FieldDef{QStringLiteral("ID"), ftAutoInc, 0, false},
+                                  FieldDef{QStringLiteral("Control"), ftString, 20, false},
+                                  FieldDef{QStringLiteral("TransactionStatus"), ftString, 1, false}};
+        const IndexDefList byId{IndexDef{QString(), QStringLiteral("ID"), ixPrimary | ixUnique}};
+        CreateTable(session, Session::dbCompany, QStringLiteral("Regt"), fields, byId);
+        CreateTable(session, Session::dbCompany, QStringLiteral("RegtTest"), fields, byId);
+        session.ExecSQL(QStringLiteral("INSERT INTO Regt(ID, Control, TransactionStatus) VALUES (1, 'K100', 'P')"), {},
+                        Session::dbCompany);
+        session.ExecSQL(QStringLiteral("INSERT INTO RegtTest(ID, Control, TransactionStatus) VALUES (1, 'OLD', 'T')"), {},
+                        Session::dbCompany);
         RegistrationReportSourceName[rscTest] = QStringLiteral("RegtTest.db");
     }
     void TearDown() override { RegistrationReportSourceName[rscTest].clear(); }
@@ -72,7 +80,7 @@ TEST_F(TestCertificateTest, PrintsTheOneTestRowAndLeavesTheRegistrationsAlone)
     EXPECT_EQ(reports.seen, QStringLiteral("1 TEST TEST/T K100 RegtTest.db"));
     EXPECT_EQ(reports.source, rscCurrent);
     EXPECT_EQ(reports.value("select count(*) from RegtTest"), QStringLiteral("0"));
-    EXPECT_EQ(reports.value("select group_concat(Control || '/' || TransactionStatus) from Regt"), QStringLiteral("K100/P"));
+    EXPECT_EQ(reports.joined("select Control || '/' || TransactionStatus from Regt"), QStringLiteral("K100/P"));
 }
 
 TEST_F(TestCertificateTest, AFailedPrintStillEmptiesTheTableAndRestoresTheSource)
@@ -89,7 +97,7 @@ TEST_F(TestCertificateTest, WithoutTheTestTableNothingPrintsAndNothingIsWritten)
     session.ExecSQL(QStringLiteral("drop table RegtTest"), {}, Session::dbCompany);
     EXPECT_EQ(kyx::options::PrintTestCertificate(session, reports), rsFailed);
     EXPECT_EQ(reports.runs, 0);
-    EXPECT_EQ(reports.value("select group_concat(Control) from Regt"), QStringLiteral("K100"));
+    EXPECT_EQ(reports.joined("select Control from Regt"), QStringLiteral("K100"));
 }
 
 } // namespace

@@ -48,11 +48,9 @@ protected:
     }
     QString rows(const char* table)
     {
-        return session
-            ->SelectValue(QStringLiteral("select group_concat(ID || ':' || Control || Status, ',') from (select * from %1 order by ID)")
-                              .arg(QLatin1String(table)),
-                          {}, Session::dbCompany)
-            .toString();
+        return admintest::joined(*session,
+                                 QStringLiteral("select ID || ':' || Control || Status from %1 order by ID").arg(QLatin1String(table)),
+                                 Session::dbCompany);
     }
 
     void TearDown() override
@@ -139,9 +137,17 @@ protected:
         session->ExecSQL(QStringLiteral("insert into Live.db (ID, Control, Status) values (7, 'A1', 'C'), (8, 'A2', 'P')"),
                          {}, Session::dbCompany);
     }
-    // Read straight from the folder's file, past the session under test.
+    // Read past the session under test: straight from the folder's file, or on the database server through a
+    // connection of its own.
     QString rows(const QString& folder, const char* table)
     {
+        if (kyxtest::OnServerEngine()) {
+            Session reader;
+            reader.OpenDatabase(QStringLiteral("folder"), folder);
+            return admintest::joined(reader, QStringLiteral("select ID || ':' || Control || Status from %1 order by ID")
+                                                 .arg(QLatin1String(table)),
+                                     QStringLiteral("folder"));
+        }
         return admintest::scalar(QDir(folder).filePath(Session::DatabaseFileName),
                                  QStringLiteral("select group_concat(ID || ':' || Control || Status, ',') from (select * from %1 order by ID)")
                                      .arg(QLatin1String(table)));
@@ -203,15 +209,13 @@ protected:
     Field* field(const char* name) { return table->FindField(QLatin1String(name)); }
     QString rows()
     {
-        return session
-            ->SelectValue(QStringLiteral("select group_concat(ID || ':' || Control || Status, ',') from (select * from Live order by ID)"),
-                          {}, Session::dbCompany)
-            .toString();
+        return admintest::joined(*session, QStringLiteral("select ID || ':' || Control || Status from Live order by ID"),
+                                 Session::dbCompany);
     }
     int size(const char* column)
     {
         for (const FieldDef& f : TableColumns(*session, Session::dbCompany, QStringLiteral("Live.db")))
-            if (f.Name == QLatin1String(column))
+            if (f.Name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0) // the server's names are lower case
                 return f.Size;
         return -1;
     }
@@ -331,6 +335,7 @@ TEST_F(RecUtilsStructureTest, FieldsThatAreNotStringFieldsOfOneTableAreRefusedWi
 
 TEST_F(RecUtilsStructureTest, CompactingDropsTheSpaceOfDeletedRowsAndKeepsTheRest)
 {
+    KYX_SQLITE_ONLY("the space compacting gives back is measured on the data folder's file");
     const QString big(2000, QLatin1Char('x'));
     for (int i = 100; i < 400; ++i)
         session->ExecSQL(QStringLiteral("insert into Live.db (ID, Control, Note) values (:ID, :Control, :Note)"),

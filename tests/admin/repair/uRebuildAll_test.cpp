@@ -79,14 +79,12 @@ TEST_F(RebuildAllTest, ARefusedWindowStopsBeforeAnything)
 
 TEST_F(RebuildAllTest, RepeatedIdsGetTheNextIdsInStoredOrder)
 {
-    session.ExecSQL(QStringLiteral("INSERT INTO Regt VALUES (1), (2), (2), (3), (3), (NULL)"), {}, Session::dbCompany);
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt (Id) VALUES (1), (2), (2), (3), (3), (NULL)"), {}, Session::dbCompany);
     const TAdminResult result = RebuildTableID(session, Session::dbCompany, QStringLiteral("Regt"), 10);
     EXPECT_TRUE(result.Ok);
     EXPECT_EQ(result.Message, QStringLiteral("Regt was repaired successfully."));
-    EXPECT_EQ(session.SelectValue(QStringLiteral("SELECT group_concat(coalesce(Id, '-')) FROM (SELECT Id FROM Regt "
-                                                 "ORDER BY rowid)"),
-                                  {}, Session::dbCompany)
-                  .toString(),
+    EXPECT_EQ(admintest::joined(session, QStringLiteral("SELECT coalesce(CAST(Id AS TEXT), '-') FROM Regt ORDER BY rowid"),
+                                Session::dbCompany),
               QStringLiteral("1,2,10,3,11,-"));
     CreateTable(session, Session::dbCompany, QStringLiteral("Notes"),
                 {FieldDef{QStringLiteral("Text"), ftString, 10, false}}, {});

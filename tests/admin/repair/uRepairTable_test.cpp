@@ -35,7 +35,7 @@ protected:
             CreateTable(session, db, QStringLiteral("Regt"), fields({QStringLiteral("Control")}), kById);
             CreateTable(session, db, QStringLiteral("OLD_Regt"), fields({QStringLiteral("Control")}), kById);
         }
-        session.ExecSQL(QStringLiteral("INSERT INTO Regt VALUES(1, 'A1'), (2, 'A2')"), {}, Session::dbCompany);
+        session.ExecSQL(QStringLiteral("INSERT INTO Regt (Id, Control) VALUES(1, 'A1'), (2, 'A2')"), {}, Session::dbCompany);
     }
     QString company() const { return dir.file(QStringLiteral("Company 1")); }
     QString templ() const { return dir.file(QStringLiteral("BASE/COMPANY")); }
@@ -46,6 +46,17 @@ protected:
         return repairer.FixAll();
     }
     QString value(const QString& sql) { return session.SelectValue(sql, {}, Session::dbCompany).toString(); }
+    QString joined(const QString& sql) { return admintest::joined(session, sql, Session::dbCompany); }
+    // The rows the repair kept in its folder, read past the session under test: from the folder's file, or on the
+    // database server through a connection of their own.
+    QString keptRows(const QString& sql)
+    {
+        if (!kyxtest::OnServerEngine())
+            return admintest::scalar(repair() + QStringLiteral("/Tables.sqlite"), sql);
+        Session reader;
+        reader.OpenDatabase(QStringLiteral("repair"), repair());
+        return admintest::joined(reader, sql, QStringLiteral("repair"));
+    }
 
     kyxtest::ScratchDir dir;
     Session session{QStringLiteral("repair")};
@@ -70,26 +81,26 @@ TEST_F(RepairTest, AChangedLayoutIsRebuiltKeepingTheRows)
     EXPECT_TRUE(result.Ok) << result.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(result.Rebuilt, 1);
     EXPECT_EQ(TableColumns(session, Session::dbCompany, QStringLiteral("Regt")).size(), 3);
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Control) FROM Regt")), QStringLiteral("A1,A2"));
+    EXPECT_EQ(joined(QStringLiteral("SELECT Control FROM Regt ORDER BY Id")), QStringLiteral("A1,A2"));
 }
 
 TEST_F(RepairTest, RowsWithRepeatedKeysAreKeptCountedAndTheFolderKept)
 {
-    session.ExecSQL(QStringLiteral("INSERT INTO Regt VALUES(3, 'A1'), (4, NULL), (5, NULL)"), {}, Session::dbCompany);
+    session.ExecSQL(QStringLiteral("INSERT INTO Regt (Id, Control) VALUES(3, 'A1'), (4, NULL), (5, NULL)"), {}, Session::dbCompany);
     DropTable(session, QStringLiteral("template"), QStringLiteral("Regt"));
     CreateTable(session, QStringLiteral("template"), QStringLiteral("Regt"), fields({QStringLiteral("Control")}),
                 kById + IndexDefList{IndexDef{QStringLiteral("ByControl"), QStringLiteral("Control"), ixUnique}});
     const TTableRepairResult result = fix();
     EXPECT_TRUE(result.Ok) << result.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(result.KeptRows, 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Id) FROM Regt")), QStringLiteral("1,2,4,5"));
-    const QString kept = repair() + QStringLiteral("/Tables.sqlite");
-    EXPECT_EQ(admintest::scalar(kept, QStringLiteral("SELECT Id FROM KEYVIOL_Regt")), QStringLiteral("3"));
+    EXPECT_EQ(joined(QStringLiteral("SELECT Id FROM Regt ORDER BY Id")), QStringLiteral("1,2,4,5"));
+    EXPECT_EQ(keptRows(QStringLiteral("SELECT Id FROM KEYVIOL_Regt")), QStringLiteral("3"));
     EXPECT_TRUE(result.LogLines.join(QLatin1Char('\n')).contains(QStringLiteral("1 row(s) with a repeated key")));
 }
 
 TEST_F(RepairTest, ADamagedTableWithoutTemplateFailsAndIsReported)
 {
+    KYX_SQLITE_ONLY("it damages a page of the data folder's file");
     CreateTable(session, Session::dbCompany, QStringLiteral("Notes"), fields({QStringLiteral("Text")}), kById);
     for (int i = 0; i < 400; ++i)
         session.ExecSQL(QStringLiteral("INSERT INTO Notes VALUES(?, ?)"), {i, QString(18, QLatin1Char('n'))},
@@ -112,6 +123,7 @@ TEST_F(RepairTest, ADamagedTableWithoutTemplateFailsAndIsReported)
 
 TEST_F(RepairTest, ADamagedPageLosesOnlyItsRowsWhichAreCountedLoggedAndKept)
 {
+    KYX_SQLITE_ONLY("it damages a page of the data folder's file");
     CreateTable(session, Session::dbCompany, QStringLiteral("Notes"), fields({QStringLiteral("Text")}),
                 kById + IndexDefList{IndexDef{QStringLiteral("ByText"), QStringLiteral("Text"), {}}});
     for (int i = 0; i < 400; ++i)
@@ -161,6 +173,7 @@ const IndexDef kControlContains{QStringLiteral("ixControlContains"), QStringLite
 // layout gets the template's contains-index, holding the rows kept.
 TEST_F(RepairTest, ContainsIndexesAreNoTablesOfTheirOwnAndComeBackWithARebuiltTable)
 {
+    KYX_SQLITE_ONLY("the contains-index's own tables are the embedded engine's full-text tables");
     CreateIndex(session, QStringLiteral("template"), QStringLiteral("Regt"), kControlContains);
     CreateIndex(session, Session::dbCompany, QStringLiteral("Regt"), kControlContains);
     TTableRepairResult result = fix();
