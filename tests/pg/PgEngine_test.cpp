@@ -228,7 +228,7 @@ TEST(PgEngine, ATableIsMadeOnTheServerWithItsFieldsReadBackAsDeclared)
     const FieldDefList back = TableColumns(*s, Session::dbCompany, QStringLiteral("REGT"));
     ASSERT_EQ(back.size(), fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        EXPECT_EQ(back[i].Name, fields[i].Name.toLower());
+        EXPECT_EQ(back[i].Name, fields[i].Name);
         EXPECT_EQ(back[i].DataType, fields[i].DataType) << fields[i].Name.toStdString();
         EXPECT_EQ(back[i].Size, fields[i].Size) << fields[i].Name.toStdString();
         EXPECT_EQ(back[i].Required, fields[i].Required) << fields[i].Name.toStdString();

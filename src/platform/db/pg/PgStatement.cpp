@@ -238,10 +238,17 @@ const pg_result* PgStatement::Description() const
     } while (PQresultStatus(prepared) == PGRES_FATAL_ERROR && TypeUntypedParameter(prepared, types));
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
     PQclear(prepared);
+    // Described before the savepoint is let go: any plain statement, the release too, drops the unnamed
+    // prepared statement, and describing it then fails and aborts the transaction around it.
+    PGresult* description = ok ? PQdescribePrepared(conn, "") : nullptr;
+    if (description && PQresultStatus(description) != PGRES_COMMAND_OK) {
+        PQclear(description);
+        description = nullptr;
+    }
     if (guarded)
-        Quietly(conn, ok ? "RELEASE SAVEPOINT kyx_describe"
-                         : "ROLLBACK TO SAVEPOINT kyx_describe; RELEASE SAVEPOINT kyx_describe");
-    m_description = ok ? PQdescribePrepared(conn, "") : nullptr;
+        Quietly(conn, description ? "RELEASE SAVEPOINT kyx_describe"
+                                  : "ROLLBACK TO SAVEPOINT kyx_describe; RELEASE SAVEPOINT kyx_describe");
+    m_description = description;
     return m_description;
 }
 
