@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgStatement.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/pg/PgCursor.h"
 #include "platform/db/pg/PgEngine.h"
 
 #include <QRegularExpression>
@@ -76,7 +77,7 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& co
 
 PgStatement::~PgStatement()
 {
-    PQclear(m_result);
+    Reset();
     PQclear(m_description);
 }
 
@@ -130,6 +131,9 @@ void PgStatement::Run()
     pg_conn* conn = m_engine.m_conn;
     if (!conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
+    if (ReadByPages(conn, types.data(), values.data(), lengths.data()))
+        return;
+    PgCursor::SettleFor(m_engine, conn, m_utf8, ControlsTransaction(m_utf8));
     // Inside a transaction a failed statement takes back only itself, as on the embedded files (the server would
     // otherwise refuse every further statement of the transaction).
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS && !ControlsTransaction(m_utf8);
@@ -157,13 +161,44 @@ void PgStatement::Run()
     m_row = -1;
 }
 
+// A statement that reads is declared as a cursor and read a page at a time (see PgCursor.h); in a transaction
+// that failed, it runs as it is, so that the server reports why.
+bool PgStatement::ReadByPages(pg_conn* conn, const Oid* types, const char* const* values, const int* lengths)
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
+        return false;
+    if (!m_description)
+        m_description = PgCursor::Describe(m_engine, conn, m_utf8, m_context);
+    if (!m_description || PQresultStatus(m_description) != PGRES_COMMAND_OK ||
+        PQnparams(m_description) != m_parameterCount)
+        return false; // the server refuses it: it runs as it is and says why
+    std::vector<Oid> declared(types, types + m_parameterCount);
+    for (int i = 0; i < m_parameterCount; ++i) {
+        if (declared[std::size_t(i)] == 0)
+            declared[std::size_t(i)] = PQparamtype(m_description, i);
+    }
+    auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
+    m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values, lengths, m_binary.data());
+    m_cursor = std::move(cursor);
+    m_changes = 0;
+    m_row = -1;
+    return true;
+}
+
 bool PgStatement::Step()
 {
     if (!m_result)
         Run();
-    if (m_row + 1 >= PQntuples(m_result)) {
-        m_row = PQntuples(m_result);
-        return false;
+    while (m_row + 1 >= PQntuples(m_result)) {
+        pg_result* next = m_cursor ? m_cursor->Next() : nullptr;
+        if (!next) {
+            m_row = PQntuples(m_result);
+            return false;
+        }
+        PQclear(m_result);
+        m_result = next;
+        m_row = -1;
     }
     ++m_row;
     return true;
@@ -171,6 +206,10 @@ bool PgStatement::Step()
 
 void PgStatement::Reset()
 {
+    if (m_cursor) {
+        m_cursor->Close(m_engine.m_conn);
+        m_cursor.reset();
+    }
     PQclear(m_result);
     m_result = nullptr;
     m_row = -1;

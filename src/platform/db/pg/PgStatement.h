@@ -1,17 +1,21 @@
 #pragma once
 // A statement of the server engine: its parameters are sent with it (text, or binary for bytes), it runs at the
-// first Step and its rows are read from the fetched result. Values come back as the layer's stored values:
+// first Step and its rows are read from the fetched result (a statement that reads: a page at a time, see
+// PgCursor.h). Values come back as the layer's stored values:
 // integers and Booleans as qlonglong, floating and numeric types as double, bytea as bytes, the rest as text.
 #include "platform/db/Engine.h"
 
 #include <QByteArray>
+#include <memory>
 #include <vector>
 
+struct pg_conn;
 struct pg_result;
 
 namespace kyx::db
 {
 
+class PgCursor;
 class PgEngine;
 
 class PgStatement : public EngineStatement
@@ -37,6 +41,7 @@ public:
 
 private:
     void Run();
+    bool ReadByPages(pg_conn* conn, const unsigned int* types, const char* const* values, const int* lengths);
     // The columns of a statement that has not run yet: described by the server without running it.
     const pg_result* Description() const;
 
@@ -48,7 +53,8 @@ private:
     std::vector<QByteArray> m_values;
     std::vector<bool> m_isNull;
     std::vector<int> m_binary;
-    pg_result* m_result = nullptr;
+    pg_result* m_result = nullptr; // the rows read (of a cursor: the page read last)
+    std::unique_ptr<PgCursor> m_cursor; // a statement that reads: its rows on the server
     mutable pg_result* m_description = nullptr;
     int m_row = -1;
     int m_changes = 0;
