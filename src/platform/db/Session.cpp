@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statement.h"
+#include "platform/db/pg/PgSchema.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 
 #include <QDir>
@@ -358,6 +359,21 @@ TranslatedSql Session::Translate(const QString& sql, const QString& database)
         const QString schema = home->schema;
         context.QualifierFor = [this, schema](const QString& table) {
             return SchemaHasTable(schema, table) ? schema : QString();
+        };
+    }
+    if (context.Dialect == SqlDialect::Postgres) {
+        context.InsertColumns = [this](const QString& schema, const QString& table) {
+            QString found = schema;
+            for (qsizetype i = 0; found.isEmpty() && i < m_databases.size(); ++i) {
+                if (SchemaHasTable(m_databases[i].schema, table))
+                    found = m_databases[i].schema;
+            }
+            QStringList names;
+            if (!found.isEmpty()) {
+                for (const FieldDef& column : PgTableColumns(*this, found, table))
+                    names << column.Name;
+            }
+            return names;
         };
     }
     return TranslateSql(sql, context);

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <utility>
 #include <vector>
 
 namespace kyx::db
@@ -41,9 +42,9 @@ bool IsSqliteOnlyWord(const QString& upper)
 bool IsSqliteOnlyFunction(const QString& upper)
 {
     return IsOneOf(upper, {"INSTR", "PRINTF", "FORMAT", "STRFTIME", "JULIANDAY", "DATETIME", "DATE", "TIME",
-                           "UNIXEPOCH", "GROUP_CONCAT", "TOTAL", "TYPEOF", "RANDOMBLOB", "ZEROBLOB",
+                           "UNIXEPOCH", "TOTAL", "TYPEOF", "RANDOMBLOB", "ZEROBLOB",
                            "LAST_INSERT_ROWID", "CHANGES", "TOTAL_CHANGES", "UNICODE", "HEX", "QUOTE", "LIKELIHOOD",
-                           "LIKELY", "UNLIKELY", "IIF", "SOUNDEX", "SQLITE_VERSION"});
+                           "LIKELY", "UNLIKELY", "SOUNDEX", "SQLITE_VERSION"});
 }
 
 bool HasFolder(const QString& text)
@@ -99,8 +100,11 @@ private:
                 ++m_pos;
             EmitParam(QString());
         } else if (c.isDigit()) {
+            const bool afterWhere = Pg() && m_out.trimmed().endsWith(QLatin1String(" WHERE"), Qt::CaseInsensitive);
             while (IsIdentPart(At()) || At() == QLatin1Char('.'))
                 m_out += m_in[m_pos++];
+            if (afterWhere && StandsAlone())
+                m_out += QStringLiteral(" <> 0"); // "WHERE 1": the server wants a truth value
             Significant();
         } else if (IsIdentStart(c)) {
             Word();
@@ -143,6 +147,11 @@ private:
             Refuse(QStringLiteral("a blob literal"));
         if (call && upper == QLatin1String("IFNULL")) {
             m_out += QStringLiteral("COALESCE");
+        } else if (call && upper == QLatin1String("GROUP_CONCAT")) {
+            m_out += QStringLiteral("string_agg");
+            m_pendingCall = Call::GroupConcat;
+        } else if (call && upper == QLatin1String("IIF")) {
+            m_pendingCall = Call::Iif;
         } else if (upper == QLatin1String("LIKE")) {
             m_out += QStringLiteral("ILIKE");
         } else if (upper == QLatin1String("COLLATE")) {
@@ -172,25 +181,91 @@ private:
         m_pos = p;
     }
 
+    // The server's terms for a call of the embedded engine's own, written around its arguments as they are copied:
+    // group_concat(x[, separator]) is string_agg((x)::text, separator or ','), iif(c, a, b) is
+    // (CASE WHEN c THEN a ELSE b END).
+    enum class Call { None, GroupConcat, Iif };
+    struct OpenCall {
+        Call kind;
+        std::size_t depth; // m_fromList's size inside its parentheses
+        int commas;
+    };
+
+    void OpenPendingCall()
+    {
+        const Call kind = std::exchange(m_pendingCall, Call::None);
+        if (kind == Call::Iif) {
+            m_out += QStringLiteral("(CASE WHEN ");
+        } else {
+            m_out += QLatin1Char('(');
+            qsizetype p = m_pos;
+            while (p < m_in.size() && m_in[p].isSpace())
+                ++p;
+            const QChar after = p + 8 < m_in.size() ? m_in[p + 8] : QChar();
+            if (m_in.mid(p, 8).compare(QLatin1String("DISTINCT"), Qt::CaseInsensitive) == 0 && !IsIdentPart(after)) {
+                m_out += QStringLiteral("DISTINCT ");
+                for (m_pos = p + 8; At().isSpace();)
+                    ++m_pos;
+            }
+            m_out += QLatin1Char('(');
+        }
+        m_calls.push_back({kind, m_fromList.size(), 0});
+    }
+
+    // True when the comma or closing parenthesis belongs to a rewritten call and was written in its terms.
+    bool CallPunctuation(QChar c)
+    {
+        if (m_calls.empty() || m_calls.back().depth != m_fromList.size())
+            return false;
+        OpenCall& call = m_calls.back();
+        if (c == QLatin1Char(',')) {
+            ++call.commas;
+            if (call.kind == Call::GroupConcat)
+                m_out += call.commas == 1 ? QStringLiteral(")::text, ") : QStringLiteral(", ");
+            else
+                m_out += call.commas == 1 ? QStringLiteral(" THEN ") : QStringLiteral(" ELSE ");
+            while (At(1).isSpace()) // the comma is passed over by the caller
+                ++m_pos;
+            return true;
+        }
+        if (call.kind == Call::GroupConcat)
+            m_out += call.commas == 0 ? QStringLiteral(")::text, ',')") : QStringLiteral(")");
+        else
+            m_out += QStringLiteral(" END)");
+        m_calls.pop_back();
+        return true;
+    }
+
     void Punctuation(QChar c)
     {
         if (Pg() && c == QLatin1Char('=') && At(1) == QLatin1Char('='))
             ++m_pos; // "==" is "=" on the server
         if (c == QLatin1Char(';'))
             m_lastWord.clear();
-        m_out += c;
+        const bool open = c == QLatin1Char('(') && m_pendingCall != Call::None;
+        const bool separates = c == QLatin1Char(',') || c == QLatin1Char(')');
+        if (!open && !(separates && CallPunctuation(c)))
+            m_out += c;
         ++m_pos;
         if (c == QLatin1Char('(')) {
+            m_derived.push_back(Pg() && m_expectTable);
             m_fromList.push_back(false);
             m_expectTable = false;
+            if (open)
+                OpenPendingCall();
         } else if (c == QLatin1Char(')')) {
-            if (m_fromList.size() > 1)
+            if (m_fromList.size() > 1) {
                 m_fromList.pop_back();
+                if (m_derived.back() && !AliasFollows())
+                    m_out += QStringLiteral(" AS kyx_derived%1").arg(++m_derivedCount);
+                m_derived.pop_back();
+            }
             m_expectTable = false;
         } else if (c == QLatin1Char(',')) {
             m_expectTable = m_fromList.back();
         } else if (c == QLatin1Char(';')) {
             m_fromList.assign(1, false);
+            m_derived.clear();
             m_expectTable = false;
         } else {
             m_expectTable = false;
@@ -198,6 +273,31 @@ private:
     }
 
     void Significant() { m_expectTable = false; }
+
+    // The term just copied ends its condition: a word (AND, ORDER, ...), ")", ";" or the end follow it.
+    bool StandsAlone() const
+    {
+        const QChar next = NextSignificant();
+        return next.isNull() || next.isLetter() || next == QLatin1Char(')') || next == QLatin1Char(';');
+    }
+
+    // After a subquery in a FROM list: whether a name for it follows (the server wants one; SQLite does not).
+    bool AliasFollows() const
+    {
+        qsizetype p = m_pos;
+        while (p < m_in.size() && m_in[p].isSpace())
+            ++p;
+        if (p < m_in.size() && (m_in[p] == QLatin1Char('"') || m_in[p] == QLatin1Char('[') || m_in[p] == QLatin1Char('`')))
+            return true;
+        qsizetype end = p;
+        while (end < m_in.size() && IsIdentPart(m_in[end]))
+            ++end;
+        const QString word = m_in.mid(p, end - p).toUpper();
+        return !word.isEmpty() && !word.front().isDigit() &&
+               !IsOneOf(word, {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "OFFSET", "UNION", "EXCEPT", "INTERSECT",
+                               "JOIN", "LEFT", "RIGHT", "FULL", "INNER", "OUTER", "CROSS", "NATURAL", "ON", "USING",
+                               "WINDOW", "RETURNING", "FOR", "FETCH"});
+    }
 
     void CopyQuoted(QChar quote) { m_out += ReadQuoted(quote, quote); }
 
@@ -258,6 +358,8 @@ private:
     {
         const QString word = ReadWord();
         const QString upper = word.toUpper();
+        if (upper == QLatin1String("INTO"))
+            m_insertInto = Pg() && m_lastWord == QLatin1String("INSERT");
         if (Pg() && PgWord(word, upper))
             return;
         if (IsOneOf(upper, {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})) {
@@ -298,6 +400,8 @@ private:
             m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         else
             m_out += forceQuote ? Ident(name) : name;
+        if (tablePosition)
+            InsertTarget(schema, name);
     }
 
     void QuotedIdentifier()
@@ -325,6 +429,24 @@ private:
     {
         m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         m_expectTable = false;
+        InsertTarget(schema, name);
+    }
+
+    // After the table of "INSERT INTO": its column list when the statement gives none.
+    void InsertTarget(const QString& schema, const QString& name)
+    {
+        if (!std::exchange(m_insertInto, false) || !m_ctx.InsertColumns)
+            return;
+        const QChar next = NextSignificant();
+        if (next == QLatin1Char('(') || next.isNull())
+            return;
+        const QStringList columns = m_ctx.InsertColumns(schema, name);
+        if (columns.isEmpty())
+            return;
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << Ident(column);
+        m_out += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 
     QString MacroSchema(const QString& macro) const
@@ -407,6 +529,11 @@ private:
     bool m_expectTable = false;
     QString m_lastWord; // upper case, the statement's word before this one (PostgreSQL dialect)
     std::vector<bool> m_fromList{false}; // per parenthesis depth: inside a FROM list
+    Call m_pendingCall = Call::None;      // a rewritten call whose "(" comes next
+    std::vector<OpenCall> m_calls;
+    std::vector<bool> m_derived; // per parenthesis depth: a subquery standing where a table stands
+    int m_derivedCount = 0;
+    bool m_insertInto = false; // the next table named is an INSERT's
 };
 
 

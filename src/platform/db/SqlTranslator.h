@@ -17,6 +17,7 @@
 //   - numbers placeholders $1, $2, ...;
 //   - writes LIKE as ILIKE (SQLite's LIKE ignores case), IFNULL as COALESCE, "==" as "=", COLLATE NOCASE as the
 //     server's case-insensitive collation (kPgNoCaseCollation) and COLLATE BINARY as "C";
+//   - names the columns of an INSERT that has no column list (a server table's row-id column comes first);
 //   - refuses, with the statement's text, what it cannot carry (SQLite's PRAGMA, ATTACH, GLOB, INSERT OR ...,
 //     its own tables and functions, blob literals): such a statement is never run half translated.
 #include <QString>
@@ -38,6 +39,9 @@ struct SqlContext {
     std::function<QString(const QString& folder)> SchemaForFolder;
     // Schema to qualify a bare table name with; empty leaves the name as written.
     std::function<QString(const QString& table)> QualifierFor;
+    // The PostgreSQL dialect: the columns an INSERT without a column list fills, in order (the table's own, not
+    // the server's row-id column); empty leaves the statement as written. `schema` is empty for a bare name.
+    std::function<QStringList(const QString& schema, const QString& table)> InsertColumns;
     SqlDialect Dialect = SqlDialect::Sqlite;
 };
 

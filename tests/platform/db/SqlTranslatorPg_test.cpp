@@ -21,6 +21,11 @@ SqlContext PgContext()
                                                 : QStringLiteral("company_7");
     };
     c.SchemaForFolder = [](const QString&) { return QString(); };
+    c.InsertColumns = [](const QString& schema, const QString& table) {
+        return schema == QLatin1String("company_7") && table.compare(QLatin1String("regt"), Qt::CaseInsensitive) == 0
+                   ? QStringList{QStringLiteral("Id"), QStringLiteral("Name")}
+                   : QStringList();
+    };
     c.QualifierFor = [](const QString& table) {
         return table.compare(QLatin1String("regt"), Qt::CaseInsensitive) == 0 ? QStringLiteral("company_7")
                                                                               : QString();
@@ -47,12 +52,27 @@ const Case kRewrites[] = {
     {"select 'it''s like :x, ifnull(' from `Owner`", R"(select 'it''s like :x, ifnull(' from "owner")"},
     {"select Date, Time from x where Date > :d", "select Date, Time from x where Date > $1"},
     {"select rtrim(Name), replace(Name, 'a', 'b') from x", "select rtrim(Name), replace(Name, 'a', 'b') from x"},
+    {"insert into :COMPANY:Regt.db values (1, 'a'), (2, 'b')",
+     R"(insert into "company_7"."regt" ("id", "name") values (1, 'a'), (2, 'b'))"},
+    {"INSERT INTO Regt SELECT Id, Name FROM x", R"(INSERT INTO "company_7"."regt" ("id", "name") SELECT Id, Name FROM x)"},
+    {"insert into Regt (Name) values ('a')", R"(insert into "company_7"."regt" (Name) values ('a'))"},
+    {"insert into Other values (1)", "insert into Other values (1)"},
+    {"select a from x where 1 order by a", "select a from x where 1 <> 0 order by a"},
+    {"select a from x where 1 = b and 0", "select a from x where 1 = b and 0"},
+    {"select group_concat(Id) from (select Id from x order by Name)",
+     "select string_agg((Id)::text, ',') from (select Id from x order by Name) AS kyx_derived1"},
+    {"select a.n from (select count(*) n from x) a, (select 1) as b, (select 2) where (1 = 1)",
+     "select a.n from (select count(*) n from x) a, (select 1) as b, (select 2) AS kyx_derived1 where (1 = 1)"},
+    {"select GROUP_CONCAT(distinct Id || ':' || ifnull(Name, ''), ' ') from x",
+     "select string_agg(DISTINCT (Id || ':' || COALESCE(Name, ''))::text, ' ') from x"},
+    {"select iif(Kind = 'L', First, iif(a > 1, coalesce(b, 2), Last)) from x",
+     "select (CASE WHEN Kind = 'L' THEN First ELSE (CASE WHEN a > 1 THEN coalesce(b, 2) ELSE Last END) END) from x"},
 };
 
 TEST(SqlTranslatorPg, RewritesTheSystemsSqlForTheServer)
 {
     for (const Case& c : kRewrites)
-        EXPECT_EQ(TranslateSql(QString::fromUtf8(c.sql), PgContext()).Sql, QString::fromUtf8(c.expected)) << c.sql;
+        EXPECT_EQ(TranslateSql(QString::fromUtf8(c.sql), PgContext()).Sql.toStdString(), c.expected) << c.sql;
 }
 
 TEST(SqlTranslatorPg, RefusesWhatItCannotCarryNamingTheStatement)
@@ -66,7 +86,6 @@ TEST(SqlTranslatorPg, RefusesWhatItCannotCarryNamingTheStatement)
         "select * from Regt where Name glob 'A*'",
         "select instr(Name, 'x') from Regt",
         "select datetime('now')",
-        "select group_concat(Name) from Regt",
         "select * from x where b = x'00ff'",
         "select * from x order by Name collate rtrim",
         "BEGIN IMMEDIATE",

@@ -69,7 +69,7 @@ QString PgConnectionOptions::Describe() const
 }
 
 // The comparisons the layer writes in the embedded engine's words, outside quotes: "a IS ?" (equal, or both
-// null), "a IS NOT ?" and "COLLATE NOCASE".
+// null), "a IS NOT ?" and "COLLATE NOCASE"; `plain` ends where a quoted name begins.
 static QString ServerWords(const QString& plain)
 {
     static const QRegularExpression isNot(QStringLiteral(R"(\bIS\s+NOT\s+(\$\d+))"),
@@ -77,7 +77,12 @@ static QString ServerWords(const QString& plain)
     static const QRegularExpression is(QStringLiteral(R"(\bIS\s+(\$\d+))"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression noCase(QStringLiteral(R"(\bCOLLATE\s+NOCASE\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // A unary plus before an ordering column (which keeps SQLite from sorting by an index) means nothing on text
+    // for the server, which refuses it: the plus is dropped.
+    static const QRegularExpression unaryPlus(QStringLiteral(R"((\bBY\s+|,\s*)\+\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
     QString out = plain;
+    out.replace(unaryPlus, QStringLiteral("\\1"));
     out.replace(isNot, QStringLiteral("IS DISTINCT FROM \\1"));
     out.replace(is, QStringLiteral("IS NOT DISTINCT FROM \\1"));
     out.replace(noCase, QStringLiteral("COLLATE public.") + kPgNoCaseCollation);
@@ -170,6 +175,7 @@ void PgEngine::Disconnect()
     m_conn = nullptr;
     m_schemas.clear();
     m_sources.clear();
+    m_lastColumns.clear();
 }
 
 int PgEngine::ServerVersion() const
@@ -365,6 +371,18 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     PQclear(result);
     m_sources.insert(key, source);
     return source;
+}
+
+int PgEngine::LastColumnOf(unsigned int table)
+{
+    const auto found = m_lastColumns.constFind(table);
+    if (found != m_lastColumns.constEnd())
+        return *found;
+    const QByteArray last = ServerValue(QStringLiteral("SELECT max(attnum) FROM pg_catalog.pg_attribute WHERE attrelid "
+                                                       "= %1 AND attnum > 0 AND NOT attisdropped")
+                                            .arg(table),
+                                        QString());
+    return *m_lastColumns.insert(table, last.toInt());
 }
 
 void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine,

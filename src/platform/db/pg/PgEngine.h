@@ -103,6 +103,8 @@ private:
         QString declared;
     };
     Source SourceOf(unsigned int table, int column);
+    // The number of a table's last column (its columns are never dropped on the server: tables are made anew).
+    int LastColumnOf(unsigned int table);
 
     PgConnectionOptions m_options;
     pg_conn* m_conn = nullptr;
@@ -110,6 +112,7 @@ private:
     int m_busyTimeout = 5000;
     qint64 m_totalChanges = 0;
     QHash<quint64, Source> m_sources;
+    QHash<unsigned int, int> m_lastColumns;
 };
 
 // Throws the DbError for a failed result (or, without one, the connection's error).

@@ -19,6 +19,7 @@ enum : Oid {
     kInt8 = 20,
     kInt2 = 21,
     kInt4 = 23,
+    kText = 25,
     kOid = 26,
     kFloat4 = 700,
     kFloat8 = 701,
@@ -72,6 +73,7 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& co
     : m_engine(engine), m_sql(sql), m_utf8(sql.toUtf8()), m_context(context)
 {
     m_parameterCount = HighestPlaceholder(sql);
+    m_types.assign(std::size_t(m_parameterCount), 0);
     ClearBindings();
 }
 
@@ -89,6 +91,7 @@ void PgStatement::Bind(int index, const QVariant& value)
     const std::size_t i = std::size_t(index - 1);
     m_isNull[i] = value.isNull() || !value.isValid();
     m_binary[i] = 0;
+    m_valueTypes[i] = kText;
     if (m_isNull[i]) {
         m_values[i].clear();
         return;
@@ -96,14 +99,26 @@ void PgStatement::Bind(int index, const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         m_values[i] = value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+        m_valueTypes[i] = kBool;
         break;
     case QMetaType::Double:
     case QMetaType::Float:
         m_values[i] = QByteArray::number(value.toDouble(), 'g', 17);
+        m_valueTypes[i] = kFloat8;
         break;
     case QMetaType::QByteArray:
         m_values[i] = value.toByteArray();
         m_binary[i] = 1;
+        m_valueTypes[i] = kBytea;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        m_values[i] = value.toString().toUtf8();
+        m_valueTypes[i] = kInt8;
         break;
     default:
         m_values[i] = value.toString().toUtf8();
@@ -115,9 +130,10 @@ void PgStatement::ClearBindings()
     m_values.assign(std::size_t(m_parameterCount), QByteArray());
     m_isNull.assign(std::size_t(m_parameterCount), true);
     m_binary.assign(std::size_t(m_parameterCount), 0);
+    m_valueTypes.assign(std::size_t(m_parameterCount), kText);
 }
 
-void PgStatement::Run()
+pg_result* PgStatement::Execute()
 {
     std::vector<const char*> values(m_values.size());
     std::vector<int> lengths(m_values.size());
@@ -127,25 +143,51 @@ void PgStatement::Run()
     }
     std::vector<Oid> types(m_values.size(), 0);
     for (std::size_t i = 0; i < m_values.size(); ++i)
-        types[i] = m_binary[i] ? Oid(kBytea) : Oid(0);
+        types[i] = m_binary[i] ? Oid(kBytea) : Oid(m_types[i]);
     pg_conn* conn = m_engine.m_conn;
-    if (!conn)
-        ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
-    if (ReadByPages(conn, types.data(), values.data(), lengths.data()))
-        return;
-    PgCursor::SettleFor(m_engine, conn, m_utf8, ControlsTransaction(m_utf8));
     // Inside a transaction a failed statement takes back only itself, as on the embedded files (the server would
     // otherwise refuse every further statement of the transaction).
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS && !ControlsTransaction(m_utf8);
     if (guarded)
         Quietly(conn, "SAVEPOINT kyx_statement");
-    m_result = PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(), lengths.data(),
-                            m_binary.data(), 0);
-    const ExecStatusType status = PQresultStatus(m_result);
+    pg_result* result = PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(),
+                                     lengths.data(), m_binary.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
     if (guarded)
         Quietly(conn, (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
                           ? "RELEASE SAVEPOINT kyx_statement"
                           : "ROLLBACK TO SAVEPOINT kyx_statement; RELEASE SAVEPOINT kyx_statement");
+    return result;
+}
+
+bool PgStatement::TypeUntypedParameter(const pg_result* failed, std::vector<unsigned int>& types) const
+{
+    const QByteArray state(PQresultErrorField(failed, PG_DIAG_SQLSTATE));
+    if (state != "42P18" && state != "42P08") // indeterminate or ambiguous
+        return false;
+    static const QRegularExpression parameter(QStringLiteral(R"(data type of parameter \$(\d+))"));
+    const auto match = parameter.match(QString::fromUtf8(PQresultErrorField(failed, PG_DIAG_MESSAGE_PRIMARY)));
+    const int index = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (index < 1 || index > m_parameterCount || types[std::size_t(index - 1)] != 0)
+        return false;
+    types[std::size_t(index - 1)] = m_valueTypes[std::size_t(index - 1)];
+    return true;
+}
+
+void PgStatement::Run()
+{
+    pg_conn* conn = m_engine.m_conn;
+    if (!conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
+    if (ReadByPages(conn))
+        return;
+    PgCursor::SettleFor(m_engine, conn, m_utf8, ControlsTransaction(m_utf8));
+    m_result = Execute();
+    while (PQresultStatus(m_result) == PGRES_FATAL_ERROR && TypeUntypedParameter(m_result, m_types)) {
+        PQclear(m_result);
+        m_result = Execute();
+    }
+    const ExecStatusType status = PQresultStatus(m_result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         PGresult* failed = m_result;
         m_result = nullptr;
@@ -163,7 +205,7 @@ void PgStatement::Run()
 
 // A statement that reads is declared as a cursor and read a page at a time (see PgCursor.h); in a transaction
 // that failed, it runs as it is, so that the server reports why.
-bool PgStatement::ReadByPages(pg_conn* conn, const Oid* types, const char* const* values, const int* lengths)
+bool PgStatement::ReadByPages(pg_conn* conn)
 {
     const PGTransactionStatusType status = PQtransactionStatus(conn);
     if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
@@ -173,13 +215,17 @@ bool PgStatement::ReadByPages(pg_conn* conn, const Oid* types, const char* const
     if (!m_description || PQresultStatus(m_description) != PGRES_COMMAND_OK ||
         PQnparams(m_description) != m_parameterCount)
         return false; // the server refuses it: it runs as it is and says why
-    std::vector<Oid> declared(types, types + m_parameterCount);
-    for (int i = 0; i < m_parameterCount; ++i) {
-        if (declared[std::size_t(i)] == 0)
-            declared[std::size_t(i)] = PQparamtype(m_description, i);
+    std::vector<const char*> values(m_values.size());
+    std::vector<int> lengths(m_values.size());
+    std::vector<Oid> declared(m_values.size(), 0);
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        values[i] = m_isNull[i] ? nullptr : m_values[i].constData();
+        lengths[i] = int(m_values[i].size());
+        declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
     }
     auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
-    m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values, lengths, m_binary.data());
+    m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
+                            m_binary.data());
     m_cursor = std::move(cursor);
     m_changes = 0;
     m_row = -1;
@@ -219,29 +265,97 @@ const pg_result* PgStatement::Description() const
 {
     if (m_result)
         return m_result;
-    if (!m_description && m_engine.m_conn) {
-        // Described as an unnamed prepared statement: nothing runs.
-        PQclear(PQprepare(m_engine.m_conn, "", m_utf8.constData(), 0, nullptr));
-        m_description = PQdescribePrepared(m_engine.m_conn, "");
-    }
+    pg_conn* conn = m_engine.m_conn;
+    if (m_description || !conn)
+        return m_description;
+    // Described as an unnamed prepared statement: nothing runs (a failure takes back only itself).
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (guarded)
+        Quietly(conn, "SAVEPOINT kyx_describe");
+    // Typed for the description only: the values bound later tell the types the statement runs with.
+    std::vector<unsigned int> types = m_types;
+    PGresult* prepared = nullptr;
+    do {
+        PQclear(prepared);
+        prepared = PQprepare(conn, "", m_utf8.constData(), m_parameterCount, reinterpret_cast<const Oid*>(types.data()));
+    } while (PQresultStatus(prepared) == PGRES_FATAL_ERROR && TypeUntypedParameter(prepared, types));
+    const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+    if (guarded)
+        Quietly(conn, ok ? "RELEASE SAVEPOINT kyx_describe"
+                         : "ROLLBACK TO SAVEPOINT kyx_describe; RELEASE SAVEPOINT kyx_describe");
+    m_description = ok ? PQdescribePrepared(conn, "") : nullptr;
     return m_description;
+}
+
+// A select list with "*" or "table.*" in it (not count(*), not a product).
+static bool SelectsStar(const QString& sql)
+{
+    static const QRegularExpression star(
+        QStringLiteral(R"((?:\bSELECT\s+(?:DISTINCT\s+|ALL\s+)?|,\s*)(?:(?:"[^"]*"|[\w$]+)\s*\.\s*)*\*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return star.match(sql).hasMatch();
+}
+
+bool PgStatement::IsStarRowId(const pg_result* r, int column) const
+{
+    const Oid table = PQftable(r, column);
+    if (table == InvalidOid || PQftablecol(r, column) != 1 ||
+        m_engine.SourceOf(table, 1).origin.Column != QLatin1String("rowid"))
+        return false;
+    // The rest of the table's columns follow it in their order: the whole table, as "*" gives it.
+    const int last = m_engine.LastColumnOf(table);
+    if (column + last > PQnfields(r))
+        return false;
+    for (int k = 1; k < last; ++k) {
+        if (PQftable(r, column + k) != table || PQftablecol(r, column + k) != k + 1)
+            return false;
+    }
+    return true;
+}
+
+const std::vector<int>& PgStatement::Visible() const
+{
+    if (m_visibleKnown)
+        return m_visible;
+    const pg_result* r = Description();
+    if (!r)
+        return m_visible;
+    m_visible.clear();
+    const bool star = SelectsStar(m_sql);
+    for (int column = 0; column < PQnfields(r); ++column) {
+        if (!(star && IsStarRowId(r, column)))
+            m_visible.push_back(column);
+    }
+    m_visibleKnown = true;
+    return m_visible;
+}
+
+int PgStatement::ResultColumn(int column) const
+{
+    const std::vector<int>& visible = Visible();
+    return column >= 0 && std::size_t(column) < visible.size() ? visible[std::size_t(column)] : column;
 }
 
 int PgStatement::ColumnCount() const
 {
-    const pg_result* r = Description();
-    return r ? PQnfields(r) : 0;
+    return int(Visible().size());
 }
 
 QString PgStatement::ColumnName(int column) const
 {
     const pg_result* r = Description();
-    return r ? QString::fromUtf8(PQfname(r, column)) : QString();
+    return r ? QString::fromUtf8(PQfname(r, ResultColumn(column))) : QString();
 }
 
 QVariant PgStatement::Column(int column) const
 {
-    if (ColumnIsNull(column))
+    return ResultValue(ResultColumn(column));
+}
+
+QVariant PgStatement::ResultValue(int column) const
+{
+    if (ResultIsNull(column))
         return {};
     const char* text = PQgetvalue(m_result, m_row, column);
     switch (PQftype(m_result, column)) {
@@ -278,12 +392,18 @@ qint64 PgStatement::ColumnInt64(int column) const
 
 bool PgStatement::ColumnIsNull(int column) const
 {
+    return ResultIsNull(ResultColumn(column));
+}
+
+bool PgStatement::ResultIsNull(int column) const
+{
     return !m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, column);
 }
 
 QString PgStatement::ColumnDeclaredType(int column) const
 {
     const pg_result* r = Description();
+    column = ResultColumn(column);
     if (!r || PQftable(r, column) == InvalidOid)
         return {};
     return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).declared;
@@ -292,6 +412,7 @@ QString PgStatement::ColumnDeclaredType(int column) const
 ColumnOrigin PgStatement::Origin(int column) const
 {
     const pg_result* r = Description();
+    column = ResultColumn(column);
     if (!r || PQftable(r, column) == InvalidOid)
         return {};
     return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).origin;

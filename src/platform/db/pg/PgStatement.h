@@ -3,6 +3,8 @@
 // first Step and its rows are read from the fetched result (a statement that reads: a page at a time, see
 // PgCursor.h). Values come back as the layer's stored values:
 // integers and Booleans as qlonglong, floating and numeric types as double, bytea as bytes, the rest as text.
+// A "*" in the select list gives a server table's columns without its row-id column, as the embedded engine gives
+// them (its rowid is hidden): the layer reads "SELECT *" rows by the table's own columns.
 #include "platform/db/Engine.h"
 
 #include <QByteArray>
@@ -41,9 +43,20 @@ public:
 
 private:
     void Run();
-    bool ReadByPages(pg_conn* conn, const unsigned int* types, const char* const* values, const int* lengths);
+    bool ReadByPages(pg_conn* conn);
+    // Sends the statement once (inside a savepoint of its own in a transaction); the result, failed or not.
+    pg_result* Execute();
+    // After the server could not tell a parameter's type (it stands only where any type goes, as in "? IS NULL"):
+    // the parameter's type from its bound value, kept for the next runs; false for any other failure.
+    bool TypeUntypedParameter(const pg_result* failed, std::vector<unsigned int>& types) const;
     // The columns of a statement that has not run yet: described by the server without running it.
     const pg_result* Description() const;
+    // The result's column of a column as the layer counts them (the row-id columns a "*" brought left out).
+    int ResultColumn(int column) const;
+    const std::vector<int>& Visible() const;
+    bool IsStarRowId(const pg_result* r, int column) const;
+    QVariant ResultValue(int column) const;
+    bool ResultIsNull(int column) const;
 
     PgEngine& m_engine;
     QString m_sql;
@@ -53,9 +66,13 @@ private:
     std::vector<QByteArray> m_values;
     std::vector<bool> m_isNull;
     std::vector<int> m_binary;
+    std::vector<unsigned int> m_valueTypes; // the server type of each bound value
+    std::vector<unsigned int> m_types; // sent with the statement: 0 lets the server tell
     pg_result* m_result = nullptr; // the rows read (of a cursor: the page read last)
     std::unique_ptr<PgCursor> m_cursor; // a statement that reads: its rows on the server
     mutable pg_result* m_description = nullptr;
+    mutable std::vector<int> m_visible;
+    mutable bool m_visibleKnown = false;
     int m_row = -1;
     int m_changes = 0;
 };
