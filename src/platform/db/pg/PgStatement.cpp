@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgStatement.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/pg/PgCursor.h"
 #include "platform/db/pg/PgEngine.h"
 
 #include <QRegularExpression>
@@ -78,7 +79,7 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& co
 
 PgStatement::~PgStatement()
 {
-    PQclear(m_result);
+    Reset();
     PQclear(m_description);
 }
 
@@ -178,6 +179,9 @@ void PgStatement::Run()
     pg_conn* conn = m_engine.m_conn;
     if (!conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
+    if (ReadByPages(conn))
+        return;
+    PgCursor::SettleFor(m_engine, conn, m_utf8, ControlsTransaction(m_utf8));
     m_result = Execute();
     while (PQresultStatus(m_result) == PGRES_FATAL_ERROR && TypeUntypedParameter(m_result, m_types)) {
         PQclear(m_result);
@@ -199,13 +203,48 @@ void PgStatement::Run()
     m_row = -1;
 }
 
+// A statement that reads is declared as a cursor and read a page at a time (see PgCursor.h); in a transaction
+// that failed, it runs as it is, so that the server reports why.
+bool PgStatement::ReadByPages(pg_conn* conn)
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
+        return false;
+    if (!m_description)
+        m_description = PgCursor::Describe(m_engine, conn, m_utf8, m_context);
+    if (!m_description || PQresultStatus(m_description) != PGRES_COMMAND_OK ||
+        PQnparams(m_description) != m_parameterCount)
+        return false; // the server refuses it: it runs as it is and says why
+    std::vector<const char*> values(m_values.size());
+    std::vector<int> lengths(m_values.size());
+    std::vector<Oid> declared(m_values.size(), 0);
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        values[i] = m_isNull[i] ? nullptr : m_values[i].constData();
+        lengths[i] = int(m_values[i].size());
+        declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
+    }
+    auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
+    m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
+                            m_binary.data());
+    m_cursor = std::move(cursor);
+    m_changes = 0;
+    m_row = -1;
+    return true;
+}
+
 bool PgStatement::Step()
 {
     if (!m_result)
         Run();
-    if (m_row + 1 >= PQntuples(m_result)) {
-        m_row = PQntuples(m_result);
-        return false;
+    while (m_row + 1 >= PQntuples(m_result)) {
+        pg_result* next = m_cursor ? m_cursor->Next() : nullptr;
+        if (!next) {
+            m_row = PQntuples(m_result);
+            return false;
+        }
+        PQclear(m_result);
+        m_result = next;
+        m_row = -1;
     }
     ++m_row;
     return true;
@@ -213,6 +252,10 @@ bool PgStatement::Step()
 
 void PgStatement::Reset()
 {
+    if (m_cursor) {
+        m_cursor->Close(m_engine.m_conn);
+        m_cursor.reset();
+    }
     PQclear(m_result);
     m_result = nullptr;
     m_row = -1;

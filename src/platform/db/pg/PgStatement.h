@@ -1,19 +1,23 @@
 #pragma once
 // A statement of the server engine: its parameters are sent with it (text, or binary for bytes), it runs at the
-// first Step and its rows are read from the fetched result. Values come back as the layer's stored values:
+// first Step and its rows are read from the fetched result (a statement that reads: a page at a time, see
+// PgCursor.h). Values come back as the layer's stored values:
 // integers and Booleans as qlonglong, floating and numeric types as double, bytea as bytes, the rest as text.
 // A "*" in the select list gives a server table's columns without its row-id column, as the embedded engine gives
 // them (its rowid is hidden): the layer reads "SELECT *" rows by the table's own columns.
 #include "platform/db/Engine.h"
 
 #include <QByteArray>
+#include <memory>
 #include <vector>
 
+struct pg_conn;
 struct pg_result;
 
 namespace kyx::db
 {
 
+class PgCursor;
 class PgEngine;
 
 class PgStatement : public EngineStatement
@@ -39,6 +43,7 @@ public:
 
 private:
     void Run();
+    bool ReadByPages(pg_conn* conn);
     // Sends the statement once (inside a savepoint of its own in a transaction); the result, failed or not.
     pg_result* Execute();
     // After the server could not tell a parameter's type (it stands only where any type goes, as in "? IS NULL"):
@@ -63,7 +68,8 @@ private:
     std::vector<int> m_binary;
     std::vector<unsigned int> m_valueTypes; // the server type of each bound value
     std::vector<unsigned int> m_types; // sent with the statement: 0 lets the server tell
-    pg_result* m_result = nullptr;
+    pg_result* m_result = nullptr; // the rows read (of a cursor: the page read last)
+    std::unique_ptr<PgCursor> m_cursor; // a statement that reads: its rows on the server
     mutable pg_result* m_description = nullptr;
     mutable std::vector<int> m_visible;
     mutable bool m_visibleKnown = false;
