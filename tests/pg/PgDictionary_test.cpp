@@ -30,19 +30,7 @@ struct Workstation {
 
     Workstation(const kyxtest::PgTestCluster& cluster, const QString& database)
     {
-        const QString root = dir.path() + QStringLiteral("/XOQKYX/");
-        folders = TDDFolders{root,
-                             root + QStringLiteral("TBLS/"),
-                             root + QStringLiteral("DATA/"),
-                             root + QStringLiteral("DATA/BASE/"),
-                             root + QStringLiteral("DATA/BASE/COMPANY"),
-                             root + QStringLiteral("DATA/BASE/DATA"),
-                             root + QStringLiteral("UPDATES/"),
-                             QString()};
-        for (const QString& f : {folders.TblsPath, folders.DataPath, folders.UpdatePath})
-            QDir().mkpath(f);
-        Write(folders.TblsPath + QStringLiteral("ddTables.csv"), ddtest::kTablesCsv);
-        Write(folders.TblsPath + QStringLiteral("ddFields.csv"), ddtest::kFieldsCsv);
+        folders = ddtest::DataRootWithSmallDictionary(dir.path() + QStringLiteral("/XOQKYX/"));
         const PgConnectionOptions o = cluster.Options(database);
         session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
         session->OpenDatabase(Session::dbData, folders.DataPath);

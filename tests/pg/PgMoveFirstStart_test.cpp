@@ -29,26 +29,7 @@ protected:
 
     void SetUp() override
     {
-        const QString root = dir.path() + QStringLiteral("/XOQKYX/");
-        folders = TDDFolders{root,
-                             root + QStringLiteral("TBLS/"),
-                             root + QStringLiteral("DATA/"),
-                             root + QStringLiteral("DATA/BASE/"),
-                             root + QStringLiteral("DATA/BASE/COMPANY"),
-                             root + QStringLiteral("DATA/BASE/DATA"),
-                             root + QStringLiteral("UPDATES/"),
-                             QString()};
-        for (const QString& f : {folders.TblsPath, folders.DataPath, folders.UpdatePath})
-            QDir().mkpath(f);
-        Write(folders.TblsPath + QStringLiteral("ddTables.csv"), ddtest::kTablesCsv);
-        Write(folders.TblsPath + QStringLiteral("ddFields.csv"), ddtest::kFieldsCsv);
-    }
-
-    static void Write(const QString& path, const QByteArray& text)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        folders = ddtest::DataRootWithSmallDictionary(dir.path() + QStringLiteral("/XOQKYX/"));
     }
 
     // The owners as "rowid|Id|Name", by row number.

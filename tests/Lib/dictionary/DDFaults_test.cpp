@@ -54,16 +54,7 @@ protected:
     }
     void UseRoot(const QString& root)
     {
-        folders = TDDFolders{root,
-                             root + QStringLiteral("TBLS/"),
-                             root + QStringLiteral("DATA/"),
-                             root + QStringLiteral("DATA/BASE/"),
-                             root + QStringLiteral("DATA/BASE/COMPANY"),
-                             root + QStringLiteral("DATA/BASE/DATA"),
-                             root + QStringLiteral("UPDATES/"),
-                             folders.ShippedPath};
-        for (const QString& f : {folders.TblsPath, folders.DataPath, folders.UpdatePath})
-            QDir().mkpath(f);
+        folders = ddtest::DataRootFolders(root, folders.ShippedPath);
         OpenSession();
     }
     QString Marker() const { return folders.ExePath + QStringLiteral("AllCompanyUpdate.pending"); }

@@ -43,6 +43,34 @@ inline const char* kFieldsCsv =
     "Company,XOQCode,,10,XOQCode,1,8,\n"
     "Company,\"__Index Primary\",Id,9900,Primary,P,0,\n";
 
+// The folders of a data root (`root` ends in "/"), made on disk.
+inline TDDFolders DataRootFolders(const QString& root, const QString& shippedPath = QString())
+{
+    const TDDFolders folders{root,
+                             root + QStringLiteral("TBLS/"),
+                             root + QStringLiteral("DATA/"),
+                             root + QStringLiteral("DATA/BASE/"),
+                             root + QStringLiteral("DATA/BASE/COMPANY"),
+                             root + QStringLiteral("DATA/BASE/DATA"),
+                             root + QStringLiteral("UPDATES/"),
+                             shippedPath};
+    for (const QString& f : {folders.TblsPath, folders.DataPath, folders.UpdatePath})
+        QDir().mkpath(f);
+    return folders;
+}
+
+// A data root's folders with the small dictionary above in its TBLS folder.
+inline TDDFolders DataRootWithSmallDictionary(const QString& root)
+{
+    const TDDFolders folders = DataRootFolders(root);
+    for (const auto& [name, text] : {std::pair{"ddTables.csv", kTablesCsv}, std::pair{"ddFields.csv", kFieldsCsv}}) {
+        QFile f(folders.TblsPath + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name;
+        f.write(text);
+    }
+    return folders;
+}
+
 class DictionaryFixture : public ::testing::Test
 {
 protected:
@@ -54,19 +82,7 @@ protected:
 
     void SetUp() override
     {
-        const QString root = dir.path() + QStringLiteral("/XOQKYX/");
-        folders = TDDFolders{root,
-                             root + QStringLiteral("TBLS/"),
-                             root + QStringLiteral("DATA/"),
-                             root + QStringLiteral("DATA/BASE/"),
-                             root + QStringLiteral("DATA/BASE/COMPANY"),
-                             root + QStringLiteral("DATA/BASE/DATA"),
-                             root + QStringLiteral("UPDATES/"),
-                             QString()};
-        for (const QString& f : {folders.TblsPath, folders.DataPath, folders.UpdatePath})
-            QDir().mkpath(f);
-        WriteTbls(QStringLiteral("ddTables.csv"), kTablesCsv);
-        WriteTbls(QStringLiteral("ddFields.csv"), kFieldsCsv);
+        folders = DataRootWithSmallDictionary(dir.path() + QStringLiteral("/XOQKYX/"));
         OpenSession();
     }
 
