@@ -103,14 +103,9 @@ void BM_DbScrollQueryPlain(benchmark::State& state)
     sqlite3_finalize(select);
 }
 
-// --- Locate on the indexed Control ---
-
-void BM_DbLocate(benchmark::State& state)
+// Locates row after row of an open dataset by its Control, reading the found row's Control and Fee each time.
+void LocateRowAfterRow(benchmark::State& state, Dataset& regt, qint64 rows)
 {
-    const qint64 rows = state.range(0);
-    kyxbench::WideTable& t = Regt(rows);
-    Table regt(&t.session, Session::dbCompany, QStringLiteral("Regt.db"));
-    regt.Open();
     Field* control = regt.FieldByName(kControl);
     Field* fee = regt.FieldByName(kFee);
     benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
@@ -121,6 +116,17 @@ void BM_DbLocate(benchmark::State& state)
             state.SkipWithError("not found");
         benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
     }
+}
+
+// --- Locate on the indexed Control ---
+
+void BM_DbLocate(benchmark::State& state)
+{
+    const qint64 rows = state.range(0);
+    kyxbench::WideTable& t = Regt(rows);
+    Table regt(&t.session, Session::dbCompany, QStringLiteral("Regt.db"));
+    regt.Open();
+    LocateRowAfterRow(state, regt, rows);
 }
 
 void BM_DbLocatePlain(benchmark::State& state)
@@ -152,16 +158,7 @@ void BM_DbQueryLocate(benchmark::State& state)
     Query regt(&t.session, Session::dbCompany, QStringLiteral("select * from Regt"));
     regt.SetOrderBy(kControl, false);
     regt.Open();
-    Field* control = regt.FieldByName(kControl);
-    Field* fee = regt.FieldByName(kFee);
-    benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
-    qint64 row = 1;
-    for (auto _ : state) {
-        row = NextRow(row, rows);
-        if (!regt.Locate(kControl, ControlOf(row)))
-            state.SkipWithError("not found");
-        benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
-    }
+    LocateRowAfterRow(state, regt, rows);
 }
 
 // The same Locate on a query of the whole table in its own order, as an inquiry opens it: the row is found by one
@@ -172,16 +169,7 @@ void BM_DbQueryLocateUnordered(benchmark::State& state)
     kyxbench::WideTable& t = Regt(rows);
     Query regt(&t.session, Session::dbCompany, QStringLiteral("select * from Regt"));
     regt.Open();
-    Field* control = regt.FieldByName(kControl);
-    Field* fee = regt.FieldByName(kFee);
-    benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
-    qint64 row = 1;
-    for (auto _ : state) {
-        row = NextRow(row, rows);
-        if (!regt.Locate(kControl, ControlOf(row)))
-            state.SkipWithError("not found");
-        benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
-    }
+    LocateRowAfterRow(state, regt, rows);
 }
 
 // --- a durable single post ---
