@@ -118,9 +118,7 @@ QString Table::ColumnList() const
 // chooses its index for the search rather than for the order.
 QString Table::OrderBy(bool reverse, bool sortOnly) const
 {
-    // The server's planner has no such hint (and no unary plus on text): there the order is written plainly.
-    const bool hint = sortOnly && GetSession().GetEngine().Dialect() == SqlDialect::Sqlite;
-    const QString plus = hint ? QStringLiteral("+") : QString();
+    const QString plus = sortOnly ? QStringLiteral("+") : QString();
     QStringList parts;
     for (const OrderColumn& o : m_order) {
         parts << plus + QuoteIdent(Columns()[o.column].Name) +

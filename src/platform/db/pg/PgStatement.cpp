@@ -133,14 +133,22 @@ void PgStatement::ClearBindings()
     m_valueTypes.assign(std::size_t(m_parameterCount), kText);
 }
 
-pg_result* PgStatement::Execute()
+// The bound values as libpq takes them: a null pointer for a null.
+void PgStatement::ValueArrays(std::vector<const char*>& values, std::vector<int>& lengths) const
 {
-    std::vector<const char*> values(m_values.size());
-    std::vector<int> lengths(m_values.size());
+    values.assign(m_values.size(), nullptr);
+    lengths.assign(m_values.size(), 0);
     for (std::size_t i = 0; i < m_values.size(); ++i) {
         values[i] = m_isNull[i] ? nullptr : m_values[i].constData();
         lengths[i] = int(m_values[i].size());
     }
+}
+
+pg_result* PgStatement::Execute()
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    ValueArrays(values, lengths);
     std::vector<Oid> types(m_values.size(), 0);
     for (std::size_t i = 0; i < m_values.size(); ++i)
         types[i] = m_binary[i] ? Oid(kBytea) : Oid(m_types[i]);
@@ -215,14 +223,12 @@ bool PgStatement::ReadByPages(pg_conn* conn)
     if (!m_description || PQresultStatus(m_description) != PGRES_COMMAND_OK ||
         PQnparams(m_description) != m_parameterCount)
         return false; // the server refuses it: it runs as it is and says why
-    std::vector<const char*> values(m_values.size());
-    std::vector<int> lengths(m_values.size());
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    ValueArrays(values, lengths);
     std::vector<Oid> declared(m_values.size(), 0);
-    for (std::size_t i = 0; i < m_values.size(); ++i) {
-        values[i] = m_isNull[i] ? nullptr : m_values[i].constData();
-        lengths[i] = int(m_values[i].size());
+    for (std::size_t i = 0; i < m_values.size(); ++i)
         declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
-    }
     auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
     m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
                             m_binary.data());

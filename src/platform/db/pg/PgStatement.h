@@ -44,6 +44,8 @@ public:
 private:
     void Run();
     bool ReadByPages(pg_conn* conn);
+    // The bound values as libpq takes them: a null pointer for a null.
+    void ValueArrays(std::vector<const char*>& values, std::vector<int>& lengths) const;
     // Sends the statement once (inside a savepoint of its own in a transaction); the result, failed or not.
     pg_result* Execute();
     // After the server could not tell a parameter's type (it stands only where any type goes, as in "? IS NULL"):
