@@ -1,9 +1,12 @@
 // The clerk keeps the name lists: an owner added from the menu with the keys and marked a favourite, a
-// lienholder added (private), an insurance company added, each window closed with Ctrl+F4.
+// lienholder added (private), an insurance company added, each window closed with Ctrl+F4; the insurers' list
+// ordered by a click on its Name title.
 #include "JourneyDriver.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace
 {
@@ -35,6 +38,8 @@ TEST(NameMaintenance, OwnerLienholderAndInsurerAddedFromTheMenu)
 {
     Workstation ws;
     QList<QVariantMap> owners, favourites, liens, insurers;
+    QStringList sortedNames;
+    QString currentName;
     const int code = ws.Run([&](TfrmParent& main) {
         QWidget* form = OpenFromMenu(main, QStringLiteral("Owners"), QStringLiteral("frmOwnerMaintenance"));
         ASSERT_NE(form, nullptr) << "owner maintenance did not open";
@@ -84,6 +89,20 @@ TEST(NameMaintenance, OwnerLienholderAndInsurerAddedFromTheMenu)
         };
         WaitFor([&] { return !prog().isEmpty(); }, 5000);
         insurers = prog();
+        // A click on the Name title orders the list by name and keeps the saved company current.
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("gridPickList"));
+        ASSERT_NE(grid, nullptr);
+        int nameColumn = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("Name"))
+                nameColumn = c;
+        }
+        ASSERT_GE(nameColumn, 0) << "no Name title";
+        grid->horizontalHeader()->sectionClicked(nameColumn);
+        QCoreApplication::processEvents();
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            sortedNames << grid->model()->index(r, nameColumn).data().toString();
+        currentName = grid->model()->index(grid->currentIndex().row(), nameColumn).data().toString();
         Shot(form, QStringLiteral("names-5-insurers"), true);
         Key(form, Qt::Key_F4, Qt::ControlModifier);
     });
@@ -106,6 +125,12 @@ TEST(NameMaintenance, OwnerLienholderAndInsurerAddedFromTheMenu)
     ASSERT_EQ(insurers.size(), 1);
     EXPECT_EQ(insurers[0].value("Code").toString(), QStringLiteral("PROG"));
     EXPECT_EQ(insurers[0].value("Name").toString(), QStringLiteral("PROGRESSIVE"));
+    ASSERT_GT(sortedNames.size(), 1) << "the list holds only the new company";
+    QStringList byName = sortedNames;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(sortedNames, byName);
+    EXPECT_EQ(currentName, QStringLiteral("PROGRESSIVE"));
 }
 
 } // namespace
