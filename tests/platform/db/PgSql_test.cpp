@@ -18,6 +18,8 @@ TEST(PgSql, TheLayersOwnStatementsTakeTheServersForm)
         {"update x set a = ?, b = ? where c = 'What? \"Not\" this'",
          "update x set a = $1, b = $2 where c = 'What? \"Not\" this'"},
         {R"(select "Say ""Hi""" from t)", R"(select "say ""hi""" from t)"},
+        {R"(SELECT 1 FROM t WHERE "A" LIKE ?1 ESCAPE '\' AND "B" not like 'LIKE' AND c ILIKE ?2)",
+         R"(SELECT 1 FROM t WHERE "a" ILIKE $1 ESCAPE '\' AND "b" not ILIKE 'LIKE' AND c ILIKE $2)"},
         {"select 'it''s ?1' from t where a = ?12", "select 'it''s ?1' from t where a = $12"},
         // A comparison that holds for two nulls, and the case-insensitive order, in the server's words.
         {R"(UPDATE t SET "A" = ?1 WHERE rowid = ?3 AND "A" IS ?2 AND "B" is not ?4)",

@@ -73,7 +73,7 @@ QString PgConnectionOptions::Describe() const
 }
 
 // The comparisons the layer writes in the embedded engine's words, outside quotes: "a IS ?" (equal, or both
-// null), "a IS NOT ?" and "COLLATE NOCASE"; `plain` ends where a quoted name begins.
+// null), "a IS NOT ?", "COLLATE NOCASE" and LIKE; `plain` ends where a quoted name begins.
 static QString ServerWords(const QString& plain)
 {
     static const QRegularExpression isNot(QStringLiteral(R"(\bIS\s+NOT\s+(\$\d+))"),
@@ -90,6 +90,9 @@ static QString ServerWords(const QString& plain)
     out.replace(isNot, QStringLiteral("IS DISTINCT FROM \\1"));
     out.replace(is, QStringLiteral("IS NOT DISTINCT FROM \\1"));
     out.replace(noCase, QStringLiteral("COLLATE public.") + kPgNoCaseCollation);
+    // The embedded engine's LIKE ignores case: a search for "b%" finds "Bea".
+    static const QRegularExpression like(QStringLiteral(R"(\bLIKE\b)"), QRegularExpression::CaseInsensitiveOption);
+    out.replace(like, QStringLiteral("ILIKE"));
     return out;
 }
 
