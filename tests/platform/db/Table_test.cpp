@@ -443,7 +443,9 @@ TEST_F(TableTest, APostWaitsOnlyForTheDatabaseItWrites)
     codes.Open();
     codes.Append();
     codes.FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("Y"));
-    EXPECT_THROW(codes.Post(), LockError);
+    if (!kyxtest::OnServerEngine()) { // the embedded files lock the database written; the server, the rows written
+        EXPECT_THROW(codes.Post(), LockError);
+    }
     theirs.Commit();
     codes.Post();
     EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from Codes"), {}, Session::dbTbls).toInt(), 2);
