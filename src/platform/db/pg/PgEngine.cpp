@@ -374,7 +374,8 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     if (found != m_sources.constEnd())
         return *found;
     Source source;
-    const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+    const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
+                                          "col_description(a.attrelid, a.attnum) "
                                           "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
                                           "a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
                                           "a.attrelid = %1 AND a.attnum = %2")
@@ -386,6 +387,15 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
         source.origin = {QString::fromUtf8(PQgetvalue(result, 0, 0)), QString::fromUtf8(PQgetvalue(result, 0, 1)),
                          QString::fromUtf8(PQgetvalue(result, 0, 2))};
         source.declared = QString::fromUtf8(PQgetvalue(result, 0, 3)).toUpper();
+        source.name = source.origin.Column;
+        // The field's declaration and name as the dictionary gave them, which the column's comment keeps.
+        const QStringList notes = QString::fromUtf8(PQgetvalue(result, 0, 4)).split(QLatin1Char('\n'));
+        if (!PQgetisnull(result, 0, 4) && !notes.first().isEmpty())
+            source.declared = notes.first();
+        for (const QString& note : notes) {
+            if (note.startsWith(QLatin1String("name=")) && note.mid(5).compare(source.name, Qt::CaseInsensitive) == 0)
+                source.name = note.mid(5);
+        }
     }
     PQclear(result);
     m_sources.insert(key, source);

@@ -103,7 +103,8 @@ private:
     // The table, schema, column and declared type of a result column's source (cached by table and column).
     struct Source {
         ColumnOrigin origin;
-        QString declared;
+        QString declared; // as the dictionary declared the field, else as the server has it
+        QString name;     // the field's name as declared (the server's is lower case)
     };
     Source SourceOf(unsigned int table, int column);
     // The number of a table's last column (its columns are never dropped on the server: tables are made anew).

@@ -176,7 +176,7 @@ bool PgStatement::TypeUntypedParameter(const pg_result* failed, std::vector<unsi
     const QByteArray state(PQresultErrorField(failed, PG_DIAG_SQLSTATE));
     if (state != "42P18" && state != "42P08") // indeterminate or ambiguous
         return false;
-    static const QRegularExpression parameter(QStringLiteral(R"(data type of parameter \$(\d+))"));
+    static const QRegularExpression parameter(QStringLiteral(R"(\bparameter \$(\d+))"));
     const auto match = parameter.match(QString::fromUtf8(PQresultErrorField(failed, PG_DIAG_MESSAGE_PRIMARY)));
     const int index = match.hasMatch() ? match.captured(1).toInt() : 0;
     if (index < 1 || index > m_parameterCount || types[std::size_t(index - 1)] != 0)
@@ -364,10 +364,24 @@ int PgStatement::ColumnCount() const
     return count;
 }
 
+// The server gives names in lower case: a table's column is named as its field was declared, any other as the
+// statement spells it (an alias "AS Total" is "Total", as on the embedded files).
 QString PgStatement::ColumnName(int column) const
 {
     const pg_result* r = Description();
-    return r ? QString::fromUtf8(PQfname(r, ResultColumn(column))) : QString();
+    if (!r)
+        return {};
+    column = ResultColumn(column);
+    const QString name = QString::fromUtf8(PQfname(r, column));
+    if (PQftable(r, column) != InvalidOid) {
+        const PgEngine::Source source = m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column));
+        if (source.origin.Column == name)
+            return source.name;
+    }
+    const QRegularExpression word(QStringLiteral(R"((?<![\w$"])%1(?![\w$"]))").arg(QRegularExpression::escape(name)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const auto spelled = word.match(m_sql);
+    return spelled.hasMatch() ? spelled.captured(0) : name;
 }
 
 QVariant PgStatement::Column(int column) const
@@ -388,9 +402,16 @@ QVariant PgStatement::ResultValue(int column) const
     case kInt8:
     case kOid:
         return QVariant(qlonglong(QByteArray(text).toLongLong()));
+    case kNumeric: {
+        // A whole number (the server's sum of integers) stays an integer, as the embedded engine gives it.
+        bool whole = false;
+        const qlonglong integer = QByteArray(text).toLongLong(&whole);
+        if (whole)
+            return QVariant(integer);
+        return QVariant(QByteArray(text).toDouble());
+    }
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return QVariant(QByteArray(text).toDouble());
     case kBytea: {
         size_t length = 0;
