@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 
 namespace kyx::db
 {
@@ -258,6 +260,13 @@ QStringList PgCreateIndexStatements(const QString& schema, const QString& table,
     return statements;
 }
 
+// The table's name as declared, which the server keeps in lower case, in the table's comment.
+static QString TableNameNote(const QString& qualified, const QString& table)
+{
+    return QStringLiteral("COMMENT ON TABLE %1 IS %2")
+        .arg(qualified, table == table.toLower() ? QStringLiteral("NULL") : QuoteLiteral(kNameNote + table));
+}
+
 QStringList PgCreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
                                     const IndexDefList& indexes)
 {
@@ -280,6 +289,7 @@ QStringList PgCreateTableStatements(const QString& schema, const QString& table,
     for (const IndexDef& index : indexes)
         after << PgCreateIndexStatements(schema, table, index, fields);
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")))};
+    statements << TableNameNote(qualified, table);
     for (const FieldDef& f : fields)
         statements << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
                           .arg(qualified, Ident(f.Name),
@@ -291,13 +301,17 @@ QStringList PgCreateTableStatements(const QString& schema, const QString& table,
 
 QStringList PgTableNames(Session& session, const QString& schema)
 {
-    Statement list(session, QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+    Statement list(session, QStringLiteral("SELECT c.relname, obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
                                            "ON n.oid = c.relnamespace WHERE n.nspname = ?1 AND c.relkind IN ('r', "
                                            "'p') ORDER BY c.relname"));
     list.Bind(1, schema.toLower());
     QStringList names;
-    while (list.Step())
-        names << list.Column(0).toString();
+    while (list.Step()) {
+        const QString name = list.Column(0).toString();
+        const QString note = list.Column(1).toString();
+        const bool declared = note.startsWith(kNameNote) && note.mid(kNameNote.size()).compare(name, Qt::CaseInsensitive) == 0;
+        names << (declared ? note.mid(kNameNote.size()) : name);
+    }
     return names;
 }
 
@@ -327,8 +341,22 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
     return defs;
 }
 
+// The fields of an index under the names the fields were declared with (the server's are lower case).
+static QStringList DeclaredFieldNames(const FieldDefList& columns, const QStringList& fields)
+{
+    QStringList names;
+    for (const QString& field : fields) {
+        const auto declared = std::find_if(columns.begin(), columns.end(), [&field](const FieldDef& column) {
+            return column.Name.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        names << (declared != columns.end() ? declared->Name : field);
+    }
+    return names;
+}
+
 IndexDefList PgTableIndexes(Session& session, const QString& schema, const QString& table)
 {
+    const FieldDefList columns = PgTableColumns(session, schema, table);
     const QList<IndexTerm> terms = ReadIndexTerms(session, schema, table);
     IndexDefList indexes;
     for (qsizetype i = 0; i < terms.size();) {
@@ -337,6 +365,8 @@ IndexDefList PgTableIndexes(Session& session, const QString& schema, const QStri
             ++end;
         IndexDef index;
         if (IndexFromTerms(terms.mid(i, end - i), table, index)) {
+            if (!(index.Options & ixExpression))
+                index.Fields = DeclaredFieldNames(columns, index.FieldList()).join(QLatin1Char(';'));
             if (index.Options & ixPrimary)
                 indexes.prepend(index);
             else
@@ -350,7 +380,8 @@ IndexDefList PgTableIndexes(Session& session, const QString& schema, const QStri
 QStringList PgRenameTableStatements(Session& session, const QString& schema, const QString& from, const QString& to)
 {
     const QString oldPrefix = IndexPrefix(from);
-    QStringList statements{QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(Ident(schema), Ident(from), Ident(to))};
+    QStringList statements{QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(Ident(schema), Ident(from), Ident(to)),
+                           TableNameNote(Ident(schema) + QLatin1Char('.') + Ident(to), to)};
     QStringList seen;
     for (const IndexTerm& t : ReadIndexTerms(session, schema, from)) {
         if (!t.index.startsWith(oldPrefix) || seen.contains(t.index))
