@@ -319,7 +319,8 @@ TEST_F(QueryBatchTest, NumbersBookmarksAndEditsReachRowsNotReadYet)
 TEST_F(QueryBatchTest, AStatementFailingAtItsSecondBatchIsReportedByNameAndNothingIsWritten)
 {
     Query q(session.get(), Session::dbData,
-            QStringLiteral("select Id, case when Id > 400 then abs(-9223372036854775807 - 1) end as Bad "
+            // The overflow depends on the row, so that no engine can find it before it reads row 401.
+            QStringLiteral("select Id, case when Id > 400 then abs(Id - Id - 9223372036854775807 - 1) end as Bad "
                            "from People.db order by Id"));
     q.SetName(QStringLiteral("qryPeople"));
     q.Open(); // the first rows are fine
