@@ -257,4 +257,13 @@ QString ServerTestDatabaseName()
     return Installed() ? Installed()->Name() : QString();
 }
 
+QStringList ServerTestDatabaseEnvironment()
+{
+    if (!Installed())
+        return {};
+    const kyx::db::PgConnectionOptions o = Installed()->Options();
+    return {QStringLiteral("KYX_TEST_PG_HOST=") + o.Host, QStringLiteral("KYX_TEST_PG_PORT=%1").arg(o.Port),
+            QStringLiteral("KYX_TEST_PG_USER=") + o.User, QStringLiteral("KYX_TEST_PG_DATABASE=") + o.Database};
+}
+
 } // namespace kyxtest

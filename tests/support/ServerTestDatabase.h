@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kyxtest {
 
@@ -26,5 +27,9 @@ void ClearServerTestDatabaseBeforeEachTest();
 // The server database of this process, made on first use; empty when the suites run on the embedded files.
 // Throws kyx::db::DbError when it cannot be made.
 QString ServerTestDatabaseName();
+
+// For a helper program the test starts as a second workstation: the environment that puts its session on this
+// process's server database (KYX_TEST_PG_HOST, _PORT, _USER, _DATABASE); empty on the embedded files.
+QStringList ServerTestDatabaseEnvironment();
 
 } // namespace kyxtest

@@ -177,7 +177,8 @@ public:
     QString Sql(const FieldResolver& f, FilterOptions o, QList<QVariant>& binds, bool negated) const override
     {
         const QString condition = RawSql(f, o, binds);
-        return negated ? QStringLiteral("coalesce(%1, 0)").arg(condition) : condition;
+        // "1 = 0" rather than 0: false on both engines (the server does not take a number for a truth value).
+        return negated ? QStringLiteral("coalesce(%1, 1 = 0)").arg(condition) : condition;
     }
 
     bool Evaluate(const FieldResolver& f, const ValueReader& v, FilterOptions o) const override

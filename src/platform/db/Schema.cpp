@@ -33,10 +33,8 @@ Where Locate(Session& session, const QString& database, const QString& table)
     w.database = session.ResolveDatabase(database);
     w.schema = session.Schema(w.database);
     w.table = ParseTableName(table).Name;
-    if (OnServer(session)) {
-        w.table = w.table.toLower();
-        return w;
-    }
+    if (OnServer(session))
+        return w; // as written: the server's statements fold it to lower case, its comment keeps it as declared
     Statement probe(
         session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
                      .arg(QuoteIdent(w.schema)));

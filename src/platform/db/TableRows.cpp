@@ -32,9 +32,11 @@ QString Table::KeysetCondition(const QList<QVariant>& key, RowId id, bool after,
         const QString name = QuoteIdent(Columns()[o.column].Name);
         const QString collate = o.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString();
         const bool greater = after != o.descending;
+        // The comparison with the column comes first: it gives the value's parameter its type on the database
+        // server, where "? IS NULL" alone would leave it without one.
         const QString compare =
-            greater ? QStringLiteral("((%2 IS NULL AND %1 IS NOT NULL) OR %1 > %2%3)").arg(name, marks[i], collate)
-                    : QStringLiteral("((%1 IS NULL AND %2 IS NOT NULL) OR %1 < %2%3)").arg(name, marks[i], collate);
+            greater ? QStringLiteral("(%1 > %2%3 OR (%2 IS NULL AND %1 IS NOT NULL))").arg(name, marks[i], collate)
+                    : QStringLiteral("(%1 < %2%3 OR (%1 IS NULL AND %2 IS NOT NULL))").arg(name, marks[i], collate);
         terms << (equal.isEmpty() ? compare
                                   : QStringLiteral("(%1 AND %2)").arg(equal.join(QStringLiteral(" AND ")), compare));
         equal << QStringLiteral("%1 IS %2%3").arg(name, marks[i], collate);

@@ -3,6 +3,7 @@
 #include "platform/db/Table.h"
 #include "support/CompanyFixture.h"
 #include "support/FakeCompanyHost.h"
+#include "support/ServerTestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,7 +186,11 @@ TEST_F(CompanyTest, TwoProgramsDrawingAtOnceNeverShareANumber)
     const QString go = dir.path() + QStringLiteral("/go");
     QProcess drawers[2];
     const char* modes[2] = {"inc", "put"};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : kyxtest::ServerTestDatabaseEnvironment())
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     for (int i = 0; i < 2; ++i) {
+        drawers[i].setProcessEnvironment(environment);
         drawers[i].start(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_control_number_drawer"),
                          {host.dataPath, QString::number(kEach), QLatin1String(modes[i]), go});
         ASSERT_TRUE(drawers[i].waitForStarted(5000));

@@ -39,7 +39,10 @@ TEST_F(DatabaseSettingsTest, WithoutTheSectionTheWorkstationKeepsItsEmbeddedFile
 {
     writeIni("[APPLICATION]\nCompany=1\n");
     EXPECT_FALSE(ReadDatabaseServer(ConfigINI()).has_value());
-    EXPECT_EQ(NewWorkstationSession(ConfigINI())->GetEngine().EngineKind(), kyx::db::Engine::Kind::Sqlite);
+    // The suites on the server put the server in the embedded files' place for a session without an engine.
+    if (!kyxtest::OnServerEngine()) {
+        EXPECT_EQ(NewWorkstationSession(ConfigINI())->GetEngine().EngineKind(), kyx::db::Engine::Kind::Sqlite);
+    }
 }
 
 TEST_F(DatabaseSettingsTest, TheSectionNamesTheServerAndAPasswordInClearIsSealedAtOnce)

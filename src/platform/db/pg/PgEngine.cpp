@@ -73,7 +73,7 @@ QString PgConnectionOptions::Describe() const
 }
 
 // The comparisons the layer writes in the embedded engine's words, outside quotes: "a IS ?" (equal, or both
-// null), "a IS NOT ?" and "COLLATE NOCASE"; `plain` ends where a quoted name begins.
+// null), "a IS NOT ?", "COLLATE NOCASE" and LIKE; `plain` ends where a quoted name begins.
 static QString ServerWords(const QString& plain)
 {
     static const QRegularExpression isNot(QStringLiteral(R"(\bIS\s+NOT\s+(\$\d+))"),
@@ -90,7 +90,20 @@ static QString ServerWords(const QString& plain)
     out.replace(isNot, QStringLiteral("IS DISTINCT FROM \\1"));
     out.replace(is, QStringLiteral("IS NOT DISTINCT FROM \\1"));
     out.replace(noCase, QStringLiteral("COLLATE public.") + kPgNoCaseCollation);
+    // The embedded engine's LIKE ignores case: a search for "b%" finds "Bea".
+    static const QRegularExpression like(QStringLiteral(R"(\bLIKE\b)"), QRegularExpression::CaseInsensitiveOption);
+    out.replace(like, QStringLiteral("ILIKE"));
     return out;
+}
+
+static bool EndsWithCollate(const QString& plain)
+{
+    const QStringView text = QStringView(plain).trimmed();
+    const QLatin1String word("COLLATE");
+    if (!text.endsWith(word, Qt::CaseInsensitive))
+        return false;
+    const qsizetype before = text.size() - word.size() - 1;
+    return before < 0 || !(text[before].isLetterOrNumber() || text[before] == QLatin1Char('_'));
 }
 
 QString ServerSql(const QString& sql)
@@ -106,7 +119,9 @@ QString ServerSql(const QString& sql)
             while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c)))
                 j += (sql[j] == c) ? 2 : 1;
             const QString quoted = sql.mid(i, j - i + 1);
-            out += ServerWords(plain) + (c == QLatin1Char('"') ? quoted.toLower() : quoted);
+            // A collation's name keeps its case: the server's byte-order collation is "C", there is no "c".
+            const bool name = c == QLatin1Char('"') && !EndsWithCollate(plain);
+            out += ServerWords(plain) + (name ? quoted.toLower() : quoted);
             plain.clear();
             i = j;
         } else if (c == QLatin1Char('?')) {
@@ -119,7 +134,7 @@ QString ServerSql(const QString& sql)
             plain += c;
         }
     }
-    return out + ServerWords(plain);
+    return ServerNullOrder(out + ServerWords(plain));
 }
 
 PgEngine::PgEngine(PgConnectionOptions options) : m_options(std::move(options))
@@ -352,6 +367,11 @@ void PgEngine::NamedLockForTransaction(const QString& name, const QString& conte
     ServerValue(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(LockKey(name)), context);
 }
 
+void PgEngine::SharedNamedLockForTransaction(const QString& name, const QString& context)
+{
+    ServerValue(QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)").arg(LockKey(name)), context);
+}
+
 PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
 {
     const quint64 key = (quint64(table) << 16) | quint64(column);
@@ -359,7 +379,8 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     if (found != m_sources.constEnd())
         return *found;
     Source source;
-    const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+    const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
+                                          "col_description(a.attrelid, a.attnum) "
                                           "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
                                           "a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
                                           "a.attrelid = %1 AND a.attnum = %2")
@@ -371,6 +392,15 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
         source.origin = {QString::fromUtf8(PQgetvalue(result, 0, 0)), QString::fromUtf8(PQgetvalue(result, 0, 1)),
                          QString::fromUtf8(PQgetvalue(result, 0, 2))};
         source.declared = QString::fromUtf8(PQgetvalue(result, 0, 3)).toUpper();
+        source.name = source.origin.Column;
+        // The field's declaration and name as the dictionary gave them, which the column's comment keeps.
+        const QStringList notes = QString::fromUtf8(PQgetvalue(result, 0, 4)).split(QLatin1Char('\n'));
+        if (!PQgetisnull(result, 0, 4) && !notes.first().isEmpty())
+            source.declared = notes.first();
+        for (const QString& note : notes) {
+            if (note.startsWith(QLatin1String("name=")) && note.mid(5).compare(source.name, Qt::CaseInsensitive) == 0)
+                source.name = note.mid(5);
+        }
     }
     PQclear(result);
     m_sources.insert(key, source);

@@ -39,6 +39,9 @@ struct PgConnectionOptions {
 // The layer's own SQL (numbered "?n" or bare "?" placeholders, quoted identifiers in any case) as the server's:
 // "$n" placeholders and lower-case quoted identifiers. Text in single quotes is kept as it is.
 QString ServerSql(const QString& sql);
+// Server SQL with every ORDER BY term that does not place its nulls given the embedded engine's place for them:
+// NULLS FIRST ascending, NULLS LAST descending (the row id, never null, is left as it is).
+QString ServerNullOrder(const QString& sql);
 
 class PgStatement;
 
@@ -76,6 +79,7 @@ public:
     bool TryNamedLock(const QString& name) override;
     void ReleaseNamedLock(const QString& name) override;
     void NamedLockForTransaction(const QString& name, const QString& context) override;
+    void SharedNamedLockForTransaction(const QString& name, const QString& context) override;
     // The server's advisory lock key of a lock name (the same on every workstation).
     static qint64 LockKey(const QString& name);
 
@@ -100,7 +104,8 @@ private:
     // The table, schema, column and declared type of a result column's source (cached by table and column).
     struct Source {
         ColumnOrigin origin;
-        QString declared;
+        QString declared; // as the dictionary declared the field, else as the server has it
+        QString name;     // the field's name as declared (the server's is lower case)
     };
     Source SourceOf(unsigned int table, int column);
     // The number of a table's last column (its columns are never dropped on the server: tables are made anew).

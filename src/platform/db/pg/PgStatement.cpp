@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
+#include <utility>
+
 namespace kyx::db
 {
 namespace
@@ -81,6 +83,7 @@ PgStatement::~PgStatement()
 {
     Reset();
     PQclear(m_description);
+    PQclear(m_describeFailure);
 }
 
 void PgStatement::Bind(int index, const QVariant& value)
@@ -173,7 +176,7 @@ bool PgStatement::TypeUntypedParameter(const pg_result* failed, std::vector<unsi
     const QByteArray state(PQresultErrorField(failed, PG_DIAG_SQLSTATE));
     if (state != "42P18" && state != "42P08") // indeterminate or ambiguous
         return false;
-    static const QRegularExpression parameter(QStringLiteral(R"(data type of parameter \$(\d+))"));
+    static const QRegularExpression parameter(QStringLiteral(R"(\bparameter \$(\d+))"));
     const auto match = parameter.match(QString::fromUtf8(PQresultErrorField(failed, PG_DIAG_MESSAGE_PRIMARY)));
     const int index = match.hasMatch() ? match.captured(1).toInt() : 0;
     if (index < 1 || index > m_parameterCount || types[std::size_t(index - 1)] != 0)
@@ -286,7 +289,9 @@ const pg_result* PgStatement::Description() const
         prepared = PQprepare(conn, "", m_utf8.constData(), m_parameterCount, reinterpret_cast<const Oid*>(types.data()));
     } while (PQresultStatus(prepared) == PGRES_FATAL_ERROR && TypeUntypedParameter(prepared, types));
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-    PQclear(prepared);
+    PQclear(std::exchange(m_describeFailure, ok ? nullptr : prepared)); // why, for ColumnCount to tell
+    if (ok)
+        PQclear(prepared);
     // Described before the savepoint is let go: any plain statement, the release too, drops the unnamed
     // prepared statement, and describing it then fails and aborts the transaction around it.
     PGresult* description = ok ? PQdescribePrepared(conn, "") : nullptr;
@@ -352,13 +357,31 @@ int PgStatement::ResultColumn(int column) const
 
 int PgStatement::ColumnCount() const
 {
-    return int(Visible().size());
+    const int count = int(Visible().size());
+    // A statement the server cannot describe has no columns because it is wrong: the server says how.
+    if (count == 0 && !m_result && m_describeFailure)
+        ThrowPgError(m_engine, m_engine.m_conn, m_describeFailure, m_context);
+    return count;
 }
 
+// The server gives names in lower case: a table's column is named as its field was declared, any other as the
+// statement spells it (an alias "AS Total" is "Total", as on the embedded files).
 QString PgStatement::ColumnName(int column) const
 {
     const pg_result* r = Description();
-    return r ? QString::fromUtf8(PQfname(r, ResultColumn(column))) : QString();
+    if (!r)
+        return {};
+    column = ResultColumn(column);
+    const QString name = QString::fromUtf8(PQfname(r, column));
+    if (PQftable(r, column) != InvalidOid) {
+        const PgEngine::Source source = m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column));
+        if (source.origin.Column == name)
+            return source.name;
+    }
+    const QRegularExpression word(QStringLiteral(R"((?<![\w$"])%1(?![\w$"]))").arg(QRegularExpression::escape(name)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const auto spelled = word.match(m_sql);
+    return spelled.hasMatch() ? spelled.captured(0) : name;
 }
 
 QVariant PgStatement::Column(int column) const
@@ -379,9 +402,16 @@ QVariant PgStatement::ResultValue(int column) const
     case kInt8:
     case kOid:
         return QVariant(qlonglong(QByteArray(text).toLongLong()));
+    case kNumeric: {
+        // A whole number (the server's sum of integers) stays an integer, as the embedded engine gives it.
+        bool whole = false;
+        const qlonglong integer = QByteArray(text).toLongLong(&whole);
+        if (whole)
+            return QVariant(integer);
+        return QVariant(QByteArray(text).toDouble());
+    }
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return QVariant(QByteArray(text).toDouble());
     case kBytea: {
         size_t length = 0;
