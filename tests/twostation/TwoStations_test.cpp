@@ -57,7 +57,11 @@ protected:
         if (!cluster && missing && !kyxtest::PgTestCluster::Required())
             GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
         ASSERT_NE(cluster, nullptr) << why.toStdString();
-        database = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+        // The server keeps 63 characters of a name: the test's name is cut well short of that, so that a
+        // database named after it with a suffix stays a database of its own.
+        database = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                       .toLower()
+                       .left(40);
         ASSERT_TRUE(cluster->CreateDatabase(database, &why)) << why.toStdString();
         first = std::make_unique<StationProcess>(*cluster, database);
         second = std::make_unique<StationProcess>(*cluster, database);
