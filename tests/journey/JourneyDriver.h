@@ -321,24 +321,33 @@ private:
 // ---- the stored rows ---------------------------------------------------------------------------------------------
 
 // A column's name as the system writes it: the database server gives every name in lower case. The query's own
-// spelling comes first (an alias, a column named in it), then the field's in the shipped dictionary.
+// spelling comes first (an alias, a column named in it), then the field's in the shipped dictionary: as the table
+// the query reads declares it (tables spell one name differently, "UserId" and "UserID"), else as any table does.
 inline QString DeclaredName(const QString& column, const QString& sql)
 {
     static const QHash<QString, QString> dictionary = [] {
-        QHash<QString, QString> names;
+        QHash<QString, QString> names; // "table|column" and "column", lower case -> the spelling
         QFile csv(kyxtest::programDir() + QStringLiteral("/ddFields.csv"));
         if (csv.open(QIODevice::ReadOnly))
             while (!csv.atEnd()) {
                 const QList<QByteArray> cells = csv.readLine().split(',');
-                if (cells.size() > 1 && !cells[1].startsWith('"') && !cells[0].startsWith('#'))
-                    names.insert(QString::fromUtf8(cells[1]).toLower(), QString::fromUtf8(cells[1]));
+                if (cells.size() > 1 && !cells[1].startsWith('"') && !cells[0].startsWith('#')) {
+                    const QString name = QString::fromUtf8(cells[1]);
+                    names.insert(QString::fromUtf8(cells[0]).toLower() + u'|' + name.toLower(), name);
+                    names.insert(name.toLower(), name);
+                }
             }
         return names;
     }();
     const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column)),
                                   QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch written = word.match(sql);
-    return written.hasMatch() ? written.captured() : dictionary.value(column, column);
+    if (written.hasMatch())
+        return written.captured();
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+\"?(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString table = from.match(sql).captured(1).toLower();
+    return dictionary.value(table + u'|' + column, dictionary.value(column, column));
 }
 
 // The rows through the program's own engine on the database server: the folder of `file` opened by a session of

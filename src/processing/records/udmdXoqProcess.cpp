@@ -191,6 +191,13 @@ void TdmdXoqProcess::postNew(db::Dataset* dataset, const QString& table, const Q
         db::Transaction tx(dataset->GetSession(), context);
         // On the server the check and the insert run one workstation at a time, as under the files' write lock.
         db::LockDraw(dataset->GetSession(), db::Session::dbCompany, table);
+        // Under the lock the highest stored id is final: the counter starts from it again, so that the ids
+        // another workstation posted since this one last drew are not stepped over one by one (after 50 of them
+        // no number would be found at all).
+        if (table == kRegtTable)
+            fMaxReg = -1;
+        else if (table == kInquiryTable)
+            fMaxInq = -1;
         db::Field* id = dataset->FindField(kIdField);
         const bool drawn = id != nullptr && !id->IsNull();
         if (drawn && (idTaken(table, id->AsInteger()) || idTaken(archive, id->AsInteger())))

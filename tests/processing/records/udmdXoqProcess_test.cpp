@@ -213,6 +213,16 @@ TEST_F(NumberingTest, FiftyTakenIdsGiveAnErrorNotATakenId)
     EXPECT_EQ(process->NextReg(), 52);
 }
 
+TEST_F(NumberingTest, ARowPostedAfterAnotherStationPostedFiftyMoreStillGetsTheNextFreeId)
+{
+    process->addRegistration(QStringLiteral("A1")); // the counter is seeded and moves to 1
+    for (int id = 2; id <= 61; ++id)
+        insert(id % 2 ? kRegtTable : kRegtPgTable, id); // another workstation keys 60 deals meanwhile
+    ASSERT_NO_THROW(process->addRegistration(QStringLiteral("A62")));
+    EXPECT_EQ(process->regt.FieldByName(QStringLiteral("Id"))->AsInteger(), 62);
+    EXPECT_TRUE(process->log.isEmpty());
+}
+
 TEST_F(NumberingTest, TwoStationsPostingTheSameDrawnIdGetDifferentIds)
 {
     auto station2 = openStation();

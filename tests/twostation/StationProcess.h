@@ -1,0 +1,110 @@
+#pragma once
+// One clerk's workstation as a program of its own (clerk_station.cpp) on a data root of its own whose workstation
+// INI names the shared server database; the suite hands it one command at a time and reads what it says.
+#include "support/PgTestCluster.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+// What the workstations say reads as text in a failure.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& lines, std::ostream* out)
+{
+    *out << "{\n" << lines.join(u'\n').toStdString() << "\n}";
+}
+
+namespace twostation
+{
+
+class StationProcess
+{
+public:
+    StationProcess(const kyxtest::PgTestCluster& cluster, const QString& database)
+    {
+        QFile ini(m_root.file(QStringLiteral("XOCONFIG.INI")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Database]\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\nUser=%4\r\n")
+                          .arg(cluster.SocketDir())
+                          .arg(cluster.Port())
+                          .arg(database, kyxtest::PgTestCluster::Role())
+                          .toUtf8());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_clerk_station"),
+                        {m_root.path(), kyxtest::programDir()});
+        m_process.waitForStarted(10000);
+    }
+    ~StationProcess()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    StationProcess(const StationProcess&) = delete;
+    StationProcess& operator=(const StationProcess&) = delete;
+
+    QString Root() const { return m_root.path(); }
+    qint64 Pid() const { return m_process.processId(); }
+
+    void Send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
+
+    // The next line the workstation says; empty when it says nothing within ms or has ended.
+    QString Line(int ms = 120000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!m_process.canReadLine()) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return {};
+            m_process.waitForReadyRead(100);
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    // The lines up to the command's end; `ended` is that last line ("ok", "failed <why>", or empty when the
+    // workstation fell silent).
+    QStringList Until(QString& ended, int ms = 240000)
+    {
+        QStringList lines;
+        for (;;) {
+            ended = Line(ms);
+            if (ended.isEmpty() || ended == u"ok" || ended.startsWith(QStringLiteral("failed ")))
+                return lines;
+            lines << ended;
+        }
+    }
+
+    // Runs a command to its end; the lines it said. A command that fails fails the test.
+    QStringList Do(const QString& command, int ms = 240000)
+    {
+        Send(command);
+        return Finish(command, ms);
+    }
+
+    // The end of a command sent before.
+    QStringList Finish(const QString& command, int ms = 240000)
+    {
+        QString ended;
+        const QStringList lines = Until(ended, ms);
+        EXPECT_EQ(ended.toStdString(), "ok") << command.toStdString() << "\n" << lines.join(u'\n').toStdString();
+        return lines;
+    }
+
+private:
+    kyxtest::ScratchDir m_root;
+    QProcess m_process;
+};
+
+} // namespace twostation

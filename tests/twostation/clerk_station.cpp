@@ -1,0 +1,314 @@
+// A clerk's workstation of its own for the suite of two workstations at once: the program's own classes (the
+// engine its workstation INI names, the data dictionary, the company, the transaction data module, the deal
+// lock, the server backup, the daily pass) over a data root of its own, worked by commands read line by line
+// from the standard input, so that the suite holds both workstations at the same step. Every command ends with a
+// line "ok" or "failed <why>".
+//
+// Usage: kyx_clerk_station <data root> <program folder>
+//   open                keys nothing: opens the databases on the engine the INI names and runs the dictionary's
+//                       start as the program does
+//   key <count> <tag>   keys count deals as the new-transaction dialog and the entry screen do (the proposed
+//                       number accepted, reserved, the deal initialised and posted), the tag in the first owner's
+//                       last name; a line "deal <id> <control>" for each, "retake <control>" when the proposal
+//                       went to another workstation, "located <control>" when the number was found taken
+//   lock <control>      the deal's lock: "held", or "refused <the message the clerk is shown>"
+//   release             gives the deal lock up
+//   backup <zip>        the server backup of company 1 into zip
+//   daily               the daily pass: "log <line>" for each line of its log; once it has started it says
+//                       "pass running" and waits for the line "go on"
+//   quit
+// Ends with 0; 2 on wrong arguments; 3 when a message box was shown.
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "admin/backup/PgBackup.h"
+#include "admin/daily/Overnight.h"
+#include "admin/daily/OvernightProgram.h"
+#include "framework/cCompany.h"
+#include "framework/cDatabaseSettings.h"
+#include "framework/cIniFiles.h"
+#include "platform/db/Session.h"
+#include "platform/ui/DialogService.h"
+#include "processing/records/DealLock.h"
+#include "processing/records/udmProcess.h"
+#include "screens/newtrans/rules/NewTransactionSteps.h"
+#include "support/FakeCompanyHost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using kyx::db::Session;
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString ReadLine()
+{
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return QStringLiteral("quit");
+    return QString::fromStdString(line).trimmed();
+}
+
+class Station
+{
+public:
+    Station(QString root, QString programFolder)
+        : m_root(std::move(root)), m_program(std::move(programFolder)),
+          m_ini(icConfig, m_root + QStringLiteral("/XOCONFIG.INI"))
+    {
+        m_host.dataPath = m_root + QStringLiteral("/DATA/");
+        m_host.active = 1;
+    }
+
+    // One command; false when it asks to stop.
+    bool Run(const QStringList& words)
+    {
+        const QString command = words.value(0);
+        if (command == u"quit")
+            return false;
+        if (command == u"open" && words.size() == 1)
+            Open();
+        else if (command == u"key" && words.size() == 3)
+            Key(words.at(1).toInt(), words.at(2));
+        else if (command == u"lock" && words.size() == 2)
+            Lock(words.at(1));
+        else if (command == u"release" && words.size() == 1)
+            m_deal.reset();
+        else if (command == u"backup" && words.size() == 2)
+            Backup(words.at(1));
+        else if (command == u"daily" && words.size() == 1)
+            Daily();
+        else
+            throw std::invalid_argument("unknown command");
+        return true;
+    }
+
+    Session& Db() { return *m_session; }
+    QString CompanyFolder() const { return m_root + QStringLiteral("/DATA/Company 1"); }
+
+    void Backup(const QString& zip)
+    {
+        QDir().mkpath(QFileInfo(zip).path());
+        WritePgBackupArchive(Server(), TBackupScope{m_root, CompanyFolder(), 1}, zip);
+    }
+
+private:
+    void Open()
+    {
+        m_session = NewWorkstationSession(m_ini);
+        m_session->SetBusyTimeout(60000);
+        const QString root = m_root + QLatin1Char('/');
+        const TDDFolders folders{root,
+                                 root + QStringLiteral("TBLS/"),
+                                 root + QStringLiteral("DATA/"),
+                                 root + QStringLiteral("DATA/BASE/"),
+                                 root + QStringLiteral("DATA/BASE/COMPANY"),
+                                 root + QStringLiteral("DATA/BASE/DATA"),
+                                 root + QStringLiteral("UPDATES/"),
+                                 m_program + QLatin1Char('/')};
+        for (const QString& folder : {folders.TblsPath, folders.DataPath, CompanyFolder(), folders.UpdatePath})
+            QDir().mkpath(folder);
+        m_session->OpenDatabase(Session::dbTbls, folders.TblsPath);
+        m_session->OpenDatabase(Session::dbData, folders.DataPath);
+        m_session->OpenDatabase(Session::dbCompany, CompanyFolder());
+        QStringList errors;
+        TDDHost host;
+        host.LogError = [&errors](const QString& line) { errors << line; };
+        host.ActiveCompanyId = [] { return 1; };
+        TdmDataDictionary dictionary(m_session.get(), folders, host);
+        dictionary.SetLockWait(120000); // the other workstation's whole start
+        if (!dictionary.DataModuleCreate() || !errors.isEmpty())
+            throw std::runtime_error(("the dictionary's start failed: " + errors.join(u"; ")).toStdString());
+    }
+
+    TCompany& Company()
+    {
+        if (!m_company) {
+            m_company = std::make_unique<TCompany>(m_host, m_session.get());
+            if (!m_company->SetId(1))
+                throw std::runtime_error("company 1 is not there");
+        }
+        return *m_company;
+    }
+
+    TdmProcess& Process()
+    {
+        if (!m_process) {
+            m_process = std::make_unique<TdmProcess>(m_session.get());
+            m_process->tblRegT->Open();
+        }
+        return *m_process;
+    }
+
+    // The new-transaction dialog's Done with the proposed number, then the entry screen's post. False when the
+    // number was not the deal's (told, and the clerk starts again).
+    bool KeyOne(const QString& tag, int n)
+    {
+        TdmProcess& process = Process();
+        kyx::db::Dataset& row = *process.tblRegT;
+        row.Append();
+        row.FieldByName(QStringLiteral("VehColor"))->SetAsString(QStringLiteral("TR2"));
+        const QString proposal = Company().GetNextCntrl();
+        const auto exists = [&process](const QString& number) { return process.ControlExists(number); };
+        const newtrans::TReservation reservation =
+            exists(proposal) ? newtrans::TReservation{newtrans::TReserveResult::Taken, proposal}
+                             : newtrans::ReserveControlNumber(Db(), &Company(), proposal, proposal, exists);
+        if (reservation.Result != newtrans::TReserveResult::Reserved) {
+            row.Cancel();
+            Say((reservation.Result == newtrans::TReserveResult::Retake ? QStringLiteral("retake ")
+                                                                         : QStringLiteral("located ")) +
+                proposal);
+            return false;
+        }
+        process.InitRegRecord(row, proposal);
+        row.FieldByName(QStringLiteral("Own1LastName"))->SetAsString(tag);
+        row.FieldByName(QStringLiteral("VehVIN"))->SetAsString(QStringLiteral("%1%2").arg(tag).arg(n, 6, 10, QLatin1Char('0')));
+        process.PostNewReg();
+        Say(QStringLiteral("deal %1 %2").arg(row.FieldByName(QStringLiteral("Id"))->AsString(), proposal));
+        return true;
+    }
+
+    void Key(int count, const QString& tag)
+    {
+        for (int n = 0; n < count;)
+            if (KeyOne(tag, n))
+                ++n;
+    }
+
+    void Lock(const QString& control)
+    {
+        m_deal = std::make_unique<TDealLock>(Db(), Session::dbCompany, control);
+        if (m_deal->TryAcquire()) {
+            Say(QStringLiteral("held"));
+            return;
+        }
+        Say(QStringLiteral("refused ") + m_deal->Refusal());
+        m_deal.reset();
+    }
+
+    TPgServer Server()
+    {
+        const std::optional<kyx::db::PgConnectionOptions> options = ReadDatabaseServer(m_ini);
+        if (!options)
+            throw std::runtime_error("the workstation INI names no database server");
+        TPgServer server;
+        static_cast<kyx::db::PgConnectionOptions&>(server) = *options;
+        return server;
+    }
+
+    void Daily();
+
+    QString m_root, m_program;
+    TXOQIniFile m_ini;
+    kyxtest::FakeCompanyHost m_host;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<TCompany> m_company;
+    std::unique_ptr<TdmProcess> m_process;
+    std::unique_ptr<TDealLock> m_deal;
+};
+
+// The daily pass of the workstation: the installation's pass lock and last-run date as the program keeps them,
+// the backup on the server; the steps that need a host or a window have nothing to do here.
+class StationPass : public IOvernightSteps
+{
+public:
+    explicit StationPass(Station& station) : m_station(station), m_lock(station.Db(), kDailyPassLock) {}
+
+    bool ClaimPass(QString& why) override { return ClaimDailyPass(m_lock, why); }
+    void ReleasePass() override { m_lock.Release(); }
+    std::optional<QDate> InstallationLastRun() override { return ReadInstallationLastRun(m_station.Db()); }
+    void StoreInstallationLastRun(const QDate& day) override { ::StoreInstallationLastRun(m_station.Db(), day); }
+    // The pass has begun: the suite lets it go on when the other workstation has tried its own.
+    bool KillAll() override
+    {
+        Say(QStringLiteral("pass running"));
+        while (ReadLine() != u"go on") {
+        }
+        return true;
+    }
+    QList<TOvernightCompany> Companies() override
+    {
+        return {TOvernightCompany{1, QStringLiteral("Company 1"), m_station.CompanyFolder()}};
+    }
+    bool Backup(const TOvernightCompany&, const QString& zipPath) override
+    {
+        m_station.Backup(zipPath);
+        return true;
+    }
+    int CurrentCompanyId() override { return 1; }
+    void MakeCurrent(int) override {}
+    bool IsDone(int) override { return false; }
+    void SetDone(int, bool) override {}
+    void Cleanup() override {}
+    bool FixAll(const TOvernightCompany&) override { return true; }
+    bool OpenHostSession(const TOvernightCompany&) override { return true; }
+    void CloseHostSession() override {}
+    std::optional<QStringList> RecoverList(const QDate&, const QDate&, QChar) override { return QStringList(); }
+    bool RegistrationComplete(const QString&) override { return true; }
+    QStringList KnownInquiryReferences() override { return {}; }
+    void Recover(const QStringList&, bool) override {}
+    void LogPurge() override {}
+    bool BundleReports(const TOvernightCompany&, const QDate&, bool) override { return true; }
+    void DataMaintenance(const QString&) override {}
+    bool FilePurge(const TOvernightCompany&) override { return true; }
+    bool PostingWanted() override { return false; }
+    bool Post(const QString&) override { return true; }
+
+private:
+    Station& m_station;
+    kyx::db::WorkstationLock m_lock;
+};
+
+void Station::Daily()
+{
+    StationPass steps(*this);
+    TOvernightSettings settings;
+    settings.Station = stSingle;
+    settings.StateName = QStringLiteral("PA");
+    settings.Now = QDateTime::currentDateTime();
+    settings.NextRun = settings.Now;
+    settings.LastDateProcessed = settings.Now.addDays(-1);
+    TOvernight pass(steps, nullptr, settings,
+                    [](TLogType, TMsgDlgType, const QString& line) { Say(QStringLiteral("log ") + line); });
+    const TOvernightOutcome outcome = pass.Run();
+    if (outcome.Started && !outcome.Ok)
+        throw std::runtime_error("the daily pass failed");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return 2;
+    bool boxShown = false;
+    TDialogService::Instance().SetUnansweredHandler([&boxShown](const QString& description) {
+        boxShown = true;
+        std::fprintf(stderr, "box: %s\n", qPrintable(description));
+    });
+    Station station(args.at(1), args.at(2));
+    for (;;) {
+        const QString line = ReadLine();
+        try {
+            if (!station.Run(line.split(u' ', Qt::SkipEmptyParts)))
+                break;
+            Say(QStringLiteral("ok"));
+        } catch (const std::exception& e) {
+            Say(QStringLiteral("failed ") + QString::fromUtf8(e.what()).simplified());
+        }
+    }
+    return boxShown ? 3 : 0;
+}
