@@ -480,14 +480,7 @@ QString Table::LocateStatement(const QList<int>& columns, const QList<QVariant>&
         shape.nulls << value.isNull();
     const bool constant = !SourceFilter() && DetailColumns().isEmpty();
     if (constant && m_locateShape == shape) {
-        for (int i = 0; i < columns.size(); ++i) { // the values as LocateCondition binds them
-            if (values[i].isNull())
-                continue;
-            const bool text = IsTextType(Columns()[columns[i]].DataType);
-            binds << ((text && (options & loPartialKey) && (options & loCaseInsensitive))
-                          ? QVariant(EscapeLike(values[i].toString()) + QLatin1Char('%'))
-                          : values[i]);
-        }
+        LocateValues(columns, values, options, binds);
         columnOf = m_locateColumnOf;
         return m_locateSql;
     }
