@@ -542,6 +542,19 @@ QString Dataset::LocateTerms(const QList<int>& columns, const QList<QVariant>& v
     return conditions.join(QStringLiteral(" AND "));
 }
 
+void Dataset::LocateValues(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                           QList<QVariant>& binds) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (values[i].isNull())
+            continue;
+        const bool text = IsTextType(Columns()[columns[i]].DataType);
+        binds << ((text && (options & loPartialKey) && (options & loCaseInsensitive))
+                      ? QVariant(EscapeLike(values[i].toString()) + QLatin1Char('%'))
+                      : values[i]);
+    }
+}
+
 std::optional<std::vector<Dataset::RowId>> Dataset::InternalLocate(const QList<int>&, const QList<QVariant>&,
                                                                    LocateOptions)
 {

@@ -208,6 +208,9 @@ protected:
     // written as the placeholder offset + its place in binds.
     QString LocateTerms(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
                         QList<QVariant>& binds, int offset) const;
+    // The values LocateTerms binds, added to binds in the same order (for a statement whose text is kept).
+    void LocateValues(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                      QList<QVariant>& binds) const;
     // Re-reads the source before Refresh rebuilds the rows (a query runs its statement again).
     virtual void InternalRefresh() {}
     // Initial values of a new record (all null by default).

@@ -228,6 +228,7 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_droppedKeys.clear();
     m_searchApplied = false;
     m_added = false;
+    m_locateShape.reset();
     if (m_orderColumn.isEmpty() && m_searchColumn.isEmpty())
         ReadRows(statement, kFirstRows);
     else
@@ -375,6 +376,8 @@ void Query::InternalClose()
     m_dropped = {};
     m_droppedKeys = {};
     m_searchApplied = false;
+    m_locateShape.reset();
+    m_locatePlan.reset();
 }
 
 void Query::InternalRefresh()

@@ -223,6 +223,17 @@ private:
     QString SameValueColumn(const QList<int>& columns, LocateOptions options) const;
     std::optional<RowId> JumpWhere(const std::function<QString(QList<QVariant>&)>& condition,
                                    const QString& sameValue = {});
+    // The statement of a jump to the first row of the order that meets a condition: its text, the row's columns
+    // in it, and the number of order terms it gives first.
+    struct JumpPlan {
+        QString sql;
+        RowBlob::Layout layout;
+        int termCount = 0;
+        bool narrow = false; // the row lacks columns that were not read so far
+    };
+    JumpPlan MakeJumpPlan(const std::function<QString(QList<QVariant>&)>& condition, const QString& sameValue,
+                          QList<QVariant>& binds) const;
+    std::optional<RowId> Jump(const JumpPlan& plan, const QList<QVariant>& binds);
     bool PageOnByRowid();
     void RefillFound(RowId id, const RowBlob& row);
     void LeaveLastJump();
@@ -296,6 +307,17 @@ private:
     std::vector<int> m_wantedColumns;
     bool m_readNarrow = false; // some row was read with fewer columns
     bool m_added = false;      // a row was inserted through the query since the open (written at once)
+    // The Locate statement of the last kind of search (its columns, options and null values, and the number of
+    // columns read when it was made) while the query stays open the same way: a walk of Locates makes it once.
+    struct LocateShape {
+        QList<int> columns;
+        LocateOptions options;
+        QList<bool> nulls;
+        std::size_t wanted = 0;
+        bool operator==(const LocateShape&) const = default;
+    };
+    std::optional<LocateShape> m_locateShape;
+    std::optional<JumpPlan> m_locatePlan;
 };
 
 } // namespace kyx::db

@@ -74,6 +74,7 @@ bool Query::PageOnByRowid()
     // since the open too).
     m_pageMaxKey = std::max(newest.Step() ? newest.ColumnInt64(0) : 0, *m_lastKey);
     m_keyedSql = keyed;
+    m_locateShape.reset(); // its statement reads the rows as they were read before
     m_fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
                      .arg(keyed, kPageKey)
                      .arg(m_runValues.size() + 1);
@@ -96,13 +97,25 @@ QString Query::LocateCondition(const QList<int>& columns, const QList<QVariant>&
 }
 
 // The first match in the order, read with its order terms in one statement. A row already read is gone to where it
-// stands; any other becomes the next row read, the rows before it left to FillGap.
+// stands; any other becomes the next row read, the rows before it left to FillGap. A walk of Locates of one kind
+// (the same columns, options, null values and columns read) makes its statement once and binds only the values.
 std::optional<std::vector<qint64>> Query::JumpTo(const QList<int>& columns, const QList<QVariant>& values,
                                                  LocateOptions options)
 {
-    const std::optional<RowId> id = JumpWhere(
-        [&](QList<QVariant>& binds) { return LocateCondition(columns, values, options, binds); },
-        SameValueColumn(columns, options));
+    LocateShape shape{columns, options, {}, m_wantedColumns.size()};
+    for (const QVariant& value : values)
+        shape.nulls << value.isNull();
+    QList<QVariant> binds;
+    if (m_locateShape == shape) {
+        binds << QVariant(qlonglong(m_pageMaxKey));
+        LocateValues(columns, values, options, binds);
+    } else {
+        m_locatePlan =
+            MakeJumpPlan([&](QList<QVariant>& marks) { return LocateCondition(columns, values, options, marks); },
+                         SameValueColumn(columns, options), binds);
+        m_locateShape = shape;
+    }
+    const std::optional<RowId> id = Jump(*m_locatePlan, binds);
     if (!id)
         return std::nullopt;
     return *id < 0 ? std::vector<RowId>{} : std::vector<RowId>{*id};
@@ -132,9 +145,17 @@ QString Query::SameValueColumn(const QList<int>& columns, LocateOptions options)
 std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList<QVariant>&)>& condition,
                                                const QString& sameValue)
 {
+    QList<QVariant> binds;
+    const JumpPlan plan = MakeJumpPlan(condition, sameValue, binds);
+    return Jump(plan, binds);
+}
+
+// The statement JumpWhere runs, the values it binds after the statement's own (and the search text) put in binds.
+Query::JumpPlan Query::MakeJumpPlan(const std::function<QString(QList<QVariant>&)>& condition, const QString& sameValue,
+                                    QList<QVariant>& binds) const
+{
     const QStringList terms = PageTerms();
     const int first = int(m_runValues.size()) + 1;
-    QList<QVariant> binds;
     QStringList where{QStringLiteral("%1 <= %2").arg(kPageKey, Mark(binds, first, m_pageMaxKey))};
     if (m_searchApplied)
         where << SearchCondition(QuoteIdent(m_searchColumn));
@@ -153,12 +174,13 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
     // The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it:
     // SQLite copies every column a statement gives.
     std::vector<int> columnOf(m_wanted.size(), -1);
+    bool narrow = false;
     for (std::size_t i = 0; i < columnOf.size(); ++i) {
         if (m_wanted[i]) {
             columnOf[i] = int(selected.size());
             selected << QuoteIdent(Columns()[int(i)].Name);
         } else {
-            m_readNarrow = true;
+            narrow = true;
         }
     }
     // Where the rows found come in rowid order from the index of the column they share, the first of them is read
@@ -173,13 +195,21 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
                              "WHERE %4\r\n ORDER BY %5 LIMIT 1)")
                   .arg(selected.join(QStringLiteral(", ")), m_keyedSql, kPageKey, where.join(QStringLiteral(" AND ")),
                        order.join(QStringLiteral(", ")));
-    Statement found(GetSession(), sql, Name());
+    return JumpPlan{sql, RowBlob::Layout(columnOf), int(terms.size()), narrow};
+}
+
+// Runs a jump's statement with its values (see MakeJumpPlan) and goes to the row it finds.
+std::optional<Dataset::RowId> Query::Jump(const JumpPlan& plan, const QList<QVariant>& binds)
+{
+    if (plan.narrow)
+        m_readNarrow = true;
+    Statement found(GetSession(), plan.sql, Name());
     BindPage(found, binds);
     if (!found.Step())
         return RowId(-1);
-    const int termCount = int(terms.size());
+    const int termCount = plan.termCount;
     const qint64 key = found.ColumnInt64(termCount);
-    RowBlob row = RowBlob::FromStatement(found, RowBlob::Layout(columnOf));
+    RowBlob row = RowBlob::FromStatement(found, plan.layout);
     if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend()) {
         RefillFound(*known, row);
         return *known;

@@ -149,6 +149,7 @@ void Table::InternalOpen(QList<FieldDef>& columns)
     m_fetchSql.clear();
     m_insertSql.clear();
     m_locateShape.reset();
+    m_uniqueKeys.clear();
     ChooseOrder();
 }
 
@@ -182,6 +183,7 @@ void Table::ChooseOrder()
         return;
     }
     const IndexDefList indexes = TableIndexes(GetSession(), BoundDatabase(), m_table);
+    NoteUniqueKeys(indexes);
     const IndexDef* chosen = nullptr;
     for (const IndexDef& index : indexes) {
         const bool wanted = m_indexName.isEmpty() ? bool(index.Options & ixPrimary)
@@ -480,21 +482,19 @@ QString Table::LocateStatement(const QList<int>& columns, const QList<QVariant>&
         shape.nulls << value.isNull();
     const bool constant = !SourceFilter() && DetailColumns().isEmpty();
     if (constant && m_locateShape == shape) {
-        for (int i = 0; i < columns.size(); ++i) { // the values as LocateCondition binds them
-            if (values[i].isNull())
-                continue;
-            const bool text = IsTextType(Columns()[columns[i]].DataType);
-            binds << ((text && (options & loPartialKey) && (options & loCaseInsensitive))
-                          ? QVariant(EscapeLike(values[i].toString()) + QLatin1Char('%'))
-                          : values[i]);
-        }
+        LocateValues(columns, values, options, binds);
         columnOf = m_locateColumnOf;
         return m_locateSql;
     }
     const QString condition = LocateCondition(columns, values, options, binds);
     const QStringList names = BatchColumns(columnOf);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = (SELECT rowid FROM %2 WHERE %3%4 LIMIT 1)")
-                      .arg(names.join(QStringLiteral(", ")), Qualified(), condition, OrderBy(false, true));
+    // The row is read with its match where it is the only one (SQLite reads it once, from the index's entry);
+    // else the first match in the order is found by its rowid, then read.
+    QString sql = FindsOneRowAtMost(columns, values, options)
+                      ? QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                            .arg(names.join(QStringLiteral(", ")), Qualified(), condition)
+                      : QStringLiteral("SELECT %1 FROM %2 WHERE rowid = (SELECT rowid FROM %2 WHERE %3%4 LIMIT 1)")
+                            .arg(names.join(QStringLiteral(", ")), Qualified(), condition, OrderBy(false, true));
     if (constant) {
         m_locateShape = shape;
         m_locateSql = sql;
@@ -503,6 +503,34 @@ QString Table::LocateStatement(const QList<int>& columns, const QList<QVariant>&
         m_locateShape.reset();
     }
     return sql;
+}
+
+// The columns of each unique index among the table's indexes.
+void Table::NoteUniqueKeys(const IndexDefList& indexes)
+{
+    for (const IndexDef& index : indexes) {
+        if (!(index.Options & (ixUnique | ixPrimary)))
+            continue;
+        QList<int> key;
+        for (const QString& name : index.FieldList())
+            key << ColumnIndex(name.trimmed());
+        if (!key.isEmpty() && !key.contains(-1))
+            m_uniqueKeys.push_back(key);
+    }
+}
+
+// Whether the Locate's values can match one row at most: each is an exact value (not null, which a unique index
+// holds many times; text compared whole and with its case), and the columns hold a unique index's columns.
+bool Table::FindsOneRowAtMost(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        const bool text = IsTextType(Columns()[columns[i]].DataType);
+        if (values[i].isNull() || (text && (options & (loPartialKey | loCaseInsensitive))))
+            return false;
+    }
+    return std::any_of(m_uniqueKeys.begin(), m_uniqueKeys.end(), [&columns](const QList<int>& key) {
+        return std::all_of(key.begin(), key.end(), [&columns](int column) { return columns.contains(column); });
+    });
 }
 
 QList<QVariant> Table::NewRecordValues()

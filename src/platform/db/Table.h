@@ -194,6 +194,12 @@ private:
     std::optional<LocateShape> m_locateShape;
     QString m_locateSql;
     std::vector<int> m_locateColumnOf;
+    // The columns of each unique index, noted when the indexes are read to choose the order at open (not when the
+    // order is named by IndexFieldNames): exact values in all the columns of one find one row at most, which needs
+    // no order.
+    std::vector<QList<int>> m_uniqueKeys;
+    void NoteUniqueKeys(const IndexDefList& indexes);
+    bool FindsOneRowAtMost(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options) const;
     void PrepareFetch();
     RowBlob FetchAll(RowId id);
 

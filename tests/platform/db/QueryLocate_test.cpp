@@ -6,6 +6,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace kyx::db;
 
 namespace
@@ -365,6 +368,91 @@ TEST_F(QueryLocateTest, ARowInsertedThroughTheQueryIsFound)
         q.First();
         ASSERT_TRUE(q.Locate(QStringLiteral("City"), city));
         EXPECT_EQ(IdOf(q), kRows + 1 + int(ordered));
+    }
+}
+
+// One open query, Locates of several kinds one after the other (the same kind twice in a row, then another): each
+// finds the first match in the order of a plain read, whatever kind of search came before it, and shows the
+// columns read since.
+TEST_F(QueryLocateTest, ASeriesOfLocatesOfSeveralKindsFindsTheFirstMatchOfEach)
+{
+    struct Person {
+        int id;
+        QVariant name;
+        QString city;
+    };
+    for (const bool ordered : {true, false}) {
+        SCOPED_TRACE(ordered ? "ordered by name" : "in the table's order");
+        Query plain(session.get(), Session::dbData,
+                    QStringLiteral("select Id, Name, City from People.db") +
+                        (ordered ? QStringLiteral(" order by Name, rowid") : QString()));
+        plain.Open();
+        std::vector<Person> rows;
+        for (; !plain.Eof(); plain.Next())
+            rows.push_back({IdOf(plain), plain.FieldByName(QStringLiteral("Name"))->Value(),
+                            plain.FieldByName(QStringLiteral("City"))->AsString()});
+        using Match = std::function<bool(const Person&)>;
+        const auto idIs = [](int id) -> Match { return [id](const Person& p) { return p.id == id; }; };
+        const auto nameIs = [](const QVariant& name) -> Match {
+            return [name](const Person& p) { return p.name == name && p.name.isNull() == name.isNull(); };
+        };
+        const auto nameStarts = [](const QString& start) -> Match {
+            return [start](const Person& p) { return p.name.toString().startsWith(start); };
+        };
+        const auto cityIs = [](const QString& city) -> Match {
+            return [city](const Person& p) { return p.city == city; };
+        };
+        const Match nobody = [](const Person&) { return false; };
+        const QString n13 = QStringLiteral("N13");
+        const QString c4 = QStringLiteral("C4");
+        const struct {
+            const char* label;
+            const char* fields;
+            QVariant value;
+            LocateOptions options;
+            Match matches;
+        } cases[] = {
+            {"by id, far down", "Id", rows[2400].id, {}, idIs(rows[2400].id)},
+            {"by id again, near the top", "Id", rows[100].id, {}, idIs(rows[100].id)},
+            {"by a name nobody has", "Name", QStringLiteral("N99"), {}, nobody},
+            {"by a name", "Name", QStringLiteral("N07"), {}, nameIs(QStringLiteral("N07"))},
+            {"by no name", "Name", QVariant(), {}, nameIs(QVariant())},
+            {"by a name again", "Name", QStringLiteral("N31"), {}, nameIs(QStringLiteral("N31"))},
+            {"by the start of a name, any case", "Name", QStringLiteral("n4"), loPartialKey | loCaseInsensitive,
+             nameStarts(QStringLiteral("N4"))},
+            {"by another start, any case", "Name", QStringLiteral("n2"), loPartialKey | loCaseInsensitive,
+             nameStarts(QStringLiteral("N2"))},
+            {"by the start of a name", "Name", QStringLiteral("N1"), loPartialKey, nameStarts(QStringLiteral("N1"))},
+            {"by a city", "City", QStringLiteral("C7"), {}, cityIs(QStringLiteral("C7"))},
+            {"by a name and a city",
+             "Name;City",
+             QVariantList{n13, c4},
+             {},
+             [&](const Person& p) { return nameIs(n13)(p) && cityIs(c4)(p); }},
+            {"by an id nobody has", "Id", kRows + 50, {}, nobody},
+            {"by id once more", "Id", rows[1500].id, {}, idIs(rows[1500].id)},
+        };
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+        if (ordered)
+            q.SetOrderBy(QStringLiteral("Name"), false);
+        q.Open();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            const auto match = std::find_if(rows.begin(), rows.end(), c.matches);
+            const int before = IdOf(q);
+            const bool found = q.Locate(QString::fromLatin1(c.fields), c.value, c.options);
+            ASSERT_EQ(found, match != rows.end());
+            if (!found) {
+                EXPECT_EQ(IdOf(q), before); // the cursor stays
+                continue;
+            }
+            EXPECT_EQ(IdOf(q), match->id);
+            EXPECT_EQ(q.FieldByName(QStringLiteral("City"))->AsString(), match->city);
+        }
+        std::vector<int> ids;
+        for (const Person& p : rows)
+            ids.push_back(p.id);
+        EXPECT_EQ(Walk(q), ids);
     }
 }
 

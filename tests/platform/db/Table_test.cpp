@@ -227,6 +227,57 @@ TEST_F(TableTest, ALocateRunsOneStatement)
     sqlite3_trace_v2(session->Handle(), 0, nullptr, nullptr);
 }
 
+// A Locate by exact values of all the columns of a unique index finds that one row; any other search of those
+// columns (part of the index, the start of a text, any case) still finds the first match in the table's order,
+// not the first the index holds.
+TEST_F(TableTest, ALocateByAUniqueIndexFindsItsRowAndAnyOtherTheFirstInOrder)
+{
+    CreateTable(*session, Session::dbData, QStringLiteral("Plates.db"),
+                {{QStringLiteral("Id"), ftInteger, 0, true},
+                 {QStringLiteral("Region"), ftString, 4, false},
+                 {QStringLiteral("Plate"), ftString, 8, false}},
+                {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique},
+                 {QStringLiteral("ByPlate"), QStringLiteral("Region;Plate"), ixUnique}});
+    // In the index's order the plates of a region come otherwise than by Id.
+    const struct {
+        int id;
+        const char* region;
+        const char* plate;
+    } plates[] = {{1, "WEST", "ZZ9"}, {2, "EAST", "K40"}, {3, "EAST", "b10"}, {4, "EAST", "B12"}, {5, "WEST", "A01"}};
+    for (const auto& p : plates)
+        session->ExecSQL(QStringLiteral("insert into Plates.db (Id, Region, Plate) values (?1, ?2, ?3)"),
+                         {p.id, QString::fromLatin1(p.region), QString::fromLatin1(p.plate)}, Session::dbData);
+    Table t(session.get(), Session::dbData, QStringLiteral("Plates.db"));
+    t.Open();
+    const QString east = QStringLiteral("EAST");
+    const struct {
+        const char* label;
+        const char* fields;
+        QVariant value;
+        LocateOptions options;
+        int id;
+    } cases[] = {
+        {"the whole unique key", "Region;Plate", QVariantList{east, QStringLiteral("B12")}, {}, 4},
+        {"the whole key again", "Region;Plate", QVariantList{QStringLiteral("WEST"), QStringLiteral("A01")}, {}, 5},
+        {"the key's columns in another order", "Plate;Region", QVariantList{QStringLiteral("K40"), east}, {}, 2},
+        {"the primary key", "Id", 3, {}, 3},
+        {"the key's first column", "Region", east, {}, 2},
+        {"the key's first column, another value", "Region", QStringLiteral("WEST"), {}, 1},
+        {"the start of a plate", "Region;Plate", QVariantList{east, QStringLiteral("B")}, loPartialKey, 4},
+        {"the start of a plate, any case", "Region;Plate", QVariantList{east, QStringLiteral("b")},
+         loPartialKey | loCaseInsensitive, 3},
+        {"the whole key, any case", "Region;Plate", QVariantList{QStringLiteral("east"), QStringLiteral("k40")},
+         loCaseInsensitive, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        t.Last();
+        ASSERT_TRUE(t.Locate(QString::fromLatin1(c.fields), c.value, c.options));
+        EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), c.id);
+    }
+    EXPECT_FALSE(t.Locate(QStringLiteral("Region;Plate"), QVariantList{QStringLiteral("EAST"), QStringLiteral("b12")}));
+}
+
 // A table closed and opened again reads the columns it was read for with its rows, as it did before the close:
 // reading one of them costs no statement of its own.
 TEST_F(TableTest, AReopenedTableReadsTheColumnsItLearnedWithItsRows)
