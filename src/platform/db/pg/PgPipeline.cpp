@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <libpq-fe.h>
 
 namespace kyx::db::pg
@@ -15,6 +16,7 @@ namespace
 // The statements a connection has prepared, by text and key.
 struct Names {
     QHash<QByteArray, QByteArray> byText;
+    QSet<QByteArray> shortResults; // names whose last result came whole in less than a page
     quint64 next = 0;
 };
 
@@ -70,6 +72,7 @@ QByteArray NewName(pg_conn* conn)
     if (names.byText.size() >= kMostPrepared && PQtransactionStatus(conn) == PQTRANS_IDLE) {
         Quietly(conn, "DEALLOCATE ALL");
         names.byText.clear();
+        names.shortResults.clear();
     }
     return QByteArrayLiteral("kyx_s") + QByteArray::number(++names.next);
 }
@@ -80,7 +83,38 @@ void Remember(pg_conn* conn, const QByteArray& text, const QByteArray& name)
     AllNames()[conn].byText.insert(text, name);
 }
 
+QByteArray TextKey(const QByteArray& sql, const QByteArray& key, const std::vector<unsigned int>& types)
+{
+    return sql + '\0' + key + '\0' +
+           QByteArray(Oids(types.data()), qsizetype(types.size() * sizeof(unsigned int)));
+}
+
 } // namespace
+
+QByteArray KnownName(pg_conn* conn, const QByteArray& sql, const QByteArray& key,
+                     const std::vector<unsigned int>& types)
+{
+    return NameOf(conn, TextKey(sql, key, types));
+}
+
+bool ShortResult(pg_conn* conn, const QByteArray& name)
+{
+    QMutexLocker lock(&NamesLock());
+    const auto it = AllNames().constFind(conn);
+    return it != AllNames().constEnd() && it->shortResults.contains(name);
+}
+
+void NoteShortResult(pg_conn* conn, const QByteArray& name, bool isShort)
+{
+    QMutexLocker lock(&NamesLock());
+    const auto it = AllNames().find(conn);
+    if (it == AllNames().end())
+        return;
+    if (isShort)
+        it->shortResults.insert(name);
+    else
+        it->shortResults.remove(name);
+}
 
 bool Succeeded(const pg_result* result)
 {
@@ -161,8 +195,7 @@ pg_result* Guarded(const PgEngine& engine, pg_conn* conn, std::vector<Step> step
 Prepared Prepare(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QByteArray& key,
                  std::vector<unsigned int>& types, const Retype& retype, const QString& context)
 {
-    const QByteArray text = sql + '\0' + key + '\0' +
-                            QByteArray(Oids(types.data()), qsizetype(types.size() * sizeof(unsigned int)));
+    const QByteArray text = TextKey(sql, key, types);
     QByteArray name = NameOf(conn, text);
     if (!name.isEmpty()) {
         Step describe{QByteArray(), 0, nullptr, nullptr, nullptr, nullptr, Step::Describe, name};
@@ -202,6 +235,7 @@ void Forget(pg_conn* conn, const QByteArray& name)
         else
             ++at;
     }
+    it->shortResults.remove(name);
 }
 
 bool PreparedIsStale(const pg_result* failed)

@@ -64,6 +64,13 @@ struct Prepared {
 // text (0: the server tells); out, those it was prepared with. Throws DbError when the connection fails.
 Prepared Prepare(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QByteArray& key,
                  std::vector<unsigned int>& types, const Retype& retype, const QString& context);
+// The name a statement of this text, key and types was prepared under on the connection, or empty.
+QByteArray KnownName(pg_conn* conn, const QByteArray& sql, const QByteArray& key,
+                     const std::vector<unsigned int>& types);
+// Whether the last result of a prepared statement came whole in less than a page (it then runs without a cursor),
+// for every statement object of its text.
+bool ShortResult(pg_conn* conn, const QByteArray& name);
+void NoteShortResult(pg_conn* conn, const QByteArray& name, bool isShort);
 // After a prepared statement failed because the server no longer has it or its columns changed: the next Prepare
 // of the same text prepares it anew.
 void Forget(pg_conn* conn, const QByteArray& name);

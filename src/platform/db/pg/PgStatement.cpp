@@ -218,36 +218,48 @@ bool PgStatement::ReadByPages(pg_conn* conn)
     const PGTransactionStatusType status = PQtransactionStatus(conn);
     if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
         return false;
-    if (!m_description)
-        Describe(conn);
-    if (!m_description || PQnparams(m_description) != m_parameterCount)
-        return false;
+    if (m_prepared.isEmpty()) // prepared by another statement object of the same text
+        m_prepared = pg::KnownName(conn, m_utf8, ValueKey(), m_types);
+    bool atOnce = !m_prepared.isEmpty() && (Limited() || pg::ShortResult(conn, m_prepared));
+    if (!atOnce) {
+        if (!m_description)
+            Describe(conn);
+        if (!m_description || PQnparams(m_description) != m_parameterCount)
+            return false;
+        atOnce = Limited() || pg::ShortResult(conn, m_prepared);
+    }
     std::vector<const char*> values;
     std::vector<int> lengths;
     ValueArrays(values, lengths);
     m_changes = 0;
     m_row = -1;
-    if (ShortResult()) {
+    if (atOnce) {
         m_result = RunPrepared(conn, values, lengths);
-        m_shortResult = m_shortResult && PQntuples(m_result) < PgCursor::kFirstPage;
-        return true;
+    } else {
+        std::vector<Oid> declared(m_values.size(), 0);
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
+        auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
+        m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
+                                m_binary.data());
+        m_cursor = std::move(cursor);
     }
-    std::vector<Oid> declared(m_values.size(), 0);
-    for (std::size_t i = 0; i < m_values.size(); ++i)
-        declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
-    auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
-    m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
-                            m_binary.data());
-    m_shortResult = PQntuples(m_result) < PgCursor::kFirstPage;
-    m_cursor = std::move(cursor);
+    pg::NoteShortResult(conn, m_prepared, PQntuples(m_result) < PgCursor::kFirstPage);
     return true;
 }
 
-// A LIMIT at the end of the statement of at most a large page, or a result that was short the last time.
-bool PgStatement::ShortResult() const
+// The types of the bound values, which tell statements of the same text apart on the server.
+QByteArray PgStatement::ValueKey() const
 {
-    if (m_shortResult)
-        return true;
+    QByteArray key;
+    for (std::size_t i = 0; i < m_valueTypes.size(); ++i)
+        key += QByteArray::number(m_binary[i] ? unsigned(kBytea) : m_valueTypes[i]) + ',';
+    return key;
+}
+
+// A LIMIT at the end of the statement of at most a large page.
+bool PgStatement::Limited() const
+{
     static const QRegularExpression limit(QStringLiteral(R"(\bLIMIT\s+(?:\$(\d+)|(\d+))\s*$)"),
                                           QRegularExpression::CaseInsensitiveOption);
     const auto match = limit.match(m_sql);
@@ -276,13 +288,12 @@ pg_result* PgStatement::RunPrepared(pg_conn* conn, const std::vector<const char*
         if (pg::Succeeded(result))
             return result;
         if (attempt == 0 && pg::PreparedIsStale(result)) {
-            PQclear(result);
             pg::Forget(conn, m_prepared);
             Undescribe();
-            if (Describe(conn) && PQnparams(m_description) == m_parameterCount)
+            if (Describe(conn) && PQnparams(m_description) == m_parameterCount) {
+                PQclear(result);
                 continue;
-            ThrowInvalidOperation(QStringLiteral("%1: the statement cannot be prepared again: %2").arg(m_context, m_sql),
-                                  m_context);
+            }
         }
         try {
             ThrowPgError(m_engine, conn, result, m_context);
@@ -336,9 +347,7 @@ const pg_result* PgStatement::Description() const
 // refusal takes back only itself and leaves no description.
 bool PgStatement::Describe(pg_conn* conn) const
 {
-    QByteArray key;
-    for (std::size_t i = 0; i < m_valueTypes.size(); ++i)
-        key += QByteArray::number(m_binary[i] ? unsigned(kBytea) : m_valueTypes[i]) + ',';
+    const QByteArray key = ValueKey();
     std::vector<unsigned int> types = m_types;
     const auto retype = [this](const pg_result* failed, std::vector<unsigned int>& t) {
         return TypeUntypedParameter(failed, t);

@@ -45,7 +45,8 @@ public:
 private:
     void Run();
     bool ReadByPages(pg_conn* conn);
-    bool ShortResult() const;
+    bool Limited() const;
+    QByteArray ValueKey() const;
     pg_result* RunPrepared(pg_conn* conn, const std::vector<const char*>& values, const std::vector<int>& lengths);
     // The bound values as libpq takes them: a null pointer for a null.
     void ValueArrays(std::vector<const char*>& values, std::vector<int>& lengths) const;
@@ -79,7 +80,6 @@ private:
     std::unique_ptr<PgCursor> m_cursor; // a statement that reads: its rows on the server
     mutable pg_result* m_description = nullptr;
     mutable QByteArray m_prepared; // the name the connection keeps the statement under
-    bool m_shortResult = false;    // the last result came whole in less than a page
     mutable std::vector<int> m_visible;
     mutable bool m_visibleKnown = false;
     int m_row = -1;
