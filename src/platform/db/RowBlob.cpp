@@ -209,7 +209,10 @@ RowBlob RowBlob::FromStatement(const Statement& statement, const Layout& layout)
         return FromStatement(handle, layout);
     // Another engine: every column has its offset, the absent ones a tag of their own.
     RowBlob row;
-    row.m_data = Header(layout.m_count, 16 * layout.m_count + 64);
+    // Room for the columns read (a batch of a wide table reads a handful), each absent one a tag byte.
+    const qsizetype present = qsizetype(layout.m_present.size());
+    const qsizetype header = qsizetype(sizeof(quint32)) * (1 + layout.m_count);
+    row.m_data = Header(layout.m_count, header + layout.m_count + 24 * present);
     QByteArray& data = row.m_data;
     std::size_t k = 0;
     for (int i = 0; i < layout.m_count; ++i) {

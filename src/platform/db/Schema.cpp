@@ -222,10 +222,15 @@ QStringList TableNames(Session& session, const QString& database)
 FieldDefList TableColumns(Session& session, const QString& database, const QString& table)
 {
     const Where w = Locate(session, database, table);
+    if (OnServer(session)) {
+        // A table has columns: only a list without any asks the server whether the table is there at all.
+        FieldDefList defs = PgTableColumns(session, w.schema, w.table);
+        if (defs.isEmpty() && !Exists(session, w))
+            Missing(w);
+        return defs;
+    }
     if (!Exists(session, w))
         Missing(w);
-    if (OnServer(session))
-        return PgTableColumns(session, w.schema, w.table);
     Statement columns(session, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_xinfo(?1, ?2) "
                                               "WHERE hidden = 0 ORDER BY cid"));
     columns.Bind(1, w.table);
@@ -240,10 +245,15 @@ FieldDefList TableColumns(Session& session, const QString& database, const QStri
 IndexDefList TableIndexes(Session& session, const QString& database, const QString& table)
 {
     const Where w = Locate(session, database, table);
+    if (OnServer(session)) {
+        // Indexes are there only on a table that is: only an empty list asks whether the table is there at all.
+        IndexDefList indexes = PgTableIndexes(session, w.schema, w.table);
+        if (indexes.isEmpty() && !Exists(session, w))
+            Missing(w);
+        return indexes;
+    }
     if (!Exists(session, w))
         Missing(w);
-    if (OnServer(session))
-        return PgTableIndexes(session, w.schema, w.table);
     struct Entry {
         QString name;
         bool unique;

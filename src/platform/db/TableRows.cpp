@@ -81,20 +81,20 @@ QList<QVariant> Table::OrderKey(RowId id)
 
 // The rows after (or before) a key in parts, in order, each of which the planner finds by searching the index
 // rather than by reading it from its start: the search starts at the key where NULLs are not in the way, and the
-// NULLs of the first column are a part of their own. first: the placeholder of the key's first value.
+// NULLs of the first column are a part of their own. first: the placeholder of the key's first value; an empty key
+// (no anchor) asks for the rows from the start.
 QStringList Table::KeysetParts(const QList<QVariant>& key, bool forward, int first) const
 {
-    QStringList parts{QString()};
     bool ascending = !m_order.isEmpty();
     for (const OrderColumn& o : m_order)
         ascending = ascending && !o.descending;
-    if (ascending) {
+    if (ascending && !key.isEmpty()) {
         const QString collate = m_order[0].caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString();
         const QString column = QuoteIdent(Columns()[m_order[0].column].Name) + collate;
         const QString nulls = column + QStringLiteral(" IS NULL");
-        if (forward && key[0].isNull()) {
-            parts = {nulls, column + QStringLiteral(" IS NOT NULL")};
-        } else if (forward) {
+        if (forward && key[0].isNull())
+            return {nulls, column + QStringLiteral(" IS NOT NULL")};
+        if (forward) {
             QStringList names;
             QStringList marks;
             for (int i = 0; i < key.size() && !key[i].isNull(); ++i) {
@@ -102,15 +102,26 @@ QStringList Table::KeysetParts(const QList<QVariant>& key, bool forward, int fir
                              (m_order[i].caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString());
                 marks << QLatin1Char('?') + QString::number(first + i);
             }
-            parts = {
-                QStringLiteral("(%1) >= (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))};
-        } else if (key[0].isNull()) {
-            parts = {nulls};
-        } else {
-            parts = {QStringLiteral("%1 <= ?%2").arg(column).arg(first), nulls};
+            return {QStringLiteral("(%1) >= (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))};
         }
+        if (key[0].isNull())
+            return {nulls};
+        return {QStringLiteral("%1 <= ?%2").arg(column).arg(first), nulls};
     }
-    return parts;
+    if (m_order.isEmpty() || GetSession().GetEngine().Dialect() != SqlDialect::Postgres)
+        return {QString()};
+    // The server puts NULLs last in an ascending order and first in a descending one, the other way round from
+    // the embedded files: its ORDER BY only ever orders the values of one part, and the parts come in the files'
+    // order (NULLs first ascending, last descending).
+    const QString column = QuoteIdent(Columns()[m_order[0].column].Name);
+    const QString nulls = column + QStringLiteral(" IS NULL");
+    const QString values = column + QStringLiteral(" IS NOT NULL");
+    const bool nullsFirst = forward != m_order[0].descending;
+    if (key.isEmpty())
+        return nullsFirst ? QStringList{nulls, values} : QStringList{values, nulls};
+    if (key[0].isNull())
+        return nullsFirst ? QStringList{nulls, values} : QStringList{nulls};
+    return nullsFirst ? QStringList{values} : QStringList{values, nulls};
 }
 
 // What a batch reads of each row: the rowid, the order columns, then the other columns read so far. columnOf
@@ -137,13 +148,14 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
     Session& session = GetSession();
     QList<QVariant> binds;
     QStringList conditions = SourceConditions(filter, binds);
-    QStringList parts{QString()};
+    QList<QVariant> key;
+    int first = 0;
     if (anchor >= 0) {
-        const QList<QVariant> key = OrderKey(anchor);
-        const int first = int(binds.size()) + 1;
+        key = OrderKey(anchor);
+        first = int(binds.size()) + 1;
         conditions << KeysetCondition(key, anchor, forward, binds);
-        parts = KeysetParts(key, forward, first);
     }
+    const QStringList parts = KeysetParts(key, forward, first);
 
     std::vector<int> columnOf;
     const QStringList names = BatchColumns(columnOf);
@@ -180,7 +192,7 @@ qint64 Table::InternalCount(const FilterExpression* filter, RowId before)
 {
     QList<QVariant> binds;
     QStringList conditions = SourceConditions(filter, binds);
-    QStringList parts{QString()};
+    QStringList parts{QString()}; // a count needs no order: the rows before the key are one part
     if (before >= 0) {
         const QList<QVariant> key = OrderKey(before);
         const int first = int(binds.size()) + 1;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/pg/PgEngine.h"
+#include "platform/db/pg/PgPipeline.h"
 
 #include <QHash>
 #include <QMutex>
@@ -12,6 +13,12 @@
 
 namespace kyx::db
 {
+using pg::FirstFailure;
+using pg::Pipeline;
+using pg::Quietly;
+using pg::Step;
+using pg::Succeeded;
+
 namespace
 {
 
@@ -49,81 +56,6 @@ bool Harmless(const QByteArray& sql)
     return word == "SELECT" || word == "EXPLAIN" || word == "SHOW" || word == "VALUES";
 }
 
-void Quietly(pg_conn* conn, const char* sql)
-{
-    PQclear(PQexec(conn, sql));
-}
-
-bool Succeeded(const PGresult* result)
-{
-    const ExecStatusType status = PQresultStatus(result);
-    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-}
-
-struct Step {
-    QByteArray sql;
-    int count = 0;
-    const Oid* types = nullptr;
-    const char* const* values = nullptr;
-    const int* lengths = nullptr;
-    const int* formats = nullptr;
-    enum Kind { Run, Prepare, Describe } kind = Run;
-};
-
-// Sends the steps together and waits once for all their results (one round trip to the server). A step after a
-// failed one is not run: its result is null. Throws DbError when the connection fails.
-std::vector<PGresult*> Pipeline(const PgEngine& engine, pg_conn* conn, const std::vector<Step>& steps,
-                                const QString& context)
-{
-    std::vector<PGresult*> results(steps.size(), nullptr);
-    if (!PQenterPipelineMode(conn))
-        ThrowPgError(engine, conn, nullptr, context);
-    bool sent = true;
-    for (const Step& s : steps) {
-        if (s.kind == Step::Prepare)
-            sent = sent && PQsendPrepare(conn, "", s.sql.constData(), 0, nullptr);
-        else if (s.kind == Step::Describe)
-            sent = sent && PQsendDescribePrepared(conn, "");
-        else
-            sent = sent && PQsendQueryParams(conn, s.sql.constData(), s.count, s.types, s.values, s.lengths,
-                                             s.formats, 0);
-    }
-    sent = sent && PQpipelineSync(conn);
-    for (std::size_t i = 0; sent && i < steps.size(); ++i) {
-        PGresult* r = PQgetResult(conn);
-        if (r && PQresultStatus(r) != PGRES_PIPELINE_ABORTED)
-            results[i] = r;
-        else
-            PQclear(r);
-        while ((r = PQgetResult(conn)) != nullptr)
-            PQclear(r);
-    }
-    // the sync's own result ends the round
-    for (PGresult* r = PQgetResult(conn); r; r = PQgetResult(conn)) {
-        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-        PQclear(r);
-        if (sync)
-            break;
-    }
-    PQexitPipelineMode(conn);
-    if (!sent) {
-        for (PGresult* r : results)
-            PQclear(r);
-        ThrowPgError(engine, conn, nullptr, context);
-    }
-    return results;
-}
-
-// The first result of the steps that failed (or a null for a step that did not run), or -1 when all succeeded.
-int FirstFailure(const std::vector<PGresult*>& results)
-{
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (!results[i] || !Succeeded(results[i]))
-            return int(i);
-    }
-    return -1;
-}
-
 std::atomic<quint64> g_cursorNumber{0};
 
 } // namespace
@@ -158,31 +90,6 @@ void PgCursor::SettleFor(const PgEngine& engine, pg_conn* conn, const QByteArray
         }
         PQclear(result);
     }
-}
-
-pg_result* PgCursor::Describe(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QString& context)
-{
-    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    Step prepare{sql};
-    prepare.kind = Step::Prepare;
-    Step describe{QByteArray()};
-    describe.kind = Step::Describe;
-    std::vector<Step> steps{prepare, describe};
-    if (guarded) {
-        steps.insert(steps.begin(), Step{QByteArrayLiteral("SAVEPOINT kyx_cursor")});
-        steps.push_back(Step{QByteArrayLiteral("RELEASE SAVEPOINT kyx_cursor")});
-    }
-    std::vector<PGresult*> results = Pipeline(engine, conn, steps, context);
-    const int failed = FirstFailure(results);
-    if (failed >= 0 && guarded)
-        Quietly(conn, "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
-    const std::size_t described = guarded ? 2 : 1;
-    PGresult* description = failed >= 0 ? nullptr : results[described];
-    if (description)
-        results[described] = nullptr;
-    for (PGresult* r : results)
-        PQclear(r);
-    return description;
 }
 
 PgCursor::PgCursor(const PgEngine& engine, pg_conn* conn, const QString& context)

@@ -34,12 +34,6 @@ public:
     // Before a statement that does not only read runs on the connection: settles its open cursors. Throws DbError.
     static void SettleFor(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, bool controlsTransaction);
 
-    // The server's description of sql (its parameters' types and its columns), taken without running it, or
-    // nullptr when the server refuses the statement (a transaction stays as it was). The caller owns it. A cursor's
-    // statement is analysed apart from its parameters: they are declared with the types the server gives them in
-    // the statement itself. Throws DbError when the connection fails.
-    static pg_result* Describe(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QString& context);
-
     PgCursor(const PgEngine& engine, pg_conn* conn, const QString& context);
     ~PgCursor();
     PgCursor(const PgCursor&) = delete;

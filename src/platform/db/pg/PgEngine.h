@@ -118,6 +118,7 @@ private:
     qint64 m_totalChanges = 0;
     QHash<quint64, Source> m_sources;
     QHash<unsigned int, int> m_lastColumns;
+    QHash<QString, QList<PlanStep>> m_plans; // QueryPlan's answers by statement text
 };
 
 // Throws the DbError for a failed result (or, without one, the connection's error).

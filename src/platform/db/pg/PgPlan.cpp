@@ -25,6 +25,10 @@ void CollectSteps(const QJsonObject& node, QList<Engine::PlanStep>& steps)
 
 QList<Engine::PlanStep> PgEngine::QueryPlan(const QString& sql, const QList<QVariant>& values)
 {
+    // Which tables a statement reads is a matter of its text, not of its values: planned once per text, as a list
+    // opened again asks for the same statement's plan each time.
+    if (const auto known = m_plans.constFind(sql); known != m_plans.constEnd())
+        return *known;
     const auto plan = Prepare(QStringLiteral("EXPLAIN (FORMAT JSON) ") + sql, QStringLiteral("plan"));
     for (qsizetype i = 0; i < values.size(); ++i)
         plan->Bind(int(i + 1), values[i]);
@@ -34,6 +38,9 @@ QList<Engine::PlanStep> PgEngine::QueryPlan(const QString& sql, const QList<QVar
     const QJsonArray plans = QJsonDocument::fromJson(plan->Column(0).toString().toUtf8()).array();
     for (const QJsonValue& entry : plans)
         CollectSteps(entry.toObject().value(QLatin1String("Plan")).toObject(), steps);
+    if (m_plans.size() >= 1000)
+        m_plans.clear();
+    m_plans.insert(sql, steps);
     return steps;
 }
 

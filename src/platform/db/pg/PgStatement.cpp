@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/pg/PgCursor.h"
 #include "platform/db/pg/PgEngine.h"
+#include "platform/db/pg/PgPipeline.h"
 
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -11,6 +12,8 @@
 
 namespace kyx::db
 {
+using pg::Quietly;
+
 namespace
 {
 
@@ -62,11 +65,6 @@ bool ControlsTransaction(const QByteArray& sql)
             return true;
     }
     return false;
-}
-
-void Quietly(pg_conn* conn, const char* sql)
-{
-    PQclear(PQexec(conn, sql));
 }
 
 } // namespace
@@ -214,31 +212,99 @@ void PgStatement::Run()
     m_row = -1;
 }
 
-// A statement that reads is declared as a cursor and read a page at a time (see PgCursor.h); in a transaction
-// that failed, it runs as it is, so that the server reports why.
+// A statement that reads runs as the statement the connection keeps prepared for its text. A short result (a
+// LIMIT of a page or less, or one that came in one short page the last time) is read whole at once; any other is
+// declared as a cursor and read a page at a time (see PgCursor.h). In a transaction that failed, or when the server
+// refuses to prepare it, the statement runs as it is, so that the server reports why.
 bool PgStatement::ReadByPages(pg_conn* conn)
 {
     const PGTransactionStatusType status = PQtransactionStatus(conn);
     if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
         return false;
-    if (!m_description)
-        m_description = PgCursor::Describe(m_engine, conn, m_utf8, m_context);
-    if (!m_description || PQresultStatus(m_description) != PGRES_COMMAND_OK ||
-        PQnparams(m_description) != m_parameterCount)
-        return false; // the server refuses it: it runs as it is and says why
+    if (m_prepared.isEmpty()) // prepared by another statement object of the same text
+        m_prepared = pg::KnownName(conn, m_utf8, ValueKey(), m_types);
+    bool atOnce = !m_prepared.isEmpty() && (Limited() || pg::ShortResult(conn, m_prepared));
+    if (!atOnce) {
+        if (!m_description)
+            Describe(conn);
+        if (!m_description || PQnparams(m_description) != m_parameterCount)
+            return false;
+        atOnce = Limited() || pg::ShortResult(conn, m_prepared);
+    }
     std::vector<const char*> values;
     std::vector<int> lengths;
     ValueArrays(values, lengths);
-    std::vector<Oid> declared(m_values.size(), 0);
-    for (std::size_t i = 0; i < m_values.size(); ++i)
-        declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
-    auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
-    m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
-                            m_binary.data());
-    m_cursor = std::move(cursor);
     m_changes = 0;
     m_row = -1;
+    if (atOnce) {
+        m_result = RunPrepared(conn, values, lengths);
+    } else {
+        std::vector<Oid> declared(m_values.size(), 0);
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
+        auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
+        m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
+                                m_binary.data());
+        m_cursor = std::move(cursor);
+    }
+    pg::NoteShortResult(conn, m_prepared, PQntuples(m_result) < PgCursor::kFirstPage);
     return true;
+}
+
+// The types of the bound values, which tell statements of the same text apart on the server.
+QByteArray PgStatement::ValueKey() const
+{
+    QByteArray key;
+    for (std::size_t i = 0; i < m_valueTypes.size(); ++i)
+        key += QByteArray::number(m_binary[i] ? unsigned(kBytea) : m_valueTypes[i]) + ',';
+    return key;
+}
+
+// A LIMIT at the end of the statement of at most a large page.
+bool PgStatement::Limited() const
+{
+    static const QRegularExpression limit(QStringLiteral(R"(\bLIMIT\s+(?:\$(\d+)|(\d+))\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto match = limit.match(m_sql);
+    if (!match.hasMatch())
+        return false;
+    qint64 rows = -1;
+    if (match.hasCaptured(2)) {
+        rows = match.captured(2).toLongLong();
+    } else {
+        const int index = match.captured(1).toInt();
+        if (index >= 1 && index <= m_parameterCount && !m_isNull[std::size_t(index - 1)])
+            rows = m_values[std::size_t(index - 1)].toLongLong();
+    }
+    return rows >= 0 && rows <= PgCursor::kLargestPage;
+}
+
+// Runs the prepared statement and reads its whole result; a statement the server has let go or whose columns
+// changed is prepared anew once. Throws DbError.
+pg_result* PgStatement::RunPrepared(pg_conn* conn, const std::vector<const char*>& values,
+                                    const std::vector<int>& lengths)
+{
+    for (int attempt = 0;; ++attempt) {
+        const pg::Step run{QByteArray(), m_parameterCount, nullptr, values.data(), lengths.data(), m_binary.data(),
+                           pg::Step::RunPrepared, m_prepared};
+        PGresult* result = pg::Guarded(m_engine, conn, {run}, 0, m_context);
+        if (pg::Succeeded(result))
+            return result;
+        if (attempt == 0 && pg::PreparedIsStale(result)) {
+            pg::Forget(conn, m_prepared);
+            Undescribe();
+            if (Describe(conn) && PQnparams(m_description) == m_parameterCount) {
+                PQclear(result);
+                continue;
+            }
+        }
+        try {
+            ThrowPgError(m_engine, conn, result, m_context);
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
+    }
 }
 
 bool PgStatement::Step()
@@ -274,36 +340,39 @@ const pg_result* PgStatement::Description() const
 {
     if (m_result)
         return m_result;
-    pg_conn* conn = m_engine.m_conn;
-    if (m_description || !conn)
-        return m_description;
-    // Described as an unnamed prepared statement: nothing runs (a failure takes back only itself).
-    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (guarded)
-        Quietly(conn, "SAVEPOINT kyx_describe");
-    // Typed for the description only: the values bound later tell the types the statement runs with.
-    std::vector<unsigned int> types = m_types;
-    PGresult* prepared = nullptr;
-    do {
-        PQclear(prepared);
-        prepared = PQprepare(conn, "", m_utf8.constData(), m_parameterCount, reinterpret_cast<const Oid*>(types.data()));
-    } while (PQresultStatus(prepared) == PGRES_FATAL_ERROR && TypeUntypedParameter(prepared, types));
-    const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-    PQclear(std::exchange(m_describeFailure, ok ? nullptr : prepared)); // why, for ColumnCount to tell
-    if (ok)
-        PQclear(prepared);
-    // Described before the savepoint is let go: any plain statement, the release too, drops the unnamed
-    // prepared statement, and describing it then fails and aborts the transaction around it.
-    PGresult* description = ok ? PQdescribePrepared(conn, "") : nullptr;
-    if (description && PQresultStatus(description) != PGRES_COMMAND_OK) {
-        PQclear(description);
-        description = nullptr;
-    }
-    if (guarded)
-        Quietly(conn, description ? "RELEASE SAVEPOINT kyx_describe"
-                                  : "ROLLBACK TO SAVEPOINT kyx_describe; RELEASE SAVEPOINT kyx_describe");
-    m_description = description;
+    if (!m_description && m_engine.m_conn)
+        Describe(m_engine.m_conn);
     return m_description;
+}
+
+// Prepares the statement on the connection (the one describe of the engine: the parameters' and the columns'
+// types in one round trip), typing a parameter the server cannot type by the value bound to it. Nothing runs; a
+// refusal takes back only itself and leaves no description.
+bool PgStatement::Describe(pg_conn* conn) const
+{
+    const QByteArray key = ValueKey();
+    std::vector<unsigned int> types = m_types;
+    const auto retype = [this](const pg_result* failed, std::vector<unsigned int>& t) {
+        return TypeUntypedParameter(failed, t);
+    };
+    pg::Prepared prepared = pg::Prepare(m_engine, conn, m_utf8, key, types, retype, m_context);
+    if (prepared.name.isEmpty()) {
+        PQclear(std::exchange(m_describeFailure, prepared.description)); // why, for ColumnCount to tell
+        return false;
+    }
+    PQclear(std::exchange(m_describeFailure, nullptr));
+    m_description = prepared.description;
+    m_prepared = prepared.name;
+    return true;
+}
+
+void PgStatement::Undescribe()
+{
+    PQclear(m_description);
+    m_description = nullptr;
+    m_prepared.clear();
+    m_visible.clear();
+    m_visibleKnown = false;
 }
 
 // A select list with "*" or "table.*" in it (not count(*), not a product).

@@ -1,8 +1,9 @@
 #pragma once
 // A statement of the server engine: its parameters are sent with it (text, or binary for bytes), it runs at the
-// first Step and its rows are read from the fetched result (a statement that reads: a page at a time, see
-// PgCursor.h). Values come back as the layer's stored values:
-// integers and Booleans as qlonglong, floating and numeric types as double, bytea as bytes, the rest as text.
+// first Step and its rows are read from the fetched result (a statement that reads runs as a statement the
+// connection keeps prepared, see PgPipeline.h, and a long result is read a page at a time, see PgCursor.h).
+// Values come back as the layer's stored values: integers and Booleans as qlonglong, floating and numeric types
+// as double, bytea as bytes, the rest as text.
 // A "*" in the select list gives a server table's columns without its row-id column, as the embedded engine gives
 // them (its rowid is hidden): the layer reads "SELECT *" rows by the table's own columns.
 #include "platform/db/Engine.h"
@@ -44,6 +45,9 @@ public:
 private:
     void Run();
     bool ReadByPages(pg_conn* conn);
+    bool Limited() const;
+    QByteArray ValueKey() const;
+    pg_result* RunPrepared(pg_conn* conn, const std::vector<const char*>& values, const std::vector<int>& lengths);
     // The bound values as libpq takes them: a null pointer for a null.
     void ValueArrays(std::vector<const char*>& values, std::vector<int>& lengths) const;
     // Sends the statement once (inside a savepoint of its own in a transaction); the result, failed or not.
@@ -53,6 +57,8 @@ private:
     bool TypeUntypedParameter(const pg_result* failed, std::vector<unsigned int>& types) const;
     // The columns of a statement that has not run yet: described by the server without running it.
     const pg_result* Description() const;
+    bool Describe(pg_conn* conn) const;
+    void Undescribe();
     // The result's column of a column as the layer counts them (the row-id columns a "*" brought left out).
     int ResultColumn(int column) const;
     const std::vector<int>& Visible() const;
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<PgCursor> m_cursor; // a statement that reads: its rows on the server
     mutable pg_result* m_description = nullptr;
     mutable pg_result* m_describeFailure = nullptr; // the server's answer when it could not describe it
+    mutable QByteArray m_prepared; // the name the connection keeps the statement under
     mutable std::vector<int> m_visible;
     mutable bool m_visibleKnown = false;
     int m_row = -1;

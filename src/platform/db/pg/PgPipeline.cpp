@@ -1,0 +1,250 @@
+#include "platform/db/pg/PgPipeline.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/pg/PgEngine.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <libpq-fe.h>
+
+namespace kyx::db::pg
+{
+namespace
+{
+
+// The statements a connection has prepared, by text and key.
+struct Names {
+    QHash<QByteArray, QByteArray> byText;
+    QSet<QByteArray> shortResults; // names whose last result came whole in less than a page
+    quint64 next = 0;
+};
+
+// Statements kept at most on one connection: past it (a long day of texts that differ in their constants) the
+// connection lets all of them go the next time it is outside a transaction, and prepares again what it runs.
+constexpr int kMostPrepared = 2000;
+
+QMutex& NamesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<pg_conn*, Names>& AllNames()
+{
+    static QHash<pg_conn*, Names> names;
+    return names;
+}
+
+const char* Oids(const unsigned int* types)
+{
+    return reinterpret_cast<const char*>(types);
+}
+
+bool Send(pg_conn* conn, const Step& s)
+{
+    const auto* types = reinterpret_cast<const Oid*>(s.types);
+    switch (s.kind) {
+    case Step::Prepare:
+        return PQsendPrepare(conn, s.name.constData(), s.sql.constData(), s.count, types);
+    case Step::Describe:
+        return PQsendDescribePrepared(conn, s.name.constData());
+    case Step::RunPrepared:
+        return PQsendQueryPrepared(conn, s.name.constData(), s.count, s.values, s.lengths, s.formats, 0);
+    case Step::Run:
+        break;
+    }
+    return PQsendQueryParams(conn, s.sql.constData(), s.count, types, s.values, s.lengths, s.formats, 0);
+}
+
+// The name a text was prepared under on the connection, or empty.
+QByteArray NameOf(pg_conn* conn, const QByteArray& text)
+{
+    QMutexLocker lock(&NamesLock());
+    const auto it = AllNames().constFind(conn);
+    return it == AllNames().constEnd() ? QByteArray() : it->byText.value(text);
+}
+
+QByteArray NewName(pg_conn* conn)
+{
+    QMutexLocker lock(&NamesLock());
+    Names& names = AllNames()[conn];
+    if (names.byText.size() >= kMostPrepared && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        Quietly(conn, "DEALLOCATE ALL");
+        names.byText.clear();
+        names.shortResults.clear();
+    }
+    return QByteArrayLiteral("kyx_s") + QByteArray::number(++names.next);
+}
+
+void Remember(pg_conn* conn, const QByteArray& text, const QByteArray& name)
+{
+    QMutexLocker lock(&NamesLock());
+    AllNames()[conn].byText.insert(text, name);
+}
+
+QByteArray TextKey(const QByteArray& sql, const QByteArray& key, const std::vector<unsigned int>& types)
+{
+    return sql + '\0' + key + '\0' +
+           QByteArray(Oids(types.data()), qsizetype(types.size() * sizeof(unsigned int)));
+}
+
+} // namespace
+
+QByteArray KnownName(pg_conn* conn, const QByteArray& sql, const QByteArray& key,
+                     const std::vector<unsigned int>& types)
+{
+    return NameOf(conn, TextKey(sql, key, types));
+}
+
+bool ShortResult(pg_conn* conn, const QByteArray& name)
+{
+    QMutexLocker lock(&NamesLock());
+    const auto it = AllNames().constFind(conn);
+    return it != AllNames().constEnd() && it->shortResults.contains(name);
+}
+
+void NoteShortResult(pg_conn* conn, const QByteArray& name, bool isShort)
+{
+    QMutexLocker lock(&NamesLock());
+    const auto it = AllNames().find(conn);
+    if (it == AllNames().end())
+        return;
+    if (isShort)
+        it->shortResults.insert(name);
+    else
+        it->shortResults.remove(name);
+}
+
+bool Succeeded(const pg_result* result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+void Quietly(pg_conn* conn, const char* sql)
+{
+    PQclear(PQexec(conn, sql));
+}
+
+std::vector<pg_result*> Pipeline(const PgEngine& engine, pg_conn* conn, const std::vector<Step>& steps,
+                                 const QString& context)
+{
+    std::vector<PGresult*> results(steps.size(), nullptr);
+    if (!PQenterPipelineMode(conn))
+        ThrowPgError(engine, conn, nullptr, context);
+    bool sent = true;
+    for (const Step& s : steps)
+        sent = sent && Send(conn, s);
+    sent = sent && PQpipelineSync(conn);
+    for (std::size_t i = 0; sent && i < steps.size(); ++i) {
+        PGresult* r = PQgetResult(conn);
+        if (r && PQresultStatus(r) != PGRES_PIPELINE_ABORTED)
+            results[i] = r;
+        else
+            PQclear(r);
+        while ((r = PQgetResult(conn)) != nullptr)
+            PQclear(r);
+    }
+    // the sync's own result ends the round
+    for (PGresult* r = PQgetResult(conn); r; r = PQgetResult(conn)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(conn);
+    if (!sent) {
+        for (PGresult* r : results)
+            PQclear(r);
+        ThrowPgError(engine, conn, nullptr, context);
+    }
+    return results;
+}
+
+int FirstFailure(const std::vector<PGresult*>& results)
+{
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i] || !Succeeded(results[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+pg_result* Guarded(const PgEngine& engine, pg_conn* conn, std::vector<Step> steps, std::size_t wanted,
+                   const QString& context)
+{
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (guarded) {
+        steps.insert(steps.begin(), Step{QByteArrayLiteral("SAVEPOINT kyx_step")});
+        steps.push_back(Step{QByteArrayLiteral("RELEASE SAVEPOINT kyx_step")});
+        ++wanted;
+    }
+    std::vector<PGresult*> results = Pipeline(engine, conn, steps, context);
+    const int failed = FirstFailure(results);
+    if (failed >= 0 && guarded)
+        Quietly(conn, "ROLLBACK TO SAVEPOINT kyx_step; RELEASE SAVEPOINT kyx_step");
+    const std::size_t given = failed >= 0 ? std::size_t(failed) : wanted;
+    PGresult* result = results[given];
+    results[given] = nullptr;
+    for (PGresult* r : results)
+        PQclear(r);
+    return result;
+}
+
+Prepared Prepare(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QByteArray& key,
+                 std::vector<unsigned int>& types, const Retype& retype, const QString& context)
+{
+    const QByteArray text = TextKey(sql, key, types);
+    QByteArray name = NameOf(conn, text);
+    if (!name.isEmpty()) {
+        Step describe{QByteArray(), 0, nullptr, nullptr, nullptr, nullptr, Step::Describe, name};
+        PGresult* description = Guarded(engine, conn, {describe}, 0, context);
+        if (Succeeded(description))
+            return {name, description};
+        if (!PreparedIsStale(description))
+            return {QByteArray(), description};
+        PQclear(description);
+        Forget(conn, name);
+    }
+    name = NewName(conn);
+    for (;;) {
+        Step prepare{sql, int(types.size()), types.data(), nullptr, nullptr, nullptr, Step::Prepare, name};
+        Step describe{QByteArray(), 0, nullptr, nullptr, nullptr, nullptr, Step::Describe, name};
+        PGresult* description = Guarded(engine, conn, {prepare, describe}, 1, context);
+        if (Succeeded(description)) {
+            Remember(conn, text, name);
+            return {name, description};
+        }
+        // A refused text leaves no statement behind: the name is free for the next try.
+        if (!description || !retype(description, types))
+            return {QByteArray(), description};
+        PQclear(description);
+    }
+}
+
+void Forget(pg_conn* conn, const QByteArray& name)
+{
+    QMutexLocker lock(&NamesLock());
+    const auto it = AllNames().find(conn);
+    if (it == AllNames().end())
+        return;
+    for (auto at = it->byText.begin(); at != it->byText.end();) {
+        if (at.value() == name)
+            at = it->byText.erase(at);
+        else
+            ++at;
+    }
+    it->shortResults.remove(name);
+}
+
+bool PreparedIsStale(const pg_result* failed)
+{
+    if (!failed)
+        return false;
+    const QByteArray state(PQresultErrorField(failed, PG_DIAG_SQLSTATE));
+    // no such prepared statement (a connection made anew), or a result whose columns changed since it was prepared
+    return state == "26000" || state == "0A000";
+}
+
+} // namespace kyx::db::pg
