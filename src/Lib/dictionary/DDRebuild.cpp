@@ -168,7 +168,12 @@ void TRebuilder::CreateWorkTable()
             primary << ix;
     }
     Exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(QuoteIdent(schema), QuoteIdent(work)));
-    Exec(CreateTableStatements(s, schema, work, *dest, primary).first());
+    // The table and, on the server, its columns' comments, which keep each field's declaration: the update file's
+    // rows are stored by the fields as declared (a counter field numbers the rows that leave it empty).
+    for (const QString& sql : CreateTableStatements(s, schema, work, *dest, primary)) {
+        if (sql.startsWith(QLatin1String("CREATE TABLE")) || sql.startsWith(QLatin1String("COMMENT ON COLUMN")))
+            Exec(sql);
+    }
     Hook(QStringLiteral("created"));
 }
 
@@ -211,8 +216,8 @@ QString TRebuilder::CopySql(bool& custom, const QString& extra) const
     if (custom)
         return s.Translate(r.MigrationSql, db).Sql;
     QString sql = SourceFrom(extra);
-    if (oldHasId)
-        sql += QStringLiteral(" ORDER BY \"Id\"");
+    if (oldHasId) // rows without an id first, as the embedded files order them (the server puts them last)
+        sql += QStringLiteral(" ORDER BY \"Id\" NULLS FIRST");
     return QStringLiteral("SELECT *") + sql;
 }
 

@@ -359,7 +359,8 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     if (found != m_sources.constEnd())
         return *found;
     Source source;
-    const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+    const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
+                                          "coalesce(col_description(a.attrelid, a.attnum), '') "
                                           "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
                                           "a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
                                           "a.attrelid = %1 AND a.attnum = %2")
@@ -371,6 +372,17 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
         source.origin = {QString::fromUtf8(PQgetvalue(result, 0, 0)), QString::fromUtf8(PQgetvalue(result, 0, 1)),
                          QString::fromUtf8(PQgetvalue(result, 0, 2))};
         source.declared = QString::fromUtf8(PQgetvalue(result, 0, 3)).toUpper();
+        // The column's comment keeps the field's declaration (its first line), which says more than the server's
+        // type (a text column is a string of a size, or a memo), and the name as declared where it is not in lower
+        // case (a "name=" line).
+        const QStringList notes = QString::fromUtf8(PQgetvalue(result, 0, 4)).split(QLatin1Char('\n'));
+        if (!notes.first().isEmpty())
+            source.declared = notes.first().toUpper();
+        for (const QString& note : notes.mid(1)) {
+            if (note.startsWith(QLatin1String("name=")) &&
+                note.mid(5).compare(source.origin.Column, Qt::CaseInsensitive) == 0)
+                source.declaredName = note.mid(5);
+        }
     }
     PQclear(result);
     m_sources.insert(key, source);

@@ -101,6 +101,7 @@ private:
     struct Source {
         ColumnOrigin origin;
         QString declared;
+        QString declaredName; // the column's name as declared, where that is not its name in lower case
     };
     Source SourceOf(unsigned int table, int column);
     // The number of a table's last column (its columns are never dropped on the server: tables are made anew).

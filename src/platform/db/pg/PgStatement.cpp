@@ -358,7 +358,15 @@ int PgStatement::ColumnCount() const
 QString PgStatement::ColumnName(int column) const
 {
     const pg_result* r = Description();
-    return r ? QString::fromUtf8(PQfname(r, ResultColumn(column))) : QString();
+    if (!r)
+        return {};
+    column = ResultColumn(column);
+    const QString name = QString::fromUtf8(PQfname(r, column));
+    // A table's column under its own name is named as it was declared, as the embedded files name it.
+    if (PQftable(r, column) == InvalidOid)
+        return name;
+    const PgEngine::Source source = m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column));
+    return !source.declaredName.isEmpty() && source.origin.Column == name ? source.declaredName : name;
 }
 
 QVariant PgStatement::Column(int column) const
