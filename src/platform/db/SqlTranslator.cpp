@@ -62,6 +62,7 @@ public:
     {
         while (m_pos < m_in.size())
             Step();
+        ExpandInsertedStar();
         if (Pg()) {
             const QString why = UncarriedServerDdl(m_in);
             if (!why.isEmpty())
@@ -240,8 +241,13 @@ private:
     {
         if (Pg() && c == QLatin1Char('=') && At(1) == QLatin1Char('='))
             ++m_pos; // "==" is "=" on the server
-        if (c == QLatin1Char(';'))
+        if (c == QLatin1Char(';')) {
+            ExpandInsertedStar();
             m_lastWord.clear();
+        }
+        if (c == QLatin1Char('*') && m_inserting && m_lastWord == QLatin1String("SELECT") && m_fromList.size() == 1 &&
+            m_out.trimmed().endsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            m_starAt = m_out.size();
         const bool open = c == QLatin1Char('(') && m_pendingCall != Call::None;
         const bool separates = c == QLatin1Char(',') || c == QLatin1Char(')');
         if (!open && !(separates && CallPunctuation(c)))
@@ -358,8 +364,10 @@ private:
     {
         const QString word = ReadWord();
         const QString upper = word.toUpper();
-        if (upper == QLatin1String("INTO"))
+        if (upper == QLatin1String("INTO")) {
             m_insertInto = Pg() && m_lastWord == QLatin1String("INSERT");
+            m_inserting = m_inserting || m_insertInto;
+        }
         if (Pg() && PgWord(word, upper))
             return;
         if (IsOneOf(upper, {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})) {
@@ -400,8 +408,10 @@ private:
             m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         else
             m_out += forceQuote ? Ident(name) : name;
-        if (tablePosition)
+        if (tablePosition) {
             InsertTarget(schema, name);
+            StarSource(schema, name);
+        }
     }
 
     void QuotedIdentifier()
@@ -430,6 +440,30 @@ private:
         m_out += Ident(schema) + QLatin1Char('.') + Ident(name);
         m_expectTable = false;
         InsertTarget(schema, name);
+        StarSource(schema, name);
+    }
+
+    // A table named in the FROM list of an INSERT's "SELECT *".
+    void StarSource(const QString& schema, const QString& name)
+    {
+        if (m_starAt >= 0 && m_fromList.size() == 1)
+            m_starSources << QStringList{schema, name};
+    }
+
+    // The "*" of "INSERT INTO t SELECT * FROM u" as u's own columns: on the server it would bring u's row-id
+    // column too, one column more than the table's own. A "*" over several tables is left as it is.
+    void ExpandInsertedStar()
+    {
+        const qsizetype at = std::exchange(m_starAt, -1);
+        const QList<QStringList> sources = std::exchange(m_starSources, {});
+        m_inserting = false;
+        if (at < 0 || sources.size() != 1 || !m_ctx.InsertColumns)
+            return;
+        QStringList quoted;
+        for (const QString& column : m_ctx.InsertColumns(sources[0][0], sources[0][1]))
+            quoted << Ident(column);
+        if (!quoted.isEmpty())
+            m_out.replace(at, 1, quoted.join(QStringLiteral(", ")));
     }
 
     // After the table of "INSERT INTO": its column list when the statement gives none.
@@ -534,6 +568,9 @@ private:
     std::vector<bool> m_derived; // per parenthesis depth: a subquery standing where a table stands
     int m_derivedCount = 0;
     bool m_insertInto = false; // the next table named is an INSERT's
+    bool m_inserting = false;  // the statement is an INSERT
+    qsizetype m_starAt = -1;   // where the "*" of an INSERT's "SELECT *" is in m_out
+    QList<QStringList> m_starSources; // the tables of its FROM list: {schema, name}
 };
 
 

@@ -22,11 +22,40 @@ TEST(PgSql, TheLayersOwnStatementsTakeTheServersForm)
         // A comparison that holds for two nulls, and the case-insensitive order, in the server's words.
         {R"(UPDATE t SET "A" = ?1 WHERE rowid = ?3 AND "A" IS ?2 AND "B" is not ?4)",
          R"(UPDATE t SET "a" = $1 WHERE rowid = $3 AND "a" IS NOT DISTINCT FROM $2 AND "b" IS DISTINCT FROM $4)"},
+        // The server's collations keep their names' case ("C" is not "c"); nulls are ordered as on the
+        // embedded files.
         {R"(SELECT 1 FROM t WHERE "A" IS NULL AND 'x IS ?' = "B" ORDER BY "A" collate NoCase, "B" COLLATE "C")",
-         R"(SELECT 1 FROM t WHERE "a" IS NULL AND 'x IS ?' = "b" ORDER BY "a" COLLATE public.kyx_nocase, "b" COLLATE "c")"},
+         R"(SELECT 1 FROM t WHERE "a" IS NULL AND 'x IS ?' = "b" ORDER BY "a" COLLATE public.kyx_nocase NULLS FIRST, "b" COLLATE "C" NULLS FIRST)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ServerSql(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+        EXPECT_EQ(ServerSql(QString::fromUtf8(c.sql)).toStdString(), c.expected) << c.sql;
+}
+
+TEST(PgSql, NullsAreOrderedAsOnTheEmbeddedFiles)
+{
+    struct Case {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a NULLS FIRST"},
+        {"SELECT a FROM t ORDER BY a DESC, b ASC, rowid DESC LIMIT 5",
+         "SELECT a FROM t ORDER BY a DESC NULLS LAST, b ASC NULLS FIRST, rowid DESC LIMIT 5"},
+        {"SELECT a FROM t ORDER BY coalesce(a, 'x, y') DESC, t.rowid",
+         "SELECT a FROM t ORDER BY coalesce(a, 'x, y') DESC NULLS LAST, t.rowid"},
+        {"SELECT a FROM t ORDER BY a NULLS LAST, b DESC NULLS FIRST",
+         "SELECT a FROM t ORDER BY a NULLS LAST, b DESC NULLS FIRST"},
+        {"SELECT * FROM (SELECT a FROM t ORDER BY a DESC) AS s WHERE (b) ORDER BY \"B\" FOR UPDATE",
+         "SELECT * FROM (SELECT a FROM t ORDER BY a DESC NULLS LAST) AS s WHERE (b) ORDER BY \"b\" NULLS FIRST FOR UPDATE"},
+        {"SELECT string_agg(a, ',' ORDER BY b), rank() OVER (ORDER BY c DESC) FROM t; SELECT 'ORDER BY x'",
+         "SELECT string_agg(a, ',' ORDER BY b NULLS FIRST), rank() OVER (ORDER BY c DESC NULLS LAST) FROM t; "
+         "SELECT 'ORDER BY x'"},
+        {"SELECT a FROM t ORDER BY a OFFSET 2", "SELECT a FROM t ORDER BY a NULLS FIRST OFFSET 2"},
+        {R"(SELECT "T"."Id" FROM "T" ORDER BY +"Id", +rowid)", R"(SELECT "t"."id" FROM "t" ORDER BY "id" NULLS FIRST, +rowid)"},
+        {R"(SELECT rowid, "People"."Id" FROM "data"."People" ORDER BY "Id", rowid LIMIT ?1)", R"(SELECT rowid, "people"."id" FROM "data"."people" ORDER BY "id" NULLS FIRST, rowid LIMIT $1)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServerSql(QString::fromUtf8(c.sql)).toStdString(), c.expected) << c.sql;
 }
 
 TEST(PgSql, AConnectionStringQuotesEveryValue)

@@ -61,6 +61,34 @@ TEST_F(QueryTest, HostileTextInParametersIsOnlyEverAValue)
     EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), 2 + hostile.size());
 }
 
+// A statement the database cannot run is reported in the database's own words, naming what is wrong; only a
+// statement that truly reads nothing is sent to ExecSQL.
+TEST_F(QueryTest, OpenReportsWhyTheDatabaseRefusesAStatement)
+{
+    const struct {
+        const char* sql;
+        const char* named; // in the message, any case
+    } cases[] = {
+        {"select NoSuchColumn from People", "NoSuchColumn"},
+        {"select * from NoSuchTable", "NoSuchTable"},
+        {"select Id from People where Name = = 'x'", "="},
+    };
+    for (const auto& c : cases) {
+        Query q(session.get(), Session::dbData, QString::fromLatin1(c.sql));
+        try {
+            q.Open();
+            ADD_FAILURE() << c.sql << " opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.named), Qt::CaseInsensitive)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("returns no rows"))) << e.message().toStdString();
+        }
+    }
+    Query update(session.get(), Session::dbData, QStringLiteral("update People set City = 'Erie' where Id = 1"));
+    EXPECT_THROW(update.Open(), DbError);
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select City from People where Id = 1")).toString(),
+              QStringLiteral("York"));
+}
+
 TEST_F(QueryTest, ANamedParameterUsedTwiceIsOneParameter)
 {
     CreatePeople(*session, Session::dbCompany);

@@ -286,6 +286,73 @@ TEST_F(TableTest, AFailedPostLeavesTheDataAsItWasAndTheRecordToFix)
     EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), 6);
 }
 
+// What a post compares to find another workstation's change is the value as it was read: every kind of value
+// reads back as it was written, or the post would take its own record for one that someone else changed.
+TEST_F(TableTest, AnEditOfEveryKindOfValuePostsAndAChangeElsewhereIsCaught)
+{
+    CreateTable(*session, Session::dbData, QStringLiteral("Kinds.db"),
+                {{QStringLiteral("Id"), ftInteger, 0, true},
+                 {QStringLiteral("Text"), ftString, 20, false},
+                 {QStringLiteral("Real"), ftFloat, 0, false},
+                 {QStringLiteral("Money"), ftCurrency, 0, false},
+                 {QStringLiteral("Day"), ftDate, 0, false},
+                 {QStringLiteral("Clock"), ftTime, 0, false},
+                 {QStringLiteral("Stamp"), ftDateTime, 0, false},
+                 {QStringLiteral("Flag"), ftBoolean, 0, false},
+                 {QStringLiteral("Note"), ftMemo, 240, false},
+                 {QStringLiteral("Empty"), ftString, 10, false}},
+                {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique}});
+    const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 58, 987));
+    const struct {
+        const char* field;
+        QVariant first;  // as written before the edits
+        QVariant edited; // as this workstation writes it
+        QVariant other;  // as the other workstation writes it
+    } kinds[] = {
+        {"Text", QStringLiteral("ends in spaces  "), QStringLiteral("mine "), QStringLiteral("theirs")},
+        {"Real", 0.1 + 0.2, 1.0 / 3.0, 2.5e-7},
+        {"Money", QVariant::fromValue(kyx::Currency::fromRaw(123456789)), QVariant::fromValue(kyx::Currency::fromCents(1)),
+         QVariant::fromValue(kyx::Currency::fromCents(-250))},
+        {"Day", QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(2024, 2, 29)},
+        {"Clock", QTime(7, 8, 9, 123), QTime(0, 0), QTime(12, 0, 0, 1)},
+        {"Stamp", stamp, stamp.addMSecs(1), stamp.addDays(-400)},
+        {"Flag", true, false, true},
+        {"Note", QStringLiteral("line one\nline two "), QStringLiteral("é ü"), QStringLiteral("theirs")},
+        {"Empty", QVariant(), QStringLiteral("set"), QStringLiteral("theirs")},
+    };
+    const auto kindsTable = [](Session& s) {
+        auto t = std::make_unique<Table>(&s, Session::dbData, QStringLiteral("Kinds.db"));
+        t->Open();
+        return t;
+    };
+    auto mine = kindsTable(*session);
+    mine->Append();
+    mine->FieldByName(QStringLiteral("Id"))->SetAsInteger(1);
+    for (const auto& k : kinds)
+        mine->FieldByName(QString::fromLatin1(k.field))->SetValue(k.first);
+    mine->Post();
+    auto elsewhere = OpenWorkstation();
+    auto theirs = kindsTable(*elsewhere);
+    for (const auto& k : kinds) {
+        const QString field = QString::fromLatin1(k.field);
+        mine->Refresh();
+        mine->Edit();
+        mine->FieldByName(field)->SetValue(k.edited);
+        EXPECT_NO_THROW(mine->Post()) << k.field;
+        mine->Cancel();
+        mine->Edit();
+        theirs->Refresh();
+        theirs->Edit();
+        theirs->FieldByName(field)->SetValue(k.other);
+        theirs->Post();
+        mine->FieldByName(field)->SetValue(k.first);
+        EXPECT_THROW(mine->Post(), RecordChangedError) << k.field;
+        mine->Cancel();
+        mine->Refresh();
+        EXPECT_EQ(mine->FieldByName(field)->StoredValue(), theirs->FieldByName(field)->StoredValue()) << k.field;
+    }
+}
+
 TEST_F(TableTest, MissingTablesAndFieldsAreNamed)
 {
     Table missing(session.get(), Session::dbData, QStringLiteral("Nowhere.db"));

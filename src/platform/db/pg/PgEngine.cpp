@@ -93,6 +93,16 @@ static QString ServerWords(const QString& plain)
     return out;
 }
 
+static bool EndsWithCollate(const QString& plain)
+{
+    const QStringView text = QStringView(plain).trimmed();
+    const QLatin1String word("COLLATE");
+    if (!text.endsWith(word, Qt::CaseInsensitive))
+        return false;
+    const qsizetype before = text.size() - word.size() - 1;
+    return before < 0 || !(text[before].isLetterOrNumber() || text[before] == QLatin1Char('_'));
+}
+
 QString ServerSql(const QString& sql)
 {
     QString out;
@@ -106,7 +116,9 @@ QString ServerSql(const QString& sql)
             while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c)))
                 j += (sql[j] == c) ? 2 : 1;
             const QString quoted = sql.mid(i, j - i + 1);
-            out += ServerWords(plain) + (c == QLatin1Char('"') ? quoted.toLower() : quoted);
+            // A collation's name keeps its case: the server's byte-order collation is "C", there is no "c".
+            const bool name = c == QLatin1Char('"') && !EndsWithCollate(plain);
+            out += ServerWords(plain) + (name ? quoted.toLower() : quoted);
             plain.clear();
             i = j;
         } else if (c == QLatin1Char('?')) {
@@ -119,7 +131,7 @@ QString ServerSql(const QString& sql)
             plain += c;
         }
     }
-    return out + ServerWords(plain);
+    return ServerNullOrder(out + ServerWords(plain));
 }
 
 PgEngine::PgEngine(PgConnectionOptions options) : m_options(std::move(options))

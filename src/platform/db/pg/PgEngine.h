@@ -39,6 +39,9 @@ struct PgConnectionOptions {
 // The layer's own SQL (numbered "?n" or bare "?" placeholders, quoted identifiers in any case) as the server's:
 // "$n" placeholders and lower-case quoted identifiers. Text in single quotes is kept as it is.
 QString ServerSql(const QString& sql);
+// Server SQL with every ORDER BY term that does not place its nulls given the embedded engine's place for them:
+// NULLS FIRST ascending, NULLS LAST descending (the row id, never null, is left as it is).
+QString ServerNullOrder(const QString& sql);
 
 class PgStatement;
 

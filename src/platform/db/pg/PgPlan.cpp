@@ -42,8 +42,9 @@ QStringList PgEngine::PrimaryKeyColumns(const QString& schema, const QString& ta
     const auto keys = Prepare(
         QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
                        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_attribute a ON "
-                       "a.attrelid = c.oid AND a.attnum = ANY (i.indkey) WHERE i.indisprimary AND n.nspname = "
-                       "lower(?1) AND c.relname = lower(?2) ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+                       "a.attrelid = c.oid AND a.attnum = ANY (i.indkey) WHERE (i.indisprimary OR ('key' = "
+                       "ANY (string_to_array(obj_description(i.indexrelid, 'pg_class'), E'\\n')) AND i.indisunique)) "
+                       "AND n.nspname = lower(?1) AND c.relname = lower(?2) ORDER BY array_position(i.indkey::int2[], a.attnum)"),
         table);
     keys->Bind(1, schema);
     keys->Bind(2, table);

@@ -7,8 +7,9 @@
 //     time(3) and timestamp(3) for dates and times; bytea for binary data. The column's comment keeps the
 //     field's declaration, so that its type and size read back as they were declared;
 //   - an index N of table T is "t$n" in the table's schema; a case-insensitive term uses kPgNoCaseCollation.
-//     A primary index the server's PRIMARY KEY cannot carry (case-insensitive, descending or over expressions)
-//     is a unique index whose comment says "primary"; an expression index's comment keeps its terms as written
+//     A primary index is a unique index whose comment says "primary" (and "key" for a plain one over columns,
+//     which are then NOT NULL): the server's PRIMARY KEY cannot place nulls first as the layer orders them (see
+//     ServerNullOrder); an expression index's comment keeps its terms as written
 //     ("terms=..."), since the server prints expressions its own way; a case-insensitive index's says "nocase"
 //     (its terms over other than text have no collation on the server).
 // Names are lower case on the server.

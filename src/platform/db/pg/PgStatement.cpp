@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
+#include <utility>
+
 namespace kyx::db
 {
 namespace
@@ -81,6 +83,7 @@ PgStatement::~PgStatement()
 {
     Reset();
     PQclear(m_description);
+    PQclear(m_describeFailure);
 }
 
 void PgStatement::Bind(int index, const QVariant& value)
@@ -286,7 +289,9 @@ const pg_result* PgStatement::Description() const
         prepared = PQprepare(conn, "", m_utf8.constData(), m_parameterCount, reinterpret_cast<const Oid*>(types.data()));
     } while (PQresultStatus(prepared) == PGRES_FATAL_ERROR && TypeUntypedParameter(prepared, types));
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-    PQclear(prepared);
+    PQclear(std::exchange(m_describeFailure, ok ? nullptr : prepared)); // why, for ColumnCount to tell
+    if (ok)
+        PQclear(prepared);
     // Described before the savepoint is let go: any plain statement, the release too, drops the unnamed
     // prepared statement, and describing it then fails and aborts the transaction around it.
     PGresult* description = ok ? PQdescribePrepared(conn, "") : nullptr;
@@ -352,7 +357,11 @@ int PgStatement::ResultColumn(int column) const
 
 int PgStatement::ColumnCount() const
 {
-    return int(Visible().size());
+    const int count = int(Visible().size());
+    // A statement the server cannot describe has no columns because it is wrong: the server says how.
+    if (count == 0 && !m_result && m_describeFailure)
+        ThrowPgError(m_engine, m_engine.m_conn, m_describeFailure, m_context);
+    return count;
 }
 
 QString PgStatement::ColumnName(int column) const

@@ -73,6 +73,7 @@ private:
     pg_result* m_result = nullptr; // the rows read (of a cursor: the page read last)
     std::unique_ptr<PgCursor> m_cursor; // a statement that reads: its rows on the server
     mutable pg_result* m_description = nullptr;
+    mutable pg_result* m_describeFailure = nullptr; // the server's answer when it could not describe it
     mutable std::vector<int> m_visible;
     mutable bool m_visibleKnown = false;
     int m_row = -1;
