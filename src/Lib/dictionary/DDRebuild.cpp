@@ -216,8 +216,8 @@ QString TRebuilder::CopySql(bool& custom, const QString& extra) const
     if (custom)
         return s.Translate(r.MigrationSql, db).Sql;
     QString sql = SourceFrom(extra);
-    if (oldHasId) // rows without an id first, as the embedded files order them (the server puts them last)
-        sql += QStringLiteral(" ORDER BY \"Id\" NULLS FIRST");
+    if (oldHasId)
+        sql += QStringLiteral(" ORDER BY \"Id\"");
     return QStringLiteral("SELECT *") + sql;
 }
 
