@@ -2,6 +2,7 @@
 
 #include "Lib/dictionary/DDImport.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SearchIndex.h"
@@ -94,6 +95,7 @@ private:
     QString RowKey(const QList<QVariant>& values) const;
     void Insert(QList<QVariant>& values, Statement& insert);
     void Replace();
+    void DropWorkKeyIndexes();
     IndexDefList IndexesToBuild();
     QStringList RepeatedKeys(const IndexDef& index);
     void LogCopy();
@@ -168,7 +170,11 @@ void TRebuilder::CreateWorkTable()
             primary << ix;
     }
     Exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(QuoteIdent(schema), QuoteIdent(work)));
-    Exec(CreateTableStatements(s, schema, work, *dest, primary).first());
+    // With its key, which tells the copy a repeated id, and on the server its columns' comments, which keep each
+    // field's declaration: the update file's rows are stored by the fields as declared (a counter field numbers the
+    // rows that leave it empty).
+    for (const QString& sql : CreateTableStatements(s, schema, work, *dest, primary))
+        Exec(sql);
     Hook(QStringLiteral("created"));
 }
 
@@ -580,11 +586,31 @@ void TRebuilder::Replace()
         DropSearchIndexes(s, schema, table); // the new table gets those of its layout with its other indexes
         Exec(QStringLiteral("DROP TABLE %1.%2").arg(QuoteIdent(schema), QuoteIdent(table)));
     }
+    DropWorkKeyIndexes();
     Exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(QuoteIdent(schema), QuoteIdent(work), QuoteIdent(table)));
     const QStringList statements = CreateTableStatements(s, schema, table, *dest, IndexesToBuild());
     for (qsizetype i = 1; i < statements.size(); ++i)
         Exec(statements[i]);
     Hook(QStringLiteral("replaced"));
+}
+
+// On the server the work table's key is an index of its own, named after the work table: it goes before the table
+// takes its name, and the table's own indexes are made after. The embedded files keep the key in the table.
+void TRebuilder::DropWorkKeyIndexes()
+{
+    if (s.GetEngine().EngineKind() != Engine::Kind::Postgres)
+        return;
+    Statement list(s, QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE schemaname = ?1 AND "
+                                     "tablename = ?2 AND starts_with(indexname, ?3)"),
+                   table);
+    list.Bind(1, schema.toLower());
+    list.Bind(2, work.toLower());
+    list.Bind(3, work.toLower() + QLatin1Char('$'));
+    QStringList names;
+    while (list.Step())
+        names << list.Column(0).toString();
+    for (const QString& name : std::as_const(names))
+        Exec(QStringLiteral("DROP INDEX %1.%2").arg(QuoteIdent(schema.toLower()), QuoteIdent(name)));
 }
 
 IndexDefList TRebuilder::IndexesToBuild()

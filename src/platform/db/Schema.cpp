@@ -311,7 +311,7 @@ QStringList CreateTableStatements(const QString& schema, const QString& table, c
 QStringList CreateTableStatements(Session& session, const QString& schema, const QString& table,
                                   const FieldDefList& fields, const IndexDefList& indexes)
 {
-    return OnServer(session) ? PgCreateTableStatements(schema, table, fields, indexes)
+    return OnServer(session) ? PgCreateTableStatements(schema, table, fields, PgIndexesToMake(session, indexes))
                              : CreateTableStatements(schema, table, fields, indexes);
 }
 
@@ -334,7 +334,8 @@ void CreateTable(Session& session, const QString& database, const QString& table
 {
     const Where w = Locate(session, database, table);
     const bool server = OnServer(session);
-    const QStringList statements = server ? PgCreateTableStatements(w.schema, w.table, fields, indexes)
+    const QStringList statements = server ? PgCreateTableStatements(w.schema, w.table, fields,
+                                                                    PgIndexesToMake(session, indexes))
                                           : CreateTableStatements(w.schema, ParseTableName(table).Name, fields, indexes);
     Transaction tx(session, w.table);
     LockTableStructure(session, database, table); // two workstations do not make the same table at once
@@ -363,6 +364,8 @@ void CreateIndex(Session& session, const QString& database, const QString& table
     }
     const FieldDefList fields = TableColumns(session, database, table);
     CheckTableDefinitions(w.table, fields, {index});
+    if (PgIndexesToMake(session, {index}).isEmpty())
+        return; // a contains-index the server cannot have
     Transaction tx(session, w.table);
     for (const QString& sql : PgCreateIndexStatements(w.schema, w.table, index, fields))
         Statement(session, sql, w.table).Exec();

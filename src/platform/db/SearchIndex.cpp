@@ -5,6 +5,9 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
+#include "platform/db/pg/PgSchema.h"
+
+#include <QDebug>
 
 namespace kyx::db
 {
@@ -18,6 +21,14 @@ const QString kDeleted = QStringLiteral("$ad");
 const QString kUpdated = QStringLiteral("$au");
 // A trigram is three characters: a shorter text has none to look up.
 constexpr qsizetype kShortestText = 3;
+// What SearchIndexFor gives on the server: the start of the statement that finds the rows, whose condition on the
+// column SearchIndexCondition completes. The embedded files' index is a quoted table name.
+const QString kServerRows = QStringLiteral("SELECT rowid FROM ");
+
+bool OnServer(Session& session)
+{
+    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
+}
 
 QString IndexTable(const QString& table, const QString& indexName)
 {
@@ -125,6 +136,13 @@ QStringList DropSearchIndexStatements(const QString& schema, const QString& tabl
 IndexDefList SearchIndexes(Session& session, const QString& schema, const QString& table)
 {
     IndexDefList indexes;
+    if (OnServer(session)) {
+        for (const IndexDef& index : PgTableIndexes(session, schema, table)) {
+            if (index.Options & ixContains)
+                indexes << index;
+        }
+        return indexes;
+    }
     for (const auto& [fts, column] : IndexTables(session, schema, table)) {
         if (HasTriggers(session, schema, table, fts))
             indexes << IndexDef{fts.mid(table.size() + 1), column, ixContains};
@@ -134,6 +152,14 @@ IndexDefList SearchIndexes(Session& session, const QString& schema, const QStrin
 
 void DropSearchIndexes(Session& session, const QString& schema, const QString& table)
 {
+    if (OnServer(session)) {
+        for (const IndexDef& index : SearchIndexes(session, schema, table))
+            Statement(session, QStringLiteral("DROP INDEX IF EXISTS %1")
+                                   .arg(Qualified(schema.toLower(), (table + kMark + index.Name).toLower())),
+                      table)
+                .Exec();
+        return;
+    }
     for (const auto& [fts, column] : IndexTables(session, schema, table)) {
         for (const QString& sql : DropSearchIndexStatements(schema, table, fts.mid(table.size() + 1)))
             Statement(session, sql, table).Exec();
@@ -143,22 +169,91 @@ void DropSearchIndexes(Session& session, const QString& schema, const QString& t
 QString SearchIndexFor(Session& session, const QString& schema, const QString& table, const QString& column,
                        const QString& text)
 {
-    // The server has no contains-index yet: the search keeps its plain test there.
-    if (text.toUcs4().size() < kShortestText || session.GetEngine().EngineKind() != Engine::Kind::Sqlite)
+    if (text.toUcs4().size() < kShortestText)
         return {};
     for (const IndexDef& index : SearchIndexes(session, schema, table)) {
-        if (index.Fields.compare(column, Qt::CaseInsensitive) == 0)
-            return Qualified(schema, table + kMark + index.Name);
+        if (index.Fields.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (OnServer(session))
+            return kServerRows + Qualified(schema.toLower(), table.toLower()) + QStringLiteral(" WHERE ") +
+                   QuoteIdent(column.toLower());
+        return Qualified(schema, table + kMark + index.Name);
     }
     return {};
 }
 
 QString SearchIndexCondition(const QString& index, const QString& key, const QString& param)
 {
+    // The server's trigram index answers LIKE: the text as a pattern of its own characters, LIKE's "%", "_" and
+    // escape character escaped.
+    if (index.startsWith(kServerRows))
+        return QStringLiteral("%1 IN (%2 LIKE '%' || replace(replace(replace(%3, '\\', '\\\\'), '%', '\\%'), '_', "
+                              "'\\_') || '%')")
+            .arg(key, index, param);
     // The text as one phrase of FTS5's query syntax: in double quotes, its own double quotes doubled; nothing else
     // in it has a meaning there.
     return QStringLiteral("%1 IN (SELECT rowid FROM %2('\"' || replace(%3, '\"', '\"\"') || '\"'))")
         .arg(key, index, param);
+}
+
+QString PgSearchIndexStatement(const QString& schema, const QString& table, const IndexDef& index)
+{
+    const QString column = OnlyColumn(table, index);
+    return QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3 public.gin_trgm_ops)")
+        .arg(QuoteIdent((table + kMark + index.Name).toLower()), Qualified(schema.toLower(), table.toLower()),
+             QuoteIdent(column.toLower()));
+}
+
+namespace
+{
+
+// Empty when the server has pg_trgm in the schema "public" (added now where the role may), else why it has not.
+QString TrigramsMissing(Session& session)
+{
+    Statement installed(session, QStringLiteral("SELECT n.nspname FROM pg_catalog.pg_extension e JOIN "
+                                                "pg_catalog.pg_namespace n ON n.oid = e.extnamespace WHERE "
+                                                "e.extname = 'pg_trgm'"));
+    if (installed.Step()) {
+        const QString where = installed.Column(0).toString();
+        return where == QLatin1String("public")
+                   ? QString()
+                   : QStringLiteral("it is installed in the schema %1, the program needs it in public").arg(where);
+    }
+    // pg_trgm is a trusted extension: the database's owner (a role that may create in it) adds it, as a superuser.
+    Statement allowed(session,
+                      QStringLiteral("SELECT (SELECT count(*) FROM pg_catalog.pg_available_extensions WHERE name = "
+                                     "'pg_trgm'), (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = "
+                                     "current_user) OR (has_database_privilege(current_database(), 'CREATE') AND "
+                                     "has_schema_privilege('public', 'CREATE') AND coalesce((SELECT bool_or(trusted) "
+                                     "FROM pg_catalog.pg_available_extension_versions WHERE name = 'pg_trgm'), "
+                                     "false))"));
+    if (!allowed.Step() || allowed.ColumnInt64(0) == 0)
+        return QStringLiteral("the server's extension pg_trgm is not installed (Debian: the postgresql package)");
+    if (!allowed.Column(1).toBool())
+        return QStringLiteral("this role may not add the extension pg_trgm: the database's owner adds it with "
+                              "\"CREATE EXTENSION pg_trgm SCHEMA public\"");
+    Statement(session, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public")).Exec();
+    return {};
+}
+
+} // namespace
+
+IndexDefList PgIndexesToMake(Session& session, const IndexDefList& indexes)
+{
+    IndexDefList kept;
+    for (const IndexDef& index : indexes) {
+        if (!(index.Options & ixContains))
+            kept << index;
+    }
+    if (kept.size() == indexes.size())
+        return indexes;
+    const QString missing = TrigramsMissing(session);
+    if (missing.isEmpty())
+        return indexes;
+    qWarning().noquote() << QStringLiteral("The database server makes no contains-indexes, %1: the searches of "
+                                           "names read every row.")
+                                .arg(missing);
+    return kept;
 }
 
 } // namespace kyx::db

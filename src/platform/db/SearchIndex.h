@@ -9,7 +9,11 @@
 // triggers are gone has no complete index: it is read back without it, so that the dictionary's check makes it
 // again. The index keys rows by rowid: the tables that carry one have an integer primary key, which keeps the rowid.
 //
-// On the database server the search keeps its plain test (SearchIndexFor finds no index there).
+// On the database server it is a GIN index of the column's trigrams (the server's pg_trgm extension, made in the
+// schema "public" by the first workstation allowed to): "t$n" in the table's schema like the table's other
+// indexes, its comment saying "contains" so that it reads back as declared. A server that cannot have pg_trgm
+// (not installed, or a role that may not add it) gets no such index: the search keeps its plain test there, and
+// a warning says why.
 //
 // The index only narrows: a search still tests the column itself (instr on SQLite, strpos on the server), so the
 // rows found are exactly those the plain test finds. A text shorter than three characters holds no trigram; such a
@@ -45,5 +49,14 @@ QString SearchIndexFor(Session& session, const QString& schema, const QString& t
 // The condition that narrows rows to those the index finds for the text bound at placeholder param ("?3"); key is the
 // expression of the rows' rowid. The caller tests the column as well.
 QString SearchIndexCondition(const QString& index, const QString& key, const QString& param);
+
+// The note in a server index's comment that marks it as a contains-index.
+inline const QString kPgContainsNote = QStringLiteral("contains");
+// CREATE INDEX of a contains-index on the server (the caller adds the comment). Throws DbError for an index over
+// other than one column.
+QString PgSearchIndexStatement(const QString& schema, const QString& table, const IndexDef& index);
+// The indexes the server can make: the contains-indexes need pg_trgm, which is added here where the role may (a
+// warning says why it cannot be); without it they are left out, and the search keeps its plain test.
+IndexDefList PgIndexesToMake(Session& session, const IndexDefList& indexes);
 
 } // namespace kyx::db

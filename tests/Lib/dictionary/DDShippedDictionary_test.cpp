@@ -175,9 +175,8 @@ TEST_F(ShippedDictionary, AnInstallationWithoutTheNameContainsIndexesGetsThemFil
     for (const char* table : {"Regt", "RegtPg"})
         EXPECT_EQ(SearchIndexes(*session, schema, QLatin1String(table)).size(), 2) << table;
     EXPECT_TRUE(SearchIndexes(*session, schema, QStringLiteral("RegtImport")).isEmpty());
-    for (const char* index : {"ixNameDescContains", "ixOwn1LastNameContains"})
-        for (const QString& sql : DropSearchIndexStatements(schema, QStringLiteral("Regt"), QLatin1String(index)))
-            Exec(company, sql);
+    DropSearchIndexes(*session, schema, QStringLiteral("Regt")); // its two name indexes
+    ASSERT_TRUE(SearchIndexes(*session, schema, QStringLiteral("Regt")).isEmpty());
     Exec(company, QStringLiteral("INSERT INTO Regt (Id, Control, NameDesc, Own1LastName) VALUES "
                                  "(1, '100', 'SMITH JOHN', 'SMITH'), (2, '101', 'JONES MARY', 'JONES')"));
     infos.clear();
@@ -187,6 +186,9 @@ TEST_F(ShippedDictionary, AnInstallationWithoutTheNameContainsIndexesGetsThemFil
     const QString index =
         SearchIndexFor(*session, schema, QStringLiteral("Regt"), QStringLiteral("NameDesc"), QStringLiteral("MARY"));
     ASSERT_FALSE(index.isEmpty());
-    Statement found(*session, QStringLiteral("SELECT rowid FROM %1('\"MARY\"')").arg(index));
+    Statement found(*session, QStringLiteral("SELECT rowid FROM %1.Regt WHERE %2")
+                                  .arg(QuoteIdent(schema), SearchIndexCondition(index, QStringLiteral("rowid"),
+                                                                                QStringLiteral("?1"))));
+    found.Bind(1, QStringLiteral("MARY"));
     EXPECT_EQ(StatementRows(found), QStringList{"2"});
 }

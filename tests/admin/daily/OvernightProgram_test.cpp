@@ -243,6 +243,9 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
     } useTestTables(session);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " on " + c.on);
+        // Each case is the day's first pass: on the server the installation keeps the day of the last one, which
+        // would make every pass after the first "already done".
+        StoreInstallationLastRun(session, clock.today().addDays(-1));
         HostOnlySteps steps(sim, QString::fromLatin1(c.fault), QLatin1Char(c.on));
         TOvernightSettings settings;
         settings.Station = stTitleClerk;
@@ -260,6 +263,7 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
         EXPECT_TRUE(out.Marks.contains(TOvernightMark{0, osHost, c.fails}));
         EXPECT_EQ(errors.contains(QStringLiteral("Daily processing failed for Demo Motors")), c.fails);
         if (c.fails) {
+            ASSERT_FALSE(errors.isEmpty());
             EXPECT_TRUE(errors.first().startsWith(QStringLiteral("The host's list of ")))
                 << errors.first().toStdString();
         }

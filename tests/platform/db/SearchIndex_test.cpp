@@ -104,6 +104,34 @@ TEST_F(SearchIndexTest, FindsExactlyTheRowsThePlainFilterFinds)
     }
 }
 
+// On either engine the index's own condition, with the column's own test, finds exactly the rows the plain filter
+// finds: letter case, quotes, LIKE's "%", "_" and escape, the full-text syntax, letters beyond ASCII, blanks.
+TEST_F(SearchIndexTest, TheIndexConditionOnEitherEngineFindsWhatThePlainFilterFinds)
+{
+    int id = 0;
+    for (const char* name : kNames)
+        Add(++id, QString::fromUtf8(name));
+    Add(++id, QString::fromUtf8("A\\_B"));
+    Add(++id, QVariant());
+    const char* texts[] = {"SMITH", "smith", "MIT", "O'N", "O\"B", "0% C", "%_%", "A_B", "\\_B", "ÜLL", "üll",
+                           "ller K", "N\" OR", "NEAR(", "TH*", "  SM", "TH  ", "XYZ", "smith john"};
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        const QString index = SearchIndexFor(*session, Schema(), kTable, QStringLiteral("Name"), text);
+        ASSERT_FALSE(index.isEmpty()) << t;
+        Statement found(*session, QStringLiteral("SELECT Id, Name FROM %1.Deals WHERE %2 ORDER BY Id")
+                                      .arg(QuoteIdent(Schema()), SearchIndexCondition(index, QStringLiteral("rowid"),
+                                                                                      QStringLiteral("?1"))));
+        found.Bind(1, text);
+        QStringList ids;
+        while (found.Step()) {
+            if (found.Column(1).toString().contains(text, Qt::CaseSensitive))
+                ids << found.Column(0).toString();
+        }
+        EXPECT_EQ(ids, Plain(text)) << t;
+    }
+}
+
 TEST_F(SearchIndexTest, ThreeCharactersOrMoreAreLookedUpInTheIndex)
 {
     Add(1, QStringLiteral("SMITH"));

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -189,6 +190,8 @@ bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDe
             declaredName = note.mid(kNameNote.size());
         if (note == kNoCaseNote)
             index.Options |= ixCaseInsensitive;
+        if (note == kPgContainsNote)
+            index.Options |= ixContains;
         if (note.startsWith(kTermsNote)) {
             index.Fields = note.mid(kTermsNote.size());
             index.Options |= ixExpression;
@@ -239,11 +242,16 @@ QStringList PgCreateIndexStatements(const QString& schema, const QString& table,
     const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
     const QString qualifiedIndex = Ident(schema) + QLatin1Char('.') + Ident(IndexPrefix(table) + name);
     const bool unique = index.Options & (ixUnique | ixPrimary);
-    QStringList statements{QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                               .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Ident(IndexPrefix(table) + name),
-                                    Ident(schema) + QLatin1Char('.') + Ident(table), IndexTerms(index, table, fields))};
+    QStringList statements{(index.Options & ixContains)
+                               ? PgSearchIndexStatement(schema, table, index)
+                               : QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                     .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Ident(IndexPrefix(table) + name),
+                                          Ident(schema) + QLatin1Char('.') + Ident(table),
+                                          IndexTerms(index, table, fields))};
     // What the catalog cannot say: that the index is the table's primary one, and its terms as written.
     QStringList notes;
+    if (index.Options & ixContains)
+        notes << kPgContainsNote;
     if (index.Options & ixPrimary)
         notes << kPrimaryNote;
     if (IsPrimaryKeyConstraint(index))
@@ -373,6 +381,20 @@ IndexDefList PgTableIndexes(Session& session, const QString& schema, const QStri
                 indexes << index;
         }
         i = end;
+    }
+    // The columns by the names they were declared with (their comments keep them), as the embedded files give them.
+    const FieldDefList columns = PgTableColumns(session, schema, table);
+    for (IndexDef& index : indexes) {
+        if (index.Options & ixExpression)
+            continue;
+        QStringList fields = index.FieldList();
+        for (QString& field : fields) {
+            for (const FieldDef& column : columns) {
+                if (column.Name.compare(field, Qt::CaseInsensitive) == 0)
+                    field = column.Name;
+            }
+        }
+        index.Fields = fields.join(QLatin1Char(';'));
     }
     return indexes;
 }
