@@ -91,3 +91,21 @@ TEST(FatalReport, TheUncaughtExceptionIsNamedByItsClass)
     EXPECT_TRUE(text.contains(QStringLiteral("Exception class: std::runtime_error"))) << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("=====")));
 }
+
+// The program exports none of its own functions, yet the crash's stack names them: the test's own and the signal
+// handler, which no linking could export (it is local to its file), from the program's own symbol table.
+TEST(FatalReport, TheStackNamesTheProgramsOwnFunctions)
+{
+    kyxtest::ScratchDir dir;
+    const QString log = dir.file(QStringLiteral("Verbose_error.log"));
+    EXPECT_EXIT(
+        {
+            kyx::exreport::InstallFatalHandlers(log);
+            WriteThroughNull();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const QString text = ReadLog(log);
+    const QString stack = text.section(QStringLiteral("Stack list"), 1);
+    EXPECT_TRUE(stack.contains(QStringLiteral("OnFatalSignal"))) << text.toStdString();
+    EXPECT_TRUE(stack.contains(QStringLiteral("TheStackNamesTheProgramsOwnFunctions"))) << text.toStdString();
+}
