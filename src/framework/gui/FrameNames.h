@@ -1,11 +1,10 @@
 #pragma once
 // Names the function a return address of a stack lies in, for the reports of exceptions and crashes.
 //
-// The program exports none of its own functions to the dynamic loader (a start would pay for looking through
-// tens of thousands of them each time a library resolves a symbol), so the loader cannot name its frames: a frame
-// the loader leaves unnamed is looked up in the symbol table of the file it lies in, read from disk when a report
-// is written. Only open, pread and close are used and the text goes into the caller's buffers, so that the
-// crash report's signal path may call it too.
+// The loader names only the functions a module exports; a function local to its file (a static function, one in an
+// anonymous namespace, the crash handler itself) it leaves unnamed. Such a frame is looked up in the symbol table
+// of the file it lies in, read from disk when a report is written. Only open, pread and close are used and the
+// text goes into the caller's buffers, so that the crash report's signal path may call it too.
 #include <cstddef>
 #include <cstdint>
 

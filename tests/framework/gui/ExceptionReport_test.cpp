@@ -56,7 +56,7 @@ TEST(ExceptionReport, NamesTheClassAndListsStackAndModules)
     EXPECT_EQ(report.details.at(0), "Exception class: (anonymous namespace)::DeepFault");
     EXPECT_TRUE(report.details.contains(QString(100, '-')));
     const QString all = report.details.join('\n');
-    // The frames name the functions, the test program's own too, though it exports none of them.
+    // With the program linked -rdynamic, the frames name the functions.
     EXPECT_TRUE(all.contains("ExceptionReport_NamesTheClassAndListsStackAndModules")) << all.left(2000).toStdString();
     EXPECT_TRUE(all.contains("List of loaded modules:"));
     EXPECT_TRUE(all.contains("libQt6Core")) << "modules by path";

@@ -92,8 +92,8 @@ TEST(FatalReport, TheUncaughtExceptionIsNamedByItsClass)
     EXPECT_TRUE(text.startsWith(QStringLiteral("=====")));
 }
 
-// The program exports none of its own functions, yet the crash's stack names them: the test's own and the signal
-// handler, which no linking could export (it is local to its file), from the program's own symbol table.
+// The crash's stack names the program's own functions, also those the loader cannot name because they are local to
+// their file (the signal handler), from the program's own symbol table.
 TEST(FatalReport, TheStackNamesTheProgramsOwnFunctions)
 {
     kyxtest::ScratchDir dir;
