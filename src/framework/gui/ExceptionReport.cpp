@@ -1,5 +1,7 @@
 #include "ExceptionReport.h"
 
+#include "framework/gui/FrameNames.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QMap>
@@ -104,10 +106,14 @@ QStringList StackLines(int skip)
 {
     void* frames[64];
     const int count = backtrace(frames, 64);
-    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
     QStringList lines;
-    for (int i = skip + 1; i < count && symbols; ++i)
-        lines.append(FrameLine(symbols.get()[i]));
+    for (int i = skip + 1; i < count; ++i) {
+        TFrameName frame;
+        NameFrame(frames[i], frame);
+        char line[1024];
+        FormatFrame(frames[i], frame, line, sizeof line);
+        lines.append(FrameLine(line));
+    }
     return lines;
 }
 

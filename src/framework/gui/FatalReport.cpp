@@ -1,6 +1,7 @@
 #include "FatalReport.h"
 
 #include "ExceptionReport.h"
+#include "FrameNames.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -189,7 +190,13 @@ void WriteSignalReport(const FatalSignal& signal)
     out.Line("Stack list");
     void* frames[kFrameMax];
     const int count = ::backtrace(frames, kFrameMax);
-    ::backtrace_symbols_fd(frames, count, fd);
+    for (int i = 0; i < count; ++i) {
+        TFrameName frame;
+        NameFrame(frames[i], frame);
+        char line[1024];
+        FormatFrame(frames[i], frame, line, sizeof line);
+        out.Line(line);
+    }
     WriteDelimiter(out);
     out.Text(prepared.systemLines);
     WriteDelimiter(out);

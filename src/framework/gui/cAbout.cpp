@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -80,10 +79,18 @@ QPixmap ProductPicture(const QString& shortName)
 {
     QPixmap picture(TfrmAbout::kPictureWidth, TfrmAbout::kPictureHeight);
     QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 0, picture.height());
-    gradient.setColorAt(0, QColor(0x3a, 0x6e, 0xa5));
-    gradient.setColorAt(1, QColor(0x0b, 0x24, 0x4a));
-    painter.fillRect(picture.rect(), gradient);
+    // The gradient runs top to bottom only: one solid line per row paints it at a fraction of what the
+    // painter's gradient fill costs (it works out the colour of every pixel), on the splash of every start.
+    const QColor top(0x3a, 0x6e, 0xa5);
+    const QColor bottom(0x0b, 0x24, 0x4a);
+    const int height = picture.height();
+    for (int y = 0; y < height; ++y) {
+        const double t = (y + 0.5) / height;
+        const auto mix = [t](int from, int to) { return qRound(from + (to - from) * t); };
+        painter.fillRect(0, y, picture.width(), 1,
+                         QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                                mix(top.blue(), bottom.blue())));
+    }
     painter.setPen(Qt::white);
     QFont font = painter.font();
     font.setPixelSize(44);

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -102,17 +104,48 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
     return true;
 }
 
+namespace
+{
+
+bool IsControlByte(unsigned char c)
+{
+    return (c < 32 && c != '\t' && c != '\r' && c != '\n') || c == 127;
+}
+
+// Whether any of the eight bytes of word is below 32 or is 127: the words of plain text pass with one test
+// instead of eight, and only a word that may hold a control byte (a line end, a tab) is looked at byte by byte.
+bool MayHoldControlByte(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t below32 = (word - 32 * kOnes) & ~word & kHigh;
+    const std::uint64_t is127 = ((word ^ (127 * kOnes)) - kOnes) & ~(word ^ (127 * kOnes)) & kHigh;
+    return (below32 | is127) != 0;
+}
+
+} // namespace
+
 QString FindControlByte(const QByteArray& bytes)
 {
-    int line = 1;
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\n')
-            ++line;
-        else if ((c < 32 && c != '\t' && c != '\r') || c == 127)
-            return QStringLiteral("line %1: control character 0x%2").arg(line).arg(int(c), 2, 16, QLatin1Char('0'));
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype at = 0;
+    for (; at < size; ++at) {
+        if (at + 8 <= size && at % 8 == 0) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at, sizeof word);
+            if (!MayHoldControlByte(word)) {
+                at += 7;
+                continue;
+            }
+        }
+        if (IsControlByte(data[at]))
+            break;
     }
-    return {};
+    if (at == size)
+        return {};
+    const auto line = 1 + std::count(data, data + at, static_cast<unsigned char>('\n'));
+    return QStringLiteral("line %1: control character 0x%2").arg(line).arg(int(data[at]), 2, 16, QLatin1Char('0'));
 }
 
 bool ReadTextFileBytes(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes,

@@ -91,3 +91,21 @@ TEST(FatalReport, TheUncaughtExceptionIsNamedByItsClass)
     EXPECT_TRUE(text.contains(QStringLiteral("Exception class: std::runtime_error"))) << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("=====")));
 }
+
+// The crash's stack names the program's own functions, also those the loader cannot name because they are local to
+// their file (the signal handler), from the program's own symbol table.
+TEST(FatalReport, TheStackNamesTheProgramsOwnFunctions)
+{
+    kyxtest::ScratchDir dir;
+    const QString log = dir.file(QStringLiteral("Verbose_error.log"));
+    EXPECT_EXIT(
+        {
+            kyx::exreport::InstallFatalHandlers(log);
+            WriteThroughNull();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const QString text = ReadLog(log);
+    const QString stack = text.section(QStringLiteral("Stack list"), 1);
+    EXPECT_TRUE(stack.contains(QStringLiteral("OnFatalSignal"))) << text.toStdString();
+    EXPECT_TRUE(stack.contains(QStringLiteral("TheStackNamesTheProgramsOwnFunctions"))) << text.toStdString();
+}

@@ -3,9 +3,12 @@
 
 #include "platform/ui/DialogService.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -71,4 +74,31 @@ TEST(About, TheSplashIsFreedWithinASecondOfTheMainWindowShowing)
         QTest::qWait(50);
     EXPECT_TRUE(freed);
     EXPECT_TRUE(splash.isNull());
+}
+
+// The product picture shades from the light blue at its top to the dark blue at its bottom, row by row, across
+// its whole width, with the product's name drawn over it.
+TEST(About, ThePictureShadesFromLightBlueAtTheTopToDarkBlueAtTheBottom)
+{
+    TSplashForm splash(Info());
+    const QLabel* picture = splash.findChild<QLabel*>(QStringLiteral("imgMain"));
+    ASSERT_NE(picture, nullptr);
+    const QImage image = picture->pixmap().toImage();
+    ASSERT_EQ(image.size(), QSize(TfrmAbout::kPictureWidth, TfrmAbout::kPictureHeight));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+               std::abs(a.blue() - b.blue()) <= 1;
+    };
+    EXPECT_TRUE(near(image.pixelColor(0, 0), QColor(0x3a, 0x6e, 0xa5))) << image.pixelColor(0, 0).name().toStdString();
+    const QColor last = image.pixelColor(image.width() - 1, image.height() - 1);
+    EXPECT_TRUE(near(last, QColor(0x0b, 0x24, 0x4a))) << last.name().toStdString();
+    for (int y = 1; y < image.height(); ++y) {
+        // The left edge carries no text: each row is as dark as the one above or darker.
+        EXPECT_LE(image.pixelColor(0, y).blue(), image.pixelColor(0, y - 1).blue()) << "row " << y;
+        EXPECT_EQ(image.pixelColor(0, y), image.pixelColor(image.width() - 1, y)) << "row " << y;
+    }
+    int light = 0; // the name in white over the picture
+    for (int x = 0; x < image.width(); ++x)
+        light += image.pixelColor(x, image.height() / 2 - 30).red() > 200 ? 1 : 0;
+    EXPECT_GT(light, 0);
 }

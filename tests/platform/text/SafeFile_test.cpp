@@ -97,6 +97,12 @@ TEST_F(SafeFileTest, ControlBytesAreFoundWithTheirLine)
         {"\x1b[31m", QStringLiteral("line 1: control character 0x1b")},
         {"one\r\ntwo\x7f", QStringLiteral("line 2: control character 0x7f")},
         {"x\x1a", QStringLiteral("line 1: control character 0x1a")},
+        // Long lines: the control byte anywhere within a run of plain text, past many whole words.
+        {QByteArray(45, 'a') + "\r\n" + QByteArray(37, 'b') + "\r\n" + QByteArray(19, 'c') + '\x01' +
+             QByteArray(30, 'd'),
+         QStringLiteral("line 3: control character 0x01")},
+        {QByteArray(64, 'e') + '\x7f' + QByteArray(7, 'f'), QStringLiteral("line 1: control character 0x7f")},
+        {QByteArray(200, '~') + "\t\xff\xa0\r\n" + QByteArray(63, ' '), QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kyx::FindControlByte(c.bytes), c.found) << c.bytes.toHex().constData();
