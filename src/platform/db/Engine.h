@@ -115,9 +115,6 @@ public:
     virtual QList<PlanStep> QueryPlan(const QString& sql, const QList<QVariant>& values) = 0;
     // The primary key columns of a table of schema, in key order; empty when it has none or is no table.
     virtual QStringList PrimaryKeyColumns(const QString& schema, const QString& table) = 0;
-    // Takes the lock shared with other sharers until the current transaction ends (the sole holder waits for
-    // them, they for it); nothing on an engine without named locks.
-    virtual void SharedNamedLockForTransaction(const QString&, const QString&) {}
 };
 
 } // namespace kyx::db

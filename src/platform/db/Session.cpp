@@ -449,15 +449,10 @@ void Session::BeginLevel(const QString& context, bool lockUpFront)
     m_levels.emplace_back();
     // The server locks rows, not databases: a transaction that locks up front (it reads what it then writes, as
     // a control number's proposal) holds the installation's write lock as the embedded files' does, so that no
-    // other writer of any workstation runs between its read and its write; writers that lock by their first
-    // write share it among themselves (their rows keep them apart) and wait for its sole holder.
-    if (m_levels.size() == 1 && m_engine->HasNamedLocks()) {
+    // other such transaction of any workstation runs between its read and its write.
+    if (m_levels.size() == 1 && lockUpFront && m_engine->HasNamedLocks()) {
         try {
-            const QString lock = QStringLiteral("write up front");
-            if (lockUpFront)
-                m_engine->NamedLockForTransaction(lock, context);
-            else
-                m_engine->SharedNamedLockForTransaction(lock, context);
+            m_engine->NamedLockForTransaction(QStringLiteral("write up front"), context);
         } catch (...) {
             RollbackLevel();
             throw;

@@ -367,11 +367,6 @@ void PgEngine::NamedLockForTransaction(const QString& name, const QString& conte
     ServerValue(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(LockKey(name)), context);
 }
 
-void PgEngine::SharedNamedLockForTransaction(const QString& name, const QString& context)
-{
-    ServerValue(QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)").arg(LockKey(name)), context);
-}
-
 PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
 {
     const quint64 key = (quint64(table) << 16) | quint64(column);

@@ -79,7 +79,6 @@ public:
     bool TryNamedLock(const QString& name) override;
     void ReleaseNamedLock(const QString& name) override;
     void NamedLockForTransaction(const QString& name, const QString& context) override;
-    void SharedNamedLockForTransaction(const QString& name, const QString& context) override;
     // The server's advisory lock key of a lock name (the same on every workstation).
     static qint64 LockKey(const QString& name);
 
