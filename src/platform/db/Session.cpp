@@ -447,17 +447,6 @@ void Session::BeginLevel(const QString& context, bool lockUpFront)
                                           : m_engine->BeginSql(lockUpFront);
     Statement(*this, sql, context).Exec();
     m_levels.emplace_back();
-    // The server locks rows, not databases: a transaction that locks up front (it reads what it then writes, as
-    // a control number's proposal) holds the installation's write lock as the embedded files' does, so that no
-    // other such transaction of any workstation runs between its read and its write.
-    if (m_levels.size() == 1 && lockUpFront && m_engine->HasNamedLocks()) {
-        try {
-            m_engine->NamedLockForTransaction(QStringLiteral("write up front"), context);
-        } catch (...) {
-            RollbackLevel();
-            throw;
-        }
-    }
 }
 
 void Session::CommitLevel(const QString& context)
