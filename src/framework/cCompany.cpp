@@ -373,6 +373,11 @@ QString TCompany::GetNextCntrl()
 {
     if (!FUseAutoControl)
         return {};
+    // Read inside the caller's write transaction (the registration screen's), the proposal is held for it: on the
+    // database server, whose transactions do not lock the whole data folder as the embedded files' do, another
+    // workstation could otherwise take the same number between this read and its use.
+    if (Session().InTransaction())
+        kyx::db::LockDraw(Session(), Session::dbData, kTable);
     const QVariant stored = Select(QStringLiteral("CompM1"), FIdColName, FId);
     if (stored.isValid())
         FCompM1 = FControlNumber = stored.toString();

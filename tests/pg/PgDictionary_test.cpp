@@ -98,7 +98,7 @@ TEST(PgDictionary, TwoWorkstationsStartingAtOnceShapeEachTableOnceAndKeepTheRows
         EXPECT_GE(lines, 1) << table;
     }
     EXPECT_EQ(TableNames(*a.session, Session::dbData),
-              (QStringList{QStringLiteral("company"), QStringLiteral("owner")}));
+              (QStringList{QStringLiteral("Company"), QStringLiteral("Owner")}));
     a.session->ExecSQL(QStringLiteral("insert into :DATA:Owner.db (Id, Name, Migration) values (:i, :n, 'Y')"),
                        {1, QStringLiteral("Smith")});
     a.session->ExecSQL(QStringLiteral("insert into :DATA:Owner.db (Id, Name, Migration) values (:i, :n, 'Y')"),

@@ -224,7 +224,7 @@ TEST(PgEngine, ATableIsMadeOnTheServerWithItsFieldsReadBackAsDeclared)
     const IndexDefList indexes = {{QString(), QStringLiteral("Control"), IndexOptions(ixPrimary | ixUnique)},
                                   {QStringLiteral("ByNotes"), QStringLiteral("Notes"), IndexOptions(ixCaseInsensitive)}};
     CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), fields, indexes);
-    EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("regt")});
+    EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("Regt")}); // as declared
     const FieldDefList back = TableColumns(*s, Session::dbCompany, QStringLiteral("REGT"));
     ASSERT_EQ(back.size(), fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {

@@ -142,7 +142,7 @@ TEST(PgSchema, RenameTakesTheIndexesAlongAndFreesTheOldName)
     DropTable(*s, Session::dbCompany, QStringLiteral("Taken.db"));
 
     RenameTable(*s, Session::dbCompany, QStringLiteral("Work.db"), QStringLiteral("Regt.db"));
-    EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("regt")});
+    EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("Regt")}); // as declared
     EXPECT_EQ(Count(*s, QStringLiteral("Regt.db")), 1);
     const IndexDefList moved = TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db"));
     ASSERT_EQ(moved.size(), 2);
@@ -152,7 +152,7 @@ TEST(PgSchema, RenameTakesTheIndexesAlongAndFreesTheOldName)
                              QStringLiteral("select string_agg(indexname, ',' order by indexname) from pg_indexes "
                                             "where schemaname = 'company_3' and indexname like '%$%'"),
                              &names));
-    EXPECT_EQ(names.trimmed(), QStringLiteral("regt$ixcontrol"));
+    EXPECT_EQ(names.trimmed(), QStringLiteral("regt$id,regt$ixcontrol")); // the key's index too
 
     CreateTable(*s, Session::dbCompany, QStringLiteral("Work.db"), kFields, indexes);
     EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Work.db")).size(), 2);

@@ -182,6 +182,23 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
     }
 }
 
+// Whether the restore script makes an index of the trigram extension's (read in pieces: a script is large).
+static bool scriptUsesTrigrams(const QString& script)
+{
+    QFile in(script);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray mark("gin_trgm_ops");
+    QByteArray carry;
+    while (!in.atEnd()) {
+        const QByteArray piece = carry + in.read(1 << 20);
+        if (piece.contains(mark))
+            return true;
+        carry = piece.right(mark.size() - 1);
+    }
+    return false;
+}
+
 TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
                                        const TPgRestoreOptions& options)
 {
@@ -215,6 +232,10 @@ TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupSco
         // A workstation in the middle of its own work holds its tables: the restore waits a bounded time for
         // them, then gives up with nothing changed, instead of hanging.
         QByteArray sql = QStringLiteral("SET LOCAL lock_timeout = %1;\n").arg(std::max(1, options.LockWaitMs)).toUtf8();
+        // The name searches' trigram indexes need the server's pg_trgm, which a database that never had a
+        // workstation's tables (a new server, a copy) lacks: it comes first, inside the same transaction.
+        if (scriptUsesTrigrams(script))
+            sql += "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;\n";
         // In the order of the company's schemas, whatever the dump's order.
         for (const QString& schema : companySchemas)
             if (schemas.contains(schema))

@@ -101,7 +101,10 @@ TEST(FatalReport, TheStackNamesTheProgramsOwnFunctions)
     EXPECT_EXIT(
         {
             kyx::exreport::InstallFatalHandlers(log);
-            WriteThroughNull();
+            // Called through a pointer the optimiser cannot see through, so the faulting write is not inlined
+            // here and dropped as undefined.
+            void (*volatile fault)() = WriteThroughNull;
+            fault();
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     const QString text = ReadLog(log);

@@ -62,7 +62,7 @@ QStringList CallArguments(const QString& text, qsizetype open, qsizetype& end)
 }
 
 // An index term the dictionary writes in the embedded files' SQL, in the server's: IFNULL is COALESCE, IIF a CASE,
-// GLOB a case-sensitive LIKE whose "*" and "?" are "%" and "_". Unquoted names fold to lower case by themselves.
+// GLOB a case-sensitive LIKE (written as its operator, which no later step turns into ILIKE) whose "*" and "?" are "%" and "_". Unquoted names fold to lower case by themselves.
 QString ServerTerm(const QString& term)
 {
     static const QRegularExpression glob(QStringLiteral(R"(\bGLOB\s+'((?:[^']|'')*)')"),
@@ -75,7 +75,7 @@ QString ServerTerm(const QString& term)
         for (const QChar c : m.captured(1))
             pattern += c == u'*' ? QStringLiteral("%") : c == u'?' ? QStringLiteral("_")
                      : (c == u'%' || c == u'_' || c == u'\\') ? QStringLiteral("\\") + c : QString(c);
-        out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("LIKE '%1'").arg(pattern));
+        out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("~~ '%1'").arg(pattern));
     }
     out.replace(ifnull, QStringLiteral("COALESCE("));
     for (auto m = iif.match(out); m.hasMatch(); m = iif.match(out)) {
@@ -381,20 +381,6 @@ IndexDefList PgTableIndexes(Session& session, const QString& schema, const QStri
                 indexes << index;
         }
         i = end;
-    }
-    // The columns by the names they were declared with (their comments keep them), as the embedded files give them.
-    const FieldDefList columns = PgTableColumns(session, schema, table);
-    for (IndexDef& index : indexes) {
-        if (index.Options & ixExpression)
-            continue;
-        QStringList fields = index.FieldList();
-        for (QString& field : fields) {
-            for (const FieldDef& column : columns) {
-                if (column.Name.compare(field, Qt::CaseInsensitive) == 0)
-                    field = column.Name;
-            }
-        }
-        index.Fields = fields.join(QLatin1Char(';'));
     }
     return indexes;
 }
