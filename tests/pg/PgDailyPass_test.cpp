@@ -7,6 +7,7 @@
 #include "platform/db/WorkstationLocks.h"
 #include "platform/db/pg/PgEngine.h"
 #include "support/PgTestCluster.h"
+#include "support/QuietOvernightSteps.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ std::unique_ptr<Session> Workstation(const kyxtest::PgTestCluster& cluster, cons
 }
 
 // A pass that records the day its bundles started from; the claim and the shared date are the program's.
-struct PassSteps : IOvernightSteps {
+struct PassSteps : kyxtest::QuietOvernightSteps {
     explicit PassSteps(Session& s) : session(s), lock(s, kDailyPassLock) {}
     Session& session;
     WorkstationLock lock;
@@ -41,29 +42,11 @@ struct PassSteps : IOvernightSteps {
     void StoreInstallationLastRun(const QDate& day) override { ::StoreInstallationLastRun(session, day); }
     bool KillAll() override { return ++runs > 0; }
     QList<TOvernightCompany> Companies() override { return {{1, QStringLiteral("Acme"), QString()}}; }
-    int CurrentCompanyId() override { return 0; }
-    void MakeCurrent(int) override {}
-    bool IsDone(int) override { return false; }
-    void SetDone(int, bool) override {}
-    void Cleanup() override {}
-    bool Backup(const TOvernightCompany&, const QString&) override { return true; }
-    bool FixAll(const TOvernightCompany&) override { return true; }
-    bool OpenHostSession(const TOvernightCompany&) override { return true; }
-    void CloseHostSession() override {}
-    std::optional<QStringList> RecoverList(const QDate&, const QDate&, QChar) override { return QStringList(); }
-    bool RegistrationComplete(const QString&) override { return true; }
-    QStringList KnownInquiryReferences() override { return {}; }
-    void Recover(const QStringList&, bool) override {}
-    void LogPurge() override {}
     bool BundleReports(const TOvernightCompany&, const QDate& date, bool) override
     {
         bundledFrom = date;
         return true;
     }
-    void DataMaintenance(const QString&) override {}
-    bool FilePurge(const TOvernightCompany&) override { return true; }
-    bool PostingWanted() override { return false; }
-    bool Post(const QString&) override { return true; }
 };
 
 // One workstation's pass at a moment, with the last date and next run its own settings hold.

@@ -13,6 +13,7 @@
 #include "processing/records/DealLock.h"
 #include "support/CompanyFixture.h"
 #include "support/PgTestCluster.h"
+#include "support/QuietOvernightSteps.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -187,33 +188,13 @@ namespace
 {
 
 // A pass whose steps only record that it ran; the pass lock is the program's.
-struct PassSteps : IOvernightSteps {
+struct PassSteps : kyxtest::QuietOvernightSteps {
     explicit PassSteps(Session& session) : lock(session, kDailyPassLock) {}
     kyx::db::WorkstationLock lock;
     bool ran = false;
     bool ClaimPass(QString& why) override { return ClaimDailyPass(lock, why); }
     void ReleasePass() override { lock.Release(); }
     bool KillAll() override { return ran = true; }
-    QList<TOvernightCompany> Companies() override { return {}; }
-    int CurrentCompanyId() override { return 0; }
-    void MakeCurrent(int) override {}
-    bool IsDone(int) override { return false; }
-    void SetDone(int, bool) override {}
-    void Cleanup() override {}
-    bool Backup(const TOvernightCompany&, const QString&) override { return true; }
-    bool FixAll(const TOvernightCompany&) override { return true; }
-    bool OpenHostSession(const TOvernightCompany&) override { return true; }
-    void CloseHostSession() override {}
-    std::optional<QStringList> RecoverList(const QDate&, const QDate&, QChar) override { return QStringList(); }
-    bool RegistrationComplete(const QString&) override { return true; }
-    QStringList KnownInquiryReferences() override { return {}; }
-    void Recover(const QStringList&, bool) override {}
-    void LogPurge() override {}
-    bool BundleReports(const TOvernightCompany&, const QDate&, bool) override { return true; }
-    void DataMaintenance(const QString&) override {}
-    bool FilePurge(const TOvernightCompany&) override { return true; }
-    bool PostingWanted() override { return false; }
-    bool Post(const QString&) override { return true; }
 };
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "processing/records/udmProcess.h"
 #include "screens/newtrans/rules/NewTransactionSteps.h"
 #include "support/FakeCompanyHost.h"
+#include "support/QuietOvernightSteps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -220,7 +221,7 @@ private:
 
 // The daily pass of the workstation: the installation's pass lock and last-run date as the program keeps them,
 // the backup on the server; the steps that need a host or a window have nothing to do here.
-class StationPass : public IOvernightSteps
+class StationPass : public kyxtest::QuietOvernightSteps
 {
 public:
     explicit StationPass(Station& station) : m_station(station), m_lock(station.Db(), kDailyPassLock) {}
@@ -247,23 +248,6 @@ public:
         return true;
     }
     int CurrentCompanyId() override { return 1; }
-    void MakeCurrent(int) override {}
-    bool IsDone(int) override { return false; }
-    void SetDone(int, bool) override {}
-    void Cleanup() override {}
-    bool FixAll(const TOvernightCompany&) override { return true; }
-    bool OpenHostSession(const TOvernightCompany&) override { return true; }
-    void CloseHostSession() override {}
-    std::optional<QStringList> RecoverList(const QDate&, const QDate&, QChar) override { return QStringList(); }
-    bool RegistrationComplete(const QString&) override { return true; }
-    QStringList KnownInquiryReferences() override { return {}; }
-    void Recover(const QStringList&, bool) override {}
-    void LogPurge() override {}
-    bool BundleReports(const TOvernightCompany&, const QDate&, bool) override { return true; }
-    void DataMaintenance(const QString&) override {}
-    bool FilePurge(const TOvernightCompany&) override { return true; }
-    bool PostingWanted() override { return false; }
-    bool Post(const QString&) override { return true; }
 
 private:
     Station& m_station;
