@@ -17,6 +17,7 @@ using pg::FirstFailure;
 using pg::Pipeline;
 using pg::Quietly;
 using pg::Step;
+using pg::TakeOnly;
 using pg::Succeeded;
 
 namespace
@@ -126,29 +127,28 @@ pg_result* PgCursor::Open(const QByteArray& sql, int count, const unsigned int* 
     const int failed = FirstFailure(results);
     if (failed >= 0) {
         Quietly(m_conn, begin ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
-        PGresult* reason = results[std::size_t(failed)];
-        results[std::size_t(failed)] = nullptr;
-        for (PGresult* r : results)
-            PQclear(r);
+        PGresult* reason = TakeOnly(results, std::size_t(failed));
         if (begin && cursors.open.empty())
             Registry().remove(m_conn);
-        try {
-            ThrowPgError(m_engine, m_conn, reason, m_context);
-        } catch (...) {
-            PQclear(reason);
-            throw;
-        }
+        ThrowFailure(reason);
     }
-    PGresult* page = results[2];
-    results[2] = nullptr;
-    for (PGresult* r : results)
-        PQclear(r);
+    PGresult* page = TakeOnly(results, 2);
     cursors.open.push_back(this);
     cursors.ownTransaction = cursors.ownTransaction || begin;
     m_open = true;
     m_drained = PQntuples(page) < kFirstPage;
     m_page = std::min(kFirstPage * 2, kLargestPage);
     return page;
+}
+
+void PgCursor::ThrowFailure(PGresult* reason) const
+{
+    try {
+        ThrowPgError(m_engine, m_conn, reason, m_context);
+    } catch (...) {
+        PQclear(reason);
+        throw;
+    }
 }
 
 pg_result* PgCursor::Fetch(int rows, bool all)
@@ -163,22 +163,9 @@ pg_result* PgCursor::Fetch(int rows, bool all)
     const int failed = FirstFailure(results);
     if (failed >= 0) {
         Quietly(m_conn, "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
-        PGresult* reason = results[std::size_t(failed)];
-        results[std::size_t(failed)] = nullptr;
-        for (PGresult* r : results)
-            PQclear(r);
-        try {
-            ThrowPgError(m_engine, m_conn, reason, m_context);
-        } catch (...) {
-            PQclear(reason);
-            throw;
-        }
+        ThrowFailure(TakeOnly(results, std::size_t(failed)));
     }
-    PGresult* page = results[1];
-    results[1] = nullptr;
-    for (PGresult* r : results)
-        PQclear(r);
-    return page;
+    return TakeOnly(results, 1);
 }
 
 pg_result* PgCursor::Next()

@@ -52,6 +52,8 @@ private:
     // Reads the rest of the rows into memory and closes the cursor on the server.
     void Settle();
     pg_result* Fetch(int rows, bool all);
+    // Throws the server's reason for a failed step (and lets the result go).
+    [[noreturn]] void ThrowFailure(pg_result* reason) const;
 
     const PgEngine& m_engine;
     pg_conn* m_conn;

@@ -162,6 +162,15 @@ std::vector<pg_result*> Pipeline(const PgEngine& engine, pg_conn* conn, const st
     return results;
 }
 
+PGresult* TakeOnly(std::vector<PGresult*>& results, std::size_t index)
+{
+    PGresult* taken = results[index];
+    results[index] = nullptr;
+    for (PGresult* r : results)
+        PQclear(r);
+    return taken;
+}
+
 int FirstFailure(const std::vector<PGresult*>& results)
 {
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -184,12 +193,7 @@ pg_result* Guarded(const PgEngine& engine, pg_conn* conn, std::vector<Step> step
     const int failed = FirstFailure(results);
     if (failed >= 0 && guarded)
         Quietly(conn, "ROLLBACK TO SAVEPOINT kyx_step; RELEASE SAVEPOINT kyx_step");
-    const std::size_t given = failed >= 0 ? std::size_t(failed) : wanted;
-    PGresult* result = results[given];
-    results[given] = nullptr;
-    for (PGresult* r : results)
-        PQclear(r);
-    return result;
+    return TakeOnly(results, failed >= 0 ? std::size_t(failed) : wanted);
 }
 
 Prepared Prepare(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QByteArray& key,

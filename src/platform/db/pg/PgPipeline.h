@@ -40,6 +40,8 @@ std::vector<pg_result*> Pipeline(const PgEngine& engine, pg_conn* conn, const st
                                  const QString& context);
 // The first step that failed (or did not run), or -1 when all succeeded.
 int FirstFailure(const std::vector<pg_result*>& results);
+// The one result wanted of a pipeline's; the others are let go.
+pg_result* TakeOnly(std::vector<pg_result*>& results, std::size_t index);
 bool Succeeded(const pg_result* result);
 void Quietly(pg_conn* conn, const char* sql);
 
