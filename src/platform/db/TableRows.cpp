@@ -108,20 +108,9 @@ QStringList Table::KeysetParts(const QList<QVariant>& key, bool forward, int fir
             return {nulls};
         return {QStringLiteral("%1 <= ?%2").arg(column).arg(first), nulls};
     }
-    if (m_order.isEmpty() || GetSession().GetEngine().Dialect() != SqlDialect::Postgres)
-        return {QString()};
-    // The server puts NULLs last in an ascending order and first in a descending one, the other way round from
-    // the embedded files: its ORDER BY only ever orders the values of one part, and the parts come in the files'
-    // order (NULLs first ascending, last descending).
-    const QString column = QuoteIdent(Columns()[m_order[0].column].Name);
-    const QString nulls = column + QStringLiteral(" IS NULL");
-    const QString values = column + QStringLiteral(" IS NOT NULL");
-    const bool nullsFirst = forward != m_order[0].descending;
-    if (key.isEmpty())
-        return nullsFirst ? QStringList{nulls, values} : QStringList{values, nulls};
-    if (key[0].isNull())
-        return nullsFirst ? QStringList{nulls, values} : QStringList{nulls};
-    return nullsFirst ? QStringList{values} : QStringList{values, nulls};
+    // The server's ORDER BY places NULLs as the embedded files do (the engine writes NULLS FIRST/LAST into every
+    // ORDER BY), so one statement serves both.
+    return {QString()};
 }
 
 // What a batch reads of each row: the rowid, the order columns, then the other columns read so far. columnOf
