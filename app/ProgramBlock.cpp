@@ -156,6 +156,13 @@ bool TProgramBlock::StartApplicationObject()
     app->SetFieldKeyLoader(RegisterInstallationSealer);
     TCustomKYXApplication::TStartOptions start;
     start.otherInstanceRunning = m_hooks.otherInstanceRunning;
+    // A restore that was cut off while it swapped files is undone before anything opens those files: the field
+    // key, the data database and the tables the start reads.
+    app->SetBeforeDataOpened([app] {
+        if (const int putBack = FinishInterruptedRestore(app->ExePath()); putBack > 0)
+            app->Log(ltRestore, mtWarning,
+                     QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
+    });
     switch (app->Start(start)) {
     case TCustomKYXApplication::TStartResult::OtherInstance:
         TraceStep(QStringLiteral("other instance"));
@@ -168,10 +175,6 @@ bool TProgramBlock::StartApplicationObject()
     case TCustomKYXApplication::TStartResult::Started:
         break;
     }
-    // A restore that was cut off while it swapped files is undone before any database is opened.
-    if (const int putBack = FinishInterruptedRestore(app->ExePath()); putBack > 0)
-        app->Log(ltRestore, mtWarning,
-                 QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
     // Rule errors go to the data root's log folder, beside the program's other logs.
     CDVErrorLog::Instance().SetFolder(app->LogPath());
     // A crash is reported there too, as every other exception.

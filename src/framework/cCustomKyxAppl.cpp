@@ -85,6 +85,8 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
     FLogs->SetVersion(FVersion);
     if (!CheckWorkstationIni())
         return TStartResult::Failed;
+    if (FBeforeDataOpened)
+        FBeforeDataOpened();
     if (FFieldKeyLoader)
         FFieldKeyLoader(FExePath);
     if (!OpenDataDatabase())

@@ -67,6 +67,9 @@ public:
     // Loads the installation's field key of the data root (given) at the start, before the session opens, so that
     // the workstation INI's sealed database password can be opened (the data dictionary loads the key later).
     void SetFieldKeyLoader(std::function<void(const QString& dataRoot)> loader) { FFieldKeyLoader = std::move(loader); }
+    // Runs at the start once the folders and logs exist, before the field key is loaded or any database is opened:
+    // the place to put back files that an interrupted restore left half swapped.
+    void SetBeforeDataOpened(std::function<void()> work) { FBeforeDataOpened = std::move(work); }
     QString StartError() const { return FStartError; }
     bool Started() const { return FStarted; }
 
@@ -204,6 +207,7 @@ private:
     bool FStarted = false;
     QString FStartError;
     std::function<void(const QString& dataRoot)> FFieldKeyLoader;
+    std::function<void()> FBeforeDataOpened;
 
     QString FAppPath, FExePath, FDataPath, FBasePath, FBaseCompanyPath, FBaseDataPath, FTblsPath, FNetPath, FPrivPath,
         FLogPath, FTempPath, FUpdatePath, FPolkPath, FWSXMLPath, FImagePath, FPDFPath, FImportPath, FExportPath,

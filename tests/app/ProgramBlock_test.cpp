@@ -401,6 +401,37 @@ TEST_F(ProgramBlockTest, UnwritableSettingsStopTheStartWithAMessage)
     EXPECT_TRUE(Log("Error.log").contains("Unable to write to"));
 }
 
+// A restore cut off while it swapped files left the archive's data database in place and the live one aside: the
+// start puts the live one back before it opens the data database, so the program works on it, not on a file
+// that was replaced under it.
+TEST_F(ProgramBlockTest, AnInterruptedRestoreIsUndoneBeforeTheDataDatabaseIsOpened)
+{
+    const QString root = common + QStringLiteral("/XOQKYX");
+    const QString kept = root + QStringLiteral("/RESTORE/Replaced 20260101-090000-000");
+    auto marked = [](const QString& folder, const QString& mark) {
+        QDir().mkpath(folder);
+        kyx::db::Session session;
+        session.OpenDatabase(QStringLiteral("marked"), folder);
+        session.ExecSQL(QStringLiteral("create table Marker (Mark varchar(10))"), {}, QStringLiteral("marked"));
+        session.ExecSQL(QStringLiteral("insert into Marker values (?)"), {mark}, QStringLiteral("marked"));
+    };
+    marked(root + QStringLiteral("/DATA"), QStringLiteral("archive"));
+    marked(kept + QStringLiteral("/DATA"), QStringLiteral("live"));
+    scratch.write(QStringLiteral("common/XOQKYX/RESTORE/swap.pending"),
+                  (kept + QStringLiteral("\nDATA/") + kyx::db::Session::DatabaseFileName).toUtf8());
+    QString seen;
+    loop = [&] {
+        seen = kyx::db::Session::Default()
+                   ->SelectValue(QStringLiteral("select Mark from Marker"), {}, kyx::db::Session::dbData)
+                   .toString();
+        return 0;
+    };
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    EXPECT_EQ(seen, QStringLiteral("live"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/RESTORE/swap.pending")));
+    EXPECT_TRUE(Log("Restore.log").contains("An interrupted restore was undone"));
+}
+
 TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
 {
     args = {"XOQKYX", "--demo"};

@@ -99,7 +99,7 @@ TEST_F(PgBackupTest, RestoreBringsBackTheRowsOfTheBackupAndNothingMadeSince)
     const QString zip = Backup();
     ASSERT_TRUE(Sql(kChange));
     ASSERT_NE(Rows(), before);
-    const TBackupManifest manifest = RestorePgBackupArchive(m_server, m_scope, zip);
+    const TBackupManifest manifest = RestorePgBackupArchive(m_server, m_scope, zip).Manifest;
     EXPECT_EQ(manifest.CompanyId, 1);
     EXPECT_TRUE(manifest.Members.contains(kPgDumpMember));
     EXPECT_EQ(Rows(), before);
@@ -169,8 +169,11 @@ TEST_F(PgBackupTest, AServerLostMidRestoreKeepsWhatItHad)
 {
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     Prepare(cluster);
+    const QString report = QStringLiteral("DATA/Company 1/Printer/20240101.ndr");
+    m_root.write(report, "the report as backed up");
     const QString zip = Backup();
     ASSERT_TRUE(Sql(kChange));
+    m_root.write(report, "the report as changed since");
     const std::string changed = Rows();
     // Another session holds a company table: the restore drops "data" inside its transaction, then waits on
     // that table, and the server is cut off right there.
@@ -204,6 +207,7 @@ TEST_F(PgBackupTest, AServerLostMidRestoreKeepsWhatItHad)
     QString why;
     ASSERT_TRUE(m_cluster->Restart(&why)) << why.toStdString();
     EXPECT_EQ(Rows(), changed);
+    EXPECT_EQ(m_root.read(report), QByteArray("the report as changed since")) << "the files went back with the tables";
 }
 
 TEST_F(PgBackupTest, VerifySaysWhenTheServerCannotCheckAndChecksWhenItCan)

@@ -118,4 +118,58 @@ TEST_F(PgMoveFirstStart, TheDictionaryFindsEveryMovedTableInLine)
         << "money keeps its ten-thousandths";
 }
 
+// A server where the installation's role may not add the trigram extension (it may make schemas, not objects in
+// the schema public): the move still carries every table, without the name searches' contains-index, and the
+// first start takes the table as the server can have it, saying nothing of an index it did not add.
+TEST_F(PgMoveFirstStart, WithoutTheTrigramExtensionTheMoveAndTheFirstStartGoOnWithoutTheContainsIndex)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    const QString database = QStringLiteral("moved_without_trigrams");
+    ASSERT_TRUE(cluster->CreateDatabase(database));
+    // The server refuses the extension (here by the administrator's policy, as a role without the right to it).
+    ASSERT_TRUE(cluster->Sql(database, QStringLiteral(
+        "DROP EXTENSION IF EXISTS pg_trgm; CREATE FUNCTION public.no_trigrams() RETURNS event_trigger LANGUAGE plpgsql "
+        "AS $$ BEGIN RAISE EXCEPTION 'permission denied to create extension'; END $$; CREATE EVENT TRIGGER "
+        "no_trigrams ON ddl_command_start WHEN TAG IN ('CREATE EXTENSION') EXECUTE FUNCTION public.no_trigrams();")));
+    {
+        QFile fields(folders.TblsPath + QStringLiteral("ddFields.csv"));
+        ASSERT_TRUE(fields.open(QIODevice::Append));
+        fields.write("Owner,\"__Index ixNameContains\",Name,9901,ixNameContains,S,0,\n");
+    }
+    {
+        Session embedded(std::make_unique<SqliteEngine>(QString()));
+        embedded.OpenDatabase(Session::dbData, folders.DataPath);
+        ASSERT_TRUE(Start(embedded)) << errors.join(QLatin1Char('\n')).toStdString();
+        embedded.ExecSQL(QStringLiteral("insert into Owner (Id, Name) values (3, 'JONES'), (9, 'BROWN')"));
+    }
+    // The database's owner made the collation at its first connection; the installation's role is another.
+    { TPgLink owner(cluster->Options(database)); }
+    ASSERT_TRUE(cluster->Sql(database, QStringLiteral("DROP ROLE IF EXISTS kyx_mover; CREATE ROLE kyx_mover LOGIN "
+                                                      "PASSWORD 'Mover-1'; GRANT CREATE ON DATABASE %1 TO kyx_mover;")
+                                           .arg(database)));
+    PgConnectionOptions mover = cluster->Options(database);
+    mover.Host = QStringLiteral("127.0.0.1");
+    mover.User = QStringLiteral("kyx_mover");
+    mover.Password = QStringLiteral("Mover-1");
+    QStringList said;
+    {
+        TPgLink link(mover);
+        ASSERT_NO_THROW(MoveDataRootToServer(folders.ExePath, link, [&](const QString& line) { said << line; }));
+    }
+    EXPECT_FALSE(said.filter(QStringLiteral("no contains-indexes")).isEmpty()) << said.join(u'\n').toStdString();
+    QString extensions;
+    ASSERT_TRUE(cluster->Sql(database, QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'"),
+                             &extensions));
+    EXPECT_EQ(extensions.trimmed(), QStringLiteral("0"));
+
+    Session server(std::make_unique<PgEngine>(mover));
+    server.OpenDatabase(Session::dbData, folders.DataPath);
+    infos.clear();
+    ASSERT_TRUE(Start(server)) << errors.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : std::as_const(infos))
+        EXPECT_FALSE(line.startsWith(QLatin1String("Indexes added")) || line.startsWith(QLatin1String("Rebuilt ")))
+            << line.toStdString();
+    EXPECT_EQ(server.SelectValue(QStringLiteral("select count(*) from Owner where Name like '%ONE%'")).toInt(), 1);
+}
+
 } // namespace

@@ -7,7 +7,9 @@
 #include "framework/XoqMessageHook.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -473,9 +475,26 @@ bool TdmDataDictionary::AddDeclaredIndexes(const TDDTableRow& table, const QStri
     const std::optional<IndexDefList> missing = IndexesToAdd(TableIndexes(*m_session, db.Name(), name), layout.Indexes);
     if (!missing || missing->isEmpty())
         return false;
+    // A contains-index the server cannot have (no pg_trgm there) is not made, by a rebuild either: the table
+    // stands as the server can have it, and the log names only the indexes that were made.
+    IndexDefList toMake = *missing;
+    if (m_session->GetEngine().EngineKind() == Engine::Kind::Postgres) {
+        try {
+            toMake = PgIndexesToMake(*m_session, *missing);
+        } catch (const DbError& e) {
+            // The server refused the extension the contains-indexes need: the others are made all the same.
+            Info(QStringLiteral("No contains-index is made on %1: %2").arg(name, e.message()));
+            toMake.clear();
+            for (const IndexDef& index : *missing)
+                if (!(index.Options & ixContains))
+                    toMake << index;
+        }
+    }
+    if (toMake.isEmpty())
+        return true;
     try {
         Transaction tx(*m_session, name);
-        for (const IndexDef& index : *missing)
+        for (const IndexDef& index : toMake)
             CreateIndex(*m_session, db.Name(), name, index);
         tx.Commit();
     } catch (const DbError&) {

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 inline const QString kBackupManifestName = QStringLiteral("XOQBackup.manifest");
+// The database server's copy of its tables in an archive of a workstation on the server.
+inline const QString kPgDumpMember = QStringLiteral("DATA/Server.pgdump");
 
 struct TBackupMember {
     QString Name;     // relative to the data root

@@ -16,93 +16,15 @@
 
 using kyx::admin::AddZipBuffer;
 using kyx::admin::AddZipFile;
-using kyx::admin::ExtractZipMember;
 using kyx::admin::Fail;
-using kyx::admin::IsZipLink;
-using kyx::admin::ReadZipMember;
 using kyx::admin::TZipArchive;
 using kyx::admin::TZipPacking;
-using kyx::admin::TZipRead;
 
 namespace
 {
 QTemporaryDir workDir(const QString& folder, const QString& pattern)
 {
     return QTemporaryDir((folder.isEmpty() ? QDir::tempPath() : folder) + QLatin1Char('/') + pattern);
-}
-
-// Fails with the member's name when it could not be read whole and sound.
-void checkRead(TZipRead read, const QString& name)
-{
-    if (read == TZipRead::Unopened)
-        Fail(QStringLiteral("The archive cannot be read at %1.").arg(name));
-    if (read == TZipRead::Damaged)
-        Fail(QStringLiteral("The archive is damaged at %1.").arg(name));
-}
-
-// Reads a whole member; libzip checks its CRC on the last read and fails it on a mismatch.
-QByteArray readMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name)
-{
-    QByteArray bytes;
-    checkRead(ReadZipMember(archive, index, size, bytes), name);
-    return bytes;
-}
-
-struct ProvenArchive {
-    TBackupManifest manifest;
-};
-
-// Proves the archive and extracts its dump to dumpFile.
-ProvenArchive proveArchive(const QString& zipName, const TBackupScope& scope, const QString& dumpFile)
-{
-    const QString companyRel = RelativeCompanyFolder(scope);
-    TZipArchive zip;
-    int error = 0;
-    zip.archive = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!zip.archive)
-        Fail(QStringLiteral("%1 is not a readable backup archive.").arg(zipName));
-    ProvenArchive proven;
-    bool haveManifest = false;
-    bool haveDump = false;
-    QStringList present;
-    const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        if (zip_stat_index(zip.archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-            !(stat.valid & ZIP_STAT_SIZE))
-            Fail(QStringLiteral("The archive is damaged."));
-        const QString name = QString::fromUtf8(stat.name);
-        if (!IsAllowedMemberName(name, companyRel) || IsZipLink(zip.archive, zip_uint64_t(i)))
-            Fail(QStringLiteral("The archive holds a member outside the data folders: %1").arg(name));
-        if (name == kBackupManifestName) {
-            if (stat.size > (1u << 20) ||
-                !TBackupManifest::FromText(readMember(zip.archive, zip_uint64_t(i), stat.size, name), proven.manifest))
-                Fail(QStringLiteral("The archive is not a backup of this program."));
-            haveManifest = true;
-            continue;
-        }
-        if (name == kPgDumpMember) {
-            // A dump may be large: it goes to the file in pieces, with the same check of its size and CRC.
-            checkRead(ExtractZipMember(zip.archive, zip_uint64_t(i), stat.size, dumpFile), name);
-            haveDump = true;
-        } else {
-            readMember(zip.archive, zip_uint64_t(i), stat.size, name); // proves its CRC
-        }
-        if (name != kFieldKeyFileName)
-            present << name;
-    }
-    if (!haveManifest)
-        Fail(QStringLiteral("The archive is not a backup of this program."));
-    if (proven.manifest.CompanyId != scope.CompanyId || proven.manifest.CompanyFolder != companyRel)
-        Fail(QStringLiteral("The archive holds company %1, not the current company.").arg(proven.manifest.CompanyId));
-    QStringList listed = proven.manifest.Members;
-    present.sort();
-    listed.sort();
-    if (present != listed)
-        Fail(QStringLiteral("The archive's members do not match its manifest: it is incomplete or altered."));
-    if (!haveDump)
-        Fail(QStringLiteral("The archive holds no copy of the server's tables: it is a backup of the embedded files."));
-    return proven;
 }
 
 // The schemas the dump makes, from pg_restore's listing ("<id>; <oid> <oid> SCHEMA - <name> <owner>").
@@ -199,62 +121,108 @@ static bool scriptUsesTrigrams(const QString& script)
     return false;
 }
 
-TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
-                                       const TPgRestoreOptions& options)
+namespace
 {
-    QTemporaryDir work = workDir(options.WorkFolder, QStringLiteral("kyx-pgrestore-XXXXXX"));
-    if (!work.isValid())
-        Fail(QStringLiteral("Cannot make a work folder for the restore."));
-    const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
-    const ProvenArchive proven = proveArchive(zipName, scope, dump);
-    const TPgToolRun listing = RunPgTool(server, QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump});
-    if (!listing.Ok)
-        Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(listing.Errors));
-    const QStringList schemas = listedSchemas(listing.Output);
-    const QStringList companySchemas = PgBackupSchemas(scope.CompanyId);
-    const QSet<QString> allowed(companySchemas.cbegin(), companySchemas.cend());
-    if (schemas.isEmpty())
-        Fail(QStringLiteral("The archive's copy of the server's tables holds no schema of this company."));
-    for (const QString& schema : schemas) {
-        if (!allowed.contains(schema))
-            Fail(QStringLiteral("The archive's copy of the server's tables holds the schema %1, which is not this "
-                                "company's: the archive cannot be restored.")
-                     .arg(schema));
-    }
-    // The dump as SQL (pg_restore alone, no server yet), preceded by the drop of the schemas it makes again.
-    const QString script = work.filePath(QStringLiteral("restore.sql"));
-    const TPgToolRun asSql = RunPgTool(server, QStringLiteral("pg_restore"), {QStringLiteral("--file"), script, dump});
-    if (!asSql.Ok)
-        Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(asSql.Errors));
-    const QString drops = work.filePath(QStringLiteral("drop.sql"));
+// The server's part of a restore: the dump is proven with pg_restore (which needs no server) and turned into one
+// script; applying it runs that script in one transaction.
+class PgTablesRestore : public IServerTablesRestore
+{
+public:
+    PgTablesRestore(const TPgServer& server, const TBackupScope& scope, const TPgRestoreOptions& options)
+        : m_server(server), m_scope(scope), m_options(options),
+          m_work(workDir(options.WorkFolder, QStringLiteral("kyx-pgrestore-XXXXXX")))
     {
+        if (!m_work.isValid())
+            Fail(QStringLiteral("Cannot make a work folder for the restore."));
+    }
+
+    void Prove(const QString& dump) override
+    {
+        // The engine's own connection first: it refuses a wrong password or a server too old with a clear
+        // message before anything changes, and makes the case-insensitive collation that the tables' columns
+        // name, which a database no workstation has used yet lacks.
+        try {
+            TPgLink link(m_server);
+        } catch (const std::exception& e) {
+            Fail(QStringLiteral("The restore did not start and nothing was changed: %1").arg(QString::fromUtf8(e.what())));
+        }
+        const TPgToolRun listing = RunPgTool(m_server, QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump});
+        if (!listing.Ok)
+            Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(listing.Errors));
+        m_schemas = listedSchemas(listing.Output);
+        const QStringList companySchemas = PgBackupSchemas(m_scope.CompanyId);
+        const QSet<QString> allowed(companySchemas.cbegin(), companySchemas.cend());
+        if (m_schemas.isEmpty())
+            Fail(QStringLiteral("The archive's copy of the server's tables holds no schema of this company."));
+        for (const QString& schema : std::as_const(m_schemas)) {
+            if (!allowed.contains(schema))
+                Fail(QStringLiteral("The archive's copy of the server's tables holds the schema %1, which is not this "
+                                    "company's: the archive cannot be restored.")
+                         .arg(schema));
+        }
+        // The dump as SQL (pg_restore alone, no server yet).
+        m_script = m_work.filePath(QStringLiteral("restore.sql"));
+        const TPgToolRun asSql =
+            RunPgTool(m_server, QStringLiteral("pg_restore"), {QStringLiteral("--file"), m_script, dump});
+        if (!asSql.Ok)
+            Fail(QStringLiteral("The archive's copy of the server's tables is damaged: %1").arg(asSql.Errors));
+    }
+
+    void Apply() override
+    {
+        const QString drops = writeDrops();
+        // One transaction for the drops and the whole dump: psql stops at the first error and the server rolls
+        // everything back, as it does when the connection is lost part-way.
+        const TPgToolRun applied =
+            RunPgTool(m_server, QStringLiteral("psql"),
+                      {QStringLiteral("--no-psqlrc"), QStringLiteral("--no-password"), QStringLiteral("--quiet"),
+                       QStringLiteral("--single-transaction"), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1"),
+                       QStringLiteral("--dbname"), m_server.ToolConninfo(), QStringLiteral("--file"), drops,
+                       QStringLiteral("--file"), m_script},
+                      3600 * 1000, m_options.Applying);
+        if (!applied.Ok)
+            Fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
+    }
+
+private:
+    // What precedes the dump in the transaction: the drop of the schemas it makes again.
+    QString writeDrops() const
+    {
+        const QString drops = m_work.filePath(QStringLiteral("drop.sql"));
         QFile out(drops);
         // A workstation in the middle of its own work holds its tables: the restore waits a bounded time for
         // them, then gives up with nothing changed, instead of hanging.
-        QByteArray sql = QStringLiteral("SET LOCAL lock_timeout = %1;\n").arg(std::max(1, options.LockWaitMs)).toUtf8();
+        QByteArray sql =
+            QStringLiteral("SET LOCAL lock_timeout = %1;\n").arg(std::max(1, m_options.LockWaitMs)).toUtf8();
         // The name searches' trigram indexes need the server's pg_trgm, which a database that never had a
         // workstation's tables (a new server, a copy) lacks: it comes first, inside the same transaction.
-        if (scriptUsesTrigrams(script))
+        if (scriptUsesTrigrams(m_script))
             sql += "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;\n";
         // In the order of the company's schemas, whatever the dump's order.
-        for (const QString& schema : companySchemas)
-            if (schemas.contains(schema))
+        for (const QString& schema : PgBackupSchemas(m_scope.CompanyId))
+            if (m_schemas.contains(schema))
                 sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\n").arg(kyx::db::QuoteIdent(schema)).toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(sql) != sql.size())
             Fail(QStringLiteral("Cannot write %1").arg(drops));
+        return drops;
     }
-    // One transaction for the drops and the whole dump: psql stops at the first error and the server rolls
-    // everything back, as it does when the connection is lost part-way.
-    const TPgToolRun applied =
-        RunPgTool(server, QStringLiteral("psql"),
-                  {QStringLiteral("--no-psqlrc"), QStringLiteral("--no-password"), QStringLiteral("--quiet"),
-                   QStringLiteral("--single-transaction"), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1"),
-                   QStringLiteral("--dbname"), server.ToolConninfo(), QStringLiteral("--file"), drops,
-                   QStringLiteral("--file"), script},
-                  3600 * 1000, options.Applying);
-    if (!applied.Ok)
-        Fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
-    return proven.manifest;
+
+    const TPgServer& m_server;
+    const TBackupScope& m_scope;
+    const TPgRestoreOptions& m_options;
+    QTemporaryDir m_work;
+    QStringList m_schemas;
+    QString m_script;
+};
+} // namespace
+
+TRestoreOutcome RestorePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
+                                       const TPgRestoreOptions& options)
+{
+    PgTablesRestore tables(server, scope, options);
+    TRestoreOptions files = options.Files;
+    files.ServerTables = &tables;
+    return RestoreBackupArchive(scope, zipName, files);
 }
 
 TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)

@@ -6,20 +6,18 @@
 // member "DATA/Server.pgdump" into the same zip archive, with the same manifest, as a backup of the embedded
 // files; the field key and the company's saved reports travel beside it as they do there.
 //
-// A restore proves the archive before it touches the server: a readable zip (its CRC checks every member as it
-// is read), a manifest of this program for the current company whose members are exactly the archive's, member
-// names inside the data folders, and a dump that pg_restore can list and that holds no schema but the company's
-// backup schemas. Only then is it applied, in one transaction: the schemas are dropped and made again from the
-// dump. A failure anywhere (a damaged dump, the server gone mid-way) rolls all of it back. The saved reports and
-// the field key in the archive are not put back: the restore is of the server's tables.
+// A restore (RestoreArchive.h) proves the whole archive before it touches the server: its manifest and members
+// as for the embedded files, and a dump that pg_restore can list and that holds no schema but the company's
+// backup schemas. The saved reports and a missing field key are placed as there; then the dump is applied in one
+// transaction: the schemas are dropped and made again from it. A failure anywhere (a damaged dump, the server
+// gone mid-way) rolls the tables back and puts the replaced files back.
 #include "admin/backup/BackupArchive.h"
 #include "admin/backup/PgServer.h"
+#include "admin/backup/RestoreArchive.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-inline const QString kPgDumpMember = QStringLiteral("DATA/Server.pgdump");
 
 // The schemas a backup of the company holds.
 QStringList PgBackupSchemas(int companyId);
@@ -34,15 +32,16 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
                           const TPgBackupOptions& options = {});
 
 struct TPgRestoreOptions {
-    QString WorkFolder;            // where the dump is extracted (empty: the system's temp folder)
+    QString WorkFolder;            // where the dump's script is made (empty: the system's temp folder)
     // How long the restore waits for a table that another workstation holds before it gives up, unchanged.
     int LockWaitMs = 30000;
     std::function<void()> Applying; // called once the proven dump is being applied (for tests)
+    TRestoreOptions Files;          // the restore of the archive's files (ServerTables is set by the restore)
 };
 
 // Proves and restores the archive. Throws std::runtime_error with a message for the clerk; the server's tables
-// are then as they were.
-TBackupManifest RestorePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
+// and the data folders are then as they were.
+TRestoreOutcome RestorePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
                                        const TPgRestoreOptions& options = {});
 
 struct TPgVerifyOutcome {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -235,14 +236,60 @@ QStringList tablesOf(const QString& file)
     return tables;
 }
 
-void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& moved,
+// The contains-indexes need the server's pg_trgm in the schema public, added here where the role may (inside the
+// move's transaction, behind a savepoint, so that a refusal leaves the move going). Without it the tables come
+// without those indexes and the name searches take their plain road, as the data dictionary leaves them.
+bool trigramsReady(TPgLink& link, const std::function<void(const QString&)>& progress)
+{
+    const QString where = link.Scalar(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON "
+                                                     "n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'"));
+    QString why;
+    if (!where.isNull()) {
+        if (where == QLatin1String("public"))
+            return true;
+        why = QStringLiteral("it is installed in the schema %1, the program needs it in public").arg(where);
+    } else {
+        link.Exec(QStringLiteral("SAVEPOINT kyx_trigrams"));
+        try {
+            link.Exec(QStringLiteral("CREATE EXTENSION pg_trgm SCHEMA public"));
+            link.Exec(QStringLiteral("RELEASE SAVEPOINT kyx_trigrams"));
+            return true;
+        } catch (const std::exception& e) {
+            link.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT kyx_trigrams"));
+            why = QString::fromUtf8(e.what());
+        }
+    }
+    if (progress)
+        progress(QStringLiteral("The server makes no contains-indexes (%1): the searches of names read every row.")
+                     .arg(why));
+    return false;
+}
+
+IndexDefList withoutContainsIndexes(const IndexDefList& indexes)
+{
+    IndexDefList kept;
+    for (const IndexDef& index : indexes) {
+        if (!(index.Options & ixContains))
+            kept << index;
+    }
+    return kept;
+}
+
+void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& moved, std::optional<bool>& trigrams,
               const std::function<void(const QString&)>& progress)
 {
     const QList<QPair<QString, TableShape>> shapes = shapesOf(source.File, tablesOf(source.File));
     SqliteReader reader(source.File);
     link.Exec(QStringLiteral("CREATE SCHEMA %1").arg(QuoteIdent(source.Schema)));
     for (const auto& [table, shape] : shapes) {
-        for (const QString& sql : PgCreateTableStatements(source.Schema, table, shape.fields, shape.indexes))
+        IndexDefList indexes = withoutContainsIndexes(shape.indexes);
+        if (indexes.size() != shape.indexes.size()) {
+            if (!trigrams)
+                trigrams = trigramsReady(link, progress);
+            if (*trigrams)
+                indexes = shape.indexes;
+        }
+        for (const QString& sql : PgCreateTableStatements(source.Schema, table, shape.fields, indexes))
             link.Exec(sql);
         const qint64 rows = copyTable(reader, link, source.Schema, table, shape.fields);
         checkTable(reader, link, source.Schema, table, shape.fields, rows);
@@ -294,10 +341,11 @@ QList<TPgMovedTable> MoveDataRootToServer(const QString& dataRoot, TPgLink& link
         fail(QStringLiteral("The server database is not empty (it has tables in %1): the move needs an empty database.")
                  .arg(occupied));
     QList<TPgMovedTable> moved;
+    std::optional<bool> trigrams; // asked of the server at the first contains-index
     link.Exec(QStringLiteral("BEGIN"));
     try {
         for (const TPgMoveSource& source : sources)
-            moveFile(source, link, moved, progress);
+            moveFile(source, link, moved, trigrams, progress);
         link.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

@@ -234,19 +234,36 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
     outcome.OtherFieldKey = !liveKeyPrint.isEmpty() && liveKeyPrint != proven.manifest.FieldKeySha256;
     QStringList toPlace;
     int taken = 0;
+    bool haveServerTables = false;
     for (const Entry& entry : proven.entries) {
         if (options.Member)
             options.Member(entry.name, ++taken, int(proven.entries.size()));
         if (entry.name == kFieldKeyFileName && !liveKeyPrint.isEmpty())
             continue; // the installation's key stays
-        extractEntry(zip.archive, entry, staging.filePath(entry.name));
         const QString staged = staging.filePath(entry.name);
+        if (entry.name == kPgDumpMember) {
+            if (!options.ServerTables)
+                Fail(QStringLiteral("The archive is a backup of the database server's tables; this workstation keeps "
+                                    "its tables in its own files: it cannot be restored here."));
+            extractEntry(zip.archive, entry, staged);
+            options.ServerTables->Prove(staged);
+            haveServerTables = true;
+            continue; // it goes to the server, never into the data folders
+        }
+        extractEntry(zip.archive, entry, staged);
         if (entry.name == kFieldKeyFileName)
             QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-        if (IsDatabaseMember(entry.name) || IsSqliteFile(staged) || IsSqliteFile(root + QLatin1Char('/') + entry.name))
+        if (IsDatabaseMember(entry.name) || IsSqliteFile(staged) || IsSqliteFile(root + QLatin1Char('/') + entry.name)) {
+            if (options.ServerTables)
+                Fail(QStringLiteral("The archive holds the embedded database %1; this workstation keeps its tables on "
+                                    "the database server: it cannot be restored here.")
+                         .arg(entry.name));
             proveDatabase(entry.name, staged);
+        }
         toPlace << entry.name;
     }
+    if (options.ServerTables && !haveServerTables)
+        Fail(QStringLiteral("The archive holds no copy of the server's tables: it is a backup of the embedded files."));
 
     // Hold every live database that will be replaced, so that no workstation is writing while it is swapped.
     std::vector<std::unique_ptr<TExclusiveFileLock>> locks;
@@ -278,6 +295,9 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
             if (options.SwapHook)
                 options.SwapHook(name);
         }
+        // The server's transaction comes last: when it fails, the files placed above go back with it.
+        if (options.ServerTables)
+            options.ServerTables->Apply();
     } catch (...) {
         swap.undo();
         QFile::remove(root + QLatin1Char('/') + kPendingSwap);

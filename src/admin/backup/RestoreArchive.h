@@ -12,11 +12,28 @@
 //
 // The field key is not replaced: other companies' tables are enciphered with the installation's key. An archive
 // made under another key is restored with a warning that its owner ids will not read.
+//
+// A workstation on the database server restores an archive of the server's tables (PgBackup.h) by the same road:
+// the archive's copy of the tables is proven with the other members, before anything changes; once the other
+// members (the saved reports, a missing field key) are in place, the tables are applied in one server
+// transaction, and a failure there puts the replaced files back too. Each kind of workstation refuses the other
+// kind's archive: it would bring back none of its tables.
 #include "admin/backup/BackupArchive.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+// The database server's part of a restore: Prove sees the archive's copy of the server's tables once it is
+// extracted, before any file is replaced; Apply puts it on the server after the files are placed. Either throws
+// std::runtime_error with a message for the clerk, the server's tables then unchanged.
+class IServerTablesRestore
+{
+public:
+    virtual ~IServerTablesRestore() = default;
+    virtual void Prove(const QString& stagedDump) = 0;
+    virtual void Apply() = 0;
+};
 
 struct TRestoreOptions {
     int LockWaitMs = 5000;
@@ -27,6 +44,8 @@ struct TRestoreOptions {
     std::function<qint64(const QString& folder)> FreeSpace;
     // For tests: called after each live file was replaced; may throw to simulate a failure part-way.
     std::function<void(const QString& member)> SwapHook;
+    // Set on a workstation whose tables are on the database server (not owned).
+    IServerTablesRestore* ServerTables = nullptr;
 };
 
 struct TRestoreOutcome {

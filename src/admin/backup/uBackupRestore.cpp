@@ -1,13 +1,14 @@
 #include "admin/backup/uBackupRestore.h"
 
 #include "admin/backup/BackupArchive.h"
+#include "admin/backup/PgBackup.h"
 #include "admin/backup/RestoreArchive.h"
 
 #include <QDir>
 #include <stdexcept>
 
-TBackupRestore::TBackupRestore(TAdminEnvironment environment, TBackupScope scope)
-    : m_env(std::move(environment)), m_scope(std::move(scope))
+TBackupRestore::TBackupRestore(TAdminEnvironment environment, TBackupScope scope, std::optional<TPgServer> server)
+    : m_env(std::move(environment)), m_scope(std::move(scope)), m_server(std::move(server))
 {
 }
 
@@ -52,24 +53,37 @@ TAdminResult TBackupRestore::Exclusive(TLogType log, const std::function<TAdminR
     return result;
 }
 
+void TBackupRestore::WriteArchive(const QString& zipName)
+{
+    // The snapshots are as large as the databases: they go to the data root's disk, which holds the databases
+    // already, rather than to a temp folder that may be small or held in memory.
+    const QString work = QDir(m_scope.DataRoot).mkpath(QStringLiteral("TEMP"))
+                             ? QDir(m_scope.DataRoot).filePath(QStringLiteral("TEMP"))
+                             : QString();
+    if (m_server) {
+        TPgBackupOptions options;
+        options.WorkFolder = work;
+        WritePgBackupArchive(*m_server, m_scope, zipName, options);
+        return;
+    }
+    TBackupOptions options;
+    options.BusyMs = m_busyMs;
+    options.WorkFolder = work;
+    options.Compressed = [this](const QString& member) {
+        Log(ltBackup, mtInformation, member + QStringLiteral(" was compressed."), false);
+    };
+    if (m_progress) {
+        options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
+        options.Written = [this](double share) { m_progress->Written(share); };
+    }
+    WriteBackupArchive(m_scope, zipName, options);
+}
+
 TAdminResult TBackupRestore::DoBackup(const QString& zipName)
 {
     return Exclusive(ltBackup, [&] {
         Log(ltBackup, mtInformation, QStringLiteral("Backup started"), true);
-        TBackupOptions options;
-        options.BusyMs = m_busyMs;
-        // The snapshots are as large as the databases: they go to the data root's disk, which holds the databases
-        // already, rather than to a temp folder that may be small or held in memory.
-        if (QDir(m_scope.DataRoot).mkpath(QStringLiteral("TEMP")))
-            options.WorkFolder = QDir(m_scope.DataRoot).filePath(QStringLiteral("TEMP"));
-        options.Compressed = [this](const QString& member) {
-            Log(ltBackup, mtInformation, member + QStringLiteral(" was compressed."), false);
-        };
-        if (m_progress) {
-            options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
-            options.Written = [this](double share) { m_progress->Written(share); };
-        }
-        WriteBackupArchive(m_scope, zipName, options);
+        WriteArchive(zipName);
         TAdminResult result;
         result.Ok = true;
         result.Message = QStringLiteral("Backup Completed Successfully to %1").arg(zipName);
@@ -78,18 +92,29 @@ TAdminResult TBackupRestore::DoBackup(const QString& zipName)
     });
 }
 
+TRestoreOutcome TBackupRestore::RestoreArchive(const QString& zipName)
+{
+    TRestoreOptions options;
+    options.LockWaitMs = m_busyMs;
+    options.Restored = [this](const QString& member) {
+        Log(ltRestore, mtInformation, member + QStringLiteral(" was restored."), false);
+    };
+    if (m_progress)
+        options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
+    if (!m_server)
+        return RestoreBackupArchive(m_scope, zipName, options);
+    TPgRestoreOptions server;
+    server.Files = options;
+    if (QDir(m_scope.DataRoot).mkpath(QStringLiteral("TEMP")))
+        server.WorkFolder = QDir(m_scope.DataRoot).filePath(QStringLiteral("TEMP"));
+    return RestorePgBackupArchive(*m_server, m_scope, zipName, server);
+}
+
 TAdminResult TBackupRestore::DoRestore(const QString& zipName)
 {
     return Exclusive(ltRestore, [&] {
         Log(ltRestore, mtInformation, QStringLiteral("Restore started"), true);
-        TRestoreOptions options;
-        options.LockWaitMs = m_busyMs;
-        options.Restored = [this](const QString& member) {
-            Log(ltRestore, mtInformation, member + QStringLiteral(" was restored."), false);
-        };
-        if (m_progress)
-            options.Member = [this](const QString& name, int index, int count) { m_progress->Member(name, index, count); };
-        const TRestoreOutcome outcome = RestoreBackupArchive(m_scope, zipName, options);
+        const TRestoreOutcome outcome = RestoreArchive(zipName);
         TAdminResult result;
         result.Ok = true;
         result.Message = QStringLiteral("Restore Completed Successfully from %1").arg(zipName);

@@ -2,11 +2,16 @@
 // The backup and restore work of the progress form, without the form: every other window is closed first, the
 // datasets are recorded and closed, the archive is written or brought back, and the datasets come back on every
 // path. A refusal or failure is reported in the result (for the clerk) and in the backup or restore log.
+// A workstation on the database server backs up and restores the server's tables (PgBackup.h) in the same
+// archive; one on its own files, those files.
 #include "admin/AdminEnvironment.h"
 #include "admin/backup/BackupMembers.h"
+#include "admin/backup/PgServer.h"
+#include "admin/backup/RestoreArchive.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // What the work tells the progress form while it runs (the form is the program's; tests record the calls).
 class IBackupProgress
@@ -26,7 +31,8 @@ public:
 class TBackupRestore
 {
 public:
-    TBackupRestore(TAdminEnvironment environment, TBackupScope scope);
+    // server: the database server the workstation works on (none: its embedded files).
+    TBackupRestore(TAdminEnvironment environment, TBackupScope scope, std::optional<TPgServer> server = {});
 
     TAdminResult DoBackup(const QString& zipName);
     // The caller has checked the support access code of the day.
@@ -40,9 +46,12 @@ private:
     TAdminResult Exclusive(TLogType log, const std::function<TAdminResult()>& work,
                            const std::function<void(TAdminResult&)>& afterReopen = {});
     void Log(TLogType type, TMsgDlgType kind, const QString& text, bool stamp) const;
+    void WriteArchive(const QString& zipName);
+    TRestoreOutcome RestoreArchive(const QString& zipName);
 
     TAdminEnvironment m_env;
     TBackupScope m_scope;
+    std::optional<TPgServer> m_server;
     int m_busyMs = 5000;
     IBackupProgress* m_progress = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "platform/db/Session.h"
+#include "platform/db/pg/PgEngine.h"
 
 #include <memory>
 
@@ -121,6 +122,17 @@ TBackupScope CurrentBackupScope()
     scope.CompanyFolder = app->Company()->CompanyPath();
     scope.CompanyId = app->Company()->Id();
     return scope;
+}
+
+std::optional<TPgServer> CurrentDatabaseServer()
+{
+    const kyx::db::Session* session = kyx::db::Session::Default();
+    const auto* server = session ? dynamic_cast<const kyx::db::PgEngine*>(&session->GetEngine()) : nullptr;
+    if (!server)
+        return std::nullopt;
+    TPgServer tools;
+    static_cast<kyx::db::PgConnectionOptions&>(tools) = server->Options();
+    return tools;
 }
 
 int RunLogsPurgeIfDue(const QDateTime& now)

@@ -4,13 +4,17 @@
 // dictionary's checks, the current company and the application's logs. The program registers them at start.
 #include "admin/AdminEnvironment.h"
 #include "admin/backup/BackupMembers.h"
+#include "admin/backup/PgServer.h"
 
 #include <QDateTime>
+#include <optional>
 
 // An environment over the live program; each part is present only when the program has it.
 TAdminEnvironment ProgramAdminEnvironment();
 // The data root, company folder and id of the current company (CompanyId 0 when there is none).
 TBackupScope CurrentBackupScope();
+// The database server the program's session works on, as it connects there; none on the embedded files.
+std::optional<TPgServer> CurrentDatabaseServer();
 
 // The whole-folder log purge of the daily pass, when due by the workstation's settings; the number of logs
 // deleted (the last purge date is set when it ran).

@@ -227,7 +227,7 @@ void TProgramOvernightSteps::Cleanup()
 
 bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zipPath)
 {
-    TBackupRestore work(adminEnvironment(), CurrentBackupScope());
+    TBackupRestore work(adminEnvironment(), CurrentBackupScope(), CurrentDatabaseServer());
     const TAdminResult result = work.DoBackup(zipPath);
     if (!result.Ok)
         App().LogError(result.Message, QStringLiteral("Overnight"));
@@ -236,7 +236,9 @@ bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zip
 
 bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
 {
-    return RebuildCompany(adminEnvironment(), DefaultSession(), {company.Folder, App().BaseCompanyPath()}).Ok;
+    return RebuildCompany(adminEnvironment(), DefaultSession(),
+                          {company.Folder, App().BaseCompanyPath(), CurrentDatabaseServer()})
+        .Ok;
 }
 
 void TProgramOvernightSteps::EnableHostMessages()

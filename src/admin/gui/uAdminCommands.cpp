@@ -183,7 +183,7 @@ bool BackupCommand(QWidget* parent)
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(), parent);
-        TBackupRestore work(adminEnvironment(), scope);
+        TBackupRestore work(adminEnvironment(), scope, CurrentDatabaseServer());
         work.SetProgress(&progress);
         result = work.DoBackup(zipName);
     }
@@ -212,7 +212,7 @@ bool RestoreCommand(QWidget* parent)
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(), parent);
-        TBackupRestore work(adminEnvironment(), scope);
+        TBackupRestore work(adminEnvironment(), scope, CurrentDatabaseServer());
         work.SetProgress(&progress);
         result = work.DoRestore(zipName);
     }
@@ -231,7 +231,8 @@ bool RebuildAllCommand(QWidget*)
     TAdminResult result;
     {
         BusyCursor busy;
-        result = RebuildCompany(adminEnvironment(), *session, {app->Company()->CompanyPath(), app->BaseCompanyPath()});
+        result = RebuildCompany(adminEnvironment(), *session,
+                                {app->Company()->CompanyPath(), app->BaseCompanyPath(), CurrentDatabaseServer()});
     }
     MessageDlg(result.Message, result.Ok ? mtInformation : mtWarning, mbOK);
     for (const QString& warning : std::as_const(result.Warnings))

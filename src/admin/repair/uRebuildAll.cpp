@@ -1,6 +1,8 @@
 #include "admin/repair/uRebuildAll.h"
 
+#include "admin/backup/PgBackup.h"
 #include "admin/repair/uRepairTable.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
@@ -16,6 +18,29 @@ void log(const TAdminEnvironment& env, TLogType type, TMsgDlgType kind, const QS
 {
     if (env.Log)
         env.Log(type, kind, text, true);
+}
+
+// The server's own check of the pages of the shared and the company's tables and indexes.
+void verifyOnServer(const TAdminEnvironment& env, kyx::db::Session& session, const TRebuildRequest& request,
+                    TTableRepairResult& repair)
+{
+    try {
+        TPgLink link(*request.Server);
+        const QStringList schemas{session.GetEngine().SchemaFor(kyx::db::Session::dbData, QString()),
+                                  session.GetEngine().SchemaFor(QString(), request.CompanyFolder)};
+        const TPgVerifyOutcome verified = VerifyPgSchemas(link, schemas);
+        if (!verified.Checked) {
+            log(env, ltDaily, mtWarning, verified.Note);
+            return;
+        }
+        if (!verified.Problems.isEmpty()) {
+            repair.Ok = false;
+            repair.Errors << verified.Problems;
+        }
+    } catch (const std::exception& e) {
+        repair.Ok = false;
+        repair.Errors << QString::fromUtf8(e.what());
+    }
 }
 } // namespace
 
@@ -41,6 +66,8 @@ TAdminResult RebuildCompany(const TAdminEnvironment& env, kyx::db::Session& sess
         repair.Ok = false;
         repair.Errors << QString::fromUtf8(e.what());
     }
+    if (repair.Ok && request.Server)
+        verifyOnServer(env, session, request, repair);
     if (!env.ReopenTables())
         result.Warnings << QStringLiteral("Some tables could not be opened again; see the error log.");
     for (const QString& line : std::as_const(repair.LogLines))

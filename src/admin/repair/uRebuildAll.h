@@ -1,6 +1,9 @@
 #pragma once
 // The clerk's rebuild of the current company's tables (and the daily pass's integrity step).
 #include "admin/AdminEnvironment.h"
+#include "admin/backup/PgServer.h"
+
+#include <optional>
 
 namespace kyx::db
 {
@@ -10,6 +13,9 @@ class Session;
 struct TRebuildRequest {
     QString CompanyFolder;
     QString TemplateFolder; // the template company folder
+    // The database server the session works on (none: the embedded files). Its pages are then checked by the
+    // server's amcheck extension where the database has it; without it the daily log says that they were not.
+    std::optional<TPgServer> Server;
 };
 
 // Closes every other window and the tables, checks and rebuilds the company's tables, reopens the tables. A

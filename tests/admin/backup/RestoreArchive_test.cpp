@@ -236,6 +236,11 @@ TEST_F(RestoreTest, ArchivesThatAreNotProvenChangeNothing)
         {"empty file under a database's name",
          {{{QStringLiteral("DATA/Tables.sqlite"), ""}}, true, 1, {}, {}},
          "DATA/Tables.sqlite is not a database"},
+        // A workstation on its files would bring back none of its tables from the server's copy of them.
+        {"the database server's tables",
+         {{{kPgDumpMember, "PGDMP the server's tables"}, {QStringLiteral("DATA/Company 1/Recover.txt"), "x"}},
+          true, 1, {}, {}},
+         "a backup of the database server's tables"},
     };
     for (const Case& c : cases) {
         const QString crafted = root.dir.file(QStringLiteral("crafted.zip"));
@@ -279,6 +284,91 @@ TEST_F(RestoreTest, AManifestAlteredAfterItsCrcIsRefused)
     }
     EXPECT_EQ(root.dir.read(QStringLiteral("DATA/Company 1/Recover.txt")), QByteArray("A1=\r\n"));
     EXPECT_EQ(root.rows(), changed);
+}
+
+// The server's part of a restore as the restore drives it: what it was handed, and whether its apply fails.
+struct FakeServerTables : IServerTablesRestore {
+    const DataRoot* root = nullptr;
+    bool applyFails = false;
+    QByteArray proven;
+    QByteArray reportWhenApplied;
+    void Prove(const QString& dump) override
+    {
+        QFile file(dump);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        proven = file.readAll();
+    }
+    void Apply() override
+    {
+        reportWhenApplied = root->dir.read(QStringLiteral("DATA/Company 1/Printer/20240101.ndr"));
+        if (applyFails)
+            throw std::runtime_error("The restore did not finish and nothing was changed: server gone");
+    }
+};
+
+class ServerRestoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tables.root = &root;
+        options.ServerTables = &tables;
+        Crafted{{{kPgDumpMember, "PGDMP the tables"},
+                 {QStringLiteral("DATA/Company 1/Printer/20240101.ndr"), "the report as backed up"}},
+                true, 1, {}, {}}
+            .write(zipName);
+    }
+    QByteArray report() const { return root.dir.read(QStringLiteral("DATA/Company 1/Printer/20240101.ndr")); }
+
+    DataRoot root;
+    FakeServerTables tables;
+    TRestoreOptions options;
+    QString zipName = root.dir.file(QStringLiteral("server.zip"));
+};
+
+// The saved reports come back with the server's tables: placed first, then the tables applied; the server's copy
+// never lands in the data folders.
+TEST_F(ServerRestoreTest, TheSavedReportsArePlacedBeforeTheServersTablesAreApplied)
+{
+    RestoreBackupArchive(root.scope, zipName, options);
+    EXPECT_EQ(tables.proven, QByteArray("PGDMP the tables"));
+    EXPECT_EQ(tables.reportWhenApplied, QByteArray("the report as backed up"));
+    EXPECT_EQ(report(), QByteArray("the report as backed up"));
+    EXPECT_FALSE(QFileInfo::exists(root.dir.file(kPgDumpMember)));
+    EXPECT_EQ(root.dir.read(QStringLiteral("FieldCipher.key")), QByteArray(32, 'k')) << "the installation's key stays";
+}
+
+// The server's transaction failed (the server went away): the replaced files go back, so that the reports and the
+// tables stay of one time.
+TEST_F(ServerRestoreTest, AFailureOnTheServerPutsTheReplacedFilesBack)
+{
+    tables.applyFails = true;
+    EXPECT_THROW(RestoreBackupArchive(root.scope, zipName, options), std::runtime_error);
+    EXPECT_EQ(tables.reportWhenApplied, QByteArray("the report as backed up"));
+    EXPECT_EQ(report(), QByteArray("report"));
+    EXPECT_FALSE(QFileInfo::exists(root.dir.file(QStringLiteral("RESTORE/swap.pending"))));
+}
+
+// Each kind of workstation refuses the other kind's archive before anything changes.
+TEST_F(ServerRestoreTest, AnArchiveOfTheEmbeddedFilesIsRefusedOnTheServer)
+{
+    const QString embedded = root.dir.file(QStringLiteral("embedded.zip"));
+    WriteBackupArchive(root.scope, embedded);
+    const QString before = root.rows();
+    Crafted{{{QStringLiteral("DATA/Company 1/Printer/20240101.ndr"), "no tables at all"}}, true, 1, {}, {}}.write(zipName);
+    for (const QString& archive : {embedded, zipName}) {
+        try {
+            RestoreBackupArchive(root.scope, archive, options);
+            ADD_FAILURE() << archive.toStdString() << ": restored";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("it cannot be restored here")) ||
+                        QString::fromUtf8(e.what()).contains(QStringLiteral("no copy of the server's tables")))
+                << e.what();
+        }
+        EXPECT_TRUE(tables.reportWhenApplied.isEmpty());
+        EXPECT_EQ(report(), QByteArray("report"));
+        EXPECT_EQ(root.rows(), before);
+    }
 }
 
 } // namespace

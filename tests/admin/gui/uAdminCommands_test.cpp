@@ -121,8 +121,57 @@ TEST_F(AdminCommandsTest, TheBackupListShowsTheChosenArchivesMembers)
     });
     DisplayBackupFileCommand();
     EXPECT_EQ(listed, QStringList{QStringLiteral("20240101pre")});
-    EXPECT_TRUE(members.contains(QStringLiteral("DATA/Tables.sqlite"))) << members.join(u',').toStdString();
+    // The tables travel as the engine keeps them: the data folder's file, or the server's copy of its tables.
+    const QString tables = kyxtest::OnServerEngine() ? kPgDumpMember : QStringLiteral("DATA/Tables.sqlite");
+    EXPECT_TRUE(members.contains(tables)) << members.join(u',').toStdString();
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+}
+
+// The clerk's whole road through the Backup window: a backup, changes, and the restore of that backup with the
+// code of the day bring back the company's row and its saved report, on the engine the workstation works on.
+TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedReportsOfTheBackup)
+{
+    adminEnvironment().CheckDictionary = [] { return true; };
+    adminEnvironment().ReloadCompany = [] { return true; };
+    const TBackupScope scope = CurrentBackupScope();
+    const QString report = scope.CompanyFolder + QStringLiteral("/Printer/20240101.ndr");
+    QDir().mkpath(QFileInfo(report).absolutePath());
+    auto writeReport = [&](const QByteArray& text) {
+        QFile file(report);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    auto companyName = [&] {
+        Session session; // a session of its own: the restore replaced what the program's had open
+        session.OpenDatabase(Session::dbData, data);
+        return session.SelectValue(QStringLiteral("select Name1 from Company.db where Id = 2"), {}, Session::dbData)
+            .toString();
+    };
+    writeReport("as backed up");
+    const QString zipName = scope.CompanyFolder + QStringLiteral("/Backup/mine.zip");
+    Choose(zipName);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
+    ASSERT_TRUE(BackupCommand());
+    {
+        Session session;
+        session.OpenDatabase(Session::dbData, data);
+        session.ExecSQL(QStringLiteral("update Company.db set Name1 = 'Changed Since' where Id = 2"), {},
+                        Session::dbData);
+    }
+    writeReport("changed since");
+    ASSERT_EQ(companyName(), QStringLiteral("Changed Since"));
+
+    TDialogService::Instance().QueueDialog([](QDialog&) { return 1; }); // the code of the day
+    Choose(zipName);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Restore Completed Successfully from "));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Control numbers issued since"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The replaced files were kept in"));
+    EXPECT_TRUE(RestoreCommand());
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_EQ(companyName(), QStringLiteral("Keystone Auto"));
+    QFile restored(report);
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), QByteArray("as backed up"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "admin/repair/uRebuildAll.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "platform/db/pg/PgEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     }
     TRebuildRequest request(const QString& templ = QStringLiteral("COMPANY"))
     {
-        return {dir.file(QStringLiteral("Company 1")), dir.file(templ)};
+        return {dir.file(QStringLiteral("Company 1")), dir.file(templ), std::nullopt};
     }
     kyxtest::ScratchDir dir;
     Session session{QStringLiteral("rebuild")};
@@ -67,6 +68,31 @@ TEST_F(RebuildAllTest, NoTemplateFailsToTheErrorLogAndNeverReadsComplete)
                                                dir.file(QStringLiteral("Company 1"))));
     EXPECT_TRUE(program.log.first().contains(QStringLiteral("template company is missing")));
     EXPECT_EQ(program.calls.last(), QStringLiteral("ReopenTables"));
+}
+
+// On the database server its own check of the tables' pages runs as well: without the amcheck extension the daily
+// log says that it could not, and the rebuild stands; with it, sound tables pass.
+TEST_F(RebuildAllTest, OnTheServerThePagesAreCheckedWhereTheDatabaseCan)
+{
+    auto* server = dynamic_cast<PgEngine*>(&session.GetEngine());
+    if (!server)
+        GTEST_SKIP() << "the database server only: its own check of its pages";
+    server->ExecServer(QStringLiteral("DROP EXTENSION IF EXISTS amcheck"), QStringLiteral("test"));
+    TRebuildRequest checked = request();
+    checked.Server = TPgServer{};
+    static_cast<PgConnectionOptions&>(*checked.Server) = server->Options();
+    TAdminResult result = RebuildCompany(program.env(), session, checked);
+    ASSERT_TRUE(result.Ok) << program.log.join(u'\n').toStdString();
+    EXPECT_EQ(program.log.filter(QStringLiteral("amcheck")).size(), 1) << program.log.join(u'\n').toStdString();
+    EXPECT_EQ(program.log.last(), QStringLiteral("2 Table maintenance complete."));
+
+    server->ExecServer(QStringLiteral("CREATE EXTENSION amcheck"), QStringLiteral("test"));
+    program.log.clear();
+    result = RebuildCompany(program.env(), session, checked);
+    server->ExecServer(QStringLiteral("DROP EXTENSION amcheck"), QStringLiteral("test"));
+    ASSERT_TRUE(result.Ok) << program.log.join(u'\n').toStdString();
+    EXPECT_TRUE(program.log.filter(QStringLiteral("amcheck")).isEmpty()) << program.log.join(u'\n').toStdString();
+    EXPECT_EQ(program.log.last(), QStringLiteral("2 Table maintenance complete."));
 }
 
 TEST_F(RebuildAllTest, ARefusedWindowStopsBeforeAnything)

@@ -86,6 +86,8 @@ public:
     void ExecServer(const QString& sql, const QString& context);
     int ServerVersion() const;
     int BusyTimeout() const { return m_busyTimeout; }
+    // Where the engine connects (the administration tools reach the same server with the same role).
+    const PgConnectionOptions& Options() const { return m_options; }
 
     // For the administration tools (backup, move), which work on the server before any schema is open:
     // connects now (nothing when connected). Throws DbError.
