@@ -228,7 +228,10 @@ TRestoreOutcome RestorePgBackupArchive(const TPgServer& server, const TBackupSco
 TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
 {
     TPgVerifyOutcome outcome;
-    if (link.Scalar(QStringLiteral("SELECT extversion FROM pg_extension WHERE extname = 'amcheck'")).isNull()) {
+    // Its functions are called by the schema it was installed in: the connection's search path need not hold it.
+    const QString where = link.Scalar(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON "
+                                                     "n.oid = e.extnamespace WHERE e.extname = 'amcheck'"));
+    if (where.isNull()) {
         outcome.Note = QStringLiteral("The server cannot check the tables: the extension amcheck is not installed "
                                       "in this database (CREATE EXTENSION amcheck, as its owner).");
         return outcome;
@@ -242,7 +245,9 @@ TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
     for (const QStringList& row : tables) {
         try {
             const QString damaged = link.Scalar(
-                QStringLiteral("SELECT string_agg(msg, '; ') FROM verify_heapam($1::regclass)"), {row.front()});
+                QStringLiteral("SELECT string_agg(msg, '; ') FROM %1.verify_heapam($1::regclass)")
+                    .arg(kyx::db::QuoteIdent(where)),
+                {row.front()});
             if (!damaged.isNull())
                 outcome.Problems << QStringLiteral("%1: %2").arg(row.front(), damaged);
         } catch (const std::exception& e) {
@@ -256,7 +261,8 @@ TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
                                    {list});
     for (const QStringList& row : indexes) {
         try {
-            link.Exec(QStringLiteral("SELECT bt_index_check($1::regclass, true)"), {row.front()});
+            link.Exec(QStringLiteral("SELECT %1.bt_index_check($1::regclass, true)").arg(kyx::db::QuoteIdent(where)),
+                      {row.front()});
         } catch (const std::exception& e) {
             outcome.Problems << QStringLiteral("%1: %2").arg(row.front(), QString::fromUtf8(e.what()));
         }
