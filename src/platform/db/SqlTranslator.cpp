@@ -34,7 +34,7 @@ bool IsOneOf(const QString& upper, std::initializer_list<const char*> words)
 // SQLite's own words and functions, which the server does not know.
 bool IsSqliteOnlyWord(const QString& upper)
 {
-    return IsOneOf(upper, {"PRAGMA", "ATTACH", "DETACH", "VACUUM", "REINDEX", "GLOB", "REGEXP", "AUTOINCREMENT",
+    return IsOneOf(upper, {"PRAGMA", "ATTACH", "DETACH", "VACUUM", "REINDEX", "REGEXP", "AUTOINCREMENT",
                            "SQLITE_MASTER", "SQLITE_SCHEMA", "SQLITE_SEQUENCE", "SQLITE_TEMP_MASTER", "IMMEDIATE",
                            "EXCLUSIVE", "DEFERRED", "NOCASE"});
 }
@@ -50,6 +50,86 @@ bool IsSqliteOnlyFunction(const QString& upper)
 bool HasFolder(const QString& text)
 {
     return text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\'));
+}
+
+// A GLOB pattern in the server's terms: a LIKE pattern (escaped with the backslash, LIKE's default) or, when it has
+// a class "[...]", a regular expression anchored at both ends. Not carried: a class that is not closed or holds
+// a reversed range (SQLite matches nothing with either, the server would refuse the expression).
+struct GlobPattern {
+    QString text;
+    bool regex = false;
+    bool carried = true;
+};
+
+// One character of a regular expression, inside a class or out: a character that is not a letter or a digit is
+// escaped, so that it stands for itself.
+QString RegexChar(QChar c)
+{
+    return c.isLetterOrNumber() ? QString(c) : QStringLiteral("\\") + c;
+}
+
+// The class that starts at pattern[at] ("["), as a regular expression's class; `at` is left on its "]". The
+// members follow SQLite: "^" first inverts, a "]" first (after "^") is a member, "a-z" a range, "-" first or last a
+// member.
+bool GlobClass(const QString& pattern, qsizetype& at, QString& out)
+{
+    qsizetype p = at + 1;
+    out += QLatin1Char('[');
+    if (p < pattern.size() && pattern[p] == QLatin1Char('^')) {
+        out += QLatin1Char('^');
+        ++p;
+    }
+    if (p < pattern.size() && pattern[p] == QLatin1Char(']'))
+        out += RegexChar(pattern[p++]);
+    QChar prior; // the member a "-" ranges from
+    for (; p < pattern.size() && pattern[p] != QLatin1Char(']'); ++p) {
+        const QChar c = pattern[p];
+        const bool range = c == QLatin1Char('-') && !prior.isNull() && p + 1 < pattern.size() &&
+                           pattern[p + 1] != QLatin1Char(']');
+        if (range) {
+            const QChar to = pattern[++p];
+            if (to < prior)
+                return false;
+            out += QLatin1Char('-') + RegexChar(to);
+            prior = QChar();
+        } else {
+            out += RegexChar(c);
+            prior = c;
+        }
+    }
+    if (p >= pattern.size())
+        return false;
+    out += QLatin1Char(']');
+    at = p;
+    return true;
+}
+
+GlobPattern ServerGlob(const QString& pattern)
+{
+    GlobPattern result;
+    if (!pattern.contains(QLatin1Char('['))) {
+        for (const QChar c : pattern)
+            result.text += c == u'*'                                       ? QStringLiteral("%")
+                           : c == u'?'                                     ? QStringLiteral("_")
+                           : (c == u'%' || c == u'_' || c == u'\\') ? QStringLiteral("\\") + c
+                                                                           : QString(c);
+        return result;
+    }
+    result.regex = true;
+    result.text = QStringLiteral("^");
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'*')
+            result.text += QStringLiteral(".*");
+        else if (c == u'?')
+            result.text += QLatin1Char('.');
+        else if (c != u'[')
+            result.text += RegexChar(c);
+        else if (!GlobClass(pattern, i, result.text))
+            return {QString(), true, false};
+    }
+    result.text += QLatin1Char('$');
+    return result;
 }
 
 // One pass over the statement, copying it to the output with the rewrites of the header.
@@ -146,7 +226,9 @@ private:
             Refuse(QStringLiteral("INSERT OR REPLACE"));
         if (upper == QLatin1String("X") && At() == QLatin1Char('\''))
             Refuse(QStringLiteral("a blob literal"));
-        if (call && upper == QLatin1String("IFNULL")) {
+        if (upper == QLatin1String("GLOB")) {
+            Glob(previous);
+        } else if (call && upper == QLatin1String("IFNULL")) {
             m_out += QStringLiteral("COALESCE");
         } else if (call && upper == QLatin1String("GROUP_CONCAT")) {
             m_out += QStringLiteral("string_agg");
@@ -162,6 +244,51 @@ private:
         }
         m_expectTable = false;
         return true;
+    }
+
+    // "x GLOB 'pattern'" (or NOT GLOB) in the server's operators: LIKE's "~~" when the pattern has no class, so
+    // that it is the very term of the name-sort index, else a regular expression. Both are case-sensitive, as GLOB
+    // is. Only a literal pattern is carried, and only one that nothing after it binds to before the GLOB does.
+    void Glob(const QString& previous)
+    {
+        qsizetype end = m_out.size();
+        while (end > 0 && m_out[end - 1].isSpace())
+            --end;
+        const bool negated = previous == QLatin1String("NOT") && end >= 3 &&
+                             QStringView(m_out).mid(end - 3, 3).compare(u"NOT", Qt::CaseInsensitive) == 0;
+        if (negated)
+            m_out.truncate(end - 3); // "NOT" is written into the operator
+        while (At().isSpace())
+            ++m_pos;
+        if (At() != QLatin1Char('\''))
+            Refuse(QStringLiteral("GLOB with a pattern that is not a text literal"));
+        const QString pattern = Unquote(ReadQuoted(QLatin1Char('\''), QLatin1Char('\'')));
+        if (BindsTighterThanGlob())
+            Refuse(QStringLiteral("GLOB with a pattern that is not a text literal"));
+        const GlobPattern server = ServerGlob(pattern);
+        if (!server.carried)
+            Refuse(QStringLiteral("GLOB '%1'").arg(pattern));
+        const QString op = server.regex ? QStringLiteral("~") : QStringLiteral("~~");
+        m_out += (negated ? QLatin1Char('!') + op : op) + QLatin1Char(' ') + QuoteLiteral(server.text);
+        Significant();
+    }
+
+    // An operator after GLOB's literal that SQLite applies to the literal first ("x GLOB 'a' || '*'").
+    bool BindsTighterThanGlob() const
+    {
+        qsizetype p = m_pos;
+        while (p < m_in.size() && m_in[p].isSpace())
+            ++p;
+        const QStringView rest = QStringView(m_in).mid(p);
+        if (rest.startsWith(u"<>"))
+            return false;
+        if (!rest.isEmpty() && QStringView(u"|+-*/%&<>").contains(rest.front()))
+            return true;
+        qsizetype end = 0;
+        while (end < rest.size() && IsIdentPart(rest[end]))
+            ++end;
+        const QString word = rest.left(end).toString().toUpper();
+        return word == QLatin1String("COLLATE") || word == QLatin1String("ESCAPE");
     }
 
     void Collate()

@@ -18,8 +18,12 @@
 //   - writes LIKE as ILIKE (SQLite's LIKE ignores case), IFNULL as COALESCE, "==" as "=", COLLATE NOCASE as the
 //     server's case-insensitive collation (kPgNoCaseCollation) and COLLATE BINARY as "C";
 //   - names the columns of an INSERT that has no column list (a server table's row-id column comes first);
-//   - refuses, with the statement's text, what it cannot carry (SQLite's PRAGMA, ATTACH, GLOB, INSERT OR ...,
-//     its own tables and functions, blob literals): such a statement is never run half translated.
+//   - writes "x [NOT] GLOB 'pattern'" with the server's case-sensitive operators: LIKE's "~~" ("!~~") with "*"
+//     and "?" as "%" and "_" (LIKE's own "%", "_" and backslash escaped), or, for a pattern with a class "[...]",
+//     a regular expression "~" ("!~") anchored at both ends;
+//   - refuses, with the statement's text, what it cannot carry (SQLite's PRAGMA, ATTACH, INSERT OR ..., its own
+//     tables and functions, blob literals, a GLOB whose pattern is not one text literal): such a statement is
+//     never run half translated.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -86,10 +86,11 @@ QStringList TMaintSelectQuery::OrderTerms() const
     if (!FavouritesFirst)
         return {column};
     // Every term runs in the sort column's direction: the favourites' term is turned so that they come first
-    // either way.
-    const QString favourite = Descending ? QStringLiteral("(ifnull(\"Favorite\", 0) <> 0)")
-                                         : QStringLiteral("(ifnull(\"Favorite\", 0) = 0)");
-    return {favourite, column};
+    // either way. A favourite is marked in the text column as a Boolean reads there ("Y", or "T"); a removed mark
+    // leaves it empty. Written in words both engines know.
+    const QString marked = QStringLiteral("upper(substr(coalesce(\"Favorite\", ''), 1, 1))");
+    const QString favourite = marked + (Descending ? QStringLiteral(" IN ('T', 'Y')") : QStringLiteral(" NOT IN ('T', 'Y')"));
+    return {QLatin1Char('(') + favourite + QLatin1Char(')'), column};
 }
 
 bool TMaintSelectQuery::SortBy(const QString& field, const QStringList& resultColumns)

@@ -76,6 +76,16 @@ const Case kRewrites[] = {
      "select string_agg(DISTINCT (Id || ':' || COALESCE(Name, ''))::text, ' ') from x"},
     {"select iif(Kind = 'L', First, iif(a > 1, coalesce(b, 2), Last)) from x",
      "select (CASE WHEN Kind = 'L' THEN First ELSE (CASE WHEN a > 1 THEN coalesce(b, 2) ELSE Last END) END) from x"},
+    // GLOB: the name sort's term as the server's index writes it, LIKE's own characters escaped, a class as a
+    // regular expression whose other characters stand for themselves.
+    {"select trim(ifnull(iif(Own1Type GLOB 'L*',LeaseName,Own1LastName),'')) from Regt",
+     R"(select trim(COALESCE((CASE WHEN Own1Type ~~ 'L%' THEN LeaseName ELSE Own1LastName END),'')) from "company_7"."regt")"},
+    {R"(select * from x where a glob '5?_%\*' and b NOT  GLOB 'Ab' or c glob 'x' = 0)",
+     R"(select * from x where a ~~ '5_\_\%\\%' and b !~~ 'Ab' or c ~~ 'x' = 0)"},
+    {"select * from x where a glob '[A-C]*' and b not glob 'It''s [^]a-]?.'",
+     R"(select * from x where a ~ '^[A-C].*$' and b !~ '^It\''s\ [^\]a\-].\.$')"},
+    {"select * from x where a glob '[-a]x[a-]' and b glob 'a <> b' <> 1",
+     R"(select * from x where a ~ '^[\-a]x[a\-]$' and b ~~ 'a <> b' <> 1)"},
 };
 
 TEST(SqlTranslatorPg, RewritesTheSystemsSqlForTheServer)
@@ -92,7 +102,12 @@ TEST(SqlTranslatorPg, RefusesWhatItCannotCarryNamingTheStatement)
         "INSERT OR IGNORE INTO Regt (Id) VALUES (:Id)",
         "replace into Regt (Id) values (1)",
         "select name from sqlite_master",
-        "select * from Regt where Name glob 'A*'",
+        "select * from Regt where Name glob :Pattern",
+        "select * from Regt where Name glob Other",
+        "select * from Regt where Name glob 'A' || '*'",
+        "select * from Regt where Name glob 'A*' collate nocase",
+        "select * from Regt where Name glob '[A-C*'",
+        "select * from Regt where Name glob '[C-A]*'",
         "select instr(Name, 'x') from Regt",
         "select datetime('now')",
         "select * from x where b = x'00ff'",

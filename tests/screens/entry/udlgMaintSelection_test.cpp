@@ -29,13 +29,14 @@ protected:
         session.ExecSQL(QStringLiteral("CREATE TABLE Owner (Id INTEGER PRIMARY KEY, Name VARCHAR(45), City VARCHAR(20))"), {},
                         Session::dbData);
         session.ExecSQL(QStringLiteral("CREATE TABLE Lien (Id INTEGER PRIMARY KEY, Name VARCHAR(45), LienCode VARCHAR(10), "
-                                       "Favorite BOOLEAN)"),
+                                       "Favorite VARCHAR(1))"),
                         {}, Session::dbData);
         int id = 0;
         for (const char* name : {"SMYTHE", "SMITH", "JONES", "SMITHERS", "O'NEIL"})
             session.ExecSQL(QStringLiteral("insert into Owner values (?, ?, 'YORK')"), {++id, QString::fromLatin1(name)},
                             Session::dbData);
-        session.ExecSQL(QStringLiteral("insert into Lien values (1, 'ALPHA BANK', '11', 0), (2, 'BETA BANK', '22', 1)"),
+        // The mark as the lienholders' table keeps it: "Y", empty once removed.
+        session.ExecSQL(QStringLiteral("insert into Lien values (1, 'ALPHA BANK', '11', ''), (2, 'BETA BANK', '22', 'Y')"),
                         {}, Session::dbData);
     }
     QString cell(TdlgMaintSelectionForm& form, int row, int column = 0)

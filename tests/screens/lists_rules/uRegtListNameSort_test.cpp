@@ -110,6 +110,7 @@ class ShippedRegtNameSortTest : public RegtNameSortTest
 protected:
     void SetUp() override
     {
+        KYX_SQLITE_ONLY("it reads the embedded engine's plans of the statements it traces");
         session.OpenDatabase(Session::dbCompany, scratch.path());
         const TDDCsvFile csv = DDReadCsvFile(kyxtest::programDir() + QStringLiteral("/ddFields.csv"));
         ASSERT_TRUE(csv.Error.isEmpty()) << csv.Error.toStdString();

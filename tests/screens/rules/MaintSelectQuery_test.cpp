@@ -28,7 +28,7 @@ protected:
         session.ExecSQL(QStringLiteral("CREATE TABLE Owner (Id INTEGER PRIMARY KEY, Name VARCHAR(45), City VARCHAR(20))"), {},
                         Session::dbData);
         session.ExecSQL(QStringLiteral("CREATE TABLE Lien (Id INTEGER PRIMARY KEY, Name VARCHAR(45), LienCode VARCHAR(10), "
-                                       "Favorite BOOLEAN)"),
+                                       "Favorite VARCHAR(1))"),
                         {}, Session::dbData);
         int id = 0;
         for (const char* name : {"O'BRIEN", "OBRIEN", "100% AUTO", "1000 CARS", "A_B MOTORS", "AXB MOTORS", "Smith",
@@ -38,11 +38,13 @@ protected:
         const struct {
             const char* name;
             const char* code;
-            int favourite;
-        } liens[] = {{"ALPHA BANK", "11", 0}, {"BETA BANK", "22", 1}, {"GAMMA BANK", "33", 0}, {"DELTA BANK", "44", 1}};
+            const char* favourite; // as the lienholders' table keeps it: "Y" marked, empty once the mark is removed
+        } liens[] = {{"ALPHA BANK", "11", nullptr}, {"BETA BANK", "22", "Y"}, {"GAMMA BANK", "33", ""},
+                     {"DELTA BANK", "44", "y"}};
         for (const auto& l : liens)
             session.ExecSQL(QStringLiteral("insert into Lien values (?, ?, ?, ?)"),
-                            {++id, QString::fromLatin1(l.name), QString::fromLatin1(l.code), l.favourite},
+                            {++id, QString::fromLatin1(l.name), QString::fromLatin1(l.code),
+                             l.favourite ? QVariant(QString::fromLatin1(l.favourite)) : QVariant()},
                             Session::dbData);
     }
 

@@ -2,7 +2,23 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "screens/lists/rules/uRegtListRules.h"
+
+namespace
+{
+
+// The sort terms are written in the embedded files' SQL, as the statements are: the session writes them in its
+// engine's (on the database server GLOB, IIF and IFNULL have other words), as it does the statement.
+QStringList EngineTerms(kyx::db::Query& query, const QStringList& terms)
+{
+    QStringList written;
+    for (const QString& term : terms)
+        written << query.GetSession().Translate(term).Sql;
+    return written;
+}
+
+} // namespace
 
 TListSource::TListSource(kyx::db::Query& query, FilterPublisher publisher)
     : m_query(query), m_publisher(std::move(publisher)), m_ownFilter(query.OnFilterRecord),
@@ -55,7 +71,7 @@ void TListSource::ResetQuery(bool altDown)
     const QString sql = m_statement.ActiveQueryText(altDown);
     const QStringList fields = FieldNames();
     const QString sort = m_statement.SortField(fields);
-    const QStringList terms = m_statement.SortTerms(fields);
+    const QStringList terms = EngineTerms(m_query, m_statement.SortTerms(fields));
     const bool descending = !sort.isEmpty() && m_statement.Descending();
     const bool filtered = m_query.Filtered();
     m_query.SetFiltered(false);
