@@ -168,6 +168,7 @@ bool TProgramBlock::StartApplicationObject()
     case TCustomKYXApplication::TStartResult::Started:
         break;
     }
+    TraceStep(QStringLiteral("application object"));
     // A restore that was cut off while it swapped files is undone before any database is opened.
     if (const int putBack = FinishInterruptedRestore(app->ExePath()); putBack > 0)
         app->Log(ltRestore, mtWarning,
