@@ -175,6 +175,7 @@ bool TProgramBlock::StartApplicationObject()
     case TCustomKYXApplication::TStartResult::Started:
         break;
     }
+    TraceStep(QStringLiteral("application object"));
     // Rule errors go to the data root's log folder, beside the program's other logs.
     CDVErrorLog::Instance().SetFolder(app->LogPath());
     // A crash is reported there too, as every other exception.

@@ -1,6 +1,7 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
 #include "CommandLine.h"
 #include "CompositionRoot.h"
+#include "FontListPreload.h"
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
 #include "framework/cAppFolders.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     TraceStep(QStringLiteral("application"));
+    // The system's fonts are read while the start opens its files; the splash is the first to need them.
+    const TFontListPreload fonts;
     // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends.
     kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName());
     // The windows behind the engine's dialogs, the report preview and the host exchanges' busy indicator.

@@ -4,12 +4,15 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -71,7 +74,44 @@ void releaseAtExit()
 
 } // namespace
 
-TInstanceChannel::TInstanceChannel(QLockFile* lock, QLocalServer* server) : m_lock(lock), m_server(server)
+// The name is held by an advisory lock on an open file: the system lets it go with the process, however the
+// process ends, so a crashed instance never leaves a stale lock to be recognised, and nothing is written or
+// flushed to disk for it. The descriptor is not inherited by the programs this one starts.
+class TInstanceLock
+{
+public:
+    enum class Result { Held, HeldElsewhere, Unavailable };
+
+    explicit TInstanceLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~TInstanceLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TInstanceLock(const TInstanceLock&) = delete;
+    TInstanceLock& operator=(const TInstanceLock&) = delete;
+
+    Result TryLock()
+    {
+        if (m_fd < 0)
+            return Result::Unavailable;
+        int rc = 0;
+        do
+            rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc == 0)
+            return Result::Held;
+        return errno == EWOULDBLOCK ? Result::HeldElsewhere : Result::Unavailable;
+    }
+
+private:
+    int m_fd;
+};
+
+TInstanceChannel::TInstanceChannel(TInstanceLock* lock, QLocalServer* server) : m_lock(lock), m_server(server)
 {
     m_server->setParent(this);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
@@ -112,11 +152,14 @@ bool DoIExistIn(const QString& folder, const QString& wndTitle, const QString& s
     const QString base = QDir(folder).filePath(channelName(semaphoreName));
     const QString socketPath = base + QStringLiteral(".sock");
 
-    auto lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0); // held for the whole run: only a lock whose process is gone is stale
-    if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError)
-            return false; // no check possible: start as if alone
+    // Held for the whole run.
+    auto lock = std::make_unique<TInstanceLock>(base + QStringLiteral(".lock"));
+    switch (lock->TryLock()) {
+    case TInstanceLock::Result::Held:
+        break;
+    case TInstanceLock::Result::Unavailable:
+        return false; // no check possible: start as if alone
+    case TInstanceLock::Result::HeldElsewhere:
         askFirstInstance(socketPath, wndTitle);
         return true;
     }

@@ -6,7 +6,7 @@
 #include <QString>
 
 class QLocalServer;
-class QLockFile;
+class TInstanceLock;
 
 // The first instance's side: lives for the rest of the process once DoIExist returned false.
 class TInstanceChannel : public QObject
@@ -23,10 +23,10 @@ signals:
 
 private:
     friend bool DoIExistIn(const QString&, const QString&, const QString&);
-    TInstanceChannel(QLockFile* lock, QLocalServer* server);
+    TInstanceChannel(TInstanceLock* lock, QLocalServer* server);
     void readRequest();
 
-    QLockFile* m_lock;
+    TInstanceLock* m_lock;
     QLocalServer* m_server;
 };
 

@@ -29,8 +29,12 @@ case "$mode" in
       { cat "$scratch/cpack.log" >&2; fail "cpack could not make the package"; }
     deb=$(ls "$scratch"/pkg/xoqkyx_*.deb)
     dpkg-deb --info "$deb" | sed -n '/Depends/p'
-    # The server's client library is loaded when a workstation first connects to a server, not linked.
-    dpkg-deb --field "$deb" Depends | grep -Eq '(^|, )libpq5( |,|$)' || fail "the package does not depend on libpq5"
+    # Libraries loaded on first use, not linked: the server's client library (when a workstation first connects to
+    # a server), the barcode and the spreadsheet libraries.
+    for library in libpq5 libzint2.11 libxlsxwriter4; do
+      dpkg-deb --field "$deb" Depends | grep -Eq "(^|, )${library//./\\.}( |,|\$)" ||
+        fail "the package does not depend on $library"
+    done
     apt-get install -y -qq "$deb" >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "the package does not install"; }
     program=/usr/bin/XOQKYX ;;
   *) fail "unknown mode $mode" ;;

@@ -1,5 +1,7 @@
 #include "platform/barcode/Barcode.h"
 
+#include "platform/barcode/ZintLibrary.h"
+
 #include <memory>
 #include <zint.h>
 
@@ -55,7 +57,8 @@ Symbol Encode(Symbology symbology, const QByteArray& data, const SymbolOptions& 
         return result;
     SymbolPtr symbol(ZBarcode_Create());
     if (!symbol) {
-        result.error = QStringLiteral("The barcode library could not allocate a symbol.");
+        const QString problem = LibraryProblem();
+        result.error = problem.isEmpty() ? QStringLiteral("The barcode library could not allocate a symbol.") : problem;
         return result;
     }
     Configure(*symbol, symbology, options);

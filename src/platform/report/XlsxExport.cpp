@@ -1,5 +1,7 @@
 #include "platform/report/XlsxExport.h"
 
+#include "platform/report/XlsxWriterLibrary.h"
+
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -69,8 +71,11 @@ bool WriteXlsx(const PreparedReport& report, const QString& fileName, QString* e
     const QByteArray path = fileName.toLocal8Bit();
     lxw_workbook* workbook = workbook_new(path.constData());
     if (workbook == nullptr) {
-        if (error)
+        if (error) {
             *error = QStringLiteral("%1 could not be created.").arg(fileName);
+            if (const QString problem = SpreadsheetLibraryProblem(); !problem.isEmpty())
+                *error += QLatin1Char(' ') + problem;
+        }
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
