@@ -88,7 +88,7 @@ PgCursor::~PgCursor()
 }
 
 pg_result* PgCursor::Open(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
-                          const int* lengths, const int* formats, int skip)
+                          const int* lengths, const int* formats)
 {
     pg::ConnectionState& state = m_engine.State();
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
@@ -101,12 +101,8 @@ pg_result* PgCursor::Open(const QByteArray& sql, int count, const unsigned int* 
                        count, types, values, lengths, formats};
     const Step fetch{QByteArrayLiteral("FETCH ") + QByteArray::number(kFirstPage) + QByteArrayLiteral(" FROM ") + m_name};
     std::vector<Step> steps{Step{begin ? QByteArrayLiteral("BEGIN") : QByteArrayLiteral("SAVEPOINT kyx_cursor")},
-                            declare};
-    if (skip > 0)
-        steps.push_back(Step{QByteArrayLiteral("MOVE FORWARD ") + QByteArray::number(skip) + QByteArrayLiteral(" IN ") +
-                             m_name});
-    const std::size_t fetched = steps.size();
-    steps.push_back(fetch);
+                            declare, fetch};
+    const std::size_t fetched = 2;
     if (!begin)
         steps.push_back(Step{QByteArrayLiteral("RELEASE SAVEPOINT kyx_cursor")});
     std::vector<PGresult*> results = Pipeline(m_engine, m_conn, steps, m_context);

@@ -39,10 +39,10 @@ public:
     PgCursor(const PgCursor&) = delete;
     PgCursor& operator=(const PgCursor&) = delete;
 
-    // Declares the cursor for sql with its parameters (as PQexecParams takes them) and fetches the first page
-    // after the first `skip` rows, which the caller owns. Throws DbError (nothing stays open then).
+    // Declares the cursor for sql with its parameters (as PQexecParams takes them) and fetches the first page,
+    // which the caller owns. Throws DbError (nothing stays open then).
     pg_result* Open(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
-                    const int* lengths, const int* formats, int skip = 0);
+                    const int* lengths, const int* formats);
     // The next page (the caller owns it), or nullptr when every row has been read. Throws DbError.
     pg_result* Next();
     // Closes the cursor on the connection that is current now (nothing is sent to one that has gone).

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
-#include <cstring>
 #include <utility>
 
 namespace kyx::db
@@ -77,19 +76,6 @@ bool ChangesTables(const QByteArray& sql)
             return true;
     }
     return false;
-}
-
-// Whether row a of one result and row b of another hold the same values.
-bool SameRow(const PGresult* one, int a, const PGresult* other, int b)
-{
-    if (PQnfields(one) != PQnfields(other))
-        return false;
-    for (int c = 0; c < PQnfields(one); ++c) {
-        if (PQgetisnull(one, a, c) != PQgetisnull(other, b, c) || PQgetlength(one, a, c) != PQgetlength(other, b, c) ||
-            std::memcmp(PQgetvalue(one, a, c), PQgetvalue(other, b, c), std::size_t(PQgetlength(one, a, c))) != 0)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -264,14 +250,14 @@ bool PgStatement::ReadByPages(pg_conn* conn)
     } else if ((m_result = FirstPage(conn, values, lengths)) != nullptr) {
         m_pageOnly = PQntuples(m_result) >= PgCursor::kFirstPage;
     } else {
-        m_result = OpenCursor(0);
+        m_result = OpenCursor();
     }
     pg::NoteShortResult(m_engine, m_prepared, PQntuples(m_result) < PgCursor::kFirstPage);
     return true;
 }
 
-// Declares the cursor of the statement (its values bound as they are) and gives its first page after `skip` rows.
-pg_result* PgStatement::OpenCursor(int skip)
+// Declares the cursor of the statement (its values bound as they are) and gives its first page.
+pg_result* PgStatement::OpenCursor()
 {
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -281,7 +267,7 @@ pg_result* PgStatement::OpenCursor(int skip)
         declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description.get(), int(i));
     auto cursor = std::make_unique<PgCursor>(m_engine, m_engine.m_conn, m_context);
     pg_result* page = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
-                                   m_binary.data(), skip);
+                                   m_binary.data());
     m_cursor = std::move(cursor);
     return page;
 }
@@ -321,33 +307,37 @@ pg_result* PgStatement::FirstPage(pg_conn* conn, const std::vector<const char*>&
     return nullptr;
 }
 
-// The cursor goes on from the last row given, which it reads again to make sure that the rows before it are the
-// rows the first page gave. When they are not (another workstation wrote meanwhile), the whole result is read
-// and goes on after that row where it stands now, or, when it is gone, after as many rows as were given.
-pg_result* PgStatement::Continue(int& row)
+pg_result* PgStatement::Continue()
 {
     m_pageOnly = false;
-    const int given = PQntuples(m_result);
-    pg_result* page = OpenCursor(given - 1);
-    if (PQntuples(page) > 0 && SameRow(page, 0, m_result, given - 1)) {
-        row = 0;
-        return page;
+    for (int r = 0; r < PQntuples(m_result); ++r)
+        ++m_given[RowKey(m_result, r)];
+    return OpenCursor();
+}
+
+// A row's values as bytes: null or not, length and text of each column.
+QByteArray PgStatement::RowKey(const pg_result* r, int row) const
+{
+    QByteArray key;
+    for (int c = 0; c < PQnfields(r); ++c) {
+        const bool null = PQgetisnull(r, row, c);
+        const int length = PQgetlength(r, row, c);
+        key += null ? 'N' : 'V';
+        key += QByteArray::number(length) + ':';
+        if (!null)
+            key.append(PQgetvalue(r, row, c), length);
     }
-    PQclear(page);
-    m_cursor->Close(m_engine.m_conn);
-    m_cursor.reset();
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    ValueArrays(values, lengths);
-    pg_result* whole = RunPrepared(m_engine.m_conn, values, lengths);
-    row = given - 1;
-    for (int r = 0; r < PQntuples(whole); ++r) {
-        if (SameRow(whole, r, m_result, given - 1)) {
-            row = r;
-            break;
-        }
-    }
-    return whole;
+    return key;
+}
+
+bool PgStatement::TakeGiven()
+{
+    const auto it = m_given.find(RowKey(m_result, m_row));
+    if (it == m_given.end())
+        return false;
+    if (--*it == 0)
+        m_given.erase(it);
+    return true;
 }
 
 // The types of the bound values, which tell statements of the same text apart on the server.
@@ -410,19 +400,21 @@ bool PgStatement::Step()
 {
     if (!m_result)
         Run();
-    while (m_row + 1 >= PQntuples(m_result)) {
-        int row = -1;
-        pg_result* next = m_cursor ? m_cursor->Next() : m_pageOnly ? Continue(row) : nullptr;
-        if (!next) {
-            m_row = PQntuples(m_result);
-            return false;
+    for (;;) {
+        while (m_row + 1 >= PQntuples(m_result)) {
+            pg_result* next = m_cursor ? m_cursor->Next() : m_pageOnly ? Continue() : nullptr;
+            if (!next) {
+                m_row = PQntuples(m_result);
+                return false;
+            }
+            PQclear(m_result);
+            m_result = next;
+            m_row = -1;
         }
-        PQclear(m_result);
-        m_result = next;
-        m_row = row;
+        ++m_row;
+        if (m_given.isEmpty() || !TakeGiven())
+            return true;
     }
-    ++m_row;
-    return true;
 }
 
 void PgStatement::Reset()
@@ -434,6 +426,7 @@ void PgStatement::Reset()
     PQclear(m_result);
     m_result = nullptr;
     m_pageOnly = false;
+    m_given.clear();
     m_row = -1;
 }
 
