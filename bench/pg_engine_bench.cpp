@@ -3,8 +3,9 @@
 // (the server a private one on loopback, started for the run), then the same operations on both: open the table,
 // walk it, Locate a deal, post one changed row, draw a control number, and the registration list's open, filter
 // and sort (a query of the list's columns, the same query with a filter on the status, and one in another order).
-// At the end the figures stand side by side with the server's ratio to the files. Without the server's binaries
-// the server half is skipped with a message.
+// At the end the figures stand side by side with the server's ratio to the files (with --benchmark_repetitions, the
+// medians: on a machine others share, one run says little). Without the server's binaries the server half is
+// skipped with a message.
 #include "QtBenchmarkMain.h"
 
 #include "framework/cCompany.h"
@@ -304,7 +305,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0)
+            // with repetitions, the median of them stands for the figure (the other aggregates are not times)
+            if (run.error_occurred || run.iterations == 0 ||
+                (!run.aggregate_name.empty() && run.aggregate_name != "median"))
                 continue;
             const std::string name = run.benchmark_name();
             const auto slash = name.find('/');

@@ -13,6 +13,7 @@
 #include "support/PgTestCluster.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -186,4 +187,34 @@ TEST_F(PgCursorTest, AFailureOnALaterPageFailsTheReadAndKeepsTheTransaction)
     EXPECT_EQ(seen.Column(0).toString(), QStringLiteral("kept"));
     ASSERT_TRUE(seen.Step());
     EXPECT_EQ(seen.Column(0).toString(), QStringLiteral("also kept"));
+}
+
+// A reader that goes beyond its first page gives each row of its result once: rows that tie in its order (which a
+// statement that reads only the first page may place otherwise than one that reads them all), and after a row
+// another workstation adds in front of the place the reader has reached.
+TEST_F(PgCursorTest, AReaderPastItsFirstPageGivesEachRowOnce)
+{
+    struct Case {
+        const char* name;
+        bool addInFront;
+    };
+    int added = kRows;
+    for (const Case& c : {Case{"rows that tie", false}, Case{"a row added in front meanwhile", true}}) {
+        SCOPED_TRACE(c.name);
+        Statement reader(*first, Sql(*first, QStringLiteral("select Id from People.db order by substr(Name, 1, 3)")));
+        QList<qint64> ids;
+        for (int i = 0; i < PgCursor::kFirstPage && reader.Step(); ++i)
+            ids << reader.ColumnInt64(0);
+        if (c.addInFront)
+            second->ExecSQL(QStringLiteral("insert into People.db (Id, Name) values (?1, 'N000')"), {++added},
+                            Session::dbData);
+        while (reader.Step())
+            ids << reader.ColumnInt64(0);
+        if (c.addInFront)
+            ids.removeAll(added); // the added row may come or not: it was not there when the read began
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(ids.size(), kRows);
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_EQ(ids[i], i + 1);
+    }
 }

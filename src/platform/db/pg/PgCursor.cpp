@@ -4,11 +4,12 @@
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/pg/PgPipeline.h"
 
-#include <QHash>
-#include <QMutex>
+#include "platform/db/pg/PgConnectionState.h"
+
 #include <algorithm>
 #include <atomic>
 #include <libpq-fe.h>
+#include <utility>
 #include <vector>
 
 namespace kyx::db
@@ -22,24 +23,6 @@ using pg::Succeeded;
 
 namespace
 {
-
-// The open cursors of one connection, and whether the transaction they live in is their own.
-struct Cursors {
-    std::vector<PgCursor*> open;
-    bool ownTransaction = false;
-};
-
-QMutex& RegistryLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-QHash<pg_conn*, Cursors>& Registry()
-{
-    static QHash<pg_conn*, Cursors> registry;
-    return registry;
-}
 
 QByteArray FirstWord(const QByteArray& sql)
 {
@@ -70,16 +53,15 @@ bool PgCursor::Reads(const QByteArray& sql)
 
 void PgCursor::SettleFor(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, bool controlsTransaction)
 {
-    QMutexLocker lock(&RegistryLock());
-    const auto it = Registry().find(conn);
-    if (it == Registry().end() || (!controlsTransaction && Harmless(sql)))
+    pg::ConnectionState& state = engine.State();
+    if (state.cursors.empty() || (!controlsTransaction && Harmless(sql)))
         return;
-    Cursors cursors = *it;
-    Registry().erase(it);
-    lock.unlock();
-    for (PgCursor* cursor : cursors.open)
+    const std::vector<PgCursor*> open = std::exchange(state.cursors, {});
+    const bool own = std::exchange(state.cursorsOwnTransaction, false);
+    for (PgCursor* cursor : open)
         cursor->Settle();
-    if (cursors.ownTransaction && PQtransactionStatus(conn) != PQTRANS_IDLE) {
+    if (own && PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        engine.CountRoundTrip();
         PGresult* result = PQexec(conn, "COMMIT");
         if (!Succeeded(result)) {
             try {
@@ -108,33 +90,30 @@ PgCursor::~PgCursor()
 pg_result* PgCursor::Open(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
                           const int* lengths, const int* formats)
 {
-    QMutexLocker lock(&RegistryLock());
-    Cursors& cursors = Registry()[m_conn];
+    pg::ConnectionState& state = m_engine.State();
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
-    if (status == PQTRANS_IDLE)
-        cursors = Cursors(); // cursors of a transaction somebody else ended are gone with it
+    if (status == PQTRANS_IDLE) { // cursors of a transaction somebody else ended are gone with it
+        state.cursors.clear();
+        state.cursorsOwnTransaction = false;
+    }
     const bool begin = status == PQTRANS_IDLE;
     const Step declare{QByteArrayLiteral("DECLARE ") + m_name + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + sql,
                        count, types, values, lengths, formats};
     const Step fetch{QByteArrayLiteral("FETCH ") + QByteArray::number(kFirstPage) + QByteArrayLiteral(" FROM ") + m_name};
-    std::vector<Step> steps;
-    if (begin)
-        steps = {Step{QByteArrayLiteral("BEGIN")}, declare, fetch};
-    else
-        steps = {Step{QByteArrayLiteral("SAVEPOINT kyx_cursor")}, declare, fetch,
-                 Step{QByteArrayLiteral("RELEASE SAVEPOINT kyx_cursor")}};
+    std::vector<Step> steps{Step{begin ? QByteArrayLiteral("BEGIN") : QByteArrayLiteral("SAVEPOINT kyx_cursor")},
+                            declare, fetch};
+    const std::size_t fetched = 2;
+    if (!begin)
+        steps.push_back(Step{QByteArrayLiteral("RELEASE SAVEPOINT kyx_cursor")});
     std::vector<PGresult*> results = Pipeline(m_engine, m_conn, steps, m_context);
     const int failed = FirstFailure(results);
     if (failed >= 0) {
-        Quietly(m_conn, begin ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
-        PGresult* reason = TakeOnly(results, std::size_t(failed));
-        if (begin && cursors.open.empty())
-            Registry().remove(m_conn);
-        ThrowFailure(reason);
+        Quietly(m_engine, m_conn, begin ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
+        ThrowFailure(TakeOnly(results, std::size_t(failed)));
     }
-    PGresult* page = TakeOnly(results, 2);
-    cursors.open.push_back(this);
-    cursors.ownTransaction = cursors.ownTransaction || begin;
+    PGresult* page = TakeOnly(results, fetched);
+    state.cursors.push_back(this);
+    state.cursorsOwnTransaction = state.cursorsOwnTransaction || begin;
     m_open = true;
     m_drained = PQntuples(page) < kFirstPage;
     m_page = std::min(kFirstPage * 2, kLargestPage);
@@ -162,7 +141,7 @@ pg_result* PgCursor::Fetch(int rows, bool all)
     std::vector<PGresult*> results = Pipeline(m_engine, m_conn, steps, m_context);
     const int failed = FirstFailure(results);
     if (failed >= 0) {
-        Quietly(m_conn, "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
+        Quietly(m_engine, m_conn, "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
         ThrowFailure(TakeOnly(results, std::size_t(failed)));
     }
     return TakeOnly(results, 1);
@@ -204,36 +183,34 @@ void PgCursor::Settle()
 
 void PgCursor::Close(pg_conn* current)
 {
-    QMutexLocker lock(&RegistryLock());
-    const auto it = Registry().find(m_conn);
-    bool last = false;
-    bool own = false;
-    if (it != Registry().end()) {
-        auto& open = it->open;
-        const auto at = std::find(open.begin(), open.end(), this);
-        if (at != open.end())
-            open.erase(at);
-        last = open.empty();
-        own = it->ownTransaction;
-        if (last)
-            Registry().erase(it);
-    }
-    lock.unlock();
     const bool wasOpen = m_open;
     m_open = false;
     for (PGresult* r : m_rest)
         PQclear(r);
     m_rest.clear();
-    if (current != m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+    // A connection made anew since has a state of its own, which never held this cursor.
+    if (current != m_conn || !current)
+        return;
+    pg::ConnectionState& state = m_engine.State();
+    const auto at = std::find(state.cursors.begin(), state.cursors.end(), this);
+    if (at == state.cursors.end())
+        return; // settled, or its transaction ended: nothing of it is left on the server
+    state.cursors.erase(at);
+    const bool last = state.cursors.empty();
+    const bool own = state.cursorsOwnTransaction;
+    if (last)
+        state.cursorsOwnTransaction = false;
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return;
     if (own && last) {
-        Quietly(m_conn, "COMMIT"); // the cursors' own transaction read only: ending it closes every cursor
+        Quietly(m_engine, m_conn, "COMMIT"); // the cursors' own transaction read only: ending it closes every cursor
     } else if (wasOpen) {
         // Closed now (a cursor keeps its table in use for the rest of the transaction), under a savepoint so that a
         // cursor a rollback took already does not spoil the transaction.
-        Quietly(m_conn, QByteArray("SAVEPOINT kyx_cursor; CLOSE " + m_name + "; RELEASE SAVEPOINT kyx_cursor").constData());
+        Quietly(m_engine, m_conn,
+                QByteArray("SAVEPOINT kyx_cursor; CLOSE " + m_name + "; RELEASE SAVEPOINT kyx_cursor").constData());
         if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
-            Quietly(m_conn, "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
+            Quietly(m_engine, m_conn, "ROLLBACK TO SAVEPOINT kyx_cursor; RELEASE SAVEPOINT kyx_cursor");
     }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/pg/PgConnectionState.h"
+#include "platform/db/pg/PgPipeline.h"
 #include "platform/db/pg/PgStatement.h"
 
 #include <QCryptographicHash>
@@ -65,6 +67,12 @@ QString PgConnectionOptions::Conninfo() const
     parts << QStringLiteral("connect_timeout=") + QString::number(ConnectTimeoutSeconds);
     parts << QStringLiteral("application_name='kyx'");
     return parts.join(QLatin1Char(' '));
+}
+
+static qint64 LastValue(const PGresult* result)
+{
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    return ok ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong() : 0;
 }
 
 QString PgConnectionOptions::Describe() const
@@ -168,6 +176,7 @@ void PgEngine::Connect()
                           .arg(kOldestServerVersion));
     }
     m_conn = conn;
+    m_state = std::make_unique<pg::ConnectionState>();
     try {
         ExecServer(QStringLiteral("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
                                   "SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
@@ -192,9 +201,12 @@ void PgEngine::Disconnect()
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_state.reset();
     m_schemas.clear();
     m_sources.clear();
     m_lastColumns.clear();
+    m_keysOf.clear();
+    m_tableNamed.clear();
 }
 
 int PgEngine::ServerVersion() const
@@ -256,7 +268,9 @@ void PgEngine::ExecServer(const QString& sql, const QString& context)
 {
     if (!m_conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    CountRoundTrip();
     PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+    TablesMayHaveChanged(); // the server's own SQL may make, change or drop tables
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         try {
@@ -298,7 +312,13 @@ void PgEngine::RollbackQuietly(const QString& savepoint)
     const QString sql = savepoint.isEmpty() ? QStringLiteral("ROLLBACK")
                                             : QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1")
                                                   .arg(savepoint);
+    CountRoundTrip();
     PQclear(PQexec(m_conn, sql.toUtf8().constData()));
+    if (savepoint.isEmpty()) { // the cursors of the transaction went with it: none is left to settle
+        m_state->cursors.clear();
+        m_state->cursorsOwnTransaction = false;
+    }
+    TablesMayHaveChanged(); // a table made in the transaction is gone
 }
 
 qint64 PgEngine::LastInsertId() const
@@ -307,29 +327,40 @@ qint64 PgEngine::LastInsertId() const
         return 0;
     // Inside a subtransaction, so that a session without a sequence drawn yet does not spoil a transaction.
     const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
-    if (inTransaction)
-        PQclear(PQexec(m_conn, "SAVEPOINT kyx_lastval"));
-    PGresult* result = PQexec(m_conn, "SELECT lastval()");
-    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
-    const qint64 id = ok ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong() : 0;
+    if (!inTransaction) {
+        CountRoundTrip();
+        PGresult* result = PQexec(m_conn, "SELECT lastval()");
+        const qint64 id = LastValue(result);
+        PQclear(result);
+        return id;
+    }
+    const std::vector<pg::Step> steps{pg::Step{QByteArrayLiteral("SAVEPOINT kyx_lastval")},
+                                      pg::Step{QByteArrayLiteral("SELECT lastval()")},
+                                      pg::Step{QByteArrayLiteral("RELEASE SAVEPOINT kyx_lastval")}};
+    std::vector<PGresult*> results = pg::Pipeline(*this, m_conn, steps, QString());
+    const bool failed = pg::FirstFailure(results) >= 0;
+    PGresult* result = pg::TakeOnly(results, 1);
+    const qint64 id = LastValue(result);
     PQclear(result);
-    if (inTransaction)
-        PQclear(PQexec(m_conn, ok ? "RELEASE SAVEPOINT kyx_lastval"
-                                  : "ROLLBACK TO SAVEPOINT kyx_lastval; RELEASE SAVEPOINT kyx_lastval"));
+    if (failed)
+        pg::Quietly(*this, m_conn, "ROLLBACK TO SAVEPOINT kyx_lastval; RELEASE SAVEPOINT kyx_lastval");
     return id;
 }
 
 void PgEngine::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeout = std::max(0, milliseconds);
-    if (m_conn)
+    if (m_conn) {
+        CountRoundTrip();
         PQclear(PQexec(m_conn, QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout).toUtf8().constData()));
+    }
 }
 
 QByteArray PgEngine::ServerValue(const QString& sql, const QString& context)
 {
     if (!m_conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    CountRoundTrip();
     PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         try {
@@ -382,8 +413,12 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
                                .arg(table)
                                .arg(column)
                                .toUtf8();
+    CountRoundTrip();
     PGresult* result = PQexec(m_conn, sql.constData());
     if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+        m_tableNamed.insert(TableName(QString::fromUtf8(PQgetvalue(result, 0, 0)),
+                                      QString::fromUtf8(PQgetvalue(result, 0, 1))),
+                            table);
         source.origin = {QString::fromUtf8(PQgetvalue(result, 0, 0)), QString::fromUtf8(PQgetvalue(result, 0, 1)),
                          QString::fromUtf8(PQgetvalue(result, 0, 2))};
         source.declared = QString::fromUtf8(PQgetvalue(result, 0, 3)).toUpper();
@@ -400,6 +435,18 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
     PQclear(result);
     m_sources.insert(key, source);
     return source;
+}
+
+QString PgEngine::TableName(const QString& schema, const QString& table)
+{
+    return schema.toLower() + QLatin1Char('.') + table.toLower();
+}
+
+void PgEngine::TablesMayHaveChanged()
+{
+    m_keysOf.clear();
+    if (m_state)
+        pg::ForgetDescriptions(*this);
 }
 
 int PgEngine::LastColumnOf(unsigned int table)
@@ -425,6 +472,7 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
             PQclear(rest);
     };
     {
+        CountRoundTrip();
         const Result start(PQexec(m_conn, ServerSql(copySql).toUtf8().constData()), PQclear);
         if (PQresultStatus(start.get()) != PGRES_COPY_IN)
             ThrowPgError(*this, m_conn, start.get(), context);
@@ -440,6 +488,7 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
         drain();
         throw;
     }
+    CountRoundTrip();
     const bool ended = PQputCopyEnd(m_conn, sent ? nullptr : "the copy was cut off") == 1;
     const Result end(ended ? PQgetResult(m_conn) : nullptr, PQclear);
     drain();

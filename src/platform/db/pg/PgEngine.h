@@ -14,6 +14,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 struct pg_conn;
 struct pg_result;
@@ -44,6 +45,10 @@ QString ServerSql(const QString& sql);
 QString ServerNullOrder(const QString& sql);
 
 class PgStatement;
+namespace pg
+{
+struct ConnectionState;
+}
 
 class PgEngine : public Engine
 {
@@ -96,6 +101,15 @@ public:
     // copy ends when it returns false. Throws DbError (the copy is then cancelled).
     void CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine, const QString& context);
 
+    // Round trips to the server since the engine was made: every wait for the server's answer counts one (steps
+    // sent together count one). An operation's count is part of its cost that no later change should raise
+    // unnoticed.
+    quint64 RoundTrips() const { return m_roundTrips; }
+    // For the engine's own parts: one more round trip taken; the state kept about the connection (there must be
+    // one).
+    void CountRoundTrip() const { ++m_roundTrips; }
+    pg::ConnectionState& State() const { return *m_state; }
+
 private:
     friend class PgStatement;
     void CountChanges(qint64 rows) { m_totalChanges += rows; }
@@ -109,16 +123,26 @@ private:
         QString name;     // the field's name as declared (the server's is lower case)
     };
     Source SourceOf(unsigned int table, int column);
+    static QString TableName(const QString& schema, const QString& table);
+    // After a statement that can make, change or drop tables: what the engine keeps of their shapes (keys, the
+    // columns of statements) is asked of the server again.
+    void TablesMayHaveChanged();
     // The number of a table's last column (its columns are never dropped on the server: tables are made anew).
     int LastColumnOf(unsigned int table);
 
     PgConnectionOptions m_options;
     pg_conn* m_conn = nullptr;
+    std::unique_ptr<pg::ConnectionState> m_state; // made and let go with m_conn
+    mutable quint64 m_roundTrips = 0;
     QStringList m_schemas;
     int m_busyTimeout = 5000;
     qint64 m_totalChanges = 0;
     QHash<quint64, Source> m_sources;
     QHash<unsigned int, int> m_lastColumns;
+    // A table's key columns by its id, and the id of the table a result column came from last by its name: a
+    // list opened again finds its key without asking, and a table made anew under the same name has another id.
+    QHash<unsigned int, QStringList> m_keysOf;
+    QHash<QString, unsigned int> m_tableNamed;
     QHash<QString, QList<PlanStep>> m_plans; // QueryPlan's answers by statement text
 };
 

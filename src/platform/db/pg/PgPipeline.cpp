@@ -1,40 +1,20 @@
 #include "platform/db/pg/PgPipeline.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgEngine.h"
 
-#include <QHash>
-#include <QMutex>
-#include <QSet>
 #include <libpq-fe.h>
+#include <utility>
 
 namespace kyx::db::pg
 {
 namespace
 {
 
-// The statements a connection has prepared, by text and key.
-struct Names {
-    QHash<QByteArray, QByteArray> byText;
-    QSet<QByteArray> shortResults; // names whose last result came whole in less than a page
-    quint64 next = 0;
-};
-
 // Statements kept at most on one connection: past it (a long day of texts that differ in their constants) the
 // connection lets all of them go the next time it is outside a transaction, and prepares again what it runs.
 constexpr int kMostPrepared = 2000;
-
-QMutex& NamesLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-QHash<pg_conn*, Names>& AllNames()
-{
-    static QHash<pg_conn*, Names> names;
-    return names;
-}
 
 const char* Oids(const unsigned int* types)
 {
@@ -57,30 +37,14 @@ bool Send(pg_conn* conn, const Step& s)
     return PQsendQueryParams(conn, s.sql.constData(), s.count, types, s.values, s.lengths, s.formats, 0);
 }
 
-// The name a text was prepared under on the connection, or empty.
-QByteArray NameOf(pg_conn* conn, const QByteArray& text)
+QByteArray NewName(const PgEngine& engine, pg_conn* conn)
 {
-    QMutexLocker lock(&NamesLock());
-    const auto it = AllNames().constFind(conn);
-    return it == AllNames().constEnd() ? QByteArray() : it->byText.value(text);
-}
-
-QByteArray NewName(pg_conn* conn)
-{
-    QMutexLocker lock(&NamesLock());
-    Names& names = AllNames()[conn];
-    if (names.byText.size() >= kMostPrepared && PQtransactionStatus(conn) == PQTRANS_IDLE) {
-        Quietly(conn, "DEALLOCATE ALL");
-        names.byText.clear();
-        names.shortResults.clear();
+    ConnectionState& state = engine.State();
+    if (state.preparedByText.size() >= kMostPrepared && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        Quietly(engine, conn, "DEALLOCATE ALL");
+        state.ForgetPrepared();
     }
-    return QByteArrayLiteral("kyx_s") + QByteArray::number(++names.next);
-}
-
-void Remember(pg_conn* conn, const QByteArray& text, const QByteArray& name)
-{
-    QMutexLocker lock(&NamesLock());
-    AllNames()[conn].byText.insert(text, name);
+    return QByteArrayLiteral("kyx_s") + QByteArray::number(++state.lastName);
 }
 
 QByteArray TextKey(const QByteArray& sql, const QByteArray& key, const std::vector<unsigned int>& types)
@@ -91,29 +55,35 @@ QByteArray TextKey(const QByteArray& sql, const QByteArray& key, const std::vect
 
 } // namespace
 
-QByteArray KnownName(pg_conn* conn, const QByteArray& sql, const QByteArray& key,
+void ConnectionState::ForgetPrepared()
+{
+    preparedByText.clear();
+    shortResults.clear();
+    descriptions.clear();
+}
+
+QByteArray KnownName(const PgEngine& engine, const QByteArray& sql, const QByteArray& key,
                      const std::vector<unsigned int>& types)
 {
-    return NameOf(conn, TextKey(sql, key, types));
+    return engine.State().preparedByText.value(TextKey(sql, key, types));
 }
 
-bool ShortResult(pg_conn* conn, const QByteArray& name)
+bool ShortResult(const PgEngine& engine, const QByteArray& name)
 {
-    QMutexLocker lock(&NamesLock());
-    const auto it = AllNames().constFind(conn);
-    return it != AllNames().constEnd() && it->shortResults.contains(name);
+    return engine.State().shortResults.contains(name);
 }
 
-void NoteShortResult(pg_conn* conn, const QByteArray& name, bool isShort)
+void NoteShortResult(const PgEngine& engine, const QByteArray& name, bool isShort)
 {
-    QMutexLocker lock(&NamesLock());
-    const auto it = AllNames().find(conn);
-    if (it == AllNames().end())
-        return;
     if (isShort)
-        it->shortResults.insert(name);
+        engine.State().shortResults.insert(name);
     else
-        it->shortResults.remove(name);
+        engine.State().shortResults.remove(name);
+}
+
+void ForgetDescriptions(const PgEngine& engine)
+{
+    engine.State().descriptions.clear();
 }
 
 bool Succeeded(const pg_result* result)
@@ -122,8 +92,9 @@ bool Succeeded(const pg_result* result)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
-void Quietly(pg_conn* conn, const char* sql)
+void Quietly(const PgEngine& engine, pg_conn* conn, const char* sql)
 {
+    engine.CountRoundTrip();
     PQclear(PQexec(conn, sql));
 }
 
@@ -131,6 +102,7 @@ std::vector<pg_result*> Pipeline(const PgEngine& engine, pg_conn* conn, const st
                                  const QString& context)
 {
     std::vector<PGresult*> results(steps.size(), nullptr);
+    engine.CountRoundTrip();
     if (!PQenterPipelineMode(conn))
         ThrowPgError(engine, conn, nullptr, context);
     bool sent = true;
@@ -192,54 +164,60 @@ pg_result* Guarded(const PgEngine& engine, pg_conn* conn, std::vector<Step> step
     std::vector<PGresult*> results = Pipeline(engine, conn, steps, context);
     const int failed = FirstFailure(results);
     if (failed >= 0 && guarded)
-        Quietly(conn, "ROLLBACK TO SAVEPOINT kyx_step; RELEASE SAVEPOINT kyx_step");
+        Quietly(engine, conn, "ROLLBACK TO SAVEPOINT kyx_step; RELEASE SAVEPOINT kyx_step");
     return TakeOnly(results, failed >= 0 ? std::size_t(failed) : wanted);
+}
+
+SharedResult Shared(PGresult* result)
+{
+    return SharedResult(result, PQclear);
 }
 
 Prepared Prepare(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QByteArray& key,
                  std::vector<unsigned int>& types, const Retype& retype, const QString& context)
 {
     const QByteArray text = TextKey(sql, key, types);
-    QByteArray name = NameOf(conn, text);
+    QByteArray name = engine.State().preparedByText.value(text);
     if (!name.isEmpty()) {
+        if (const SharedResult kept = engine.State().descriptions.value(name))
+            return {name, kept};
         Step describe{QByteArray(), 0, nullptr, nullptr, nullptr, nullptr, Step::Describe, name};
-        PGresult* description = Guarded(engine, conn, {describe}, 0, context);
-        if (Succeeded(description))
+        const SharedResult description = Shared(Guarded(engine, conn, {describe}, 0, context));
+        if (Succeeded(description.get())) {
+            engine.State().descriptions.insert(name, description);
             return {name, description};
-        if (!PreparedIsStale(description))
+        }
+        if (!PreparedIsStale(description.get()))
             return {QByteArray(), description};
-        PQclear(description);
-        Forget(conn, name);
+        Forget(engine, name);
     }
-    name = NewName(conn);
+    name = NewName(engine, conn);
     for (;;) {
         Step prepare{sql, int(types.size()), types.data(), nullptr, nullptr, nullptr, Step::Prepare, name};
         Step describe{QByteArray(), 0, nullptr, nullptr, nullptr, nullptr, Step::Describe, name};
-        PGresult* description = Guarded(engine, conn, {prepare, describe}, 1, context);
-        if (Succeeded(description)) {
-            Remember(conn, text, name);
+        const SharedResult description = Shared(Guarded(engine, conn, {prepare, describe}, 1, context));
+        if (Succeeded(description.get())) {
+            engine.State().preparedByText.insert(text, name);
+            engine.State().descriptions.insert(name, description);
             return {name, description};
         }
         // A refused text leaves no statement behind: the name is free for the next try.
-        if (!description || !retype(description, types))
+        if (!description || !retype(description.get(), types))
             return {QByteArray(), description};
-        PQclear(description);
     }
 }
 
-void Forget(pg_conn* conn, const QByteArray& name)
+void Forget(const PgEngine& engine, const QByteArray& name)
 {
-    QMutexLocker lock(&NamesLock());
-    const auto it = AllNames().find(conn);
-    if (it == AllNames().end())
-        return;
-    for (auto at = it->byText.begin(); at != it->byText.end();) {
+    ConnectionState& state = engine.State();
+    for (auto at = state.preparedByText.begin(); at != state.preparedByText.end();) {
         if (at.value() == name)
-            at = it->byText.erase(at);
+            at = state.preparedByText.erase(at);
         else
             ++at;
     }
-    it->shortResults.remove(name);
+    state.shortResults.remove(name);
+    state.descriptions.remove(name);
 }
 
 bool PreparedIsStale(const pg_result* failed)

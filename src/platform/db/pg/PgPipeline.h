@@ -1,12 +1,16 @@
 #pragma once
 // Round trips to the server: several steps sent together and answered together, and the statements a connection
-// keeps prepared under names of its own.
+// keeps prepared under names of its own (noted in the connection's state, see PgConnectionState.h).
 //
 // A statement that reads is prepared once per connection (per text and parameter types) and described in the
 // same round trip: the description gives the types of its parameters and of its columns. A parameter the server
 // cannot type by itself (it stands only where any type goes, as in "? IS NULL") is given the type of the value
 // bound to it and the statement prepared again. Later runs, by any statement object of the same text, send only
-// the name and the values, so the server neither parses nor plans the text again.
+// the name and the values, so the server neither parses nor plans the text again. The description is kept too: a
+// statement object of a known text learns its columns without a round trip. A statement that changes tables lets
+// the kept descriptions go (see ForgetDescriptions).
+#include "platform/db/pg/PgConnectionState.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -43,7 +47,7 @@ int FirstFailure(const std::vector<pg_result*>& results);
 // The one result wanted of a pipeline's; the others are let go.
 pg_result* TakeOnly(std::vector<pg_result*>& results, std::size_t index);
 bool Succeeded(const pg_result* result);
-void Quietly(pg_conn* conn, const char* sql);
+void Quietly(const PgEngine& engine, pg_conn* conn, const char* sql);
 
 // Runs the steps, inside a savepoint of their own when the connection is in a transaction, so that a failure takes
 // back only the steps. Gives the result of step `wanted` (the caller owns it), or the failure's result (the step
@@ -56,26 +60,29 @@ pg_result* Guarded(const PgEngine& engine, pg_conn* conn, std::vector<Step> step
 // failure.
 using Retype = std::function<bool(const pg_result* failed, std::vector<unsigned int>& types)>;
 
-// A statement prepared on the connection: its name and the server's description (the caller owns it), or no name
-// and the server's refusal (the caller owns it, null when the connection refused the round trip).
+// A statement prepared on the connection: its name and the server's description, or no name and the server's
+// refusal (null when the connection refused the round trip).
 struct Prepared {
     QByteArray name;
-    pg_result* description = nullptr;
+    SharedResult description;
 };
 // key tells statements apart beyond their text (the types of their bound values). types: in, those sent with the
 // text (0: the server tells); out, those it was prepared with. Throws DbError when the connection fails.
 Prepared Prepare(const PgEngine& engine, pg_conn* conn, const QByteArray& sql, const QByteArray& key,
                  std::vector<unsigned int>& types, const Retype& retype, const QString& context);
 // The name a statement of this text, key and types was prepared under on the connection, or empty.
-QByteArray KnownName(pg_conn* conn, const QByteArray& sql, const QByteArray& key,
+QByteArray KnownName(const PgEngine& engine, const QByteArray& sql, const QByteArray& key,
                      const std::vector<unsigned int>& types);
 // Whether the last result of a prepared statement came whole in less than a page (it then runs without a cursor),
 // for every statement object of its text.
-bool ShortResult(pg_conn* conn, const QByteArray& name);
-void NoteShortResult(pg_conn* conn, const QByteArray& name, bool isShort);
+bool ShortResult(const PgEngine& engine, const QByteArray& name);
+void NoteShortResult(const PgEngine& engine, const QByteArray& name, bool isShort);
 // After a prepared statement failed because the server no longer has it or its columns changed: the next Prepare
 // of the same text prepares it anew.
-void Forget(pg_conn* conn, const QByteArray& name);
+void Forget(const PgEngine& engine, const QByteArray& name);
+// After a statement that changes tables: the kept descriptions may name columns that are no longer there, so the
+// next statement object of each text asks the server again.
+void ForgetDescriptions(const PgEngine& engine);
 // Whether a failure is one that preparing the statement anew mends.
 bool PreparedIsStale(const pg_result* failed);
 

@@ -46,6 +46,9 @@ QList<Engine::PlanStep> PgEngine::QueryPlan(const QString& sql, const QList<QVar
 
 QStringList PgEngine::PrimaryKeyColumns(const QString& schema, const QString& table)
 {
+    const unsigned int id = m_tableNamed.value(TableName(schema, table));
+    if (const auto known = m_keysOf.constFind(id); id != 0 && known != m_keysOf.constEnd())
+        return *known;
     const auto keys = Prepare(
         QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
                        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_attribute a ON "
@@ -58,6 +61,8 @@ QStringList PgEngine::PrimaryKeyColumns(const QString& schema, const QString& ta
     QStringList names;
     while (keys->Step())
         names << keys->Column(0).toString();
+    if (id != 0)
+        m_keysOf.insert(id, names);
     return names;
 }
 

@@ -12,7 +12,6 @@
 
 namespace kyx::db
 {
-using pg::Quietly;
 
 namespace
 {
@@ -67,6 +66,18 @@ bool ControlsTransaction(const QByteArray& sql)
     return false;
 }
 
+// Statements after which a table may have other columns or keys, or be gone (a rollback takes back a table made
+// in the transaction).
+bool ChangesTables(const QByteArray& sql)
+{
+    const QByteArray word = sql.trimmed().left(8).toUpper();
+    for (const char* start : {"CREATE", "ALTER", "DROP", "COMMENT", "ROLLBACK"}) {
+        if (word.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& context)
@@ -80,8 +91,6 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& co
 PgStatement::~PgStatement()
 {
     Reset();
-    PQclear(m_description);
-    PQclear(m_describeFailure);
 }
 
 void PgStatement::Bind(int index, const QVariant& value)
@@ -155,18 +164,14 @@ pg_result* PgStatement::Execute()
         types[i] = m_binary[i] ? Oid(kBytea) : Oid(m_types[i]);
     pg_conn* conn = m_engine.m_conn;
     // Inside a transaction a failed statement takes back only itself, as on the embedded files (the server would
-    // otherwise refuse every further statement of the transaction).
-    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS && !ControlsTransaction(m_utf8);
-    if (guarded)
-        Quietly(conn, "SAVEPOINT kyx_statement");
-    pg_result* result = PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(),
-                                     lengths.data(), m_binary.data(), 0);
-    const ExecStatusType status = PQresultStatus(result);
-    if (guarded)
-        Quietly(conn, (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-                          ? "RELEASE SAVEPOINT kyx_statement"
-                          : "ROLLBACK TO SAVEPOINT kyx_statement; RELEASE SAVEPOINT kyx_statement");
-    return result;
+    // otherwise refuse every further statement of the transaction): the savepoint goes with it in one round trip.
+    if (PQtransactionStatus(conn) == PQTRANS_INTRANS && !ControlsTransaction(m_utf8)) {
+        const pg::Step run{m_utf8, m_parameterCount, types.data(), values.data(), lengths.data(), m_binary.data()};
+        return pg::Guarded(m_engine, conn, {run}, 0, m_context);
+    }
+    m_engine.CountRoundTrip();
+    return PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(), lengths.data(),
+                        m_binary.data(), 0);
 }
 
 bool PgStatement::TypeUntypedParameter(const pg_result* failed, std::vector<unsigned int>& types) const
@@ -196,6 +201,8 @@ void PgStatement::Run()
         PQclear(m_result);
         m_result = Execute();
     }
+    if (ChangesTables(m_utf8))
+        m_engine.TablesMayHaveChanged();
     const ExecStatusType status = PQresultStatus(m_result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         PGresult* failed = m_result;
@@ -214,40 +221,122 @@ void PgStatement::Run()
 
 // A statement that reads runs as the statement the connection keeps prepared for its text. A short result (a
 // LIMIT of a page or less, or one that came in one short page the last time) is read whole at once; any other is
-// declared as a cursor and read a page at a time (see PgCursor.h). In a transaction that failed, or when the server
-// refuses to prepare it, the statement runs as it is, so that the server reports why.
+// read first by the same statement limited to a page, and through a cursor a page at a time when the reader goes
+// beyond it (see PgCursor.h). In a transaction that failed, or when the server refuses to prepare it, the statement
+// runs as it is, so that the server reports why.
 bool PgStatement::ReadByPages(pg_conn* conn)
 {
     const PGTransactionStatusType status = PQtransactionStatus(conn);
     if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
         return false;
     if (m_prepared.isEmpty()) // prepared by another statement object of the same text
-        m_prepared = pg::KnownName(conn, m_utf8, ValueKey(), m_types);
-    bool atOnce = !m_prepared.isEmpty() && (Limited() || pg::ShortResult(conn, m_prepared));
+        m_prepared = pg::KnownName(m_engine, m_utf8, ValueKey(), m_types);
+    bool atOnce = !m_prepared.isEmpty() && (Limited() || pg::ShortResult(m_engine, m_prepared));
     if (!atOnce) {
         if (!m_description)
             Describe(conn);
-        if (!m_description || PQnparams(m_description) != m_parameterCount)
+        if (!m_description || PQnparams(m_description.get()) != m_parameterCount)
             return false;
-        atOnce = Limited() || pg::ShortResult(conn, m_prepared);
+        atOnce = Limited() || pg::ShortResult(m_engine, m_prepared);
     }
     std::vector<const char*> values;
     std::vector<int> lengths;
     ValueArrays(values, lengths);
     m_changes = 0;
     m_row = -1;
+    m_pageOnly = false;
     if (atOnce) {
         m_result = RunPrepared(conn, values, lengths);
+    } else if ((m_result = FirstPage(conn, values, lengths)) != nullptr) {
+        m_pageOnly = PQntuples(m_result) >= PgCursor::kFirstPage;
     } else {
-        std::vector<Oid> declared(m_values.size(), 0);
-        for (std::size_t i = 0; i < m_values.size(); ++i)
-            declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description, int(i));
-        auto cursor = std::make_unique<PgCursor>(m_engine, conn, m_context);
-        m_result = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
-                                m_binary.data());
-        m_cursor = std::move(cursor);
+        m_result = OpenCursor();
     }
-    pg::NoteShortResult(conn, m_prepared, PQntuples(m_result) < PgCursor::kFirstPage);
+    pg::NoteShortResult(m_engine, m_prepared, PQntuples(m_result) < PgCursor::kFirstPage);
+    return true;
+}
+
+// Declares the cursor of the statement (its values bound as they are) and gives its first page.
+pg_result* PgStatement::OpenCursor()
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    ValueArrays(values, lengths);
+    std::vector<Oid> declared(m_values.size(), 0);
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        declared[i] = m_binary[i] ? Oid(kBytea) : PQparamtype(m_description.get(), int(i));
+    auto cursor = std::make_unique<PgCursor>(m_engine, m_engine.m_conn, m_context);
+    pg_result* page = cursor->Open(m_utf8, m_parameterCount, declared.data(), values.data(), lengths.data(),
+                                   m_binary.data());
+    m_cursor = std::move(cursor);
+    return page;
+}
+
+pg_result* PgStatement::FirstPage(pg_conn* conn, const std::vector<const char*>& values,
+                                  const std::vector<int>& lengths)
+{
+    // The statement as a subquery keeps its own order, its columns and where they come from; the line break ends
+    // a comment the statement may end with.
+    const QByteArray limited = QByteArrayLiteral("SELECT * FROM (") + m_utf8 + QByteArrayLiteral("\n) AS kyx_page LIMIT ") +
+                               QByteArray::number(PgCursor::kFirstPage);
+    const auto retype = [this](const pg_result* failed, std::vector<unsigned int>& t) {
+        return TypeUntypedParameter(failed, t);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<unsigned int> types = m_types;
+        const pg::Prepared page = pg::Prepare(m_engine, conn, limited, ValueKey(), types, retype, m_context);
+        if (page.name.isEmpty())
+            return nullptr;
+        const pg::Step run{QByteArray(), m_parameterCount, nullptr, values.data(), lengths.data(), m_binary.data(),
+                           pg::Step::RunPrepared, page.name};
+        PGresult* result = pg::Guarded(m_engine, conn, {run}, 0, m_context);
+        if (pg::Succeeded(result))
+            return result;
+        if (attempt == 0 && pg::PreparedIsStale(result)) {
+            pg::Forget(m_engine, page.name);
+            PQclear(result);
+            continue;
+        }
+        try {
+            ThrowPgError(m_engine, conn, result, m_context);
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
+    }
+    return nullptr;
+}
+
+pg_result* PgStatement::Continue()
+{
+    m_pageOnly = false;
+    for (int r = 0; r < PQntuples(m_result); ++r)
+        ++m_given[RowKey(m_result, r)];
+    return OpenCursor();
+}
+
+// A row's values as bytes: null or not, length and text of each column.
+QByteArray PgStatement::RowKey(const pg_result* r, int row) const
+{
+    QByteArray key;
+    for (int c = 0; c < PQnfields(r); ++c) {
+        const bool null = PQgetisnull(r, row, c);
+        const int length = PQgetlength(r, row, c);
+        key += null ? 'N' : 'V';
+        key += QByteArray::number(length) + ':';
+        if (!null)
+            key.append(PQgetvalue(r, row, c), length);
+    }
+    return key;
+}
+
+bool PgStatement::TakeGiven()
+{
+    const auto it = m_given.find(RowKey(m_result, m_row));
+    if (it == m_given.end())
+        return false;
+    if (--*it == 0)
+        m_given.erase(it);
     return true;
 }
 
@@ -291,9 +380,9 @@ pg_result* PgStatement::RunPrepared(pg_conn* conn, const std::vector<const char*
         if (pg::Succeeded(result))
             return result;
         if (attempt == 0 && pg::PreparedIsStale(result)) {
-            pg::Forget(conn, m_prepared);
+            pg::Forget(m_engine, m_prepared);
             Undescribe();
-            if (Describe(conn) && PQnparams(m_description) == m_parameterCount) {
+            if (Describe(conn) && PQnparams(m_description.get()) == m_parameterCount) {
                 PQclear(result);
                 continue;
             }
@@ -311,18 +400,21 @@ bool PgStatement::Step()
 {
     if (!m_result)
         Run();
-    while (m_row + 1 >= PQntuples(m_result)) {
-        pg_result* next = m_cursor ? m_cursor->Next() : nullptr;
-        if (!next) {
-            m_row = PQntuples(m_result);
-            return false;
+    for (;;) {
+        while (m_row + 1 >= PQntuples(m_result)) {
+            pg_result* next = m_cursor ? m_cursor->Next() : m_pageOnly ? Continue() : nullptr;
+            if (!next) {
+                m_row = PQntuples(m_result);
+                return false;
+            }
+            PQclear(m_result);
+            m_result = next;
+            m_row = -1;
         }
-        PQclear(m_result);
-        m_result = next;
-        m_row = -1;
+        ++m_row;
+        if (m_given.isEmpty() || !TakeGiven())
+            return true;
     }
-    ++m_row;
-    return true;
 }
 
 void PgStatement::Reset()
@@ -333,6 +425,8 @@ void PgStatement::Reset()
     }
     PQclear(m_result);
     m_result = nullptr;
+    m_pageOnly = false;
+    m_given.clear();
     m_row = -1;
 }
 
@@ -342,7 +436,7 @@ const pg_result* PgStatement::Description() const
         return m_result;
     if (!m_description && m_engine.m_conn)
         Describe(m_engine.m_conn);
-    return m_description;
+    return m_description.get();
 }
 
 // Prepares the statement on the connection (the one describe of the engine: the parameters' and the columns'
@@ -357,10 +451,10 @@ bool PgStatement::Describe(pg_conn* conn) const
     };
     pg::Prepared prepared = pg::Prepare(m_engine, conn, m_utf8, key, types, retype, m_context);
     if (prepared.name.isEmpty()) {
-        PQclear(std::exchange(m_describeFailure, prepared.description)); // why, for ColumnCount to tell
+        m_describeFailure = prepared.description; // why, for ColumnCount to tell
         return false;
     }
-    PQclear(std::exchange(m_describeFailure, nullptr));
+    m_describeFailure.reset();
     m_description = prepared.description;
     m_prepared = prepared.name;
     return true;
@@ -368,8 +462,7 @@ bool PgStatement::Describe(pg_conn* conn) const
 
 void PgStatement::Undescribe()
 {
-    PQclear(m_description);
-    m_description = nullptr;
+    m_description.reset();
     m_prepared.clear();
     m_visible.clear();
     m_visibleKnown = false;
@@ -429,7 +522,7 @@ int PgStatement::ColumnCount() const
     const int count = int(Visible().size());
     // A statement the server cannot describe has no columns because it is wrong: the server says how.
     if (count == 0 && !m_result && m_describeFailure)
-        ThrowPgError(m_engine, m_engine.m_conn, m_describeFailure, m_context);
+        ThrowPgError(m_engine, m_engine.m_conn, m_describeFailure.get(), m_context);
     return count;
 }
 

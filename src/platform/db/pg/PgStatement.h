@@ -2,13 +2,20 @@
 // A statement of the server engine: its parameters are sent with it (text, or binary for bytes), it runs at the
 // first Step and its rows are read from the fetched result (a statement that reads runs as a statement the
 // connection keeps prepared, see PgPipeline.h, and a long result is read a page at a time, see PgCursor.h).
+// A result that may be long is read first by a plain statement limited to a page: most readers (a list's first
+// screen, a batch) take no more, and that costs one round trip with no cursor and no transaction. Only a reader
+// that steps beyond the page declares the cursor, which reads the result from its start and leaves out the rows
+// already given (the limited statement may be planned otherwise and give rows that tie in the order in another
+// order, and another workstation may have written meanwhile: each row comes once all the same).
 // Values come back as the layer's stored values: integers and Booleans as qlonglong, floating and numeric types
 // as double, bytea as bytes, the rest as text.
 // A "*" in the select list gives a server table's columns without its row-id column, as the embedded engine gives
 // them (its rowid is hidden): the layer reads "SELECT *" rows by the table's own columns.
 #include "platform/db/Engine.h"
+#include "platform/db/pg/PgConnectionState.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -48,6 +55,16 @@ private:
     bool Limited() const;
     QByteArray ValueKey() const;
     pg_result* RunPrepared(pg_conn* conn, const std::vector<const char*>& values, const std::vector<int>& lengths);
+    // The first page of the result by the statement limited to a page, or null when the server will not prepare
+    // that statement (the caller then reads through a cursor).
+    pg_result* FirstPage(pg_conn* conn, const std::vector<const char*>& values, const std::vector<int>& lengths);
+    // After the first page was read whole: the cursor's first page, the rows of the first page to be left out
+    // when the cursor comes to them.
+    pg_result* Continue();
+    pg_result* OpenCursor();
+    // Whether the current row was given already (it is then left out, once).
+    bool TakeGiven();
+    QByteArray RowKey(const pg_result* r, int row) const;
     // The bound values as libpq takes them: a null pointer for a null.
     void ValueArrays(std::vector<const char*>& values, std::vector<int>& lengths) const;
     // Sends the statement once (inside a savepoint of its own in a transaction); the result, failed or not.
@@ -78,11 +95,13 @@ private:
     std::vector<unsigned int> m_types; // sent with the statement: 0 lets the server tell
     pg_result* m_result = nullptr; // the rows read (of a cursor: the page read last)
     std::unique_ptr<PgCursor> m_cursor; // a statement that reads: its rows on the server
-    mutable pg_result* m_description = nullptr;
-    mutable pg_result* m_describeFailure = nullptr; // the server's answer when it could not describe it
+    mutable pg::SharedResult m_description;
+    mutable pg::SharedResult m_describeFailure; // the server's answer when it could not describe it
     mutable QByteArray m_prepared; // the name the connection keeps the statement under
     mutable std::vector<int> m_visible;
     mutable bool m_visibleKnown = false;
+    bool m_pageOnly = false; // m_result is the first page of a longer result read by the limited statement
+    QHash<QByteArray, int> m_given; // rows of the first page the cursor has not come to yet, with their counts
     int m_row = -1;
     int m_changes = 0;
 };

@@ -1,0 +1,157 @@
+// Round trips to the server per operation, counted by the engine: over a loopback network each one costs more than
+// the work most operations do, so the count of each is held here and a change that adds one shows.
+// Every operation runs once before it is counted: the statements it prepares and the shapes the engine learns on
+// first use are the cost of the first time only.
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/pg/PgCursor.h"
+#include "platform/db/pg/PgEngine.h"
+#include "support/PgTestCluster.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace kyx::db;
+
+namespace
+{
+
+// More than the first page of a result, so that a list is longer than what its first screen reads.
+constexpr int kRows = PgCursor::kFirstPage * 2 + 10;
+
+QString CodeOf(int id)
+{
+    return QStringLiteral("C%1").arg(id, 5, 10, QLatin1Char('0'));
+}
+
+class PgRoundTripsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        cluster = kyxtest::PgTestCluster::Shared(&why);
+        if (!cluster)
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("roundtrips")));
+        session = std::make_unique<Session>(
+            std::make_unique<PgEngine>(cluster->Options(QStringLiteral("roundtrips"))));
+        QDir(root.path()).mkpath(QStringLiteral("DATA"));
+        session->OpenDatabase(Session::dbData, root.filePath(QStringLiteral("DATA")));
+        session->ExecSQL(QStringLiteral("drop table if exists Deals"), {}, Session::dbData);
+        CreateTable(*session, Session::dbData, QStringLiteral("Deals.db"),
+                    {{QStringLiteral("Id"), ftInteger, 0, true},
+                     {QStringLiteral("Code"), ftString, 8, false},
+                     {QStringLiteral("Status"), ftString, 1, false},
+                     {QStringLiteral("Owner"), ftString, 20, false}},
+                    {{QString(), QStringLiteral("Id"), ixPrimary | ixUnique},
+                     {QStringLiteral("ByCode"), QStringLiteral("Code"), ixUnique},
+                     {QStringLiteral("ByOwner"), QStringLiteral("Owner"), IndexOptions()}});
+        Transaction tx(*session);
+        for (int id = 1; id <= kRows; ++id)
+            session->ExecSQL(QStringLiteral("insert into Deals.db (Id, Code, Status, Owner) values (?1, ?2, ?3, ?4)"),
+                             {id, CodeOf(id), QString(QLatin1Char("PTE"[id % 3])),
+                              QStringLiteral("OWNER %1").arg((id * 37) % kRows, 4, 10, QLatin1Char('0'))},
+                             Session::dbData);
+        tx.Commit();
+    }
+
+    const PgEngine& Engine() const { return dynamic_cast<const PgEngine&>(session->GetEngine()); }
+
+    // The round trips of the operation's second run.
+    quint64 RoundTripsOf(const std::function<void()>& operation)
+    {
+        operation();
+        const quint64 before = Engine().RoundTrips();
+        operation();
+        return Engine().RoundTrips() - before;
+    }
+
+    // A list of the deals as a clerk opens it: its first screen of rows read.
+    QString OpenList(const QString& where, const QString& order)
+    {
+        Query q(session.get(), Session::dbData,
+                QStringLiteral("select Code, Status, Owner from Deals %1 order by %2").arg(where, order));
+        q.Open();
+        for (int i = 0; i < 40 && !q.Eof(); ++i)
+            q.Next();
+        return q.FieldByName(QStringLiteral("Code"))->AsString();
+    }
+
+    kyxtest::PgTestCluster* cluster = nullptr;
+    QTemporaryDir root;
+    std::unique_ptr<Session> session;
+};
+
+} // namespace
+
+TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> operation;
+        quint64 roundTrips;
+    };
+    int posted = 0;
+    const Case cases[] = {
+        // the table check of the statement's translation, then the first page by a limited statement
+        {"a list's open", [this] { EXPECT_EQ(OpenList({}, QStringLiteral("Code")), CodeOf(41)); }, 2},
+        {"a list's open filtered",
+         [this] { EXPECT_FALSE(OpenList(QStringLiteral("where Status = 'P'"), QStringLiteral("Code")).isEmpty()); }, 2},
+        {"a list's open in another order",
+         [this] { EXPECT_FALSE(OpenList({}, QStringLiteral("Owner")).isEmpty()); }, 2},
+        // its columns, its indexes, its first batch and the table check of its statement
+        {"a table's open",
+         [this] {
+             Table t(session.get(), Session::dbData, QStringLiteral("Deals.db"));
+             t.SetIndexName(QStringLiteral("ByCode"));
+             t.Open();
+             EXPECT_EQ(t.FieldByName(QStringLiteral("Code"))->AsString(), CodeOf(1));
+         },
+         4},
+        // the table's open, the Locate, and the row written and read back
+        {"a row located and posted",
+         [this, &posted] {
+             Table t(session.get(), Session::dbData, QStringLiteral("Deals.db"));
+             t.Open();
+             ASSERT_TRUE(t.Locate(QStringLiteral("Code"), CodeOf(kRows / 2)));
+             t.Edit();
+             t.FieldByName(QStringLiteral("Owner"))->SetAsString(QStringLiteral("POSTED %1").arg(++posted));
+             t.Post();
+         },
+         9},
+        // the table check, the first page read whole, the cursor declared after it (one round trip), its next page,
+        // and its transaction ended
+        {"a statement read past its first page",
+         [this] {
+             Statement reader(*session, session->Translate(QStringLiteral("select Id from Deals.db order by Id"),
+                                                           Session::dbData)
+                                            .Sql);
+             int read = 0;
+             while (reader.Step())
+                 EXPECT_EQ(reader.ColumnInt64(0), ++read);
+             EXPECT_EQ(read, kRows);
+         },
+         5},
+        // the transaction begun, the table check, the write with its savepoint (one round trip), the commit
+        {"a write in a transaction",
+         [this] {
+             Transaction tx(*session);
+             session->ExecSQL(QStringLiteral("update Deals.db set Status = 'X' where Id = 1"), {}, Session::dbData);
+             tx.Commit();
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RoundTripsOf(c.operation), c.roundTrips);
+    }
+}
