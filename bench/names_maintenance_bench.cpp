@@ -69,8 +69,12 @@ OwnerData& Data()
     return data;
 }
 
+// A screen opened anew on the list read from the first. The data module's list outlives a screen, on the row the
+// last one left current: a figure taken on it would depend on the benchmarks run before (after the search's, the
+// Name title's clicks read down to a row three quarters into the order). That road has a benchmark of its own.
 std::unique_ptr<TfrmOwnerMaintenance> OpenScreen(OwnerData& data)
 {
+    data.module->qryOwner->Close();
     auto screen = std::make_unique<TfrmOwnerMaintenance>(*data.module);
     screen->SetPrefsFile(data.dir.filePath("userprefs.ini"));
     screen->AfterConstruction();
@@ -134,7 +138,6 @@ BENCHMARK(BM_SortByNameTitle)->Unit(benchmark::kMillisecond);
 void BM_SortAfterSearchOnOneScreen(benchmark::State& state)
 {
     OwnerData& data = Data();
-    data.module->qryOwner->Close(); // a screen opened anew
     auto screen = OpenScreen(data);
     QTest::keyClick(screen->edtGenericFilterTerm, Qt::Key_S);
     QApplication::processEvents();

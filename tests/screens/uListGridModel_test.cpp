@@ -81,6 +81,30 @@ TEST_F(ListGridModelTest, TheCurrentRecordIsTheCurrentRowAndMovesBothWays)
     EXPECT_EQ(query.FieldByName(QStringLiteral("Control"))->AsString(), QStringLiteral("C011"));
 }
 
+// A record far down the list, found after a sort: the rows on the way show their own texts in the list's order, and
+// the cursor stays on the record found.
+TEST_F(ListGridModelTest, TheRowsOnTheWayToAFarRecordShowTheirOwnTexts)
+{
+    struct Case {
+        bool descending;
+        const char* control;
+        int row;
+    };
+    for (const Case& c : {Case{false, "C250", 249}, Case{true, "C050", 250}}) {
+        query.Close();
+        query.SetOrderBy(QStringLiteral("Control"), c.descending);
+        query.Open();
+        ASSERT_TRUE(query.Locate(QStringLiteral("Control"), QString::fromLatin1(c.control)));
+        EXPECT_EQ(model.CurrentRow(), c.row) << c.control;
+        ASSERT_GT(model.rowCount(), c.row) << c.control;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const int number = c.descending ? kRows - row : row + 1;
+            ASSERT_EQ(Text(row), QStringLiteral("C%1").arg(number, 3, 10, QLatin1Char('0'))) << c.control << " " << row;
+        }
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Control"))->AsString(), QString::fromLatin1(c.control));
+    }
+}
+
 TEST_F(ListGridModelTest, AReopenOrAFilterReadsTheRowsAgain)
 {
     query.DisableControls();

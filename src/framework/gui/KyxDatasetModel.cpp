@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 
+#include <algorithm>
 #include <exception>
 
 using kyx::db::Dataset;
@@ -151,13 +152,50 @@ void TKyxDatasetModel::Append(std::vector<Row> rows)
     endInsertRows();
 }
 
-// The rows on the way are only counted: their texts are read if the clerk scrolls back to them.
+// The rows on the way are only counted: their texts are read if the clerk scrolls back to them. They are taken
+// walking back from the current record to the last row read: a record a Locate or a sort went to stands past the
+// rows read, and a walk on towards it would have the dataset read whole rows beyond it, batch by batch, while the
+// walk back reads only where the rows stand. Where the walk back does not come to the last row read (the rows
+// changed meanwhile), the walk on finds the way.
 bool TKyxDatasetModel::ReadOnToCurrent()
 {
     const Dataset* d = DataSet();
+    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
+        Append(ReadBackToRowsRead());
     while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
         Append(ReadBatch(kPassingRows, false));
     return CurrentRow() >= 0;
+}
+
+std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBackToRowsRead()
+{
+    std::vector<Row> rows;
+    Dataset* d = DataSet();
+    m_loading = true;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    const kyx::db::Bookmark lastRead = m_rows.empty() ? kyx::db::Bookmark{} : m_rows.back().mark;
+    d->DisableControls();
+    try {
+        bool met = false;
+        for (kyx::db::Bookmark at = mark; !met;) {
+            rows.push_back(Row{at, {}, false});
+            d->Prior();
+            at = d->GetBookmark();
+            met = d->Bof() ? !lastRead.IsValid() : at == lastRead;
+            if (d->Bof() || m_rowOf.contains(at.id))
+                break;
+        }
+        if (met)
+            std::reverse(rows.begin(), rows.end());
+        else
+            rows.clear();
+        d->GotoBookmark(mark);
+    } catch (const kyx::db::DbError&) {
+        rows.clear(); // a row left the dataset meanwhile: the walk on finds the way
+    }
+    d->EnableControls();
+    m_loading = false;
+    return rows;
 }
 
 const QStringList& TKyxDatasetModel::TextsAt(int row) const

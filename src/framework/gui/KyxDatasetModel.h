@@ -98,6 +98,9 @@ private:
     void Append(std::vector<Row> rows);
     // Reads on until the current record is among the rows; false when it is not found.
     bool ReadOnToCurrent();
+    // The rows after those read up to the current record, their texts not read; none when the way back from it
+    // does not come to the last row read.
+    std::vector<Row> ReadBackToRowsRead();
     // The dataset's rows as last read: its filter and, when it is not filtered, its count.
     void NoteShape();
     bool ShapeChanged() const;

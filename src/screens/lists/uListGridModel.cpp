@@ -3,6 +3,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 
+#include <algorithm>
+
 using kyx::db::Dataset;
 
 TListGridModel::TListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -115,10 +117,77 @@ void TListGridModel::Reload()
     m_lastFiltered = d && d->Filtered();
     m_lastFilter = d ? d->Filter() : QString();
     Append(ReadBatch(kBatchRows));
-    // The current record is shown: the rows are read on to it.
+    // The current record is shown: the rows are read on to it, those on the way without their texts. Walking on
+    // towards a record far down would have the query read whole rows past it, batch by batch.
+    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty())
+        Append(ReadBackToRowsRead());
     while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty())
         fetchMore(QModelIndex());
     emit currentRowChanged(CurrentRow());
+}
+
+std::vector<TListGridModel::Row> TListGridModel::ReadBackToRowsRead()
+{
+    std::vector<Row> rows;
+    Dataset* d = DataSet();
+    m_reading = true;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    const kyx::db::Bookmark lastRead = m_rows.empty() ? kyx::db::Bookmark{} : m_rows.back().mark;
+    d->DisableControls();
+    try {
+        bool met = false;
+        for (kyx::db::Bookmark at = mark; !met;) {
+            rows.push_back(Row{at, {}, std::nullopt, false});
+            d->Prior();
+            at = d->GetBookmark();
+            met = d->Bof() ? !lastRead.IsValid() : at == lastRead;
+            if (d->Bof() || m_rowOf.contains(at.id))
+                break;
+        }
+        if (met)
+            std::reverse(rows.begin(), rows.end());
+        else
+            rows.clear();
+        d->GotoBookmark(mark);
+    } catch (const kyx::db::DbError&) {
+        rows.clear(); // a row left the query meanwhile: the walk on finds the way
+    }
+    d->EnableControls();
+    m_reading = false;
+    return rows;
+}
+
+const TListGridModel::Row& TListGridModel::RowAt(int row) const
+{
+    if (!m_rows[size_t(row)].read)
+        const_cast<TListGridModel*>(this)->ReadRowsFrom(row);
+    return m_rows[size_t(row)];
+}
+
+void TListGridModel::ReadRowsFrom(int row)
+{
+    Dataset* d = DataSet();
+    if (m_reading || !Readable())
+        return;
+    m_reading = true;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    d->DisableControls();
+    try {
+        d->GotoBookmark(m_rows[size_t(row)].mark);
+        for (int r = row; r < int(m_rows.size()) && r < row + kBatchRows && !m_rows[size_t(r)].read; ++r) {
+            if (r > row)
+                d->Next();
+            if (d->Eof() || d->GetBookmark() != m_rows[size_t(r)].mark)
+                break; // the rows changed meanwhile: the next notice reads them again
+            m_rows[size_t(r)] = ReadRow(*d);
+        }
+        if (mark.IsValid())
+            d->GotoBookmark(mark);
+    } catch (const kyx::db::DbError&) {
+        m_rows[size_t(row)].read = true; // the row left the query meanwhile: it stays blank
+    }
+    d->EnableControls();
+    m_reading = false;
 }
 
 int TListGridModel::CurrentRow() const
@@ -195,7 +264,9 @@ QVariant TListGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columns.size())
         return {};
-    const Row& row = m_rows[size_t(index.row())];
+    if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
+        return {};
+    const Row& row = RowAt(index.row());
     if (role == Qt::DisplayRole)
         return row.texts.value(index.column());
     if (role == Qt::ForegroundRole && row.colour)

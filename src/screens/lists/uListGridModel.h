@@ -4,7 +4,8 @@
 // columns of the screen's layout in layout order and an optional text colour per row.
 //
 // The model reads rows by walking the query with its controls disabled and puts the cursor back where it
-// was; the query's current record is the grid's current row. Opening, closing, a refresh or a change of the
+// was; the query's current record is the grid's current row. The rows passed on the way to a current record far
+// down the list (after a Locate) are only counted; their texts are read when the view shows them. Opening, closing, a refresh or a change of the
 // query's filter read the rows again from the first; a move only changes the current row.
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -58,8 +59,15 @@ private:
         kyx::db::Bookmark mark;
         QStringList texts;
         std::optional<QColor> colour;
+        bool read = true; // texts and colour read (rows passed on the way to the current record: when shown)
     };
     Row ReadRow(kyx::db::Dataset& dataset) const;
+    // The row, its texts read with those of the unread rows after it when they were not read yet.
+    const Row& RowAt(int row) const;
+    void ReadRowsFrom(int row);
+    // The rows after those read up to the current record, walking back from it, their texts not read; none when
+    // the way back does not come to the last row read.
+    std::vector<Row> ReadBackToRowsRead();
     // Reads up to count rows after the last one read.
     std::vector<Row> ReadBatch(int count);
     void Append(std::vector<Row> rows);

@@ -1,6 +1,8 @@
 #include "support/GuiTestSupport.h"
 #include "framework/gui/cKyxGrid.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -209,4 +211,76 @@ TEST_F(LongGridTest, AHeldModelReadsOnceAndLetsGoOfAClosedDatasetsFields)
     EXPECT_EQ(PlateAt(0), QStringLiteral("P251"));
     EXPECT_EQ(Model()->CurrentRow(), 49);
     EXPECT_EQ(grid->currentIndex().row(), 49);
+}
+
+// A list sorted by a text column, its names tied and in both cases, with the cursor sent far past the rows read (as
+// a clerk's sort returns to the row he was on): the rows the grid passes on the way are the list's rows in its
+// order, each once, and the cursor stays on its record.
+class SortedGridTest : public GridTest
+{
+protected:
+    static constexpr int kRows = 2000;
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        Transaction tx(session, "plates");
+        for (int i = 41; i <= kRows; ++i) {
+            const QString plate =
+                (i % 3 == 0 ? QStringLiteral("p") : QStringLiteral("P")) + QString::number((i * 7) % 300);
+            session.ExecSQL("insert into Plates.db (Id, Plate, Fee) values (:a, :b, :c)", {i, plate, qint64(i)},
+                            Session::dbData);
+        }
+        tx.Commit();
+    }
+    TKyxDatasetModel* Model() const { return grid->DatasetModel(); }
+    // The Ids as one plain read of the order gives them, the even ones only when filtered.
+    std::vector<int> PlainOrder(bool descending, bool evenOnly)
+    {
+        const QString direction = descending ? QStringLiteral(" desc") : QString();
+        Query plain(&session, Session::dbData,
+                    QStringLiteral("select Id from Plates.db order by Plate collate nocase%1, Plate%1, rowid")
+                        .arg(direction));
+        plain.Open();
+        std::vector<int> ids;
+        for (; !plain.Eof(); plain.Next()) {
+            const int id = plain.FieldByName("Id")->AsInteger();
+            if (!evenOnly || id % 2 == 0)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+};
+
+TEST_F(SortedGridTest, RowsPassedOnTheWayToAFarCursorAreTheListsRowsInOrder)
+{
+    struct Case {
+        const char* name;
+        bool descending;
+        bool evenOnly; // a filter of this program
+    };
+    for (const Case& c : {Case{"ascending", false, false}, Case{"descending", true, false},
+                          Case{"filtered", false, true}}) {
+        Query query(&session, Session::dbData, "select * from Plates.db");
+        query.SetOrderBy("Plate", c.descending, {"Plate COLLATE NOCASE", "Plate"});
+        if (c.evenOnly) {
+            query.OnFilterRecord = [](Dataset& d, bool& accept) { accept = d.FieldByName("Id")->AsInteger() % 2 == 0; };
+            query.SetFiltered(true);
+        }
+        query.Open();
+        DataSource listSource(&query);
+        grid->SetDataSource(&listSource);
+        const std::vector<int> expected = PlainOrder(c.descending, c.evenOnly);
+        const int far = int(expected.size()) * 3 / 4;
+        ASSERT_TRUE(query.Locate("Id", expected[std::size_t(far)])) << c.name;
+        EXPECT_EQ(Model()->CurrentRow(), far) << c.name;
+        EXPECT_EQ(grid->currentIndex().row(), far) << c.name;
+        EXPECT_EQ(query.FieldByName("Id")->AsInteger(), expected[std::size_t(far)]) << c.name;
+        while (Model()->canFetchMore(QModelIndex()))
+            Model()->fetchMore(QModelIndex());
+        ASSERT_EQ(Model()->rowCount(), int(expected.size())) << c.name;
+        for (int row = 0; row < Model()->rowCount(); ++row)
+            ASSERT_EQ(Model()->index(row, 0).data().toInt(), expected[std::size_t(row)]) << c.name << " row " << row;
+        EXPECT_EQ(Model()->CurrentRow(), far) << c.name;
+        grid->SetDataSource(nullptr);
+    }
 }
