@@ -246,6 +246,7 @@ private:
     void CollectSparseKeys();
     bool ReadsRowsAsTheyStand();
     bool OpenByKey(const class Statement& statement);
+    bool OpenAsTheyStand(const class Statement& statement);
     void ReadByKey(qint64 count);
     QString CountStatement() const;
     qsizetype PositionInAll(RowId id);

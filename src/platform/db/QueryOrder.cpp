@@ -108,7 +108,7 @@ void Query::OpenOrdered(Statement& statement)
                                 m_orderColumn);
     if (OpenByKey(statement))
         return;
-    if (!m_orderColumn.isEmpty())
+    if (!OpenAsTheyStand(statement) && !m_orderColumn.isEmpty())
         m_runSql += OrderClause();
     Statement ordered(GetSession(), m_runSql, Name());
     ordered.BindAll(m_runValues);
@@ -179,11 +179,59 @@ bool Query::OpenByKey(const Statement& statement)
     return true;
 }
 
-// The search's condition on the keyed statement, its text the parameter after the statement's own.
+// The database server reads no rows by rowid pages (its plans give the layer no such read): a statement that
+// gives the rows of one table as they stand is read whole, narrowed by the search and ordered with the row id
+// after the order's terms. Ties then come in the order one plain "ORDER BY ..., rowid" gives, the same at every
+// batch that runs the statement again (the server gives tied rows in no fixed order), and the search is the
+// server's own work, with the contains-index where the column has one. False, with nothing changed, for any
+// other statement or engine.
+bool Query::OpenAsTheyStand(const Statement& statement)
+{
+    Session& session = GetSession();
+    if (session.GetEngine().EngineKind() != Engine::Kind::Postgres || !ReadsRowsAsTheyStand())
+        return false;
+    QStringList columns;
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        const QString column = QuoteIdent(statement.ColumnName(i));
+        if (columns.contains(column, Qt::CaseInsensitive))
+            return false; // a name given twice cannot be told apart outside the statement
+        columns << column;
+    }
+    const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
+    const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) +
+                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+    QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), keyed);
+    m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
+                                            OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
+                           : QString();
+    if (search)
+        sql += QStringLiteral(" WHERE ") + SearchCondition(QuoteIdent(m_searchColumn));
+    QStringList order;
+    const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    for (const QString& term : PageTerms())
+        order << term + direction;
+    sql += QStringLiteral("\r\n ORDER BY ") + (order << kPageKey).join(QStringLiteral(", "));
+    QList<QVariant> values = m_runValues;
+    if (search)
+        values << m_searchText;
+    try {
+        session.GetEngine().QueryPlan(sql, values); // a view, or a table not made by the layer, has no row id
+    } catch (const DbError&) {
+        return false;
+    }
+    m_runSql = sql;
+    m_runValues = values;
+    m_searchApplied = search;
+    return true;
+}
+
+// The search's condition on the keyed statement, its text the parameter after the statement's own. The server
+// has no instr: its strpos takes the same arguments and gives the same answer.
 QString Query::SearchCondition(const QString& column) const
 {
     const QString param = QStringLiteral("?%1").arg(m_runValues.size() + 1);
-    const QString test = QStringLiteral("instr(%1, %2) > 0").arg(column, param);
+    const bool server = GetSession().GetEngine().EngineKind() == Engine::Kind::Postgres;
+    const QString test = QStringLiteral("%1(%2, %3) > 0").arg(server ? QStringLiteral("strpos") : QStringLiteral("instr"), column, param);
     if (m_searchIndex.isEmpty())
         return test;
     return SearchIndexCondition(m_searchIndex, kPageKey, param) + QStringLiteral(" AND ") + test;

@@ -663,6 +663,8 @@ TEST_F(QueryOrderTest, TheOrderColumnIsOnlyEverAName)
 // A column named like the rowid hides it: such a table is read with a plain ORDER BY.
 TEST_F(QueryOrderTest, ATableWithAColumnNamedRowidIsOrderedByItsRows)
 {
+    KYX_SQLITE_ONLY("a column can hide the rowid only there; a server table keeps its own row id under that name and "
+                    "refuses a field of it");
     CreateTable(*session, Session::dbData, QStringLiteral("Odd.db"),
                 {{QStringLiteral("RowId"), ftInteger, 0, false}, {QStringLiteral("Name"), ftString, 20, false}}, {});
     for (const char* name : {"C", "A", "B"})
