@@ -110,9 +110,15 @@ void Query::OpenOrdered(Statement& statement)
         return;
     if (!OpenAsTheyStand(statement) && !m_orderColumn.isEmpty())
         m_runSql += OrderClause();
-    Statement ordered(GetSession(), m_runSql, Name());
-    ordered.BindAll(m_runValues);
-    ReadRows(ordered, kFirstRows);
+    ReadFirstRows();
+}
+
+// Reads the first rows of the statement as it is to be run.
+void Query::ReadFirstRows()
+{
+    Statement first(GetSession(), m_runSql, Name());
+    first.BindAll(m_runValues);
+    ReadRows(first, kFirstRows);
 }
 
 // unindexed: each term as an expression that no index answers ("+term"), so that SQLite orders the rows found
@@ -204,17 +210,31 @@ bool Query::OpenAsTheyStand(const Statement& statement)
     m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
                                             OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
                            : QString();
-    if (search)
+    QList<QVariant> values = m_runValues;
+    if (search) {
         sql += QStringLiteral(" WHERE ") + SearchCondition(QuoteIdent(m_searchColumn));
+        values << m_searchText;
+    }
+    // Ordered or searched, the rows there at the open: a row added since comes with the next open or refresh, as
+    // on the paged road. A plain read goes on to the rows added since, as a read in rowid order does.
+    const bool bounded = search || !m_orderColumn.isEmpty();
+    if (bounded)
+        sql += (search ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
+               QStringLiteral("%1 <= ?%2").arg(kPageKey).arg(values.size() + 1);
     QStringList order;
     const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
     for (const QString& term : PageTerms())
         order << term + direction;
+    const QString integerKey = order.isEmpty() ? IntegerKey(statement) : QString();
+    if (!integerKey.isEmpty())
+        order << QuoteIdent(integerKey);
     sql += QStringLiteral("\r\n ORDER BY ") + (order << kPageKey).join(QStringLiteral(", "));
-    QList<QVariant> values = m_runValues;
-    if (search)
-        values << m_searchText;
     try {
+        if (bounded) {
+            Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
+                                          .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
+            values << QVariant(qlonglong(newest.Step() ? newest.ColumnInt64(0) : 0));
+        }
         session.GetEngine().QueryPlan(sql, values); // a view, or a table not made by the layer, has no row id
     } catch (const DbError&) {
         return false;
@@ -223,6 +243,18 @@ bool Query::OpenAsTheyStand(const Statement& statement)
     m_runValues = values;
     m_searchApplied = search;
     return true;
+}
+
+// The result column of the table's key when that is one integer column: the embedded files keep such a key as
+// the rowid, so their plain read gives the rows in its order; empty for any other key.
+QString Query::IntegerKey(const Statement& statement) const
+{
+    if (!m_keyIsPrimary || m_keyColumns.size() != 1 || m_keyColumns.first() >= statement.ColumnCount())
+        return {};
+    const int column = m_keyColumns.first();
+    const QString name = statement.ColumnName(column);
+    const FieldDef def = FieldDefFromDeclaration(name, statement.ColumnDeclaredType(column), false);
+    return StorageOf(def.DataType) == StorageClass::Integer && !m_originColumns.value(column).isEmpty() ? name : QString();
 }
 
 // The search's condition on the keyed statement, its text the parameter after the statement's own. The server

@@ -712,7 +712,9 @@ TEST_F(QueryOrderTest, ASearchGivesTheRowsOfARecordFilterOnTheColumn)
         {"select Name || '' as Name, Id from People.db", "Name", "N1", "Id", false, false},
         {"select * from People.db", "Name\") > 0 or 1 = 1 or instr(\"Name", "N1", "", false, false},
         {"select * from People.db", "Nobody", "N1", "Name", false, false},
-        {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false, false}, // index order
+        // The statement's own order is its index's on the embedded files; the server promises none, and reads
+        // one table's rows in row-id order.
+        {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false, kyxtest::OnServerEngine()},
         {"select * from People.db", "Name", "N", "City", true, true}, // found in most rows: paged in the order
         {"select * from People.db", "Name", "N", "", false, true},
     };
