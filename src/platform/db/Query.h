@@ -247,6 +247,7 @@ private:
     bool ReadsRowsAsTheyStand();
     bool OpenByKey(const class Statement& statement);
     bool OpenAsTheyStand(const class Statement& statement);
+    QString AsTheyStandOrder(const class Statement& statement) const;
     QString IntegerKey(const class Statement& statement) const;
     void ReadFirstRows();
     void ReadByKey(qint64 count);

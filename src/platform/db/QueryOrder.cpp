@@ -188,9 +188,10 @@ bool Query::OpenByKey(const Statement& statement)
 // The database server reads no rows by rowid pages (its plans give the layer no such read): a statement that
 // gives the rows of one table as they stand is read whole, narrowed by the search and ordered with the row id
 // after the order's terms. Ties then come in the order one plain "ORDER BY ..., rowid" gives, the same at every
-// batch that runs the statement again (the server gives tied rows in no fixed order), and the search is the
-// server's own work, with the contains-index where the column has one. False, with nothing changed, for any
-// other statement or engine.
+// batch that runs the statement again (the server gives rows in no fixed order, and an update moves a row), and
+// the search is the server's own work, with the contains-index where the column has one. Unordered, the rows
+// come in the order of the embedded files' plain read: by the table's integer key, else by the row id. False,
+// with nothing changed, for any other statement or engine.
 bool Query::OpenAsTheyStand(const Statement& statement)
 {
     Session& session = GetSession();
@@ -221,14 +222,7 @@ bool Query::OpenAsTheyStand(const Statement& statement)
     if (bounded)
         sql += (search ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
                QStringLiteral("%1 <= ?%2").arg(kPageKey).arg(values.size() + 1);
-    QStringList order;
-    const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
-    for (const QString& term : PageTerms())
-        order << term + direction;
-    const QString integerKey = order.isEmpty() ? IntegerKey(statement) : QString();
-    if (!integerKey.isEmpty())
-        order << QuoteIdent(integerKey);
-    sql += QStringLiteral("\r\n ORDER BY ") + (order << kPageKey).join(QStringLiteral(", "));
+    sql += AsTheyStandOrder(statement);
     try {
         if (bounded) {
             Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
@@ -243,6 +237,20 @@ bool Query::OpenAsTheyStand(const Statement& statement)
     m_runValues = values;
     m_searchApplied = search;
     return true;
+}
+
+// The ORDER BY of a statement read as it stands on the server: the order's terms, else the table's integer key;
+// the row id last.
+QString Query::AsTheyStandOrder(const Statement& statement) const
+{
+    QStringList order;
+    const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    for (const QString& term : PageTerms())
+        order << term + direction;
+    const QString integerKey = order.isEmpty() ? IntegerKey(statement) : QString();
+    if (!integerKey.isEmpty())
+        order << QuoteIdent(integerKey);
+    return QStringLiteral("\r\n ORDER BY ") + (order << kPageKey).join(QStringLiteral(", "));
 }
 
 // The result column of the table's key when that is one integer column: the embedded files keep such a key as
