@@ -207,7 +207,8 @@ bool Query::OpenAsTheyStand(const Statement& statement)
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
     const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) +
                           m_runSql.trimmed().mid(int(QLatin1String("select").size()));
-    QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), keyed);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), keyed);
     m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
                                             OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
                            : QString();
@@ -262,7 +263,8 @@ QString Query::IntegerKey(const Statement& statement) const
     const int column = m_keyColumns.first();
     const QString name = statement.ColumnName(column);
     const FieldDef def = FieldDefFromDeclaration(name, statement.ColumnDeclaredType(column), false);
-    return StorageOf(def.DataType) == StorageClass::Integer && !m_originColumns.value(column).isEmpty() ? name : QString();
+    const bool integer = StorageOf(def.DataType) == StorageClass::Integer;
+    return integer && !m_originColumns.value(column).isEmpty() ? name : QString();
 }
 
 // The search's condition on the keyed statement, its text the parameter after the statement's own. The server
@@ -271,7 +273,8 @@ QString Query::SearchCondition(const QString& column) const
 {
     const QString param = QStringLiteral("?%1").arg(m_runValues.size() + 1);
     const bool server = GetSession().GetEngine().EngineKind() == Engine::Kind::Postgres;
-    const QString test = QStringLiteral("%1(%2, %3) > 0").arg(server ? QStringLiteral("strpos") : QStringLiteral("instr"), column, param);
+    const QString function = server ? QStringLiteral("strpos") : QStringLiteral("instr");
+    const QString test = QStringLiteral("%1(%2, %3) > 0").arg(function, column, param);
     if (m_searchIndex.isEmpty())
         return test;
     return SearchIndexCondition(m_searchIndex, kPageKey, param) + QStringLiteral(" AND ") + test;

@@ -714,7 +714,8 @@ TEST_F(QueryOrderTest, ASearchGivesTheRowsOfARecordFilterOnTheColumn)
         {"select * from People.db", "Nobody", "N1", "Name", false, false},
         // The statement's own order is its index's on the embedded files; the server promises none, and reads
         // one table's rows in row-id order.
-        {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false, kyxtest::OnServerEngine()},
+        {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false,
+         kyxtest::OnServerEngine()},
         {"select * from People.db", "Name", "N", "City", true, true}, // found in most rows: paged in the order
         {"select * from People.db", "Name", "N", "", false, true},
     };

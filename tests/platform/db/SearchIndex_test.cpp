@@ -70,7 +70,8 @@ protected:
             Statement list(*session, QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN "
                                                     "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
                                                     "n.nspname = lower(?1) AND c.relkind = 'i' AND "
-                                                    "?2 = ANY (string_to_array(obj_description(c.oid, 'pg_class'), E'\\n')) "
+                                                    "?2 = ANY (string_to_array(obj_description(c.oid, "
+                                                    "'pg_class'), E'\\n')) "
                                                     "ORDER BY c.relname"));
             list.Bind(1, Schema());
             list.Bind(2, kPgContainsNote);
