@@ -229,10 +229,12 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_searchApplied = false;
     m_added = false;
     m_locateShape.reset();
-    if (m_orderColumn.isEmpty() && m_searchColumn.isEmpty())
-        ReadRows(statement, kFirstRows);
-    else
+    if (!m_orderColumn.isEmpty() || !m_searchColumn.isEmpty())
         OpenOrdered(statement);
+    else if (OpenAsTheyStand(statement))
+        ReadFirstRows();
+    else
+        ReadRows(statement, kFirstRows);
     // a column of no declared type takes the type of its first value among the rows read at open
     for (int i = 0; i < count; ++i) {
         if (columns[i].DataType != ftUnknown)
@@ -323,6 +325,7 @@ void Query::ReadOrigin(Statement& statement)
     m_originTable.clear();
     m_originColumns.clear();
     m_keyColumns.clear();
+    m_keyIsPrimary = false;
     QString schema;
     QString table;
     for (int i = 0; i < statement.ColumnCount(); ++i) {
@@ -349,6 +352,7 @@ void Query::ReadOrigin(Statement& statement)
         }
         m_keyColumns << int(column);
     }
+    m_keyIsPrimary = !m_keyColumns.isEmpty();
     if (m_keyColumns.isEmpty()) {
         for (int i = 0; i < m_originColumns.size(); ++i) {
             if (!m_originColumns[i].isEmpty())

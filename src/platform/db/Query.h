@@ -246,6 +246,10 @@ private:
     void CollectSparseKeys();
     bool ReadsRowsAsTheyStand();
     bool OpenByKey(const class Statement& statement);
+    bool OpenAsTheyStand(const class Statement& statement);
+    QString AsTheyStandOrder(const class Statement& statement) const;
+    QString IntegerKey(const class Statement& statement) const;
+    void ReadFirstRows();
     void ReadByKey(qint64 count);
     QString CountStatement() const;
     qsizetype PositionInAll(RowId id);
@@ -301,6 +305,7 @@ private:
     QString m_originTable;
     QStringList m_originColumns; // per result column: the table column it comes from, empty when none
     QList<int> m_keyColumns;     // result columns that identify a row of the origin table
+    bool m_keyIsPrimary = false; // they are its primary key (else all its columns)
     // The columns somebody has read. A row read after a rowid carries only these (the others are read again by
     // its rowid when asked for): a walk over a wide table copies the few columns it reads, not every column.
     std::vector<bool> m_wanted;

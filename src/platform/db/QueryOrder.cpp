@@ -108,11 +108,17 @@ void Query::OpenOrdered(Statement& statement)
                                 m_orderColumn);
     if (OpenByKey(statement))
         return;
-    if (!m_orderColumn.isEmpty())
+    if (!OpenAsTheyStand(statement) && !m_orderColumn.isEmpty())
         m_runSql += OrderClause();
-    Statement ordered(GetSession(), m_runSql, Name());
-    ordered.BindAll(m_runValues);
-    ReadRows(ordered, kFirstRows);
+    ReadFirstRows();
+}
+
+// Reads the first rows of the statement as it is to be run.
+void Query::ReadFirstRows()
+{
+    Statement first(GetSession(), m_runSql, Name());
+    first.BindAll(m_runValues);
+    ReadRows(first, kFirstRows);
 }
 
 // unindexed: each term as an expression that no index answers ("+term"), so that SQLite orders the rows found
@@ -179,11 +185,96 @@ bool Query::OpenByKey(const Statement& statement)
     return true;
 }
 
-// The search's condition on the keyed statement, its text the parameter after the statement's own.
+// The database server reads no rows by rowid pages (its plans give the layer no such read): a statement that
+// gives the rows of one table as they stand is read whole, narrowed by the search and ordered with the row id
+// after the order's terms. Ties then come in the order one plain "ORDER BY ..., rowid" gives, the same at every
+// batch that runs the statement again (the server gives rows in no fixed order, and an update moves a row), and
+// the search is the server's own work, with the contains-index where the column has one. Unordered, the rows
+// come in the order of the embedded files' plain read: by the table's integer key, else by the row id. False,
+// with nothing changed, for any other statement or engine.
+bool Query::OpenAsTheyStand(const Statement& statement)
+{
+    Session& session = GetSession();
+    if (session.GetEngine().EngineKind() != Engine::Kind::Postgres || !ReadsRowsAsTheyStand())
+        return false;
+    QStringList columns;
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        const QString column = QuoteIdent(statement.ColumnName(i));
+        if (columns.contains(column, Qt::CaseInsensitive))
+            return false; // a name given twice cannot be told apart outside the statement
+        columns << column;
+    }
+    const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
+    const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) +
+                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+    QString sql =
+        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), keyed);
+    m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
+                                            OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
+                           : QString();
+    QList<QVariant> values = m_runValues;
+    if (search) {
+        sql += QStringLiteral(" WHERE ") + SearchCondition(QuoteIdent(m_searchColumn));
+        values << m_searchText;
+    }
+    // Ordered or searched, the rows there at the open: a row added since comes with the next open or refresh, as
+    // on the paged road. A plain read goes on to the rows added since, as a read in rowid order does.
+    const bool bounded = search || !m_orderColumn.isEmpty();
+    if (bounded)
+        sql += (search ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
+               QStringLiteral("%1 <= ?%2").arg(kPageKey).arg(values.size() + 1);
+    sql += AsTheyStandOrder(statement);
+    try {
+        if (bounded) {
+            Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
+                                          .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
+            values << QVariant(qlonglong(newest.Step() ? newest.ColumnInt64(0) : 0));
+        }
+        session.GetEngine().QueryPlan(sql, values); // a view, or a table not made by the layer, has no row id
+    } catch (const DbError&) {
+        return false;
+    }
+    m_runSql = sql;
+    m_runValues = values;
+    m_searchApplied = search;
+    return true;
+}
+
+// The ORDER BY of a statement read as it stands on the server: the order's terms, else the table's integer key;
+// the row id last.
+QString Query::AsTheyStandOrder(const Statement& statement) const
+{
+    QStringList order;
+    const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    for (const QString& term : PageTerms())
+        order << term + direction;
+    const QString integerKey = order.isEmpty() ? IntegerKey(statement) : QString();
+    if (!integerKey.isEmpty())
+        order << QuoteIdent(integerKey);
+    return QStringLiteral("\r\n ORDER BY ") + (order << kPageKey).join(QStringLiteral(", "));
+}
+
+// The result column of the table's key when that is one integer column: the embedded files keep such a key as
+// the rowid, so their plain read gives the rows in its order; empty for any other key.
+QString Query::IntegerKey(const Statement& statement) const
+{
+    if (!m_keyIsPrimary || m_keyColumns.size() != 1 || m_keyColumns.first() >= statement.ColumnCount())
+        return {};
+    const int column = m_keyColumns.first();
+    const QString name = statement.ColumnName(column);
+    const FieldDef def = FieldDefFromDeclaration(name, statement.ColumnDeclaredType(column), false);
+    const bool integer = StorageOf(def.DataType) == StorageClass::Integer;
+    return integer && !m_originColumns.value(column).isEmpty() ? name : QString();
+}
+
+// The search's condition on the keyed statement, its text the parameter after the statement's own. The server
+// has no instr: its strpos takes the same arguments and gives the same answer.
 QString Query::SearchCondition(const QString& column) const
 {
     const QString param = QStringLiteral("?%1").arg(m_runValues.size() + 1);
-    const QString test = QStringLiteral("instr(%1, %2) > 0").arg(column, param);
+    const bool server = GetSession().GetEngine().EngineKind() == Engine::Kind::Postgres;
+    const QString function = server ? QStringLiteral("strpos") : QStringLiteral("instr");
+    const QString test = QStringLiteral("%1(%2, %3) > 0").arg(function, column, param);
     if (m_searchIndex.isEmpty())
         return test;
     return SearchIndexCondition(m_searchIndex, kPageKey, param) + QStringLiteral(" AND ") + test;

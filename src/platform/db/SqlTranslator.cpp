@@ -41,7 +41,7 @@ bool IsSqliteOnlyWord(const QString& upper)
 
 bool IsSqliteOnlyFunction(const QString& upper)
 {
-    return IsOneOf(upper, {"INSTR", "PRINTF", "FORMAT", "STRFTIME", "JULIANDAY", "DATETIME", "DATE", "TIME",
+    return IsOneOf(upper, {"PRINTF", "FORMAT", "STRFTIME", "JULIANDAY", "DATETIME", "DATE", "TIME",
                            "UNIXEPOCH", "TOTAL", "TYPEOF", "RANDOMBLOB", "ZEROBLOB",
                            "LAST_INSERT_ROWID", "CHANGES", "TOTAL_CHANGES", "UNICODE", "HEX", "QUOTE", "LIKELIHOOD",
                            "LIKELY", "UNLIKELY", "SOUNDEX", "SQLITE_VERSION"});
@@ -230,6 +230,8 @@ private:
             Glob(previous);
         } else if (call && upper == QLatin1String("IFNULL")) {
             m_out += QStringLiteral("COALESCE");
+        } else if (call && upper == QLatin1String("INSTR")) {
+            m_out += QStringLiteral("strpos"); // the same arguments, the same answer: 0 when absent, null on null
         } else if (call && upper == QLatin1String("GROUP_CONCAT")) {
             m_out += QStringLiteral("string_agg");
             m_pendingCall = Call::GroupConcat;

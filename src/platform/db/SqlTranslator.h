@@ -15,8 +15,8 @@
 //   - folds every identifier to lower case, quoted ones too (the server's tables and columns are made in lower
 //     case, so names compare without regard to case as they do on SQLite); [x] and `x` become "x";
 //   - numbers placeholders $1, $2, ...;
-//   - writes LIKE as ILIKE (SQLite's LIKE ignores case), IFNULL as COALESCE, "==" as "=", COLLATE NOCASE as the
-//     server's case-insensitive collation (kPgNoCaseCollation) and COLLATE BINARY as "C";
+//   - writes LIKE as ILIKE (SQLite's LIKE ignores case), IFNULL as COALESCE, INSTR as strpos, "==" as "=",
+//     COLLATE NOCASE as the server's case-insensitive collation (kPgNoCaseCollation) and COLLATE BINARY as "C";
 //   - names the columns of an INSERT that has no column list (a server table's row-id column comes first);
 //   - writes "x [NOT] GLOB 'pattern'" with the server's case-sensitive operators: LIKE's "~~" ("!~~") with "*"
 //     and "?" as "%" and "_" (LIKE's own "%", "_" and backslash escaped), or, for a pattern with a class "[...]",

@@ -663,6 +663,8 @@ TEST_F(QueryOrderTest, TheOrderColumnIsOnlyEverAName)
 // A column named like the rowid hides it: such a table is read with a plain ORDER BY.
 TEST_F(QueryOrderTest, ATableWithAColumnNamedRowidIsOrderedByItsRows)
 {
+    KYX_SQLITE_ONLY("a column can hide the rowid only there; a server table keeps its own row id under that name and "
+                    "refuses a field of it");
     CreateTable(*session, Session::dbData, QStringLiteral("Odd.db"),
                 {{QStringLiteral("RowId"), ftInteger, 0, false}, {QStringLiteral("Name"), ftString, 20, false}}, {});
     for (const char* name : {"C", "A", "B"})
@@ -710,7 +712,10 @@ TEST_F(QueryOrderTest, ASearchGivesTheRowsOfARecordFilterOnTheColumn)
         {"select Name || '' as Name, Id from People.db", "Name", "N1", "Id", false, false},
         {"select * from People.db", "Name\") > 0 or 1 = 1 or instr(\"Name", "N1", "", false, false},
         {"select * from People.db", "Nobody", "N1", "Name", false, false},
-        {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false, false}, // index order
+        // The statement's own order is its index's on the embedded files; the server promises none, and reads
+        // one table's rows in row-id order.
+        {"select * from People.db where Name >= 'N1' collate nocase", "Name", "N1", "", false,
+         kyxtest::OnServerEngine()},
         {"select * from People.db", "Name", "N", "City", true, true}, // found in most rows: paged in the order
         {"select * from People.db", "Name", "N", "", false, true},
     };

@@ -63,8 +63,23 @@ protected:
 
     QString Schema() { return session->Schema(Session::dbData); }
 
+    // The contains-indexes' own tables on the embedded files; on the server, the indexes noted as contains-indexes.
     QStringList IndexTables()
     {
+        if (kyxtest::OnServerEngine()) {
+            Statement list(*session, QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN "
+                                                    "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                                    "n.nspname = lower(?1) AND c.relkind = 'i' AND "
+                                                    "?2 = ANY (string_to_array(obj_description(c.oid, "
+                                                    "'pg_class'), E'\\n')) "
+                                                    "ORDER BY c.relname"));
+            list.Bind(1, Schema());
+            list.Bind(2, kPgContainsNote);
+            QStringList names;
+            while (list.Step())
+                names << list.Column(0).toString();
+            return names;
+        }
         Statement list(*session, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name")
                                      .arg(QuoteIdent(Schema())));
         QStringList names;
@@ -145,6 +160,8 @@ TEST_F(SearchIndexTest, ThreeCharactersOrMoreAreLookedUpInTheIndex)
                   c.indexed)
             << c.text;
     EXPECT_TRUE(SearchIndexFor(*session, Schema(), kTable, QStringLiteral("Id"), QStringLiteral("123")).isEmpty());
+    if (kyxtest::OnServerEngine())
+        return; // the server keeps its index itself: nothing makes it forget a row
     // An index that no longer knows the row shows that the search reads it.
     session->ExecSQL(QStringLiteral("insert into \"Deals$ixNameContains\"(\"Deals$ixNameContains\") values "
                                     "('delete-all')"),
@@ -174,6 +191,8 @@ TEST_F(SearchIndexTest, KeepsInStepWithEveryChangeOfTheTable)
         EXPECT_EQ(Searched(text), Plain(text)) << t;
     }
     EXPECT_EQ(Searched(QStringLiteral("NES 6")), QStringList{QStringLiteral("60")});
+    if (kyxtest::OnServerEngine())
+        return; // the full-text table's own check is the embedded engine's
     Statement check(*session, QStringLiteral("INSERT INTO %1.\"Deals$ixNameContains\"(\"Deals$ixNameContains\", rank) "
                                              "VALUES ('integrity-check', 1)")
                                   .arg(QuoteIdent(Schema())));
@@ -186,6 +205,8 @@ TEST_F(SearchIndexTest, ReadsBackAsDeclaredOnlyWhileComplete)
 {
     const IndexDefList indexes = TableIndexes(*session, Session::dbData, kTable);
     EXPECT_TRUE(indexes.contains(kContains));
+    KYX_SQLITE_ONLY("the full-text table and the triggers that keep it in step are the embedded engine's; the "
+                    "server's index is kept by the server");
     EXPECT_EQ(IndexTables().size(), 4); // the index and FTS5's own three
     session->ExecSQL(QStringLiteral("drop trigger \"Deals$ixNameContains$au\""), {}, Session::dbData);
     EXPECT_FALSE(TableIndexes(*session, Session::dbData, kTable).contains(kContains));
@@ -198,7 +219,8 @@ TEST_F(SearchIndexTest, GoesWithItsTableAndFollowsARename)
     Add(1, QStringLiteral("SMITH"));
     RenameTable(*session, Session::dbData, kTable, QStringLiteral("Deals2"));
     EXPECT_TRUE(TableIndexes(*session, Session::dbData, QStringLiteral("Deals2")).contains(kContains));
-    EXPECT_EQ(IndexTables().filter(QStringLiteral("Deals$")), QStringList());
+    EXPECT_EQ(IndexTables().filter(QStringLiteral("Deals$"), Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(IndexTables().size(), kyxtest::OnServerEngine() ? 1 : 4);
     session->ExecSQL(QStringLiteral("update Deals2 set Name = 'JONES' where Id = 1"), {}, Session::dbData);
     EXPECT_FALSE(SearchIndexFor(*session, Schema(), QStringLiteral("Deals2"), QStringLiteral("Name"),
                                 QStringLiteral("JON"))

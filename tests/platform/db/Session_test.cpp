@@ -164,7 +164,9 @@ TEST_F(SessionTest, ALockHeldByAnotherWorkstationIsWaitedOnBrieflyThenReported)
     Table people(other.get(), Session::dbData, QStringLiteral("People"));
     people.Open(); // reading is not blocked by a pending write
     people.Append();
-    people.FieldByName(QStringLiteral("Id"))->SetAsInteger(2);
+    // The embedded files lock the whole database written, the server the rows written: there the record waits on
+    // the key the other workstation wrote.
+    people.FieldByName(QStringLiteral("Id"))->SetAsInteger(kyxtest::OnServerEngine() ? 1 : 2);
     QElapsedTimer timer;
     timer.start();
     try {
@@ -179,6 +181,7 @@ TEST_F(SessionTest, ALockHeldByAnotherWorkstationIsWaitedOnBrieflyThenReported)
     EXPECT_EQ(people.State(), dsInsert); // the record is still there to post again
 
     hold.Commit();
+    people.FieldByName(QStringLiteral("Id"))->SetAsInteger(2);
     people.Post();
     EXPECT_EQ(other->SelectValue(QStringLiteral("select count(*) from People")).toInt(), 2);
 }
