@@ -1,9 +1,8 @@
 #include "screens/lists/uListGridModel.h"
 
+#include "platform/db/BookmarkWalk.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
-
-#include <algorithm>
 
 using kyx::db::Dataset;
 
@@ -131,27 +130,11 @@ std::vector<TListGridModel::Row> TListGridModel::ReadBackToRowsRead()
     std::vector<Row> rows;
     Dataset* d = DataSet();
     m_reading = true;
-    const kyx::db::Bookmark mark = d->GetBookmark();
     const kyx::db::Bookmark lastRead = m_rows.empty() ? kyx::db::Bookmark{} : m_rows.back().mark;
     d->DisableControls();
-    try {
-        bool met = false;
-        for (kyx::db::Bookmark at = mark; !met;) {
-            rows.push_back(Row{at, {}, std::nullopt, false});
-            d->Prior();
-            at = d->GetBookmark();
-            met = d->Bof() ? !lastRead.IsValid() : at == lastRead;
-            if (d->Bof() || m_rowOf.contains(at.id))
-                break;
-        }
-        if (met)
-            std::reverse(rows.begin(), rows.end());
-        else
-            rows.clear();
-        d->GotoBookmark(mark);
-    } catch (const kyx::db::DbError&) {
-        rows.clear(); // a row left the query meanwhile: the walk on finds the way
-    }
+    const auto held = [this](const kyx::db::Bookmark& at) { return m_rowOf.contains(at.id); };
+    for (const kyx::db::Bookmark& at : kyx::db::BookmarksBackTo(*d, lastRead, held))
+        rows.push_back(Row{at, {}, std::nullopt, false});
     d->EnableControls();
     m_reading = false;
     return rows;
