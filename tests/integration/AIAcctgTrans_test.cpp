@@ -162,7 +162,8 @@ TEST(AIAcctgTrans, ASendThatFailsKeepsTheTableDue)
              f.exec(QStringLiteral("update AIPostTmpltDef set DisplayDescription = 'A@B' where SeqNo = 5"));
          }},
         {"line break", [](RunFixture& f) {
-             f.exec(QStringLiteral("update AIPostTmpltDef set ConstantText = 'A' || char(10) || 'B' where SeqNo = 5"));
+             // the line break stands in the literal itself: both engines take it so
+             f.exec(QStringLiteral("update AIPostTmpltDef set ConstantText = 'A\nB' where SeqNo = 5"));
          }},
     };
     for (const Case& c : cases) {
