@@ -6,6 +6,7 @@
 #include "admin/daily/Overnight.h"
 #include "hostsim/HostSimProcess.h"
 #include "platform/vantrel/Vantrel.h"
+#include "support/QuietOvernightSteps.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ namespace
 {
 // The pass's steps over three scratch companies: the accounting steps are the real ones against the host;
 // backup, repair and the other purges stand in as done (their own suites test them).
-struct AccountingPassSteps : IOvernightSteps {
+struct AccountingPassSteps : kyxtest::QuietOvernightSteps {
     QList<Company*> companies;
     IAcctHost* host = nullptr;
     int current = 0;
@@ -111,7 +112,6 @@ struct AccountingPassSteps : IOvernightSteps {
     int Index(int id) const { return id - 1; }
     Company& Current() { return *companies.at(Index(current)); }
 
-    bool KillAll() override { return true; }
     QList<TOvernightCompany> Companies() override
     {
         QList<TOvernightCompany> list;
@@ -121,25 +121,12 @@ struct AccountingPassSteps : IOvernightSteps {
     }
     int CurrentCompanyId() override { return current; }
     void MakeCurrent(int id) override { current = id; }
-    bool IsDone(int) override { return false; }
-    void SetDone(int, bool) override {}
-    void Cleanup() override {}
-    bool Backup(const TOvernightCompany&, const QString&) override { return true; }
-    bool FixAll(const TOvernightCompany&) override { return true; }
-    bool OpenHostSession(const TOvernightCompany&) override { return true; }
-    void CloseHostSession() override {}
-    std::optional<QStringList> RecoverList(const QDate&, const QDate&, QChar) override { return QStringList(); }
     bool RegistrationComplete(const QString&) override { return false; }
-    QStringList KnownInquiryReferences() override { return {}; }
-    void Recover(const QStringList&, bool) override {}
-    void LogPurge() override {}
-    bool BundleReports(const TOvernightCompany&, const QDate&, bool) override { return true; }
     void DataMaintenance(const QString& job) override
     {
         if (job == QLatin1String("PurgeAcct"))
             Current().data->PurgeAcct(Current().f->dir.path(), 30, kyx::Now());
     }
-    bool FilePurge(const TOvernightCompany&) override { return true; }
     bool PostingWanted() override { return Current().data->GetEnabled() && Current().data->GetOvernightPosting(); }
     bool Post(const QString& completeDate) override
     {

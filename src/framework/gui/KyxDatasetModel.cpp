@@ -195,23 +195,11 @@ void TKyxDatasetModel::ReadTextsFrom(int row)
     if (m_loading || !Readable())
         return;
     m_loading = true;
-    const kyx::db::Bookmark mark = d->GetBookmark();
     d->DisableControls();
-    try {
-        d->GotoBookmark(m_rows[size_t(row)].mark);
-        for (int r = row; r < int(m_rows.size()) && r < row + kBatchRows && !m_rows[size_t(r)].read; ++r) {
-            if (r > row)
-                d->Next();
-            if (d->Eof() || d->GetBookmark() != m_rows[size_t(r)].mark)
-                break; // the rows changed meanwhile: the next notice reads them again
-            m_rows[size_t(r)].texts = ReadTexts();
-            m_rows[size_t(r)].read = true;
-        }
-        if (mark.IsValid())
-            d->GotoBookmark(mark);
-    } catch (const kyx::db::DbError&) {
-        m_rows[size_t(row)].read = true; // the row left the dataset meanwhile: it stays blank
-    }
+    kyx::db::ReadRowsOnFrom(*d, m_rows, row, kBatchRows, [this](Row& r) {
+        r.texts = ReadTexts();
+        r.read = true;
+    });
     d->EnableControls();
     m_loading = false;
 }

@@ -1,7 +1,5 @@
 #include "platform/db/BookmarkWalk.h"
 
-#include "platform/db/DbError.h"
-
 #include <algorithm>
 
 namespace kyx::db

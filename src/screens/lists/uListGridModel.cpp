@@ -153,22 +153,8 @@ void TListGridModel::ReadRowsFrom(int row)
     if (m_reading || !Readable())
         return;
     m_reading = true;
-    const kyx::db::Bookmark mark = d->GetBookmark();
     d->DisableControls();
-    try {
-        d->GotoBookmark(m_rows[size_t(row)].mark);
-        for (int r = row; r < int(m_rows.size()) && r < row + kBatchRows && !m_rows[size_t(r)].read; ++r) {
-            if (r > row)
-                d->Next();
-            if (d->Eof() || d->GetBookmark() != m_rows[size_t(r)].mark)
-                break; // the rows changed meanwhile: the next notice reads them again
-            m_rows[size_t(r)] = ReadRow(*d);
-        }
-        if (mark.IsValid())
-            d->GotoBookmark(mark);
-    } catch (const kyx::db::DbError&) {
-        m_rows[size_t(row)].read = true; // the row left the query meanwhile: it stays blank
-    }
+    kyx::db::ReadRowsOnFrom(*d, m_rows, row, kBatchRows, [this, d](Row& r) { r = ReadRow(*d); });
     d->EnableControls();
     m_reading = false;
 }
