@@ -458,9 +458,28 @@ ttblStatusCode TdmDataDictionary::TableStatus(const TDDTableRow& table, const QS
             status = tblOK;
         reads.Commit();
     }
-    if (status != tblOutOfDate)
-        return status;
-    return AddDeclaredIndexes(table, folder) ? tblOK : tblOutOfDate;
+    if (status == tblOutOfDate && AddDeclaredIndexes(table, folder))
+        status = tblOK;
+    if (status == tblOK)
+        AddKeyDraw(table, folder);
+    return status;
+}
+
+// A table made before the server numbered empty keys gets that draw as it stands: its rows need no copy. Should
+// it not be had now (another workstation holding the table past the wait), the table is used as it is and the
+// next start tries again.
+void TdmDataDictionary::AddKeyDraw(const TDDTableRow& table, const QString& folder)
+{
+    TDDFolderDatabase db(*m_session, folder);
+    const TDDTableLayout layout = m_dictionary.Layout(table.TableName, table.DBRecordVariants);
+    const QString name = StripTableExtension(table.TableIdea);
+    try {
+        if (kyx::db::AddKeyDraw(*m_session, db.Name(), name, layout.Fields, layout.Indexes))
+            Info(QStringLiteral("The server numbers an empty key of %1 in %2 from now on").arg(name, NoSlash(folder)));
+    } catch (const DbError& e) {
+        Error(QStringLiteral("The server cannot number an empty key of %1 in %2 yet: %3")
+                  .arg(name, NoSlash(folder), e.message()));
+    }
 }
 
 // An index the dictionary declares since the table was made is added to the table as it stands: its rows need no

@@ -155,6 +155,8 @@ private:
     // Makes the indexes the dictionary declares that the table lacks, when nothing else differs; false (and
     // nothing made) otherwise.
     bool AddDeclaredIndexes(const TDDTableRow& table, const QString& folder);
+    // On the database server: gives a table that is in line the draw of its empty key, when it lacks it.
+    void AddKeyDraw(const TDDTableRow& table, const QString& folder);
     void Info(const QString& line) const;
     void Error(const QString& line, bool show = false) const;
     QString FolderOf(const QString& alias) const;

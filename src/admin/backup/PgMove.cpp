@@ -289,10 +289,13 @@ void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& 
             if (*trigrams)
                 indexes = shape.indexes;
         }
-        for (const QString& sql : PgCreateTableStatements(source.Schema, table, shape.fields, indexes))
+        // The key's draw comes after the rows: a row trigger would make the server copy them one at a time.
+        for (const QString& sql : PgCreateTableStatements(source.Schema, table, shape.fields, indexes, false))
             link.Exec(sql);
         const qint64 rows = copyTable(reader, link, source.Schema, table, shape.fields);
         checkTable(reader, link, source.Schema, table, shape.fields, rows);
+        for (const QString& sql : PgKeyDrawStatements(source.Schema, table, shape.fields, indexes))
+            link.Exec(sql);
         moved << TPgMovedTable{source.Schema, table, rows};
         if (progress)
             progress(QStringLiteral("%1.%2: %3 rows").arg(source.Schema, table).arg(rows));

@@ -347,6 +347,23 @@ void CreateTable(Session& session, const QString& database, const QString& table
     tx.Commit();
 }
 
+bool AddKeyDraw(Session& session, const QString& database, const QString& table, const FieldDefList& fields,
+                const IndexDefList& indexes)
+{
+    if (!OnServer(session))
+        return false;
+    const QString column = PgKeyDrawColumn(fields, indexes);
+    const Where w = Locate(session, database, table);
+    if (column.isEmpty() || PgKeyDrawOf(session, w.schema, w.table) == column.toLower())
+        return false;
+    Transaction tx(session, w.table);
+    LockTableStructure(session, database, table);
+    for (const QString& sql : PgKeyDrawStatements(w.schema, w.table, fields, indexes))
+        Statement(session, sql, w.table).Exec();
+    tx.Commit();
+    return true;
+}
+
 void CreateIndex(Session& session, const QString& database, const QString& table, const IndexDef& index)
 {
     const Where w = Locate(session, database, table);

@@ -46,6 +46,11 @@ void CreateTable(Session& session, const QString& database, const QString& table
 // Adds a secondary index to an existing table (its rows stay); throws DbError when the name is taken or a field is
 // missing, MissingTableError when the table does not exist.
 void CreateIndex(Session& session, const QString& database, const QString& table, const IndexDef& index);
+// On the database server: gives an existing table the draw of its key that a table made now has (see PgSchema.h),
+// in a transaction of its own under the table's structure lock, when it lacks it; fields and indexes: the table's.
+// True when it was added. The embedded files number their INTEGER key themselves: nothing to do there.
+bool AddKeyDraw(Session& session, const QString& database, const QString& table, const FieldDefList& fields,
+                const IndexDefList& indexes);
 void DropTable(Session& session, const QString& database, const QString& table);
 // Throws DbError when the new name is taken.
 void RenameTable(Session& session, const QString& database, const QString& from, const QString& to);

@@ -6,6 +6,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
+#include "platform/db/WorkstationLocks.h"
+#include "platform/db/pg/PgEngine.h"
 
 #include <QRegularExpression>
 
@@ -210,7 +212,77 @@ bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDe
     return true;
 }
 
+const QString kKeyDrawName = QStringLiteral("kyx_key_draw");
+
+// The trigger function that numbers an empty key (its column: the trigger's argument) with the table's highest
+// value + 1. It takes the draw lock of the table that every other draw from it takes (DrawLockName's name, keyed
+// as PgEngine::LockKey keys it), so that it never hands out a number a draw in another transaction is about to
+// write; the lock is held until the transaction ends. Written in one literal: the layer leaves quoted text alone.
+QString KeyDrawFunctionStatement(const QString& schema)
+{
+    const QString body = QStringLiteral(
+        "DECLARE drawn bigint; "
+        "BEGIN "
+        "PERFORM pg_catalog.pg_advisory_xact_lock(('x' || pg_catalog.left(pg_catalog.encode(pg_catalog.sha256("
+        "pg_catalog.convert_to('kyx lock draw ' || pg_catalog.lower(TG_TABLE_SCHEMA) || '.' || "
+        "pg_catalog.lower(TG_TABLE_NAME), 'UTF8')), 'hex'), 16))::bit(64)::bigint); "
+        "EXECUTE pg_catalog.format('SELECT pg_catalog.max(%I) FROM %I.%I', TG_ARGV[0], TG_TABLE_SCHEMA, "
+        "TG_TABLE_NAME) INTO drawn; "
+        "NEW := pg_catalog.jsonb_populate_record(NEW, pg_catalog.jsonb_build_object(TG_ARGV[0], "
+        "COALESCE(drawn, 0) + 1)); "
+        "RETURN NEW; "
+        "END");
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2() RETURNS trigger LANGUAGE plpgsql AS %3")
+        .arg(Ident(schema), kKeyDrawName, QuoteLiteral(body));
+}
+
 } // namespace
+
+QString PgKeyDrawColumn(const FieldDefList& fields, const IndexDefList& indexes)
+{
+    for (const IndexDef& index : indexes) {
+        if (!IsPrimaryKeyConstraint(index) || index.FieldList().size() != 1)
+            continue;
+        for (const FieldDef& f : fields) {
+            if (f.Name.compare(index.FieldList().first(), Qt::CaseInsensitive) == 0)
+                return (f.DataType == ftInteger || f.DataType == ftAutoInc) ? f.Name : QString();
+        }
+    }
+    return {};
+}
+
+QStringList PgKeyDrawStatements(const QString& schema, const QString& table, const FieldDefList& fields,
+                                const IndexDefList& indexes)
+{
+    const QString column = PgKeyDrawColumn(fields, indexes);
+    if (column.isEmpty())
+        return {};
+    const QString qualified = Ident(schema) + QLatin1Char('.') + Ident(table);
+    // One function per schema, which a backup of the schema carries with its tables. Two workstations making
+    // tables of one schema at once would otherwise write the function's row side by side.
+    return {QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(%1)")
+                .arg(PgEngine::LockKey(QStringLiteral("key draw of ") + schema.toLower())),
+            KeyDrawFunctionStatement(schema),
+            // Again when a rebuilt table takes its name: the table keeps one trigger.
+            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(kKeyDrawName, qualified),
+            QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW WHEN (NEW.%3 IS NULL) "
+                           "EXECUTE FUNCTION %4.%1(%5)")
+                .arg(kKeyDrawName, qualified, Ident(column), Ident(schema), QuoteLiteral(column.toLower()))};
+}
+
+QString PgKeyDrawOf(Session& session, const QString& schema, const QString& table)
+{
+    Statement trigger(session,
+                      QStringLiteral("SELECT pg_catalog.encode(g.tgargs, 'escape') FROM pg_catalog.pg_trigger g "
+                                     "JOIN pg_catalog.pg_class c ON c.oid = g.tgrelid JOIN pg_catalog.pg_namespace n "
+                                     "ON n.oid = c.relnamespace WHERE n.nspname = ?1 AND c.relname = ?2 AND "
+                                     "g.tgname = ?3 AND g.tgenabled <> 'D'"));
+    trigger.Bind(1, schema.toLower());
+    trigger.Bind(2, table.toLower());
+    trigger.Bind(3, kKeyDrawName);
+    // The trigger's arguments, each ended by a zero byte, which the escape form writes as "\000".
+    return trigger.Step() ? trigger.Column(0).toString().section(QStringLiteral("\\000"), 0, 0) : QString();
+}
 
 QString PgColumnType(const FieldDef& def)
 {
@@ -276,7 +348,7 @@ static QString TableNameNote(const QString& qualified, const QString& table)
 }
 
 QStringList PgCreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
-                                    const IndexDefList& indexes)
+                                    const IndexDefList& indexes, bool keyDraw)
 {
     // The server's own row number is a column of every table.
     CheckTableDefinitions(table, fields, indexes, {QStringLiteral("rowid")});
@@ -304,6 +376,8 @@ QStringList PgCreateTableStatements(const QString& schema, const QString& table,
                                QuoteLiteral(ColumnDeclaration(f) + (f.Name == f.Name.toLower()
                                                                         ? QString()
                                                                         : QLatin1Char('\n') + kNameNote + f.Name)));
+    if (keyDraw)
+        after << PgKeyDrawStatements(schema, table, fields, indexes);
     return statements + after;
 }
 

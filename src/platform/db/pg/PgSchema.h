@@ -12,6 +12,12 @@
 //     ServerNullOrder); an expression index's comment keeps its terms as written
 //     ("terms=..."), since the server prints expressions its own way; a case-insensitive index's says "nocase"
 //     (its terms over other than text have no collation on the server).
+//   - an empty key takes the table's highest value + 1, an explicit one is kept, as the embedded files number
+//     their INTEGER key (the table's own row id there): a table whose plain primary index has one field of
+//     ftInteger or ftAutoInc has the trigger "kyx_key_draw", which calls the schema's function of that name for
+//     a row whose key is empty. It draws under the table's draw lock (WorkstationLocks.h), the lock every other
+//     draw from the table takes, so that two workstations never get one number, whichever road they insert by.
+//     Without a sequence the number cannot drift from keys written explicitly (a move, a restore, a copy).
 // Names are lower case on the server.
 #include "platform/db/FieldType.h"
 
@@ -25,8 +31,17 @@ class Session;
 
 QString PgColumnType(const FieldDef& def);
 // Throws DbError for an empty or duplicate field, an index over a field the table lacks, or two primary indexes.
+// keyDraw false leaves out the key's draw (PgKeyDrawStatements), for a table filled before it is given it.
 QStringList PgCreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
-                                    const IndexDefList& indexes);
+                                    const IndexDefList& indexes, bool keyDraw = true);
+// The key field the server numbers when a row leaves it empty; empty when the table has no such key.
+QString PgKeyDrawColumn(const FieldDefList& fields, const IndexDefList& indexes);
+// The statements that give the table the draw of its key (inside a transaction; again on a table that has it,
+// they leave it with one); none for a table without such a key.
+QStringList PgKeyDrawStatements(const QString& schema, const QString& table, const FieldDefList& fields,
+                                const IndexDefList& indexes);
+// The column the table's key draw numbers (lower case); empty when it has none.
+QString PgKeyDrawOf(Session& session, const QString& schema, const QString& table);
 // CREATE INDEX, and the comment that keeps what the catalog cannot say (fields: the table's, whose text columns
 // alone take the case-insensitive collation).
 QStringList PgCreateIndexStatements(const QString& schema, const QString& table, const IndexDef& index,
