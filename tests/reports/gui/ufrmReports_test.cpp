@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace rpttest;
 
@@ -103,12 +104,21 @@ protected:
         ASSERT_EQ(items.size(), 1) << caption.toStdString();
         const QPoint at = list->visualItemRect(items.first()).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(300); // the one-shot timer
+        AwaitExecute();
+    }
+    // The click starts the one-shot timer that runs the report: wait until it has run, however busy the machine.
+    void AwaitExecute()
+    {
+        const auto* timer = form->findChild<QTimer*>(QStringLiteral("tmrExecute"));
+        ASSERT_NE(timer, nullptr);
+        QTest::qWait(0);
+        EXPECT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 30000));
+        QTest::qWait(50); // what the run posted
     }
     void Refresh()
     {
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnRunReport")), Qt::LeftButton);
-        QTest::qWait(300);
+        AwaitExecute();
     }
     void Range(QDate from, QDate to)
     {
@@ -219,7 +229,7 @@ TEST_F(ReportsWindowTest, CtrlNSelectsTheFirstTitleAndRegistrationReportAndRunsI
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("No transaction(s) to report."));
     QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
-    QTest::qWait(300);
+    AwaitExecute();
     EXPECT_EQ(form->TitleRegList()->currentRow(), 0);
     EXPECT_TRUE(form->TitleRegList()->hasFocus());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Debit Summary Reports"));

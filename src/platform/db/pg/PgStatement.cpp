@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgStatement.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/pg/PgCompound.h"
 #include "platform/db/pg/PgCursor.h"
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/pg/PgPipeline.h"
@@ -466,6 +467,8 @@ void PgStatement::Undescribe()
     m_prepared.clear();
     m_visible.clear();
     m_visibleKnown = false;
+    m_firstBranch.reset();
+    m_firstBranchAsked = false;
 }
 
 // A select list with "*" or "table.*" in it (not count(*), not a product).
@@ -605,22 +608,49 @@ bool PgStatement::ResultIsNull(int column) const
     return !m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, column);
 }
 
-QString PgStatement::ColumnDeclaredType(int column) const
+std::pair<const pg_result*, int> PgStatement::SourceColumn(int column) const
 {
     const pg_result* r = Description();
     column = ResultColumn(column);
-    if (!r || PQftable(r, column) == InvalidOid)
-        return {};
-    return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).declared;
+    if (r && PQftable(r, column) == InvalidOid)
+        r = FirstBranchDescription();
+    if (!r || column >= PQnfields(r) || PQftable(r, column) == InvalidOid)
+        return {nullptr, column};
+    return {r, column};
+}
+
+// The first branch is prepared on the connection with the parameter types the whole statement has (a branch
+// may leave out a parameter the others use), so that statement objects of the same text find its description
+// kept. A branch the server refuses on its own leaves the columns untyped.
+const pg_result* PgStatement::FirstBranchDescription() const
+{
+    pg_conn* conn = m_engine.m_conn;
+    if (m_firstBranchAsked || !conn)
+        return m_firstBranch.get();
+    m_firstBranchAsked = true;
+    const QByteArray branch = pg::FirstBranch(m_utf8);
+    if (branch.isEmpty() || (!m_description && !Describe(conn)))
+        return nullptr;
+    std::vector<unsigned int> types(std::size_t(PQnparams(m_description.get())));
+    for (std::size_t i = 0; i < types.size(); ++i)
+        types[i] = PQparamtype(m_description.get(), int(i));
+    const auto typed = [](const pg_result*, std::vector<unsigned int>&) { return false; };
+    const pg::Prepared prepared = pg::Prepare(m_engine, conn, branch, ValueKey(), types, typed, m_context);
+    if (!prepared.name.isEmpty())
+        m_firstBranch = prepared.description;
+    return m_firstBranch.get();
+}
+
+QString PgStatement::ColumnDeclaredType(int column) const
+{
+    const auto [r, at] = SourceColumn(column);
+    return r ? m_engine.SourceOf(PQftable(r, at), PQftablecol(r, at)).declared : QString();
 }
 
 ColumnOrigin PgStatement::Origin(int column) const
 {
-    const pg_result* r = Description();
-    column = ResultColumn(column);
-    if (!r || PQftable(r, column) == InvalidOid)
-        return {};
-    return m_engine.SourceOf(PQftable(r, column), PQftablecol(r, column)).origin;
+    const auto [r, at] = SourceColumn(column);
+    return r ? m_engine.SourceOf(PQftable(r, at), PQftablecol(r, at)).origin : ColumnOrigin();
 }
 
 } // namespace kyx::db

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -82,6 +83,10 @@ private:
     bool IsStarRowId(const pg_result* r, int column) const;
     QVariant ResultValue(int column) const;
     bool ResultIsNull(int column) const;
+    // The description that tells where a column comes from, with the column's place in it: a compound select's
+    // column as its first branch has it (see PgCompound.h); no description for an expression.
+    std::pair<const pg_result*, int> SourceColumn(int column) const;
+    const pg_result* FirstBranchDescription() const;
 
     PgEngine& m_engine;
     QString m_sql;
@@ -100,6 +105,8 @@ private:
     mutable QByteArray m_prepared; // the name the connection keeps the statement under
     mutable std::vector<int> m_visible;
     mutable bool m_visibleKnown = false;
+    mutable pg::SharedResult m_firstBranch; // of a compound select, asked for once
+    mutable bool m_firstBranchAsked = false;
     bool m_pageOnly = false; // m_result is the first page of a longer result read by the limited statement
     QHash<QByteArray, int> m_given; // rows of the first page the cursor has not come to yet, with their counts
     int m_row = -1;
