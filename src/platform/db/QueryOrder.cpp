@@ -175,10 +175,10 @@ bool Query::ReadsRowsAsTheyStand()
 }
 
 // Opens the statement the paged way; false, with nothing read, when the statement does not lend itself to it (then
-// the caller runs it as it stands, with the ORDER BY if any). The embedded files walk an unordered result in rowid
-// order and page on from there only for a Locate (see PageOnByRowid); the server gives a plain read in no fixed
-// order, so there an unordered result is paged from the open, in the order the embedded files' rowid gives: by
-// the table's integer key (the rowid of such a table there), else by the row id.
+// the caller runs it as it stands, with the ORDER BY if any). The embedded files walk a whole table unordered in
+// rowid order and page on from there only for a Locate (see PageOnByRowid); the server gives a plain read in no
+// fixed order, so there a whole table unordered is paged from the open, in the order the embedded files' rowid
+// gives: by the table's integer key (the rowid of such a table there), else by the row id.
 bool Query::OpenByKey(const Statement& statement)
 {
     if (!ReadsRowsAsTheyStand())
@@ -187,9 +187,11 @@ bool Query::OpenByKey(const Statement& statement)
     const bool server = OnServer(session);
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
     const bool whole = m_orderColumn.isEmpty() && !search;
-    if (whole && !server)
+    // Unordered and searched, the server's contains-index finds row ids while the rows come by the integer key:
+    // such a result is read as it stands there (see OpenAsTheyStand).
+    if (m_orderColumn.isEmpty() && whole != server)
         return false;
-    const QString integerKey = server && m_orderColumn.isEmpty() ? IntegerKey(statement) : QString();
+    const QString integerKey = whole ? IntegerKey(statement) : QString();
     const QString rowKey =
         integerKey.isEmpty() ? QStringLiteral("rowid") : QuoteIdent(m_originColumns[m_keyColumns.first()]);
     const QString keyed = QStringLiteral("SELECT %1 AS %2, ").arg(rowKey, kPageKey) +
