@@ -143,8 +143,14 @@ void Query::OpenOrdered(Statement& statement)
                                 m_orderColumn);
     if (OpenByKey(statement))
         return;
-    if (!OpenAsTheyStand(statement) && !m_orderColumn.isEmpty())
-        m_runSql += OrderClause();
+    if (OpenAsTheyStand(statement) || m_orderColumn.isEmpty()) {
+        ReadFirstRows();
+        return;
+    }
+    // SQLite's sort keeps tied rows in the order it reads them; the server's gives ties in no fixed order: on one
+    // table that is not grouped or merged, its row id orders them as they were added.
+    const bool tieByRowid = OnServer(GetSession()) && !m_originTable.isEmpty() && PlainSelect(m_runSql);
+    m_runSql += OrderClause() + (tieByRowid ? QStringLiteral(", rowid") : QString());
     ReadFirstRows();
 }
 
