@@ -231,9 +231,9 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_locateShape.reset();
     if (!m_orderColumn.isEmpty() || !m_searchColumn.isEmpty())
         OpenOrdered(statement);
-    else if (OpenAsTheyStand(statement))
+    else if (!OpenByKey(statement) && OpenAsTheyStand(statement)) // the paged road reads its first page itself
         ReadFirstRows();
-    else
+    else if (!m_byKey)
         ReadRows(statement, kFirstRows);
     // a column of no declared type takes the type of its first value among the rows read at open
     for (int i = 0; i < count; ++i) {

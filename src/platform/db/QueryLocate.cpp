@@ -4,6 +4,7 @@
 // it, the first row, its number): then as rowids only, one page of the order after another, their values read
 // when asked for. Any other result is searched by the dataset, row after row.
 #include "platform/db/DbError.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
@@ -16,6 +17,17 @@
 
 namespace kyx::db
 {
+namespace
+{
+
+// A unary plus before an order term keeps SQLite from walking an index of it; the server has no such plus for
+// text, and its planner weighs the sort against the index itself.
+QString UnindexedMark(Session& session)
+{
+    return session.GetEngine().EngineKind() == Engine::Kind::Postgres ? QString() : QStringLiteral("+");
+}
+
+} // namespace
 
 std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int>& columns,
                                                                  const QList<QVariant>& values, LocateOptions options)
@@ -165,11 +177,12 @@ Query::JumpPlan Query::MakeJumpPlan(const std::function<QString(QList<QVariant>&
     QStringList order;
     QStringList selected;
     const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    const QString plus = UnindexedMark(GetSession());
     for (const QString& term : terms) {
-        order << QStringLiteral("+(") + term + QLatin1Char(')') + direction;
+        order << plus + QLatin1Char('(') + term + QLatin1Char(')') + direction;
         selected << QLatin1Char('(') + term + QLatin1Char(')');
     }
-    order << QLatin1Char('+') + kPageKey;
+    order << plus + kPageKey;
     selected << kPageKey;
     // The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it:
     // SQLite copies every column a statement gives.

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace kyx::db
@@ -36,18 +37,21 @@ bool PlainSelect(const QString& sql)
     return select.match(sql).hasMatch() && !other.match(sql).hasMatch();
 }
 
-// Whether every table the statement reads is read by rowid lookup.
-bool ReadsByRowid(Session& session, const QString& sql)
+// Whether the statement reads its one table by a lookup of the row's key: its rowid (the row id column on the
+// server), or, where the key is the server table's integer key, whatever way the server finds it (the key is the
+// table's primary key, which the catalogue told).
+bool FindsRowsByKey(Session& session, const QString& sql, const QList<QVariant>& values, bool integerKey)
 {
     using Step = Engine::PlanStep;
-    bool lookup = false;
-    for (Step step : session.GetEngine().QueryPlan(sql, {})) {
-        if (step == Step::RowidSearch)
-            lookup = true;
-        else if (step != Step::Other)
-            return false;
+    int reads = 0;
+    bool byRowid = true;
+    for (Step step : session.GetEngine().QueryPlan(sql, values)) {
+        if (step == Step::Other)
+            continue;
+        ++reads;
+        byRowid = byRowid && step == Step::RowidSearch;
     }
-    return lookup;
+    return reads == 1 && (byRowid || integerKey);
 }
 
 // Whether the statement walks its table in rowid order: one full scan, no index.
@@ -73,6 +77,37 @@ QString OriginColumn(const Statement& statement, const QStringList& origins, con
             return origins[i];
     }
     return {};
+}
+
+// The condition that key is one of the keys bound to placeholder param as KeysValue gives them.
+QString KeysCondition(bool server, const QString& key, qsizetype param)
+{
+    if (server)
+        return QStringLiteral("%1 = ANY (?%2::bigint[])").arg(key).arg(param);
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(?%2))").arg(key).arg(param);
+}
+
+// Keys as one bound text: a JSON array for SQLite's json_each, an array literal for the server.
+QString KeysValue(bool server, const std::vector<qint64>& keys)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(keys.size()));
+    for (qint64 id : keys)
+        ids << QString::number(id);
+    return (server ? QLatin1Char('{') : QLatin1Char('[')) + ids.join(QLatin1Char(',')) +
+           (server ? QLatin1Char('}') : QLatin1Char(']'));
+}
+
+bool OnServer(Session& session)
+{
+    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
+}
+
+// A unary plus before an order term keeps SQLite from walking an index of it; the server has no such plus for
+// text, and its planner weighs the sort against the index itself.
+QString UnindexedMark(Session& session)
+{
+    return OnServer(session) ? QString() : QStringLiteral("+");
 }
 
 } // namespace
@@ -108,8 +143,14 @@ void Query::OpenOrdered(Statement& statement)
                                 m_orderColumn);
     if (OpenByKey(statement))
         return;
-    if (!OpenAsTheyStand(statement) && !m_orderColumn.isEmpty())
-        m_runSql += OrderClause();
+    if (OpenAsTheyStand(statement) || m_orderColumn.isEmpty()) {
+        ReadFirstRows();
+        return;
+    }
+    // SQLite's sort keeps tied rows in the order it reads them; the server's gives ties in no fixed order: on one
+    // table that is not grouped or merged, its row id orders them as they were added.
+    const bool tieByRowid = OnServer(GetSession()) && !m_originTable.isEmpty() && PlainSelect(m_runSql);
+    m_runSql += OrderClause() + (tieByRowid ? QStringLiteral(", rowid") : QString());
     ReadFirstRows();
 }
 
@@ -126,9 +167,10 @@ void Query::ReadFirstRows()
 QString Query::OrderClause(bool unindexed) const
 {
     const QString direction = m_orderDescending ? QStringLiteral(" DESC") : QString();
+    const QString plus = unindexed ? UnindexedMark(GetSession()) : QString();
     QStringList terms;
     for (const QString& term : PageTerms())
-        terms << (unindexed ? QStringLiteral("+(") + term + QLatin1Char(')') : term) + direction;
+        terms << (unindexed ? plus + QLatin1Char('(') + term + QLatin1Char(')') : term) + direction;
     return QStringLiteral("\r\n ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
@@ -139,26 +181,38 @@ bool Query::ReadsRowsAsTheyStand()
 }
 
 // Opens the statement the paged way; false, with nothing read, when the statement does not lend itself to it (then
-// the caller runs it as it stands, with the ORDER BY if any).
+// the caller runs it as it stands, with the ORDER BY if any). The embedded files walk a whole table unordered in
+// rowid order and page on from there only for a Locate (see PageOnByRowid); the server gives a plain read in no
+// fixed order, so there a whole table unordered is paged from the open, in the order the embedded files' rowid
+// gives: by the table's integer key (the rowid of such a table there), else by the row id.
 bool Query::OpenByKey(const Statement& statement)
 {
     if (!ReadsRowsAsTheyStand())
         return false;
     Session& session = GetSession();
-    const QString keyed =
-        QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) + m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+    const bool server = OnServer(session);
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
-    if (m_orderColumn.isEmpty() && !search)
+    const bool whole = m_orderColumn.isEmpty() && !search;
+    // Unordered and searched, the server's contains-index finds row ids while the rows come by the integer key:
+    // such a result is read as it stands there (see OpenAsTheyStand).
+    if (m_orderColumn.isEmpty() && whole != server)
         return false;
+    const QString integerKey = whole ? IntegerKey(statement) : QString();
+    const QString rowKey =
+        integerKey.isEmpty() ? QStringLiteral("rowid") : QuoteIdent(m_originColumns[m_keyColumns.first()]);
+    const QString keyed = QStringLiteral("SELECT %1 AS %2, ").arg(rowKey, kPageKey) +
+                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
     const QString fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
                                  .arg(keyed, kPageKey)
                                  .arg(m_runValues.size() + 1);
+    QList<QVariant> probe = m_runValues;
+    probe << QVariant(qlonglong(0));
     try {
         // A row is found by its rowid, or the statement is not read this way: a column named "rowid" hides the
         // rowid (its rows would not be told apart), and a view has none. Unordered, the rowids can stand for the
         // statement's own order only where it walks the table in rowid order (an index it uses has another).
-        if (!ReadsByRowid(session, fetchSql) ||
-            (m_orderColumn.isEmpty() && !ScansInRowidOrder(session, m_runSql, m_runValues)))
+        if (!FindsRowsByKey(session, fetchSql, probe, !integerKey.isEmpty()) ||
+            (m_orderColumn.isEmpty() && !server && !ScansInRowidOrder(session, m_runSql, m_runValues)))
             return false;
     } catch (const DbError&) {
         return false;
@@ -175,9 +229,14 @@ bool Query::OpenByKey(const Statement& statement)
     m_idOfKey.clear();
     m_gapAt.reset();
     m_againSql = fetchSql; // a row read by its rowid alone is read with it when its values are asked for
-    Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
-                                  .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
-    m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
+    if (whole) {
+        // A plain read goes on to the rows added since the open, as a walk in rowid order does.
+        m_pageMaxKey = std::numeric_limits<qint64>::max();
+    } else {
+        Statement newest(session, QStringLiteral("SELECT max(%3) FROM %1.%2")
+                                      .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable), rowKey), Name());
+        m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
+    }
     m_sparse = false;
     if (search)
         CollectSparseKeys();
@@ -303,25 +362,20 @@ void Query::CollectSparseKeys()
         }
     }
     m_sparse = true;
-    if (m_orderColumn.isEmpty()) { // the statement walks its table in rowid order
+    if (m_orderColumn.isEmpty()) { // the statement walks its table in rowid order (on the server, by its key)
         std::sort(found.begin(), found.end());
         m_keys = std::move(found);
         return;
     }
-    // The rows found, given as one JSON array, are put in the order by SQLite (not by an index of the order, which
-    // would walk every row).
-    QStringList ids;
-    ids.reserve(qsizetype(found.size()));
-    for (qint64 id : found)
-        ids << QString::number(id);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %1 IN (SELECT value FROM json_each(?%3))")
-            .arg(kPageKey, m_keyedSql)
-            .arg(m_runValues.size() + 1) +
-        OrderClause(true) + QStringLiteral(", ") + kPageKey;
+    // The rows found, given as one bound list, are put in the order by the engine (not by an index of the order,
+    // which would walk every row).
+    const bool server = OnServer(GetSession());
+    const QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3")
+                            .arg(kPageKey, m_keyedSql, KeysCondition(server, kPageKey, m_runValues.size() + 1)) +
+                        OrderClause(true) + QStringLiteral(", ") + kPageKey;
     Statement keys(GetSession(), sql, Name());
     keys.BindAll(m_runValues);
-    keys.Bind(int(m_runValues.size()) + 1, QString(QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')));
+    keys.Bind(int(m_runValues.size()) + 1, KeysValue(server, found));
     while (keys.Step())
         m_keys.push_back(keys.ColumnInt64(0));
 }
@@ -356,7 +410,7 @@ QString Query::SeekAfter(const PageCursor& cursor, int term, QList<QVariant>& va
     const QVariant last = cursor.last.value(term);
     QString beyond, same;
     if (last.isNull()) {
-        beyond = m_orderDescending ? QStringLiteral("0") : t + QStringLiteral(" IS NOT NULL");
+        beyond = m_orderDescending ? QStringLiteral("1 = 0") : t + QStringLiteral(" IS NOT NULL");
         same = t + QStringLiteral(" IS NULL");
     } else {
         const QString mark = Mark(values, first, last);
@@ -450,9 +504,39 @@ void Query::BindPage(Statement& page, const QList<QVariant>& values) const
 }
 
 // Reads the rows of keys in that order; a row gone since, or read before (its order changed meanwhile), is left
-// out.
+// out. The rows of a whole table read unordered are read again by their rowid when they come back after leaving
+// memory, as on the walk in rowid order (see ResumesByRowid); ordered or searched ones go to the scratch file.
 void Query::ReadRowsByKey(const std::vector<qint64>& keys)
 {
+    const bool keyed = m_orderColumn.isEmpty() && !m_searchApplied;
+    const auto add = [&](qint64 key, RowBlob row) {
+        m_lastRead = std::move(row);
+        RowId id = TakeDropped(key);
+        if (id >= 0)
+            m_store.Refill(id, m_lastRead);
+        else
+            id = keyed ? m_store.AddKeyed(m_lastRead, key) : m_store.Add(m_lastRead, true);
+        m_all.push_back(id);
+        m_idOfKey.insert(key, id);
+        ++m_read;
+    };
+    if (OnServer(GetSession())) {
+        // One statement for the page: a statement a row would cost the server a round trip each.
+        QHash<qint64, RowBlob> rows;
+        Statement fetch(GetSession(), QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2")
+                                          .arg(m_keyedSql, KeysCondition(true, kPageKey, m_runValues.size() + 1)),
+                        Name());
+        fetch.BindAll(m_runValues);
+        fetch.Bind(int(m_runValues.size()) + 1, KeysValue(true, keys));
+        while (fetch.Step())
+            rows.insert(fetch.ColumnInt64(0), RowBlob::FromStatement(fetch, 1, fetch.ColumnCount() - 1));
+        for (qint64 key : keys) {
+            const auto row = rows.constFind(key);
+            if (row != rows.cend() && !m_idOfKey.contains(key))
+                add(key, *row);
+        }
+        return;
+    }
     Statement fetch(GetSession(), m_fetchSql, Name());
     fetch.BindAll(m_runValues);
     const int keyParam = int(m_runValues.size()) + 1;
@@ -461,15 +545,8 @@ void Query::ReadRowsByKey(const std::vector<qint64>& keys)
         if (m_idOfKey.contains(key))
             continue;
         fetch.Bind(keyParam, QVariant(qlonglong(key)));
-        if (fetch.Step()) {
-            m_lastRead = RowBlob::FromStatement(fetch, 1, columns);
-            const RowId dropped = TakeDropped(key);
-            if (dropped >= 0)
-                m_store.Refill(dropped, m_lastRead);
-            m_all.push_back(dropped >= 0 ? dropped : m_store.Add(m_lastRead, true));
-            m_idOfKey.insert(key, m_all.back());
-            ++m_read;
-        }
+        if (fetch.Step())
+            add(key, RowBlob::FromStatement(fetch, 1, columns));
         fetch.Reset();
     }
 }

@@ -237,6 +237,8 @@ private:
             m_pendingCall = Call::GroupConcat;
         } else if (call && upper == QLatin1String("IIF")) {
             m_pendingCall = Call::Iif;
+        } else if (call && upper == QLatin1String("CHAR") && previous != QLatin1String("AS") && !Declares()) {
+            CharCall();
         } else if (upper == QLatin1String("LIKE")) {
             m_out += QStringLiteral("ILIKE");
         } else if (upper == QLatin1String("COLLATE")) {
@@ -311,10 +313,35 @@ private:
         m_pos = p;
     }
 
+    // A statement that declares columns, where "char(n)" is a type.
+    bool Declares() const
+    {
+        const QString first = m_in.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        return first == QLatin1String("CREATE") || first == QLatin1String("ALTER");
+    }
+
+    // SQLite's char(a, b, ...) gives the characters of those code points; the server's chr takes one: the call
+    // becomes (chr(a) || chr(b) ...), and char() the empty text it gives.
+    void CharCall()
+    {
+        qsizetype p = m_pos;
+        while (p < m_in.size() && m_in[p] != QLatin1Char('('))
+            ++p;
+        ++p;
+        while (p < m_in.size() && m_in[p].isSpace())
+            ++p;
+        if (p < m_in.size() && m_in[p] == QLatin1Char(')')) {
+            m_out += QStringLiteral("''");
+            m_pos = p + 1;
+            return;
+        }
+        m_pendingCall = Call::Char;
+    }
+
     // The server's terms for a call of the embedded engine's own, written around its arguments as they are copied:
     // group_concat(x[, separator]) is string_agg((x)::text, separator or ','), iif(c, a, b) is
-    // (CASE WHEN c THEN a ELSE b END).
-    enum class Call { None, GroupConcat, Iif };
+    // (CASE WHEN c THEN a ELSE b END), char(a, b) is (chr(a) || chr(b)).
+    enum class Call { None, GroupConcat, Iif, Char };
     struct OpenCall {
         Call kind;
         std::size_t depth; // m_fromList's size inside its parentheses
@@ -326,6 +353,8 @@ private:
         const Call kind = std::exchange(m_pendingCall, Call::None);
         if (kind == Call::Iif) {
             m_out += QStringLiteral("(CASE WHEN ");
+        } else if (kind == Call::Char) {
+            m_out += QStringLiteral("(chr(");
         } else {
             m_out += QLatin1Char('(');
             qsizetype p = m_pos;
@@ -352,6 +381,8 @@ private:
             ++call.commas;
             if (call.kind == Call::GroupConcat)
                 m_out += call.commas == 1 ? QStringLiteral(")::text, ") : QStringLiteral(", ");
+            else if (call.kind == Call::Char)
+                m_out += QStringLiteral(") || chr(");
             else
                 m_out += call.commas == 1 ? QStringLiteral(" THEN ") : QStringLiteral(" ELSE ");
             while (At(1).isSpace()) // the comma is passed over by the caller
@@ -360,6 +391,8 @@ private:
         }
         if (call.kind == Call::GroupConcat)
             m_out += call.commas == 0 ? QStringLiteral(")::text, ',')") : QStringLiteral(")");
+        else if (call.kind == Call::Char)
+            m_out += QStringLiteral("))");
         else
             m_out += QStringLiteral(" END)");
         m_calls.pop_back();

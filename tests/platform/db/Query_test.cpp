@@ -444,6 +444,35 @@ TEST_F(QueryBatchTest, AWholeTableRowReadAgainShowsItsValuesOfThen)
     EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("P2"));
 }
 
+// The engine is asked how a statement reads before the query picks its road; over a view that question fails (a
+// view has no row id). Inside a clerk's transaction that failure is the query's alone: what the transaction wrote
+// before and after it is committed with it.
+TEST_F(QueryBatchTest, AFailedPlanCheckLeavesTheTransactionAroundItGoing)
+{
+    session->ExecSQL(QStringLiteral("create view PeopleView as select Id, Name from People"), {}, Session::dbData);
+    Transaction tx(*session);
+    AddPerson(*session, kRows + 1, QStringLiteral("Before"), QString());
+    EXPECT_THROW(session->GetEngine().QueryPlan(
+                     session->Translate(QStringLiteral("select Id, NoSuchColumn from PeopleView"), Session::dbData).Sql, {}),
+                 DbError);
+    for (const bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "unordered");
+        Query q(session.get(), Session::dbData, QStringLiteral("select Id, Name from PeopleView"));
+        if (ordered)
+            q.SetOrderBy(QStringLiteral("Name"), true);
+        q.Open();
+        ASSERT_TRUE(q.Locate(QStringLiteral("Id"), kRows - 1));
+        q.Last();
+        EXPECT_EQ(q.RecordCount(), kRows + 1);
+    }
+    AddPerson(*session, kRows + 2, QStringLiteral("After"), QString());
+    tx.Commit();
+    auto other = OpenWorkstation();
+    EXPECT_EQ(other->SelectValue(QStringLiteral("select count(*) from People where Id > ?1"), {kRows}, Session::dbData)
+                  .toInt(),
+              2);
+}
+
 // A walk that reads one column of a whole table: the rows read after the first batch hold only what was read,
 // and every other column is still there when it is asked for, in an edit and in a delete.
 class QueryNarrowWalkTest : public QueryBatchTest

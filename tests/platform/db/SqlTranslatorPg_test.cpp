@@ -78,6 +78,11 @@ const Case kRewrites[] = {
      "select string_agg(DISTINCT (Id || ':' || COALESCE(Name, ''))::text, ' ') from x"},
     {"select iif(Kind = 'L', First, iif(a > 1, coalesce(b, 2), Last)) from x",
      "select (CASE WHEN Kind = 'L' THEN First ELSE (CASE WHEN a > 1 THEN coalesce(b, 2) ELSE Last END) END) from x"},
+    // char(): one code point a call of the server's chr; none, the empty text; a type (a cast, a column declared)
+    // stays a type.
+    {"select char(13, 10) || Name, CHAR(:Code), char(65+1) from x where a <> char() and b = cast(c as char(3))",
+     "select (chr(13) || chr(10)) || Name, (chr($1)), (chr(65+1)) from x where a <> '' and b = cast(c as char(3))"},
+    {"select replace(Notes, char(13, 10), ' ') from x", "select replace(Notes, (chr(13) || chr(10)), ' ') from x"},
     // GLOB: the name sort's term as the server's index writes it, LIKE's own characters escaped, a class as a
     // regular expression whose other characters stand for themselves.
     {"select trim(ifnull(iif(Own1Type GLOB 'L*',LeaseName,Own1LastName),'')) from Regt",

@@ -135,13 +135,18 @@ TEST_F(NameScreens, FavouritesMarkEverySelectedOwnerAndColourTheirRows)
     SelectRows(s, {0, 2});
     ASSERT_TRUE(s.actAddFavorites->isEnabled());
     s.actAddFavorites->trigger();
-    EXPECT_EQ(Text("select group_concat(Id || ifnull(Favorite, '-'), ',') from Owner.db"), "1Y,2-,3Y");
+    // The marks by Id: the server keeps a changed row elsewhere, and aggregates in the order it reads them.
+    EXPECT_EQ(Text("select group_concat(Mark, ',') from (select Id || ifnull(Favorite, '-') as Mark from Owner.db "
+                   "order by Id)"),
+              "1Y,2-,3Y");
     EXPECT_EQ(CellColour(s, 0), NameMaintenance::FavoriteBackground());
     EXPECT_EQ(CellColour(s, 2), NameMaintenance::FavoriteBackground());
     EXPECT_EQ(CellColour(s, 1), plain);
     SelectRows(s, {0, 1});
     s.actRemoveFavorites->trigger();
-    EXPECT_EQ(Text("select group_concat(Id || ifnull(nullif(Favorite, ''), '-'), ',') from Owner.db"), "1-,2-,3Y");
+    EXPECT_EQ(Text("select group_concat(Mark, ',') from (select Id || ifnull(nullif(Favorite, ''), '-') as Mark "
+                   "from Owner.db order by Id)"),
+              "1-,2-,3Y");
     EXPECT_FALSE(s.Editing());
 }
 

@@ -4,18 +4,51 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace kyx::db
 {
 namespace
 {
 
-// Each node of the plan is a read of a table (it names the relation) or other work. A heap scan gives the rows
-// in no particular order, and rows are found by their rowid only through an index like any other: no read is
-// taken for one in rowid order or by rowid, and the layer reads results as they stand.
+// A condition of a read that picks rows by their row id: "(rowid = ...)", alone or as one of terms joined by AND
+// (the table named or not); under an OR it picks other rows too.
+bool SearchesRowid(const QJsonObject& node)
+{
+    static const QRegularExpression byRowid(QStringLiteral(R"(\(\s*("?\w+"?\.)?rowid\s*=)"));
+    static const QRegularExpression either(QStringLiteral(R"(\bOR\b)"));
+    for (const char* name : {"Index Cond", "Filter", "Recheck Cond"}) {
+        const QString condition = node.value(QLatin1String(name)).toString();
+        if (byRowid.match(condition).hasMatch() && !either.match(condition).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// One node of the plan: a read of a table (it names the relation) or other work. The server keeps rows in no
+// particular order, so no read is a walk in row-id order; a read that picks its rows by the row id is one whether
+// the server goes through the row id's index or, for a small table, looks at every row: which of the two it
+// takes is a matter of the table's size, not of what the statement can do.
+Engine::PlanStep StepOf(const QJsonObject& node)
+{
+    using Step = Engine::PlanStep;
+    const QString type = node.value(QLatin1String("Node Type")).toString();
+    if (!node.contains(QLatin1String("Relation Name"))) {
+        const bool constant = type == QLatin1String("Result") && !node.contains(QLatin1String("Plans"));
+        return constant ? Step::ConstantRow : Step::Other;
+    }
+    if (SearchesRowid(node))
+        return Step::RowidSearch;
+    if (type == QLatin1String("Index Scan") || type == QLatin1String("Index Only Scan"))
+        return node.contains(QLatin1String("Index Cond")) ? Step::IndexSearch : Step::IndexScan;
+    if (type == QLatin1String("Bitmap Heap Scan"))
+        return Step::IndexSearch;
+    return Step::OtherRead;
+}
+
 void CollectSteps(const QJsonObject& node, QList<Engine::PlanStep>& steps)
 {
-    steps << (node.contains(QLatin1String("Relation Name")) ? Engine::PlanStep::OtherRead : Engine::PlanStep::Other);
+    steps << StepOf(node);
     const QJsonArray children = node.value(QLatin1String("Plans")).toArray();
     for (const QJsonValue& child : children)
         CollectSteps(child.toObject(), steps);
