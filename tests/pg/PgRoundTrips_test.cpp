@@ -102,13 +102,13 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
     };
     int posted = 0;
     const Case cases[] = {
-        // the table check of the statement's translation, then the first page by a limited statement
-        {"a list's open", [this] { EXPECT_EQ(OpenList({}, QStringLiteral("Code")), CodeOf(41)); }, 2},
+        // the first page by a limited statement (the table check of the statement's translation was kept)
+        {"a list's open", [this] { EXPECT_EQ(OpenList({}, QStringLiteral("Code")), CodeOf(41)); }, 1},
         {"a list's open filtered",
-         [this] { EXPECT_FALSE(OpenList(QStringLiteral("where Status = 'P'"), QStringLiteral("Code")).isEmpty()); }, 2},
+         [this] { EXPECT_FALSE(OpenList(QStringLiteral("where Status = 'P'"), QStringLiteral("Code")).isEmpty()); }, 1},
         {"a list's open in another order",
-         [this] { EXPECT_FALSE(OpenList({}, QStringLiteral("Owner")).isEmpty()); }, 2},
-        // its columns, its indexes, its first batch and the table check of its statement
+         [this] { EXPECT_FALSE(OpenList({}, QStringLiteral("Owner")).isEmpty()); }, 1},
+        // its first batch (its columns and indexes were kept)
         {"a table's open",
          [this] {
              Table t(session.get(), Session::dbData, QStringLiteral("Deals.db"));
@@ -116,8 +116,9 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
              t.Open();
              EXPECT_EQ(t.FieldByName(QStringLiteral("Code"))->AsString(), CodeOf(1));
          },
-         4},
-        // the table's open, the Locate, and the row written and read back
+         1},
+        // the table's open, the Locate, the row read again for the edit, and the write: the transaction begun, the
+        // update with its savepoint (one round trip), the commit
         {"a row located and posted",
          [this, &posted] {
              Table t(session.get(), Session::dbData, QStringLiteral("Deals.db"));
@@ -127,8 +128,8 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
              t.FieldByName(QStringLiteral("Owner"))->SetAsString(QStringLiteral("POSTED %1").arg(++posted));
              t.Post();
          },
-         9},
-        // the table check, the first page read whole, the cursor declared after it (one round trip), its next page,
+         6},
+        // the first page read whole, the cursor declared after it (one round trip), its next page,
         // and its transaction ended
         {"a statement read past its first page",
          [this] {
@@ -140,15 +141,16 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
                  EXPECT_EQ(reader.ColumnInt64(0), ++read);
              EXPECT_EQ(read, kRows);
          },
-         5},
-        // the transaction begun, the table check, the write with its savepoint (one round trip), the commit
+         4},
+        // the transaction begun, the write with its savepoint (one round trip), the commit (the table check of the
+        // statement's translation was kept)
         {"a write in a transaction",
          [this] {
              Transaction tx(*session);
              session->ExecSQL(QStringLiteral("update Deals.db set Status = 'X' where Id = 1"), {}, Session::dbData);
              tx.Commit();
          },
-         4},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

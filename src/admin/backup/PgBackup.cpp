@@ -3,6 +3,7 @@
 #include "Lib/encryption/CDVKeyFile.h"
 #include "admin/backup/ZipMembers.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/pg/PgEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,6 +199,8 @@ private:
         // workstation's tables (a new server, a copy) lacks: it comes first, inside the same transaction.
         if (scriptUsesTrigrams(m_script))
             sql += "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;\n";
+        // The workstations that keep the shapes of tables hear of the tables made anew when the restore commits.
+        sql += QStringLiteral("NOTIFY %1;\n").arg(QLatin1String(kyx::db::kPgTablesChangedChannel)).toUtf8();
         // In the order of the company's schemas, whatever the dump's order.
         for (const QString& schema : PgBackupSchemas(m_scope.CompanyId))
             if (m_schemas.contains(schema))

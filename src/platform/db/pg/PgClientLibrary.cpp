@@ -190,6 +190,7 @@ KYX_PQ_CALL(PGresult*, PQdescribePortal, (PGconn * conn, const char* portal), (c
 KYX_PQ_CALL(int, PQsendDescribePrepared, (PGconn * conn, const char* stmt), (conn, stmt), 0)
 KYX_PQ_CALL(int, PQsendDescribePortal, (PGconn * conn, const char* portal), (conn, portal), 0)
 KYX_PQ_VOID(PQclear, (PGresult * res), (res))
+KYX_PQ_CALL(PGresult*, PQcopyResult, (const PGresult* src, int flags), (src, flags), nullptr)
 KYX_PQ_CALL(size_t, PQescapeStringConn, (PGconn * conn, char* to, const char* from, size_t length, int* error),
             (conn, to, from, length, error), size_t{})
 KYX_PQ_CALL(char*, PQescapeLiteral, (PGconn * conn, const char* str, size_t len), (conn, str, len), nullptr)

@@ -34,6 +34,17 @@ struct ConnectionState {
     QHash<QByteArray, SharedResult> descriptions;
     quint64 lastName = 0;
 
+    // The results of reads of the server's catalogue (a table's columns, its indexes, whether it is there) by
+    // statement text and values: they are given again without asking until a table changes on this connection or
+    // another workstation says that one changed (see PgEngine::HearOtherWorkstations).
+    QHash<QByteArray, SharedResult> catalogueReads;
+    // Whether the transaction going on has waited for a lock of its own: what was read before it may have been
+    // changed by the holder meanwhile, which the server tells only when the transaction ends.
+    bool lockedInTransaction = false;
+    // Counts the times the shapes of tables may have changed: a statement object that learned its columns at an
+    // earlier count asks again.
+    quint64 shapes = 0;
+
     // Lets every prepared statement's note go (the server's statements are deallocated by the caller).
     void ForgetPrepared();
 };

@@ -180,8 +180,9 @@ void PgEngine::Connect()
     try {
         ExecServer(QStringLiteral("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
                                   "SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
-                                  "SET lock_timeout = %1")
-                       .arg(m_busyTimeout),
+                                  "SET lock_timeout = %1; LISTEN %2")
+                       .arg(m_busyTimeout)
+                       .arg(QLatin1String(kPgTablesChangedChannel)),
                    m_options.Describe());
         // The collation that compares text without regard to case (the embedded engine's NOCASE), made once per
         // database by the first workstation (the database's owner) that connects.
@@ -396,6 +397,7 @@ void PgEngine::ReleaseNamedLock(const QString& name)
 void PgEngine::NamedLockForTransaction(const QString& name, const QString& context)
 {
     ServerValue(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(LockKey(name)), context);
+    m_state->lockedInTransaction = true;
 }
 
 PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
@@ -445,8 +447,31 @@ QString PgEngine::TableName(const QString& schema, const QString& table)
 void PgEngine::TablesMayHaveChanged()
 {
     m_keysOf.clear();
+    m_lastColumns.clear(); // a column added keeps the table's id
     if (m_state)
         pg::ForgetDescriptions(*this);
+}
+
+void PgEngine::OtherWorkstationChangedTables()
+{
+    TablesMayHaveChanged();
+    m_sources.clear();
+    m_tableNamed.clear();
+}
+
+void PgEngine::HearOtherWorkstations()
+{
+    // A connection that cannot read now is left to the next statement, which reports why.
+    if (!m_conn || PQconsumeInput(m_conn) == 0)
+        return;
+    const int self = PQbackendPID(m_conn);
+    bool changed = false;
+    while (PGnotify* note = PQnotifies(m_conn)) {
+        changed = changed || (note->be_pid != self && qstrcmp(note->relname, kPgTablesChangedChannel) == 0);
+        PQfreemem(note);
+    }
+    if (changed)
+        OtherWorkstationChangedTables();
 }
 
 int PgEngine::LastColumnOf(unsigned int table)

@@ -44,6 +44,10 @@ QString ServerSql(const QString& sql);
 // NULLS FIRST ascending, NULLS LAST descending (the row id, never null, is left as it is).
 QString ServerNullOrder(const QString& sql);
 
+// The server's channel on which a workstation that changed a table (made, restructured, dropped it, or changed its
+// indexes) tells the others when its change commits: what they keep of the shapes of tables is then asked anew.
+inline constexpr char kPgTablesChangedChannel[] = "kyx_tables_changed";
+
 class PgStatement;
 namespace pg
 {
@@ -109,6 +113,10 @@ public:
     // one).
     void CountRoundTrip() const { ++m_roundTrips; }
     pg::ConnectionState& State() const { return *m_state; }
+    // Reads what the server has sent unasked (without waiting for it): when another workstation has changed a
+    // table, what the engine keeps of the shapes of tables is let go. The server tells a connection only outside a
+    // transaction, so inside one the engine asks the catalogue itself (see PgStatement).
+    void HearOtherWorkstations();
 
 private:
     friend class PgStatement;
@@ -127,6 +135,9 @@ private:
     // After a statement that can make, change or drop tables: what the engine keeps of their shapes (keys, the
     // columns of statements) is asked of the server again.
     void TablesMayHaveChanged();
+    // After another workstation changed tables: the sources of columns by table id go too (a table keeps its id
+    // when a column is added or a comment changes).
+    void OtherWorkstationChangedTables();
     // The number of a table's last column (its columns are never dropped on the server: tables are made anew).
     int LastColumnOf(unsigned int table);
 

@@ -4,6 +4,7 @@
 #include "platform/db/pg/PgConnectionState.h"
 #include "platform/db/pg/PgEngine.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -83,7 +84,57 @@ void NoteShortResult(const PgEngine& engine, const QByteArray& name, bool isShor
 
 void ForgetDescriptions(const PgEngine& engine)
 {
-    engine.State().descriptions.clear();
+    ConnectionState& state = engine.State();
+    state.descriptions.clear();
+    state.catalogueReads.clear();
+    ++state.shapes;
+}
+
+bool ReadsTableShapesOnly(const QByteArray& sql)
+{
+    static const QRegularExpression select(QStringLiteral(R"(^\s*SELECT\b)"), QRegularExpression::CaseInsensitiveOption);
+    // Every relation read is one of the catalogue's tables of table shapes (or a series of numbers).
+    static const QRegularExpression relation(QStringLiteral(R"(\b(?:FROM|JOIN)\s+(?:LATERAL\s+)?([\w.]+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression shapes(
+        QStringLiteral(R"(^(?:pg_catalog\.pg_(?:class|attribute|namespace|index|indexes|collation|attrdef|description|)"
+                       R"(constraint|type)|generate_series)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Columns and functions whose values change without a statement that changes tables.
+    static const QRegularExpression changing(
+        QStringLiteral(R"(\b(?:rel(?:tuples|pages|allvisible|frozenxid|minmxid)|nextval|currval|lastval|setval|\w*lock\w*|)"
+                       R"(now|random|clock_timestamp|current_\w+|pg_stat\w*|pg_sequence\w*|txid\w*|pg_backend_pid|)"
+                       R"(\w*_size|xmin|xmax)\b|\bFOR\s+(?:UPDATE|SHARE|NO\s+KEY|KEY))"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A relation after a comma, or a quoted name, is one the check above would not see.
+    static const QRegularExpression unseen(QStringLiteral(R"(\b(?:FROM|JOIN)\s+[\w.]+(?:\s+(?:AS\s+)?\w+)?\s*,|")"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(sql);
+    if (!select.match(text).hasMatch() || changing.match(text).hasMatch() || unseen.match(text).hasMatch())
+        return false;
+    auto it = relation.globalMatch(text);
+    bool any = false;
+    while (it.hasNext()) {
+        if (!shapes.match(it.next().captured(1)).hasMatch())
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+SharedResult KnownCatalogueRead(const PgEngine& engine, const QByteArray& key)
+{
+    return engine.State().catalogueReads.value(key);
+}
+
+void KeepCatalogueRead(const PgEngine& engine, const QByteArray& key, SharedResult result)
+{
+    // A long day of reads of many tables' shapes: past the bound, they are read anew as they are needed.
+    constexpr int kMostKept = 1000;
+    QHash<QByteArray, SharedResult>& kept = engine.State().catalogueReads;
+    if (kept.size() >= kMostKept)
+        kept.clear();
+    kept.insert(key, std::move(result));
 }
 
 bool Succeeded(const pg_result* result)

@@ -80,11 +80,21 @@ void NoteShortResult(const PgEngine& engine, const QByteArray& name, bool isShor
 // After a prepared statement failed because the server no longer has it or its columns changed: the next Prepare
 // of the same text prepares it anew.
 void Forget(const PgEngine& engine, const QByteArray& name);
-// After a statement that changes tables: the kept descriptions may name columns that are no longer there, so the
-// next statement object of each text asks the server again.
+// After a statement that changes tables (here or on another workstation): the kept descriptions may name columns
+// that are no longer there and the kept catalogue reads may be out of date, so the next statement object of each
+// text asks the server again.
 void ForgetDescriptions(const PgEngine& engine);
 // Whether a failure is one that preparing the statement anew mends.
 bool PreparedIsStale(const pg_result* failed);
+
+// Whether a statement reads nothing but the shapes of tables in the server's catalogue (their columns, indexes,
+// keys, comments, whether they are there), which change only by a statement that changes tables: its result may
+// be kept (see ConnectionState::catalogueReads). A read of anything else (locks, activity, statistics, sequences,
+// the time) is not.
+bool ReadsTableShapesOnly(const QByteArray& sql);
+// The kept result of a read of table shapes by its key (text and values), or null.
+SharedResult KnownCatalogueRead(const PgEngine& engine, const QByteArray& key);
+void KeepCatalogueRead(const PgEngine& engine, const QByteArray& key, SharedResult result);
 
 } // namespace pg
 } // namespace kyx::db

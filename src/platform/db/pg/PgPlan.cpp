@@ -79,6 +79,7 @@ QList<Engine::PlanStep> PgEngine::QueryPlan(const QString& sql, const QList<QVar
 
 QStringList PgEngine::PrimaryKeyColumns(const QString& schema, const QString& table)
 {
+    HearOtherWorkstations();
     const unsigned int id = m_tableNamed.value(TableName(schema, table));
     if (const auto known = m_keysOf.constFind(id); id != 0 && known != m_keysOf.constEnd())
         return *known;

@@ -79,10 +79,18 @@ bool ChangesTables(const QByteArray& sql)
     return false;
 }
 
+// Statements that change tables other workstations may keep the shapes of (a rollback only takes back this
+// connection's own changes, which no other workstation has seen).
+bool TellsOtherWorkstations(const QByteArray& sql)
+{
+    return ChangesTables(sql) && !sql.trimmed().left(8).toUpper().startsWith("ROLLBACK");
+}
+
 } // namespace
 
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& context)
-    : m_engine(engine), m_sql(sql), m_utf8(sql.toUtf8()), m_context(context)
+    : m_engine(engine), m_sql(sql), m_utf8(sql.toUtf8()), m_context(context),
+      m_readsShapes(pg::ReadsTableShapesOnly(m_utf8))
 {
     m_parameterCount = HighestPlaceholder(sql);
     m_types.assign(std::size_t(m_parameterCount), 0);
@@ -164,15 +172,24 @@ pg_result* PgStatement::Execute()
     for (std::size_t i = 0; i < m_values.size(); ++i)
         types[i] = m_binary[i] ? Oid(kBytea) : Oid(m_types[i]);
     pg_conn* conn = m_engine.m_conn;
+    // A change of a table is told to the other workstations when it commits (the server holds the note until
+    // then, and drops it with a rollback).
+    const pg::Step tell{QByteArrayLiteral("NOTIFY ") + kPgTablesChangedChannel};
+    const bool tells = TellsOtherWorkstations(m_utf8);
     // Inside a transaction a failed statement takes back only itself, as on the embedded files (the server would
     // otherwise refuse every further statement of the transaction): the savepoint goes with it in one round trip.
     if (PQtransactionStatus(conn) == PQTRANS_INTRANS && !ControlsTransaction(m_utf8)) {
         const pg::Step run{m_utf8, m_parameterCount, types.data(), values.data(), lengths.data(), m_binary.data()};
-        return pg::Guarded(m_engine, conn, {run}, 0, m_context);
+        return pg::Guarded(m_engine, conn, tells ? std::vector<pg::Step>{run, tell} : std::vector<pg::Step>{run}, 0,
+                           m_context);
     }
     m_engine.CountRoundTrip();
-    return PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(), lengths.data(),
-                        m_binary.data(), 0);
+    PGresult* result = PQexecParams(conn, m_utf8.constData(), m_parameterCount, types.data(), values.data(),
+                                    lengths.data(), m_binary.data(), 0);
+    // Committed already: the note follows on its own (a statement that may not run in a transaction stays alone).
+    if (tells && pg::Succeeded(result))
+        pg::Quietly(m_engine, conn, tell.sql.constData());
+    return result;
 }
 
 bool PgStatement::TypeUntypedParameter(const pg_result* failed, std::vector<unsigned int>& types) const
@@ -194,6 +211,10 @@ void PgStatement::Run()
     pg_conn* conn = m_engine.m_conn;
     if (!conn)
         ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
+    m_engine.HearOtherWorkstations();
+    ForgetStaleShape();
+    if (PQtransactionStatus(conn) == PQTRANS_IDLE)
+        m_engine.State().lockedInTransaction = false;
     if (ReadByPages(conn))
         return;
     PgCursor::SettleFor(m_engine, conn, m_utf8, ControlsTransaction(m_utf8));
@@ -230,6 +251,21 @@ bool PgStatement::ReadByPages(pg_conn* conn)
     const PGTransactionStatusType status = PQtransactionStatus(conn);
     if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
         return false;
+    // A table's shape read before is given again, as it was when the transaction began (the server tells of
+    // another workstation's change only between transactions). After the transaction waited for a lock, or in the
+    // readers' own transaction (which lasts as long as a list stays open), it is read anew: the lock's holder may
+    // have changed the table meanwhile.
+    const QByteArray shapeKey = m_readsShapes ? ShapeReadKey() : QByteArray();
+    const pg::ConnectionState& state = m_engine.State();
+    if (m_readsShapes && (status == PQTRANS_IDLE || !(state.lockedInTransaction || state.cursorsOwnTransaction))) {
+        const pg::SharedResult known = pg::KnownCatalogueRead(m_engine, shapeKey);
+        if (known && (m_result = PQcopyResult(known.get(), PG_COPYRES_ATTRS | PG_COPYRES_TUPLES)) != nullptr) {
+            m_changes = 0;
+            m_row = -1;
+            m_pageOnly = false;
+            return true;
+        }
+    }
     if (m_prepared.isEmpty()) // prepared by another statement object of the same text
         m_prepared = pg::KnownName(m_engine, m_utf8, ValueKey(), m_types);
     bool atOnce = !m_prepared.isEmpty() && (Limited() || pg::ShortResult(m_engine, m_prepared));
@@ -254,7 +290,35 @@ bool PgStatement::ReadByPages(pg_conn* conn)
         m_result = OpenCursor();
     }
     pg::NoteShortResult(m_engine, m_prepared, PQntuples(m_result) < PgCursor::kFirstPage);
+    if (m_readsShapes && !m_cursor && !m_pageOnly) {
+        if (PGresult* kept = PQcopyResult(m_result, PG_COPYRES_ATTRS | PG_COPYRES_TUPLES))
+            pg::KeepCatalogueRead(m_engine, shapeKey, pg::SharedResult(kept, PQclear));
+    }
     return true;
+}
+
+QByteArray PgStatement::ShapeReadKey() const
+{
+    QByteArray key = m_utf8;
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        key += m_isNull[i] ? QByteArrayLiteral("\0N") : QByteArrayLiteral("\0V") + QByteArray::number(m_values[i].size());
+        key += ':' + m_values[i];
+    }
+    return key;
+}
+
+void PgStatement::ForgetStaleShape() const
+{
+    if (!m_engine.Connected() || m_shapes == m_engine.State().shapes)
+        return;
+    m_shapes = m_engine.State().shapes;
+    m_visible.clear();
+    m_visibleKnown = false;
+    if (!m_result) { // rows being read keep the description they were read by
+        m_description.reset();
+        m_describeFailure.reset();
+        m_prepared.clear();
+    }
 }
 
 // Declares the cursor of the statement (its values bound as they are) and gives its first page.
@@ -435,6 +499,8 @@ const pg_result* PgStatement::Description() const
 {
     if (m_result)
         return m_result;
+    m_engine.HearOtherWorkstations();
+    ForgetStaleShape();
     if (!m_description && m_engine.m_conn)
         Describe(m_engine.m_conn);
     return m_description.get();
@@ -499,6 +565,7 @@ bool PgStatement::IsStarRowId(const pg_result* r, int column) const
 
 const std::vector<int>& PgStatement::Visible() const
 {
+    ForgetStaleShape();
     if (m_visibleKnown)
         return m_visible;
     const pg_result* r = Description();

@@ -77,6 +77,11 @@ private:
     const pg_result* Description() const;
     bool Describe(pg_conn* conn) const;
     void Undescribe();
+    // After tables may have changed (here or on another workstation) since the statement learned its columns:
+    // it learns them anew.
+    void ForgetStaleShape() const;
+    // A read of table shapes by its text and values (see pg::ReadsTableShapesOnly).
+    QByteArray ShapeReadKey() const;
     // The result's column of a column as the layer counts them (the row-id columns a "*" brought left out).
     int ResultColumn(int column) const;
     const std::vector<int>& Visible() const;
@@ -92,6 +97,8 @@ private:
     QString m_sql;
     QByteArray m_utf8;
     QString m_context;
+    bool m_readsShapes = false; // a read of table shapes, whose result the connection may keep
+    mutable quint64 m_shapes = 0; // the count of changes of tables when the columns were learned
     int m_parameterCount = 0;
     std::vector<QByteArray> m_values;
     std::vector<bool> m_isNull;
