@@ -1,6 +1,7 @@
 #include "datamodules/StandardDataModules.h"
 
 #include "Lib/ddv/uDMDDV.h"
+#include "Lib/ddv/uDMDDVHost.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/gui/DDVMultiValueDialog.h"
 #include "datamodules/HubRegistration.h"
@@ -11,11 +12,48 @@
 #include "framework/cCustomKyxAppl.h"
 #include "integration/gui/udlgImport.h"
 #include "integration/udmdImport.h"
+#include "platform/db/Engine.h"
+#include "platform/db/Session.h"
 #include "processing/gui/ProcessingGui.h"
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
 #include "processing/recovery/uRecover.h"
 #include "reports/udmReports.h"
+
+#include <QFileInfo>
+#include <exception>
+#include <utility>
+
+namespace
+{
+
+// The reference tables and the current company's tables, which the shared data module opens right after the
+// dictionary, are opened under their own names before it. On the embedded files each attach reads the file's
+// whole schema, and the dictionary's check would otherwise attach the same two files for itself and let them go
+// again. A folder the first start has yet to make, or a file that cannot be opened, is left to the shared data
+// module, which makes it or says why.
+void OpenSharedDatabasesBeforeTheDictionary()
+{
+    using kyx::db::Session;
+    Session* session = Session::Default();
+    if (CustomKYXApplication == nullptr || session == nullptr ||
+        session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
+        return;
+    const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost();
+    const std::pair<QString, QString> databases[] = {{Session::dbTbls, host->TblsPath()},
+                                                     {Session::dbCompany, TdmDDV::CompanyFolderOf(*host)}};
+    for (const auto& [name, folder] : databases) {
+        if (session->IsOpen(name) || !QFileInfo(folder).isDir())
+            continue;
+        try {
+            SetPdxDatabasePath(session, name, folder);
+        } catch (const std::exception&) {
+            // the shared data module opens it again and reports what stands in the way
+        }
+    }
+}
+
+} // namespace
 
 const QStringList& DataModuleOrder()
 {
@@ -31,8 +69,10 @@ const QStringList& DataModuleOrder()
 
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo)
 {
-    if (name == QLatin1String("dmDataDictionary"))
+    if (name == QLatin1String("dmDataDictionary")) {
+        OpenSharedDatabasesBeforeTheDictionary();
         return CreateDataDictionaryModule();
+    }
     if (name == QLatin1String("dmDDV"))
         return std::make_unique<TdmDDV>();
     if (name == QLatin1String("dmdParent"))
@@ -44,8 +84,9 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
         process->CompanyFolder = [] {
             TCustomKYXApplication* app = CustomKYXApplication;
-            return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
-                                                                                        : QString();
+            return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr
+                       ? app->GetCompany()->CompanyPath()
+                       : QString();
         };
         return process;
     }

@@ -69,8 +69,13 @@ void TdmDDV::CancelPendingEdits()
 
 QString TdmDDV::CompanyFolder() const
 {
-    const QString folder = m_host->CompanyPath();
-    return folder.isEmpty() ? QDir(m_host->DataPath()).filePath(kDefaultCompanyFolder) : folder;
+    return CompanyFolderOf(*m_host);
+}
+
+QString TdmDDV::CompanyFolderOf(const IDDVHost& host)
+{
+    const QString folder = host.CompanyPath();
+    return folder.isEmpty() ? QDir(host.DataPath()).filePath(kDefaultCompanyFolder) : folder;
 }
 
 void TdmDDV::OpenConnections()

@@ -70,6 +70,8 @@ public:
     // current); datasets open on it are closed first.
     void ResetCompanyDBPath();
     QString CompanyFolder() const;
+    // The folder ResetCompanyDBPath points "dbCompany" at for that host.
+    static QString CompanyFolderOf(const IDDVHost& host);
 
     // ---- path macros
     // rrtPath: the path macros ":TBLS:", ":DATA:" and ":COMPANY:" are left in the text for the database layer,

@@ -32,19 +32,26 @@ namespace
 const QString kInLineRecord = QStringLiteral("SchemaChecked.ini");
 const QString kInLineSection = QStringLiteral("InLine");
 
+// The fingerprint tells a changed folder or dictionary from an unchanged one; nobody forges it, so a fast digest
+// serves. The values are gathered first and digested once: a dictionary gives some thirty thousand of them, and
+// every start digests it.
 class TPrint
 {
 public:
     void Add(const QString& value)
     {
-        m_hash.addData(value.toUtf8());
-        m_hash.addData(QByteArrayView("\x1f", 1));
+        m_text += QStringView(value);
+        m_text += QChar(0x1f);
     }
     void Add(const QVariant& value) { Add(value.isNull() ? QStringLiteral("\x01null") : value.toString()); }
-    QString Hex() const { return QString::fromLatin1(m_hash.result().toHex()); }
+    QString Hex() const
+    {
+        const QByteArrayView bytes(reinterpret_cast<const char*>(m_text.utf16()), m_text.size() * 2);
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    }
 
 private:
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    QString m_text;
 };
 
 QString InLineKey(const QString& alias, const QString& folder)

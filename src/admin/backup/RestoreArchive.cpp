@@ -163,11 +163,21 @@ std::unique_ptr<QLockFile> restoreLock(const QString& root, int waitMs)
     return lock;
 }
 
+QFileInfoList stagingFolders(const QString& root)
+{
+    return QDir(root).entryInfoList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+}
+
+// Whether a restore left anything behind: its note of a swap under way, or a staging folder.
+bool restoreLeftSomething(const QString& root)
+{
+    return QFileInfo::exists(root + QLatin1Char('/') + kPendingSwap) || !stagingFolders(root).isEmpty();
+}
+
 int undoInterruptedSwap(const QString& root)
 {
     // Staging folders of restores that never reached their swap hold nothing live.
-    const QFileInfoList staging =
-        QDir(root).entryInfoList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList staging = stagingFolders(root);
     for (const QFileInfo& folder : staging)
         QDir(folder.absoluteFilePath()).removeRecursively();
     QFile note(root + QLatin1Char('/') + kPendingSwap);
@@ -199,6 +209,10 @@ int undoInterruptedSwap(const QString& root)
 int FinishInterruptedRestore(const QString& dataRoot)
 {
     const QString root = QDir(dataRoot).absolutePath();
+    // Nearly every start finds nothing to undo, and taking the lock writes a file and waits for the disk: it is
+    // taken only when a restore left something behind.
+    if (!restoreLeftSomething(root))
+        return 0;
     // A restore that another workstation is running right now is not interrupted: leave it alone.
     const std::unique_ptr<QLockFile> lock = restoreLock(root, 0);
     return lock ? undoInterruptedSwap(root) : 0;

@@ -190,6 +190,18 @@ TEST_F(RestoreTest, ARunningRestoreIsLeftAlone)
     EXPECT_FALSE(QFileInfo::exists(root.dir.file(QStringLiteral(".restore-abc123"))));
 }
 
+// A start after no restore, or after one that finished, finds nothing to undo and writes nothing: no lock file,
+// not even its folder (every start runs this before it opens a file).
+TEST_F(RestoreTest, AStartWithNothingToUndoWritesNothing)
+{
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(root.dir.path()).entryList(all);
+    EXPECT_EQ(FinishInterruptedRestore(root.scope.DataRoot), 0);
+    EXPECT_EQ(QDir(root.dir.path()).entryList(all), before);
+    EXPECT_FALSE(QFileInfo::exists(root.dir.file(QStringLiteral("RESTORE"))));
+    EXPECT_EQ(root.rows(), changed);
+}
+
 TEST_F(RestoreTest, AnArchiveLargerThanTheFreeDiskChangesNothing)
 {
     TRestoreOptions options;
