@@ -11,7 +11,8 @@
 // Copying the old rows:
 //   - fields are matched by name ignoring case; a value is converted when the field's type changed; a text cut
 //     to a narrower field, a value that no longer fits its field and a field that is not carried over are
-//     counted and logged (a value of a key or enciphered field that does not fit fails the rebuild);
+//     counted and logged (a value of a key or enciphered field that does not fit fails the rebuild; with
+//     KeepEveryValue each of them fails it);
 //   - ids are kept. Only an id that an update row already holds is changed (to the highest id + 1) when the old
 //     table has a "Migration" field; without one the old row is an earlier copy of that vendor row and is left
 //     out. Both are logged;
