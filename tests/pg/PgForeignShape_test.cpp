@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace kyx::db;
@@ -70,36 +69,56 @@ struct ShapeCase {
 };
 
 const ShapeCase kCases[] = {
-    {"a column missing", "ALTER TABLE {s}.owner DROP COLUMN favorite", true,
+    {"a column missing",
+     "ALTER TABLE {s}.owner DROP COLUMN favorite",
+     true,
      {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
-    {"an extra column without values", "ALTER TABLE {s}.owner ADD COLUMN nickname text", true,
+    {"an extra column without values",
+     "ALTER TABLE {s}.owner ADD COLUMN nickname text",
+     true,
      {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
-    {"a date kept as text, its comment left as it was", "ALTER TABLE {s}.owner ALTER COLUMN born TYPE text", true,
+    {"a date kept as text, its comment left as it was",
+     "ALTER TABLE {s}.owner ALTER COLUMN born TYPE text",
+     true,
      {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
-    {"money kept as text in units", "ALTER TABLE {s}.owner ALTER COLUMN paid TYPE text USING (paid / 10000.0)::text",
-     true, {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
+    {"money kept as text in units",
+     "ALTER TABLE {s}.owner ALTER COLUMN paid TYPE text USING (paid / 10000.0)::text",
+     true,
+     {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
     {"money kept as a decimal column of its own",
      "ALTER TABLE {s}.owner ALTER COLUMN paid TYPE numeric(12,2) USING paid / 10000.0; "
      "COMMENT ON COLUMN {s}.owner.paid IS NULL",
-     true, {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
-    {"a wider name whose values fit", "ALTER TABLE {s}.owner ALTER COLUMN name TYPE varchar(40)", true,
+     true,
      {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
-    {"another key", "DROP INDEX {s}.\"owner$primary\"; CREATE UNIQUE INDEX \"owner$byname\" ON {s}.owner (name)", true,
+    {"a wider name whose values fit",
+     "ALTER TABLE {s}.owner ALTER COLUMN name TYPE varchar(40)",
+     true,
+     {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
+    {"another key",
+     "DROP INDEX {s}.\"owner$primary\"; CREATE UNIQUE INDEX \"owner$byname\" ON {s}.owner (name)",
+     true,
      {"1|SMITH|2001-02-03|125000", "2|JONES||"}},
     {"the table missing", "DROP TABLE {s}.owner", true, {}},
-    {"an extra column holding values", "ALTER TABLE {s}.owner ADD COLUMN nickname text; "
-                                       "UPDATE {s}.owner SET nickname = 'SMITTY' WHERE id = 1",
-     false, {"the column nickname holds values in 1 row(s)"}},
-    {"a date kept as text that is no date", "ALTER TABLE {s}.owner ALTER COLUMN born TYPE text; "
-                                            "UPDATE {s}.owner SET born = 'next spring' WHERE id = 2",
-     false, {"1 value(s) of Born cannot be taken as its type ftDate"}},
+    {"an extra column holding values",
+     "ALTER TABLE {s}.owner ADD COLUMN nickname text; "
+     "UPDATE {s}.owner SET nickname = 'SMITTY' WHERE id = 1",
+     false,
+     {"the column nickname holds values in 1 row(s)"}},
+    {"a date kept as text that is no date",
+     "ALTER TABLE {s}.owner ALTER COLUMN born TYPE text; "
+     "UPDATE {s}.owner SET born = 'next spring' WHERE id = 2",
+     false,
+     {"1 value(s) of Born cannot be taken as its type ftDate"}},
     {"money kept as text that is no amount",
      "ALTER TABLE {s}.owner ALTER COLUMN paid TYPE text USING (paid / 10000.0)::text; "
      "UPDATE {s}.owner SET paid = 'n/a' WHERE id = 2",
-     false, {"1 value(s) of Paid cannot be taken as its type ftCurrency"}},
-    {"a wider name holding a longer value", "ALTER TABLE {s}.owner ALTER COLUMN name TYPE varchar(40); "
-                                            "UPDATE {s}.owner SET name = 'JONES-WORTHINGTON-SMYTHE' WHERE id = 2",
-     false, {"1 value(s) of Name are longer than its 20 characters"}},
+     false,
+     {"1 value(s) of Paid cannot be taken as its type ftCurrency"}},
+    {"a wider name holding a longer value",
+     "ALTER TABLE {s}.owner ALTER COLUMN name TYPE varchar(40); "
+     "UPDATE {s}.owner SET name = 'JONES-WORTHINGTON-SMYTHE' WHERE id = 2",
+     false,
+     {"1 value(s) of Name are longer than its 20 characters"}},
 };
 
 // The table as the server holds it: its columns with their types, then its rows.
@@ -151,9 +170,9 @@ TEST(PgForeignShape, WhatCanBeCarriedOverIsRestructuredAndWhatCannotIsRefusedNam
         if (c.starts) {
             EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join(QLatin1Char('\n')).toStdString();
             QString rows;
-            ASSERT_TRUE(cluster->Sql(database,
-                                     QStringLiteral("SELECT id, name, born, paid FROM %1.owner ORDER BY id").arg(schema),
-                                     &rows, &why))
+            ASSERT_TRUE(cluster->Sql(
+                database, QStringLiteral("SELECT id, name, born, paid FROM %1.owner ORDER BY id").arg(schema), &rows,
+                &why))
                 << why.toStdString();
             EXPECT_EQ(rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.expected);
             // In line now: the next start finds nothing to do.

@@ -597,7 +597,8 @@ void TRebuilder::RefuseDroppedValues()
                        table);
         const qint64 count = rows.Step() ? rows.ColumnInt64(0) : 0;
         if (count > 0)
-            held << QStringLiteral("the column %1 holds values in %2 row(s) but the data dictionary has no field for it")
+            held << QStringLiteral(
+                        "the column %1 holds values in %2 row(s) but the data dictionary has no field for it")
                         .arg(old.Name)
                         .arg(count);
     }
@@ -617,7 +618,10 @@ void TRebuilder::RefuseChangedValues()
     for (int j = 0; j < dest->size(); ++j) {
         const FieldDef& d = dest->at(j);
         if (cut[j] > 0)
-            changed << QStringLiteral("%1 value(s) of %2 are longer than its %3 characters").arg(cut[j]).arg(d.Name).arg(d.Size);
+            changed << QStringLiteral("%1 value(s) of %2 are longer than its %3 characters")
+                           .arg(cut[j])
+                           .arg(d.Name)
+                           .arg(d.Size);
         if (lost[j] > 0)
             changed << QStringLiteral("%1 value(s) of %2 cannot be taken as its type %3")
                            .arg(lost[j])

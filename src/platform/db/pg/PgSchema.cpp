@@ -378,7 +378,8 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
         const FieldDef def = FieldDefFromDeclaration(name, declared, notNull);
         // A column whose type is not the one its declaration gives (another program or build changed it, the
         // comment stayed) holds values of its own type: the check is to see that type, and restructure.
-        defs << (PgColumnType(def) == ServerTypeName(serverType) ? def : FieldDefFromServerType(name, serverType, notNull));
+        const bool asDeclared = PgColumnType(def) == ServerTypeName(serverType);
+        defs << (asDeclared ? def : FieldDefFromServerType(name, serverType, notNull));
     }
     return defs;
 }
