@@ -99,6 +99,8 @@ private:
     IndexDefList IndexesToBuild();
     QStringList RepeatedKeys(const IndexDef& index);
     void LogCopy();
+    void RefuseDroppedValues();
+    void RefuseChangedValues();
 
     Session& s;
     const TDDRebuildRequest& r;
@@ -580,6 +582,58 @@ void TRebuilder::LogCopy()
                             .arg(IdList(idsChanged));
 }
 
+// Before anything is copied: the columns the layout drops must be empty.
+void TRebuilder::RefuseDroppedValues()
+{
+    if (!r.KeepEveryValue || !oldExists || r.UpdateReplacesRows)
+        return;
+    QStringList held;
+    for (const FieldDef& old : std::as_const(oldCols)) {
+        if (IndexOf(*dest, old.Name) >= 0)
+            continue;
+        Statement rows(s,
+                       QStringLiteral("SELECT count(*) FROM %1.%2 WHERE %3 IS NOT NULL AND CAST(%3 AS TEXT) <> ''")
+                           .arg(QuoteIdent(schema), QuoteIdent(table), QuoteIdent(old.Name)),
+                       table);
+        const qint64 count = rows.Step() ? rows.ColumnInt64(0) : 0;
+        if (count > 0)
+            held << QStringLiteral(
+                        "the column %1 holds values in %2 row(s) but the data dictionary has no field for it")
+                        .arg(old.Name)
+                        .arg(count);
+    }
+    if (!held.isEmpty())
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("%1: %2. The table is left as it was: restructuring it would lose those values.")
+                          .arg(table, held.join(QStringLiteral("; "))),
+                      table);
+}
+
+// After the copy, before the old table goes: no value may have been cut or left empty on the way.
+void TRebuilder::RefuseChangedValues()
+{
+    if (!r.KeepEveryValue)
+        return;
+    QStringList changed;
+    for (int j = 0; j < dest->size(); ++j) {
+        const FieldDef& d = dest->at(j);
+        if (cut[j] > 0)
+            changed << QStringLiteral("%1 value(s) of %2 are longer than its %3 characters")
+                           .arg(cut[j])
+                           .arg(d.Name)
+                           .arg(d.Size);
+        if (lost[j] > 0)
+            changed << QStringLiteral("%1 value(s) of %2 cannot be taken as its type %3")
+                           .arg(lost[j])
+                           .arg(d.Name, FieldTypeName(d.DataType));
+    }
+    if (!changed.isEmpty())
+        throw DbError(DbError::Kind::General,
+                      QStringLiteral("%1: %2. The table is left as it was: restructuring it would lose those values.")
+                          .arg(table, changed.join(QStringLiteral("; "))),
+                      table);
+}
+
 void TRebuilder::Replace()
 {
     if (oldExists) {
@@ -671,7 +725,9 @@ TDDRebuildResult TRebuilder::Run()
                             .arg(res.UpdateRows)
                             .arg(r.UpdateFile);
     } else if (oldExists || (r.CopyOver && !r.MigrationSql.trimmed().isEmpty())) {
+        RefuseDroppedValues();
         CopyRows();
+        RefuseChangedValues();
     }
     Hook(QStringLiteral("copied"));
     const qint64 written = Count(work);

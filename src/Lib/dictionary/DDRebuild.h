@@ -11,7 +11,8 @@
 // Copying the old rows:
 //   - fields are matched by name ignoring case; a value is converted when the field's type changed; a text cut
 //     to a narrower field, a value that no longer fits its field and a field that is not carried over are
-//     counted and logged (a value of a key or enciphered field that does not fit fails the rebuild);
+//     counted and logged (a value of a key or enciphered field that does not fit fails the rebuild; with
+//     KeepEveryValue each of them fails it);
 //   - ids are kept. Only an id that an update row already holds is changed (to the highest id + 1) when the old
 //     table has a "Migration" field; without one the old row is an earlier copy of that vendor row and is left
 //     out. Both are logged;
@@ -54,6 +55,11 @@ struct TDDRebuildRequest {
     // A condition on the old table's rows (program-made, with the table named as schema-qualified): only the
     // rows it holds true for are copied. Ignored with MigrationSql.
     QString SourceFilter;
+    // Every old value is kept or the rebuild fails, naming the table and each column at fault, with the old table
+    // left as it was: a value that would be cut to its field's width or does not fit its field's type, and a
+    // column that the layout has no field for while a row holds a value in it. For a database that workstations of
+    // other installations or program versions share, whose layout may be newer than this dictionary's.
+    bool KeepEveryValue = false;
     // Enciphers a value for a field marked Encryption "Y" (empty and already enciphered values unchanged).
     std::function<QString(const QString& value)> Encipher;
     // Progress of the copy: rows done, rows in all (0 when not counted).

@@ -601,6 +601,10 @@ bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const 
             request.SeedFile = FindFile(m_folders.TblsPath, base + QStringLiteral(".csv"));
         if (CopyOver)
             request.MigrationSql = MigrationSQLfor(base, &request.MigrationParams);
+        // A server database is shared with the workstations of other installations and program versions, whose
+        // dictionary may lay the table out otherwise (a newer field, a wider one): a restructure there never loses
+        // a value; what it cannot carry over stops it, and the table stays as it was.
+        request.KeepEveryValue = m_session->GetEngine().EngineKind() == Engine::Kind::Postgres;
         if (cebDMD)
             request.Encipher = [this](const QString& v) { return EncipherValue(v); };
         if (m_host.StepHook)

@@ -20,8 +20,8 @@ const SystemLibrary::Loaded& SystemLibrary::Load() const
     loaded.handle = dlopen(m_fileName, RTLD_NOW | RTLD_LOCAL);
     if (!loaded.handle) {
         const char* why = dlerror();
-        loaded.problem = std::string("The system library ") + m_fileName + " cannot be loaded: " +
-                         (why ? why : "not found") + ".";
+        loaded.reason = why ? why : "not found";
+        loaded.problem = std::string("The system library ") + m_fileName + " cannot be loaded: " + loaded.reason + ".";
     }
     return libraries.emplace(m_fileName, std::move(loaded)).first->second;
 }
@@ -29,6 +29,11 @@ const SystemLibrary::Loaded& SystemLibrary::Load() const
 const std::string& SystemLibrary::Problem() const
 {
     return Load().problem;
+}
+
+const std::string& SystemLibrary::Reason() const
+{
+    return Load().reason;
 }
 
 void* SystemLibrary::Symbol(const char* name) const

@@ -25,10 +25,14 @@ public:
     }
     // Why the library could not be loaded, in a sentence; empty when it is loaded.
     const std::string& Problem() const;
+    // The system loader's own reason (its dlerror text), for a caller that words the sentence itself; empty when
+    // the library is loaded.
+    const std::string& Reason() const;
 
 private:
     struct Loaded {
         void* handle = nullptr;
+        std::string reason;
         std::string problem;
     };
     const Loaded& Load() const;

@@ -311,22 +311,25 @@ TEST_F(DictionaryFixture, ImportTextFileNumbersEmptyIdsAndGoesOnAfterABadRow)
 
 TEST_F(DictionaryFixture, AOneTimeMigrationFillsEachCompanyFromTheOlderInstallation)
 {
-    // The older installation: its company table and one table of every company's registrations.
+    // The older installation: its company table and one table of every company's registrations. Its folder has a
+    // name of its own: on the server a folder's schema is named after the folder's last part, and an older
+    // installation's "DATA" would be this one's, its Company table in the place of this Company table.
     const QString old = dir.path() + QStringLiteral("/old");
-    QDir().mkpath(old + QStringLiteral("/DATA"));
+    QDir().mkpath(old + QStringLiteral("/OLDDATA"));
     {
         Session oldSession;
-        oldSession.OpenDatabase(Session::dbData, old + QStringLiteral("/DATA"));
-        oldSession.ExecSQL(QStringLiteral("CREATE TABLE Company (CompanyId INTEGER, Name TEXT)"));
-        oldSession.ExecSQL(QStringLiteral("INSERT INTO Company VALUES (5, 'FIVE'), (6, 'SIX')"));
-        oldSession.ExecSQL(QStringLiteral("CREATE TABLE RegtAll (Id INTEGER, Control TEXT, CompanyId INTEGER)"));
-        oldSession.ExecSQL(QStringLiteral("INSERT INTO RegtAll VALUES (1, 'A5', 5), (2, 'B5', 5), (3, 'A6', 6)"));
+        oldSession.OpenDatabase(QStringLiteral("OldData"), old + QStringLiteral("/OLDDATA"));
+        const QString in = QStringLiteral("OldData");
+        oldSession.ExecSQL(QStringLiteral("CREATE TABLE Company (CompanyId INTEGER, Name TEXT)"), {}, in);
+        oldSession.ExecSQL(QStringLiteral("INSERT INTO Company VALUES (5, 'FIVE'), (6, 'SIX')"), {}, in);
+        oldSession.ExecSQL(QStringLiteral("CREATE TABLE RegtAll (Id INTEGER, Control TEXT, CompanyId INTEGER)"), {}, in);
+        oldSession.ExecSQL(QStringLiteral("INSERT INTO RegtAll VALUES (1, 'A5', 5), (2, 'B5', 5), (3, 'A6', 6)"), {}, in);
     }
     Write(
         folders.ExePath + QStringLiteral("OneTimeMigrationSQL.Ini"),
         "[Config]\nRoot=" + old.toUtf8() +
-            "\n[Company Table]\nTableLoc=(Root)DATA\nKeyField=CompanyId\nTableName=Company.db\n"
-            "[Regt]\n1=select Id, Control\n2=from \"(ROOT)DATA/RegtAll.db\"\n[Regt Config]\nFilterFields=CompanyId\n");
+            "\n[Company Table]\nTableLoc=(Root)OLDDATA\nKeyField=CompanyId\nTableName=Company.db\n"
+            "[Regt]\n1=select Id, Control\n2=from \"(ROOT)OLDDATA/RegtAll.db\"\n[Regt Config]\nFilterFields=CompanyId\n");
     ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Rows(CompanyFolder(5), QStringLiteral("Regt"), QStringLiteral("Id, Control")),
               (QStringList{"1|A5", "2|B5"}));

@@ -4,16 +4,18 @@
 // and each one looks up the library's own on its first call, so the library is loaded the first time a
 // workstation whose settings name a server connects to it.
 //
-// The library is found by its fixed name (its ABI version) in the system's library folders; nothing a user or a
-// data file says can choose another file. When it cannot be loaded a connection fails as libpq's own failures do:
-// no connection, its status bad, and its error message saying why.
+// The library is loaded through platform/syslib/SystemLibrary, which finds it by its fixed name (its ABI version) in
+// the system's library folders; nothing a user or a data file says can choose another file. When it cannot be
+// loaded a connection fails as libpq's own failures do: no connection, its status bad, and its error message
+// saying why.
 //
 // The definitions are hidden: outside this program (or a test program) nothing sees them, so the library's calls
 // among its own functions can never land here.
+#include "platform/syslib/SystemLibrary.h"
+
 #include <cstdio> // libpq-fe.h's own includes stay visible: only its functions are declared hidden below
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <postgres_ext.h>
 #include <string>
 
@@ -26,35 +28,26 @@ namespace
 
 constexpr char kLibraryName[] = "libpq.so.5";
 
-struct ClientLibrary {
-    void* handle = nullptr;
-    std::string error; // why it could not be loaded, worded like libpq's own messages
-};
-
-ClientLibrary& Library()
+const kyx::SystemLibrary& Library()
 {
-    static ClientLibrary library = [] {
-        ClientLibrary loaded;
-        loaded.handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (!loaded.handle) {
-            const char* why = dlerror();
-            loaded.error = std::string("the database server's client library ") + kLibraryName +
-                           " cannot be loaded: " + (why ? why : "not found") + "\n";
-        }
-        return loaded;
-    }();
+    static const kyx::SystemLibrary library(kLibraryName);
     return library;
 }
 
+// Why the library could not be loaded, worded like libpq's own messages (which end with a line break); empty
+// when it is loaded. libpq hands its messages out as char*, which the caller never writes to.
 char* LoadError()
 {
-    return Library().error.data();
+    static std::string error = Library().Reason().empty()
+                                   ? std::string()
+                                   : std::string("the database server's client library ") + kLibraryName +
+                                         " cannot be loaded: " + Library().Reason() + "\n";
+    return error.data();
 }
 
 template <typename Function> Function Resolve(const char* name)
 {
-    const ClientLibrary& library = Library();
-    return library.handle ? reinterpret_cast<Function>(dlsym(library.handle, name)) : nullptr;
+    return Library().Resolve<Function>(name);
 }
 
 } // namespace

@@ -236,6 +236,31 @@ QString KeyDrawFunctionStatement(const QString& schema)
         .arg(Ident(schema), kKeyDrawName, QuoteLiteral(body));
 }
 
+// A column type as the catalog prints it, in the words PgColumnType writes it.
+QString ServerTypeName(const QString& formatted)
+{
+    QString type = formatted;
+    return type.remove(QStringLiteral(" without time zone"));
+}
+
+// The field a column describes that the layer did not make (no declaration of ours, or one its type contradicts):
+// by the kind of values the server keeps in it.
+FieldDef FieldDefFromServerType(const QString& name, const QString& formatted, bool notNull)
+{
+    struct Kind {
+        const char* prefix;
+        const char* declaration;
+    };
+    static constexpr Kind kKinds[] = {{"timestamp", "DATETIME"}, {"time", "TIME"},   {"date", "DATE"},
+                                      {"bytea", "BLOB"},         {"boolean", "BOOLEAN"}};
+    for (const Kind& kind : kKinds) {
+        if (formatted.startsWith(QLatin1String(kind.prefix)))
+            return FieldDefFromDeclaration(name, QLatin1String(kind.declaration), notNull);
+    }
+    // Integers, text with or without a width, numeric and floating point: the embedded files' affinity rules.
+    return FieldDefFromDeclaration(name, formatted, notNull);
+}
+
 } // namespace
 
 QString PgKeyDrawColumn(const FieldDefList& fields, const IndexDefList& indexes)
@@ -409,8 +434,14 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
     columns.Bind(2, table.toLower());
     FieldDefList defs;
     while (columns.Step()) {
-        QString declared = columns.ColumnIsNull(1) ? columns.Column(2).toString() : columns.Column(1).toString();
+        const QString serverType = columns.Column(2).toString();
+        const bool notNull = columns.ColumnInt64(3) != 0;
         QString name = columns.Column(0).toString();
+        if (columns.ColumnIsNull(1)) {
+            defs << FieldDefFromServerType(name, serverType, notNull);
+            continue;
+        }
+        QString declared = columns.Column(1).toString();
         const qsizetype note = declared.indexOf(QLatin1Char('\n') + kNameNote);
         if (note >= 0) {
             const QString declaredName = declared.mid(note + 1 + kNameNote.size());
@@ -418,7 +449,11 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
                 name = declaredName;
             declared.truncate(note);
         }
-        defs << FieldDefFromDeclaration(name, declared, columns.ColumnInt64(3) != 0);
+        const FieldDef def = FieldDefFromDeclaration(name, declared, notNull);
+        // A column whose type is not the one its declaration gives (another program or build changed it, the
+        // comment stayed) holds values of its own type: the check is to see that type, and restructure.
+        const bool asDeclared = PgColumnType(def) == ServerTypeName(serverType);
+        defs << (asDeclared ? def : FieldDefFromServerType(name, serverType, notNull));
     }
     return defs;
 }

@@ -5,7 +5,8 @@
 //   - a field's column has the server type of its kind: text; bigint for the integer types, smallint for
 //     Booleans; double precision; bigint ten-thousandths for money (exact sums, as on the embedded files); date,
 //     time(3) and timestamp(3) for dates and times; bytea for binary data. The column's comment keeps the
-//     field's declaration, so that its type and size read back as they were declared;
+//     field's declaration, so that its type and size read back as they were declared (a column whose type is not
+//     the one its comment declares, or that has none, reads back by the kind of values its type keeps);
 //   - an index N of table T is "t$n" in the table's schema; a case-insensitive term uses kPgNoCaseCollation.
 //     A primary index is a unique index whose comment says "primary" (and "key" for a plain one over columns,
 //     which are then NOT NULL): the server's PRIMARY KEY cannot place nulls first as the layer orders them (see
