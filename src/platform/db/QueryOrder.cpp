@@ -148,9 +148,16 @@ void Query::OpenOrdered(Statement& statement)
         return;
     }
     // SQLite's sort keeps tied rows in the order it reads them; the server's gives ties in no fixed order: on one
-    // table that is not grouped or merged, its row id orders them as they were added.
-    const bool tieByRowid = OnServer(GetSession()) && !m_originTable.isEmpty() && PlainSelect(m_runSql);
-    m_runSql += OrderClause() + (tieByRowid ? QStringLiteral(", rowid") : QString());
+    // table that is not grouped or merged, its row id orders them as they were added (a view has none).
+    QString order = OrderClause();
+    if (OnServer(GetSession()) && !m_originTable.isEmpty() && PlainSelect(m_runSql)) {
+        try {
+            GetSession().GetEngine().QueryPlan(m_runSql + order + QStringLiteral(", rowid"), m_runValues);
+            order += QStringLiteral(", rowid");
+        } catch (const DbError&) {
+        }
+    }
+    m_runSql += order;
     ReadFirstRows();
 }
 
