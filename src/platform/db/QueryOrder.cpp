@@ -445,9 +445,11 @@ QString Query::PageStatement(const PageCursor& cursor, QList<QVariant>& values, 
     }
     if (cursor.started)
         where << SeekAfter(cursor, terms.isEmpty() || !cursor.nulls ? 0 : 1, values);
+    // Each term's column named apart, so that the ORDER BY's names stay the statement's own columns (the server
+    // refuses a name two result columns carry).
     QStringList columns{kPageKey};
-    for (const QString& term : terms)
-        columns << QLatin1Char('(') + term + QLatin1Char(')');
+    for (qsizetype i = 0; i < terms.size(); ++i)
+        columns << QStringLiteral("(%1) AS \"kyx$term%2\"").arg(terms[i]).arg(i);
     QString sql =
         QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), m_keyedSql);
     if (!where.isEmpty())
