@@ -148,9 +148,16 @@ void Query::OpenOrdered(Statement& statement)
         return;
     }
     // SQLite's sort keeps tied rows in the order it reads them; the server's gives ties in no fixed order: on one
-    // table that is not grouped or merged, its row id orders them as they were added.
-    const bool tieByRowid = OnServer(GetSession()) && !m_originTable.isEmpty() && PlainSelect(m_runSql);
-    m_runSql += OrderClause() + (tieByRowid ? QStringLiteral(", rowid") : QString());
+    // table that is not grouped or merged, its row id orders them as they were added (a view has none).
+    QString order = OrderClause();
+    if (OnServer(GetSession()) && !m_originTable.isEmpty() && PlainSelect(m_runSql)) {
+        try {
+            GetSession().GetEngine().QueryPlan(m_runSql + order + QStringLiteral(", rowid"), m_runValues);
+            order += QStringLiteral(", rowid");
+        } catch (const DbError&) {
+        }
+    }
+    m_runSql += order;
     ReadFirstRows();
 }
 
@@ -438,9 +445,11 @@ QString Query::PageStatement(const PageCursor& cursor, QList<QVariant>& values, 
     }
     if (cursor.started)
         where << SeekAfter(cursor, terms.isEmpty() || !cursor.nulls ? 0 : 1, values);
+    // Each term's column named apart, so that the ORDER BY's names stay the statement's own columns (the server
+    // refuses a name two result columns carry).
     QStringList columns{kPageKey};
-    for (const QString& term : terms)
-        columns << QLatin1Char('(') + term + QLatin1Char(')');
+    for (qsizetype i = 0; i < terms.size(); ++i)
+        columns << QStringLiteral("(%1) AS \"kyx$term%2\"").arg(terms[i]).arg(i);
     QString sql =
         QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), m_keyedSql);
     if (!where.isEmpty())
