@@ -103,6 +103,20 @@ TEST(PgKeyDraw, AnEmptyKeyTakesTheHighestPlusOneAndAnExplicitOneIsKeptOnBothEngi
             EXPECT_EQ(Ids(*s, QStringLiteral("Regt")), QLatin1String(c.ids));
         }
     }
+    // A row the clerk's screen appends without its key posts, and the engine numbers it: the key is no field a row
+    // must be given first, on the server as on the embedded files.
+    for (Session* s : {server.get(), embedded.get()}) {
+        SCOPED_TRACE(s == server.get() ? "server" : "embedded files");
+        CreateTable(*s, Session::dbCompany, QStringLiteral("Regt.db"), kRegtFields, kIdKey);
+        s->ExecSQL(WithId("4"));
+        Table regt(s, Session::dbCompany, QStringLiteral("Regt.db"));
+        regt.Open();
+        EXPECT_FALSE(regt.FieldByName(QStringLiteral("Id"))->Required());
+        regt.Append();
+        regt.FieldByName(QStringLiteral("Control"))->SetAsString(QStringLiteral("posted"));
+        EXPECT_NO_THROW(regt.Post());
+        EXPECT_EQ(Ids(*s, QStringLiteral("Regt")), QStringLiteral("4,5"));
+    }
     // A key of another integer type is not numbered on the embedded files: nor is it on the server.
     const FieldDefList smallKey = {{QStringLiteral("Id"), ftSmallint, 0, false}, {QStringLiteral("Control"), ftString, 12, false}};
     EXPECT_EQ(PgKeyDrawColumn(smallKey, kIdKey), QString());

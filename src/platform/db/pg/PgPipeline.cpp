@@ -98,7 +98,7 @@ bool ReadsTableShapesOnly(const QByteArray& sql)
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression shapes(
         QStringLiteral(R"(^(?:pg_catalog\.pg_(?:class|attribute|namespace|index|indexes|collation|attrdef|description|)"
-                       R"(constraint|type)|generate_series)$)"),
+                       R"(constraint|type|trigger)|generate_series)$)"),
         QRegularExpression::CaseInsensitiveOption);
     // Columns and functions whose values change without a statement that changes tables.
     static const QRegularExpression changing(

@@ -426,12 +426,18 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
 {
     Statement columns(session,
                       QStringLiteral("SELECT a.attname, col_description(a.attrelid, a.attnum), "
-                                     "format_type(a.atttypid, a.atttypmod), a.attnotnull FROM pg_catalog.pg_attribute a "
+                                     "format_type(a.atttypid, a.atttypmod), a.attnotnull AND NOT EXISTS (SELECT 1 "
+                                     "FROM pg_catalog.pg_trigger g WHERE g.tgrelid = c.oid AND g.tgname = ?3 AND "
+                                     "g.tgenabled <> 'D' AND g.tgargs = pg_catalog.convert_to(a.attname, 'UTF8') || "
+                                     "pg_catalog.decode('00', 'hex')) FROM pg_catalog.pg_attribute a "
                                      "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n "
                                      "ON n.oid = c.relnamespace WHERE n.nspname = ?1 AND c.relname = ?2 AND a.attnum > "
                                      "0 AND NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum"));
     columns.Bind(1, schema.toLower());
     columns.Bind(2, table.toLower());
+    // The key the server numbers when an insert leaves it empty is, as on the embedded files, no field a row
+    // must be given before it is posted.
+    columns.Bind(3, kKeyDrawName);
     FieldDefList defs;
     while (columns.Step()) {
         const QString serverType = columns.Column(2).toString();
