@@ -9,6 +9,7 @@
 #include "platform/db/WorkstationLocks.h"
 #include "platform/db/pg/PgEngine.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -283,6 +284,14 @@ QStringList PgKeyDrawStatements(const QString& schema, const QString& table, con
     if (column.isEmpty())
         return {};
     const QString qualified = Ident(schema) + QLatin1Char('.') + Ident(table);
+    // The server keeps every key column NOT NULL; whether a row must be given its key before it is posted is the
+    // declaration's, as on the embedded files: a declared NOT NULL travels as the trigger's second argument
+    // (PgTableColumns reads a column the trigger numbers without it as one a row need not be given).
+    const bool declaredRequired = std::any_of(fields.begin(), fields.end(), [&column](const FieldDef& f) {
+        return f.Required && f.Name.compare(column, Qt::CaseInsensitive) == 0;
+    });
+    const QString arguments =
+        QuoteLiteral(column.toLower()) + (declaredRequired ? QStringLiteral(", 'required'") : QString());
     // One function per schema, which a backup of the schema carries with its tables. Two workstations making
     // tables of one schema at once would otherwise write the function's row side by side.
     return {QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(%1)")
@@ -292,7 +301,7 @@ QStringList PgKeyDrawStatements(const QString& schema, const QString& table, con
             QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(kKeyDrawName, qualified),
             QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW WHEN (NEW.%3 IS NULL) "
                            "EXECUTE FUNCTION %4.%1(%5)")
-                .arg(kKeyDrawName, qualified, Ident(column), Ident(schema), QuoteLiteral(column.toLower()))};
+                .arg(kKeyDrawName, qualified, Ident(column), Ident(schema), arguments)};
 }
 
 QString PgKeyDrawOf(Session& session, const QString& schema, const QString& table)
@@ -435,8 +444,8 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
                                      "0 AND NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum"));
     columns.Bind(1, schema.toLower());
     columns.Bind(2, table.toLower());
-    // The key the server numbers when an insert leaves it empty is, as on the embedded files, no field a row
-    // must be given before it is posted.
+    // The key the server numbers when an insert leaves it empty, and that was not declared NOT NULL, is no field
+    // a row must be given before it is posted, as on the embedded files.
     columns.Bind(3, kKeyDrawName);
     FieldDefList defs;
     while (columns.Step()) {
