@@ -83,6 +83,10 @@ void Fill(Workstation& w)
         s.ExecSQL(insert, values, Session::dbCompany);
     }
     tx.Commit();
+    // A table the move fills is analysed by it (and any large load by the server's background analysis within a
+    // minute): the server's figures are those of a table with its statistics.
+    if (s.GetEngine().EngineKind() == Engine::Kind::Postgres)
+        s.ExecSQL(QStringLiteral("ANALYZE %1.%2").arg(QuoteIdent(s.Schema(Session::dbCompany)), QuoteIdent(QStringLiteral("regt"))));
     kyxtest::CreateCompanyTable(s);
     s.ExecSQL(QStringLiteral("insert into Company.db (Id, Name1, CompM1, UseAutoControl) values (1, 'Acme', 'A00', 1)"),
               {}, Session::dbData);

@@ -294,6 +294,9 @@ void moveFile(const TPgMoveSource& source, TPgLink& link, QList<TPgMovedTable>& 
             link.Exec(sql);
         const qint64 rows = copyTable(reader, link, source.Schema, table, shape.fields);
         checkTable(reader, link, source.Schema, table, shape.fields, rows);
+        // The server plans a clerk's first page (a filter, a sort) by the table's statistics: without them, until
+        // its background analysis comes round, it may read every row of a moved table for a page of 40.
+        link.Exec(QStringLiteral("ANALYZE %1.%2").arg(QuoteIdent(source.Schema), QuoteIdent(table)));
         for (const QString& sql : PgKeyDrawStatements(source.Schema, table, shape.fields, indexes))
             link.Exec(sql);
         moved << TPgMovedTable{source.Schema, table, rows};
