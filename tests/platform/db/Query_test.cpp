@@ -238,6 +238,29 @@ TEST_F(QueryTest, ResultFieldsTakeTheColumnTypesOrTheDeclaredOnes)
     EXPECT_EQ(update.RowsAffected(), 2);
 }
 
+// A "*" leaves the row id out, as the embedded files give it; a row id the statement names itself is a column of
+// the result, also where the table's every column follows it in its order (as a Locate reads the row it finds).
+TEST_F(QueryTest, TheRowIdIsAColumnOnlyWhereTheStatementNamesIt)
+{
+    struct Case {
+        const char* sql;
+        int idColumn; // where Id stands, the columns before it the row id named
+    } cases[] = {
+        {"select * from People.db where Id = 1", 0},
+        {"select rowid as RowNo, Id, Name, City, Amount, Born from People.db where Id = 1", 1},
+        {"select rowid as RowNo, * from People.db where Id = 1", 1},
+        {"select * from (select rowid as RowNo, * from People.db) as t where Id = 1", 1},
+        {"select * from (select rowid as RowNo, Id, Name, City, Amount, Born from People.db) as t where Id = 1", 1},
+    };
+    for (const Case& c : cases) {
+        Statement row(*session, session->Translate(QString::fromLatin1(c.sql), Session::dbData).Sql);
+        ASSERT_TRUE(row.Step()) << c.sql;
+        EXPECT_EQ(row.ColumnCount(), c.idColumn + 5) << c.sql;
+        EXPECT_EQ(row.Column(c.idColumn).toInt(), 1) << c.sql;
+        EXPECT_EQ(row.Column(c.idColumn + 1).toString(), QStringLiteral("Ann")) << c.sql;
+    }
+}
+
 // A result of more rows than one batch holds: read as the cursor goes, with no statement open in between.
 class QueryBatchTest : public QueryTest
 {

@@ -546,11 +546,14 @@ static bool SelectsStar(const QString& sql)
     return star.match(sql).hasMatch();
 }
 
+// A "*" gives the row id column under its own name; one the statement names otherwise (a page's key, "rowid AS
+// ...") was asked for, even where the table's other columns follow it in their order.
 bool PgStatement::IsStarRowId(const pg_result* r, int column) const
 {
     const Oid table = PQftable(r, column);
     if (table == InvalidOid || PQftablecol(r, column) != 1 ||
-        m_engine.SourceOf(table, 1).origin.Column != QLatin1String("rowid"))
+        m_engine.SourceOf(table, 1).origin.Column != QLatin1String("rowid") ||
+        qstrcmp(PQfname(r, column), "rowid") != 0)
         return false;
     // The rest of the table's columns follow it in their order: the whole table, as "*" gives it.
     const int last = m_engine.LastColumnOf(table);
