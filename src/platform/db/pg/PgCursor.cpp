@@ -64,12 +64,7 @@ void PgCursor::SettleFor(const PgEngine& engine, pg_conn* conn, const QByteArray
         engine.CountRoundTrip();
         PGresult* result = PQexec(conn, "COMMIT");
         if (!Succeeded(result)) {
-            try {
-                ThrowPgError(engine, conn, result, QStringLiteral("reading"));
-            } catch (...) {
-                PQclear(result);
-                throw;
-            }
+            ThrowPgErrorAndClear(engine, conn, result, QStringLiteral("reading"));
         }
         PQclear(result);
     }
@@ -122,12 +117,7 @@ pg_result* PgCursor::Open(const QByteArray& sql, int count, const unsigned int* 
 
 void PgCursor::ThrowFailure(PGresult* reason) const
 {
-    try {
-        ThrowPgError(m_engine, m_conn, reason, m_context);
-    } catch (...) {
-        PQclear(reason);
-        throw;
-    }
+    ThrowPgErrorAndClear(m_engine, m_conn, reason, m_context);
 }
 
 pg_result* PgCursor::Fetch(int rows, bool all)

@@ -274,12 +274,7 @@ void PgEngine::ExecServer(const QString& sql, const QString& context)
     TablesMayHaveChanged(); // the server's own SQL may make, change or drop tables
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        try {
-            ThrowPgError(*this, m_conn, result, context);
-        } catch (...) {
-            PQclear(result);
-            throw;
-        }
+        ThrowPgErrorAndClear(*this, m_conn, result, context);
     }
     PQclear(result);
 }
@@ -364,12 +359,7 @@ QByteArray PgEngine::ServerValue(const QString& sql, const QString& context)
     CountRoundTrip();
     PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-        try {
-            ThrowPgError(*this, m_conn, result, context);
-        } catch (...) {
-            PQclear(result);
-            throw;
-        }
+        ThrowPgErrorAndClear(*this, m_conn, result, context);
     }
     const QByteArray value =
         (PQntuples(result) > 0 && !PQgetisnull(result, 0, 0)) ? QByteArray(PQgetvalue(result, 0, 0)) : QByteArray();
@@ -520,6 +510,12 @@ void PgEngine::CopyIn(const QString& copySql, const std::function<bool(QByteArra
     if (!sent || PQresultStatus(end.get()) != PGRES_COMMAND_OK)
         ThrowPgError(*this, m_conn, end.get(), context);
     CountChanges(QByteArray(PQcmdTuples(end.get())).toLongLong());
+}
+
+void ThrowPgErrorAndClear(const PgEngine& engine, pg_conn* conn, pg_result* result, const QString& context)
+{
+    const std::unique_ptr<pg_result, decltype(&PQclear)> owned(result, PQclear);
+    ThrowPgError(engine, conn, result, context);
 }
 
 void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context)

@@ -159,5 +159,7 @@ private:
 
 // Throws the DbError for a failed result (or, without one, the connection's error).
 [[noreturn]] void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result, const QString& context);
+// The same for a result the caller owns: it is freed on the way out.
+[[noreturn]] void ThrowPgErrorAndClear(const PgEngine& engine, pg_conn* conn, pg_result* result, const QString& context);
 
 } // namespace kyx::db

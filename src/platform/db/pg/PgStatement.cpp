@@ -229,12 +229,7 @@ void PgStatement::Run()
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         PGresult* failed = m_result;
         m_result = nullptr;
-        try {
-            ThrowPgError(m_engine, conn, failed, m_context);
-        } catch (...) {
-            PQclear(failed);
-            throw;
-        }
+        ThrowPgErrorAndClear(m_engine, conn, failed, m_context);
     }
     m_changes = QByteArray(PQcmdTuples(m_result)).toInt();
     m_engine.CountChanges(m_changes);
@@ -362,12 +357,7 @@ pg_result* PgStatement::FirstPage(pg_conn* conn, const std::vector<const char*>&
             PQclear(result);
             continue;
         }
-        try {
-            ThrowPgError(m_engine, conn, result, m_context);
-        } catch (...) {
-            PQclear(result);
-            throw;
-        }
+        ThrowPgErrorAndClear(m_engine, conn, result, m_context);
     }
     return nullptr;
 }
@@ -452,12 +442,7 @@ pg_result* PgStatement::RunPrepared(pg_conn* conn, const std::vector<const char*
                 continue;
             }
         }
-        try {
-            ThrowPgError(m_engine, conn, result, m_context);
-        } catch (...) {
-            PQclear(result);
-            throw;
-        }
+        ThrowPgErrorAndClear(m_engine, conn, result, m_context);
     }
 }
 
