@@ -1,6 +1,7 @@
 #include "admin/options/OptionsSettings.h"
 
 #include "admin/options/OptionsRules.h"
+#include "framework/cIniFiles.h"
 #include "framework/cKyxSettings.h"
 
 namespace kyx::options
@@ -45,8 +46,10 @@ void SaveDaily(TKyxSettings& s, const TOptionsValues& was, const TOptionsValues&
     if (DailyTimeProblem(v.dailyTimeText).isEmpty()) {
         const QTime time = *ParseDailyTime(v.dailyTimeText);
         const QTime stored = was.dailyProcessing.time();
-        // The setter stamps a few seconds on; an unchanged time is left alone so that saving does not drift it.
-        if (time.hour() != stored.hour() || time.minute() != stored.minute())
+        // The setter stamps a few seconds on; an unchanged stored time is left alone so that saving does not drift
+        // it. A time never stored is written even when unchanged: the default is tomorrow on every read, so until
+        // it is stored the daily pass never comes due.
+        if (!was.dailyStored || time.hour() != stored.hour() || time.minute() != stored.minute())
             s.SetDPT(QDateTime(was.dailyProcessing.date(), time));
     }
     s.SetFilePurgeDays(RetentionValue(v.filePurge, 60));
@@ -74,6 +77,8 @@ TOptionsValues LoadOptions(const TKyxSettings& s)
     v.importDialogSetting = s.GetImportDialogSetting();
     v.retainDeals = !s.GetImportFlushAfter();
     v.dailyProcessing = s.GetDPT();
+    // A key that does not read as a moment (missing or garbage) reads as the default too.
+    v.dailyStored = ConfigINI().ReadDateTime(QStringLiteral("NextDailyProcessingTime"), QDateTime()).isValid();
     v.dailyTimeText = DailyTimeText(v.dailyProcessing);
     v.filePurge = QString::number(s.GetFilePurgeDays());
     v.regPurge = QString::number(s.GetRegPurgeDays());

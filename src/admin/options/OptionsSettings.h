@@ -23,6 +23,7 @@ struct TOptionsValues {
     // Daily processing: the stored moment and the typed time ("hh:mm AP")
     QDateTime dailyProcessing;
     QString dailyTimeText;
+    bool dailyStored = false; // false: dailyProcessing is the default, drawn afresh by each program start
     QString filePurge, regPurge, reportsPurge, inquiryPurge, acctPurge;
     // Station
     TStationType stationType = stSingle;

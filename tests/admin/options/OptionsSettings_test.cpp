@@ -28,7 +28,8 @@ TEST_F(OptionsSettingsTest, LoadingWritesNothingEvenForASupportStation)
     EXPECT_EQ(iniBytes(), before);
 }
 
-// Saving what was loaded writes the settings saved every time, and none of those saved only when changed.
+// Saving what was loaded writes the settings saved every time, and none of those saved only when changed. The daily
+// processing time, never stored here, is stored as shown: left out, the daily pass would never come due.
 TEST_F(OptionsSettingsTest, SavingUnchangedValuesWritesOnlyTheAlwaysSavedKeys)
 {
     writeIni("[APPLICATION]\r\nStationType=4\r\n");
@@ -38,17 +39,19 @@ TEST_F(OptionsSettingsTest, SavingUnchangedValuesWritesOnlyTheAlwaysSavedKeys)
                                 "FilePurgeDays", "RegPurgeDays", "ReportsPurgeDays", "InquiryPurgeDays",
                                 "AcctPurgeDays", "PullTicketCopies", "PullTicketPrint", "ACCTInterface0",
                                 "BundleCopies", "DupCertCopies", "ReportPrinterBundle",
-                                "ReportPrinterPrintPullTicket", "ReportPrinterDupCert", "CustomerCheck"};
+                                "ReportPrinterPrintPullTicket", "ReportPrinterDupCert", "CustomerCheck",
+                                "NextDailyProcessingTime"};
     for (const QString& key : always)
         EXPECT_TRUE(stored(key).has_value()) << key.toStdString();
     const QStringList ifChanged = {"ImportExtension", "ImportDir", "DefaultImportedTransactionType", "ADPWebSuite",
                                    "ImportXMLFile", "ImportXSLTFile", "ImportXMLLogging", "HoverHelp",
-                                   "ShowFeeChange", "NextDailyProcessingTime", "RegProcType"};
+                                   "ShowFeeChange", "RegProcType"};
     for (const QString& key : ifChanged)
         EXPECT_FALSE(stored(key).has_value()) << key.toStdString();
     // The station type is left as it was: OK alone never changes it.
     EXPECT_EQ(stored(QStringLiteral("StationType")), QStringLiteral("4"));
     EXPECT_EQ(stored(QStringLiteral("ImportDialogSelection")), QStringLiteral("Control,Own1Type,Own1LastName,VehVin"));
+    EXPECT_EQ(settings.GetDPT().time().toString("hh:mm AP"), loaded.dailyTimeText);
 }
 
 TEST_F(OptionsSettingsTest, ChangedValuesAreStoredUnderTheirKeys)
@@ -92,7 +95,7 @@ TEST_F(OptionsSettingsTest, OnlyATimeTheDailyPassKeepsIsStoredOnTheStoredDate)
         bool written;
     };
     const Case cases[] = {{"02:15 AM", true}, {"03:29 AM", true}, {"03:30 AM", false}, {"25:99", false}, {"04:00 AM", false},
-                          {"02:15 PM", false}, {"", false}};
+                          {"02:15 PM", false}, {"", false}, {"01:10 AM", false}};
     for (const Case& c : cases) {
         writeIni("[APPLICATION]\r\nNextDailyProcessingTime=12/24/2026 01:10:00 AM\r\n");
         const TOptionsValues loaded = LoadOptions(settings);
