@@ -164,6 +164,12 @@ TEST_F(PgBackupRestoreTest, ARestoreIntoADatabaseNoWorkstationHasUsedYetBringsTh
     QString found;
     ASSERT_TRUE(Sql("SELECT count(*) FROM data.company WHERE name = 'KEYSTONE AUTO';", &found, fresh));
     EXPECT_EQ(found.trimmed(), QStringLiteral("1")) << "the name compares without regard to case";
+    // The restored tables come with their statistics, so the server plans the first page by them.
+    QString analysed;
+    ASSERT_TRUE(Sql("SELECT string_agg(DISTINCT schemaname || '.' || tablename, ',') FROM pg_stats "
+                    "WHERE schemaname IN ('data', 'company_1');",
+                    &analysed, fresh));
+    EXPECT_EQ(analysed.trimmed(), QStringLiteral("company_1.regt,data.company"));
 }
 
 // A wrong password and a server that is down are told before anything changes; a backup leaves no archive.

@@ -183,9 +183,28 @@ public:
                       3600 * 1000, m_options.Applying);
         if (!applied.Ok)
             Fail(QStringLiteral("The restore did not finish and nothing was changed: %1").arg(applied.Errors));
+        analyseRestoredTables();
     }
 
 private:
+    // The server plans a clerk's first page (a filter, a sort) by a table's statistics: a table made anew by the
+    // restore has none until the server's background analysis comes round, and may be read whole for a page of
+    // 40 until then. The restore has committed: a failure here loses nothing, the statistics come later.
+    void analyseRestoredTables() const
+    {
+        try {
+            TPgLink link(m_server);
+            for (const QString& schema : std::as_const(m_schemas)) {
+                for (const QStringList& row : link.Exec(
+                         QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = $1 ORDER BY tablename"),
+                         {schema}))
+                    link.Exec(QStringLiteral("ANALYZE %1.%2")
+                                  .arg(kyx::db::QuoteIdent(schema), kyx::db::QuoteIdent(row.value(0))));
+            }
+        } catch (const std::exception&) {
+        }
+    }
+
     // What precedes the dump in the transaction: the drop of the schemas it makes again.
     QString writeDrops() const
     {
