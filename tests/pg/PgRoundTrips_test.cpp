@@ -213,3 +213,34 @@ TEST_F(PgRoundTripsTest, NewLocateAndPageStatementsArePreparedAtTheFirstTry)
         EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
     }
 }
+
+// The insert that draws a row's number puts the draw in the number's place and binds the other fields: their
+// placeholders close up over it, wherever the number stands among the fields.
+TEST_F(PgRoundTripsTest, AnInsertThatDrawsTheNumberIsPreparedAtTheFirstTry)
+{
+    CreateTable(*session, Session::dbData, QStringLiteral("Notes.db"),
+                {{QStringLiteral("Text"), ftString, 10, false},
+                 {QStringLiteral("Id"), ftAutoInc, 0, false},
+                 {QStringLiteral("Note"), ftString, 10, false}},
+                {{QString(), QStringLiteral("Id"), ixPrimary}});
+    Table notes(session.get(), Session::dbData, QStringLiteral("Notes.db"));
+    notes.Open();
+    const auto add = [&notes](const QString& text, const QString& note) {
+        notes.Append();
+        notes.FieldByName(QStringLiteral("Text"))->SetAsString(text);
+        notes.FieldByName(QStringLiteral("Note"))->SetAsString(note);
+        notes.Post();
+    };
+    const qint64 logged = ServerLogSize();
+    add(QStringLiteral("first"), QStringLiteral("one"));
+    add(QStringLiteral("second"), QStringLiteral("two"));
+    const QByteArray log = ServerLogFrom(logged);
+    EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
+    Query stored(session.get(), Session::dbData, QStringLiteral("select Text, Id, Note from Notes order by Id"));
+    stored.Open();
+    QStringList rows;
+    for (; !stored.Eof(); stored.Next())
+        rows << QStringList{stored.Fields(0)->AsString(), stored.Fields(1)->AsString(), stored.Fields(2)->AsString()}
+                    .join(QLatin1Char('|'));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("first|1|one"), QStringLiteral("second|2|two")}));
+}
