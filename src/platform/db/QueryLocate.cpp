@@ -24,7 +24,7 @@ namespace
 // text, and its planner weighs the sort against the index itself.
 QString UnindexedMark(Session& session)
 {
-    return session.GetEngine().EngineKind() == Engine::Kind::Postgres ? QString() : QStringLiteral("+");
+    return OnServer(session) ? QString() : QStringLiteral("+");
 }
 
 } // namespace

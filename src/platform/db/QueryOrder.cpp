@@ -98,11 +98,6 @@ QString KeysValue(bool server, const std::vector<qint64>& keys)
            (server ? QLatin1Char('}') : QLatin1Char(']'));
 }
 
-bool OnServer(Session& session)
-{
-    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
-}
-
 // A unary plus before an order term keeps SQLite from walking an index of it; the server has no such plus for
 // text, and its planner weighs the sort against the index itself.
 QString UnindexedMark(Session& session)
@@ -261,7 +256,7 @@ bool Query::OpenByKey(const Statement& statement)
 bool Query::OpenAsTheyStand(const Statement& statement)
 {
     Session& session = GetSession();
-    if (session.GetEngine().EngineKind() != Engine::Kind::Postgres || !ReadsRowsAsTheyStand())
+    if (!OnServer(session) || !ReadsRowsAsTheyStand())
         return false;
     QStringList columns;
     for (int i = 0; i < statement.ColumnCount(); ++i) {
@@ -338,7 +333,7 @@ QString Query::IntegerKey(const Statement& statement) const
 QString Query::SearchCondition(const QString& column) const
 {
     const QString param = QStringLiteral("?%1").arg(m_runValues.size() + 1);
-    const bool server = GetSession().GetEngine().EngineKind() == Engine::Kind::Postgres;
+    const bool server = OnServer(GetSession());
     const QString function = server ? QStringLiteral("strpos") : QStringLiteral("instr");
     const QString test = QStringLiteral("%1(%2, %3) > 0").arg(function, column, param);
     if (m_searchIndex.isEmpty())
