@@ -191,8 +191,8 @@ TEST_F(PgRoundTripsTest, NewLocateAndPageStatementsArePreparedAtTheFirstTry)
     const Case cases[] = {
         // the jump prepared with its description (one round trip), run, and its row read
         {"a Locate in a list in its order", {}, locate(QStringLiteral("Code"), CodeOf(kRows - 3)), 3},
-        {"a Locate in a searched list", QStringLiteral("OWNER 0"), locate(QStringLiteral("Status"), QStringLiteral("E")),
-         3},
+        {"a Locate in a searched list", QStringLiteral("OWNER 0"),
+         locate(QStringLiteral("Status"), QStringLiteral("E")), 3},
         // the next page's statement prepared with its description and run, its rows read through a cursor (begun
         // and declared, fetched twice, ended), the last page run and its rows read
         {"a list read past its first page", {}, readWhole, 8},
