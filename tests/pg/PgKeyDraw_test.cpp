@@ -14,6 +14,7 @@
 #include "platform/db/WorkstationLocks.h"
 #include "platform/db/pg/PgEngine.h"
 #include "platform/db/pg/PgSchema.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "support/PgTestCluster.h"
 
 #include <QDir>
@@ -36,9 +37,10 @@ std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const
     return session;
 }
 
+// The embedded files a move starts from, whichever engine the suites otherwise run on.
 std::unique_ptr<Session> OpenEmbedded(const QString& root)
 {
-    auto session = std::make_unique<Session>();
+    auto session = std::make_unique<Session>(std::make_unique<SqliteEngine>(QStringLiteral("keydraw-embedded")));
     QDir(root).mkpath(QStringLiteral("DATA/Company 3"));
     session->OpenDatabase(Session::dbData, root + QStringLiteral("/DATA"));
     session->OpenDatabase(Session::dbCompany, root + QStringLiteral("/DATA/Company 3"));

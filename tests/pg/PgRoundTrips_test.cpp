@@ -14,6 +14,8 @@
 #include "support/PgTestCluster.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -86,6 +88,16 @@ protected:
         return q.FieldByName(QStringLiteral("Code"))->AsString();
     }
 
+    // What the server wrote to its log since offset bytes of it.
+    QByteArray ServerLogFrom(qint64 offset) const
+    {
+        QFile log(cluster->Folder() + QStringLiteral("/server.log"));
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+            return {};
+        return log.readAll();
+    }
+    qint64 ServerLogSize() const { return QFileInfo(cluster->Folder() + QStringLiteral("/server.log")).size(); }
+
     kyxtest::PgTestCluster* cluster = nullptr;
     QTemporaryDir root;
     std::unique_ptr<Session> session;
@@ -156,4 +168,79 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RoundTripsOf(c.operation), c.roundTrips);
     }
+}
+
+// A statement the layer writes for a Locate or a page numbers its placeholders from the first: a number its text
+// never uses has no type the server could find, so the server would refuse the prepare (an error in its log) and
+// the engine prepare it once more, typed by the bound value: a round trip more for every new statement.
+TEST_F(PgRoundTripsTest, NewLocateAndPageStatementsArePreparedAtTheFirstTry)
+{
+    struct Case {
+        const char* name;
+        QString search; // the list's search text in the owner, if any
+        std::function<void(Query&)> operation;
+        quint64 roundTrips; // of the operation's first run on the connection
+    };
+    const auto locate = [](const QString& column, const QString& value) {
+        return [column, value](Query& q) { ASSERT_TRUE(q.Locate(column, value)); };
+    };
+    const auto readWhole = [](Query& q) {
+        while (!q.Eof())
+            q.Next();
+    };
+    const Case cases[] = {
+        // the jump prepared with its description (one round trip), run, and its row read
+        {"a Locate in a list in its order", {}, locate(QStringLiteral("Code"), CodeOf(kRows - 3)), 3},
+        {"a Locate in a searched list", QStringLiteral("OWNER 0"),
+         locate(QStringLiteral("Status"), QStringLiteral("E")), 3},
+        // the next page's statement prepared with its description and run, its rows read through a cursor (begun
+        // and declared, fetched twice, ended), the last page run and its rows read
+        {"a list read past its first page", {}, readWhole, 8},
+        {"a searched list read past its first page", QStringLiteral("OWNER"), readWhole, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Query q(session.get(), Session::dbData, QStringLiteral("select Code, Status, Owner from Deals"));
+        q.SetOrderBy(QStringLiteral("Owner"));
+        q.SetSearch(QStringLiteral("Owner"), c.search);
+        q.Open();
+        ASSERT_EQ(q.SearchApplied(), !c.search.isEmpty());
+        const qint64 logged = ServerLogSize();
+        const quint64 before = Engine().RoundTrips();
+        c.operation(q);
+        EXPECT_EQ(Engine().RoundTrips() - before, c.roundTrips);
+        const QByteArray log = ServerLogFrom(logged);
+        EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
+    }
+}
+
+// The insert that draws a row's number puts the draw in the number's place and binds the other fields: their
+// placeholders close up over it, wherever the number stands among the fields.
+TEST_F(PgRoundTripsTest, AnInsertThatDrawsTheNumberIsPreparedAtTheFirstTry)
+{
+    CreateTable(*session, Session::dbData, QStringLiteral("Notes.db"),
+                {{QStringLiteral("Text"), ftString, 10, false},
+                 {QStringLiteral("Id"), ftAutoInc, 0, false},
+                 {QStringLiteral("Note"), ftString, 10, false}},
+                {{QString(), QStringLiteral("Id"), ixPrimary}});
+    Table notes(session.get(), Session::dbData, QStringLiteral("Notes.db"));
+    notes.Open();
+    const auto add = [&notes](const QString& text, const QString& note) {
+        notes.Append();
+        notes.FieldByName(QStringLiteral("Text"))->SetAsString(text);
+        notes.FieldByName(QStringLiteral("Note"))->SetAsString(note);
+        notes.Post();
+    };
+    const qint64 logged = ServerLogSize();
+    add(QStringLiteral("first"), QStringLiteral("one"));
+    add(QStringLiteral("second"), QStringLiteral("two"));
+    const QByteArray log = ServerLogFrom(logged);
+    EXPECT_FALSE(log.contains("ERROR")) << log.toStdString();
+    Query stored(session.get(), Session::dbData, QStringLiteral("select Text, Id, Note from Notes order by Id"));
+    stored.Open();
+    QStringList rows;
+    for (; !stored.Eof(); stored.Next())
+        rows << QStringList{stored.Fields(0)->AsString(), stored.Fields(1)->AsString(), stored.Fields(2)->AsString()}
+                    .join(QLatin1Char('|'));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("first|1|one"), QStringLiteral("second|2|two")}));
 }

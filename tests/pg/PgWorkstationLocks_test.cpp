@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/WorkstationLocks.h"
 #include "platform/db/pg/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 #include "processing/records/DealLock.h"
 #include "support/CompanyFixture.h"
 #include "support/PgTestCluster.h"
@@ -253,7 +254,7 @@ TEST_F(PgWorkstationLocks, ADrawOutsideATransactionIsRefusedAndADrawWaitsForTheO
 TEST(EmbeddedWorkstationLocks, OneWorkstationOnTheFilesIsAlwaysGrantedAndDrawsUnderItsWriteLock)
 {
     kyxtest::ScratchDir root;
-    Session session;
+    Session session(std::make_unique<SqliteEngine>(QStringLiteral("locks-embedded"))); // whatever the suites run on
     session.OpenDatabase(Session::dbData, root.path());
     EXPECT_NO_THROW(LockDraw(session, Session::dbData, QStringLiteral("Owner.db")));
     WorkstationLock first(session, QStringLiteral("deal company 1001"));

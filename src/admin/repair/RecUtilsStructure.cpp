@@ -37,11 +37,6 @@ struct Refusals {
     QString notSame;
 };
 
-bool OnServer(kyx::db::Session& session)
-{
-    return session.GetEngine().EngineKind() == kyx::db::Engine::Kind::Postgres;
-}
-
 // Where a table lives: its session, registered database, schema and name as stored.
 struct TableRef {
     kyx::db::Session* session = nullptr;
@@ -67,7 +62,7 @@ TableRef Locate(kyx::db::Table& table)
         database = parsed.Folder;
     ref.database = ref.session->ResolveDatabase(database);
     ref.schema = ref.session->Schema(ref.database);
-    ref.server = OnServer(*ref.session);
+    ref.server = kyx::db::OnServer(*ref.session);
     ref.name = parsed.Name;
     for (const QString& stored : kyx::db::TableNames(*ref.session, ref.database))
         if (stored.compare(parsed.Name, Qt::CaseInsensitive) == 0)

@@ -33,11 +33,6 @@ bool isWorkTable(const QString& name)
            IsSearchIndexTable(name); // kept by its table's triggers, made again with it
 }
 
-bool onServer(Session& session)
-{
-    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
-}
-
 FieldDefList lowered(FieldDefList fields)
 {
     for (FieldDef& f : fields)
@@ -77,7 +72,7 @@ TTableRepair::TTableRepair(Session& session, QString sourceFolder, QString templ
 
 void TTableRepair::Exec(const QString& sql)
 {
-    if (onServer(m_session)) {
+    if (OnServer(m_session)) {
         Statement(m_session, sql, QStringLiteral("Repair")).Exec();
         return;
     }
@@ -93,7 +88,7 @@ QString TTableRepair::QuickCheck(const QString& schema, const QString& table)
 {
     // The database server keeps its own pages sound (a damaged page stops the server, not one table): there a
     // table is checked for its layout alone.
-    if (onServer(m_session))
+    if (OnServer(m_session))
         return {};
     sqlite3_stmt* statement = nullptr;
     const QString sql = QStringLiteral("PRAGMA %1.quick_check(%2)").arg(QuoteIdent(schema), QuoteIdent(table));
@@ -141,7 +136,7 @@ int TTableRepair::KeepRejectedRows(const QString& table, const QString& carried)
         return 0;
     const QString keptName = QStringLiteral("KEYVIOL_") + table;
     const QString rejected =
-        QuoteIdent(RepairSchema()) + QLatin1Char('.') + QuoteIdent(onServer(m_session) ? keptName.toLower() : keptName);
+        QuoteIdent(RepairSchema()) + QLatin1Char('.') + QuoteIdent(OnServer(m_session) ? keptName.toLower() : keptName);
     Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(rejected));
     Exec(QStringLiteral("CREATE TABLE %1 AS %2").arg(rejected, refused));
     return CountRows(rejected);
@@ -149,7 +144,7 @@ int TTableRepair::KeepRejectedRows(const QString& table, const QString& carried)
 
 bool TTableRepair::HasRows(const QString& select)
 {
-    if (onServer(m_session)) {
+    if (OnServer(m_session)) {
         Statement probe(m_session, select + QStringLiteral(" LIMIT 1"), QStringLiteral("Repair"));
         return probe.Step();
     }
@@ -164,7 +159,7 @@ bool TTableRepair::HasRows(const QString& select)
 
 int TTableRepair::CountRows(const QString& qualifiedTable)
 {
-    if (onServer(m_session)) {
+    if (OnServer(m_session)) {
         Statement count(m_session, QStringLiteral("SELECT count(*) FROM %1").arg(qualifiedTable), QStringLiteral("Repair"));
         return count.Step() ? int(count.ColumnInt64(0)) : 0;
     }
@@ -289,7 +284,7 @@ TTableRepairResult TTableRepair::FixAll()
         abortWith(QStringLiteral("Source or Alt Source Directory missing in FixAll"));
     if (!QDir(m_source).exists())
         abortWith(QStringLiteral("Invalid directory %1 in SetSourceDirectory").arg(m_source));
-    const bool server = onServer(m_session);
+    const bool server = OnServer(m_session);
     if (!QDir(m_template).exists() ||
         (!server && !QFileInfo::exists(m_template + QLatin1Char('/') + Session::DatabaseFileName)))
         abortWith(QStringLiteral("The template company is missing: %1").arg(m_template));

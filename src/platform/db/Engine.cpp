@@ -1,9 +1,15 @@
 #include "platform/db/Engine.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Session.h"
 
 namespace kyx::db
 {
+
+bool OnServer(Session& session)
+{
+    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
+}
 
 bool Engine::TryNamedLock(const QString& name)
 {

@@ -14,6 +14,8 @@
 namespace kyx::db
 {
 
+class Session;
+
 // Where a result column comes from: empty for an expression.
 struct ColumnOrigin {
     QString Schema;
@@ -116,5 +118,9 @@ public:
     // The primary key columns of a table of schema, in key order; empty when it has none or is no table.
     virtual QStringList PrimaryKeyColumns(const QString& schema, const QString& table) = 0;
 };
+
+// Whether the session keeps its data on the database server (as against the embedded files): the few statements
+// whose SQL or whose way differs between the two ask it.
+bool OnServer(Session& session);
 
 } // namespace kyx::db

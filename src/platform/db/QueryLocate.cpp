@@ -24,7 +24,7 @@ namespace
 // text, and its planner weighs the sort against the index itself.
 QString UnindexedMark(Session& session)
 {
-    return session.GetEngine().EngineKind() == Engine::Kind::Postgres ? QString() : QStringLiteral("+");
+    return OnServer(session) ? QString() : QStringLiteral("+");
 }
 
 } // namespace
@@ -100,12 +100,12 @@ bool Query::PageOnByRowid()
     return true;
 }
 
-// The condition the Locate puts on the rows of the keyed statement, its values added to binds (placeholders
-// after the search text's).
+// The condition the Locate puts on the rows of the keyed statement, its values added to binds (a page's values, see
+// BindPage).
 QString Query::LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
                                QList<QVariant>& binds) const
 {
-    return LocateTerms(columns, values, options, binds, int(m_runValues.size()) + 1);
+    return LocateTerms(columns, values, options, binds, int(m_runValues.size()));
 }
 
 // The first match in the order, read with its order terms in one statement. A row already read is gone to where it
@@ -119,6 +119,8 @@ std::optional<std::vector<qint64>> Query::JumpTo(const QList<int>& columns, cons
         shape.nulls << value.isNull();
     QList<QVariant> binds;
     if (m_locateShape == shape) {
+        if (m_searchApplied)
+            binds << m_searchText;
         binds << QVariant(qlonglong(m_pageMaxKey));
         LocateValues(columns, values, options, binds);
     } else {
@@ -162,15 +164,19 @@ std::optional<Dataset::RowId> Query::JumpWhere(const std::function<QString(QList
     return Jump(plan, binds);
 }
 
-// The statement JumpWhere runs, the values it binds after the statement's own (and the search text) put in binds.
+// The statement JumpWhere runs, the values it binds after the statement's own (the search text first where it
+// applies) put in binds.
 Query::JumpPlan Query::MakeJumpPlan(const std::function<QString(QList<QVariant>&)>& condition, const QString& sameValue,
                                     QList<QVariant>& binds) const
 {
     const QStringList terms = PageTerms();
-    const int first = int(m_runValues.size()) + 1;
-    QStringList where{QStringLiteral("%1 <= %2").arg(kPageKey, Mark(binds, first, m_pageMaxKey))};
-    if (m_searchApplied)
+    const int first = int(m_runValues.size());
+    QStringList where;
+    if (m_searchApplied) { // its text the first of the values, as on a page (see PageStatement)
+        binds << m_searchText;
         where << SearchCondition(QuoteIdent(m_searchColumn));
+    }
+    where << QStringLiteral("%1 <= %2").arg(kPageKey, Mark(binds, first, m_pageMaxKey));
     where << condition(binds);
     // The order's terms as expressions no index answers, so that SQLite searches by the located columns' index
     // and orders the matches, rather than walking the order for them.
@@ -308,7 +314,7 @@ qsizetype Query::ReturnTo(RowId id)
         return -1;
     const qint64 rowid = *key;
     const std::optional<RowId> back = JumpWhere([this, rowid](QList<QVariant>& binds) {
-        return kPageKey + QStringLiteral(" = ") + Mark(binds, int(m_runValues.size()) + 1, QVariant(qlonglong(rowid)));
+        return kPageKey + QStringLiteral(" = ") + Mark(binds, int(m_runValues.size()), QVariant(qlonglong(rowid)));
     });
     if (!back || *back != id)
         return -1;
@@ -320,17 +326,13 @@ qsizetype Query::ReturnTo(RowId id)
 std::optional<std::vector<qint64>> Query::JumpToSparse(const QList<int>& columns,
                                                                const QList<QVariant>& values, LocateOptions options)
 {
-    const int first = int(m_runValues.size()) + 1;
-    QList<QVariant> binds;
+    QList<QVariant> binds{m_searchText}; // the first of the values, as on a page (see PageStatement)
     const QString condition = LocateCondition(columns, values, options, binds);
     Statement matches(GetSession(),
                       QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3 AND %4")
                           .arg(kPageKey, m_keyedSql, SearchCondition(QuoteIdent(m_searchColumn)), condition),
                       Name());
-    matches.BindAll(m_runValues);
-    matches.Bind(first, m_searchText);
-    for (int i = 0; i < binds.size(); ++i)
-        matches.Bind(first + 1 + i, binds[i]);
+    BindPage(matches, binds);
     QSet<qint64> found;
     while (matches.Step())
         found.insert(matches.ColumnInt64(0));

@@ -98,11 +98,6 @@ QString KeysValue(bool server, const std::vector<qint64>& keys)
            (server ? QLatin1Char('}') : QLatin1Char(']'));
 }
 
-bool OnServer(Session& session)
-{
-    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
-}
-
 // A unary plus before an order term keeps SQLite from walking an index of it; the server has no such plus for
 // text, and its planner weighs the sort against the index itself.
 QString UnindexedMark(Session& session)
@@ -261,7 +256,7 @@ bool Query::OpenByKey(const Statement& statement)
 bool Query::OpenAsTheyStand(const Statement& statement)
 {
     Session& session = GetSession();
-    if (session.GetEngine().EngineKind() != Engine::Kind::Postgres || !ReadsRowsAsTheyStand())
+    if (!OnServer(session) || !ReadsRowsAsTheyStand())
         return false;
     QStringList columns;
     for (int i = 0; i < statement.ColumnCount(); ++i) {
@@ -338,7 +333,7 @@ QString Query::IntegerKey(const Statement& statement) const
 QString Query::SearchCondition(const QString& column) const
 {
     const QString param = QStringLiteral("?%1").arg(m_runValues.size() + 1);
-    const bool server = GetSession().GetEngine().EngineKind() == Engine::Kind::Postgres;
+    const bool server = OnServer(GetSession());
     const QString function = server ? QStringLiteral("strpos") : QStringLiteral("instr");
     const QString test = QStringLiteral("%1(%2, %3) > 0").arg(function, column, param);
     if (m_searchIndex.isEmpty())
@@ -409,7 +404,7 @@ QString Query::Mark(QList<QVariant>& binds, int first, const QVariant& value)
 // ascending and last descending; the first term's nulls are paged apart (see PageStatement).
 QString Query::SeekAfter(const PageCursor& cursor, int term, QList<QVariant>& values) const
 {
-    const int first = int(m_runValues.size()) + 1; // the search text's place; the seek's values follow it
+    const int first = int(m_runValues.size()); // the page's values follow the statement's own
     const QStringList terms = PageTerms();
     if (term == terms.size())
         return QStringLiteral("%1 > %2").arg(kPageKey, Mark(values, first, cursor.lastKey));
@@ -429,13 +424,18 @@ QString Query::SeekAfter(const PageCursor& cursor, int term, QList<QVariant>& va
 
 // The next page's rowids and order terms: the rows the search finds, among the first term's nulls or its values,
 // after the last row paged past. On the values a bound on the first term lets an index of it start at the place.
+// values: the page's, which BindPage binds after the statement's own, the search text first where it applies; every
+// number from the first is used (the server can type no placeholder the text leaves out, and refuses the prepare).
 QString Query::PageStatement(const PageCursor& cursor, QList<QVariant>& values, qint64 limit) const
 {
     const QStringList terms = PageTerms();
-    const int first = int(m_runValues.size()) + 1;
-    QStringList where{QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, first, m_pageMaxKey))};
-    if (m_searchApplied)
+    const int first = int(m_runValues.size());
+    QStringList where;
+    if (m_searchApplied) {
+        values << m_searchText;
         where << SearchCondition(QuoteIdent(m_searchColumn));
+    }
+    where << QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, first, m_pageMaxKey));
     if (!terms.isEmpty()) {
         const QString t = QLatin1Char('(') + terms.first() + QLatin1Char(')');
         where << t + (cursor.nulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
@@ -501,15 +501,13 @@ bool Query::PageKeys(PageCursor& cursor, qint64 count, std::vector<qint64>& keys
     return true;
 }
 
-// Binds a page statement: the statement's own values, the search text and the page's values.
+// Binds a page statement: the statement's own values, then the page's (the search text among them).
 void Query::BindPage(Statement& page, const QList<QVariant>& values) const
 {
     page.BindAll(m_runValues);
     const int first = int(m_runValues.size()) + 1;
-    if (m_searchApplied)
-        page.Bind(first, m_searchText);
     for (int i = 0; i < values.size(); ++i)
-        page.Bind(first + 1 + i, values[i]);
+        page.Bind(first + i, values[i]);
 }
 
 // Reads the rows of keys in that order; a row gone since, or read before (its order changed meanwhile), is left

@@ -16,11 +16,6 @@ namespace kyx::db
 namespace
 {
 
-bool OnServer(Session& session)
-{
-    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
-}
-
 struct Where {
     QString database; // registered name
     QString schema;

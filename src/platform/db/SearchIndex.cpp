@@ -25,11 +25,6 @@ constexpr qsizetype kShortestText = 3;
 // column SearchIndexCondition completes. The embedded files' index is a quoted table name.
 const QString kServerRows = QStringLiteral("SELECT rowid FROM ");
 
-bool OnServer(Session& session)
-{
-    return session.GetEngine().EngineKind() == Engine::Kind::Postgres;
-}
-
 QString IndexTable(const QString& table, const QString& indexName)
 {
     return table + kMark + indexName;

@@ -330,7 +330,9 @@ void Table::Written()
 }
 
 // The INSERT is the first statement of the post: it takes the lock of this table's database only (see
-// Transaction::Lock). An empty auto-increment field is numbered by the INSERT itself, under that lock.
+// Transaction::Lock). An empty auto-increment field is numbered by the INSERT itself, under that lock; the other
+// fields' placeholders then close up over its place (the server can type no number the text leaves out, and would
+// refuse the statement).
 Dataset::RowId Table::InternalInsert(QList<QVariant>& values)
 {
     Session& session = GetSession();
@@ -343,10 +345,11 @@ Dataset::RowId Table::InternalInsert(QList<QVariant>& values)
     if (numbered) {
         const QString column = QuoteIdent(Columns()[m_autoInc].Name);
         QStringList marks;
+        int mark = 0;
         for (int i = 0; i < count; ++i)
             marks << (i == m_autoInc
                           ? QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(column, Qualified())
-                          : QLatin1Char('?') + QString::number(i + 1));
+                          : QLatin1Char('?') + QString::number(++mark));
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                   .arg(Qualified(), ColumnList(), marks.join(QStringLiteral(", ")), column);
     }
@@ -354,9 +357,9 @@ Dataset::RowId Table::InternalInsert(QList<QVariant>& values)
     if (numbered)
         LockDrawInSchema(session, m_schema, m_table);
     Statement insert(session, sql, Name());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0, mark = 0; i < count; ++i) {
         if (!(numbered && i == m_autoInc))
-            insert.Bind(i + 1, values[i]);
+            insert.Bind(++mark, values[i]);
     }
     if (numbered && insert.Step())
         values[m_autoInc] = insert.ColumnInt64(0);
