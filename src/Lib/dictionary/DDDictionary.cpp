@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QSet>
 #include <algorithm>
-#include <cstring>
 #include <sqlite3.h>
 
 using namespace kyx::db;
@@ -31,18 +30,23 @@ FieldDef Int(const char* name)
 class TRowReader
 {
 public:
-    TRowReader(Statement& statement, QCryptographicHash& print)
+    TRowReader(Statement& statement, QByteArray& print)
         : m_statement(statement), m_sqlite(statement.Handle()), m_print(print)
     {
     }
 
     QString Text(int column)
     {
-        if (m_sqlite && sqlite3_column_type(m_sqlite, column) == SQLITE_TEXT) {
+        const int type = m_sqlite ? sqlite3_column_type(m_sqlite, column) : SQLITE_BLOB;
+        if (type == SQLITE_TEXT) {
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite, column));
             const int size = sqlite3_column_bytes(m_sqlite, column);
             Feed('T', bytes, size);
             return QString::fromUtf8(bytes, size);
+        }
+        if (type == SQLITE_NULL) {
+            Feed('N', nullptr, 0);
+            return {};
         }
         const QVariant value = m_statement.Column(column);
         if (value.isNull()) {
@@ -63,25 +67,24 @@ public:
     }
 
 private:
-    // The kind and the length go first, so that no two different rows feed the same bytes.
+    // The kind and the length go first, so that no two different rows feed the same bytes. The bytes are gathered
+    // and digested once: a digest fed value by value costs more per call than per byte.
     void Feed(char kind, const char* bytes, qsizetype size)
     {
         const qint32 length = qint32(size);
-        char head[1 + sizeof length];
-        head[0] = kind;
-        std::memcpy(head + 1, &length, sizeof length);
-        m_print.addData(QByteArrayView(head, sizeof head));
+        m_print.append(kind);
+        m_print.append(reinterpret_cast<const char*>(&length), sizeof length);
         if (size > 0)
-            m_print.addData(QByteArrayView(bytes, size));
+            m_print.append(bytes, size);
     }
 
     Statement& m_statement;
     sqlite3_stmt* m_sqlite;
-    QCryptographicHash& m_print;
+    QByteArray& m_print;
 };
 
 bool ReadTable(Session& session, const QString& schema, const QString& table, const QStringList& columns,
-               QCryptographicHash& print, const std::function<void(TRowReader&)>& row)
+               QByteArray& print, const std::function<void(TRowReader&)>& row)
 {
     {
         Statement probe(session, session.GetEngine().TableExistsSql(schema));
@@ -97,7 +100,7 @@ bool ReadTable(Session& session, const QString& schema, const QString& table, co
                          .arg(quoted.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(table)),
                      table);
     // which table a row came from is part of what was read
-    print.addData(table.toUtf8());
+    print.append(table.toUtf8());
     TRowReader reader(select, print);
     while (select.Step())
         row(reader);
@@ -152,7 +155,8 @@ void TDDDictionary::Load(Session& session, const QString& database)
     const QString schema = session.Schema(session.ResolveDatabase(database));
     std::vector<TDDTableRow> tables;
     std::vector<TDDFieldRow> fields;
-    QCryptographicHash print(QCryptographicHash::Md5);
+    QByteArray print;
+    print.reserve(256 * 1024);
     ReadTable(session, schema, kDDTablesTable,
               {QStringLiteral("TableName"), QStringLiteral("Table Idea"), QStringLiteral("Alias"),
                QStringLiteral("DBRecordVariants"), QStringLiteral("File Name"), QStringLiteral("MigrationSQL")},
@@ -180,7 +184,7 @@ void TDDDictionary::Load(Session& session, const QString& database)
         r.Encryption = read.Text(13);
     });
     SetRows(std::move(tables), std::move(fields));
-    m_print = print.result();
+    m_print = QCryptographicHash::hash(print, QCryptographicHash::Md5);
 }
 
 void TDDDictionary::SetRows(std::vector<TDDTableRow> tables, std::vector<TDDFieldRow> fields)
