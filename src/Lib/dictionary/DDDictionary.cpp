@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QSet>
 #include <algorithm>
+#include <string>
 #include <sqlite3.h>
 
 using namespace kyx::db;
@@ -30,7 +31,7 @@ FieldDef Int(const char* name)
 class TRowReader
 {
 public:
-    TRowReader(Statement& statement, QByteArray& print)
+    TRowReader(Statement& statement, std::string& print)
         : m_statement(statement), m_sqlite(statement.Handle()), m_print(print)
     {
     }
@@ -72,19 +73,19 @@ private:
     void Feed(char kind, const char* bytes, qsizetype size)
     {
         const qint32 length = qint32(size);
-        m_print.append(kind);
+        m_print += kind;
         m_print.append(reinterpret_cast<const char*>(&length), sizeof length);
         if (size > 0)
-            m_print.append(bytes, size);
+            m_print.append(bytes, std::size_t(size));
     }
 
     Statement& m_statement;
     sqlite3_stmt* m_sqlite;
-    QByteArray& m_print;
+    std::string& m_print;
 };
 
 bool ReadTable(Session& session, const QString& schema, const QString& table, const QStringList& columns,
-               QByteArray& print, const std::function<void(TRowReader&)>& row)
+               std::string& print, const std::function<void(TRowReader&)>& row)
 {
     {
         Statement probe(session, session.GetEngine().TableExistsSql(schema));
@@ -100,7 +101,7 @@ bool ReadTable(Session& session, const QString& schema, const QString& table, co
                          .arg(quoted.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(table)),
                      table);
     // which table a row came from is part of what was read
-    print.append(table.toUtf8());
+    print += table.toStdString();
     TRowReader reader(select, print);
     while (select.Step())
         row(reader);
@@ -155,7 +156,7 @@ void TDDDictionary::Load(Session& session, const QString& database)
     const QString schema = session.Schema(session.ResolveDatabase(database));
     std::vector<TDDTableRow> tables;
     std::vector<TDDFieldRow> fields;
-    QByteArray print;
+    std::string print;
     print.reserve(256 * 1024);
     ReadTable(session, schema, kDDTablesTable,
               {QStringLiteral("TableName"), QStringLiteral("Table Idea"), QStringLiteral("Alias"),
@@ -184,7 +185,7 @@ void TDDDictionary::Load(Session& session, const QString& database)
         r.Encryption = read.Text(13);
     });
     SetRows(std::move(tables), std::move(fields));
-    m_print = QCryptographicHash::hash(print, QCryptographicHash::Md5);
+    m_print = QCryptographicHash::hash(QByteArrayView(print.data(), qsizetype(print.size())), QCryptographicHash::Md5);
 }
 
 void TDDDictionary::SetRows(std::vector<TDDTableRow> tables, std::vector<TDDFieldRow> fields)
