@@ -5,8 +5,11 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <algorithm>
+#include <string>
+#include <sqlite3.h>
 
 using namespace kyx::db;
 
@@ -23,8 +26,66 @@ FieldDef Int(const char* name)
     return FieldDef{QString::fromLatin1(name), ftInteger, 0, false};
 }
 
+// The values of the row a statement stands on, each fed to the print as it is read. On the embedded engine a text
+// value is taken from SQLite's own bytes, with no variant in between: the dictionary is read at every start.
+class TRowReader
+{
+public:
+    TRowReader(Statement& statement, std::string& print)
+        : m_statement(statement), m_sqlite(statement.Handle()), m_print(print)
+    {
+    }
+
+    QString Text(int column)
+    {
+        const int type = m_sqlite ? sqlite3_column_type(m_sqlite, column) : SQLITE_BLOB;
+        if (type == SQLITE_TEXT) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite, column));
+            const int size = sqlite3_column_bytes(m_sqlite, column);
+            Feed('T', bytes, size);
+            return QString::fromUtf8(bytes, size);
+        }
+        if (type == SQLITE_NULL) {
+            Feed('N', nullptr, 0);
+            return {};
+        }
+        const QVariant value = m_statement.Column(column);
+        if (value.isNull()) {
+            Feed('N', nullptr, 0);
+            return {};
+        }
+        const QString text = value.toString();
+        const QByteArray bytes = text.toUtf8();
+        Feed('V', bytes.constData(), bytes.size());
+        return text;
+    }
+
+    int Number(int column)
+    {
+        const qint64 value = m_statement.ColumnInt64(column);
+        Feed('I', reinterpret_cast<const char*>(&value), sizeof value);
+        return int(value);
+    }
+
+private:
+    // The kind and the length go first, so that no two different rows feed the same bytes. The bytes are gathered
+    // and digested once: a digest fed value by value costs more per call than per byte.
+    void Feed(char kind, const char* bytes, qsizetype size)
+    {
+        const qint32 length = qint32(size);
+        m_print += kind;
+        m_print.append(reinterpret_cast<const char*>(&length), sizeof length);
+        if (size > 0)
+            m_print.append(bytes, std::size_t(size));
+    }
+
+    Statement& m_statement;
+    sqlite3_stmt* m_sqlite;
+    std::string& m_print;
+};
+
 bool ReadTable(Session& session, const QString& schema, const QString& table, const QStringList& columns,
-               const std::function<void(Statement&)>& row)
+               std::string& print, const std::function<void(TRowReader&)>& row)
 {
     {
         Statement probe(session, session.GetEngine().TableExistsSql(schema));
@@ -39,19 +100,12 @@ bool ReadTable(Session& session, const QString& schema, const QString& table, co
                      QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
                          .arg(quoted.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(table)),
                      table);
+    // which table a row came from is part of what was read
+    print += table.toStdString();
+    TRowReader reader(select, print);
     while (select.Step())
-        row(select);
+        row(reader);
     return true;
-}
-
-QString Str(Statement& s, int column)
-{
-    return s.Column(column).toString();
-}
-
-int Num(Statement& s, int column)
-{
-    return int(s.ColumnInt64(column));
 }
 
 bool RowBefore(const TDDFieldRow& a, const TDDFieldRow& b)
@@ -102,40 +156,43 @@ void TDDDictionary::Load(Session& session, const QString& database)
     const QString schema = session.Schema(session.ResolveDatabase(database));
     std::vector<TDDTableRow> tables;
     std::vector<TDDFieldRow> fields;
+    std::string print;
+    print.reserve(256 * 1024);
     ReadTable(session, schema, kDDTablesTable,
               {QStringLiteral("TableName"), QStringLiteral("Table Idea"), QStringLiteral("Alias"),
                QStringLiteral("DBRecordVariants"), QStringLiteral("File Name"), QStringLiteral("MigrationSQL")},
-              [&](Statement& s) {
-                  tables.push_back({Str(s, 0), Str(s, 1), Str(s, 2), Str(s, 3), Str(s, 4), Str(s, 5)});
+              print, [&](TRowReader& r) {
+                  tables.push_back({r.Text(0), r.Text(1), r.Text(2), r.Text(3), r.Text(4), r.Text(5)});
               });
     QStringList names;
     for (const FieldDef& f : DDFieldsFieldDefs())
         names << f.Name;
-    ReadTable(session, schema, kDDFieldsTable, names, [&](Statement& s) {
-        TDDFieldRow r;
-        r.TableName = Str(s, 0);
-        r.FieldIdea = Str(s, 1);
-        r.Description = Str(s, 2);
-        r.Hint = Str(s, 3);
-        r.DbOrder = Num(s, 4);
-        r.DbFieldName = Str(s, 5);
-        r.DbFieldType = Str(s, 6);
-        r.DbFieldLen = Num(s, 7);
-        r.DbRecordVariants = Str(s, 8);
-        r.ParseSNum = Num(s, 9);
-        r.ParseFNum = Num(s, 10);
-        r.ParseFName = Str(s, 11);
-        r.ParseFtype = Str(s, 12);
-        r.Encryption = Str(s, 13);
-        fields.push_back(std::move(r));
+    ReadTable(session, schema, kDDFieldsTable, names, print, [&](TRowReader& read) {
+        TDDFieldRow& r = fields.emplace_back();
+        r.TableName = read.Text(0);
+        r.FieldIdea = read.Text(1);
+        r.Description = read.Text(2);
+        r.Hint = read.Text(3);
+        r.DbOrder = read.Number(4);
+        r.DbFieldName = read.Text(5);
+        r.DbFieldType = read.Text(6);
+        r.DbFieldLen = read.Number(7);
+        r.DbRecordVariants = read.Text(8);
+        r.ParseSNum = read.Number(9);
+        r.ParseFNum = read.Number(10);
+        r.ParseFName = read.Text(11);
+        r.ParseFtype = read.Text(12);
+        r.Encryption = read.Text(13);
     });
     SetRows(std::move(tables), std::move(fields));
+    m_print = QCryptographicHash::hash(QByteArrayView(print.data(), qsizetype(print.size())), QCryptographicHash::Md5);
 }
 
 void TDDDictionary::SetRows(std::vector<TDDTableRow> tables, std::vector<TDDFieldRow> fields)
 {
     m_tables = std::move(tables);
     m_fields = std::move(fields);
+    m_print.clear();
     m_byTable.clear();
     for (int i = 0; i < int(m_fields.size()); ++i)
         m_byTable[m_fields[i].TableName.toLower()].push_back(i);

@@ -10,6 +10,7 @@
 // the first in dictionary order is the table's index.
 #include "platform/db/FieldType.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -77,6 +78,9 @@ public:
     // Reads both dictionary tables of the database (any that is missing reads as empty).
     void Load(kyx::db::Session& session, const QString& database);
     void SetRows(std::vector<TDDTableRow> tables, std::vector<TDDFieldRow> fields);
+    // A digest of every value Load read, each with its kind and its bytes as the database gave them: two loads
+    // give the same print exactly when they read the same rows (empty after SetRows).
+    const QByteArray& Print() const { return m_print; }
 
     const std::vector<TDDTableRow>& Tables() const { return m_tables; }
     const std::vector<TDDFieldRow>& FieldRows() const { return m_fields; }
@@ -93,6 +97,7 @@ private:
     std::vector<TDDTableRow> m_tables;
     std::vector<TDDFieldRow> m_fields;
     QHash<QString, std::vector<int>> m_byTable; // lower-case TableName -> indexes into m_fields
+    QByteArray m_print;
 };
 
 // Whether a row with variants rowVariants applies to a table of variant tableVariant (the "like '%v%'" test).

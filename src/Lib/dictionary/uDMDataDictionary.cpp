@@ -2,6 +2,7 @@
 
 #include "Lib/dictionary/DDAudit.h"
 #include "Lib/dictionary/DDFolderDatabase.h"
+#include "Lib/dictionary/DDFolderFiles.h"
 #include "Lib/dictionary/DDImport.h"
 #include "Lib/dictionary/DDSchemaLock.h"
 #include "framework/XoqMessageHook.h"
@@ -18,6 +19,7 @@
 #include "platform/text/SafeFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
@@ -46,7 +48,7 @@ QString NoSlash(const QString& folder)
 // The existing file of that name in the folder, whatever its case; empty when there is none.
 QString FindFile(const QString& folder, const QString& name)
 {
-    return kyx::findPathIgnoringCase(Slash(folder) + name);
+    return DDFindFile(folder, name);
 }
 
 QString What(const std::exception& e)
@@ -55,6 +57,10 @@ QString What(const std::exception& e)
         return db->message();
     return QString::fromLocal8Bit(e.what());
 }
+
+// Thrown by ChangeAhead in a start that only looks: something is to be changed, under the lock.
+struct TChangeAhead {
+};
 
 } // namespace
 
@@ -95,8 +101,12 @@ bool TdmDataDictionary::DataModuleCreate()
 {
     FbUpdateAllCompanys = false;
     m_startFailure.clear();
-    TDDSchemaLock lock(m_folders.ExePath, 60, m_session ? &m_session->GetEngine() : nullptr);
     QDir().mkpath(m_folders.ExePath);
+    if (StartWithoutChange()) {
+        EndStart();
+        return true;
+    }
+    TDDSchemaLock lock(m_folders.ExePath, 60, m_session ? &m_session->GetEngine() : nullptr);
     if (!lock.Acquire(m_lockWaitMs)) {
         m_startFailure = lock.Error();
         Error(lock.Error(), true);
@@ -112,14 +122,62 @@ bool TdmDataDictionary::DataModuleCreate()
         m_startFailure = QStringLiteral("The tables could not be checked: ") + What(e);
         Error(m_startFailure, true);
     }
-    m_inStart = false;
-    m_settledInStart.clear();
     if (m_startFailure.isEmpty() && !m_failures.isEmpty())
         m_startFailure = QStringLiteral("Some tables could not be brought in line with the data dictionary: ") +
                          m_failures.join(QStringLiteral("; "));
+    EndStart();
+    return ok;
+}
+
+// Most starts find every table in line and change nothing; such a start keeps no other workstation out and does
+// not wait for one (the lock file, written and flushed to disk at every start, was most of its wait). It looks
+// first, reading only: the files the program folder ships, the update folder, the dictionary and the stamps of the
+// folders' database files. At the first thing it would change (or anything it cannot read) it ends, and the start
+// runs again from the beginning under the lock, as it always did.
+//
+// The look sees each file as it was committed; every table it finds in line was found in line with the dictionary it
+// read, as a start a moment earlier would have. On the database server the folders are always checked table by table,
+// which this start cannot do: it runs under the lock from the beginning.
+bool TdmDataDictionary::StartWithoutChange()
+{
+    if (m_session->GetEngine().EngineKind() != Engine::Kind::Sqlite)
+        return false;
+    m_lookOnly = true;
+    m_applyUpdates = true;
+    m_inStart = true;
+    m_settledInStart.clear();
+    bool ok = false;
+    try {
+        ok = RunSchemaPhase() && m_failures.isEmpty() && m_startFailure.isEmpty();
+    } catch (const TChangeAhead&) {
+    } catch (const std::exception&) {
+        // said by the start under the lock, which meets it again
+    }
+    m_lookOnly = false;
+    if (!ok) {
+        m_inStart = false;
+        m_applyUpdates = false;
+        m_settledInStart.clear();
+        FbUpdateAllCompanys = false;
+        FbOneTimeMigration = false;
+        m_dictionaryProblem.clear();
+        m_startFailure.clear();
+    }
+    return ok;
+}
+
+void TdmDataDictionary::ChangeAhead() const
+{
+    if (m_lookOnly)
+        throw TChangeAhead();
+}
+
+void TdmDataDictionary::EndStart()
+{
+    m_inStart = false;
+    m_settledInStart.clear();
     m_applyUpdates = false;
     QDir().mkpath(Slash(m_folders.DataPath) + QStringLiteral("Company 1"));
-    return ok;
 }
 
 bool TdmDataDictionary::RunSchemaPhase()
@@ -135,6 +193,7 @@ bool TdmDataDictionary::RunSchemaPhase()
         m_dictionaryPrint.clear();
     }
     if (m_dictionary.Tables().empty() || m_dictionary.FieldRows().empty()) {
+        ChangeAhead();
         m_startFailure = QStringLiteral("The data dictionary is empty; no table was created or checked.");
         if (!m_dictionaryProblem.isEmpty())
             m_startFailure += QLatin1Char(' ') + m_dictionaryProblem;
@@ -143,11 +202,15 @@ bool TdmDataDictionary::RunSchemaPhase()
     }
     // A pass over every company that an earlier start began and did not finish is finished now.
     const bool resumed = !fieldsRebuilt && AllCompanyPassPending();
-    if (resumed)
+    if (resumed) {
+        ChangeAhead();
         Info(QStringLiteral("The dictionary update of an earlier start did not reach every company; it is taken to "
                             "every company now"));
+    }
     FbUpdateAllCompanys = fieldsRebuilt || resumed;
     FbOneTimeMigration = !FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini")).isEmpty();
+    if (m_lookOnly && (FbOneTimeMigration || FbUpdateAllCompanys || UpdatesForSharedTables()))
+        ChangeAhead();
     if (FbOneTimeMigration) {
         if (DoOneTimeMigration())
             CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.DataPath);
@@ -172,6 +235,9 @@ bool TdmDataDictionary::RunSchemaPhase()
 // Update files are set aside once every folder took them; "MigrationSQL.txt" once every rebuild succeeded.
 void TdmDataDictionary::FinishStart()
 {
+    if (m_lookOnly && (!FindFile(m_folders.UpdatePath, QStringLiteral("MigrationSQL.txt")).isEmpty() ||
+                       !FindFile(m_folders.TblsPath, QStringLiteral("MigrationSQL.txt")).isEmpty()))
+        ChangeAhead();
     for (const QString& file : m_usedUpdates) {
         if (m_failedUpdates.contains(file)) {
             Error(QStringLiteral("%1 was not merged everywhere; it stays for the next start").arg(file));
@@ -199,6 +265,8 @@ void TdmDataDictionary::FinishStart()
 // An update file that names no table of the dictionary is never merged; it is left where it is and logged.
 void TdmDataDictionary::LogUnclaimedUpdates() const
 {
+    if (!UpdateFilesPresent())
+        return;
     const QDir updates(m_folders.UpdatePath);
     for (const QString& name : updates.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
         const QString base = QFileInfo(name).completeBaseName();
@@ -244,6 +312,8 @@ void TdmDataDictionary::ClearAllCompanyPass()
 
 bool TdmDataDictionary::UpdatesForSharedTables() const
 {
+    if (!UpdateFilesPresent())
+        return false;
     for (const TDDTableRow& t : m_dictionary.Tables()) {
         if (t.Alias.compare(QLatin1String("TBLS"), Qt::CaseInsensitive) != 0 && !UpdateFileFor(t).isEmpty())
             return true;
@@ -302,6 +372,11 @@ void TdmDataDictionary::CheckCompanyBecameCurrent(const QString& CompanyPath)
     const QString folder = NoSlash(CompanyPath);
     if (folder.isEmpty() || m_checkedCompanies.contains(folder))
         return;
+    // A folder whose database file is as a check found it in line needs no check, and so no lock.
+    if (FileKnownInLine(QStringLiteral("COMPANY"), folder)) {
+        m_checkedCompanies.insert(folder);
+        return;
+    }
     TDDSchemaLock lock(m_folders.ExePath, 60, m_session ? &m_session->GetEngine() : nullptr);
     if (!lock.Acquire(m_lockWaitMs)) {
         Error(lock.Error(), true);
@@ -363,11 +438,19 @@ void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const
     const bool remember = m_inStart && !FbOneTimeMigration;
     if (remember && m_settledInStart.contains(settled))
         return;
+    if (!FbOneTimeMigration && FileKnownInLine(Alias, CreateLocation)) {
+        if (remember)
+            m_settledInStart.insert(settled);
+        return;
+    }
+    ChangeAhead();
     QDir().mkpath(CreateLocation);
     const qsizetype failuresBefore = m_failures.size();
     TDDFolderDatabase folder(*m_session, CreateLocation);
     QString print;
     if (!FbOneTimeMigration && FolderKnownInLine(Alias, CreateLocation, folder.Name(), print)) {
+        // The file changed but not its definitions (copied, say): its new stamp spares the next start this look.
+        RecordFileInLine(Alias, CreateLocation);
         if (remember)
             m_settledInStart.insert(settled);
         return;
@@ -436,6 +519,20 @@ void TdmDataDictionary::CreateTables(const QList<TDDTableRow>& tables, const QSt
         if (TableStatus(table, folder) == tblNotThere)
             create(table);
     }
+}
+
+// One read of the folder (without a pattern to compile) spares most starts a look for each table's update file.
+bool TdmDataDictionary::UpdateFilesPresent() const
+{
+    const QString folder = kyx::findPathIgnoringCase(m_folders.UpdatePath);
+    if (folder.isEmpty())
+        return false;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (files.hasNext()) {
+        if (files.next().endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 QString TdmDataDictionary::UpdateFileFor(const TDDTableRow& table) const

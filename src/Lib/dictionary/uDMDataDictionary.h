@@ -168,15 +168,28 @@ private:
     void CloseOneTimeFolders();
     // Creates the missing tables of one folder; see CreateAliasRecordsCurrentRec.
     void CreateTables(const QList<TDDTableRow>& tables, const QString& folder);
-    // The record of folders a full check found in line (uDMDataDictionaryChecked.cpp): whether the folder is still
-    // as that check left it (print: its fingerprint now, empty when it cannot be had), and the record of one.
+    // The record of folders a full check found in line (uDMDataDictionaryChecked.cpp): whether the folder's
+    // database file is still as a check that found it in line left it (without opening it), whether its definitions
+    // are (print: their fingerprint now, empty when it cannot be had), and the records of both.
+    bool FileKnownInLine(const QString& alias, const QString& folder);
     bool FolderKnownInLine(const QString& alias, const QString& folder, const QString& database, QString& print);
     void RecordFolderInLine(const QString& alias, const QString& folder, const QString& print);
+    void RecordFileInLine(const QString& alias, const QString& folder);
     QString InLinePrint(const QString& alias, const QString& database);
+    QString FilePrint(const QString& alias, const QString& folder);
     QString FolderOutline(const QString& database) const;
     QString DictionaryPrint();
     bool UpdateWaitingFor(const QString& alias) const;
     QString InLineRecordFile() const;
+    QString InLineKey(const QString& alias, const QString& folder) const;
+    QString RecordedPrint(const QString& section, const QString& alias, const QString& folder) const;
+    // Whether the update folder may hold an update file: false only when it holds no "*.csv" at all.
+    bool UpdateFilesPresent() const;
+    // The start that finds nothing to change (see StartWithoutChange): what would change something calls
+    // ChangeAhead first, which ends that start.
+    bool StartWithoutChange();
+    void ChangeAhead() const;
+    void EndStart();
 
     kyx::db::Session* m_session;
     TDDFolders m_folders;
@@ -196,6 +209,7 @@ private:
     QSet<QString> m_checkedCompanies;        // company folders checked in this run
     QSet<QString> m_settledInStart;          // "alias|folder" found in line, with nothing failed, at this start
     bool m_inStart = false;                  // the start-up sequence runs (its checks are not asked twice)
+    bool m_lookOnly = false;                 // the start-up sequence only looks (StartWithoutChange)
     mutable QSet<QString> m_reportedRepeats; // keys a unique index could not take, reported in this run
     bool m_progressOn = false;
     QString m_dictionaryPrint; // of the dictionary as loaded; see DictionaryPrint

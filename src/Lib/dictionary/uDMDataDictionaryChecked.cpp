@@ -1,15 +1,22 @@
-// The record of folders whose tables a full check found in line with the dictionary.
+// The record of folders a full check found in line.
 //
 // Checking a folder table by table reads every table's columns and indexes back; at a start that finds nothing to
 // do, that is most of the start's time. A folder is therefore looked at table by table only when something the
-// check depends on differs from the last check that found nothing to do in it: the dictionary's rows, the program
-// itself (another build may lay a table out otherwise from the same rows), and the definitions of the folder's own
-// tables and indexes, which the engine gives in one statement. The record is "SchemaChecked.ini" in the data root:
-// per alias and folder, one fingerprint of all three. A changed dictionary, a column dropped by hand, a new folder
-// or a database file put back from a backup all give another fingerprint, and the full check runs as before; an
-// update file waiting for a table of the folder does too. An engine that cannot give a schema's definitions in one
-// statement (the database server) is always checked in full.
+// check depends on differs from a check that found nothing to do in it: the dictionary's rows, the program itself
+// (another build may lay a table out otherwise from the same rows), and the definitions of the folder's own tables
+// and indexes. The record is "SchemaChecked.ini" in the data root. Per alias and folder (named relative to the data
+// root, so that a data root moved to another path keeps its record) it holds fingerprints of all three, each a fact
+// that stays true once recorded:
+//   - InLine: with the definitions as the engine gives them in one statement (the folder's database opened);
+//   - Files: with the stamp of the folder's database file (DDSchemaStamp), which tells the same without opening it.
+// A start compares the stamp. Only a file with another stamp (put back from a backup, rebuilt by copy, moved with its
+// data root to another disk) is opened and its definitions compared, and only when those differ too (a changed
+// dictionary, a column dropped by hand, a new folder) does the full check run. An update file waiting for a table of
+// the folder always has the folder checked. An engine that cannot give a schema's definitions in one statement (the
+// database server) is always checked in full.
 #include "Lib/dictionary/uDMDataDictionary.h"
+
+#include "Lib/dictionary/DDFolderFiles.h"
 
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
@@ -31,10 +38,10 @@ namespace
 
 const QString kInLineRecord = QStringLiteral("SchemaChecked.ini");
 const QString kInLineSection = QStringLiteral("InLine");
+const QString kFilesSection = QStringLiteral("Files");
 
 // The fingerprint tells a changed folder or dictionary from an unchanged one; nobody forges it, so a fast digest
-// serves. The values are gathered first and digested once: a dictionary gives some thirty thousand of them, and
-// every start digests it.
+// serves. The values are gathered first and digested once.
 class TPrint
 {
 public:
@@ -54,14 +61,6 @@ private:
     QString m_text;
 };
 
-QString InLineKey(const QString& alias, const QString& folder)
-{
-    TPrint key;
-    key.Add(alias.trimmed().toUpper());
-    key.Add(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
-    return key.Hex().left(32);
-}
-
 } // namespace
 
 QString TdmDataDictionary::InLineRecordFile() const
@@ -69,23 +68,28 @@ QString TdmDataDictionary::InLineRecordFile() const
     return QDir(m_folders.ExePath).filePath(kInLineRecord);
 }
 
-// Every row of both dictionary tables, and the program file that reads them.
+// The key of a folder's entries: the alias and the folder, named relative to the data root when it lies in it.
+QString TdmDataDictionary::InLineKey(const QString& alias, const QString& folder) const
+{
+    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(m_folders.ExePath));
+    QString name = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    if (name == root)
+        name = QStringLiteral(".");
+    else if (!root.isEmpty() && name.startsWith(root + u'/'))
+        name = name.mid(root.size() + 1);
+    TPrint key;
+    key.Add(alias.trimmed().toUpper());
+    key.Add(name);
+    return key.Hex().left(32);
+}
+
+// The dictionary as loaded (a digest of the rows it was read from), and the program file that reads it.
 QString TdmDataDictionary::DictionaryPrint()
 {
     if (!m_dictionaryPrint.isEmpty())
         return m_dictionaryPrint;
     TPrint print;
-    for (const TDDTableRow& t : m_dictionary.Tables()) {
-        for (const QString* v : {&t.TableName, &t.TableIdea, &t.Alias, &t.DBRecordVariants, &t.FileName, &t.MigrationSQL})
-            print.Add(*v);
-    }
-    for (const TDDFieldRow& f : m_dictionary.FieldRows()) {
-        for (const QString* v : {&f.TableName, &f.FieldIdea, &f.Description, &f.DbFieldName, &f.DbFieldType,
-                                 &f.DbRecordVariants, &f.ParseFName, &f.ParseFtype, &f.Encryption})
-            print.Add(*v);
-        for (const int n : {f.DbOrder, f.DbFieldLen, f.ParseSNum, f.ParseFNum})
-            print.Add(QString::number(n));
-    }
+    print.Add(QString::fromLatin1(m_dictionary.Print().toHex()));
     if (QCoreApplication::instance() != nullptr) {
         const QFileInfo program(QCoreApplication::applicationFilePath());
         print.Add(program.absoluteFilePath());
@@ -131,16 +135,49 @@ QString TdmDataDictionary::InLinePrint(const QString& alias, const QString& data
     return print.Hex();
 }
 
+// The same from the stamp of the folder's database file; empty when the file cannot tell (see DDSchemaStamp).
+QString TdmDataDictionary::FilePrint(const QString& alias, const QString& folder)
+{
+    if (m_session->GetEngine().EngineKind() != Engine::Kind::Sqlite)
+        return {};
+    const QString stamp = DDSchemaStamp(QDir(folder).filePath(Session::DatabaseFileName));
+    if (stamp.isEmpty())
+        return {};
+    TPrint print;
+    print.Add(QStringLiteral("file"));
+    print.Add(alias.trimmed().toUpper());
+    print.Add(DictionaryPrint());
+    print.Add(stamp);
+    return print.Hex();
+}
+
 // An update file waiting for one of the alias's tables is merged by the check of every folder that holds it.
 bool TdmDataDictionary::UpdateWaitingFor(const QString& alias) const
 {
-    if (!m_applyUpdates || QDir(m_folders.UpdatePath).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty())
+    if (!m_applyUpdates || !UpdateFilesPresent())
         return false;
     for (const TDDTableRow& table : m_dictionary.TablesOfAlias(alias)) {
         if (!UpdateFileFor(table).isEmpty())
             return true;
     }
     return false;
+}
+
+QString TdmDataDictionary::RecordedPrint(const QString& section, const QString& alias, const QString& folder) const
+{
+    try {
+        return kyx::IniFile(InLineRecordFile()).readString(section, InLineKey(alias, folder));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool TdmDataDictionary::FileKnownInLine(const QString& alias, const QString& folder)
+{
+    if (UpdateWaitingFor(alias))
+        return false;
+    const QString print = FilePrint(alias, folder);
+    return !print.isEmpty() && RecordedPrint(kFilesSection, alias, folder) == print;
 }
 
 bool TdmDataDictionary::FolderKnownInLine(const QString& alias, const QString& folder, const QString& database,
@@ -150,13 +187,7 @@ bool TdmDataDictionary::FolderKnownInLine(const QString& alias, const QString& f
     if (UpdateWaitingFor(alias))
         return false;
     print = InLinePrint(alias, database);
-    if (print.isEmpty())
-        return false;
-    try {
-        return kyx::IniFile(InLineRecordFile()).readString(kInLineSection, InLineKey(alias, folder)) == print;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return !print.isEmpty() && RecordedPrint(kInLineSection, alias, folder) == print;
 }
 
 void TdmDataDictionary::RecordFolderInLine(const QString& alias, const QString& folder, const QString& print)
@@ -170,5 +201,22 @@ void TdmDataDictionary::RecordFolderInLine(const QString& alias, const QString& 
             record.writeString(kInLineSection, key, print);
     } catch (const std::exception&) {
         // Not recorded: the next start checks the folder table by table, as it would have anyway.
+    }
+    RecordFileInLine(alias, folder);
+}
+
+// Called while the folder's definitions are those a check just found in line.
+void TdmDataDictionary::RecordFileInLine(const QString& alias, const QString& folder)
+{
+    const QString print = FilePrint(alias, folder);
+    if (print.isEmpty())
+        return;
+    try {
+        kyx::IniFile record(InLineRecordFile());
+        const QString key = InLineKey(alias, folder);
+        if (record.readString(kFilesSection, key) != print)
+            record.writeString(kFilesSection, key, print);
+    } catch (const std::exception&) {
+        // Not recorded: the next start opens the folder's database to compare its definitions.
     }
 }

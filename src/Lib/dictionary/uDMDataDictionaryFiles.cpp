@@ -3,6 +3,7 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "Lib/dictionary/DDFolderDatabase.h"
+#include "Lib/dictionary/DDFolderFiles.h"
 #include "Lib/dictionary/DDImport.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "framework/cAppFolders.h"
@@ -42,7 +43,7 @@ QString Slash(const QString& folder)
 
 QString FindFile(const QString& folder, const QString& name)
 {
-    return kyx::findPathIgnoringCase(Slash(folder) + name);
+    return DDFindFile(folder, name);
 }
 
 QByteArray ReadAll(const QString& file)
@@ -231,6 +232,7 @@ void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTb
         if (!seen.isEmpty() && record.readString(kCheckedSection, name) == seen)
             return; // neither file changed since a full comparison found nothing to do
     }
+    ChangeAhead(); // the comparison below records what it found, and may install the file
     const QByteArray bytes = ReadAll(shipped);
     const QString print = Fingerprint(bytes);
     auto remember = [&] {
@@ -313,12 +315,15 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
     rebuilt = false;
     const QString update = FindFile(m_folders.UpdatePath, csvName);
     const QString installed = FindFile(m_folders.TblsPath, csvName);
+    if (!QFileInfo::exists(QDir(m_folders.TblsPath).filePath(Session::DatabaseFileName)))
+        ChangeAhead(); // the reference folder's database is yet to be made
     QDir().mkpath(m_folders.TblsPath);
     const TDDFolderDatabase tbls(*m_session, m_folders.TblsPath);
     const QString dbName = tbls.Name();
     const bool exists = m_session->TableExists(dbName, table);
     if (update.isEmpty() && exists)
         return true;
+    ChangeAhead();
     const QString source = update.isEmpty() ? installed : update;
     const FieldDefList defs = table == kDDFieldsTable ? DDFieldsFieldDefs() : DDTablesFieldDefs();
     const IndexDefList indexes = table == kDDFieldsTable ? DDFieldsIndexDefs() : IndexDefList();

@@ -1,5 +1,6 @@
 // A start looks at a folder's tables one by one only when something changed since a look found it in line.
 #include "DictionaryFixture.h"
+#include "Lib/dictionary/DDSchemaLock.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Schema.h"
 #include "support/ShownBoxes.h"
@@ -57,14 +58,7 @@ protected:
     void UseDataRoot(const QString& name)
     {
         session.reset();
-        const QString root = dir.path() + u'/' + name + QStringLiteral("/XOQKYX/");
-        folders.ExePath = root;
-        folders.TblsPath = root + QStringLiteral("TBLS/");
-        folders.DataPath = root + QStringLiteral("DATA/");
-        folders.BasePath = root + QStringLiteral("DATA/BASE/");
-        folders.BaseCompanyPath = root + QStringLiteral("DATA/BASE/COMPANY");
-        folders.BaseDataPath = root + QStringLiteral("DATA/BASE/DATA");
-        folders.UpdatePath = root + QStringLiteral("UPDATES/");
+        PointAt(name);
         for (const QString& f : {folders.TblsPath, folders.DataPath, folders.UpdatePath})
             QDir().mkpath(f);
         WriteTbls(QStringLiteral("ddTables.csv"), kTablesCsv);
@@ -75,10 +69,60 @@ protected:
         OpenSession();
     }
 
+    // The folders of the data root under the scratch folder's `name`.
+    void PointAt(const QString& name)
+    {
+        const QString root = dir.path() + u'/' + name + QStringLiteral("/XOQKYX/");
+        folders.ExePath = root;
+        folders.TblsPath = root + QStringLiteral("TBLS/");
+        folders.DataPath = root + QStringLiteral("DATA/");
+        folders.BasePath = root + QStringLiteral("DATA/BASE/");
+        folders.BaseCompanyPath = root + QStringLiteral("DATA/BASE/COMPANY");
+        folders.BaseDataPath = root + QStringLiteral("DATA/BASE/DATA");
+        folders.UpdatePath = root + QStringLiteral("UPDATES/");
+    }
+
+    // The data root moved (its files stay the same files) or copied (every file a new one) under another name.
+    void MoveDataRoot(const QString& from, const QString& to, bool copy)
+    {
+        session.reset();
+        const QString source = dir.path() + u'/' + from, target = dir.path() + u'/' + to;
+        if (copy)
+            CopyTree(source, target);
+        else
+            ASSERT_TRUE(QDir().rename(source, target));
+        PointAt(to);
+        OpenSession();
+    }
+
+    static void CopyTree(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (entry.isDir())
+                CopyTree(entry.filePath(), to + u'/' + entry.fileName());
+            else
+                ASSERT_TRUE(QFile::copy(entry.filePath(), to + u'/' + entry.fileName()));
+        }
+    }
+
     static QByteArray ReadFile(const QString& path)
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The quoted schema name of a folder's database (opened for it when it was not).
+    QString Schema(const QString& folder)
+    {
+        return kyx::db::QuoteIdent(session->Schema(session->ResolveDatabase(Clean(folder))));
+    }
+
+    // The engine's count of changes to the definitions in the folder's database file.
+    qlonglong SchemaVersion(const QString& folder)
+    {
+        kyx::db::Statement version(*session, QStringLiteral("PRAGMA %1.schema_version").arg(Schema(folder)));
+        return version.Step() ? version.ColumnInt64(0) : -1;
     }
 
     QString DatabaseFile(const QString& folder) const { return QDir(folder).filePath(Session::DatabaseFileName); }
@@ -113,9 +157,28 @@ TEST_F(CheckedFoldersTest, TheTableByTableLookIsSkippedOnlyWhereNothingChanged)
         std::function<QStringList()> lookedAt;
         std::function<void()> after; // what the look put right
     };
+    int n = 0; // the case's number, which names its data root
     const Case cases[] = {
         {"unchanged", [] {}, [] { return QStringList(); },
          [] {}},
+        {"rows written in every folder",
+         [this] {
+             Exec(folders.DataPath, QStringLiteral("INSERT INTO Owner (Id, Name) VALUES (1, 'ONE'), (2, 'TWO')"));
+             Exec(CompanyFolder(1), QStringLiteral("INSERT INTO Regt (Id, Control) VALUES (1, 'A1')"));
+             Exec(folders.TblsPath, QStringLiteral("INSERT INTO Lookup (TableName, Code) VALUES ('COUNTY', '01')"));
+             Exec(CompanyFolder(1), QStringLiteral("DELETE FROM Regt"));
+         },
+         [] { return QStringList(); },
+         [] {}},
+        {"the dictionary's rows changed in its table by hand",
+         [this] {
+             Exec(folders.TblsPath, QStringLiteral("UPDATE ddFields SET DbFieldLen = 12 WHERE TableName = 'Regt' AND "
+                                                   "\"Field Idea\" = 'Control'"));
+         },
+         [this] { return EveryFolder(); },
+         [this] {
+             EXPECT_EQ(ColumnSize(CompanyFolder(1), QStringLiteral("Regt"), QStringLiteral("Control")), 12);
+         }},
         {"dictionary file changed",
          [this] { WriteUpdate(QStringLiteral("ddFields.csv"), WiderControl()); },
          [this] { return EveryFolder(); },
@@ -129,6 +192,50 @@ TEST_F(CheckedFoldersTest, TheTableByTableLookIsSkippedOnlyWhereNothingChanged)
          [this] { return QStringList{Looked(QStringLiteral("DATA"), folders.DataPath)}; },
          [this] {
              EXPECT_TRUE(Columns(folders.DataPath, QStringLiteral("Owner")).contains(QStringLiteral("Favorite")));
+         }},
+        {"the data root moved to another path",
+         [this, &n] { MoveDataRoot(QStringLiteral("case%1").arg(n), QStringLiteral("case%1-moved").arg(n), false); },
+         [] { return QStringList(); },
+         [] {}},
+        {"the data root copied to another path",
+         [this, &n] { MoveDataRoot(QStringLiteral("case%1").arg(n), QStringLiteral("case%1-copied").arg(n), true); },
+         [] { return QStringList(); },
+         [] {}},
+        {"the data root moved, and a column dropped by hand there",
+         [this, &n] {
+             MoveDataRoot(QStringLiteral("case%1").arg(n), QStringLiteral("case%1-moved").arg(n), false);
+             Exec(folders.DataPath, QStringLiteral("ALTER TABLE \"Owner\" DROP COLUMN \"Favorite\""));
+         },
+         [this] { return QStringList{Looked(QStringLiteral("DATA"), folders.DataPath)}; },
+         [this] {
+             EXPECT_TRUE(Columns(folders.DataPath, QStringLiteral("Owner")).contains(QStringLiteral("Favorite")));
+         }},
+        {"another database with as many changes to its definitions written over a file",
+         [this] {
+             // a copy of company 1's file without the index, its schema cookie set back to the original's
+             const QString file = DatabaseFile(CompanyFolder(1));
+             const QString other = dir.path() + QStringLiteral("/other");
+             QDir().mkpath(other);
+             ASSERT_TRUE(QFile::copy(file, DatabaseFile(other)));
+             const qlonglong cookie = SchemaVersion(CompanyFolder(1));
+             kyx::db::Statement(*session, QStringLiteral("DROP INDEX %1.\"Regt$ixControl\"").arg(Schema(other))).Exec();
+             ASSERT_NE(SchemaVersion(other), cookie);
+             kyx::db::Statement(*session, QStringLiteral("PRAGMA %1.schema_version = %2").arg(Schema(other)).arg(cookie))
+                 .Exec();
+             ASSERT_EQ(SchemaVersion(other), cookie);
+             session->CloseDatabase(session->ResolveDatabase(Clean(other)));
+             session->CloseDatabase(session->ResolveDatabase(Clean(CompanyFolder(1))));
+             QFile target(file); // written over as it stands: the same file, the same inode
+             ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             target.write(ReadFile(DatabaseFile(other)));
+         },
+         [this] { return QStringList{Looked(QStringLiteral("COMPANY"), CompanyFolder(1))}; },
+         [this] {
+             const QString db = session->ResolveDatabase(Clean(CompanyFolder(1)));
+             QStringList names;
+             for (const auto& index : kyx::db::TableIndexes(*session, db, QStringLiteral("Regt")))
+                 names << index.Name;
+             EXPECT_TRUE(names.contains(QStringLiteral("ixControl"))) << names.join(u',').toStdString();
          }},
         {"an index dropped by hand",
          [this] { Exec(CompanyFolder(1), QStringLiteral("DROP INDEX \"Regt$ixControl\"")); },
@@ -173,7 +280,6 @@ TEST_F(CheckedFoldersTest, TheTableByTableLookIsSkippedOnlyWhereNothingChanged)
              EXPECT_EQ(ColumnSize(CompanyFolder(1), QStringLiteral("Regt"), QStringLiteral("Control")), 12);
          }},
     };
-    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseDataRoot(QStringLiteral("case%1").arg(++n));
@@ -234,4 +340,30 @@ TEST_F(CheckedFoldersTest, AUniqueIndexRowsContradictIsTriedAgainAtEveryStart)
         EXPECT_TRUE(lookedAt.contains(Looked(QStringLiteral("COMPANY"), CompanyFolder(1)))) << start;
         EXPECT_TRUE(LogHas(errors, QStringLiteral("more than one row holds the same"))) << start;
     }
+}
+
+// A start that has nothing to change does not wait for another workstation's lock; one that has something to change
+// waits for it as before.
+TEST_F(CheckedFoldersTest, OnlyAStartWithSomethingToChangeWaitsForTheLock)
+{
+    if (!Embedded())
+        GTEST_SKIP() << "the server's folders are looked at table by table at every start, under the lock";
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Start());
+    {
+        TDDSchemaLock other(folders.ExePath);
+        ASSERT_TRUE(other.Acquire(0));
+        ASSERT_TRUE(StartWatched()) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(lookedAt.isEmpty()) << lookedAt.join(u'\n').toStdString();
+        Exec(folders.DataPath, QStringLiteral("ALTER TABLE \"Owner\" DROP COLUMN \"Favorite\""));
+        kyxtest::ShownBoxes boxes;
+        EXPECT_FALSE(StartWatched());
+        EXPECT_TRUE(boxes.Texts().join(u'\n').contains(QStringLiteral("another workstation")));
+        EXPECT_FALSE(Columns(folders.DataPath, QStringLiteral("Owner")).contains(QStringLiteral("Favorite")));
+    }
+    ASSERT_TRUE(StartWatched());
+    EXPECT_EQ(lookedAt, QStringList{Looked(QStringLiteral("DATA"), folders.DataPath)});
+    EXPECT_TRUE(Columns(folders.DataPath, QStringLiteral("Owner")).contains(QStringLiteral("Favorite")));
+    ASSERT_TRUE(StartWatched());
+    EXPECT_TRUE(lookedAt.isEmpty());
 }
