@@ -244,9 +244,17 @@ void TCDVComboItemList::SetQueryFileName(const QString& name)
 {
     if (name == m_queryFileName)
         return;
+    Registered(); // a file named before is loaded first, so that the registry ends as if each had loaded at once
     m_queryFileName = name;
-    if (!name.isEmpty())
-        LoadQueries();
+    m_fileWaiting = !name.isEmpty();
+}
+
+const QList<TCDVComboItemList::Entry>& TCDVComboItemList::Registered() const
+{
+    // The registry is never a const object of its own: only the loading it put off is done here.
+    if (m_fileWaiting)
+        const_cast<TCDVComboItemList*>(this)->LoadQueries();
+    return m_registered;
 }
 
 // Grammar of the file, one list per line:
@@ -255,6 +263,7 @@ void TCDVComboItemList::SetQueryFileName(const QString& name)
 // comment. A line with fewer than four items defines nothing.
 void TCDVComboItemList::LoadQueries()
 {
+    m_fileWaiting = false;
     const QString path = CDVFindFile(CDVProgramFolder(), m_queryFileName);
     if (path.isEmpty())
         return;
@@ -296,6 +305,7 @@ void TCDVComboItemList::LoadLine(const QString& fileName, int lineNo, const QStr
 
 TCDVComboItem* TCDVComboItemList::SetQuery(const TQueryParams& params, QString* error)
 {
+    Registered(); // the file's lists come first, their queries run first
     auto* item = new TCDVComboItem(this, params);
     m_owned.append(item);
     item->LoadFromQuery(error);
@@ -325,6 +335,7 @@ bool TCDVComboItemList::LoadAQuery(const QString& name, QString* error)
 
 int TCDVComboItemList::AddLookupItem(const QString& name, TCDVComboItem* item)
 {
+    Registered();
     if (item && !m_owned.contains(item)) {
         item->setParent(this);
         m_owned.append(item);
@@ -339,6 +350,7 @@ int TCDVComboItemList::AddLookupItem(const QString& name, TCDVComboItem* item)
 
 int TCDVComboItemList::IndexOf(const QString& name) const
 {
+    Registered();
     return m_index.value(name.toCaseFolded(), -1);
 }
 
@@ -360,12 +372,14 @@ const TCDVComboItem& TCDVComboItemList::ListOrEmpty(const QString& name) const
 
 TCDVComboItem* TCDVComboItemList::LookupLists(int index) const
 {
-    return index >= 0 && index < m_registered.size() ? m_registered.at(index).Item : nullptr;
+    const QList<Entry>& registered = Registered();
+    return index >= 0 && index < registered.size() ? registered.at(index).Item : nullptr;
 }
 
 QString TCDVComboItemList::PairName(int index) const
 {
-    return index >= 0 && index < m_registered.size() ? m_registered.at(index).Name : QString();
+    const QList<Entry>& registered = Registered();
+    return index >= 0 && index < registered.size() ? registered.at(index).Name : QString();
 }
 
 QString TCDVComboItemList::GetDescription(const QString& listName, const QString& code) const
@@ -391,6 +405,7 @@ bool TCDVComboItemList::GetQueryParams(const QString& name, TQueryParams* params
 
 void TCDVComboItemList::Clear()
 {
+    m_fileWaiting = false;
     m_registered.clear();
     m_index.clear();
     // Lists whose name was taken belong to the registry too.
