@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 int CDVIndexOfCode(const QStringList& codes, const QString& code)
 {
     for (int i = 0; i < codes.size(); ++i) {
@@ -246,14 +248,15 @@ void TCDVComboItemList::SetQueryFileName(const QString& name)
         return;
     Registered(); // a file named before is loaded first, so that the registry ends as if each had loaded at once
     m_queryFileName = name;
-    m_fileWaiting = !name.isEmpty();
+    if (!name.isEmpty() && ReadQueryFile(&m_waitingLines))
+        m_fileWaiting = true;
 }
 
 const QList<TCDVComboItemList::Entry>& TCDVComboItemList::Registered() const
 {
     // The registry is never a const object of its own: only the loading it put off is done here.
     if (m_fileWaiting)
-        const_cast<TCDVComboItemList*>(this)->LoadQueries();
+        const_cast<TCDVComboItemList*>(this)->MakeLists(std::exchange(m_waitingLines, {}));
     return m_registered;
 }
 
@@ -263,16 +266,26 @@ const QList<TCDVComboItemList::Entry>& TCDVComboItemList::Registered() const
 // comment. A line with fewer than four items defines nothing.
 void TCDVComboItemList::LoadQueries()
 {
-    m_fileWaiting = false;
+    QStringList lines;
+    if (ReadQueryFile(&lines))
+        MakeLists(lines);
+}
+
+bool TCDVComboItemList::ReadQueryFile(QStringList* lines) const
+{
     const QString path = CDVFindFile(CDVProgramFolder(), m_queryFileName);
     if (path.isEmpty())
-        return;
-    QStringList lines;
+        return false;
     QString error;
-    if (!CDVReadLines(path, &lines, &error)) {
+    if (!CDVReadLines(path, lines, &error)) {
         LogCDVError(QStringLiteral("LoadQueries"), error);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TCDVComboItemList::MakeLists(const QStringList& lines)
+{
     Clear();
     for (int i = 0; i < lines.size(); ++i)
         LoadLine(m_queryFileName, i + 1, lines.at(i));
@@ -406,6 +419,7 @@ bool TCDVComboItemList::GetQueryParams(const QString& name, TQueryParams* params
 void TCDVComboItemList::Clear()
 {
     m_fileWaiting = false;
+    m_waitingLines.clear();
     m_registered.clear();
     m_index.clear();
     // Lists whose name was taken belong to the registry too.

@@ -107,9 +107,10 @@ public:
     void SetQueryRunner(ICDVQueryRunner* runner) { m_runner = runner; }
 
     QString QueryFileName() const { return m_queryFileName; }
-    // A different, non-empty name has the file loaded (LoadQueries) when the registry is first asked
-    // for a list, or changed: a program that starts up pays for the lists' queries only once a window
-    // or a rule needs one, and the lists then hold what the tables hold at that moment.
+    // A different, non-empty name reads the file at once, as LoadQueries does, but its lists are made
+    // (their queries run) only when the registry is first asked for a list, or changed: a program that
+    // starts up pays for the queries once a window or a rule needs a list, and the lists then hold what
+    // the tables hold at that moment.
     void SetQueryFileName(const QString& name);
     // Reads the lookup-list file from the program's folder now, when it exists: every list is
     // discarded, then each line defines a list (see the grammar in the .cpp). Lines that cannot
@@ -152,12 +153,17 @@ private:
     // The registered lists, the file named last loaded first: every reader and every change of the
     // registry goes through here.
     const QList<Entry>& Registered() const;
+    // The lines of the file named, from the program's folder; false (a read error logged) without them.
+    bool ReadQueryFile(QStringList* lines) const;
+    // Discards every list and makes one of each usable line.
+    void MakeLists(const QStringList& lines);
     void LoadLine(const QString& fileName, int lineNo, const QString& line);
 
     QPointer<TCDVScheme> m_scheme;
     ICDVQueryRunner* m_runner = nullptr;
     QString m_queryFileName;
-    mutable bool m_fileWaiting = false; // the file named is not loaded yet
+    mutable bool m_fileWaiting = false; // the lines of the file named wait to be made lists
+    mutable QStringList m_waitingLines;
     QList<Entry> m_registered;
     QList<TCDVComboItem*> m_owned; // every list created, registered or not
     QHash<QString, int> m_index; // folded name -> position
