@@ -207,7 +207,7 @@ TEST_F(RoadTest, PluginTurnsPickedCsvFilesIntoValidatedRows)
     EXPECT_EQ(column(QStringLiteral("9003"), QStringLiteral("TransStatDesc")), QStringLiteral("Imported"));
 
     int validated = 0;
-    process->ddvRegT.OnRecordValidationReport = [&](TCDV*, ICDVDataSet*, int) { ++validated; };
+    process->ddvRegT().OnRecordValidationReport = [&](TCDV*, ICDVDataSet*, int) { ++validated; };
     QString first;
     IImportedDeals* deals = import->ImportedDeals; // the transaction module's support by default
     ASSERT_EQ(deals, nullptr);

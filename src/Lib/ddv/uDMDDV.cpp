@@ -40,7 +40,6 @@ TdmDDV::TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, QObjec
     WireExplosions();
     m_host->SetNamedValuePairsManager(
         [this](const QString& key, QStringList& list) { FillNameValuePair(key, list); });
-    OpenCompanyQuery();
     dmDDV = this;
 }
 

@@ -188,9 +188,15 @@ public:
 
     // ---- the module's objects
     TCDVScheme CDVScheme;
+    // The lookup lists load when a list is first asked for (see TCDVComboItemList::SetQueryFileName).
     TCDVComboItemList CDVComboItems;
     TCDV exCompany, exOwner, exLien, exInsurance, exDefault, exGeneralGUI;
-    std::unique_ptr<TCDVQuery> qryCompany, qryOwner, qryLien, qryInsCo, qryDefault;
+    // The company list with exCompany bound to it. The first call opens the list and binds the engine, not
+    // the module's creation: nothing needs either before a screen asks. Until the dictionary has made the
+    // company table there is nothing to open: that is logged, the list stays closed and the next call tries
+    // again.
+    TCDVQuery& CompanyQuery();
+    std::unique_ptr<TCDVQuery> qryOwner, qryLien, qryInsCo, qryDefault;
     std::unique_ptr<kyx::db::Query> qryMake, qryZipExp, qryTbls, qryDropDown;
     // The image lists the windows take their pictures from: actions (ilMed), the main window's large and small
     // images (ilExtLarge, ilSmall), and the forms' layouts.
@@ -217,10 +223,10 @@ private:
     // After a post or a delete of a master query: the row is stored at once, with a free id when it is new.
     void GenericPostUpdate(Master& master);
     void MoveCompanyFolderAside(int id);
-    void OpenCompanyQuery();
     void CancelPendingEdits();
     QVariant FieldText(kyx::db::Field* field) const;
 
+    std::unique_ptr<TCDVQuery> qryCompany;
     std::unique_ptr<IDDVHost> m_host;
     kyx::db::Session* m_session;
     CDVSessionQueryRunner m_runner;

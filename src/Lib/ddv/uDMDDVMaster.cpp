@@ -378,15 +378,16 @@ void TdmDDV::SetUpValidation()
     };
 }
 
-// The company list opens at creation and the company engine takes it as its dataset. Until the dictionary
-// has made the company table there is nothing to open: that is logged and the query stays closed.
-void TdmDDV::OpenCompanyQuery()
+TCDVQuery& TdmDDV::CompanyQuery()
 {
+    if (exCompany.Table() == qryCompany->CDVDataSet())
+        return *qryCompany;
     try {
         qryCompany->Open();
         exCompany.SetTable(qryCompany->CDVDataSet());
     } catch (const std::exception& e) {
         m_host->LogError(QStringLiteral("The company list cannot be opened: ") + QString::fromUtf8(e.what()),
-                         QStringLiteral("TdmDDV.DataModuleCreate"));
+                         QStringLiteral("TdmDDV.CompanyQuery"));
     }
+    return *qryCompany;
 }

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 int CDVIndexOfCode(const QStringList& codes, const QString& code)
 {
     for (int i = 0; i < codes.size(); ++i) {
@@ -244,9 +246,18 @@ void TCDVComboItemList::SetQueryFileName(const QString& name)
 {
     if (name == m_queryFileName)
         return;
+    Registered(); // a file named before is loaded first, so that the registry ends as if each had loaded at once
     m_queryFileName = name;
-    if (!name.isEmpty())
-        LoadQueries();
+    if (!name.isEmpty() && ReadQueryFile(&m_waitingLines))
+        m_fileWaiting = true;
+}
+
+const QList<TCDVComboItemList::Entry>& TCDVComboItemList::Registered() const
+{
+    // The registry is never a const object of its own: only the loading it put off is done here.
+    if (m_fileWaiting)
+        const_cast<TCDVComboItemList*>(this)->MakeLists(std::exchange(m_waitingLines, {}));
+    return m_registered;
 }
 
 // Grammar of the file, one list per line:
@@ -255,15 +266,26 @@ void TCDVComboItemList::SetQueryFileName(const QString& name)
 // comment. A line with fewer than four items defines nothing.
 void TCDVComboItemList::LoadQueries()
 {
+    QStringList lines;
+    if (ReadQueryFile(&lines))
+        MakeLists(lines);
+}
+
+bool TCDVComboItemList::ReadQueryFile(QStringList* lines) const
+{
     const QString path = CDVFindFile(CDVProgramFolder(), m_queryFileName);
     if (path.isEmpty())
-        return;
-    QStringList lines;
+        return false;
     QString error;
-    if (!CDVReadLines(path, &lines, &error)) {
+    if (!CDVReadLines(path, lines, &error)) {
         LogCDVError(QStringLiteral("LoadQueries"), error);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TCDVComboItemList::MakeLists(const QStringList& lines)
+{
     Clear();
     for (int i = 0; i < lines.size(); ++i)
         LoadLine(m_queryFileName, i + 1, lines.at(i));
@@ -296,6 +318,7 @@ void TCDVComboItemList::LoadLine(const QString& fileName, int lineNo, const QStr
 
 TCDVComboItem* TCDVComboItemList::SetQuery(const TQueryParams& params, QString* error)
 {
+    Registered(); // the file's lists come first, their queries run first
     auto* item = new TCDVComboItem(this, params);
     m_owned.append(item);
     item->LoadFromQuery(error);
@@ -325,6 +348,7 @@ bool TCDVComboItemList::LoadAQuery(const QString& name, QString* error)
 
 int TCDVComboItemList::AddLookupItem(const QString& name, TCDVComboItem* item)
 {
+    Registered();
     if (item && !m_owned.contains(item)) {
         item->setParent(this);
         m_owned.append(item);
@@ -339,6 +363,7 @@ int TCDVComboItemList::AddLookupItem(const QString& name, TCDVComboItem* item)
 
 int TCDVComboItemList::IndexOf(const QString& name) const
 {
+    Registered();
     return m_index.value(name.toCaseFolded(), -1);
 }
 
@@ -360,12 +385,14 @@ const TCDVComboItem& TCDVComboItemList::ListOrEmpty(const QString& name) const
 
 TCDVComboItem* TCDVComboItemList::LookupLists(int index) const
 {
-    return index >= 0 && index < m_registered.size() ? m_registered.at(index).Item : nullptr;
+    const QList<Entry>& registered = Registered();
+    return index >= 0 && index < registered.size() ? registered.at(index).Item : nullptr;
 }
 
 QString TCDVComboItemList::PairName(int index) const
 {
-    return index >= 0 && index < m_registered.size() ? m_registered.at(index).Name : QString();
+    const QList<Entry>& registered = Registered();
+    return index >= 0 && index < registered.size() ? registered.at(index).Name : QString();
 }
 
 QString TCDVComboItemList::GetDescription(const QString& listName, const QString& code) const
@@ -391,6 +418,8 @@ bool TCDVComboItemList::GetQueryParams(const QString& name, TQueryParams* params
 
 void TCDVComboItemList::Clear()
 {
+    m_fileWaiting = false;
+    m_waitingLines.clear();
     m_registered.clear();
     m_index.clear();
     // Lists whose name was taken belong to the registry too.

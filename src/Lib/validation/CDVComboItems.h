@@ -107,9 +107,12 @@ public:
     void SetQueryRunner(ICDVQueryRunner* runner) { m_runner = runner; }
 
     QString QueryFileName() const { return m_queryFileName; }
-    // A different, non-empty name loads the file (LoadQueries).
+    // A different, non-empty name reads the file at once, as LoadQueries does, but its lists are made
+    // (their queries run) only when the registry is first asked for a list, or changed: a program that
+    // starts up pays for the queries once a window or a rule needs a list, and the lists then hold what
+    // the tables hold at that moment.
     void SetQueryFileName(const QString& name);
-    // Reads the lookup-list file from the program's folder when it exists: every list is
+    // Reads the lookup-list file from the program's folder now, when it exists: every list is
     // discarded, then each line defines a list (see the grammar in the .cpp). Lines that cannot
     // be used and lists whose query fails are written to the validation error log; loading goes
     // on with the next line. A missing file changes nothing.
@@ -129,7 +132,7 @@ public:
     const TCDVComboItem& ListOrEmpty(const QString& name) const;
     TCDVComboItem* LookupLists(int index) const;
     QString PairName(int index) const;
-    int Count() const { return int(m_registered.size()); }
+    int Count() const { return int(Registered().size()); }
     int IndexOf(const QString& name) const;
 
     QString GetDescription(const QString& listName, const QString& code) const;
@@ -139,7 +142,7 @@ public:
 
     // Registers a list under a name and takes it over; its position, or -1 when the name is taken.
     int AddLookupItem(const QString& name, TCDVComboItem* item);
-    // Discards every list.
+    // Discards every list (and a file still waiting to be loaded).
     void Clear();
 
 private:
@@ -147,11 +150,20 @@ private:
         QString Name;
         TCDVComboItem* Item;
     };
+    // The registered lists, the file named last loaded first: every reader and every change of the
+    // registry goes through here.
+    const QList<Entry>& Registered() const;
+    // The lines of the file named, from the program's folder; false (a read error logged) without them.
+    bool ReadQueryFile(QStringList* lines) const;
+    // Discards every list and makes one of each usable line.
+    void MakeLists(const QStringList& lines);
     void LoadLine(const QString& fileName, int lineNo, const QString& line);
 
     QPointer<TCDVScheme> m_scheme;
     ICDVQueryRunner* m_runner = nullptr;
     QString m_queryFileName;
+    mutable bool m_fileWaiting = false; // the lines of the file named wait to be made lists
+    mutable QStringList m_waitingLines;
     QList<Entry> m_registered;
     QList<TCDVComboItem*> m_owned; // every list created, registered or not
     QHash<QString, int> m_index; // folded name -> position

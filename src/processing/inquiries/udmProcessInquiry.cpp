@@ -199,7 +199,7 @@ void TdmProcess::tblInqBeforePost(db::Dataset& DataSet)
     const QString requestor = text(DataSet, "Requestor");
     if (c != nullptr && c->UseAutoControl() && !requestor.isEmpty())
         c->AdvancePastUsed(requestor);
-    ddvInq.ClearDisabledFields();
+    ddvInq().ClearDisabledFields();
 }
 
 bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringList* messages)

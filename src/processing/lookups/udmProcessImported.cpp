@@ -142,7 +142,7 @@ TProcessImported::TProcessImported(TdmProcess& module) : m_module(module)
 int TProcessImported::ValidateImported(QString& aFirstCtrl)
 {
     TCDVTable& table = *m_module.tblRegT;
-    TCDV& engine = m_module.ddvRegT;
+    TCDV& engine = m_module.ddvRegT();
     const bool filtered = table.Filtered();
     const bool wasActive = engine.Active(), validateOnActive = engine.ValidateOnActive();
     // The pass runs the engine row by row; switching it on must not validate the row the cursor is on.

@@ -146,24 +146,31 @@ void TdmProcess::SetUpEngines()
         engine.SetOverrideVIN(false);
         engine.SetOverrideZIP(true);
     };
-    setUp(ddvRegT, QStringLiteral("frmRegtEntry HINTS"));
-    setUp(ddvInq, QStringLiteral("frmInquEntry HINTS"));
-    ddvRegT.setObjectName(QStringLiteral("ddvRegT"));
-    ddvInq.setObjectName(QStringLiteral("ddvInq"));
-    ddvRegT.SetTable(tblRegT->CDVDataSet());
-    ddvInq.SetTable(tblInq->CDVDataSet());
-    ddvRegT.OnRecordValidationReport = [this](TCDV* engine, ICDVDataSet* ds, int fails) {
+    setUp(m_ddvRegT, QStringLiteral("frmRegtEntry HINTS"));
+    setUp(m_ddvInq, QStringLiteral("frmInquEntry HINTS"));
+    m_ddvRegT.setObjectName(QStringLiteral("ddvRegT"));
+    m_ddvInq.setObjectName(QStringLiteral("ddvInq"));
+    m_ddvRegT.OnRecordValidationReport = [this](TCDV* engine, ICDVDataSet* ds, int fails) {
         if (ds != nullptr)
             RegtValidationReport(*tblRegT, fails, engine);
     };
-    ddvInq.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
+    m_ddvInq.OnRecordValidationReport = [this](TCDV*, ICDVDataSet* ds, int fails) {
         if (ds != nullptr)
             InqValidationReport(*tblInq, fails);
     };
-    ddvRegT.OnMapTranslate = [this](TCDV*, const QString& map, QString& value) {
+    m_ddvRegT.OnMapTranslate = [this](TCDV*, const QString& map, QString& value) {
         value = RegTMapTranslate(map, value);
     };
     WireExplosions();
+}
+
+// Bound once: a table that cannot be opened is logged by the engine then, as any later failure to open it is
+// reported to whoever opens it.
+TCDV& TdmProcess::BoundEngine(TCDV& engine, TCDVTable& table)
+{
+    if (engine.Table() == nullptr)
+        engine.SetTable(table.CDVDataSet());
+    return engine;
 }
 
 void TdmProcess::AssignFieldNameGlobals()

@@ -225,7 +225,11 @@ public:
     std::unique_ptr<kyx::db::Table> tblRegtComm, tblInqArc, tblDLDV, tblMake, tblBody;
     std::unique_ptr<TCDVQuery> qryRegtList, qryRegT;
     std::unique_ptr<kyx::db::Query> qryInqList, qryDefault, qryDefaultList, BaseQuery;
-    TCDV ddvRegT, ddvInq;
+    // The registration engine (on tblRegT) and the inquiry engine (on tblInq). Each takes its table -- which
+    // opens the table and builds the engine's field records -- at its first use, not at the module's
+    // creation: nothing needs them before the clerk has logged on. Every use goes through these.
+    TCDV& ddvRegT() { return BoundEngine(m_ddvRegT, *tblRegT); }
+    TCDV& ddvInq() { return BoundEngine(m_ddvInq, *tblInq); }
 
     // ---- the module's fields
     QStringList FReadyRecords;
@@ -243,6 +247,8 @@ private:
     void CreateTables(kyx::db::Session* session);
     void CreateQueries(kyx::db::Session* session);
     void SetUpEngines();
+    // The engine, bound to the table the first time it is asked for.
+    static TCDV& BoundEngine(TCDV& engine, TCDVTable& table);
     void AssignFieldNameGlobals();
     // The engines' VIN and ZIP explosions go to the shared data module.
     void WireExplosions();
@@ -263,6 +269,8 @@ private:
                          const QString& code, const QString& recordType, QStringList& EList);
     // An error box for the clerk; in an unattended session a line of the recovery's error log instead.
     void tellClerkOrLog(const QString& control, const QString& text);
+
+    TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
 };
 
 extern TdmProcess* dmProcess;

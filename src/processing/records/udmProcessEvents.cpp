@@ -84,7 +84,7 @@ void TdmProcess::tblRegtBeforePost(db::Dataset& DataSet)
     // The host header's password is never kept with a deal.
     if (db::Field* password = DataSet.FindField(QStringLiteral("Password")); password && !password->IsNull())
         password->Clear();
-    ddvRegT.ClearDisabledFields();
+    ddvRegT().ClearDisabledFields();
 }
 
 void TdmProcess::tblRegTCalcFields(db::Dataset& DataSet)

@@ -199,7 +199,7 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
     offer.FeesEditable = process.IsFeeChange();
     process.AddNMVTIS(offer.Nmvtis, row);
     offer.Row = &row;
-    offer.Engine = &process.ddvRegT;
+    offer.Engine = &process.ddvRegT();
     offer.OwnerName = stateNames ? choice.State1 : choice.Entered1;
     offer.CoOwnerName = stateNames ? choice.State2 : choice.Entered2;
     offer.OwnerAddress = editText(row, "OwnAddress1");

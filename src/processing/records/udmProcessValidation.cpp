@@ -196,8 +196,8 @@ void TdmProcess::SuspendCDV(bool bSuspend)
         else
             d->EnableControls();
     }
-    ddvRegT.SetActive(!bSuspend);
-    ddvInq.SetActive(!bSuspend);
+    ddvRegT().SetActive(!bSuspend);
+    ddvInq().SetActive(!bSuspend);
 }
 
 int TdmProcess::GetCurrentDefault() const
@@ -378,14 +378,14 @@ void TdmProcess::WireExplosions()
         if (dmDDV != nullptr)
             dmDDV->ExplodeZip(sender, aZip, aCity, aState, aCounty, CityIndex);
     };
-    ddvRegT.OnZipExplosion = zip;
-    ddvInq.OnZipExplosion = zip;
-    ddvRegT.OnVINExplosion = [](TCDV* sender, const QString& aVIN, QStringList& aVinValueList) {
+    m_ddvRegT.OnZipExplosion = zip;
+    m_ddvInq.OnZipExplosion = zip;
+    m_ddvRegT.OnVINExplosion = [](TCDV* sender, const QString& aVIN, QStringList& aVinValueList) {
         if (dmDDV != nullptr)
             dmDDV->ExplodeVIN(sender, aVIN, aVinValueList);
     };
     // An inquiry may still be sent without the decoded vehicle; the clerk is only warned.
-    ddvInq.OnVINExplosion = [](TCDV*, const QString& aVIN, QStringList& aVinValueList) {
+    m_ddvInq.OnVINExplosion = [](TCDV*, const QString& aVIN, QStringList& aVinValueList) {
         if (dmDDV == nullptr || !dmDDV->DoExplodeVIN(aVIN, aVinValueList))
             MessageDlg(QStringLiteral("Unable to explode VIN\rInquiry may not produce any data"), mtWarning,
                        TMsgDlgButtons{mbOK});
@@ -393,6 +393,6 @@ void TdmProcess::WireExplosions()
     // The ZIP explosion of the registration row leaves an in-transit, out-of-country deal's state alone.
     if (dmDDV != nullptr)
         dmDDV->IsInTransitAndOutOfCountry = [this](TCDV* engine) {
-            return engine == &ddvRegT && IsInTransitAndOutOfCountry(*tblRegT);
+            return engine == &m_ddvRegT && IsInTransitAndOutOfCountry(*tblRegT);
         };
 }

@@ -139,7 +139,7 @@ TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
             CustomKYXApplication->LogError(text, QStringLiteral("frmInquEntry"));
     };
     BuildPage();
-    InitializeDataSet(&m_process->ddvInq, m_process->tblInq.get());
+    InitializeDataSet(&m_process->ddvInq(), m_process->tblInq.get());
     frmInquEntry = this;
 }
 

@@ -74,7 +74,7 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
     CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildPages();
     BuildExtraActions();
-    InitializeDataSet(&m_process->ddvRegT, m_process->tblRegT.get());
+    InitializeDataSet(&m_process->ddvRegT(), m_process->tblRegT.get());
     WireRules();
     new TRegtEntryDldv(this, m_process, [this] { return EnsureEditing(); });
     WireSavedNames();

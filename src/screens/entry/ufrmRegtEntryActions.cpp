@@ -44,7 +44,7 @@ void TfrmRegtEntry::AddControls(const QStringList* list)
         TCustomEntryForm::AddControls(nullptr);
         return;
     }
-    m_process->ddvRegT.SetActive(false);
+    m_process->ddvRegT().SetActive(false);
     m_pages->hide();
     TCustomEntryForm::AddControls(list);
     Dataset& row = *m_process->tblRegT;
@@ -62,8 +62,8 @@ void TfrmRegtEntry::AddControls(const QStringList* list)
         row.Edit();
         if (Text(row, "Lease2DOB").isEmpty())
             row.FieldByName(QStringLiteral("Lease2DOB"))->SetAsString(QStringLiteral("0000"));
-        m_process->ddvRegT.SetActive(true);
-        m_process->ddvRegT.RecordValidations(true);
+        m_process->ddvRegT().SetActive(true);
+        m_process->ddvRegT().RecordValidations(true);
     }
     m_pages->show();
     m_pages->setTabVisible(m_pages->indexOf(Page(QStringLiteral("tbsLessee"))), false);
@@ -72,7 +72,7 @@ void TfrmRegtEntry::AddControls(const QStringList* list)
 
 void TfrmRegtEntry::AddControl(const QString& control)
 {
-    m_process->ddvRegT.SetActive(false);
+    m_process->ddvRegT().SetActive(false);
     TCustomEntryForm::AddControl(control);
 }
 

@@ -249,8 +249,8 @@ void TfrmRegtEntry::PopFromMaint(kyx::db::Query& query, const QStringList& map)
             if (f == nullptr)
                 return false;
             f->SetValue(value);
-            if (m_process->ddvRegT.Active())
-                m_process->ddvRegT.ValidateUIField(column, f->AsString(), true);
+            if (m_process->ddvRegT().Active())
+                m_process->ddvRegT().ValidateUIField(column, f->AsString(), true);
             return true;
         },
         [](const QString& message) { MessageDlg(message, mtWarning, mbOK); });

@@ -79,7 +79,7 @@ bool ShownOn(const TCDVField& field, const QWidget* page)
 QStringList TfrmRegtEntry::InvalidFieldsOn(const QWidget* page) const
 {
     QStringList reasons;
-    for (const auto& field : m_process->ddvRegT.Fields()) {
+    for (const auto& field : m_process->ddvRegT().Fields()) {
         if (!field->Valid() && ShownOn(*field, page))
             reasons << Reason(*field, page);
     }

@@ -49,8 +49,8 @@ bool TfrmRegtEntry::EnsureEditing()
 void TfrmRegtEntry::Validate(const QStringList& columns)
 {
     for (const QString& column : columns) {
-        if (m_process->ddvRegT.Active())
-            m_process->ddvRegT.FieldValidations(column, true);
+        if (m_process->ddvRegT().Active())
+            m_process->ddvRegT().FieldValidations(column, true);
     }
     QCoreApplication::processEvents();
 }
@@ -150,7 +150,7 @@ void TfrmRegtEntry::WireOwnerRules()
             kyx::TDatasetFields row(*m_process->tblRegT);
             const QStringList changed = LoanerChanged(row, checked, LoanerOwner());
             if (changed.contains(QStringLiteral("Own1LastName")))
-                m_process->ddvRegT.ValidateUIField(QStringLiteral("Own1LastName"), row.editText(QStringLiteral("Own1LastName")), true);
+                m_process->ddvRegT().ValidateUIField(QStringLiteral("Own1LastName"), row.editText(QStringLiteral("Own1LastName")), true);
         });
     }
     if (m_btnPreload != nullptr)
@@ -265,7 +265,7 @@ void TfrmRegtEntry::TitlePreload(bool duplicateTitle)
 
 void TfrmRegtEntry::RegisterContainers()
 {
-    TCDV& engine = m_process->ddvRegT;
+    TCDV& engine = m_process->ddvRegT();
     for (const TRegtPage& p : RegtPages()) {
         if (QWidget* page = Page(QString::fromLatin1(p.Name)))
             engine.AddContainer(page, p.ValidImage, p.InvalidImage);

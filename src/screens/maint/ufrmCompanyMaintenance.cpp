@@ -22,7 +22,7 @@ TfrmCompanyMaintenance::TfrmCompanyMaintenance(TdmDDV& ddv, QWidget* parent) : T
     fraCompany = new TfraCompany(pnlEntry);
     EntryLayout()->addWidget(fraCompany);
     EntryLayout()->addStretch(1);
-    InitializeDataSet(&ddv.exCompany, ddv.qryCompany.get());
+    InitializeDataSet(&ddv.exCompany, &ddv.CompanyQuery());
     fraCompany->SetDataSource(EditSource());
     SetMyFilterFieldName(QStringLiteral("Name1"));
     SetMainQueryText(QStringLiteral("select * from company.DB"));

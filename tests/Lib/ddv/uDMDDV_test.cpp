@@ -45,8 +45,9 @@ TEST_F(DDV, OpensTheThreeDatabasesOnTheirFoldersAndFollowsTheCompany)
     EXPECT_EQ(QDir(s.Folder(Session::dbData)), QDir(state.data));
     EXPECT_EQ(QDir(s.Folder(Session::dbCompany)), QDir(dir.file("DATA/Company 1"))); // no company yet
     EXPECT_EQ(dmDDV, &dm);
-    EXPECT_TRUE(dm.qryCompany->Active());
-    EXPECT_EQ(dm.exCompany.Table(), dm.qryCompany->CDVDataSet());
+    EXPECT_EQ(dm.exCompany.Table(), nullptr) << "the company list waits for its first use";
+    EXPECT_TRUE(dm.CompanyQuery().Active());
+    EXPECT_EQ(dm.exCompany.Table(), dm.CompanyQuery().CDVDataSet());
     EXPECT_TRUE(state.errors.isEmpty()) << state.errors.join('\n').toStdString();
 
     // A company change: the template query on the old company is closed, the macros follow.
@@ -61,6 +62,26 @@ TEST_F(DDV, OpensTheThreeDatabasesOnTheirFoldersAndFollowsTheCompany)
     s.ExecSQL("insert into Defaults.db values (7, 'SECOND')", {}, Session::dbCompany);
     const QString sql = dm.SQLStringReplace("select max(Id) from \":company:Defaults.db\"", {}, {}, rrtPath);
     EXPECT_EQ(s.SelectValue(sql).toInt(), 7);
+}
+
+// Until the dictionary has made the company table there is no company list: its first use says so in the log
+// and leaves it closed, and a later use, once the table is there, opens it and binds the company engine.
+TEST_F(DDV, TheCompanyListTriesAgainWhenItCouldNotOpen)
+{
+    const FieldDefList company = TableColumns(ws->session, Session::dbData, "Company.db");
+    DropTable(ws->session, Session::dbData, "Company.db");
+    EXPECT_FALSE(dm.CompanyQuery().Active());
+    EXPECT_EQ(dm.exCompany.Table(), nullptr);
+    ASSERT_EQ(state.errors.size(), 1);
+    EXPECT_TRUE(state.errors.first().startsWith("The company list cannot be opened: "));
+
+    CreateTable(ws->session, Session::dbData, "Company.db", company, {{QString(), "Id", ixPrimary | ixUnique}});
+    ws->session.ExecSQL("insert into Company.db (Id, Name1) values (3, 'ACME')", {}, Session::dbData);
+    TCDVQuery& list = dm.CompanyQuery();
+    ASSERT_TRUE(list.Active());
+    EXPECT_EQ(dm.exCompany.Table(), list.CDVDataSet());
+    EXPECT_EQ(list.FieldByName("Name1")->AsString(), "ACME");
+    EXPECT_EQ(state.errors.size(), 1);
 }
 
 TEST_F(DDV, ACompanyFolderThatDoesNotExistYetIsMade)
@@ -167,13 +188,13 @@ TEST_F(DDV, NewMasterRowsGetTheirDefaults)
     EXPECT_EQ(Value("select Migration from Lien.db where Id = 1").toString(), "Y");
 
     state.alwaysUseAutoControl = state.runRegistration = true;
-    dm.qryCompany->Append();
-    EXPECT_EQ(dm.qryCompany->FieldByName("Id")->AsInteger(), 1);
-    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->AsString(), "9999900");
-    EXPECT_TRUE(dm.qryCompany->FieldByName("UseAutoControl")->AsBoolean());
-    EXPECT_FALSE(dm.qryCompany->FieldByName("UseInqAutoControl")->AsBoolean());
+    dm.CompanyQuery().Append();
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("Id")->AsInteger(), 1);
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("MaxPrice")->AsString(), "9999900");
+    EXPECT_TRUE(dm.CompanyQuery().FieldByName("UseAutoControl")->AsBoolean());
+    EXPECT_FALSE(dm.CompanyQuery().FieldByName("UseInqAutoControl")->AsBoolean());
     state.companyId = 1;
-    dm.qryCompany->Post();
+    dm.CompanyQuery().Post();
     EXPECT_EQ(state.reloaded, QList<int>{1}); // the current company reloads itself
 
     dm.qryDefault->Open();
@@ -248,22 +269,22 @@ TEST_F(DDV, CurrencyColumnsShowMoneyAndRefuseWhatIsNotAnAmount)
     ws->session.ExecSQL("insert into Company.db (Id, Name1, Name2, MaxPrice, CompL2) values (5, 'ACME', '1999', "
                         "'9999900', '1999')",
                         {}, Session::dbData);
-    dm.qryCompany->Close();
-    dm.qryCompany->Open();
-    ASSERT_TRUE(dm.qryCompany->Locate("Id", 5));
+    dm.CompanyQuery().Close();
+    dm.CompanyQuery().Open();
+    ASSERT_TRUE(dm.CompanyQuery().Locate("Id", 5));
     // The five cent-valued columns show money; the value stored stays the cents; other columns are text.
-    EXPECT_EQ(dm.qryCompany->FieldByName("Name2")->DisplayText(), "$19.99");
-    EXPECT_EQ(dm.qryCompany->FieldByName("Name2")->AsString(), "1999");
-    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->Text(), "$99,999.00");
-    EXPECT_EQ(dm.qryCompany->FieldByName("CompL2")->DisplayText(), "1999");
-    EXPECT_EQ(dm.qryCompany->FieldByName("Name1")->DisplayText(), "ACME");
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("Name2")->DisplayText(), "$19.99");
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("Name2")->AsString(), "1999");
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("MaxPrice")->Text(), "$99,999.00");
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("CompL2")->DisplayText(), "1999");
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("Name1")->DisplayText(), "ACME");
     for (const QString& column : TdmDDV::CompanyCentColumns()) {
-        Field& f = *dm.qryCompany->FieldByName(column);
+        Field& f = *dm.CompanyQuery().FieldByName(column);
         EXPECT_TRUE(f.OnGetText && f.OnSetText) << column.toStdString();
     }
 
-    dm.qryCompany->Edit();
-    Field& f = *dm.qryCompany->FieldByName("County");
+    dm.CompanyQuery().Edit();
+    Field& f = *dm.CompanyQuery().FieldByName("County");
     struct Case {
         QString typed;
         QString stored;
@@ -291,24 +312,24 @@ TEST_F(DDV, CurrencyColumnsShowMoneyAndRefuseWhatIsNotAnAmount)
     }
     f.Clear();
     EXPECT_EQ(f.DisplayText(), "");
-    dm.qryCompany->Cancel();
+    dm.CompanyQuery().Cancel();
     // A new company's maximum price is stored in cents and shown as money.
-    dm.qryCompany->Append();
-    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->AsString(), "9999900");
-    EXPECT_EQ(dm.qryCompany->FieldByName("MaxPrice")->DisplayText(), "$99,999.00");
-    dm.qryCompany->Cancel();
+    dm.CompanyQuery().Append();
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("MaxPrice")->AsString(), "9999900");
+    EXPECT_EQ(dm.CompanyQuery().FieldByName("MaxPrice")->DisplayText(), "$99,999.00");
+    dm.CompanyQuery().Cancel();
 }
 
 // A change of one field is no whole-record change: only the latter runs a record pass.
 TEST_F(DDV, DataChangeOfAFieldRunsNothingOfTheWholeRecordAPass)
 {
     ws->session.ExecSQL("insert into Company.db (Id, Name1) values (5, 'ACME')", {}, Session::dbData);
-    dm.qryCompany->Close();
-    dm.qryCompany->Open();
+    dm.CompanyQuery().Close();
+    dm.CompanyQuery().Open();
     int passes = 0;
     dm.exCompany.OnAfterValidation = [&](TCDV*) { ++passes; };
     dm.exCompany.SetActive(true);
-    dm.DoDataChange(&dm.exCompany, dm.qryCompany->FieldByName("Name1"));
+    dm.DoDataChange(&dm.exCompany, dm.CompanyQuery().FieldByName("Name1"));
     EXPECT_EQ(passes, 0);
     dm.DoDataChange(&dm.exCompany, nullptr);
     EXPECT_EQ(passes, 1);
@@ -365,14 +386,14 @@ TEST_F(DDV, TheActiveCompanyIsNotDeletedAnotherOnesFolderIsKeptAside)
     QDir().mkpath(dir.file("DATA/Company 2"));
     dir.write("DATA/Company 2/keep.txt", "data");
     state.activeCompanyId = 1;
-    dm.qryCompany->Refresh();
+    dm.CompanyQuery().Refresh();
     TDialogService::Instance().QueueAnswer(mrOk, "Cannot currently delete the active company.");
-    ASSERT_TRUE(dm.qryCompany->Locate("Id", 1));
-    EXPECT_THROW(dm.qryCompany->Delete(), EDDVAbort);
+    ASSERT_TRUE(dm.CompanyQuery().Locate("Id", 1));
+    EXPECT_THROW(dm.CompanyQuery().Delete(), EDDVAbort);
     EXPECT_EQ(Value("select count(*) from Company.db").toInt(), 2);
 
-    ASSERT_TRUE(dm.qryCompany->Locate("Id", 2));
-    dm.qryCompany->Delete();
+    ASSERT_TRUE(dm.CompanyQuery().Locate("Id", 2));
+    dm.CompanyQuery().Delete();
     EXPECT_EQ(Value("select count(*) from Company.db").toInt(), 1);
     EXPECT_FALSE(QFileInfo(dir.file("DATA/Company 2")).exists());
     const QStringList aside = QDir(dir.file("DATA/DELETED")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -107,7 +107,7 @@ protected:
     {
         m_dir.write(QStringLiteral("CDVQuery.Txt"), text);
         if (m_lists.QueryFileName().isEmpty())
-            m_lists.SetQueryFileName(QStringLiteral("CDVQuery.Txt")); // loads the file
+            m_lists.SetQueryFileName(QStringLiteral("CDVQuery.Txt")); // the first question loads the file
         else
             m_lists.LoadQueries();
     }
@@ -199,6 +199,28 @@ TEST_F(LookupLists, ReloadingTheFileReplacesEveryListAndAMissingFileChangesNothi
     EXPECT_NE(m_lists.LookupListByName(QStringLiteral("B")), nullptr);
     m_lists.SetQueryFileName(QStringLiteral("Absent.txt"));
     EXPECT_NE(m_lists.LookupListByName(QStringLiteral("B")), nullptr);
+}
+
+// Naming the file runs no query: the first question loads it, with the rows the tables hold by then. A list
+// added before that comes after the file's lists, and a registry cleared before that stays empty.
+TEST_F(LookupLists, TheFileLoadsAtTheFirstQuestionAndKeepsItsPlace)
+{
+    LoadFile("MAKES,dbTbls,0,\"select DMVMakeCode, FullName from Make order by FullName\"\n"
+             "BROKEN,dbTbls,0,\"select nothing from nowhere\"\n");
+    EXPECT_TRUE(m_log.Entries().isEmpty()) << "no query ran yet";
+    QSqlQuery(QSqlDatabase::database(m_connection)).exec(QStringLiteral("insert into Make values ('AUDI','Audi')"));
+    m_lists.SetQuery(Params("EXTRA", "select Code, Description from Lookup where TableName = 'OWNTYPE'"));
+
+    EXPECT_EQ(m_lists.PairName(0), QStringLiteral("MAKES"));
+    EXPECT_EQ(m_lists.PairName(2), QStringLiteral("EXTRA"));
+    EXPECT_EQ(m_lists.LookupListByName(QStringLiteral("MAKES"))->CodeList(), (QStringList{"AUDI", "CHEV", "FORD"}));
+    EXPECT_EQ(m_log.Entries().size(), 1) << "the broken line is logged once";
+
+    m_lists.SetQueryFileName(QStringLiteral("Other.txt"));
+    m_dir.write(QStringLiteral("Other.txt"), "A,dbTbls,0,\"select 1, 2\"\n");
+    m_lists.Clear();
+    EXPECT_EQ(m_lists.Count(), 0);
+    EXPECT_EQ(m_lists.LookupListByName(QStringLiteral("A")), nullptr);
 }
 
 TEST_F(LookupLists, AnswerCodesAndDescriptionsIgnoringCase)
@@ -325,6 +347,7 @@ TEST_F(LookupLists, ShippedFileDefinesEveryListTheProgramReads)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     m_dir.write(QStringLiteral("CDVQuery.Txt"), file.readAll());
     m_lists.SetQueryFileName(QStringLiteral("CDVQuery.Txt"));
+    ASSERT_GT(m_lists.Count(), 0); // loads the file
     EXPECT_TRUE(m_log.Entries().isEmpty()) << qPrintable(m_log.Entries().join(u'\n'));
 
     for (const char* name : {"TRANSTYPES", "VEHSTATUS", "VEHMAKE", "OWNTYPE", "VCTRANS", "POLKMOTIVE", "DEALTYPE1",

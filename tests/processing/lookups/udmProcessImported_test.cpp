@@ -137,7 +137,7 @@ TEST_F(ImportedTest, ValidationPassCoversExactlyTheImportedRows)
     addRow(QStringLiteral("B2"), QStringLiteral("Imported"));
     addRow(QStringLiteral("B3"), QStringLiteral("Imported"));
     QStringList validated;
-    process->ddvRegT.OnRecordValidationReport = [&](TCDV*, ICDVDataSet*, int) {
+    process->ddvRegT().OnRecordValidationReport = [&](TCDV*, ICDVDataSet*, int) {
         const QString control = field("Control")->AsString();
         if (!validated.contains(control))
             validated << control;
@@ -167,7 +167,7 @@ TEST_F(ImportedTest, ValidationErrorRestoresTheTableAndHidesTheProgress)
     SetImportProgress({[](const QString&, int) {}, [](int) {}, [&] { ++hidden; }});
     for (const char* c : {"D1", "D2", "D3", "D4", "D5", "D6"})
         addRow(QString::fromLatin1(c), QStringLiteral("Imported"));
-    process->ddvRegT.OnRecordValidationReport = [](TCDV*, ICDVDataSet*, int) {
+    process->ddvRegT().OnRecordValidationReport = [](TCDV*, ICDVDataSet*, int) {
         throw std::runtime_error("validation failed");
     };
     QString first;

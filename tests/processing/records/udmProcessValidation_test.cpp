@@ -88,13 +88,13 @@ TEST_F(ValidationGlueTest, TickingLienVerifiedMovesThePendingDealAtOnce)
     for (const auto& c : cases) {
         db::Dataset& t = row({QStringLiteral("TransactionStatus=") + QLatin1String(c.letter),
                               QStringLiteral("LienCheck=") + QLatin1String(c.stored)});
-        process->ddvRegT.SetActive(true);
-        process->ddvRegT.ValidateUIField(QStringLiteral("LienCheck"), QLatin1String(c.ticked), true);
+        process->ddvRegT().SetActive(true);
+        process->ddvRegT().ValidateUIField(QStringLiteral("LienCheck"), QLatin1String(c.ticked), true);
         EXPECT_EQ(t.FieldByName(QStringLiteral("TransactionStatus"))->AsString(), QLatin1String(c.expected))
             << c.letter << " " << c.stored << " ticked " << c.ticked;
         EXPECT_EQ(t.FieldByName(QStringLiteral("LienCheck"))->AsString(), QLatin1String(c.stored))
             << "the box writes the row itself";
-        process->ddvRegT.SetActive(false);
+        process->ddvRegT().SetActive(false);
     }
 }
 

@@ -197,7 +197,7 @@ TEST_F(RecordsTest, ProgramWritesRunNoRulesTypedChangesDo)
                                          "actZipExplosion=OwnZIP,OwnCity,OwnState,OwnCounty,PA\n"
                                          "actCopyFromTo=OwnCity,OwnMailCity,NameDesc,LeaseMailAddress\n"
                                          "[END]\n"));
-    TCDV& engine = process->ddvRegT;
+    TCDV& engine = process->ddvRegT();
     engine.SetCDVScheme(&scheme);
     QStringList lookedUp;
     engine.OnZipExplosion = [&](TCDV*, const QString& zip, QStringList& cities, QString& state, QString& county,
@@ -287,6 +287,30 @@ TEST_F(RecordsTest, ZipFieldsGetTheirMaskWhenTheTableOpens)
         process->tblRegT->Close();
         process->tblRegT->Open();
     }
+}
+
+// The engines take their tables at their first use, not when the module is made: a company change before that
+// use leaves the registration engine working on the new company's table, with a field record per field.
+TEST_F(RecordsTest, TheEnginesTakeTheCompanyTablesCurrentAtTheirFirstUse)
+{
+    const kyxtest::ScratchDir other;
+    session.OpenDatabase(Session::dbCompany, other.path());
+    EXPECT_FALSE(process->tblRegT->Active()) << "a company change closes the old company's table";
+    kyxtest::createProcessTables(session);
+    session.ExecSQL(QStringLiteral("insert into Regt (Id, Control) values (:Id, :Control)"),
+                    {1, QStringLiteral("OTHER001")}, Session::dbCompany);
+
+    TCDV& engine = process->ddvRegT();
+    ASSERT_TRUE(process->tblRegT->Active());
+    EXPECT_TRUE(process->tblRegT->Locate(QStringLiteral("Control"), QStringLiteral("OTHER001")));
+    EXPECT_EQ(engine.Table(), process->tblRegT->CDVDataSet());
+    EXPECT_EQ(engine.Fields().Count(), process->tblRegT->FieldList().size());
+    ASSERT_NE(engine.FieldByName(QStringLiteral("Control")), nullptr);
+    EXPECT_EQ(&process->ddvRegT(), &engine);
+
+    EXPECT_FALSE(process->tblInq->Active());
+    EXPECT_EQ(process->ddvInq().Table(), process->tblInq->CDVDataSet());
+    EXPECT_TRUE(process->tblInq->Active());
 }
 
 TEST_F(RecordsTest, ControlExistsLooksAtBothRegistrationTables)

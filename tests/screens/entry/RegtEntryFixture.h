@@ -57,7 +57,7 @@ protected:
                                {QStringLiteral("Lien"), QStringLiteral("Lien.db")},
                                {QStringLiteral("InsCo"), QStringLiteral("InsCo.db")}});
         scheme.SetProfileName(profiles.write("CDV_Profile.txt", kProfile));
-        process->ddvRegT.SetCDVScheme(&scheme);
+        process->ddvRegT().SetCDVScheme(&scheme);
         shown.clear();
         TDialogService::Instance().SetUnansweredHandler([this](const QString& d) { shown << d; });
     }

@@ -142,7 +142,7 @@ TEST_F(RegtEntryTest, ARedTabNamesTheFieldItShows)
 
     process->tblRegT->Edit();
     row().FieldByName(QStringLiteral("PlateTagCode"))->SetAsString(QStringLiteral("TR"));
-    process->ddvRegT.RecordValidations(true);
+    process->ddvRegT().RecordValidations(true);
     EXPECT_FALSE(TabIsRed(tabs, plate));
     EXPECT_TRUE(form->lbErrors()->findItems(reason, Qt::MatchExactly).isEmpty());
 }

@@ -34,7 +34,7 @@ protected:
         host->CloseCommSession(); // the screen's transmission opens its own session
         kyxtest::createCompanyTables(session, {{QStringLiteral("Defaults"), QStringLiteral("Defaults.db")}});
         scheme.SetProfileName(profiles.write("CDV_Profile.txt", "[INIT frmInquEntry]\nactOptional=*\n[END]\n"));
-        process->ddvInq.SetCDVScheme(&scheme);
+        process->ddvInq().SetCDVScheme(&scheme);
         process->tblInq->Open();
         TDialogService::Instance().SetUnansweredHandler([this](const QString& d) { shown << d; });
         setReportService(&reports);
@@ -89,7 +89,7 @@ protected:
         process = kyxtest::openProcess(session, encryptor);
         process->CompanyDMVCode = [] { return QStringLiteral("D1234"); };
         process->CompanyFolder = [this] { return dir.path(); };
-        process->ddvInq.SetCDVScheme(&scheme);
+        process->ddvInq().SetCDVScheme(&scheme);
         process->tblInq->Open();
     }
     QString inq(const char* column) { return process->tblInq->FieldByName(QString::fromLatin1(column))->AsString(); }

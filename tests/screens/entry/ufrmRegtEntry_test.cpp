@@ -215,7 +215,7 @@ TEST_F(RegtEntryTest, LienPreloadLeavesNoInquiryAndResumesTheEngine)
     form->findChild<QPushButton*>(QStringLiteral("btnPreload"))->click();
     process->tblInq->Refresh();
     EXPECT_EQ(process->tblInq->RecordCount(), 0);
-    EXPECT_TRUE(process->ddvRegT.Active());
+    EXPECT_TRUE(process->ddvRegT().Active());
 }
 
 // Deals keyed on the screen go to the host; the completed one leaves the edit list, the pending one stays and
@@ -486,11 +486,11 @@ TEST_F(RegtEntryTest, TheShippedProfileGivesBackWhatACorrectionMadeReadOnly)
     ASSERT_NE(make, nullptr);
     ASSERT_NE(vin, nullptr);
     ASSERT_EQ(field("Control"), QStringLiteral("RCT"));
-    EXPECT_TRUE(process->ddvRegT.FieldByName(QStringLiteral("VehMake"))->ReadOnly()) << "a correction keeps the make";
+    EXPECT_TRUE(process->ddvRegT().FieldByName(QStringLiteral("VehMake"))->ReadOnly()) << "a correction keeps the make";
     form->clbControls()->setCurrentRow(1);
     QApplication::processEvents();
     ASSERT_EQ(field("Control"), QStringLiteral("RTR"));
-    EXPECT_FALSE(process->ddvRegT.FieldByName(QStringLiteral("VehMake"))->ReadOnly());
+    EXPECT_FALSE(process->ddvRegT().FieldByName(QStringLiteral("VehMake"))->ReadOnly());
     EXPECT_FALSE(vin->isReadOnly());
 }
 
@@ -548,9 +548,9 @@ TEST_F(RegtEntryTest, TheShippedListsFillTheFixedChoices)
     TCDVComboItemList lists;
     lists.SetQueryRunner(&runner);
     lists.SetQueryFileName(kyxtest::programDir() + QStringLiteral("/CDVQuery.Txt"));
-    process->ddvRegT.SetComboList(&lists);
+    process->ddvRegT().SetComboList(&lists);
     scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
-    const auto guard = qScopeGuard([this] { process->ddvRegT.SetComboList(nullptr); });
+    const auto guard = qScopeGuard([this] { process->ddvRegT().SetComboList(nullptr); });
 
     const struct {
         const char* dealType;

@@ -316,7 +316,7 @@ TEST_F(NewTransactionDialogTest, PreloadSendsTemporaryInquiriesAndPostsTheDeal)
     EXPECT_EQ(checked, QStringList({"|"}));
     EXPECT_TRUE(registrationPreload);
     EXPECT_EQ(storedCounter(), "101");
-    EXPECT_TRUE(process->ddvRegT.Active()); // resumed
+    EXPECT_TRUE(process->ddvRegT().Active()); // resumed
 }
 
 TEST_F(NewTransactionDialogTest, AFailedPreloadStillKeepsTheDealAndLeavesNoInquiry)
@@ -338,7 +338,7 @@ TEST_F(NewTransactionDialogTest, AFailedPreloadStillKeepsTheDealAndLeavesNoInqui
     EXPECT_EQ(count(QStringLiteral("Inquiry.db")), 0);
     EXPECT_EQ(count(QStringLiteral("Regt.db")), 1);
     EXPECT_FALSE(registrationPreload);
-    EXPECT_TRUE(process->ddvRegT.Active());
+    EXPECT_TRUE(process->ddvRegT().Active());
 }
 
 TEST_F(NewTransactionDialogTest, PreloadOnANumberTakenMeanwhileSendsNothing)

@@ -196,7 +196,7 @@ protected:
         e.SetActive(true);
         e.ApplyProfile(QStringLiteral("INIT frmRegtEntry"));
     }
-    TCDV& engine() { return process->ddvRegT; }
+    TCDV& engine() { return process->ddvRegT(); }
     void dealType(const QString& code, const QString& status = QStringLiteral("J"))
     {
         process->tblRegT->FieldByName(QStringLiteral("TransactionStatus"))->SetAsString(status);
