@@ -9,7 +9,6 @@
 #include "framework/gui/FatalReport.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -24,13 +23,11 @@ int main(int argc, char** argv)
     }
     // The clerks' group shares what the program writes; other users read nothing of it.
     ShareNewFilesWithTheGroupOnly();
-    // The system's fonts are read while the start opens its files; the splash is the first to need them.
-    TFontListPreload fonts;
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     TraceStep(QStringLiteral("application"));
-    fonts.ApplicationReady();
-    const auto fontsRead = qScopeGuard([&fonts] { fonts.Finish(); });
+    // The system's fonts are read while the start opens its files; the splash is the first to need them.
+    const TFontListPreload fonts;
     // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends.
     kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName());
     // The windows behind the engine's dialogs, the report preview and the host exchanges' busy indicator.
