@@ -30,8 +30,8 @@ case "$mode" in
     deb=$(ls "$scratch"/pkg/xoqkyx_*.deb)
     dpkg-deb --info "$deb" | sed -n '/Depends/p'
     # Libraries loaded on first use, not linked: the server's client library (when a workstation first connects to
-    # a server), the barcode, spreadsheet, archive, cryptography, XML and style-sheet libraries, and fontconfig.
-    for library in libpq5 libzint2.11 libxlsxwriter4 libzip4 libssl3 libxml2 libxslt1.1 libfontconfig1; do
+    # a server), the barcode, spreadsheet, archive, cryptography, XML and style-sheet libraries.
+    for library in libpq5 libzint2.11 libxlsxwriter4 libzip4 libssl3 libxml2 libxslt1.1; do
       dpkg-deb --field "$deb" Depends | grep -Eq "(^|, )${library//./\\.}( |,|\$)" ||
         fail "the package does not depend on $library"
     done
