@@ -158,6 +158,14 @@ TEST_F(CheckedFoldersTest, TheTableByTableLookIsSkippedOnlyWhereNothingChanged)
         std::function<void()> after; // what the look put right
     };
     int n = 0; // the case's number, which names its data root
+    // The company's registrations have their control number's index again.
+    const auto controlIndexBack = [this] {
+        const QString db = session->ResolveDatabase(Clean(CompanyFolder(1)));
+        QStringList names;
+        for (const auto& index : kyx::db::TableIndexes(*session, db, QStringLiteral("Regt")))
+            names << index.Name;
+        EXPECT_TRUE(names.contains(QStringLiteral("ixControl"))) << names.join(u',').toStdString();
+    };
     const Case cases[] = {
         {"unchanged", [] {}, [] { return QStringList(); },
          [] {}},
@@ -230,23 +238,11 @@ TEST_F(CheckedFoldersTest, TheTableByTableLookIsSkippedOnlyWhereNothingChanged)
              target.write(ReadFile(DatabaseFile(other)));
          },
          [this] { return QStringList{Looked(QStringLiteral("COMPANY"), CompanyFolder(1))}; },
-         [this] {
-             const QString db = session->ResolveDatabase(Clean(CompanyFolder(1)));
-             QStringList names;
-             for (const auto& index : kyx::db::TableIndexes(*session, db, QStringLiteral("Regt")))
-                 names << index.Name;
-             EXPECT_TRUE(names.contains(QStringLiteral("ixControl"))) << names.join(u',').toStdString();
-         }},
+         controlIndexBack},
         {"an index dropped by hand",
          [this] { Exec(CompanyFolder(1), QStringLiteral("DROP INDEX \"Regt$ixControl\"")); },
          [this] { return QStringList{Looked(QStringLiteral("COMPANY"), CompanyFolder(1))}; },
-         [this] {
-             const QString db = session->ResolveDatabase(Clean(CompanyFolder(1)));
-             QStringList names;
-             for (const auto& index : kyx::db::TableIndexes(*session, db, QStringLiteral("Regt")))
-                 names << index.Name;
-             EXPECT_TRUE(names.contains(QStringLiteral("ixControl"))) << names.join(u',').toStdString();
-         }},
+         controlIndexBack},
         {"a new company folder", [this] { activeCompany = 2; },
          [this] { return QStringList{Looked(QStringLiteral("COMPANY"), CompanyFolder(2))}; },
          [this] {
