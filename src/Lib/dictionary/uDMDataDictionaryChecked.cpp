@@ -61,6 +61,18 @@ private:
     QString m_text;
 };
 
+// Writes one print into the record unless it holds it already. A print that cannot be written is not recorded: the
+// next start then looks at the folder more closely, as it would have anyway.
+void WritePrint(const QString& recordFile, const QString& section, const QString& key, const QString& print)
+{
+    try {
+        kyx::IniFile record(recordFile);
+        if (record.readString(section, key) != print)
+            record.writeString(section, key, print);
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
 
 QString TdmDataDictionary::InLineRecordFile() const
@@ -194,14 +206,7 @@ void TdmDataDictionary::RecordFolderInLine(const QString& alias, const QString& 
 {
     if (print.isEmpty())
         return;
-    try {
-        kyx::IniFile record(InLineRecordFile());
-        const QString key = InLineKey(alias, folder);
-        if (record.readString(kInLineSection, key) != print)
-            record.writeString(kInLineSection, key, print);
-    } catch (const std::exception&) {
-        // Not recorded: the next start checks the folder table by table, as it would have anyway.
-    }
+    WritePrint(InLineRecordFile(), kInLineSection, InLineKey(alias, folder), print);
     RecordFileInLine(alias, folder);
 }
 
@@ -211,12 +216,5 @@ void TdmDataDictionary::RecordFileInLine(const QString& alias, const QString& fo
     const QString print = FilePrint(alias, folder);
     if (print.isEmpty())
         return;
-    try {
-        kyx::IniFile record(InLineRecordFile());
-        const QString key = InLineKey(alias, folder);
-        if (record.readString(kFilesSection, key) != print)
-            record.writeString(kFilesSection, key, print);
-    } catch (const std::exception&) {
-        // Not recorded: the next start opens the folder's database to compare its definitions.
-    }
+    WritePrint(InLineRecordFile(), kFilesSection, InLineKey(alias, folder), print);
 }
