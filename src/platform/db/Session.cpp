@@ -279,12 +279,6 @@ sqlite3* Session::Handle() const
     return sqlite ? sqlite->Handle() : nullptr;
 }
 
-QSqlDatabase Session::QtDatabase() const
-{
-    const auto* sqlite = dynamic_cast<const SqliteEngine*>(m_engine.get());
-    return sqlite ? sqlite->QtDatabase() : QSqlDatabase();
-}
-
 void Session::CloseDatasetsOn(const QString& name)
 {
     for (Dataset* ds : std::vector<Dataset*>(m_datasets)) {

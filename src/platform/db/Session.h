@@ -16,7 +16,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -103,7 +102,6 @@ public:
     Engine& GetEngine() const { return *m_engine; }
     // SQLite only: the connection of the embedded engine (nullptr when closed or on another engine), for the
     // tools that work on the files themselves (repair, backup).
-    QSqlDatabase QtDatabase() const;
     sqlite3* Handle() const;
     QString ConnectionName() const { return m_connectionName; }
 

@@ -9,8 +9,6 @@
 #include <QRegularExpression>
 #include <QDir>
 #include <QFile>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
@@ -194,12 +192,11 @@ void SqliteEngine::Reopen(const File& main, const QList<File>& others)
 
 void SqliteEngine::Disconnect()
 {
-    m_handle = nullptr;
     m_files.clear();
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
+    if (m_handle) {
+        // Statements still prepared (a dataset not yet closed) are finalised with the connection.
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
     }
     RemoveStandIn();
 }
@@ -215,15 +212,20 @@ void SqliteEngine::RemoveStandIn()
 
 void SqliteEngine::OpenMain(const QString& file)
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(file);
-    if (!m_db.open()) {
-        const QString error = m_db.lastError().text();
+    // The connection is SQLite's own, opened as Qt's driver would open it (read-write, made when missing, a
+    // private cache, extended result codes): no plug-in to look up and load at start, and no tie to the thread
+    // that opened it, so a worker may open a session that the window's thread then uses (never both at once).
+    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
         Disconnect();
         throw DbError(DbError::Kind::General, QStringLiteral("Cannot open the database %1: %2").arg(file, error));
     }
-    const QVariant handle = m_db.driver()->handle();
-    m_handle = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_extended_result_codes(handle, 1);
+    m_handle = handle;
     sqlite3_busy_handler(m_handle, WaitForLock, &m_busyTimeout);
     try {
         Configure(kMain, file);

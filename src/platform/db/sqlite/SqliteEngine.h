@@ -12,7 +12,6 @@
 #include "platform/db/Engine.h"
 
 #include <QList>
-#include <QSqlDatabase>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -49,7 +48,6 @@ public:
 
     sqlite3* Handle() const { return m_handle; }
     int BusyTimeout() const { return m_busyTimeout; }
-    QSqlDatabase QtDatabase() const { return m_db; }
 
 private:
     struct File {
@@ -67,7 +65,6 @@ private:
     void RemoveStandIn();
 
     QString m_connectionName;
-    QSqlDatabase m_db;
     sqlite3* m_handle = nullptr;
     QList<File> m_files; // main first
     QString m_standIn;   // the stand-in main file while the main database is released
