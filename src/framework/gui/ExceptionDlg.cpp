@@ -1,6 +1,7 @@
 #include "ExceptionDlg.h"
 
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/DeferredIconStyle.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -199,6 +200,11 @@ void TExceptionDialog::ReportThreadException(std::exception_ptr error, const QSt
         QCoreApplication::instance(),
         [error, thread, stack] { Show(BuildReport(ExceptionClass(error), ExceptionMessage(error), thread, stack)); },
         Qt::QueuedConnection);
+}
+
+TKyxApplication::TKyxApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallDeferredIconStyle();
 }
 
 bool TKyxApplication::notify(QObject* receiver, QEvent* event)

@@ -52,10 +52,11 @@ private:
     int m_fullHeight = 0;
 };
 
-// The program's application object: an exception that leaves an event handler is reported, not fatal.
+// The program's application object: an exception that leaves an event handler is reported, not fatal. Its style
+// is the platform's, with the bars' extension arrows read when first drawn (DeferredIconStyle.h).
 class TKyxApplication : public QApplication
 {
 public:
-    TKyxApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    TKyxApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

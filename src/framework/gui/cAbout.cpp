@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 TAboutInfo TAboutInfo::FromApplication()
@@ -77,20 +79,22 @@ namespace
 // The product picture, drawn so that no outside artwork is needed.
 QPixmap ProductPicture(const QString& shortName)
 {
-    QPixmap picture(TfrmAbout::kPictureWidth, TfrmAbout::kPictureHeight);
-    QPainter painter(&picture);
-    // The gradient runs top to bottom only: one solid line per row paints it at a fraction of what the
-    // painter's gradient fill costs (it works out the colour of every pixel), on the splash of every start.
+    QImage picture(TfrmAbout::kPictureWidth, TfrmAbout::kPictureHeight, QImage::Format_RGB32);
+    // The gradient runs top to bottom only: each row is one colour, written straight into the image's row (the
+    // painter's gradient works out every pixel, and even a one-line fill per row goes through its whole set-up),
+    // on the splash of every start.
     const QColor top(0x3a, 0x6e, 0xa5);
     const QColor bottom(0x0b, 0x24, 0x4a);
     const int height = picture.height();
     for (int y = 0; y < height; ++y) {
         const double t = (y + 0.5) / height;
         const auto mix = [t](int from, int to) { return qRound(from + (to - from) * t); };
-        painter.fillRect(0, y, picture.width(), 1,
-                         QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
-                                mix(top.blue(), bottom.blue())));
+        const QRgb colour = qRgb(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                                 mix(top.blue(), bottom.blue()));
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(row, row + picture.width(), colour);
     }
+    QPainter painter(&picture);
     painter.setPen(Qt::white);
     QFont font = painter.font();
     font.setPixelSize(44);
@@ -102,7 +106,8 @@ QPixmap ProductPicture(const QString& shortName)
     painter.setFont(font);
     painter.drawText(picture.rect().adjusted(0, 60, 0, 60), Qt::AlignCenter,
                      QStringLiteral("Title and registration on line"));
-    return picture;
+    painter.end();
+    return QPixmap::fromImage(std::move(picture));
 }
 
 QLabel* GreyLabel(const QString& name, const QString& text, QWidget* parent)
