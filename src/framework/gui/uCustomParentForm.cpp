@@ -273,6 +273,10 @@ void TCustomParentForm::ApplyPages(const std::vector<TNavPageEntry>& pages)
 void TCustomParentForm::ApplyButtons(QWidget* page, const TNavPageEntry& entry)
 {
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    // One sheet for the page's buttons: a sheet on each button was parsed, and given a style of its own, once per
+    // button on every start.
+    if (page->styleSheet().isEmpty())
+        page->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 6px; }"));
     for (const TNavButtonEntry& b : entry.buttons) {
         QList<QToolButton*> buttons = page->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
         QStringList captions;
@@ -289,7 +293,6 @@ void TCustomParentForm::ApplyButtons(QWidget* page, const TNavPageEntry& entry)
             button->setToolTip(QString(b.caption).remove(QLatin1Char('&')));
             // The pane keeps its width: a long caption is cut, never widened into a scroll bar.
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 6px; }"));
             button->setFixedHeight(static_cast<int>(std::lround(kNavButtonHeight * 1.5)));
             layout->insertWidget(layout->count() - 1, button); // above the closing stretch
         }
