@@ -6,20 +6,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+// The channel is a plain local (AF_UNIX) socket watched by the event loop: it is the only thing that talks between
+// processes before the log-on, and a socket library for it would be loaded by every start.
 
 namespace
 {
 
 constexpr int kConnectTimeoutMs = 500;
 constexpr int kFirstStartingMs = 3000; // how long a later start waits for a first one that is still starting
+constexpr int kRequestTimeoutMs = 5000; // a caller that has not said its line by then is dropped
+constexpr qsizetype kMaxRequestBytes = 4096; // a window title is far shorter: more is no request of ours
 
 std::unique_ptr<TInstanceChannel>& channel()
 {
@@ -48,24 +58,154 @@ QString defaultFolder()
     return QDir::tempPath();
 }
 
+// The address of a local socket; false when the path does not fit one.
+bool localAddress(const QByteArray& path, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return true;
+}
+
+// Waits until fd is ready for events or the time is up; false on time-out or failure.
+bool waitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const int rc = ::poll(&p, 1, static_cast<int>(deadline.remainingTime()));
+        if (rc > 0)
+            return (p.revents & events) != 0;
+        if (rc == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// One attempt to hand the line to the first instance; false when it was not reached or did not take it in time.
+bool sendLine(const QByteArray& socketPath, const QByteArray& line)
+{
+    sockaddr_un address;
+    if (!localAddress(socketPath, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && waitFor(fd, POLLOUT, kConnectTimeoutMs)) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    qsizetype sent = 0;
+    while (connected && sent < line.size()) {
+        const ssize_t n = ::send(fd, line.constData() + sent, static_cast<size_t>(line.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && errno == EAGAIN && waitFor(fd, POLLOUT, kConnectTimeoutMs))
+            continue;
+        else
+            break;
+    }
+    ::close(fd);
+    return connected && sent == line.size();
+}
+
 // Asks the first instance to bring its window forward; false when it could not be reached in time.
 bool askFirstInstance(const QString& socketPath, const QString& wndTitle)
 {
     const QDeadlineTimer deadline(kFirstStartingMs);
+    const QByteArray path = QFile::encodeName(socketPath);
+    const QByteArray line = wndTitle.toUtf8() + '\n';
     while (true) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(kConnectTimeoutMs)) {
-            socket.write(wndTitle.toUtf8() + '\n');
-            const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
-            socket.disconnectFromServer();
-            return sent;
-        }
+        if (sendLine(path, line))
+            return true;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
     }
 }
+
+// The listening socket at socketPath, open to this user only; -1 with the reason in why when it cannot be made.
+// It is bound inside a private folder and moved into place with its access already narrowed, so that no other
+// user can connect in the moment between its making and its narrowing.
+int listenAt(const QString& socketPath, QString& why)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    QByteArray privateFolder = QFile::encodeName(QFileInfo(socketPath).absolutePath()) + "/.kyxXXXXXX";
+    sockaddr_un address;
+    if (!localAddress(path, address) || !localAddress(privateFolder + "/s", address)) {
+        why = QStringLiteral("the socket's name %1 is too long").arg(socketPath);
+        return -1;
+    }
+    if (::mkdtemp(privateFolder.data()) == nullptr) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    const QByteArray bound = privateFolder + "/s";
+    localAddress(bound, address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    ::chmod(bound.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 16) == 0 &&
+                    ::rename(bound.constData(), path.constData()) == 0;
+    if (!ok)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    ::unlink(bound.constData());
+    ::rmdir(privateFolder.constData());
+    if (!ok && fd >= 0)
+        ::close(fd);
+    return ok ? fd : -1;
+}
+
+// One caller of the channel: its line is read as it comes, without ever waiting for it, and the caller is dropped
+// once it has said it, gone away, said too much or kept silent too long.
+class RequestReader : public QObject
+{
+public:
+    RequestReader(int fd, TInstanceChannel* owner) : QObject(owner), m_fd(fd), m_notifier(fd, QSocketNotifier::Read)
+    {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this, owner] { read(owner); });
+        QTimer::singleShot(kRequestTimeoutMs, this, [this] { drop(); });
+    }
+    ~RequestReader() override { ::close(m_fd); }
+
+private:
+    void read(TInstanceChannel* owner)
+    {
+        char chunk[512];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN)
+                return; // more may come
+            if (n <= 0)
+                return drop(); // gone without a whole line
+            m_received.append(chunk, n);
+            const qsizetype end = m_received.indexOf('\n');
+            if (end >= 0) {
+                const QString title = QString::fromUtf8(m_received.left(end)).trimmed();
+                drop();
+                emit owner->activationRequested(title);
+                return;
+            }
+            if (m_received.size() > kMaxRequestBytes)
+                return drop();
+        }
+    }
+    void drop()
+    {
+        m_notifier.setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    QByteArray m_received;
+};
 
 void releaseAtExit()
 {
@@ -111,27 +251,33 @@ private:
     int m_fd;
 };
 
-TInstanceChannel::TInstanceChannel(TInstanceLock* lock, QLocalServer* server) : m_lock(lock), m_server(server)
+TInstanceChannel::TInstanceChannel(TInstanceLock* lock, int listener, const QString& socketPath)
+    : m_lock(lock), m_listener(listener), m_socketPath(QFile::encodeName(socketPath))
 {
-    m_server->setParent(this);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            socket->setParent(this);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QString title = QString::fromUtf8(socket->readLine()).trimmed();
-                socket->disconnectFromServer();
-                emit activationRequested(title);
-            });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    if (m_listener < 0)
+        return;
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TInstanceChannel::acceptRequests);
+}
+
+void TInstanceChannel::acceptRequests()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0)
+            new RequestReader(fd, this);
+        else if (errno != EINTR)
+            return; // none waiting (EAGAIN), or a caller that left before it was taken
+    }
 }
 
 TInstanceChannel::~TInstanceChannel()
 {
-    m_server->close();
+    delete m_notifier;
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        ::unlink(m_socketPath.constData()); // ours: the lock is still held
+    }
     delete m_lock;
 }
 
@@ -165,12 +311,12 @@ bool DoIExistIn(const QString& folder, const QString& wndTitle, const QString& s
     }
 
     // This process is the first. A socket left by a process that crashed must not keep the name taken.
-    QLocalServer::removeServer(socketPath);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath))
-        qWarning("Single-instance channel not available: %s", qPrintable(server->errorString()));
-    channel().reset(new TInstanceChannel(lock.release(), server.release()));
+    ::unlink(QFile::encodeName(socketPath).constData());
+    QString why;
+    const int listener = listenAt(socketPath, why);
+    if (listener < 0)
+        qWarning("Single-instance channel not available: %s", qPrintable(why));
+    channel().reset(new TInstanceChannel(lock.release(), listener, socketPath));
     qAddPostRoutine(releaseAtExit);
     return false;
 }

@@ -2,10 +2,11 @@
 // The single-instance check. The first process of a user with a given name holds a lock and a local socket
 // named after it; a later process with the same name finds the lock, asks the first one (through the socket)
 // to bring its window forward, and is told to end. The later process writes no file on the way.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 class TInstanceLock;
 
 // The first instance's side: lives for the rest of the process once DoIExist returned false.
@@ -23,11 +24,13 @@ signals:
 
 private:
     friend bool DoIExistIn(const QString&, const QString&, const QString&);
-    TInstanceChannel(TInstanceLock* lock, QLocalServer* server);
-    void readRequest();
+    TInstanceChannel(TInstanceLock* lock, int listener, const QString& socketPath);
+    void acceptRequests();
 
     TInstanceLock* m_lock;
-    QLocalServer* m_server;
+    int m_listener;           // the listening socket, -1 when it could not be made
+    QByteArray m_socketPath;  // removed again when the name is given up
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 // True when another process of this user already runs under semaphoreName: it has been asked to bring the

@@ -7,10 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkInterface>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #ifndef KYX_BUILD_VERSION
 #define KYX_BUILD_VERSION ""
@@ -197,30 +202,72 @@ QChar TObjectToChar(const QVariant& value)
 
 // The host name often resolves to a loopback address on Linux, which a peer cannot answer; the interfaces
 // themselves say which address the workstation is reached at.
+namespace
+{
+
+// An interface's address as text, for the families that have one; empty for the others (link-layer entries).
+QString addressText(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address == nullptr)
+        return {};
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+// The system lists one entry per address: they are gathered per interface, in the order the interfaces (by their
+// index) and their addresses come, without a socket library that every start would have to load for it.
 QString GetLocalIP()
 {
-    QList<TLocalInterface> found;
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        const auto flags = iface.flags();
-        TLocalInterface local;
-        local.up = flags.testFlag(QNetworkInterface::IsUp);
-        local.running = flags.testFlag(QNetworkInterface::IsRunning);
-        local.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
-        for (const QNetworkAddressEntry& entry : iface.addressEntries())
-            local.addresses << entry.ip();
-        found << local;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return {};
+    const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owned(list, &freeifaddrs);
+    std::map<unsigned, TLocalInterface> byIndex;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        const unsigned index = if_nametoindex(entry->ifa_name);
+        TLocalInterface& local = byIndex[index];
+        local.up = (entry->ifa_flags & IFF_UP) != 0;
+        local.running = (entry->ifa_flags & IFF_RUNNING) != 0;
+        local.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
+        if (const QString text = addressText(entry->ifa_addr); !text.isEmpty())
+            local.addresses << text;
     }
+    QList<TLocalInterface> found;
+    for (const auto& [index, local] : byIndex)
+        found << local;
     return ChooseLocalIP(found);
 }
+
+namespace
+{
+
+// An IPv4 address given as text, in network order; nothing when the text is no IPv4 address.
+std::optional<in_addr> ipv4(const QString& text)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, text.toLatin1().constData(), &address) != 1)
+        return std::nullopt;
+    return address;
+}
+
+} // namespace
 
 QString ChooseLocalIP(const QList<TLocalInterface>& interfaces)
 {
     for (const TLocalInterface& iface : interfaces) {
         if (!iface.up || !iface.running || iface.loopback)
             continue;
-        for (const QHostAddress& address : iface.addresses)
-            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
-                return address.toString();
+        for (const QString& text : iface.addresses) {
+            const std::optional<in_addr> address = ipv4(text);
+            if (address && (ntohl(address->s_addr) >> 24) != 127) // 127.0.0.0/8 is the loopback network
+                return text;
+        }
     }
     return {};
 }

@@ -35,6 +35,8 @@ case "$mode" in
       dpkg-deb --field "$deb" Depends | grep -Eq "(^|, )${library//./\\.}( |,|\$)" ||
         fail "the package does not depend on $library"
     done
+    dpkg-deb --field "$deb" Depends | grep -Eq "(^|, )libqt6network6( |,|\$)" ||
+      fail "the package does not depend on Qt Network (for its network module)"
     apt-get install -y -qq "$deb" >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "the package does not install"; }
     program=/usr/bin/XOQKYX ;;
   *) fail "unknown mode $mode" ;;
@@ -42,6 +44,13 @@ esac
 [ -x "$program" ] || fail "$program is not installed"
 # The plug-in host runs beside the real program, where the import looks for it.
 [ -x "$(dirname "$(readlink -f "$program")")/kyx-plughost" ] || fail "the plug-in host is not installed beside the program"
+# The network module (Qt Network, for the web services) lies beside the program, where the first web-service call
+# loads it, with every library it needs; the program itself is not linked to Qt Network, which would load it at
+# every start.
+module="$(dirname "$(readlink -f "$program")")/libkyx_qtnet.so"
+[ -f "$module" ] || fail "the network module is not installed beside the program"
+! ldd "$module" | grep -q 'not found' || fail "a library of the network module is missing: $(ldd "$module" | grep 'not found')"
+! readelf -d "$(readlink -f "$program")" | grep -q 'NEEDED.*libQt6Network' || fail "the program is linked to Qt Network"
 
 # --help and --version: printed, exit 0, no data folder made.
 mkdir -p "$scratch/home" "$scratch/common"

@@ -1,31 +1,35 @@
 #include "platform/pelkrin/Pelkrin.h"
 
+#include "platform/pelkrin/HttpPost.h"
 #include "platform/wait/WorkerWait.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace kyx
 {
 namespace
 {
 
+// localhost, an address of 127.0.0.0/8, ::1, or an IPv4 loopback address written as IPv6 (::ffff:127.0.0.1).
 bool isLoopback(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_aton(text.constData(), &v4) != 0)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
 } // namespace
@@ -149,29 +153,21 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
     const int timeoutMs = m_config.timeoutMs;
     const TExchangeInfo info{QStringLiteral("Sending the %1 request to the web service").arg(call), true};
     const std::exception_ptr failure = runOffGuiThread(QString::fromUtf16(kWebServiceWorkerName), info, [&] {
-        QNetworkAccessManager manager;
+        HttpPostRequest request;
+        request.url = url;
+        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+        request.body = body;
         if (head.FUseProxyServer == QLatin1String("1") && !head.FProxyServer.isEmpty())
-            manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, head.FProxyServer,
-                                           static_cast<quint16>(head.FProxyPort.toUInt()), head.FProxyUserName,
-                                           head.FProxyPassword));
-        else
-            manager.setProxy(QNetworkProxy::NoProxy);
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        request.setTransferTimeout(timeoutMs);
-        QNetworkReply* reply = manager.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeoutMs, &loop, [reply] { reply->abort(); });
-        if (!reply->isFinished())
-            loop.exec();
-        answer.result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray content = reply->isOpen() ? reply->readAll() : QByteArray();
-        if (reply->error() != QNetworkReply::NoError && answer.result.httpStatus == 0) {
-            answer.result.error = reply->error() == QNetworkReply::OperationCanceledError
-                                      ? QStringLiteral("The web service %1 did not answer in time.").arg(call)
-                                      : QStringLiteral("The web service %1 cannot be reached: %2")
-                                            .arg(call, reply->errorString());
+            request.proxy = {head.FProxyServer, static_cast<quint16>(head.FProxyPort.toUInt()), head.FProxyUserName,
+                             head.FProxyPassword};
+        request.timeoutMs = timeoutMs;
+        const HttpPostReply reply = HttpPost(request);
+        answer.result.httpStatus = reply.status;
+        const QByteArray& content = reply.body;
+        if (reply.failed && answer.result.httpStatus == 0) {
+            answer.result.error = reply.timedOut ? QStringLiteral("The web service %1 did not answer in time.").arg(call)
+                                                 : QStringLiteral("The web service %1 cannot be reached: %2")
+                                                       .arg(call, reply.error);
         } else if (answer.result.httpStatus != 200) {
             answer.result.error = QStringLiteral("The web service %1 answered HTTP %2: %3")
                                       .arg(call)
@@ -191,7 +187,6 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
                 answer.result.ok = true;
             }
         }
-        reply->deleteLater();
     });
     if (failure) {
         // Whatever the worker wrote before it failed is no answer; its reason goes to the caller.

@@ -1,14 +1,10 @@
 #include "platform/pelkrin/UserAgreementSoap.h"
 
+#include "platform/pelkrin/HttpPost.h"
 #include "platform/pelkrin/Pelkrin.h"
 #include "platform/pelkrin/UserAgreementContract.h"
 #include "platform/wait/WorkerWait.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QTimer>
 #include <QUrl>
 
 #include <libxml/parser.h>
@@ -162,25 +158,18 @@ bool UserAgreementSoap::Post(const QString& operation, const QStringList& values
     const TExchangeInfo info{QStringLiteral("Asking the user agreement service (%1)").arg(operation), true};
     int status = 0;
     const std::exception_ptr failure = runOffGuiThread(QString::fromUtf16(kWebServiceWorkerName), info, [&] {
-        QNetworkAccessManager manager;
-        manager.setProxy(QNetworkProxy::NoProxy);
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
-        request.setRawHeader("SOAPAction", '"' + uaws::SoapAction(operation).toUtf8() + '"');
-        request.setTransferTimeout(timeoutMs);
-        QNetworkReply* reply = manager.post(request, envelope);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeoutMs, &loop, [reply] { reply->abort(); });
-        if (!reply->isFinished())
-            loop.exec();
-        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        body = reply->isOpen() ? reply->readAll() : QByteArray();
+        HttpPostRequest request;
+        request.url = url;
+        request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
+                           {"SOAPAction", '"' + uaws::SoapAction(operation).toUtf8() + '"'}};
+        request.body = envelope;
+        request.timeoutMs = timeoutMs;
+        const HttpPostReply reply = HttpPost(request);
+        status = reply.status;
+        body = reply.body;
         if (status == 0)
-            error = reply->error() == QNetworkReply::OperationCanceledError
-                        ? QStringLiteral("The user agreement service did not answer in time.")
-                        : QStringLiteral("The user agreement service cannot be reached: %1").arg(reply->errorString());
-        reply->deleteLater();
+            error = reply.timedOut ? QStringLiteral("The user agreement service did not answer in time.")
+                                   : QStringLiteral("The user agreement service cannot be reached: %1").arg(reply.error);
     });
     if (failure) {
         error = QStringLiteral("The user agreement service call failed: %1").arg(failureText(failure));

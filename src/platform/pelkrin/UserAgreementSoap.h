@@ -1,6 +1,7 @@
 #pragma once
 // The client of the maker's user-agreement service (contract in UserAgreementContract.h): the envelope is
-// built by hand, posted over Qt Network on a worker thread with a time-out, and the answer read with libxml2.
+// built by hand, posted through the network module (HttpPost.h) on a worker thread with a time-out, and the
+// answer read with libxml2.
 // An answer that cannot be had (no address, nothing listening, no answer in time, a SOAP fault, an answer
 // without its result) is a failure with its reason, never a result text.
 #include <QHash>

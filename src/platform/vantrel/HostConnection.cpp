@@ -1,7 +1,8 @@
 #include "platform/vantrel/HostConnection.h"
 
+#include "platform/vantrel/TcpStream.h"
+
 #include <QElapsedTimer>
-#include <QTcpSocket>
 
 namespace kyx
 {
@@ -21,7 +22,7 @@ void HostConnection::setConfig(const VantrelConfig& config)
 
 bool HostConnection::isConnected() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->isOpen();
 }
 
 HostConnection::Status HostConnection::connect(int timeoutMs)
@@ -31,10 +32,9 @@ HostConnection::Status HostConnection::connect(int timeoutMs)
     disconnect();
     if (m_config.port == 0)
         return fail(Status::NotConfigured, QStringLiteral("No host address is configured."));
-    m_socket = std::make_unique<QTcpSocket>();
-    m_socket->connectToHost(m_config.host, m_config.port);
-    if (!m_socket->waitForConnected(timeoutMs)) {
-        const QString reason = m_socket->errorString();
+    m_socket = std::make_unique<TcpStream>();
+    if (!m_socket->connectTo(m_config.host, m_config.port, timeoutMs)) {
+        const QString reason = m_socket->errorText();
         disconnect();
         return fail(Status::ConnectFailed, QStringLiteral("The host at %1:%2 cannot be reached (%3).")
                                                .arg(m_config.host)
@@ -44,7 +44,7 @@ HostConnection::Status HostConnection::connect(int timeoutMs)
     // A request goes out whole and the host answers it before the next one: nothing is gained by holding a
     // frame's last segment back until the previous one is acknowledged (Nagle), only a delay of up to the
     // peer's delayed acknowledgement on every frame that spans several segments.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setLowDelay();
     m_lastError.clear();
     return Status::Ok;
 }
@@ -53,7 +53,6 @@ void HostConnection::disconnect()
 {
     if (!m_socket)
         return;
-    m_socket->abort();
     m_socket.reset();
 }
 
@@ -70,15 +69,8 @@ HostConnection::Status HostConnection::send(const HostMessage& request, int time
     if (!isConnected())
         return fail(Status::SendFailed, QStringLiteral("The connection to the host is not open."));
     const QByteArray frame = request.frame();
-    if (m_socket->write(frame) != frame.size())
+    if (!m_socket->writeAll(frame, timeoutMs))
         return fail(Status::SendFailed, QStringLiteral("The request could not be sent to the host."));
-    QElapsedTimer clock;
-    clock.start();
-    while (m_socket->bytesToWrite() > 0) {
-        const int left = timeoutMs - static_cast<int>(clock.elapsed());
-        if (left <= 0 || !m_socket->waitForBytesWritten(left))
-            return fail(Status::SendFailed, QStringLiteral("The request could not be sent to the host."));
-    }
     return Status::Ok;
 }
 
@@ -102,28 +94,17 @@ HostConnection::Status HostConnection::exchange(const HostMessage& request, Host
 
 bool HostConnection::waitForBytes(qsizetype count, int deadlineMs, Status& status)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_socket->bytesAvailable() < count) {
-        const int left = deadlineMs - static_cast<int>(clock.elapsed());
-        if (left <= 0) {
-            status = fail(Status::Timeout, QStringLiteral("The host did not answer in time."));
-            return false;
-        }
-        if (!m_socket->waitForReadyRead(left)) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() < count) {
-                status = fail(Status::Dropped, QStringLiteral("The host closed the connection."));
-                return false;
-            }
-            if (m_socket->error() != QAbstractSocket::SocketTimeoutError &&
-                m_socket->error() != QAbstractSocket::UnknownSocketError) {
-                status = fail(Status::Dropped,
-                              QStringLiteral("The connection to the host was lost (%1).").arg(m_socket->errorString()));
-                return false;
-            }
-        }
+    switch (m_socket->waitForBuffered(count, deadlineMs)) {
+    case TcpStream::Wait::Ready:
+        return true;
+    case TcpStream::Wait::Timeout:
+        status = fail(Status::Timeout, QStringLiteral("The host did not answer in time."));
+        return false;
+    case TcpStream::Wait::Closed:
+        status = fail(Status::Dropped, QStringLiteral("The host closed the connection."));
+        return false;
     }
-    return true;
+    return false;
 }
 
 HostConnection::Status HostConnection::readFrame(QByteArray& payload, int timeoutMs)
@@ -133,14 +114,14 @@ HostConnection::Status HostConnection::readFrame(QByteArray& payload, int timeou
     Status status = Status::Ok;
     if (!waitForBytes(hostframe::HeaderSize, timeoutMs, status))
         return status;
-    const QByteArray head = m_socket->read(hostframe::HeaderSize);
+    const QByteArray head = m_socket->take(hostframe::HeaderSize);
     const quint32 length = hostframe::announcedLength(head);
     if (length > static_cast<quint32>(m_config.maxFrameBytes))
         return fail(Status::TooLong,
                     QStringLiteral("The host's answer is longer than %1 bytes.").arg(m_config.maxFrameBytes));
     if (!waitForBytes(length, timeoutMs - static_cast<int>(clock.elapsed()), status))
         return status;
-    payload = m_socket->read(length);
+    payload = m_socket->take(length);
     return Status::Ok;
 }
 

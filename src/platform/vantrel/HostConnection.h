@@ -1,5 +1,5 @@
 #pragma once
-// One blocking connection to a host: connect, send a message, wait for its reply. Waiting uses the socket's
+// One blocking connection to a host: connect, send a message, wait for its reply. Waiting uses the stream's
 // own blocking calls, which do not run an event loop; every wait is bounded by a time-out. A connection is
 // made, used and dropped on one thread (the library's host thread): its socket belongs to that thread.
 #include "platform/vantrel/HostMessage.h"
@@ -8,10 +8,10 @@
 #include <QString>
 #include <memory>
 
-class QTcpSocket;
-
 namespace kyx
 {
+
+class TcpStream;
 
 // Where the host listens and how long the library waits for it.
 struct VantrelConfig {
@@ -66,7 +66,7 @@ private:
     bool waitForBytes(qsizetype count, int deadlineMs, Status& status);
 
     VantrelConfig m_config;
-    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<TcpStream> m_socket;
     QString m_lastError;
 };
 

@@ -1,11 +1,12 @@
 #include "platform/vantrel/Vantrel.h"
 
+#include "platform/vantrel/TcpStream.h"
+
 #include "platform/text/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTcpSocket>
 #include <algorithm>
 #include <utility>
 

@@ -62,10 +62,10 @@
 #include <memory>
 #include <optional>
 
-class QTcpSocket;
-
 namespace kyx
 {
+
+class TcpStream;
 
 class Vantrel
 {
@@ -260,8 +260,8 @@ private:
     ConfigurationWindow m_configurationWindow;
     TextWindow m_textWindow;
     std::function<void(const VantrelConfig&)> m_configurationStore;
-    std::unique_ptr<QTcpSocket> m_relay; // made, used and deleted on m_thread only
-    QByteArray m_relayBuffer;                  // read past a terminator, for the next read (m_thread only)
+    std::unique_ptr<TcpStream> m_relay; // made, used and deleted on m_thread only
+    QByteArray m_relayBuffer;                 // read past a terminator, for the next read (m_thread only)
     QString m_passwordHandle;
     QString m_messageCompany;
     QString m_registryKey;

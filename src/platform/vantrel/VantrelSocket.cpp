@@ -1,14 +1,14 @@
 // The socket relay to a dealer system: one plain TCP conversation, driven by the caller one step at a time.
-// The socket lives on the library's thread; each step waits there with the socket's blocking calls, each wait
+// The stream lives on the library's thread; each step waits there with the stream's blocking calls, each wait
 // bounded, while the caller waits through the exchange waiter.
 #include "platform/vantrel/Vantrel.h"
 
 #include "platform/text/SafeFile.h"
+#include "platform/vantrel/TcpStream.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QTcpSocket>
 
 namespace kyx
 {
@@ -38,12 +38,11 @@ bool Vantrel::VantrelSocketOpen(const QString& hostAddress, int port)
     const int timeoutMs = config().connectTimeoutMs;
     QString error;
     const bool ok = relayWork(QStringLiteral("Connecting to the dealer system %1:%2").arg(hostAddress).arg(port), [&] {
-        m_relay = std::make_unique<QTcpSocket>();
+        m_relay = std::make_unique<TcpStream>();
         m_relayBuffer.clear();
-        m_relay->connectToHost(hostAddress.trimmed(), static_cast<quint16>(port));
-        if (m_relay->waitForConnected(timeoutMs))
+        if (m_relay->connectTo(hostAddress.trimmed(), static_cast<quint16>(port), timeoutMs))
             return true;
-        error = m_relay->errorString();
+        error = m_relay->errorText();
         m_relay.reset();
         return false;
     });
@@ -69,20 +68,14 @@ bool Vantrel::VantrelSocketWriteFromFileDelim(const QString& filePath, const QSt
     const int timeoutMs = config().replyTimeoutMs;
     why.clear();
     const bool ok = relayWork(QStringLiteral("Sending %1 to the dealer system").arg(QFileInfo(filePath).fileName()), [&] {
-        if (!m_relay || m_relay->state() != QAbstractSocket::ConnectedState) {
+        if (!m_relay || !m_relay->isOpen()) {
             why = QStringLiteral("No connection to the dealer system is open.");
             return false;
         }
-        if (m_relay->write(bytes) != bytes.size()) {
-            why = m_relay->errorString();
+        if (!m_relay->writeAll(bytes, timeoutMs)) {
+            why = m_relay->errorText();
             return false;
         }
-        const QDeadlineTimer deadline(timeoutMs);
-        while (m_relay->bytesToWrite() > 0)
-            if (!m_relay->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-                why = m_relay->errorString();
-                return false;
-            }
         return true;
     });
     if (!ok && !why.isEmpty())
@@ -112,7 +105,7 @@ bool Vantrel::VantrelSocketReadUntilToFileDelim(const QString& filePath, const Q
         }
         const QDeadlineTimer deadline(std::max(0, timeoutSeconds) * 1000LL);
         for (;;) {
-            m_relayBuffer += m_relay->readAll();
+            m_relayBuffer += m_relay->take(m_relay->buffered().size());
             const qsizetype at = m_relayBuffer.indexOf(end);
             if (at >= 0) {
                 answer = m_relayBuffer.left(at);
@@ -123,12 +116,12 @@ bool Vantrel::VantrelSocketReadUntilToFileDelim(const QString& filePath, const Q
                 why = QStringLiteral("The dealer system's answer is too long.");
                 return false;
             }
-            if (deadline.hasExpired() || m_relay->state() != QAbstractSocket::ConnectedState) {
+            if (deadline.hasExpired() || !m_relay->isOpen()) {
                 why = deadline.hasExpired() ? QStringLiteral("The dealer system did not answer in time.")
                                             : QStringLiteral("The dealer system closed the connection.");
                 return false;
             }
-            m_relay->waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 250)));
+            m_relay->readMore(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 250)));
         }
     });
     if (!read) {
@@ -149,10 +142,7 @@ void Vantrel::VantrelSocketClose()
     if (!m_thread.running() || m_busy)
         return;
     m_thread.quick([this] {
-        if (m_relay) {
-            m_relay->disconnectFromHost();
-            m_relay.reset();
-        }
+        m_relay.reset();
         m_relayBuffer.clear();
     });
 }

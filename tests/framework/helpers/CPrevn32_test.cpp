@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -136,6 +137,34 @@ TEST_F(SingleInstanceTest, ThisProcessAsTheFirstHearsTheRequest)
     EXPECT_EQ(TInstanceChannel::Current(), nullptr);
     QByteArray out;
     EXPECT_EQ(runToEnd(QStringLiteral("XOQ Test KYX"), out), 4) << "the name is free again";
+}
+
+// A caller that connects and says nothing (or not all) holds nobody up: the next start is still heard at once,
+// and the channel is open to this user only.
+TEST_F(SingleInstanceTest, ACallerThatSaysNothingDoesNotHoldTheFirstInstance)
+{
+    const QString title = QStringLiteral("XOQ Quiet KYX");
+    ASSERT_FALSE(DoIExistIn(dir.path(), title, title));
+    const QFileInfoList sockets = QDir(dir.path()).entryInfoList({QStringLiteral("*.sock")}, QDir::System);
+    ASSERT_EQ(sockets.size(), 1);
+    EXPECT_EQ(sockets.at(0).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+    QLocalSocket silent;
+    silent.connectToServer(sockets.at(0).filePath());
+    ASSERT_TRUE(silent.waitForConnected(2000));
+    QLocalSocket halfway;
+    halfway.connectToServer(sockets.at(0).filePath());
+    ASSERT_TRUE(halfway.waitForConnected(2000));
+    halfway.write("XOQ Quiet");
+    ASSERT_TRUE(halfway.waitForBytesWritten(2000));
+
+    QSignalSpy spy(TInstanceChannel::Current(), &TInstanceChannel::activationRequested);
+    QProcess second;
+    second.start(probePath(), {dir.path(), title});
+    ASSERT_TRUE(spy.wait(10000));
+    EXPECT_EQ(spy.at(0).at(0).toString(), title);
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second.exitCode(), 3);
 }
 
 TEST_F(SingleInstanceTest, ThisProcessAsTheSecondIsToldToEnd)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -196,8 +197,7 @@ TEST(ValueHelpersTest, LocalIpIsTheFirstIpv4AddressOfAnInterfaceThatIsUpRunningA
 {
     const auto iface = [](bool up, bool running, bool loopback, const QStringList& addresses) {
         TLocalInterface i{up, running, loopback, {}};
-        for (const QString& a : addresses)
-            i.addresses << QHostAddress(a);
+        i.addresses = addresses;
         return i;
     };
     const QList<TLocalInterface> loopbackFirst{iface(true, true, true, {"127.0.0.1"}),
@@ -229,6 +229,22 @@ TEST(ValueHelpersTest, LocalIpIsAnIpv4AddressThatIsNotLoopback)
     const QHostAddress address(ip);
     EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol);
     EXPECT_FALSE(address.isLoopback());
+}
+
+// The system's list of addresses, read directly, gives what Qt's list of the same interfaces gives.
+TEST(ValueHelpersTest, LocalIpIsWhatQtsListOfInterfacesGives)
+{
+    QList<TLocalInterface> interfaces;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        TLocalInterface local{iface.flags().testFlag(QNetworkInterface::IsUp),
+                              iface.flags().testFlag(QNetworkInterface::IsRunning),
+                              iface.flags().testFlag(QNetworkInterface::IsLoopBack),
+                              {}};
+        for (const QNetworkAddressEntry& entry : iface.addressEntries())
+            local.addresses << entry.ip().toString();
+        interfaces << local;
+    }
+    EXPECT_EQ(GetLocalIP(), ChooseLocalIP(interfaces));
 }
 
 class ReadiniTest : public ::testing::Test
