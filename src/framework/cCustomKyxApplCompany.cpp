@@ -72,7 +72,7 @@ bool TCustomKYXApplication::OpenDataDatabase()
         }
         Session::SetDefault(FSession.get());
     }
-    const bool server = Session::Default()->GetEngine().EngineKind() == kyx::db::Engine::Kind::Postgres;
+    const bool server = kyx::db::OnServer(*Session::Default());
     try {
         if (!Session::Default()->IsOpen(Session::dbData))
             SetPdxDatabasePath(Session::Default(), Session::dbData, FDataPath);

@@ -1,10 +1,7 @@
 #include "Lib/validation/CDVQueryRunner.h"
 
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace {
 
@@ -32,6 +29,30 @@ qsizetype skipComment(const QString& sql, qsizetype pos)
     const qsizetype end = sql.indexOf(QLatin1String("*/"), pos + 2);
     return end < 0 ? sql.size() : end + 2;
 }
+
+QVariant columnValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                          sqlite3_column_bytes(statement, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)));
+    default:
+        return {};
+    }
+}
+
+// A prepared statement, finalised however the run ends.
+struct PreparedStatement {
+    ~PreparedStatement() { sqlite3_finalize(handle); }
+    sqlite3_stmt* handle = nullptr;
+};
 
 } // namespace
 
@@ -65,69 +86,64 @@ int CDVCountSqlParameters(const QString& sql)
     return anonymous + int(named.size());
 }
 
-void CDVSqlQueryRunner::AddDatabase(const QString& dbName, const QString& connectionName)
+void CDVSqlQueryRunner::AddDatabase(const QString& dbName, sqlite3* connection)
 {
-    m_connections.insert(dbName.toCaseFolded(), connectionName);
+    m_connections.insert(dbName.toCaseFolded(), connection);
 }
 
-bool CDVSqlQueryRunner::Connection(const QString& dbName, QString* connection, QString* error) const
+sqlite3* CDVSqlQueryRunner::Connection(const QString& dbName, QString* error) const
 {
-    const auto it = m_connections.constFind(dbName.toCaseFolded());
-    if (it == m_connections.constEnd() || !QSqlDatabase::contains(*it)) {
+    sqlite3* connection = m_connections.value(dbName.toCaseFolded());
+    if (!connection && error)
         *error = QStringLiteral("Database %1 not found").arg(dbName);
-        return false;
-    }
-    *connection = *it;
-    return true;
+    return connection;
 }
 
 int CDVSqlQueryRunner::ParameterCount(const QString& dbName, const QString& sql, QString* error)
 {
-    QString connection;
-    QString message;
-    if (!Connection(dbName, &connection, &message)) {
-        if (error)
-            *error = message;
-        return -1;
-    }
-    return CDVCountSqlParameters(sql);
+    return Connection(dbName, error) ? CDVCountSqlParameters(sql) : -1;
 }
 
 bool CDVSqlQueryRunner::Run(const QString& dbName, const QString& sql, const QStringList& params,
                             QList<QVariantList>* rows, QString* error)
 {
     rows->clear();
-    QString connection;
-    QString message;
-    if (!Connection(dbName, &connection, &message)) {
-        *error = message;
+    sqlite3* connection = Connection(dbName, error);
+    if (!connection)
         return false;
-    }
     const int expected = CDVCountSqlParameters(sql);
     if (expected != params.size()) {
         *error = QStringLiteral("Statement has %1 parameter(s), %2 value(s) given").arg(expected).arg(params.size());
         return false;
     }
-    QSqlQuery query(QSqlDatabase::database(connection, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        *error = query.lastError().text();
+    const QByteArray text = sql.toUtf8();
+    PreparedStatement statement;
+    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement.handle, nullptr) != SQLITE_OK ||
+        !statement.handle) {
+        // No statement at all (blank text, only a comment) is an error too, as it has no rows to give.
+        *error = statement.handle || sqlite3_errcode(connection) != SQLITE_OK
+                     ? QString::fromUtf8(sqlite3_errmsg(connection))
+                     : QStringLiteral("No statement to run");
         return false;
     }
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params.at(i));
-    if (!query.exec()) {
-        *error = query.lastError().text();
-        return false;
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray value = params.at(i).toUtf8();
+        sqlite3_bind_text(statement.handle, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     }
-    const int columns = query.record().count();
-    while (query.next()) {
+    const int columns = sqlite3_column_count(statement.handle);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << query.value(c);
+            row << columnValue(statement.handle, c);
         rows->append(row);
     }
-    query.finish();
+    if (rc != SQLITE_DONE) {
+        // A statement that fails part way gives no rows rather than the first few as if they were all.
+        *error = QString::fromUtf8(sqlite3_errmsg(connection));
+        rows->clear();
+        return false;
+    }
     return true;
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+struct sqlite3;
+
 class ICDVQueryRunner {
 public:
     virtual ~ICDVQueryRunner() = default;
@@ -23,21 +25,23 @@ public:
                      QString* error) = 0;
 };
 
-// The runner over Qt SQL connections: each database name maps to the name of an open
-// QSqlDatabase connection (the three names may share one connection with attached schemas).
+// The runner over SQLite connections as they are: each database name maps to an open
+// connection (the three names may share one connection with attached schemas). The statement
+// runs as written, without the dataset layer's translation.
 class CDVSqlQueryRunner : public ICDVQueryRunner {
 public:
-    // Maps a database name (letter case ignored) to a Qt SQL connection name.
-    void AddDatabase(const QString& dbName, const QString& connectionName);
+    // Maps a database name (letter case ignored) to an open connection, which the caller keeps
+    // open while the runner is used; nullptr leaves the name unknown.
+    void AddDatabase(const QString& dbName, sqlite3* connection);
 
     int ParameterCount(const QString& dbName, const QString& sql, QString* error) override;
     bool Run(const QString& dbName, const QString& sql, const QStringList& params, QList<QVariantList>* rows,
              QString* error) override;
 
 private:
-    bool Connection(const QString& dbName, QString* connection, QString* error) const;
+    sqlite3* Connection(const QString& dbName, QString* error) const;
 
-    QHash<QString, QString> m_connections; // folded database name -> connection name
+    QHash<QString, sqlite3*> m_connections; // folded database name -> connection
 };
 
 // Counts the parameters of an SQLite statement: each "?" and each distinct "?NNN", ":name",

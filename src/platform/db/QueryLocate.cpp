@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Query.h"
+#include "platform/db/QueryTerms.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -17,18 +18,6 @@
 
 namespace kyx::db
 {
-namespace
-{
-
-// A unary plus before an order term keeps SQLite from walking an index of it; the server has no such plus for
-// text, and its planner weighs the sort against the index itself.
-QString UnindexedMark(Session& session)
-{
-    return OnServer(session) ? QString() : QStringLiteral("+");
-}
-
-} // namespace
-
 std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int>& columns,
                                                                  const QList<QVariant>& values, LocateOptions options)
 {

@@ -7,6 +7,7 @@
 // order for them would look at most rows of the table.
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/QueryTerms.h"
 #include "platform/db/Engine.h"
 #include "platform/db/SearchIndex.h"
 #include "platform/db/Session.h"
@@ -98,14 +99,12 @@ QString KeysValue(bool server, const std::vector<qint64>& keys)
            (server ? QLatin1Char('}') : QLatin1Char(']'));
 }
 
-// A unary plus before an order term keeps SQLite from walking an index of it; the server has no such plus for
-// text, and its planner weighs the sort against the index itself.
+} // namespace
+
 QString UnindexedMark(Session& session)
 {
     return OnServer(session) ? QString() : QStringLiteral("+");
 }
-
-} // namespace
 
 void Query::SetSearch(const QString& column, const QString& text)
 {

@@ -87,7 +87,7 @@ void WorkstationLock::Release()
 // The server shows every connection's application name to the others: it names the holder of a lock.
 void WorkstationLock::AnnounceWorkstation()
 {
-    if (m_session.GetEngine().EngineKind() != Engine::Kind::Postgres)
+    if (!OnServer(m_session))
         return;
     Statement set(m_session, QStringLiteral("SELECT set_config('application_name', ?1, false)"), m_name);
     set.Bind(1, QStringLiteral("kyx ") + ThisWorkstation());
@@ -97,7 +97,7 @@ void WorkstationLock::AnnounceWorkstation()
 QString WorkstationLock::AskHolder()
 {
     const QString unknown = QStringLiteral("another workstation");
-    if (m_session.GetEngine().EngineKind() != Engine::Kind::Postgres)
+    if (!OnServer(m_session))
         return unknown;
     // A key of 64 bits shows in the server's lock list as its two halves.
     const quint64 key = quint64(PgEngine::LockKey(m_name));

@@ -3,15 +3,12 @@
 #include "platform/text/Clock.h"
 #include "platform/text/InstallLayout.h"
 
-#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace kyx::vin
 {
@@ -30,11 +27,46 @@ enum Element {
     ElWheelBaseLong = 112, ElWheels = 115,
 };
 
-QString nextConnectionName()
+// One run of a kept statement: values bound by position from 0, rows stepped. The statement is reset at the end
+// so that it holds no read open and is ready for the next run. A statement that could not be prepared runs as
+// one without rows.
+class Run
 {
-    static QAtomicInt counter;
-    return QStringLiteral("kyx_vpic_%1").arg(counter.fetchAndAddRelaxed(1));
-}
+public:
+    explicit Run(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Run()
+    {
+        if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    void bind(int index, int value)
+    {
+        if (m_statement)
+            sqlite3_bind_int(m_statement, index + 1, value);
+    }
+    void bind(int index, const QString& value)
+    {
+        if (!m_statement)
+            return;
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(m_statement, index + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    bool next() { return m_statement && sqlite3_step(m_statement) == SQLITE_ROW; }
+    int integer(int column) const { return sqlite3_column_int(m_statement, column); }
+    QString text(int column) const
+    {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QString::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
+    }
+
+private:
+    sqlite3_stmt* m_statement;
+};
 
 // How much of a key is fixed (not "*"): the most specific pattern of an element wins.
 int specificity(const QString& keys)
@@ -65,34 +97,62 @@ QString VpicDatabase::defaultPath()
     return kyx::ShippedFilesFolder(dir, file) + file;
 }
 
-VpicDatabase::VpicDatabase(const QString& path)
-    : m_path(path.isEmpty() ? defaultPath() : path), m_connection(nextConnectionName())
+VpicDatabase::VpicDatabase(const QString& path) : m_path(path.isEmpty() ? defaultPath() : path)
 {
     if (!QFileInfo(m_path).isFile()) {
         m_reason = QStringLiteral("The VIN data file %1 is missing (scripts/fetch_vpic.sh fetches it).").arg(m_path);
         return;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) {
-        m_reason = QStringLiteral("The VIN data file %1 cannot be opened: %2").arg(m_path, db.lastError().text());
+    // Read-only: the data are the vendor's and are never written; SQLite then makes no journal beside them.
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString error = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        close();
+        m_reason = QStringLiteral("The VIN data file %1 cannot be opened: %2").arg(m_path, error);
         return;
     }
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM Wmi")) || !probe.next() || probe.value(0).toInt() == 0) {
+    // SQLite reads nothing before the first statement: a damaged file or one of other data shows here.
+    bool holdsVins = false;
+    {
+        Run probe(statement(QStringLiteral("SELECT count(*) FROM Wmi")));
+        holdsVins = probe.next() && probe.integer(0) > 0;
+    }
+    if (!holdsVins) {
+        close();
         m_reason = QStringLiteral("The VIN data file %1 holds no VIN data.").arg(m_path);
-        return;
     }
-    m_open = true;
 }
 
 VpicDatabase::~VpicDatabase()
 {
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
+    close();
+}
+
+void VpicDatabase::close()
+{
+    for (sqlite3_stmt* s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    m_statements.clear();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+sqlite3_stmt* VpicDatabase::statement(const QString& sql) const
+{
+    if (!m_db)
+        return nullptr;
+    if (sqlite3_stmt* kept = m_statements.value(sql))
+        return kept;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return nullptr;
     }
+    m_statements.insert(sql, prepared);
+    return prepared;
 }
 
 QList<int> VpicDatabase::modelYearCandidates(QChar code)
@@ -106,7 +166,7 @@ QList<int> VpicDatabase::modelYearCandidates(QChar code)
 VpicResult VpicDatabase::decode(const QString& vin) const
 {
     VpicResult result;
-    if (!m_open) {
+    if (!m_db) {
         result.failure = VpicFailure::NotAvailable;
         return result;
     }
@@ -143,24 +203,23 @@ VpicResult VpicDatabase::decode(const QString& vin) const
 
 std::optional<VpicDatabase::Wmi> VpicDatabase::findWmi(const QString& vin) const
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT Id, coalesce(MakeId, 0), coalesce(VehicleTypeId, 0), coalesce(ManufacturerId, 0) "
-                             "FROM Wmi WHERE Wmi = ?"));
+    const QString findSql = QStringLiteral(
+        "SELECT Id, coalesce(MakeId, 0), coalesce(VehicleTypeId, 0), coalesce(ManufacturerId, 0) FROM Wmi WHERE Wmi = ?");
     // Makers of fewer than 1,000 vehicles a year share a "9" in position 3 and are told apart by 12-14.
     QStringList keys;
     if (vin.at(2) == u'9')
         keys << vin.left(3) + vin.mid(11, 3);
     keys << vin.left(3);
     for (const QString& key : keys) {
-        q.bindValue(0, key);
-        if (q.exec() && q.next()) {
-            Wmi w{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
+        Run q(statement(findSql));
+        q.bind(0, key);
+        if (q.next()) {
+            Wmi w{q.integer(0), q.integer(1), q.integer(2), q.integer(3)};
             if (w.makeId == 0) {
-                QSqlQuery m(QSqlDatabase::database(m_connection));
-                m.prepare(QStringLiteral("SELECT MakeId FROM Wmi_Make WHERE WmiId = ? ORDER BY MakeId LIMIT 1"));
-                m.bindValue(0, w.id);
-                if (m.exec() && m.next())
-                    w.makeId = m.value(0).toInt();
+                Run m(statement(QStringLiteral("SELECT MakeId FROM Wmi_Make WHERE WmiId = ? ORDER BY MakeId LIMIT 1")));
+                m.bind(0, w.id);
+                if (m.next())
+                    w.makeId = m.integer(0);
             }
             return w;
         }
@@ -170,15 +229,13 @@ std::optional<VpicDatabase::Wmi> VpicDatabase::findWmi(const QString& vin) const
 
 QList<int> VpicDatabase::schemas(int wmiId, int year) const
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT VinSchemaId FROM Wmi_VinSchema WHERE WmiId = ? AND ? BETWEEN YearFrom AND "
-                             "coalesce(YearTo, 9999) ORDER BY VinSchemaId"));
-    q.bindValue(0, wmiId);
-    q.bindValue(1, year);
+    Run q(statement(QStringLiteral("SELECT VinSchemaId FROM Wmi_VinSchema WHERE WmiId = ? AND ? BETWEEN YearFrom AND "
+                                   "coalesce(YearTo, 9999) ORDER BY VinSchemaId")));
+    q.bind(0, wmiId);
+    q.bind(1, year);
     QList<int> ids;
-    if (q.exec())
-        while (q.next())
-            ids << q.value(0).toInt();
+    while (q.next())
+        ids << q.integer(0);
     return ids;
 }
 
@@ -212,28 +269,25 @@ void VpicDatabase::applyPatterns(const QString& vin, const QList<int>& schemaIds
     QStringList marks;
     for (qsizetype i = 0; i < schemaIds.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT ElementId, AttributeId, Keys, Id FROM Pattern WHERE VinSchemaId IN (%1) "
-                             "AND ? GLOB replace(Keys, '*', '?') || '*'")
-                  .arg(marks.join(u',')));
+    Run q(statement(QStringLiteral("SELECT ElementId, AttributeId, Keys, Id FROM Pattern WHERE VinSchemaId IN (%1) "
+                                   "AND ? GLOB replace(Keys, '*', '?') || '*'")
+                        .arg(marks.join(u','))));
     for (qsizetype i = 0; i < schemaIds.size(); ++i)
-        q.bindValue(int(i), schemaIds.at(i));
+        q.bind(int(i), schemaIds.at(i));
     // Positions 4-8, a bar, positions 10-17: the form the pattern keys are written in.
-    q.bindValue(int(schemaIds.size()), vin.mid(3, 5) + u'|' + vin.mid(9));
+    q.bind(int(schemaIds.size()), vin.mid(3, 5) + u'|' + vin.mid(9));
     struct Best {
         int rank = -1, id = -1;
         QString value;
     };
     QHash<int, Best> best;
-    if (!q.exec())
-        return;
     while (q.next()) {
-        const int element = q.value(0).toInt();
-        const int rank = specificity(q.value(2).toString());
-        const int id = q.value(3).toInt();
+        const int element = q.integer(0);
+        const int rank = specificity(q.text(2));
+        const int id = q.integer(3);
         Best& b = best[element];
         if (rank > b.rank || (rank == b.rank && id > b.id))
-            b = Best{rank, id, q.value(1).toString().trimmed()};
+            b = Best{rank, id, q.text(1).trimmed()};
     }
     const auto text = [&best](int element) { return best.value(element).value; };
     const auto id = [&best](int element) { return best.value(element).value.toInt(); };
@@ -268,10 +322,9 @@ QString VpicDatabase::lookupName(const QString& table, int id) const
     if (id <= 0)
         return {};
     // table is one of the fixed names above, never outside input.
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT Name FROM %1 WHERE Id = ?").arg(table));
-    q.bindValue(0, id);
-    return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+    Run q(statement(QStringLiteral("SELECT Name FROM %1 WHERE Id = ?").arg(table)));
+    q.bind(0, id);
+    return q.next() ? q.text(0).trimmed() : QString();
 }
 
 } // namespace kyx::vin

@@ -5,9 +5,14 @@
 // per model year; the schemas' patterns over positions 4-8 and 10-17 give the vehicle's elements (make, model,
 // body class, fuel, engine, weights). Nothing is guessed: an element the data do not give stays empty.
 //
-// The database is opened read-only; one instance per thread (Qt's SQL connections belong to their thread).
+// The database is opened read-only, on SQLite's own connection. An instance is not for two threads at once: each
+// thread that decodes keeps its own.
+#include <QHash>
 #include <QString>
 #include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kyx::vin
 {
@@ -53,7 +58,7 @@ public:
     // The data file: the environment's KYX_VPIC_DB, else "vpic/vpic.lite.db" beside the program.
     static QString defaultPath();
 
-    bool available() const { return m_open; }
+    bool available() const { return m_db != nullptr; }
     // Why the data cannot be used (empty while they can).
     const QString& unavailableReason() const { return m_reason; }
     const QString& path() const { return m_path; }
@@ -72,11 +77,14 @@ private:
     int chooseYear(const QString& vin, const Wmi& wmi, QList<int>& schemaIds) const;
     void applyPatterns(const QString& vin, const QList<int>& schemaIds, VpicVehicle& v) const;
     QString lookupName(const QString& table, int id) const;
+    // The statement of sql, prepared once and kept; nullptr when it cannot be prepared.
+    sqlite3_stmt* statement(const QString& sql) const;
+    void close();
 
     QString m_path;
-    QString m_connection;
     QString m_reason;
-    bool m_open = false;
+    sqlite3* m_db = nullptr; // null while the data cannot be used
+    mutable QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 } // namespace kyx::vin

@@ -5,8 +5,7 @@
 #include "Lib/validation/CDVQueryRunner.h"
 #include "framework/cAppFolders.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <sqlite3.h>
 
 #include "support/FuzzInput.h"
 
@@ -15,6 +14,13 @@
 namespace {
 
 using cdvtest::FakeControl;
+
+void Exec(sqlite3* db, const char* sql)
+{
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << sql << ": " << (message ? message : "");
+    sqlite3_free(message);
+}
 
 struct LineCase {
     const char* line;
@@ -77,29 +83,24 @@ protected:
     LookupLists()
     {
         SetProgramFilePath(m_dir.file(QStringLiteral("XOQKYX")));
-        m_connection = QStringLiteral("cdvlookup%1").arg(++s_count);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("create table Lookup (TableName text, Code text, Description text)"));
-        q.exec(QStringLiteral("insert into Lookup values ('OWNTYPE','I','Individual'),('OWNTYPE','C','Company'),"
-                              "('VEHSTATUS','N','New'),('VEHSTATUS','U','Used'),('VEHCONDITION','F','Flood'),"
-                              "('VCTRANS','PA','01'),('POLKMOTIVE','G','GAS')"));
-        q.exec(QStringLiteral("create table Make (DMVMakeCode text, FullName text)"));
-        q.exec(QStringLiteral("insert into Make values ('FORD','Ford'),('CHEV','Chevrolet')"));
+        EXPECT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
+        Exec(m_db, "create table Lookup (TableName text, Code text, Description text)");
+        Exec(m_db, "insert into Lookup values ('OWNTYPE','I','Individual'),('OWNTYPE','C','Company'),"
+                   "('VEHSTATUS','N','New'),('VEHSTATUS','U','Used'),('VEHCONDITION','F','Flood'),"
+                   "('VCTRANS','PA','01'),('POLKMOTIVE','G','GAS')");
+        Exec(m_db, "create table Make (DMVMakeCode text, FullName text)");
+        Exec(m_db, "insert into Make values ('FORD','Ford'),('CHEV','Chevrolet')");
         // The saved insurers and lienholders of the data folder.
-        q.exec(QStringLiteral("create table InsCo (Code text, Name text)"));
-        q.exec(QStringLiteral("create table Lien (LienCode text, Name text)"));
-        m_runner.AddDatabase(QStringLiteral("dbTbls"), m_connection);
-        m_runner.AddDatabase(QStringLiteral("dbData"), m_connection);
+        Exec(m_db, "create table InsCo (Code text, Name text)");
+        Exec(m_db, "create table Lien (LienCode text, Name text)");
+        m_runner.AddDatabase(QStringLiteral("dbTbls"), m_db);
+        m_runner.AddDatabase(QStringLiteral("dbData"), m_db);
         m_lists.SetQueryRunner(&m_runner);
     }
     ~LookupLists() override
     {
         m_lists.Clear();
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
+        sqlite3_close_v2(m_db);
         SetProgramFilePath(QString());
     }
 
@@ -122,10 +123,9 @@ protected:
         return p;
     }
 
-    static inline int s_count = 0;
     cdvtest::ScratchErrorLog m_log;
     kyxtest::ScratchDir m_dir;
-    QString m_connection;
+    sqlite3* m_db = nullptr;
     CDVSqlQueryRunner m_runner;
     TCDVComboItemList m_lists;
 };
@@ -208,7 +208,7 @@ TEST_F(LookupLists, TheFileLoadsAtTheFirstQuestionAndKeepsItsPlace)
     LoadFile("MAKES,dbTbls,0,\"select DMVMakeCode, FullName from Make order by FullName\"\n"
              "BROKEN,dbTbls,0,\"select nothing from nowhere\"\n");
     EXPECT_TRUE(m_log.Entries().isEmpty()) << "no query ran yet";
-    QSqlQuery(QSqlDatabase::database(m_connection)).exec(QStringLiteral("insert into Make values ('AUDI','Audi')"));
+    Exec(m_db, "insert into Make values ('AUDI','Audi')");
     m_lists.SetQuery(Params("EXTRA", "select Code, Description from Lookup where TableName = 'OWNTYPE'"));
 
     EXPECT_EQ(m_lists.PairName(0), QStringLiteral("MAKES"));
@@ -337,6 +337,51 @@ TEST_F(LookupLists, WithoutADatabaseEveryLoadFails)
     TCDVComboItem* list = m_lists.SetQuery(Params("L", "values ('A','Alpha')"), &error);
     EXPECT_EQ(list->Count(), 0);
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The runner itself: values by type, each given value bound as text, and every failure an error without rows.
+TEST_F(LookupLists, TheRunnerGivesTypedRowsOrAnErrorWithoutRows)
+{
+    QList<QVariantList> rows;
+    QString error;
+    ASSERT_TRUE(m_runner.Run(QStringLiteral("DBTBLS"), QStringLiteral("select 7, 2.5, 'x', null, x'0102', ?1 || ?1"),
+                             {QStringLiteral("ab")}, &rows, &error))
+        << error.toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantList& row = rows.first();
+    EXPECT_EQ(row.at(0).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(row.at(0).toLongLong(), 7);
+    EXPECT_EQ(row.at(1).toDouble(), 2.5);
+    EXPECT_EQ(row.at(2).toString(), QStringLiteral("x"));
+    EXPECT_TRUE(row.at(3).isNull());
+    EXPECT_EQ(row.at(4).toByteArray(), QByteArray("\x01\x02"));
+    EXPECT_EQ(row.at(5).toString(), QStringLiteral("abab"));
+    EXPECT_EQ(m_runner.ParameterCount(QStringLiteral("dbData"), QStringLiteral("select ?, :a, :a"), &error), 2);
+
+    struct Failure {
+        const char* db;
+        const char* sql;
+        QStringList params;
+        const char* error;
+    };
+    const Failure failures[] = {
+        {"dbCompany", "select 1", {}, "Database dbCompany not found"},
+        {"dbTbls", "select ?", {}, "Statement has 1 parameter(s), 0 value(s) given"},
+        {"dbTbls", "select 1", {QStringLiteral("x")}, "Statement has 0 parameter(s), 1 value(s) given"},
+        {"dbTbls", "select Code from Nowhere", {}, "no such table: Nowhere"},
+        {"dbTbls", "   ", {}, "No statement to run"},
+        // Fails at its second row, after the first was read.
+        {"dbTbls", "select json(v) from (select '1' v union all select '{' v)", {}, "malformed JSON"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.sql);
+        rows = {{QVariant(1)}};
+        EXPECT_FALSE(m_runner.Run(QString::fromUtf8(f.db), QString::fromUtf8(f.sql), f.params, &rows, &error));
+        EXPECT_EQ(error.toStdString(), f.error);
+        EXPECT_TRUE(rows.isEmpty());
+    }
+    EXPECT_EQ(m_runner.ParameterCount(QStringLiteral("dbCompany"), QStringLiteral("select ?"), &error), -1);
+    EXPECT_EQ(error, QStringLiteral("Database dbCompany not found"));
 }
 
 // ---- the lookup-list file that ships with the program

@@ -3,7 +3,10 @@
 
 #include "VpicFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kyx::vin;
 
@@ -96,4 +99,56 @@ TEST(VpicDatabase, WithoutTheDataFileNothingIsDecoded)
     const VpicResult r = db.decode(QStringLiteral("1HGCM82633A004352"));
     EXPECT_EQ(r.failure, VpicFailure::NotAvailable);
     EXPECT_TRUE(r.vehicle.make.isEmpty());
+}
+
+namespace
+{
+
+QString SqliteFile(const kyxtest::ScratchDir& dir, const QString& name, const char* sql)
+{
+    const QString path = dir.file(name);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+    return path;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A file that is there but is no usable VIN data is told apart from a missing one, and decodes nothing.
+TEST(VpicDatabase, AFileWithoutVinDataIsNotUsed)
+{
+    kyxtest::ScratchDir dir;
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {dir.file(QStringLiteral("absent.db")), "is missing"},
+        {dir.path(), "is missing"}, // a folder
+        {dir.write(QStringLiteral("empty.db"), {}), "holds no VIN data"},
+        {dir.write(QStringLiteral("damaged.db"), QByteArray(4096, '\x5a')), "holds no VIN data"},
+        {dir.write(QStringLiteral("cut.db"), QByteArray("SQLite format 3").append('\0').append(100, '\xff')),
+         "holds no VIN data"},
+        {SqliteFile(dir, QStringLiteral("other.db"), "create table Other (Id integer)"), "holds no VIN data"},
+        {SqliteFile(dir, QStringLiteral("emptywmi.db"), "create table Wmi (Id integer, Wmi text)"), "holds no VIN data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QByteArray before = QFileInfo(c.path).isFile() ? Bytes(c.path) : QByteArray();
+        VpicDatabase db(c.path);
+        EXPECT_FALSE(db.available());
+        EXPECT_TRUE(db.unavailableReason().contains(QString::fromUtf8(c.reason))) << db.unavailableReason().toStdString();
+        EXPECT_TRUE(db.unavailableReason().contains(c.path));
+        EXPECT_EQ(db.decode(QStringLiteral("1HGCM82633A004352")).failure, VpicFailure::NotAvailable);
+        if (QFileInfo(c.path).isFile()) {
+            EXPECT_EQ(Bytes(c.path), before) << "the data file is only read";
+        }
+    }
 }
