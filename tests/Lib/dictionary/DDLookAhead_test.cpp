@@ -121,6 +121,9 @@ void ExpectSame(const TStartSeen& ahead, const TStartSeen& alone, const char* si
 // and say the same, and the look ahead never has the host called on its worker.
 TEST_F(LookAheadTest, AStartThatLooksAheadEndsAsOneThatDoesNot)
 {
+    if (!Embedded())
+        GTEST_SKIP() << "the server is checked under the lock at every start (no look ahead), and both data roots "
+                        "would share its tables";
     struct Situation {
         const char* name;
         std::function<void()> before; // on a data root that one start set up
