@@ -72,6 +72,8 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
     if (!m_hooks.createDataModule) {
         const bool demo = m_options.demo;
         m_hooks.createDataModule = [demo](const QString& name) { return CreateStandardDataModule(name, demo); };
+        if (!m_hooks.beginDataModules)
+            m_hooks.beginDataModules = BeginDataModulesAhead;
     }
     m_root = std::make_unique<TCompositionRoot>(m_hooks.createDataModule, &TraceStep);
     if (!m_hooks.runEventLoop)
@@ -182,6 +184,9 @@ bool TProgramBlock::StartApplicationObject()
     kyx::exreport::SetFatalLogFile(TExceptionDialog::LogFileName());
     app->SetUserId(app->GetUserId());
     if (SplashWanted(m_options.arguments, app->GetLoadWithWindows())) {
+        // The data dictionary looks at the tables on a worker while the splash is built and shown.
+        if (m_hooks.beginDataModules)
+            m_hooks.beginDataModules();
         m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication());
         m_splash->show();
         m_splashShown = true;
@@ -193,6 +198,7 @@ bool TProgramBlock::StartApplicationObject()
 void TProgramBlock::FinalizeApplicationObject()
 {
     m_splash.reset();
+    DropDataModulesAhead(); // a look begun ahead ends before the session it uses
     delete CustomKYXApplication; // merges the logs
     ReleaseInstanceChannel();
 }

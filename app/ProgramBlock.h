@@ -32,6 +32,9 @@ struct TProgramHooks {
     std::function<bool(const QString& title)> otherInstanceRunning;
     // Creates the data module of that name. Default: the program's own modules.
     std::function<std::unique_ptr<TDataModule>(const QString& name)> createDataModule;
+    // Begins the data modules' work that may run on a worker thread while the splash is built. Default, with the
+    // program's own modules: BeginDataModulesAhead (none with modules of a test's own).
+    std::function<void()> beginDataModules;
     // Runs the event loop until the main window closes. Default: QApplication::exec().
     std::function<int()> runEventLoop;
     // The clock of the daily-run check. Default: the system clock.

@@ -22,6 +22,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <vector>
 #include <utility>
 
 namespace
@@ -32,25 +33,45 @@ namespace
 // whole schema, and the dictionary's check would otherwise attach the same two files for itself and let them go
 // again. A folder the first start has yet to make, or a file that cannot be opened, is left to the shared data
 // module, which makes it or says why.
-void OpenSharedDatabasesBeforeTheDictionary()
+using TSharedDatabases = std::vector<std::pair<QString, QString>>; // name, folder
+
+// Asks the application object which; on the thread that owns it.
+TSharedDatabases SharedDatabasesBeforeTheDictionary()
 {
     using kyx::db::Session;
     Session* session = Session::Default();
     if (CustomKYXApplication == nullptr || session == nullptr ||
         session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
-        return;
+        return {};
     const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost();
-    const std::pair<QString, QString> databases[] = {{Session::dbTbls, host->TblsPath()},
-                                                     {Session::dbCompany, TdmDDV::CompanyFolderOf(*host)}};
+    return {{Session::dbTbls, host->TblsPath()}, {Session::dbCompany, TdmDDV::CompanyFolderOf(*host)}};
+}
+
+// Uses the session alone: it may run on the dictionary's worker.
+void OpenSharedDatabases(kyx::db::Session& session, const TSharedDatabases& databases)
+{
     for (const auto& [name, folder] : databases) {
-        if (session->IsOpen(name) || !QFileInfo(folder).isDir())
+        if (session.IsOpen(name) || !QFileInfo(folder).isDir())
             continue;
         try {
-            SetPdxDatabasePath(session, name, folder);
+            SetPdxDatabasePath(&session, name, folder);
         } catch (const std::exception&) {
             // the shared data module opens it again and reports what stands in the way
         }
     }
+}
+
+void OpenSharedDatabasesBeforeTheDictionary()
+{
+    if (kyx::db::Session* session = kyx::db::Session::Default())
+        OpenSharedDatabases(*session, SharedDatabasesBeforeTheDictionary());
+}
+
+// The dictionary's module while its look runs ahead (BeginDataModulesAhead), until its creation takes it.
+std::unique_ptr<TdmDataDictionary>& DictionaryAhead()
+{
+    static std::unique_ptr<TdmDataDictionary> module;
+    return module;
 }
 
 } // namespace
@@ -67,9 +88,27 @@ const QStringList& DataModuleOrder()
     return order;
 }
 
+void BeginDataModulesAhead()
+{
+    if (DictionaryAhead() || CustomKYXApplication == nullptr || kyx::db::Session::Default() == nullptr)
+        return;
+    TSharedDatabases shared = SharedDatabasesBeforeTheDictionary();
+    std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule();
+    kyx::db::Session* session = kyx::db::Session::Default(); // the module's
+    module->BeginLookAhead([session, shared = std::move(shared)] { OpenSharedDatabases(*session, shared); });
+    DictionaryAhead() = std::move(module);
+}
+
+void DropDataModulesAhead()
+{
+    DictionaryAhead().reset(); // waits for the look
+}
+
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo)
 {
     if (name == QLatin1String("dmDataDictionary")) {
+        if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
+            return CreateDataDictionaryModule(std::move(ahead));
         OpenSharedDatabasesBeforeTheDictionary();
         return CreateDataDictionaryModule();
     }

@@ -8,3 +8,11 @@
 const QStringList& DataModuleOrder();
 // The data module of that name; nullptr for a name not in DataModuleOrder().
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo);
+
+// Begins, right after the application object started, the work of the data modules that may run on a worker thread
+// while the window's thread builds the splash: the data dictionary's look at the tables (see
+// TdmDataDictionary::BeginLookAhead). Until the dictionary's module is created (which waits for it) the worker
+// alone uses the program's database session. DropDataModulesAhead waits for it and drops it when the start ends
+// before that, and must run before the application object (and its session) goes.
+void BeginDataModulesAhead();
+void DropDataModulesAhead();

@@ -1,5 +1,6 @@
 #include "../hostsim/HostSimProcess.h"
 #include "DemoSetup.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/validation/CDVContainers.h"
 #include "Lib/validation/CDVErrorLog.h"
@@ -228,6 +229,47 @@ TEST_F(ProgramBlockTest, StartAndEndInTheFixedOrder)
     EXPECT_EQ(At("daily run"), -1);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
     EXPECT_EQ(CustomKYXApplication, nullptr);
+}
+
+// With the splash, the data dictionary looks at the tables on a worker thread while the splash is built; its module
+// then stands as after a start without that look: published, its dictionary loaded, the reference and company files
+// opened under their own names.
+TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
+{
+    TProgramHooks hooks = Hooks();
+    const auto fake = hooks.createDataModule;
+    hooks.createDataModule = [fake](const QString& name) {
+        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false) : fake(name);
+    };
+    qsizetype tables = 0;
+    bool tblsOpen = false;
+    loop = [&] {
+        tables = dmDataDictionary != nullptr ? dmDataDictionary->Dictionary().Tables().size() : -1;
+        tblsOpen = kyx::db::Session::Default()->IsOpen(kyx::db::Session::dbTbls);
+        return 0;
+    };
+    for (const bool ahead : {false, true, true}) { // the first start makes the tables
+        hooks.beginDataModules = ahead ? std::function<void()>(BeginDataModulesAhead) : std::function<void()>();
+        tables = 0;
+        TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+        ASSERT_EQ(block.Run(), TProgramBlock::kExitOk) << ahead;
+        EXPECT_TRUE(block.SplashShown());
+        EXPECT_GT(tables, 0) << ahead;
+        EXPECT_TRUE(tblsOpen) << ahead;
+        EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
+    }
+}
+
+// A start that ends before its data modules leaves no look running on the session it ends with.
+TEST_F(ProgramBlockTest, ALookAheadNobodyTookEndsWithTheStart)
+{
+    TProgramHooks hooks = Hooks();
+    hooks.beginDataModules = BeginDataModulesAhead;
+    hooks.createDataModule = [](const QString&) { return std::unique_ptr<TDataModule>(); };
+    TProgramBlock failed(TProgramOptions::FromArguments(args), hooks);
+    EXPECT_EQ(failed.Run(), TProgramBlock::kExitStartFailed);
+    EXPECT_EQ(dmDataDictionary, nullptr);
+    EXPECT_EQ(TDataModule::Find(QStringLiteral("dmDataDictionary")), nullptr);
 }
 
 TEST_F(ProgramBlockTest, SplashRule)

@@ -23,6 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 using namespace kyx::db;
 
@@ -64,7 +67,26 @@ struct TChangeAhead {
 
 } // namespace
 
+// A look begun on a worker thread (BeginLookAhead).
+struct TdmDataDictionary::TLookAhead {
+    struct TLine {
+        bool error = false;
+        QString text;
+    };
+    TDDHost host;            // the module's own, given back at the wait
+    std::vector<TLine> said; // what the look logged, in order
+    bool inLine = false;     // the look found every table in line
+    std::thread worker;
+};
+
 TdmDataDictionary::TdmDataDictionary(Session* session, TDDFolders folders, TDDHost host, QObject* parent)
+    : TdmDataDictionary(TUnpublished{}, session, std::move(folders), std::move(host), parent)
+{
+    Publish();
+}
+
+TdmDataDictionary::TdmDataDictionary(TUnpublished, Session* session, TDDFolders folders, TDDHost host,
+                                     QObject* parent)
     : TDataModule(QStringLiteral("dmDataDictionary"), parent), m_session(session ? session : Session::Default()),
       m_folders(std::move(folders)), m_host(std::move(host))
 {
@@ -72,13 +94,19 @@ TdmDataDictionary::TdmDataDictionary(Session* session, TDDFolders folders, TDDHo
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs a database session"));
     AliasList << QStringLiteral("TBLS=") + m_folders.TblsPath << QStringLiteral("CMNAPPTBLS=") + m_folders.TblsPath
               << QStringLiteral("DATA=") + m_folders.DataPath << QStringLiteral("BASE=") + m_folders.BasePath;
-    dmDataDictionary = this;
 }
 
 TdmDataDictionary::~TdmDataDictionary()
 {
+    // The worker uses this module: it ends before the module does.
+    WaitForLookAhead();
     if (dmDataDictionary == this)
         dmDataDictionary = nullptr;
+}
+
+void TdmDataDictionary::Publish()
+{
+    dmDataDictionary = this;
 }
 
 void TdmDataDictionary::Info(const QString& line) const
@@ -89,6 +117,10 @@ void TdmDataDictionary::Info(const QString& line) const
 
 void TdmDataDictionary::Error(const QString& line, bool show) const
 {
+    // A look shows no message (it may run on a worker thread): what it would show is said by the start under the
+    // lock, which meets it again.
+    if (show)
+        ChangeAhead();
     if (m_host.LogError)
         m_host.LogError(line);
     if (show)
@@ -99,10 +131,19 @@ void TdmDataDictionary::Error(const QString& line, bool show) const
 
 bool TdmDataDictionary::DataModuleCreate()
 {
+    // A look begun ahead is waited for before anything of the module is touched: the worker uses all of it.
+    const bool lookedAhead = m_ahead != nullptr;
+    WaitForLookAhead();
+    const bool inLine = lookedAhead && m_ahead->inLine;
+    m_ahead.reset();
+    if (inLine) {
+        EndStart();
+        return true;
+    }
     FbUpdateAllCompanys = false;
     m_startFailure.clear();
     QDir().mkpath(m_folders.ExePath);
-    if (StartWithoutChange()) {
+    if (!lookedAhead && StartWithoutChange()) {
         EndStart();
         return true;
     }
@@ -150,7 +191,7 @@ bool TdmDataDictionary::StartWithoutChange()
     try {
         ok = RunSchemaPhase() && m_failures.isEmpty() && m_startFailure.isEmpty();
     } catch (const TChangeAhead&) {
-    } catch (const std::exception&) {
+    } catch (...) {
         // said by the start under the lock, which meets it again
     }
     m_lookOnly = false;
@@ -164,6 +205,60 @@ bool TdmDataDictionary::StartWithoutChange()
         m_startFailure.clear();
     }
     return ok;
+}
+
+// ---- the look on a worker thread ----------------------------------------------------------------------------
+
+void TdmDataDictionary::BeginLookAhead(std::function<void()> first)
+{
+    if (m_ahead || m_session->GetEngine().EngineKind() != Engine::Kind::Sqlite)
+        return; // the database server is checked under the lock at every start: there is nothing to look at ahead
+    auto ahead = std::make_unique<TLookAhead>();
+    TLookAhead* look = ahead.get();
+    look->host = m_host;
+    // The worker neither logs nor asks the application object: its lines are kept, the company is asked now.
+    const int company = m_host.ActiveCompanyId ? m_host.ActiveCompanyId() : 1;
+    m_host.Log = [look](const QString& line) { look->said.push_back({false, line}); };
+    m_host.LogError = [look](const QString& line) { look->said.push_back({true, line}); };
+    m_host.ActiveCompanyId = [company] { return company; };
+    m_host.ShowProgress = {};
+    m_host.SetProgress = {};
+    m_host.CloseProgress = {};
+    (void)ProgramStamp(); // the application object is asked on this thread
+    m_ahead = std::move(ahead);
+    try {
+        look->worker = std::thread([this, look, first = std::move(first)] {
+            try {
+                if (first)
+                    first();
+            } catch (...) {
+                // what it did not do is done again on the module's own thread
+            }
+            QDir().mkpath(m_folders.ExePath);
+            look->inLine = StartWithoutChange();
+        });
+    } catch (const std::system_error&) {
+        // no thread to be had: the start looks on its own thread, as without a look ahead
+        m_host = std::move(look->host);
+        m_ahead.reset();
+    }
+}
+
+void TdmDataDictionary::WaitForLookAhead()
+{
+    if (!m_ahead || !m_ahead->worker.joinable())
+        return;
+    m_ahead->worker.join();
+    m_host = std::move(m_ahead->host);
+    if (m_ahead->inLine) {
+        for (const TLookAhead::TLine& line : m_ahead->said) {
+            if (line.error)
+                Error(line.text);
+            else
+                Info(line.text);
+        }
+    }
+    m_ahead->said.clear();
 }
 
 void TdmDataDictionary::ChangeAhead() const

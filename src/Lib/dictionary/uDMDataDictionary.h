@@ -78,7 +78,14 @@ class TdmDataDictionary : public TDataModule
 {
 public:
     TdmDataDictionary(kyx::db::Session* session, TDDFolders folders, TDDHost host = {}, QObject* parent = nullptr);
+    // A module that dmDataDictionary does not name until Publish(): one whose start looks ahead on a worker thread
+    // is no one else's to use before that look is over.
+    struct TUnpublished {
+    };
+    TdmDataDictionary(TUnpublished, kyx::db::Session* session, TDDFolders folders, TDDHost host = {},
+                      QObject* parent = nullptr);
     ~TdmDataDictionary() override;
+    void Publish();
 
     // ---- start-up
     // The start-up sequence. False when the tables could not be checked (the lock is held elsewhere or the
@@ -86,6 +93,17 @@ public:
     bool DataModuleCreate();
     // How long to wait for another workstation's lock.
     void SetLockWait(int milliseconds) { m_lockWaitMs = milliseconds; }
+    // Begins the look of a start that finds nothing to change (see StartWithoutChange) on a worker thread, so that
+    // the calling thread may do other work meanwhile (the splash); DataModuleCreate waits for it (WaitForLookAhead)
+    // and, when it found every table in line, only ends the start. Whatever the look found otherwise (something to change, a failure)
+    // is dropped, and DataModuleCreate starts under the lock as it would have after its own look.
+    // Until DataModuleCreate (or the module's end) has waited for it, the worker alone uses the session, this
+    // module and the data root's record files: the calling thread touches none of them. The active company is
+    // asked now, on the calling thread; the lines the look logs are said at the wait, on the waiting thread, and
+    // only when the look is used. `first` runs on the worker before the look (it may use the session).
+    void BeginLookAhead(std::function<void()> first = {});
+    // Waits for a look begun ahead (nothing when none runs); from then on the module is the caller's again.
+    void WaitForLookAhead();
 
     // ---- the field encryptor of the application
     TCDVEncBase* cebDMD = nullptr;
@@ -190,6 +208,8 @@ private:
     bool StartWithoutChange();
     void ChangeAhead() const;
     void EndStart();
+    // The program file that reads the dictionary (part of DictionaryPrint), looked at once.
+    const QStringList& ProgramStamp();
 
     kyx::db::Session* m_session;
     TDDFolders m_folders;
@@ -213,10 +233,16 @@ private:
     mutable QSet<QString> m_reportedRepeats; // keys a unique index could not take, reported in this run
     bool m_progressOn = false;
     QString m_dictionaryPrint; // of the dictionary as loaded; see DictionaryPrint
+    QStringList m_programStamp;
+    struct TLookAhead;
+    std::unique_ptr<TLookAhead> m_ahead; // the look begun ahead, until it is waited for
 };
 
 extern TdmDataDictionary* dmDataDictionary;
 
 // The module of the program: folders and logs of the application object, the default session, the key of the
-// data root for cebDMD; runs the start-up sequence.
-std::unique_ptr<TDataModule> CreateDataDictionaryModule();
+// data root for cebDMD; runs the start-up sequence. `made` is a module of NewDataDictionaryModule whose look may
+// have begun ahead; without it a new one is made.
+std::unique_ptr<TDataModule> CreateDataDictionaryModule(std::unique_ptr<TdmDataDictionary> made = nullptr);
+// The module of the program, not yet published, its key not yet loaded and its start not yet run.
+std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule();

@@ -102,14 +102,21 @@ QString TdmDataDictionary::DictionaryPrint()
         return m_dictionaryPrint;
     TPrint print;
     print.Add(QString::fromLatin1(m_dictionary.Print().toHex()));
-    if (QCoreApplication::instance() != nullptr) {
-        const QFileInfo program(QCoreApplication::applicationFilePath());
-        print.Add(program.absoluteFilePath());
-        print.Add(QString::number(program.size()));
-        print.Add(QString::number(program.lastModified().toMSecsSinceEpoch()));
-    }
+    for (const QString& part : ProgramStamp())
+        print.Add(part);
     m_dictionaryPrint = print.Hex();
     return m_dictionaryPrint;
+}
+
+// Asked of the application object on the thread that begins a look ahead, before the worker needs it.
+const QStringList& TdmDataDictionary::ProgramStamp()
+{
+    if (!m_programStamp.isEmpty() || QCoreApplication::instance() == nullptr)
+        return m_programStamp;
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    m_programStamp = {program.absoluteFilePath(), QString::number(program.size()),
+                      QString::number(program.lastModified().toMSecsSinceEpoch())};
+    return m_programStamp;
 }
 
 // The definitions of every table and index of the folder's database, as one fingerprint; empty when the engine

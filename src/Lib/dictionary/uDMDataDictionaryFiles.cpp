@@ -602,7 +602,7 @@ void TdmDataDictionary::CloseProgress()
 
 // ---- the program's module ---------------------------------------------------------------------------------
 
-std::unique_ptr<TDataModule> CreateDataDictionaryModule()
+std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule()
 {
     TCustomKYXApplication* app = CustomKYXApplication;
     if (!app)
@@ -621,7 +621,18 @@ std::unique_ptr<TDataModule> CreateDataDictionaryModule()
     host.ActiveCompanyId = [] { return CustomKYXApplication ? CustomKYXApplication->GetActiveCompanyId() : 1; };
     if (!Session::Default())
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the program's database session"));
-    auto module = std::make_unique<TdmDataDictionary>(Session::Default(), folders, host);
+    return std::make_unique<TdmDataDictionary>(TdmDataDictionary::TUnpublished{}, Session::Default(), folders, host);
+}
+
+std::unique_ptr<TDataModule> CreateDataDictionaryModule(std::unique_ptr<TdmDataDictionary> made)
+{
+    std::unique_ptr<TdmDataDictionary> module = made ? std::move(made) : NewDataDictionaryModule();
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (!app)
+        ThrowInvalidOperation(QStringLiteral("The data dictionary needs the application object"));
+    // Once a look begun ahead is over, the module is published and used on this thread alone.
+    module->WaitForLookAhead();
+    module->Publish();
     module->cebDMD = new TCDVEncBase(module.get());
     QString keyError;
     if (!module->cebDMD->LoadInstallationKey(app->ExePath(), &keyError))
