@@ -2,7 +2,8 @@
 // in the company screen, then "Change User/Company" to it. There the new-transaction dialog judges control
 // numbers by the second company's deals (a number only the first company used is free, a number the second
 // company has archived is taken), the deal typed is stored in the second company's tables, and an inquiry is
-// keyed, sent and archived there. Changing back shows the first company's deal again, untouched.
+// keyed, sent and archived there; the deal templates offered are its own. Changing back shows the first
+// company's deal again, untouched, and judges numbers and offers templates by the first company's data again.
 #include "JourneyDeal.h"
 
 #include "framework/cCompany.h"
@@ -19,7 +20,6 @@ using namespace journey;
 const QString kSecondCompany = QStringLiteral("SECOND STREET AUTO");
 const QString kSharedControl = QStringLiteral("10000001");   // keyed in both companies
 const QString kArchivedControl = QStringLiteral("10000077"); // archived in the second company only
-const QString kFreeControl = QStringLiteral("10000003");    // keyed in neither
 const QString kSecondTemplate = QStringLiteral("SECOND LOT NEW PLATE");
 const QString kReference = QStringLiteral("I0000042");
 const QString kVin = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
@@ -150,8 +150,8 @@ QStringList ListedNames(DealDesk& desk)
     auto* grid = list != nullptr ? list->findChild<QTableView*>(QStringLiteral("gridPickList")) : nullptr;
     if (grid == nullptr)
         return {QStringLiteral("(no list)")};
-    QTest::qWait(200);
     const QAbstractItemModel* m = grid->model();
+    WaitFor([m] { return m->rowCount() > 0; }, 3000);
     for (int c = 0; c < m->columnCount(); ++c)
         if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Name"))
             for (int r = 0; r < m->rowCount(); ++r)
@@ -219,6 +219,45 @@ void KeyAndSendInquiry(Workstation& ws, TfrmParent& main, const QString& databas
     CloseScreen(list);
 }
 
+// How many rows of the inquiry list's archive view show the journey's inquiry.
+int ArchivedInquiries(TfrmParent& main)
+{
+    for (int page = 0; page < main.NavPane()->count(); ++page)
+        for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
+            if (Plain(b->text()) == QLatin1String("Inquiry List")) {
+                main.NavPane()->setCurrentIndex(page);
+                QTest::qWait(30);
+                Click(b);
+            }
+    QPointer<QWidget> list = WaitFind(QStringLiteral("frmInquList"), 10000);
+    if (list == nullptr)
+        return -1;
+    // The view buttons sit on the navigation panel, which the active list lends to the main window; the
+    // registration list behind it keeps its own.
+    for (QRadioButton* view : main.findChildren<QRadioButton*>()) {
+        bool registration = false;
+        for (QObject* up = view; up != nullptr && !registration; up = up->parent())
+            registration = up->objectName() == QLatin1String("frmRegtList");
+        if (!registration && view->isVisible() && view->text() == QLatin1String("Archive"))
+            Click(view);
+    }
+    int found = 0;
+    auto* grid = list->findChild<QTableView*>(QStringLiteral("gridPickList"));
+    const auto count = [&] {
+        found = 0;
+        for (int r = 0; grid != nullptr && r < grid->model()->rowCount(); ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                found += grid->model()->index(r, c).data().toString().trimmed() == kReference ? 1 : 0;
+        return found > 0;
+    };
+    WaitFor(count, 3000);
+    std::cout << "Inquiry archive of " << ActiveCompany().toStdString() << ": " << grid->model()->rowCount() << " rows"
+              << std::endl;
+
+    CloseScreen(list);
+    return found;
+}
+
 TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain)
 {
     Workstation ws;
@@ -226,6 +265,7 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
     Offer archivedOffer, sharedOffer, backOffer;
     QString ownerOnNewDeal;
     QStringList listedInSecond, listedAfterReturn;
+    int archiveInSecond = -1, archiveAfterReturn = -1;
     const int code = ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
         firstName = ActiveCompany();
@@ -277,13 +317,16 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
         listedInSecond = ListedNames(desk);
 
         KeyAndSendInquiry(ws, main, secondDb);
+        archiveInSecond = ArchivedInquiries(main);
 
         ChangeCompany(ws, main, firstName, QStringLiteral("CLERK1"));
         activeAfterReturn = ActiveCompany();
         listedAfterReturn = ListedNames(desk);
-        // The first company's templates only: the dialog is cancelled.
+        // The number the second company archived is free here, and only the first company's templates are
+        // offered: the dialog is cancelled.
         backOffer.onlyLook = true;
-        NewDealIn(ws, desk, kFreeControl, backOffer);
+        NewDealIn(ws, desk, kArchivedControl, backOffer);
+        archiveAfterReturn = ArchivedInquiries(main);
     });
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
@@ -295,7 +338,7 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
     EXPECT_FALSE(archivedOffer.doneEnabled) << "a control number the second company archived was offered";
     EXPECT_TRUE(sharedOffer.doneEnabled);
     EXPECT_TRUE(sharedOffer.templates.contains(kSecondTemplate)) << sharedOffer.templates.join(u'|').toStdString();
-    EXPECT_TRUE(backOffer.seen);
+    EXPECT_TRUE(backOffer.doneEnabled) << "a number only the second company archived was refused in the first";
     EXPECT_FALSE(backOffer.templates.contains(kSecondTemplate)) << "the second company's template offered in the first";
     EXPECT_EQ(ownerOnNewDeal, QString()) << "the first company's deal was opened in the second company";
 
@@ -308,6 +351,8 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
     EXPECT_EQ(second[0].value("Own1FirstName").toString(), QStringLiteral("ZOE"));
     EXPECT_EQ(second[0].value("Own1LastName").toString(), QStringLiteral("ABBOTT"));
 
+    EXPECT_EQ(archiveInSecond, 1) << "the second company's inquiry list does not show its answered inquiry";
+    EXPECT_EQ(archiveAfterReturn, 0) << "the first company's inquiry list shows the second company's inquiry";
     EXPECT_TRUE(Inquiries(firstDb, QStringLiteral("Inquiry")).isEmpty());
     EXPECT_TRUE(Inquiries(firstDb, QStringLiteral("InquiryArch")).isEmpty()) << "the inquiry ran in the first company";
     const QList<QVariantMap> archived = Inquiries(secondDb, QStringLiteral("InquiryArch"));
