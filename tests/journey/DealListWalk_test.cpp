@@ -1,7 +1,8 @@
 // The clerk's list of a busy dealership: three thousand deals, listed newest control number first. The clerk
 // narrows the list to control numbers far down it with the search, walks those rows with the arrow and page keys,
 // clears the search and pages down through the whole list from the top, then has the list show only the
-// incomplete deals while standing on one far down (the list keeps that deal current) and walks from there.
+// incomplete deals while standing on one far down (the list keeps that deal current) and walks from there; the
+// list closed and opened again shows every deal once more.
 // At every step the row the list stands on, the rows around it and the deal the list would open are the ones
 // the stored order puts there: none skipped, none shown twice. Runs on either engine.
 #include "JourneyDeal.h"
@@ -230,6 +231,20 @@ TEST(DealListWalk, ThousandsOfDealsWalkedAfterASearchAndALocateFarDown)
               {"Page Up", Qt::Key_PageUp, {}, PageUp},
               {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, Top},
               {"Down", Qt::Key_Down, {}, OneDown}});
+
+        // The list closed and opened again shows every deal under "ALL", not the incomplete ones it showed last.
+        QPointer<QWidget> list = Find<QWidget>(QStringLiteral("frmRegtList"));
+        ASSERT_NE(list, nullptr);
+        list->findChild<QAction*>(QStringLiteral("MaintExit"))->trigger();
+        ASSERT_TRUE(WaitFor([&] { return list == nullptr || !list->isVisible(); }, 5000));
+        ASSERT_NE(desk.OpenList(), nullptr);
+        ASSERT_TRUE(WaitFor([] { return Grid() != nullptr && Grid()->model()->rowCount() > 0; }, 5000));
+        ASSERT_NE(StatusFilter(QStringLiteral("ALL")), nullptr);
+        EXPECT_TRUE(StatusFilter(QStringLiteral("ALL"))->isChecked());
+        Grid()->setCurrentIndex(Grid()->model()->index(0, ControlColumn()));
+        EXPECT_EQ(Shown(0), all[0]) << "the list opened again does not show every deal";
+        Walk(QStringLiteral("the list opened again"), all,
+             {{"Down", Qt::Key_Down, {}, OneDown}, {"Page Down", Qt::Key_PageDown, {}, PageDown}});
     });
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(QLatin1Char('\n')).toStdString();
 }
