@@ -253,7 +253,6 @@ int ArchivedInquiries(TfrmParent& main)
     WaitFor(count, 3000);
     std::cout << "Inquiry archive of " << ActiveCompany().toStdString() << ": " << grid->model()->rowCount() << " rows"
               << std::endl;
-
     CloseScreen(list);
     return found;
 }
