@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHeaderView>
+#include <functional>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -601,4 +602,30 @@ TEST_F(RegtListTest, TheSearchByNameShowsTheDealsWhoseNameHoldsTheText)
     EXPECT_EQ(Shown(), (QStringList{"N1", "N8"}));
     list->edtGenericFilterTerm()->setText(QStringLiteral("SMITH"));
     EXPECT_EQ(Shown(), QStringList{"N1"});
+}
+
+// The list's query outlives the screen: a list opened again shows every current deal under "ALL", whatever the
+// screen closed before filtered or viewed.
+TEST_F(RegtListTest, AListOpenedAgainShowsEveryCurrentDealWhateverTheLastOneShowed)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"B1", "T", "N", "TR1", {}, {}});
+    Add({"B2", "N", "N", "TR1", {}, {}});
+    Add({"P1", "T", "N", "TR1", {}, {}}, QStringLiteral("RegtPg"));
+    const std::pair<const char*, std::function<void(TfrmRegtList&)>> lastViews[] = {
+        {"Incomplete", [](TfrmRegtList& l) { l.ChooseStatusFilter(1); }},
+        {"Complete", [](TfrmRegtList& l) { l.ChooseStatusFilter(2); }},
+        {"Archive", [](TfrmRegtList& l) { l.ViewButton(1)->click(); }},
+    };
+    for (const auto& [name, show] : lastViews) {
+        Open();
+        show(*list);
+        list.reset();
+        Open();
+        EXPECT_EQ(list->StatusFilterChoice(), 0) << name;
+        QStringList shown = Shown();
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("B2")})) << name;
+        list.reset();
+    }
 }

@@ -75,6 +75,9 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& 
     if (IReportService* reports = reportService())
         reports->setReportSource(rscCurrent);
     InitList(dataRoot, programFolder);
+    // The list query belongs to the processing module and keeps the status filter a list closed before chose:
+    // the screen opens on "ALL", so its query shows every deal again.
+    SetCustomFilter(StatusFilterExpression(StatusFilterChoice()));
 }
 
 void TfrmRegtList::BuildFilter()
