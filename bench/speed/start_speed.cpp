@@ -9,7 +9,8 @@
 // it shows. Each start is then ended. A first start on a fresh data root also sets up the tables and the demo
 // company; the starts after it, on the data root it set up, are the ones a clerk sees every day. The first of
 // those still looks at every table of every folder (the tables were new) and notes that it found them in line;
-// every day from then on the start looks only at what changed since, so the figure is taken after that look.
+// every day from then on the start looks only at what changed since, so the figure is taken after that look, and
+// once the files the set-up wrote are old enough for their stamps to be trusted.
 #include "platform/ini/IniFile.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
@@ -91,6 +95,12 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
             return;
         }
     }
+    // A clerk's daily start comes long after the set-up. A file written less than two seconds ago may still
+    // change within the same tick of the file system's clock, so a start that soon compares the reference
+    // files it installed in full instead of trusting their stamps: the timed starts wait until they settled.
+    if (setUp)
+        QThread::sleep(3);
+    std::vector<double> times;
     for (auto _ : state) {
         const double seconds = setUp ? SecondsToLine(program, arguments, marker, lines, kept)
                                      : SecondsToLine(program, arguments, marker, lines);
@@ -99,7 +109,12 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
             return;
         }
         state.SetIterationTime(seconds);
+        times.push_back(seconds);
     }
+    // The mean above takes in a start the machine happened to slow down; the median beside it does not.
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        state.counters["median_ms"] = times[times.size() / 2] * 1000.0;
 }
 
 void BM_Start_ToLogOnWindow(benchmark::State& state)
@@ -114,13 +129,13 @@ void BM_Start_ToLogOnWindow_SetUpDataRoot(benchmark::State& state)
     TimeStarts(state, BenchDir() + QStringLiteral("/../bin/XOQKYX"), {QStringLiteral("--demo")},
                "propagateSizeHints", 2, true);
 }
-BENCHMARK(BM_Start_ToLogOnWindow_SetUpDataRoot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Start_ToLogOnWindow_SetUpDataRoot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_Start_EmptyWindow_Baseline(benchmark::State& state)
 {
     TimeStarts(state, BenchDir() + QStringLiteral("/speed_emptywindow"), {}, "shown", 1);
 }
-BENCHMARK(BM_Start_EmptyWindow_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Start_EmptyWindow_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // A workstation INI as a dealership's grows: the application's settings and a section per company.
 class WorkstationIni
