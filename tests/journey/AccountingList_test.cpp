@@ -19,19 +19,6 @@ namespace
 
 using namespace journey;
 
-// The navigation pane's button of that caption; nullptr when the pane has none (or hides it).
-QToolButton* NavButton(TfrmParent& main, const QString& caption)
-{
-    for (int page = 0; page < main.NavPane()->count(); ++page)
-        for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
-            if (Plain(b->text()) == caption && !b->isHidden()) {
-                main.NavPane()->setCurrentIndex(page);
-                QTest::qWait(30);
-                return b;
-            }
-    return nullptr;
-}
-
 // The Options as the clerk sets the company's R&R interface up: the interface chosen, then the three values
 // the R&R page needs typed (the others keep their defaults), then OK.
 void SetUpRrInterface(Workstation& ws, TfrmParent& main)

@@ -33,19 +33,6 @@ QString InstallWithAgreementService(Workstation& ws, const QString& uaPort)
     return QStringLiteral("http://127.0.0.1:%1/UserAgreement.asmx").arg(uaPort);
 }
 
-void OpenFromNavigation(TfrmParent& main, const QString& caption)
-{
-    for (int page = 0; page < main.NavPane()->count(); ++page)
-        for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
-            if (Plain(b->text()) == caption) {
-                main.NavPane()->setCurrentIndex(page);
-                QTest::qWait(30);
-                Click(b);
-                return;
-            }
-    ADD_FAILURE() << "no navigation item " << caption.toStdString();
-}
-
 TEST(Agreements, AcceptedAtLogOnThenAnNmvtisReport)
 {
     Workstation ws;

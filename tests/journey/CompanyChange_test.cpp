@@ -186,13 +186,7 @@ void CloseScreen(const QPointer<QWidget>& screen)
 // The inquiry keyed from the inquiry list, saved and sent as in the title-inquiry journey.
 void KeyAndSendInquiry(Workstation& ws, TfrmParent& main, const QString& database)
 {
-    for (int page = 0; page < main.NavPane()->count(); ++page)
-        for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
-            if (Plain(b->text()) == QLatin1String("Inquiry List")) {
-                main.NavPane()->setCurrentIndex(page);
-                QTest::qWait(30);
-                Click(b);
-            }
+    OpenFromNavigation(main, QStringLiteral("Inquiry List"));
     QPointer<QWidget> list = WaitFind(QStringLiteral("frmInquList"), 10000);
     ASSERT_NE(list, nullptr) << "the inquiry list did not open";
     ws.Modals().Expect(QStringLiteral("dlgControlNumber"), {}, [](QWidget* w) {
@@ -222,13 +216,7 @@ void KeyAndSendInquiry(Workstation& ws, TfrmParent& main, const QString& databas
 // How many rows of the inquiry list's archive view show the journey's inquiry.
 int ArchivedInquiries(TfrmParent& main)
 {
-    for (int page = 0; page < main.NavPane()->count(); ++page)
-        for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
-            if (Plain(b->text()) == QLatin1String("Inquiry List")) {
-                main.NavPane()->setCurrentIndex(page);
-                QTest::qWait(30);
-                Click(b);
-            }
+    OpenFromNavigation(main, QStringLiteral("Inquiry List"));
     QPointer<QWidget> list = WaitFind(QStringLiteral("frmInquList"), 10000);
     if (list == nullptr)
         return -1;

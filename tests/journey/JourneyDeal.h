@@ -94,6 +94,31 @@ inline QString Normal(const QVariant& value, Stored kind)
 }
 
 // The clerk's registration screens.
+// The navigation pane's button of that caption (without its "&"), its page made current; nullptr when the pane
+// has none or hides it.
+inline QToolButton* NavButton(TfrmParent& main, const QString& caption)
+{
+    for (int page = 0; page < main.NavPane()->count(); ++page)
+        for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
+            if (Plain(b->text()) == caption && !b->isHidden()) {
+                main.NavPane()->setCurrentIndex(page);
+                QTest::qWait(30);
+                return b;
+            }
+    return nullptr;
+}
+
+// Clicks the navigation pane's button of that caption, as the clerk opens a list or screen from there.
+inline void OpenFromNavigation(TfrmParent& main, const QString& caption)
+{
+    QToolButton* button = NavButton(main, caption);
+    if (button == nullptr) {
+        ADD_FAILURE() << "no navigation item " << caption.toStdString();
+        return;
+    }
+    Click(button);
+}
+
 class DealDesk
 {
 public:
@@ -102,13 +127,7 @@ public:
     // The registration list, opened from the navigation pane.
     QWidget* OpenList()
     {
-        for (int page = 0; page < m_main.NavPane()->count(); ++page)
-            for (QToolButton* b : m_main.NavPane()->widget(page)->findChildren<QToolButton*>())
-                if (Plain(b->text()) == QLatin1String("Registration List")) {
-                    m_main.NavPane()->setCurrentIndex(page);
-                    QTest::qWait(30);
-                    Click(b);
-                }
+        OpenFromNavigation(m_main, QStringLiteral("Registration List"));
         return WaitFind(QStringLiteral("frmRegtList"), 10000);
     }
 

@@ -36,13 +36,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
     QMap<QString, int> listed; // the entries of the inquiry screen's lists
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
-        for (int page = 0; page < main.NavPane()->count(); ++page)
-            for (QToolButton* b : main.NavPane()->widget(page)->findChildren<QToolButton*>())
-                if (Plain(b->text()) == QLatin1String("Inquiry List")) {
-                    main.NavPane()->setCurrentIndex(page);
-                    QTest::qWait(30);
-                    Click(b);
-                }
+        OpenFromNavigation(main, QStringLiteral("Inquiry List"));
         QWidget* list = WaitFind(QStringLiteral("frmInquList"), 10000);
         ASSERT_NE(list, nullptr) << "the inquiry list did not open";
         ws.Modals().Expect(QStringLiteral("dlgControlNumber"), {}, [](QWidget* w) {
