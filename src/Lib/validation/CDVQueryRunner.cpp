@@ -1,5 +1,7 @@
 #include "Lib/validation/CDVQueryRunner.h"
 
+#include "platform/db/sqlite/SqliteEngine.h"
+
 #include <QSet>
 #include <sqlite3.h>
 
@@ -28,24 +30,6 @@ qsizetype skipComment(const QString& sql, qsizetype pos)
     }
     const qsizetype end = sql.indexOf(QLatin1String("*/"), pos + 2);
     return end < 0 ? sql.size() : end + 2;
-}
-
-QVariant columnValue(sqlite3_stmt* statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                                          sqlite3_column_bytes(statement, column)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column)));
-    default:
-        return {};
-    }
 }
 
 // A prepared statement, finalised however the run ends.
@@ -136,7 +120,7 @@ bool CDVSqlQueryRunner::Run(const QString& dbName, const QString& sql, const QSt
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << columnValue(statement.handle, c);
+            row << kyx::db::SqliteColumnValue(statement.handle, c);
         rows->append(row);
     }
     if (rc != SQLITE_DONE) {

@@ -468,22 +468,27 @@ QString SqliteStatement::ColumnName(int column) const
     return Utf8(sqlite3_column_name(m_stmt, column));
 }
 
-QVariant SqliteStatement::Column(int column) const
+QVariant SqliteColumnValue(sqlite3_stmt* statement, int column)
 {
-    switch (sqlite3_column_type(m_stmt, column)) {
+    switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, column));
+        return QVariant(sqlite3_column_double(statement, column));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                          sqlite3_column_bytes(m_stmt, column)));
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                          sqlite3_column_bytes(statement, column)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
-                                   sqlite3_column_bytes(m_stmt, column)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)));
     default:
         return {};
     }
+}
+
+QVariant SqliteStatement::Column(int column) const
+{
+    return SqliteColumnValue(m_stmt, column);
 }
 
 qint64 SqliteStatement::ColumnInt64(int column) const

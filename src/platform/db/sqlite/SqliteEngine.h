@@ -101,6 +101,10 @@ private:
     QString m_context;
 };
 
+// The value of a column of the statement's current row, typed as SQLite stored it (a null is an invalid QVariant);
+// for every reader of SQLite rows, the engine's own and those on a connection of their own.
+QVariant SqliteColumnValue(sqlite3_stmt* statement, int column);
+
 // Throws the DbError for an SQLite result code of the engine's connection.
 [[noreturn]] void ThrowSqliteError(const SqliteEngine& engine, int resultCode, const QString& context);
 
