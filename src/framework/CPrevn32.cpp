@@ -1,5 +1,7 @@
 #include "framework/CPrevn32.h"
 
+#include "platform/socket/SocketStream.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -13,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -69,49 +70,11 @@ bool localAddress(const QByteArray& path, sockaddr_un& address)
     return true;
 }
 
-// Waits until fd is ready for events or the time is up; false on time-out or failure.
-bool waitFor(int fd, short events, int timeoutMs)
-{
-    pollfd p{fd, events, 0};
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        const int rc = ::poll(&p, 1, static_cast<int>(deadline.remainingTime()));
-        if (rc > 0)
-            return (p.revents & events) != 0;
-        if (rc == 0 || errno != EINTR)
-            return false;
-    }
-}
-
 // One attempt to hand the line to the first instance; false when it was not reached or did not take it in time.
 bool sendLine(const QByteArray& socketPath, const QByteArray& line)
 {
-    sockaddr_un address;
-    if (!localAddress(socketPath, address))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && waitFor(fd, POLLOUT, kConnectTimeoutMs)) {
-        int error = 0;
-        socklen_t size = sizeof error;
-        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-    }
-    qsizetype sent = 0;
-    while (connected && sent < line.size()) {
-        const ssize_t n = ::send(fd, line.constData() + sent, static_cast<size_t>(line.size() - sent), MSG_NOSIGNAL);
-        if (n > 0)
-            sent += n;
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else if (n < 0 && errno == EAGAIN && waitFor(fd, POLLOUT, kConnectTimeoutMs))
-            continue;
-        else
-            break;
-    }
-    ::close(fd);
-    return connected && sent == line.size();
+    kyx::SocketStream stream;
+    return stream.connectLocal(socketPath, kConnectTimeoutMs) && stream.writeAll(line, kConnectTimeoutMs);
 }
 
 // Asks the first instance to bring its window forward; false when it could not be reached in time.

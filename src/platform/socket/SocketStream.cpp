@@ -1,4 +1,4 @@
-#include "platform/vantrel/TcpStream.h"
+#include "platform/socket/SocketStream.h"
 
 #include <QDeadlineTimer>
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kyx
@@ -35,12 +36,12 @@ int remainingMs(const QDeadlineTimer& deadline)
 
 } // namespace
 
-TcpStream::~TcpStream()
+SocketStream::~SocketStream()
 {
     close();
 }
 
-void TcpStream::close()
+void SocketStream::close()
 {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -49,12 +50,12 @@ void TcpStream::close()
     m_buffer.clear();
 }
 
-void TcpStream::failWith(int error)
+void SocketStream::failWith(int error)
 {
     m_error = QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool TcpStream::connectTo(const QString& host, quint16 port, int timeoutMs)
+bool SocketStream::connectTo(const QString& host, quint16 port, int timeoutMs)
 {
     close();
     m_error.clear();
@@ -77,7 +78,21 @@ bool TcpStream::connectTo(const QString& host, quint16 port, int timeoutMs)
     return m_fd >= 0;
 }
 
-bool TcpStream::connectOne(const void* address, unsigned length, int family, int timeoutMs)
+bool SocketStream::connectLocal(const QByteArray& path, int timeoutMs)
+{
+    close();
+    m_error.clear();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address.sun_path)) {
+        m_error = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return connectOne(&address, sizeof address, AF_UNIX, timeoutMs);
+}
+
+bool SocketStream::connectOne(const void* address, unsigned length, int family, int timeoutMs)
 {
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -109,14 +124,14 @@ bool TcpStream::connectOne(const void* address, unsigned length, int family, int
     return true;
 }
 
-void TcpStream::setLowDelay()
+void SocketStream::setLowDelay()
 {
     const int on = 1;
     if (m_fd >= 0)
         ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-bool TcpStream::writeAll(const QByteArray& bytes, int timeoutMs)
+bool SocketStream::writeAll(const QByteArray& bytes, int timeoutMs)
 {
     if (m_fd < 0) {
         m_error = QStringLiteral("The socket is not connected");
@@ -148,7 +163,7 @@ bool TcpStream::writeAll(const QByteArray& bytes, int timeoutMs)
     return true;
 }
 
-TcpStream::Wait TcpStream::readMore(int timeoutMs)
+SocketStream::Wait SocketStream::readMore(int timeoutMs)
 {
     if (m_fd < 0 || m_peerClosed) {
         m_error = QStringLiteral("The remote host closed the connection");
@@ -184,7 +199,7 @@ TcpStream::Wait TcpStream::readMore(int timeoutMs)
     }
 }
 
-TcpStream::Wait TcpStream::waitForBuffered(qsizetype count, int timeoutMs)
+SocketStream::Wait SocketStream::waitForBuffered(qsizetype count, int timeoutMs)
 {
     const QDeadlineTimer deadline(std::max(0, timeoutMs));
     while (m_buffer.size() < count) {
@@ -197,7 +212,7 @@ TcpStream::Wait TcpStream::waitForBuffered(qsizetype count, int timeoutMs)
     return Wait::Ready;
 }
 
-QByteArray TcpStream::take(qsizetype count)
+QByteArray SocketStream::take(qsizetype count)
 {
     const QByteArray taken = m_buffer.left(count);
     m_buffer.remove(0, taken.size());

@@ -1,24 +1,27 @@
 #pragma once
-// One TCP conversation on plain system sockets, every wait bounded by a time-out and none running an event loop:
-// the host library drives it from its own thread one step at a time. The program loads no socket library for it.
+// One conversation over a plain system socket (TCP, or a local socket of this machine), every wait bounded by a
+// time-out and none running an event loop: the host library drives it from its own thread one step at a time,
+// and a later start hands its line to the first one through it. The program loads no socket library for it.
 #include <QByteArray>
 #include <QString>
 
 namespace kyx
 {
 
-class TcpStream
+class SocketStream
 {
 public:
     enum class Wait { Ready, Timeout, Closed };
 
-    TcpStream() = default;
-    ~TcpStream();
-    TcpStream(const TcpStream&) = delete;
-    TcpStream& operator=(const TcpStream&) = delete;
+    SocketStream() = default;
+    ~SocketStream();
+    SocketStream(const SocketStream&) = delete;
+    SocketStream& operator=(const SocketStream&) = delete;
 
     // Connects to host (a name or an address) and port, trying each of its addresses until the time is up.
     bool connectTo(const QString& host, quint16 port, int timeoutMs);
+    // Connects to the local (AF_UNIX) socket at path.
+    bool connectLocal(const QByteArray& path, int timeoutMs);
     // Sends each write at once instead of holding a short last segment back (Nagle).
     void setLowDelay();
     // True from a connection until close() or until the peer was seen to close it.

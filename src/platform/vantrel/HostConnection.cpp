@@ -1,6 +1,6 @@
 #include "platform/vantrel/HostConnection.h"
 
-#include "platform/vantrel/TcpStream.h"
+#include "platform/socket/SocketStream.h"
 
 #include <QElapsedTimer>
 
@@ -32,7 +32,7 @@ HostConnection::Status HostConnection::connect(int timeoutMs)
     disconnect();
     if (m_config.port == 0)
         return fail(Status::NotConfigured, QStringLiteral("No host address is configured."));
-    m_socket = std::make_unique<TcpStream>();
+    m_socket = std::make_unique<SocketStream>();
     if (!m_socket->connectTo(m_config.host, m_config.port, timeoutMs)) {
         const QString reason = m_socket->errorText();
         disconnect();
@@ -95,12 +95,12 @@ HostConnection::Status HostConnection::exchange(const HostMessage& request, Host
 bool HostConnection::waitForBytes(qsizetype count, int deadlineMs, Status& status)
 {
     switch (m_socket->waitForBuffered(count, deadlineMs)) {
-    case TcpStream::Wait::Ready:
+    case SocketStream::Wait::Ready:
         return true;
-    case TcpStream::Wait::Timeout:
+    case SocketStream::Wait::Timeout:
         status = fail(Status::Timeout, QStringLiteral("The host did not answer in time."));
         return false;
-    case TcpStream::Wait::Closed:
+    case SocketStream::Wait::Closed:
         status = fail(Status::Dropped, QStringLiteral("The host closed the connection."));
         return false;
     }

@@ -11,7 +11,7 @@
 namespace kyx
 {
 
-class TcpStream;
+class SocketStream;
 
 // Where the host listens and how long the library waits for it.
 struct VantrelConfig {
@@ -66,7 +66,7 @@ private:
     bool waitForBytes(qsizetype count, int deadlineMs, Status& status);
 
     VantrelConfig m_config;
-    std::unique_ptr<TcpStream> m_socket;
+    std::unique_ptr<SocketStream> m_socket;
     QString m_lastError;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/vantrel/Vantrel.h"
 
-#include "platform/vantrel/TcpStream.h"
+#include "platform/socket/SocketStream.h"
 
 #include "platform/text/SafeFile.h"
 

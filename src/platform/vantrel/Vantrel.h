@@ -65,7 +65,7 @@
 namespace kyx
 {
 
-class TcpStream;
+class SocketStream;
 
 class Vantrel
 {
@@ -260,7 +260,7 @@ private:
     ConfigurationWindow m_configurationWindow;
     TextWindow m_textWindow;
     std::function<void(const VantrelConfig&)> m_configurationStore;
-    std::unique_ptr<TcpStream> m_relay; // made, used and deleted on m_thread only
+    std::unique_ptr<SocketStream> m_relay; // made, used and deleted on m_thread only
     QByteArray m_relayBuffer;                 // read past a terminator, for the next read (m_thread only)
     QString m_passwordHandle;
     QString m_messageCompany;

@@ -4,7 +4,7 @@
 #include "platform/vantrel/Vantrel.h"
 
 #include "platform/text/SafeFile.h"
-#include "platform/vantrel/TcpStream.h"
+#include "platform/socket/SocketStream.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,7 +38,7 @@ bool Vantrel::VantrelSocketOpen(const QString& hostAddress, int port)
     const int timeoutMs = config().connectTimeoutMs;
     QString error;
     const bool ok = relayWork(QStringLiteral("Connecting to the dealer system %1:%2").arg(hostAddress).arg(port), [&] {
-        m_relay = std::make_unique<TcpStream>();
+        m_relay = std::make_unique<SocketStream>();
         m_relayBuffer.clear();
         if (m_relay->connectTo(hostAddress.trimmed(), static_cast<quint16>(port), timeoutMs))
             return true;

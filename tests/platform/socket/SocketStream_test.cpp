@@ -1,7 +1,7 @@
 // The host library's TCP stream against a loopback peer that follows a script: what the stream reports when the
 // peer refuses, answers, keeps silent or goes away, and that writing to a peer that has gone fails instead of
 // ending the process.
-#include "platform/vantrel/TcpStream.h"
+#include "platform/socket/SocketStream.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -69,39 +69,39 @@ private:
     std::thread m_thread;
 };
 
-TEST(TcpStreamTest, APortWithoutListenerIsRefusedWithTheSystemsReason)
+TEST(SocketStreamTest, APortWithoutListenerIsRefusedWithTheSystemsReason)
 {
     quint16 closedPort = 0;
     {
         LoopbackListener gone;
         closedPort = gone.port;
     }
-    TcpStream stream;
+    SocketStream stream;
     EXPECT_FALSE(stream.connectTo(QStringLiteral("127.0.0.1"), closedPort, 1000));
     EXPECT_EQ(stream.errorText(), QStringLiteral("Connection refused"));
     EXPECT_FALSE(stream.isOpen());
 }
 
-TEST(TcpStreamTest, WhatThePeerSaysBeforeItClosesIsReadThenTheCloseIsSeen)
+TEST(SocketStreamTest, WhatThePeerSaysBeforeItClosesIsReadThenTheCloseIsSeen)
 {
     const struct {
         const char* name;
         QByteArray say;
         bool close;
         qsizetype want;
-        TcpStream::Wait expected;
+        SocketStream::Wait expected;
         QByteArray taken;
         bool openAfter;
     } cases[] = {
-        {"whole answer", "HEADER+BODY", false, 11, TcpStream::Wait::Ready, "HEADER+BODY", true},
-        {"answer then close", "ABC", true, 3, TcpStream::Wait::Ready, "ABC", true},
-        {"short answer then close", "AB", true, 3, TcpStream::Wait::Closed, "AB", false},
-        {"silence", "", false, 1, TcpStream::Wait::Timeout, "", true},
-        {"closed at once", "", true, 1, TcpStream::Wait::Closed, "", false},
+        {"whole answer", "HEADER+BODY", false, 11, SocketStream::Wait::Ready, "HEADER+BODY", true},
+        {"answer then close", "ABC", true, 3, SocketStream::Wait::Ready, "ABC", true},
+        {"short answer then close", "AB", true, 3, SocketStream::Wait::Closed, "AB", false},
+        {"silence", "", false, 1, SocketStream::Wait::Timeout, "", true},
+        {"closed at once", "", true, 1, SocketStream::Wait::Closed, "", false},
     };
     for (const auto& c : cases) {
         ScriptedPeer peer(c.say, c.close);
-        TcpStream stream;
+        SocketStream stream;
         ASSERT_TRUE(stream.connectTo(QStringLiteral("localhost"), peer.port(), 2000)) << c.name;
         EXPECT_EQ(stream.waitForBuffered(c.want, 300), c.expected) << c.name;
         EXPECT_EQ(stream.take(c.want), c.taken) << c.name;
@@ -109,12 +109,12 @@ TEST(TcpStreamTest, WhatThePeerSaysBeforeItClosesIsReadThenTheCloseIsSeen)
     }
 }
 
-TEST(TcpStreamTest, WritingToAPeerThatHasGoneFailsWithoutEndingTheProcess)
+TEST(SocketStreamTest, WritingToAPeerThatHasGoneFailsWithoutEndingTheProcess)
 {
     ScriptedPeer peer({}, true);
-    TcpStream stream;
+    SocketStream stream;
     ASSERT_TRUE(stream.connectTo(QStringLiteral("127.0.0.1"), peer.port(), 2000));
-    ASSERT_EQ(stream.readMore(2000), TcpStream::Wait::Closed);
+    ASSERT_EQ(stream.readMore(2000), SocketStream::Wait::Closed);
     const QByteArray block(256 * 1024, 'x');
     bool failed = false;
     for (int i = 0; i < 20 && !failed; ++i)
