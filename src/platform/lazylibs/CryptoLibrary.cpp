@@ -25,14 +25,8 @@ const kyx::SystemLibrary& Library()
 
 extern "C" {
 
-int CRYPTO_memcmp(const void* a, const void* b, size_t length)
-{
-    static const auto function = Library().Resolve<decltype(&CRYPTO_memcmp)>("CRYPTO_memcmp");
-    if (function)
-        return function(a, b, length);
-    // Without the library nothing was sealed to compare; still, never "equal" by default.
-    return 1;
-}
+// Without the library nothing was sealed to compare; still, never "equal" by default.
+KYX_LAZY_FUNCTION(int, CRYPTO_memcmp, (const void* a, const void* b, size_t length), (a, b, length), 1)
 
 KYX_LAZY_FUNCTION(int, EVP_CIPHER_CTX_ctrl, (EVP_CIPHER_CTX * context, int type, int arg, void* ptr),
                   (context, type, arg, ptr), 0)
