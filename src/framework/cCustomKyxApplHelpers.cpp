@@ -200,8 +200,6 @@ QChar TObjectToChar(const QVariant& value)
     return QChar(char16_t(value.toInt() & 0xFF));
 }
 
-// The host name often resolves to a loopback address on Linux, which a peer cannot answer; the interfaces
-// themselves say which address the workstation is reached at.
 namespace
 {
 
@@ -220,6 +218,8 @@ QString addressText(const sockaddr* address)
 
 } // namespace
 
+// The host name often resolves to a loopback address on Linux, which a peer cannot answer; the interfaces
+// themselves say which address the workstation is reached at.
 // The system lists one entry per address: they are gathered per interface, in the order the interfaces (by their
 // index) and their addresses come, without a socket library that every start would have to load for it.
 QString GetLocalIP()
