@@ -187,8 +187,11 @@ bool TProgramBlock::StartApplicationObject()
         // The data dictionary looks at the tables on a worker while the splash is built and shown.
         if (m_hooks.beginDataModules)
             m_hooks.beginDataModules();
-        m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication());
+        // The splash shows at once; its picture is drawn on the font worker and shows when it is drawn, while
+        // the start goes on.
+        m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication(), true);
         m_splash->show();
+        m_splash->DrawPicture(m_hooks.runAfterFontList);
         m_splashShown = true;
         TraceStep(QStringLiteral("splash"));
     }

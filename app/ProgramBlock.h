@@ -35,6 +35,9 @@ struct TProgramHooks {
     // Begins the data modules' work that may run on a worker thread while the splash is built. Default, with the
     // program's own modules: BeginDataModulesAhead (none with modules of a test's own).
     std::function<void()> beginDataModules;
+    // Hands a job to the worker that reads the system's fonts, to run after them; false when it does not take it.
+    // The splash picture is drawn there. Default: none (the splash draws its picture itself).
+    TWorkerRunner runAfterFontList;
     // Runs the event loop until the main window closes. Default: QApplication::exec().
     std::function<int()> runEventLoop;
     // The clock of the daily-run check. Default: the system clock.

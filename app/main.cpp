@@ -26,13 +26,16 @@ int main(int argc, char** argv)
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     TraceStep(QStringLiteral("application"));
-    // The system's fonts are read while the start opens its files; the splash is the first to need them.
-    const TFontListPreload fonts;
+    // The system's fonts are read while the start opens its files; the splash is the first to need them, and its
+    // picture is drawn on the same worker.
+    TFontListPreload fonts;
     // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends.
     kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName());
     // The windows behind the engine's dialogs, the report preview and the host exchanges' busy indicator.
     const TProgramWideServices services;
     TraceStep(QStringLiteral("program-wide services"));
-    TProgramBlock block(TProgramOptions::FromArguments(QCoreApplication::arguments()));
+    TProgramHooks hooks;
+    hooks.runAfterFontList = [&fonts](std::function<void()> job) { return fonts.Then(std::move(job)); };
+    TProgramBlock block(TProgramOptions::FromArguments(QCoreApplication::arguments()), std::move(hooks));
     return block.Run();
 }

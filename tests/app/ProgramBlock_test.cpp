@@ -19,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <thread>
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
@@ -258,6 +259,40 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
         EXPECT_TRUE(tblsOpen) << ahead;
         EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
     }
+}
+
+// The splash's picture is drawn on the worker the program hands it (its font worker), and shows once the event loop
+// runs: the start does not wait for it.
+TEST_F(ProgramBlockTest, TheSplashPictureIsDrawnOnTheWorkerAndShowsInTheEventLoop)
+{
+    TProgramHooks hooks = Hooks();
+    int handed = 0;
+    std::thread worker;
+    hooks.runAfterFontList = [&](std::function<void()> job) {
+        ++handed;
+        worker = std::thread(std::move(job));
+        return true;
+    };
+    bool shown = false;
+    loop = [&] {
+        if (worker.joinable())
+            worker.join();
+        QCoreApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("frmSplash"))
+                if (const auto* picture = window->findChild<QLabel*>(QStringLiteral("imgMain"))) {
+                    const QImage image = picture->pixmap().toImage();
+                    for (int x = 0; x < image.width() && !shown; ++x)
+                        shown = image.pixelColor(x, image.height() / 2 - 30).red() > 200;
+                }
+        return 0;
+    };
+    TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+    ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
+    if (worker.joinable())
+        worker.join();
+    EXPECT_EQ(handed, 1);
+    EXPECT_TRUE(shown);
 }
 
 // A start that ends before its data modules leaves no look running on the session it ends with.

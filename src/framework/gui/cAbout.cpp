@@ -11,11 +11,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 TAboutInfo TAboutInfo::FromApplication()
 {
@@ -76,13 +78,12 @@ void TScrollingText::paintEvent(QPaintEvent*)
 namespace
 {
 
-// The product picture, drawn so that no outside artwork is needed.
-QPixmap ProductPicture(const QString& shortName)
+// The product picture's shading: it runs top to bottom only, so each row is one colour, written straight into the
+// image's row (the painter's gradient works out every pixel, and even a one-line fill per row goes through its
+// whole set-up), on the splash of every start.
+QImage ProductBackground()
 {
     QImage picture(TfrmAbout::kPictureWidth, TfrmAbout::kPictureHeight, QImage::Format_RGB32);
-    // The gradient runs top to bottom only: each row is one colour, written straight into the image's row (the
-    // painter's gradient works out every pixel, and even a one-line fill per row goes through its whole set-up),
-    // on the splash of every start.
     const QColor top(0x3a, 0x6e, 0xa5);
     const QColor bottom(0x0b, 0x24, 0x4a);
     const int height = picture.height();
@@ -94,6 +95,14 @@ QPixmap ProductPicture(const QString& shortName)
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         std::fill(row, row + picture.width(), colour);
     }
+    return picture;
+}
+
+// The product picture, drawn so that no outside artwork is needed: the shading with the name over it. Only an
+// image and the fonts: any thread may draw it.
+QImage DrawProductPicture(const QString& shortName)
+{
+    QImage picture = ProductBackground();
     QPainter painter(&picture);
     painter.setPen(Qt::white);
     QFont font = painter.font();
@@ -107,7 +116,7 @@ QPixmap ProductPicture(const QString& shortName)
     painter.drawText(picture.rect().adjusted(0, 60, 0, 60), Qt::AlignCenter,
                      QStringLiteral("Title and registration on line"));
     painter.end();
-    return QPixmap::fromImage(std::move(picture));
+    return picture;
 }
 
 QLabel* GreyLabel(const QString& name, const QString& text, QWidget* parent)
@@ -122,9 +131,10 @@ QLabel* GreyLabel(const QString& name, const QString& text, QWidget* parent)
 
 } // namespace
 
-TfrmAbout::TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent)
+TfrmAbout::TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent, bool pictureLater)
     : QDialog(parent, about ? Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint : Qt::SplashScreen | Qt::FramelessWindowHint),
-      m_about(about), m_ok(new QPushButton(QStringLiteral("OK"))), m_credits(new TScrollingText)
+      m_about(about), m_shortName(info.shortName), m_ok(new QPushButton(QStringLiteral("OK"))),
+      m_credits(new TScrollingText)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle((about ? QStringLiteral("About ") : QStringLiteral("Loading ")) + info.longName);
@@ -136,7 +146,7 @@ TfrmAbout::TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent)
     auto* layout = new QVBoxLayout(panel);
     auto* picture = new QLabel(panel);
     picture->setObjectName(QStringLiteral("imgMain"));
-    picture->setPixmap(ProductPicture(info.shortName));
+    picture->setPixmap(QPixmap::fromImage(pictureLater ? ProductBackground() : DrawProductPicture(info.shortName)));
     picture->setFixedSize(kPictureWidth, kPictureHeight);
     layout->addWidget(picture);
     auto* name = new QLabel(info.shortName, panel);
@@ -168,6 +178,26 @@ TfrmAbout::TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent)
     outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TfrmAbout::DrawPicture(const TWorkerRunner& runOnWorker)
+{
+    auto* picture = findChild<QLabel*>(QStringLiteral("imgMain"));
+    if (picture == nullptr)
+        return;
+    const bool taken = runOnWorker && runOnWorker([shortName = m_shortName, label = QPointer<QLabel>(picture)] {
+        QImage drawn = DrawProductPicture(shortName);
+        // Shown by the window's thread when its event loop gets to it, if the form is still there.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [label, drawn = std::move(drawn)] {
+                if (label)
+                    label->setPixmap(QPixmap::fromImage(drawn));
+            },
+            Qt::QueuedConnection);
+    });
+    if (!taken)
+        picture->setPixmap(QPixmap::fromImage(DrawProductPicture(m_shortName)));
+}
+
 QString TfrmAbout::LabelText(const QString& objectName) const
 {
     const QLabel* label = findChild<QLabel*>(objectName);
@@ -187,7 +217,7 @@ bool TAboutDialog::Execute()
     }
 }
 
-TSplashForm::TSplashForm(const TAboutInfo& info) : TfrmAbout(info, false)
+TSplashForm::TSplashForm(const TAboutInfo& info, bool pictureLater) : TfrmAbout(info, false, nullptr, pictureLater)
 {
     setObjectName(QStringLiteral("frmSplash"));
     m_timer.setInterval(kCheckMs);

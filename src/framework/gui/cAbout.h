@@ -21,6 +21,9 @@ struct TAboutInfo
     static TAboutInfo FromApplication();
 };
 
+// Hands a job to a worker thread; false when the worker does not take it (and will not run it).
+using TWorkerRunner = std::function<bool(std::function<void()> job)>;
+
 // Credits that move up one pixel every step, starting over when they have passed.
 class TScrollingText : public QWidget
 {
@@ -45,14 +48,19 @@ class TfrmAbout : public QDialog
 public:
     static constexpr int kPictureWidth = 400;
     static constexpr int kPictureHeight = 243;
-    TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent = nullptr);
+    // pictureLater: the picture shows only its shading until DrawPicture.
+    TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent = nullptr, bool pictureLater = false);
     bool IsAbout() const { return m_about; }
     QPushButton* OkButton() const { return m_ok; }
     TScrollingText* Credits() const { return m_credits; }
     QString LabelText(const QString& objectName) const;
+    // Draws the product picture on runOnWorker's thread and shows it once the event loop gets to it, so that the
+    // window's thread goes on meanwhile; drawn here at once when the worker takes no job.
+    void DrawPicture(const TWorkerRunner& runOnWorker);
 
 private:
     bool m_about;
+    QString m_shortName;
     QPushButton* m_ok;
     TScrollingText* m_credits;
 };
@@ -73,7 +81,7 @@ class TSplashForm : public TfrmAbout
 {
 public:
     static constexpr int kCheckMs = 1000;
-    explicit TSplashForm(const TAboutInfo& info);
+    explicit TSplashForm(const TAboutInfo& info, bool pictureLater = false);
     // Starts the check. free gives the splash up (its owner lets go of it and deletes it later); without one
     // the splash deletes itself.
     void CloseWhenShowing(QWidget* mainWindow, std::function<void()> free = {});

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace
@@ -22,6 +24,21 @@ TAboutInfo Info()
     info.credits = {QStringLiteral("Powered by us")};
     return info;
 }
+QImage Picture(const TfrmAbout& form)
+{
+    const QLabel* picture = form.findChild<QLabel*>(QStringLiteral("imgMain"));
+    return picture != nullptr ? picture->pixmap().toImage() : QImage();
+}
+
+// Whether the name is drawn across the picture: white pixels on its row.
+bool NameDrawn(const QImage& picture)
+{
+    int light = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        light += picture.pixelColor(x, picture.height() / 2 - 30).red() > 200 ? 1 : 0;
+    return light > 0;
+}
+
 } // namespace
 
 TEST(About, TheAboutBoxHasItsButtonTheSplashNone)
@@ -101,4 +118,56 @@ TEST(About, ThePictureShadesFromLightBlueAtTheTopToDarkBlueAtTheBottom)
     for (int x = 0; x < image.width(); ++x)
         light += image.pixelColor(x, image.height() / 2 - 30).red() > 200 ? 1 : 0;
     EXPECT_GT(light, 0);
+}
+
+// A splash whose picture comes later shows the shading at once. The picture drawn on the worker shows once the event
+// loop gets to it, pixel for pixel the one drawn in place.
+TEST(About, APictureDrawnOnAWorkerShowsWhenTheEventLoopGetsToIt)
+{
+    const QImage inPlace = Picture(TSplashForm(Info()));
+    ASSERT_TRUE(NameDrawn(inPlace));
+    TSplashForm splash(Info(), true);
+    const QImage shading = Picture(splash);
+    ASSERT_EQ(shading.size(), inPlace.size());
+    EXPECT_FALSE(NameDrawn(shading));
+    EXPECT_EQ(shading.pixelColor(0, 0), inPlace.pixelColor(0, 0));
+    EXPECT_EQ(shading.pixelColor(0, shading.height() - 1), inPlace.pixelColor(0, inPlace.height() - 1));
+
+    std::thread worker;
+    splash.DrawPicture([&worker](std::function<void()> job) {
+        worker = std::thread(std::move(job));
+        return true;
+    });
+    worker.join();
+    EXPECT_FALSE(NameDrawn(Picture(splash))); // drawn, not yet shown: the window's thread shows it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Picture(splash), inPlace);
+}
+
+// Without a worker that takes the job, the picture is drawn at once.
+TEST(About, APictureNoWorkerTakesIsDrawnAtOnce)
+{
+    const QImage inPlace = Picture(TSplashForm(Info()));
+    const TWorkerRunner refusing = [](std::function<void()>) { return false; };
+    for (const TWorkerRunner& runner : {TWorkerRunner(), refusing}) {
+        TSplashForm splash(Info(), true);
+        splash.DrawPicture(runner);
+        EXPECT_EQ(Picture(splash), inPlace);
+    }
+}
+
+// A splash closed before its picture is drawn takes nothing, and nothing breaks.
+TEST(About, ASplashClosedBeforeItsPictureIsDrawnTakesNothing)
+{
+    std::function<void()> pending;
+    {
+        TSplashForm splash(Info(), true);
+        splash.DrawPicture([&pending](std::function<void()> job) {
+            pending = std::move(job);
+            return true;
+        });
+    }
+    std::thread(pending).join();
+    QCoreApplication::processEvents();
+    SUCCEED();
 }
