@@ -3,6 +3,7 @@
 #include "CompositionRoot.h"
 #include "FontListPreload.h"
 #include "ProgramBlock.h"
+#include "StartHeap.h"
 #include "StartupTrace.h"
 #include "framework/cAppFolders.h"
 #include "framework/gui/ExceptionDlg.h"
@@ -14,6 +15,8 @@
 int main(int argc, char** argv)
 {
     StartTraceClock();
+    // Before any thread or large allocation: the heap the start allocates from.
+    kyx::startheap::Prepare();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

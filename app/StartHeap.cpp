@@ -1,0 +1,51 @@
+#include "StartHeap.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace kyx::startheap
+{
+
+namespace
+{
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// Blocks below this come from the heap, the reserve among them (the allocator takes no larger threshold); by
+// default each block of 128 KB or more is mapped on its own and faulted in afresh every time.
+constexpr int kMapThreshold = 32 << 20;
+// Free memory at the heap's top is handed back only beyond this, so the reserve stays.
+constexpr int kTrimThreshold = 64 << 20;
+
+} // namespace
+
+bool Prepare()
+{
+    // One arena for every thread: the workers' allocations land in the prepared heap too.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    void* block = std::malloc(kReserveBytes);
+    if (block == nullptr)
+        return false;
+    // The whole huge pages inside the block; the block goes back to the heap's top at once, and the start's
+    // allocations are carved from it.
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + kReserveBytes) & ~(kHugePage - 1);
+    const bool huge = last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0;
+    // The pages before the first whole huge page are what the next allocations take: they are faulted in now, in
+    // one call, which costs a tenth of faulting them one by one (a system before Linux 5.14 refuses, and they
+    // fault as they are touched).
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t head = (begin + page - 1) & ~(page - 1);
+    if (huge && first > head)
+        (void)madvise(reinterpret_cast<void*>(head), first - head, MADV_POPULATE_WRITE);
+    std::free(block);
+    return huge;
+}
+
+} // namespace kyx::startheap

@@ -1,0 +1,24 @@
+#pragma once
+// The heap the start allocates from, made ready before anything else runs.
+//
+// A start allocates some megabytes in small pieces, on the window's thread and on its workers. Each first touch
+// of a fresh 4 KB page costs a page fault, and on a virtual machine a fault costs more than the work that causes
+// it: several milliseconds of a start went to them. So the program's first step:
+// - asks for the heap's first megabytes as huge pages where the system gives them on request (one fault per
+//   2 MB instead of 512);
+// - keeps that heap instead of handing its top back at each large free (and fetching it again);
+// - lets every thread allocate from it, instead of a fresh arena of its own for each worker.
+// Where the system has no huge pages the heap is prepared all the same and faults page by page as before.
+#include <cstddef>
+
+namespace kyx::startheap
+{
+
+// The heap's first megabytes made ready for huge pages.
+constexpr std::size_t kReserveBytes = std::size_t(16) << 20;
+
+// Sets the allocator's policy and prepares the reserve; call first thing in main, before any thread is started.
+// True when the reserve was asked for as huge pages.
+bool Prepare();
+
+} // namespace kyx::startheap
