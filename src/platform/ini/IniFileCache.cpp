@@ -15,10 +15,23 @@ namespace
 {
 
 // The names a case-insensitive comparison (QStringView::compare) holds equal fold to the same text: each code
-// point case-folded on its own.
+// point case-folded on its own. Names are nearly always plain ASCII, whose folding is A-Z to a-z: that part is
+// written straight into the text (every settings read folds its names); the rest goes code point by code point.
 void appendFolded(QString& out, QStringView name)
 {
-    for (qsizetype i = 0; i < name.size(); ++i) {
+    const qsizetype base = out.size();
+    const qsizetype size = name.size();
+    out.resize(base + size);
+    char16_t* folded = reinterpret_cast<char16_t*>(out.data()) + base;
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            break;
+        folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    }
+    out.truncate(base + i);
+    for (; i < size; ++i) {
         const QChar c = name[i];
         if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
             const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1]));
