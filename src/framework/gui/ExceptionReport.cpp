@@ -47,6 +47,9 @@ QString ProcessorLine()
     QFile cpu(QStringLiteral("/proc/cpuinfo"));
     if (cpu.open(QIODevice::ReadOnly)) {
         for (const QByteArray& raw : cpu.readAll().split('\n')) {
+            // Every value comes from the first processor's block: the others repeat them.
+            if (raw.trimmed().isEmpty() && !vendor.isEmpty())
+                break;
             const QString line = QString::fromLatin1(raw);
             const QString key = line.section(QLatin1Char(':'), 0, 0).trimmed();
             const QString value = line.section(QLatin1Char(':'), 1).trimmed();

@@ -247,9 +247,13 @@ void SetFatalLogFile(const QString& logFile)
     const int next = 1 - g_current.load();
     Prepared& prepared = g_prepared[next];
     CopyText(prepared.path, kPathMax, logFile.toLocal8Bit());
-    QByteArray lines;
-    for (const QString& line : SystemLines())
-        lines += line.toLocal8Bit() + "\r\n";
+    // The system's lines are worked out once (they read the system's files); a new log file keeps them.
+    static const QByteArray lines = [] {
+        QByteArray text;
+        for (const QString& line : SystemLines())
+            text += line.toLocal8Bit() + "\r\n";
+        return text;
+    }();
     CopyText(prepared.systemLines, kSystemMax, lines);
     prepared.utcOffset = QDateTime::currentDateTime().offsetFromUtc();
     g_current.store(next);
