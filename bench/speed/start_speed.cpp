@@ -10,7 +10,8 @@
 // company; the starts after it, on the data root it set up, are the ones a clerk sees every day. The first of
 // those still looks at every table of every folder (the tables were new) and notes that it found them in line;
 // every day from then on the start looks only at what changed since, so the figure is taken after that look, and
-// once the files the set-up wrote are old enough for their stamps to be trusted.
+// once the files the set-up wrote are old enough for their stamps to be trusted. That daily start is taken in turns
+// with an empty window's start, and its "ratio" is the one to read: the machine's speed drifts within a run.
 #include "platform/ini/IniFile.h"
 
 #include <QCoreApplication>
@@ -80,9 +81,22 @@ double SecondsToLine(const QString& program, const QStringList& arguments, const
     return seen == lines ? seconds : -1.0;
 }
 
+QString EmptyWindow()
+{
+    return BenchDir() + QStringLiteral("/speed_emptywindow");
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 // Each start on a fresh data root, or (setUp) on one a first start has already set up, as a clerk's every day.
+// With besideEmpty, an empty window's start follows each timed start: the machine's speed drifts over a run, and
+// starts taken in turns compare like with like ("ratio", the medians' quotient).
 void TimeStarts(benchmark::State& state, const QString& program, const QStringList& arguments,
-                const QByteArray& marker, int lines, bool setUp = false)
+                const QByteArray& marker, int lines, bool setUp = false, bool besideEmpty = false)
 {
     if (!QFile::exists(program)) {
         state.SkipWithError("the program is not built");
@@ -101,6 +115,7 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
     if (setUp)
         QThread::sleep(3);
     std::vector<double> times;
+    std::vector<double> empty;
     for (auto _ : state) {
         const double seconds = setUp ? SecondsToLine(program, arguments, marker, lines, kept)
                                      : SecondsToLine(program, arguments, marker, lines);
@@ -110,11 +125,21 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
         }
         state.SetIterationTime(seconds);
         times.push_back(seconds);
+        if (besideEmpty) {
+            const double baseline = SecondsToLine(EmptyWindow(), {}, "shown", 1);
+            if (baseline < 0) {
+                state.SkipWithError("the empty window did not show");
+                return;
+            }
+            empty.push_back(baseline);
+        }
     }
     // The mean above takes in a start the machine happened to slow down; the median beside it does not.
-    std::sort(times.begin(), times.end());
-    if (!times.empty())
-        state.counters["median_ms"] = times[times.size() / 2] * 1000.0;
+    state.counters["median_ms"] = Median(times) * 1000.0;
+    if (!empty.empty()) {
+        state.counters["empty_median_ms"] = Median(empty) * 1000.0;
+        state.counters["ratio"] = Median(times) / Median(empty);
+    }
 }
 
 void BM_Start_ToLogOnWindow(benchmark::State& state)
@@ -127,13 +152,13 @@ BENCHMARK(BM_Start_ToLogOnWindow)->UseManualTime()->Unit(benchmark::kMillisecond
 void BM_Start_ToLogOnWindow_SetUpDataRoot(benchmark::State& state)
 {
     TimeStarts(state, BenchDir() + QStringLiteral("/../bin/XOQKYX"), {QStringLiteral("--demo")},
-               "propagateSizeHints", 2, true);
+               "propagateSizeHints", 2, true, true);
 }
-BENCHMARK(BM_Start_ToLogOnWindow_SetUpDataRoot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_Start_ToLogOnWindow_SetUpDataRoot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 void BM_Start_EmptyWindow_Baseline(benchmark::State& state)
 {
-    TimeStarts(state, BenchDir() + QStringLiteral("/speed_emptywindow"), {}, "shown", 1);
+    TimeStarts(state, EmptyWindow(), {}, "shown", 1);
 }
 BENCHMARK(BM_Start_EmptyWindow_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
