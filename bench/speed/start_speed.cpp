@@ -30,6 +30,7 @@ namespace
 {
 
 constexpr int kStartTimeoutMs = 60'000;
+constexpr int kSettleMs = 250;
 
 QString BenchDir()
 {
@@ -117,6 +118,9 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
     std::vector<double> times;
     std::vector<double> empty;
     for (auto _ : state) {
+        // Neither start inherits the other's teardown (the kernel frees an ended process's memory for a while).
+        if (besideEmpty)
+            QThread::msleep(kSettleMs);
         const double seconds = setUp ? SecondsToLine(program, arguments, marker, lines, kept)
                                      : SecondsToLine(program, arguments, marker, lines);
         if (seconds < 0) {
@@ -126,6 +130,7 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
         state.SetIterationTime(seconds);
         times.push_back(seconds);
         if (besideEmpty) {
+            QThread::msleep(kSettleMs);
             const double baseline = SecondsToLine(EmptyWindow(), {}, "shown", 1);
             if (baseline < 0) {
                 state.SkipWithError("the empty window did not show");
