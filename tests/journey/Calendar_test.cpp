@@ -39,10 +39,7 @@ TEST(Calendar, AnAppointmentMadeRemindedPrintedAndDeleted)
     QList<QVariantMap> made, dismissed, deleted;
     QString printed;
     const int code = ws.Run([&](TfrmParent& main) {
-        QAction* item = MenuItem(main, QStringLiteral("Calendar"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        QWidget* form = WaitFind(QStringLiteral("frmCalendar"));
+        QWidget* form = OpenFromMenu(main, QStringLiteral("Calendar"), QStringLiteral("frmCalendar"));
         ASSERT_NE(form, nullptr) << "the calendar did not open";
         QWidget* day = form->findChild<QWidget*>(QStringLiteral("jdyCalendar"));
         Shot(form, QStringLiteral("calendar-1-empty-day"));

@@ -62,10 +62,7 @@ int CompanyId(Workstation& ws, const QString& name)
 // The second company, made as the clerk makes one: the company screen, Ctrl+N, its fields, Ctrl+S.
 void AddSecondCompany(TfrmParent& main)
 {
-    QAction* item = MenuItem(main, QStringLiteral("Companies"));
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QWidget* form = WaitFind(QStringLiteral("frmCompanyMaintenance"));
+    QWidget* form = OpenFromMenu(main, QStringLiteral("Companies"), QStringLiteral("frmCompanyMaintenance"));
     ASSERT_NE(form, nullptr) << "the company screen did not open";
     auto* grid = form->findChild<QTableView*>(QStringLiteral("gridPickList"));
     Focus(grid);

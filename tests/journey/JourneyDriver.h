@@ -121,6 +121,18 @@ inline QAction* MenuItem(QMainWindow& main, const QString& caption)
     return nullptr;
 }
 
+// Opens a screen from the main window's menus, as the clerk does: its window once it shows, or nullptr (a missing
+// menu item is reported as a failure).
+inline QWidget* OpenFromMenu(QMainWindow& main, const QString& item, const QString& form)
+{
+    QAction* action = MenuItem(main, item);
+    EXPECT_NE(action, nullptr) << "no menu item " << item.toStdString();
+    if (action == nullptr)
+        return nullptr;
+    action->trigger();
+    return WaitFind(form);
+}
+
 // With KYX_JOURNEY_SHOTS=<folder> a journey saves a picture of w (or of its whole window) under name.
 inline void Shot(QWidget* w, const QString& name, bool wholeWindow = false)
 {

@@ -38,10 +38,7 @@ TEST(Maintenance, ACompanyAddedFoundAndDeletedWhileTheActiveOneIsKept)
     int searchRows = -1;
     const int code = ws.Run([&](TfrmParent& main) {
         before = Companies(ws);
-        QAction* item = MenuItem(main, QStringLiteral("Companies"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        QWidget* form = WaitFind(QStringLiteral("frmCompanyMaintenance"));
+        QWidget* form = OpenFromMenu(main, QStringLiteral("Companies"), QStringLiteral("frmCompanyMaintenance"));
         ASSERT_NE(form, nullptr) << "the company screen did not open";
         auto* grid = form->findChild<QTableView*>(QStringLiteral("gridPickList"));
         Shot(form, QStringLiteral("maint-1-company-list"), true);

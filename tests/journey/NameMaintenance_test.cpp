@@ -18,17 +18,6 @@ QList<QVariantMap> Table(Workstation& ws, const QString& table)
     return Rows(ws.DatabaseWith(table), QStringLiteral("SELECT * FROM \"%1\" ORDER BY Id").arg(table));
 }
 
-// Opens the screen from the Records menu; its window.
-QWidget* OpenFromMenu(TfrmParent& main, const QString& item, const QString& form)
-{
-    QAction* action = MenuItem(main, item);
-    EXPECT_NE(action, nullptr) << item.toStdString();
-    if (action == nullptr)
-        return nullptr;
-    action->trigger();
-    return WaitFind(form);
-}
-
 QLineEdit* Edit(QWidget* form, const char* name)
 {
     return form->findChild<QLineEdit*>(QString::fromLatin1(name));

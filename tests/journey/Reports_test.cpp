@@ -76,10 +76,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         EXPECT_EQ(Normal(done.value(QStringLiteral("EFTDate")), Stored::Date), QStringLiteral("2026-12-14"));
         main.MdiArea()->closeAllSubWindows();
 
-        QAction* open = MenuItem(main, QStringLiteral("Reports"));
-        ASSERT_NE(open, nullptr);
-        open->trigger();
-        QWidget* reports = WaitFind(QStringLiteral("frmReports"));
+        QWidget* reports = OpenFromMenu(main, QStringLiteral("Reports"), QStringLiteral("frmReports"));
         ASSERT_NE(reports, nullptr) << "the Reports window did not open";
         auto* titleReg = Find<QListWidget>(QStringLiteral("lvwTitleReg")); // in the navigation pane while the window is active
         ASSERT_NE(titleReg, nullptr);

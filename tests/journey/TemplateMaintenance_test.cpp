@@ -51,10 +51,7 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
     QVariantMap deal;
     int bodies = 0;
     const int code = ws.Run([&](TfrmParent& main) {
-        QAction* item = MenuItem(main, QStringLiteral("Templates"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        QWidget* form = WaitFind(QStringLiteral("frmDefaultMaintenance"), 10000);
+        QWidget* form = OpenFromMenu(main, QStringLiteral("Templates"), QStringLiteral("frmDefaultMaintenance"));
         ASSERT_NE(form, nullptr) << "Template Maintenance did not open";
         Shot(form, QStringLiteral("template-1-list"), true);
         // The lists are the registration screen's.
