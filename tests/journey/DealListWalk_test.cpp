@@ -133,19 +133,6 @@ void Walk(const QString& leg, const QStringList& expected, const QList<Step>& st
     }
 }
 
-void Search(const QString& field, const QString& startsWith)
-{
-    auto* term = Find<QLineEdit>(QStringLiteral("edtGenericFilterTerm"));
-    ASSERT_NE(term, nullptr);
-    Click(term);
-    auto* fields = Find<QComboBox>(QStringLiteral("cbSearchFields"));
-    ASSERT_NE(fields, nullptr);
-    if (!startsWith.isEmpty())
-        Choose(fields, field);
-    Type(term, startsWith, false);
-    QTest::qWait(200);
-}
-
 QRadioButton* StatusFilter(const QString& caption)
 {
     if (auto* group = Find<QWidget>(QStringLiteral("grpFilter")))

@@ -119,6 +119,25 @@ inline void OpenFromNavigation(TfrmParent& main, const QString& caption)
     Click(button);
 }
 
+// Searches the open list: the field chosen by its caption, then the start of the value typed (nothing typed
+// clears the search).
+inline void Search(const QString& field, const QString& startsWith)
+{
+    auto* term = Find<QLineEdit>(QStringLiteral("edtGenericFilterTerm"));
+    ASSERT_NE(term, nullptr);
+    Focus(term);
+    auto* fields = Find<QComboBox>(QStringLiteral("cbSearchFields"));
+    ASSERT_NE(fields, nullptr);
+    QStringList captions;
+    for (int i = 0; i < fields->count(); ++i)
+        captions << fields->itemText(i);
+    ASSERT_GE(fields->findText(field, Qt::MatchStartsWith), 0)
+        << "search fields: " << captions.join(QLatin1Char('|')).toStdString();
+    Choose(fields, field);
+    Type(term, startsWith, false);
+    QTest::qWait(200);
+}
+
 class DealDesk
 {
 public:
