@@ -92,35 +92,73 @@ bool askFirstInstance(const QString& socketPath, const QString& wndTitle)
     }
 }
 
+// Whether only this user can reach what is in folder: a folder of its own that no one else may enter (the user's
+// runtime folder always is).
+bool privateToThisUser(const QByteArray& folder)
+{
+    struct stat info {};
+    return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// A socket bound at path, narrowed to this user and listening; -1 with errno set when any step fails (what it
+// bound is then removed again).
+int bindAndListen(const QByteArray& path)
+{
+    sockaddr_un address;
+    localAddress(path, address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (bound && ::chmod(path.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 16) == 0)
+        return fd;
+    const int error = errno;
+    if (bound)
+        ::unlink(path.constData());
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 // The listening socket at socketPath, open to this user only; -1 with the reason in why when it cannot be made.
-// It is bound inside a private folder and moved into place with its access already narrowed, so that no other
-// user can connect in the moment between its making and its narrowing.
+// In a folder others may enter, it is bound inside a private folder and moved into place with its access already
+// narrowed, so that no other user can connect in the moment between its making and its narrowing. In a folder
+// of the user's own that moment is harmless, and the socket is bound in place: making and removing a folder costs
+// the start more than the rest of the channel.
 int listenAt(const QString& socketPath, QString& why)
 {
     const QByteArray path = QFile::encodeName(socketPath);
-    QByteArray privateFolder = QFile::encodeName(QFileInfo(socketPath).absolutePath()) + "/.kyxXXXXXX";
+    const QByteArray folder = QFile::encodeName(QFileInfo(socketPath).absolutePath());
+    QByteArray privateFolder = folder + "/.kyxXXXXXX";
     sockaddr_un address;
     if (!localAddress(path, address) || !localAddress(privateFolder + "/s", address)) {
         why = QStringLiteral("the socket's name %1 is too long").arg(socketPath);
         return -1;
+    }
+    if (privateToThisUser(folder)) {
+        const int fd = bindAndListen(path);
+        if (fd < 0)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        return fd;
     }
     if (::mkdtemp(privateFolder.data()) == nullptr) {
         why = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }
     const QByteArray bound = privateFolder + "/s";
-    localAddress(bound, address);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                    ::chmod(bound.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 16) == 0 &&
-                    ::rename(bound.constData(), path.constData()) == 0;
-    if (!ok)
+    int fd = bindAndListen(bound);
+    if (fd >= 0 && ::rename(bound.constData(), path.constData()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fd = -1;
+    }
+    if (fd < 0)
         why = QString::fromLocal8Bit(std::strerror(errno));
     ::unlink(bound.constData());
     ::rmdir(privateFolder.constData());
-    if (!ok && fd >= 0)
-        ::close(fd);
-    return ok ? fd : -1;
+    return fd;
 }
 
 // One caller of the channel: its line is read as it comes, without ever waiting for it, and the caller is dropped

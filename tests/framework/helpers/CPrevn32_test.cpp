@@ -167,6 +167,45 @@ TEST_F(SingleInstanceTest, ACallerThatSaysNothingDoesNotHoldTheFirstInstance)
     EXPECT_EQ(second.exitCode(), 3);
 }
 
+// Whether the folder is the user's own (the socket is bound in place) or one others may enter (it is bound in a
+// private folder and moved), the socket is open to this user only, a second start is heard through it, and
+// nothing else is left in the folder.
+TEST_F(SingleInstanceTest, TheChannelIsThisUsersOnlyInAnyFolder)
+{
+    const struct {
+        const char* name;
+        QFile::Permissions folder;
+    } cases[] = {
+        {"own folder", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner},
+        {"shared folder", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        const QString title = QStringLiteral("XOQ Folder KYX");
+        ASSERT_FALSE(DoIExistIn(folder, title, title));
+        const QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString(); // the lock and the socket
+        const QFileInfo socket(folder + QLatin1Char('/') + left.filter(QStringLiteral(".sock")).value(0));
+        EXPECT_EQ(socket.permissions() &
+                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                  QFile::Permissions());
+
+        QSignalSpy spy(TInstanceChannel::Current(), &TInstanceChannel::activationRequested);
+        QProcess second;
+        second.start(probePath(), {folder, title});
+        ASSERT_TRUE(spy.wait(10000));
+        EXPECT_EQ(spy.at(0).at(0).toString(), title);
+        ASSERT_TRUE(finished(second));
+        EXPECT_EQ(second.exitCode(), 3);
+        ReleaseInstanceChannel();
+    }
+}
+
 TEST_F(SingleInstanceTest, ThisProcessAsTheSecondIsToldToEnd)
 {
     QProcess* first = start(QStringLiteral("XOQ Other KYX"));
