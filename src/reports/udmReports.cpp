@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -389,11 +390,14 @@ void TdmReports::OpenFile(const QString& fileName) const
 // Exported files carry customers' names and numbers; they are kept only long enough to be looked at.
 void TdmReports::PurgeOldExports() const
 {
-    const QDir folder(Context().ExportFolder());
     const QDateTime limit = QDateTime::currentDateTime().addDays(-kExportKeepDays);
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("~debit*")}, QDir::Files))
-        if (file.lastModified() < limit)
-            QFile::remove(file.absoluteFilePath());
+    // Every start looks: the names are compared as they come, without a name filter's pattern to compile.
+    QDirIterator it(Context().ExportFolder(), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(QLatin1String("~debit"), Qt::CaseInsensitive) && it.fileInfo().lastModified() < limit)
+            QFile::remove(it.filePath());
+    }
 }
 
 // ---- shared services -------------------------------------------------------------------------------------

@@ -455,3 +455,31 @@ TEST_F(ReportsTest, PendingTransactionsAreTheUnfinishedStatusesInTheDateRange)
 }
 
 } // namespace
+
+// A new reports module removes the debit exports older than a day, whatever the case of their names, and leaves
+// newer ones and every other file.
+TEST_F(Dispatcher, OldDebitExportsAreRemovedWhenTheModuleStarts)
+{
+    const struct {
+        const char* name;
+        int ageHours;
+        bool kept;
+    } cases[] = {
+        {"~debit_20240101.pdf", 48, false}, {"~DEBIT_old.csv", 30, false}, {"~debit_today.pdf", 2, true},
+        {"report_old.pdf", 48, true},       {"x~debit.pdf", 48, true},
+    };
+    QDir().mkpath(context->exports);
+    for (const auto& c : cases) {
+        const QString path = context->exports + QString::fromLatin1(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush(); // before the time is set: a later flush would set it again
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * c.ageHours),
+                                     QFileDevice::FileModificationTime));
+    }
+    reports.reset();
+    reports = MakeScratchReports(session, scratch, context, spooler);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(context->exports + QString::fromLatin1(c.name)), c.kept) << c.name;
+}

@@ -5,6 +5,7 @@
 #include "admin/backup/ZipMembers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -165,7 +166,15 @@ std::unique_ptr<QLockFile> restoreLock(const QString& root, int waitMs)
 
 QFileInfoList stagingFolders(const QString& root)
 {
-    return QDir(root).entryInfoList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    // Every start looks: the names are compared as they come, without a name filter's pattern to compile.
+    QFileInfoList found;
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(QLatin1String(".restore-"), Qt::CaseInsensitive))
+            found << it.fileInfo();
+    }
+    return found;
 }
 
 // Whether a restore left anything behind: its note of a swap under way, or a staging folder.

@@ -18,7 +18,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
@@ -313,7 +312,10 @@ void TCustomParentForm::ApplyButtons(QWidget* page, const TNavPageEntry& entry)
 
 QList<QToolButton*> TCustomParentForm::NavButtons() const
 {
-    return m_nav->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^Menu_")));
+    // By name prefix: a regular expression would be compiled for this one look, on every start.
+    QList<QToolButton*> buttons = m_nav->findChildren<QToolButton*>();
+    buttons.removeIf([](const QToolButton* b) { return !b->objectName().startsWith(QLatin1String("Menu_")); });
+    return buttons;
 }
 
 void TCustomParentForm::MakeCall(QObject* sender)

@@ -1,6 +1,5 @@
 #include "platform/db/FieldType.h"
 
-#include <QRegularExpression>
 #include <array>
 
 namespace kyx::db
@@ -177,12 +176,72 @@ QString ColumnDeclaration(const FieldDef& def)
     return decl;
 }
 
+namespace
+{
+
+// A declaration's blanks and digits, in ASCII as the engines write them.
+bool IsBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Digits with blanks around them, from `from`; the index after them, or -1 when there are no digits.
+qsizetype SkipNumber(QStringView text, qsizetype from)
+{
+    while (from < text.size() && IsBlank(text[from]))
+        ++from;
+    const qsizetype digits = from;
+    while (from < text.size() && IsDigit(text[from]))
+        ++from;
+    if (from == digits)
+        return -1;
+    while (from < text.size() && IsBlank(text[from]))
+        ++from;
+    return from;
+}
+
+// A column's declared type, "TYPE", "TYPE(n)" or "TYPE(n, m)" with blanks anywhere between: its words as
+// written, and n (0 without). Read by hand: every query that opens reads one declaration per column, and a
+// regular expression here also had to be compiled by every start.
+QStringView SplitDeclaration(QStringView declaration, int& size)
+{
+    qsizetype begin = 0;
+    qsizetype end = declaration.size();
+    while (begin < end && IsBlank(declaration[begin]))
+        ++begin;
+    while (end > begin && IsBlank(declaration[end - 1]))
+        --end;
+    const QStringView text = declaration.sliced(begin, end - begin);
+    size = 0;
+    if (!text.endsWith(u')'))
+        return text;
+    const qsizetype open = text.lastIndexOf(u'(');
+    if (open < 0)
+        return text;
+    const QStringView inside = text.first(text.size() - 1);
+    qsizetype at = SkipNumber(inside, open + 1);
+    if (at < 0)
+        return text;
+    const qsizetype firstEnd = at;
+    if (at < inside.size() && inside[at] == u',')
+        at = SkipNumber(inside, at + 1);
+    if (at != inside.size())
+        return text;
+    size = inside.sliced(open + 1, firstEnd - open - 1).trimmed().toInt();
+    return text.first(open);
+}
+
+} // namespace
+
 FieldDef FieldDefFromDeclaration(const QString& name, const QString& declaration, bool notNull)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(.*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
-    const auto match = pattern.match(declaration);
-    const QString keyword = match.captured(1).simplified().toUpper();
-    const int size = match.captured(2).toInt();
+    int size = 0;
+    const QString keyword = SplitDeclaration(declaration, size).toString().simplified().toUpper();
     FieldDef def{name, ftUnknown, 0, notNull};
     for (const TypeInfo& info : kTypes) {
         if (info.type != ftUnknown && keyword == QLatin1String(info.declaration)) {

@@ -14,7 +14,6 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,17 +24,15 @@ namespace kyx::db
 namespace
 {
 
-// A single SELECT whose every row is one table row: anything that groups, merges, limits or repeats rows, and
-// any comment (which could swallow the text put after the statement), leaves the statement to a plain ORDER BY.
-bool PlainSelect(const QString& sql)
+// A statement's words and blanks, in ASCII as SQL's keywords are.
+bool IsWordCharacter(QChar c)
 {
-    static const QRegularExpression select(QStringLiteral(R"(^\s*select\s)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression other(
-        QStringLiteral(
-            R"(\b(distinct|all|group|having|limit|offset|union|intersect|except|window|over|order|with|values)\b|--|/\*|;)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return select.match(sql).hasMatch() && !other.match(sql).hasMatch();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 // Whether the statement reads its one table by a lookup of the row's key: its rowid (the row id column on the
@@ -100,6 +97,42 @@ QString KeysValue(bool server, const std::vector<qint64>& keys)
 }
 
 } // namespace
+
+// Read word by word, by hand: every query that opens by its key asks this.
+bool PlainSelect(const QString& sql)
+{
+    static const QLatin1String kOther[] = {
+        QLatin1String("distinct"), QLatin1String("all"),       QLatin1String("group"),  QLatin1String("having"),
+        QLatin1String("limit"),    QLatin1String("offset"),    QLatin1String("union"),  QLatin1String("intersect"),
+        QLatin1String("except"),   QLatin1String("window"),    QLatin1String("over"),   QLatin1String("order"),
+        QLatin1String("with"),     QLatin1String("values"),
+    };
+    const QStringView text(sql);
+    qsizetype at = 0;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    const QLatin1String select("select");
+    if (text.size() - at <= select.size() || !text.sliced(at, select.size()).startsWith(select, Qt::CaseInsensitive) ||
+        !IsBlank(text[at + select.size()]))
+        return false;
+    if (text.contains(u"--") || text.contains(u"/*") || text.contains(u';'))
+        return false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!IsWordCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && IsWordCharacter(text[end]))
+            ++end;
+        const QStringView word = text.sliced(i, end - i);
+        for (const QLatin1String other : kOther)
+            if (word.compare(other, Qt::CaseInsensitive) == 0)
+                return false;
+        i = end;
+    }
+    return true;
+}
 
 QString UnindexedMark(Session& session)
 {

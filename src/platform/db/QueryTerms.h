@@ -10,4 +10,8 @@ class Session;
 // text, and its planner weighs the sort against the index itself.
 QString UnindexedMark(Session& session);
 
+// A single SELECT whose every row is one table row: anything that groups, merges, limits or repeats rows, and
+// any comment (which could swallow the text put after the statement), leaves the statement to a plain ORDER BY.
+bool PlainSelect(const QString& sql);
+
 } // namespace kyx::db

@@ -4,6 +4,7 @@
 #include "platform/text/Currency.h"
 #include "support/TestClock.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kyx::db;
@@ -107,6 +108,33 @@ TEST(FieldType, DeclarationsKeepTypeAndSize)
     EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("x"), QStringLiteral("int"), false).DataType, ftInteger);
     EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("x"), QStringLiteral("varchar(7)"), true),
               (FieldDef{QStringLiteral("x"), ftString, 7, true}));
+}
+
+// Declarations as the engines write them, with blanks, scale and malformed sizes: the type and size read are those
+// of the pattern the reading follows (type words, then an optional "(n)" or "(n, m)" at the end).
+TEST(FieldType, DeclarationsReadLikeTheirPattern)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(.*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
+    const QString cases[] = {
+        QStringLiteral("VARCHAR(20)"),      QStringLiteral("  varchar ( 20 )  "), QStringLiteral("NUMERIC(10,2)"),
+        QStringLiteral("DECIMAL( 10 , 2 )"), QStringLiteral("VARCHAR(1,)"),       QStringLiteral("VARCHAR(x)"),
+        QStringLiteral("character varying(30)"), QStringLiteral("BCD(12)"),      QStringLiteral("VARCHAR"),
+        QStringLiteral("(5)"),              QStringLiteral(""),                   QStringLiteral("TEXT(3)(4)"),
+        QStringLiteral("TEXT (3) (4)"),     QStringLiteral("CHAR()"),             QStringLiteral("CHAR(,2)"),
+        QStringLiteral("CHAR(2,3,4)"),      QStringLiteral("BLOB(8"),             QStringLiteral("MEMO 8)"),
+    };
+    for (const QString& declaration : cases) {
+        const auto match = pattern.match(declaration);
+        ASSERT_TRUE(match.hasMatch()) << declaration.toStdString();
+        const FieldDef expected = FieldDefFromDeclaration(
+            QStringLiteral("F"),
+            match.captured(1) + (match.capturedLength(2) > 0 ? QStringLiteral("(%1)").arg(match.captured(2)) : QString()),
+            false);
+        EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("F"), declaration, false), expected) << declaration.toStdString();
+    }
+    EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("x"), QStringLiteral("  varchar ( 20 )  "), false),
+              (FieldDef{QStringLiteral("x"), ftString, 20, false}));
+    EXPECT_EQ(FieldDefFromDeclaration(QStringLiteral("x"), QStringLiteral("VARCHAR(1,)"), false).Size, 0);
 }
 
 TEST(FieldType, ParadoxLettersAndDictionaryCodes)

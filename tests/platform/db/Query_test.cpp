@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/QueryTerms.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -817,6 +818,37 @@ QStringList RowTexts(Dataset& ds)
 // Pages of the order and the search against one plain ORDER BY read with a record filter testing the text: ties,
 // nulls and empty texts, letter case, names at the end of the alphabet and beyond ASCII, ordered by a column or by
 // terms that ignore case; searches that find few rows (collected at once) and most rows (paged in the order).
+// Which statements count as one table's rows as they stand: the statement must begin with SELECT and have no word
+// that groups, merges, limits or repeats rows, and no comment or second statement. Words are whole words in any
+// case; a keyword inside a longer name does not count.
+TEST(QueryPlainSelect, OnlyASingleUngroupedSelectIsPlain)
+{
+    const struct {
+        const char* sql;
+        bool plain;
+    } cases[] = {
+        {"select * from People", true},
+        {"  \n\tSELECT Name, Town FROM People WHERE Town = ?", true},
+        {"select * from Orders_all where allocated = 1", true},
+        {"select order_no, grouping from T", true},
+        {"select * from People order by Name", false},
+        {"select distinct Town from People", false},
+        {"SELECT Town, count(*) FROM People GROUP BY Town", false},
+        {"select * from A union select * from B", false},
+        {"select * from People limit 5", false},
+        {"select * from People Where x = 1 -- note", false},
+        {"select * from People /* c */", false},
+        {"select * from People; delete from People", false},
+        {"with t as (select 1) select * from t", false},
+        {"selectx * from People", false},
+        {"select", false},
+        {"update People set Name = 'x'", false},
+        {"select * from People where Name = 'Over'", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainSelect(QString::fromLatin1(c.sql)), c.plain) << c.sql;
+}
+
 TEST(QueryPaging, PagesGiveTheRowsOfOnePlainReadEachOnce)
 {
     kyxtest::ScratchDir scratch;
