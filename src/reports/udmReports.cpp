@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/PrintSpooler.h"
+#include "platform/text/CaseInsensitivePath.h"
 #include "platform/ui/DialogService.h"
 #include "reports/cKYXPrinters.h"
 #include "reports/uCustomChildReport.h"
@@ -22,7 +23,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -391,13 +391,9 @@ void TdmReports::OpenFile(const QString& fileName) const
 void TdmReports::PurgeOldExports() const
 {
     const QDateTime limit = QDateTime::currentDateTime().addDays(-kExportKeepDays);
-    // Every start looks: the names are compared as they come, without a name filter's pattern to compile.
-    QDirIterator it(Context().ExportFolder(), QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileName().startsWith(QLatin1String("~debit"), Qt::CaseInsensitive) && it.fileInfo().lastModified() < limit)
-            QFile::remove(it.filePath());
-    }
+    for (const QFileInfo& file : kyx::entriesStartingWith(Context().ExportFolder(), QLatin1String("~debit"), QDir::Files))
+        if (file.lastModified() < limit)
+            QFile::remove(file.absoluteFilePath());
 }
 
 // ---- shared services -------------------------------------------------------------------------------------

@@ -3,9 +3,9 @@
 #include "Lib/encryption/CDVKeyFile.h"
 #include "admin/backup/SqliteFiles.h"
 #include "admin/backup/ZipMembers.h"
+#include "platform/text/CaseInsensitivePath.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -166,15 +166,7 @@ std::unique_ptr<QLockFile> restoreLock(const QString& root, int waitMs)
 
 QFileInfoList stagingFolders(const QString& root)
 {
-    // Every start looks: the names are compared as they come, without a name filter's pattern to compile.
-    QFileInfoList found;
-    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileName().startsWith(QLatin1String(".restore-"), Qt::CaseInsensitive))
-            found << it.fileInfo();
-    }
-    return found;
+    return kyx::entriesStartingWith(root, QLatin1String(".restore-"), QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
 }
 
 // Whether a restore left anything behind: its note of a swap under way, or a staging folder.

@@ -1,5 +1,7 @@
 #include "platform/db/FieldType.h"
 
+#include "platform/db/SqlTranslator.h"
+
 #include <array>
 
 namespace kyx::db
@@ -179,12 +181,7 @@ QString ColumnDeclaration(const FieldDef& def)
 namespace
 {
 
-// A declaration's blanks and digits, in ASCII as the engines write them.
-bool IsBlank(QChar c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
+// A declaration's digits, in ASCII as the engines write them.
 bool IsDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -193,14 +190,14 @@ bool IsDigit(QChar c)
 // Digits with blanks around them, from `from`; the index after them, or -1 when there are no digits.
 qsizetype SkipNumber(QStringView text, qsizetype from)
 {
-    while (from < text.size() && IsBlank(text[from]))
+    while (from < text.size() && IsSqlBlank(text[from]))
         ++from;
     const qsizetype digits = from;
     while (from < text.size() && IsDigit(text[from]))
         ++from;
     if (from == digits)
         return -1;
-    while (from < text.size() && IsBlank(text[from]))
+    while (from < text.size() && IsSqlBlank(text[from]))
         ++from;
     return from;
 }
@@ -212,9 +209,9 @@ QStringView SplitDeclaration(QStringView declaration, int& size)
 {
     qsizetype begin = 0;
     qsizetype end = declaration.size();
-    while (begin < end && IsBlank(declaration[begin]))
+    while (begin < end && IsSqlBlank(declaration[begin]))
         ++begin;
-    while (end > begin && IsBlank(declaration[end - 1]))
+    while (end > begin && IsSqlBlank(declaration[end - 1]))
         --end;
     const QStringView text = declaration.sliced(begin, end - begin);
     size = 0;

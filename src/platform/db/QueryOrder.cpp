@@ -24,15 +24,10 @@ namespace kyx::db
 namespace
 {
 
-// A statement's words and blanks, in ASCII as SQL's keywords are.
+// A statement's word characters, in ASCII as SQL's keywords are.
 bool IsWordCharacter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 // Whether the statement reads its one table by a lookup of the row's key: its rowid (the row id column on the
@@ -109,11 +104,11 @@ bool PlainSelect(const QString& sql)
     };
     const QStringView text(sql);
     qsizetype at = 0;
-    while (at < text.size() && IsBlank(text[at]))
+    while (at < text.size() && IsSqlBlank(text[at]))
         ++at;
     const QLatin1String select("select");
     if (text.size() - at <= select.size() || !text.sliced(at, select.size()).startsWith(select, Qt::CaseInsensitive) ||
-        !IsBlank(text[at + select.size()]))
+        !IsSqlBlank(text[at + select.size()]))
         return false;
     if (text.contains(u"--") || text.contains(u"/*") || text.contains(u';'))
         return false;

@@ -841,6 +841,11 @@ bool IsPathMacro(const QString& name)
     return upper == QLatin1String("TBLS") || upper == QLatin1String("DATA") || upper == QLatin1String("COMPANY");
 }
 
+bool IsSqlBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 QString QuoteIdent(const QString& identifier)
 {
     QString inner = identifier;

@@ -71,6 +71,9 @@ TranslatedSql TranslateSql(const QString& sql, const SqlContext& context);
 // The three path macros, without colons.
 bool IsPathMacro(const QString& name);
 
+// A blank of SQL text as the engines write it: space, tab, line and page ends, ASCII only.
+bool IsSqlBlank(QChar c);
+
 // An identifier in double quotes ("Field Idea" -> "\"Field Idea\""), inner quotes doubled.
 QString QuoteIdent(const QString& identifier);
 // A text literal in single quotes, inner quotes doubled. Only for values that cannot be bound parameters.

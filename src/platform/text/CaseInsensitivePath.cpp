@@ -1,6 +1,7 @@
 #include "platform/text/CaseInsensitivePath.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -75,6 +76,18 @@ QString resolvePathIgnoringCase(const QString& path)
     QString resolved;
     walk(path, resolved);
     return resolved;
+}
+
+QFileInfoList entriesStartingWith(const QString& folder, QLatin1String prefix, QDir::Filters filters)
+{
+    QFileInfoList found;
+    QDirIterator it(folder, filters | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(prefix, Qt::CaseInsensitive))
+            found << it.fileInfo();
+    }
+    return found;
 }
 
 } // namespace kyx

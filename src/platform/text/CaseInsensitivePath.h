@@ -1,6 +1,8 @@
 #pragma once
 // Windows names are case-insensitive, Linux names are not. The program creates files with the exact names it
 // uses and finds existing files and folders whatever their case.
+#include <QDir>
+#include <QFileInfoList>
 #include <QString>
 
 namespace kyx
@@ -14,5 +16,9 @@ QString findPathIgnoringCase(const QString& path);
 // `path` with every leading segment that exists (ignoring case) spelt as on disk and the remaining segments
 // kept as given: the name to create a new file under when an existing folder differs in case.
 QString resolvePathIgnoringCase(const QString& path);
+
+// The entries of `folder` (of the kinds `filters` admits) whose names begin with `prefix` ignoring case: what the
+// name filter "prefix*" finds, without compiling the pattern a name filter needs (the start looks at such folders).
+QFileInfoList entriesStartingWith(const QString& folder, QLatin1String prefix, QDir::Filters filters);
 
 } // namespace kyx
