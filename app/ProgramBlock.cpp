@@ -224,8 +224,10 @@ bool TProgramBlock::CreateMainWindow()
 {
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(m_title);
-    m_main->AfterConstruction();
     m_root->AttachMainWindow(*m_main);
+    // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
+    // customisation and tray): the log-on box does not wait for them, and they are made for the company the
+    // clerk logged on to.
     if (!LogIn()) {
         Report(QStringLiteral("The log-on at start was refused or cancelled; the program ends."));
         // The report module goes first, as the log-on screen left it.
@@ -233,6 +235,8 @@ bool TProgramBlock::CreateMainWindow()
         m_exitCode = kExitLoginRefused;
         return false;
     }
+    m_main->AfterConstruction();
+    TraceStep(QStringLiteral("main window made"));
     TraceStep(QStringLiteral("records in flight"));
     RecoverRecordsInFlight();
     if (!DailyRunIfDue()) {

@@ -221,7 +221,9 @@ TEST_F(ProgramBlockTest, StartAndEndInTheFixedOrder)
     EXPECT_LT(At("init udmReports"), At("ctor dmDataDictionary"));
     EXPECT_LT(At("ctor dmdAI"), At("create frmParent"));
     EXPECT_LT(At("create frmParent"), At("login"));
-    EXPECT_LT(At("login"), At("event loop"));
+    // The log-on box does not wait for the main window's menus, navigation pane and tray: they are made after it.
+    EXPECT_LT(At("login"), At("main window made"));
+    EXPECT_LT(At("main window made"), At("event loop"));
     EXPECT_LT(At("event loop"), At("first view")); // bound only once the loop delivers the session message
     EXPECT_LT(At("first view"), At("close frmParent"));
     EXPECT_LT(At("close frmParent"), At("dtor dmdAI"));
