@@ -24,8 +24,10 @@ constexpr int kTrimThreshold = 64 << 20;
 
 bool Prepare()
 {
-    // One arena for every thread: the workers' allocations land in the prepared heap too.
-    mallopt(M_ARENA_MAX, 1);
+    // Two arenas: the prepared heap, and one the workers share. With a single arena the workers (the font list,
+    // the dictionary's look) and the window's thread queued at its one lock all through the start, which cost the
+    // window's thread more than the fresh pages of a second arena cost the workers.
+    mallopt(M_ARENA_MAX, kArenas);
     mallopt(M_MMAP_THRESHOLD, kMapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     void* block = std::malloc(kReserveBytes);

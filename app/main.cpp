@@ -32,8 +32,10 @@ int main(int argc, char** argv)
     // The system's fonts are read while the start opens its files; the splash is the first to need them, and its
     // picture is drawn on the same worker.
     TFontListPreload fonts;
-    // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends.
-    kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName());
+    // What no handler can catch (an uncaught exception, a crash) still leaves its report before the program ends;
+    // the report's system lines are read on the font worker, after the fonts.
+    kyx::exreport::InstallFatalHandlers(TExceptionDialog::LogFileName(),
+                                        [&fonts](std::function<void()> job) { return fonts.Then(std::move(job)); });
     // The windows behind the engine's dialogs, the report preview and the host exchanges' busy indicator.
     const TProgramWideServices services;
     TraceStep(QStringLiteral("program-wide services"));

@@ -1,6 +1,7 @@
-// The heap the start allocates from: made ready first, kept, and shared by every thread.
+// The heap the start allocates from: made ready first and kept; the workers share one arena beside it.
 #include "StartHeap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <malloc.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -46,16 +48,20 @@ TEST(StartHeap, TheReserveStaysAndLargeBlocksAndWorkersAllocateFromIt)
     std::free(block);
     EXPECT_GE(mallinfo2().arena, kyx::startheap::kReserveBytes);
 
-    // Workers started afterwards take no arena of their own.
+    // Workers started afterwards take no arena of their own: however many there are, they share one.
     const int arenas = Arenas();
     ASSERT_GT(arenas, 0);
-    std::thread([] {
-        for (int i = 0; i < 1000; ++i) {
-            std::string text(200 + i, 'x');
-            ASSERT_EQ(text.back(), 'x');
-        }
-    }).join();
-    EXPECT_EQ(Arenas(), arenas);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([] {
+            for (int i = 0; i < 1000; ++i) {
+                std::string text(200 + i, 'x');
+                ASSERT_EQ(text.back(), 'x');
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_LE(Arenas(), std::max(arenas, kyx::startheap::kArenas));
 }
 
 // Preparing again (a second call, as a test suite may) changes nothing and breaks nothing.

@@ -362,14 +362,13 @@ void TdmDataDictionary::LogUnclaimedUpdates() const
 {
     if (!UpdateFilesPresent())
         return;
-    const QDir updates(m_folders.UpdatePath);
-    for (const QString& name : updates.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
-        const QString base = QFileInfo(name).completeBaseName();
+    for (const QFileInfo& file : kyx::entriesEndingWith(m_folders.UpdatePath, QLatin1String(".csv"), QDir::Files)) {
+        const QString base = file.completeBaseName();
         if (base.compare(QLatin1String("ddFields"), Qt::CaseInsensitive) == 0 ||
             base.compare(QLatin1String("ddTables"), Qt::CaseInsensitive) == 0 || m_dictionary.FindByFile(base))
             continue;
         Error(QStringLiteral("The update file %1 names no table of the data dictionary; it was not used")
-                  .arg(updates.filePath(name)));
+                  .arg(file.filePath()));
     }
 }
 

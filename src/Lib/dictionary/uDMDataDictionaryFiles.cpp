@@ -218,8 +218,9 @@ void TdmDataDictionary::InstallShippedFiles()
             InstallShippedFile(shipped, false, true); // the dictionary's update handling installs it in TBLS
     }
     const QDir reference(Slash(m_folders.ShippedPath) + QStringLiteral("reference"));
-    for (const QString& name : reference.entryList({QStringLiteral("*.csv")}, QDir::Files))
-        InstallShippedFile(reference.filePath(name), true, false);
+    // Every start looks: the names are compared, not matched with a compiled pattern.
+    for (const QFileInfo& file : kyx::entriesEndingWith(reference.path(), QLatin1String(".csv"), QDir::Files))
+        InstallShippedFile(file.filePath(), true, false);
 }
 
 void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary)

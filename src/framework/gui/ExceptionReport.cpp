@@ -145,7 +145,7 @@ QStringList ModuleLines()
     return lines;
 }
 
-QStringList SystemLines()
+QStringList HostLines()
 {
     QStringList lines;
     const QString version = QSysInfo::kernelVersion();
@@ -153,13 +153,25 @@ QStringList SystemLines()
                      .arg(QSysInfo::prettyProductName(), QSysInfo::productType(), QSysInfo::productVersion(),
                           version, QSysInfo::currentCpuArchitecture()));
     lines.append(ProcessorLine());
-    if (QGuiApplication::primaryScreen() != nullptr) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        lines.append(QStringLiteral("Display  : %1x%2 pixels, %3 bpp")
-                         .arg(screen->size().width())
-                         .arg(screen->size().height())
-                         .arg(screen->depth()));
-    }
+    return lines;
+}
+
+QString DisplayLine()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {};
+    return QStringLiteral("Display  : %1x%2 pixels, %3 bpp")
+        .arg(screen->size().width())
+        .arg(screen->size().height())
+        .arg(screen->depth());
+}
+
+QStringList SystemLines()
+{
+    QStringList lines = HostLines();
+    if (const QString display = DisplayLine(); !display.isEmpty())
+        lines.append(display);
     return lines;
 }
 

@@ -23,7 +23,11 @@ QString ExceptionMessage(const std::exception_ptr& error);
 QStringList StackLines(int skip = 0);
 // "[base] path" and a second line per mapped module of the process, by ascending base address.
 QStringList ModuleLines();
+// The system's lines of a report: the operating system and the processor (read from the system's files; any
+// thread may ask), then the display (the window's thread only).
 QStringList SystemLines();
+QStringList HostLines();
+QString DisplayLine();
 QString BlockDelimiter();
 
 struct TReport

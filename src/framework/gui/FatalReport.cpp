@@ -29,7 +29,6 @@ constexpr int kFrameMax = 64;
 struct Prepared
 {
     char path[kPathMax] = {};
-    char systemLines[kSystemMax] = {};
     long utcOffset = 0; // seconds east of UTC
 };
 
@@ -39,6 +38,9 @@ std::atomic<int> g_current{0};
 // Set by the first fatal event: any later one (the abort that ends a terminate, a fault while writing) only ends.
 std::atomic<bool> g_reporting{false};
 bool g_installed = false;
+// The system's lines, written once; a report made before they are ready goes without them.
+char g_systemLines[kSystemMax] = {};
+std::atomic<bool> g_systemReady{false};
 // Room for the handler when the fault is a stack overflow.
 alignas(16) char g_altStack[64 * 1024];
 
@@ -198,7 +200,8 @@ void WriteSignalReport(const FatalSignal& signal)
         out.Line(line);
     }
     WriteDelimiter(out);
-    out.Text(prepared.systemLines);
+    if (g_systemReady.load(std::memory_order_acquire))
+        out.Text(g_systemLines);
     WriteDelimiter(out);
     ::close(fd);
 }
@@ -247,19 +250,11 @@ void SetFatalLogFile(const QString& logFile)
     const int next = 1 - g_current.load();
     Prepared& prepared = g_prepared[next];
     CopyText(prepared.path, kPathMax, logFile.toLocal8Bit());
-    // The system's lines are worked out once (they read the system's files); a new log file keeps them.
-    static const QByteArray lines = [] {
-        QByteArray text;
-        for (const QString& line : SystemLines())
-            text += line.toLocal8Bit() + "\r\n";
-        return text;
-    }();
-    CopyText(prepared.systemLines, kSystemMax, lines);
     prepared.utcOffset = QDateTime::currentDateTime().offsetFromUtc();
     g_current.store(next);
 }
 
-void InstallFatalHandlers(const QString& logFile)
+void InstallFatalHandlers(const QString& logFile, const std::function<bool(std::function<void()>)>& runElsewhere)
 {
     SetFatalLogFile(logFile);
     if (g_installed)
@@ -281,6 +276,19 @@ void InstallFatalHandlers(const QString& logFile)
     for (const FatalSignal& s : kSignals)
         ::sigaction(s.number, &action, nullptr);
     std::set_terminate(OnTerminate);
+    // The system's lines read the system's files: work the start need not wait for. The display's line is the
+    // window thread's to read.
+    auto prepare = [display = DisplayLine()] {
+        QByteArray text;
+        for (const QString& line : HostLines())
+            text += line.toLocal8Bit() + "\r\n";
+        if (!display.isEmpty())
+            text += display.toLocal8Bit() + "\r\n";
+        CopyText(g_systemLines, kSystemMax, text);
+        g_systemReady.store(true, std::memory_order_release);
+    };
+    if (!runElsewhere || !runElsewhere(prepare))
+        prepare();
 }
 
 } // namespace kyx::exreport

@@ -7,12 +7,15 @@
 // file name and system lines prepared beforehand. The terminate path runs as ordinary code and writes the full
 // report of the exception.
 #include <QString>
+#include <functional>
 
 namespace kyx::exreport
 {
 
-// Installs both handlers (once; later calls only change the log file).
-void InstallFatalHandlers(const QString& logFile);
+// Installs both handlers (once; later calls only change the log file). The report's system lines (read from the
+// system's files) are read by runElsewhere's thread when it takes the job, else at once; a report written before
+// they are read goes without them.
+void InstallFatalHandlers(const QString& logFile, const std::function<bool(std::function<void()>)>& runElsewhere = {});
 // The log file the handlers write to from now on (for example once the log folder is known).
 void SetFatalLogFile(const QString& logFile);
 

@@ -78,16 +78,33 @@ QString resolvePathIgnoringCase(const QString& path)
     return resolved;
 }
 
-QFileInfoList entriesStartingWith(const QString& folder, QLatin1String prefix, QDir::Filters filters)
+namespace
+{
+
+template <typename Wanted> QFileInfoList entriesWhere(const QString& folder, QDir::Filters filters, Wanted wanted)
 {
     QFileInfoList found;
     QDirIterator it(folder, filters | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        if (it.fileName().startsWith(prefix, Qt::CaseInsensitive))
+        if (wanted(it.fileName()))
             found << it.fileInfo();
     }
     return found;
+}
+
+} // namespace
+
+QFileInfoList entriesStartingWith(const QString& folder, QLatin1String prefix, QDir::Filters filters)
+{
+    return entriesWhere(folder, filters,
+                        [prefix](const QString& name) { return name.startsWith(prefix, Qt::CaseInsensitive); });
+}
+
+QFileInfoList entriesEndingWith(const QString& folder, QLatin1String suffix, QDir::Filters filters)
+{
+    return entriesWhere(folder, filters,
+                        [suffix](const QString& name) { return name.endsWith(suffix, Qt::CaseInsensitive); });
 }
 
 } // namespace kyx

@@ -20,5 +20,7 @@ QString resolvePathIgnoringCase(const QString& path);
 // The entries of `folder` (of the kinds `filters` admits) whose names begin with `prefix` ignoring case: what the
 // name filter "prefix*" finds, without compiling the pattern a name filter needs (the start looks at such folders).
 QFileInfoList entriesStartingWith(const QString& folder, QLatin1String prefix, QDir::Filters filters);
+// The same for names that end with `suffix` ignoring case: what the name filter "*suffix" finds.
+QFileInfoList entriesEndingWith(const QString& folder, QLatin1String suffix, QDir::Filters filters);
 
 } // namespace kyx

@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -111,4 +112,37 @@ TEST(FatalReport, TheStackNamesTheProgramsOwnFunctions)
     const QString stack = text.section(QStringLiteral("Stack list"), 1);
     EXPECT_TRUE(stack.contains(QStringLiteral("OnFatalSignal"))) << text.toStdString();
     EXPECT_TRUE(stack.contains(QStringLiteral("TheStackNamesTheProgramsOwnFunctions"))) << text.toStdString();
+}
+
+// The report's system lines are read on the worker given, while the start goes on. A crash after they were read
+// reports them; one before goes without them and still reports the rest.
+TEST(FatalReport, TheSystemLinesAreReadOnTheWorkerAndACrashBeforeThemGoesWithout)
+{
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read before the crash" : "not read yet");
+        kyxtest::ScratchDir dir;
+        const QString log = dir.file(QStringLiteral("Verbose_error.log"));
+        EXPECT_EXIT(
+            {
+                std::function<void()> held;
+                int taken = 0;
+                kyx::exreport::InstallFatalHandlers(log, [&](std::function<void()> job) {
+                    ++taken;
+                    held = std::move(job);
+                    return true;
+                });
+                if (taken != 1)
+                    std::_Exit(3);
+                if (read)
+                    std::thread(held).join();
+                void (*volatile fault)() = WriteThroughNull;
+                fault();
+            },
+            ::testing::KilledBySignal(SIGSEGV), "");
+        const QString text = ReadLog(log);
+        EXPECT_TRUE(text.contains(QStringLiteral("Exception class: SIGSEGV"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Stack list")));
+        EXPECT_EQ(text.contains(QStringLiteral("System   : ")), read) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Processor: ")), read) << text.toStdString();
+    }
 }

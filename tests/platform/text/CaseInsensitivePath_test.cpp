@@ -63,6 +63,49 @@ TEST_F(CaseInsensitivePathTest, RelativePathsStayRelative)
     QDir::setCurrent(old);
 }
 
+// The listings by the start or the end of a name find what the name filters "prefix*" and "*suffix" find: names in
+// any case, of the kinds asked for, never "." or "..".
+TEST_F(CaseInsensitivePathTest, ListsEntriesByTheStartOrTheEndOfTheirNameWhateverTheirCase)
+{
+    dir.write(QStringLiteral("Ref/Fees.csv"), "x");
+    dir.write(QStringLiteral("Ref/COUNTY.CSV"), "x");
+    dir.write(QStringLiteral("Ref/notes.csv.old"), "x");
+    dir.write(QStringLiteral("Ref/fees.txt"), "x");
+    QDir().mkpath(p(QStringLiteral("Ref/archive.csv")));
+    const auto names = [](const QFileInfoList& entries) {
+        QStringList list;
+        for (const QFileInfo& entry : entries)
+            list << entry.fileName();
+        list.sort();
+        return list;
+    };
+    struct Case {
+        bool byEnd;
+        const char* part;
+        QDir::Filters filters;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {true, ".csv", QDir::Files, {QStringLiteral("COUNTY.CSV"), QStringLiteral("Fees.csv")}},
+        {true,
+         ".csv",
+         QDir::Files | QDir::Dirs,
+         {QStringLiteral("COUNTY.CSV"), QStringLiteral("Fees.csv"), QStringLiteral("archive.csv")}},
+        {true, ".xls", QDir::Files, {}},
+        {false, "fees", QDir::Files, {QStringLiteral("Fees.csv"), QStringLiteral("fees.txt")}},
+        {false, "FEES.", QDir::Files, {QStringLiteral("Fees.csv"), QStringLiteral("fees.txt")}},
+        {false, "arch", QDir::Dirs, {QStringLiteral("archive.csv")}},
+    };
+    const QString folder = p(QStringLiteral("Ref"));
+    for (const Case& c : cases) {
+        const QLatin1String part(c.part);
+        const QFileInfoList found = c.byEnd ? kyx::entriesEndingWith(folder, part, c.filters)
+                                            : kyx::entriesStartingWith(folder, part, c.filters);
+        EXPECT_EQ(names(found), c.expected) << c.part;
+    }
+    EXPECT_TRUE(kyx::entriesEndingWith(p(QStringLiteral("Nowhere")), QLatin1String(".csv"), QDir::Files).isEmpty());
+}
+
 TEST(CaseInsensitivePath, EmptyPath)
 {
     EXPECT_TRUE(findPathIgnoringCase(QString()).isEmpty());
