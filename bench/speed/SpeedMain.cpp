@@ -70,6 +70,12 @@ std::vector<long> RowCounts()
     return counts;
 }
 
+void AtRowCounts(benchmark::internal::Benchmark* figure)
+{
+    for (long rows : RowCounts())
+        figure->Arg(rows);
+}
+
 } // namespace kyxspeed
 
 int main(int argc, char** argv)

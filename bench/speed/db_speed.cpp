@@ -281,21 +281,15 @@ void BM_DbPostInsertPlain(benchmark::State& state)
     kyxbench::PlainExec(t.plain, QStringLiteral("delete from Regt where Id > %1").arg(rows).toUtf8().constData());
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    for (long rows : kyxspeed::RowCounts())
-        b->Arg(rows);
-}
-
-BENCHMARK(BM_DbScrollQuery)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DbScrollQueryPlain)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DbLocate)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DbLocatePlain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DbQueryLocate)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DbQueryLocateUnordered)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DbPostEdit)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DbPostEditPlain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DbPostInsert)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DbPostInsertPlain)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbScrollQuery)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbScrollQueryPlain)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbLocate)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbLocatePlain)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbQueryLocate)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbQueryLocateUnordered)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbPostEdit)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbPostEditPlain)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbPostInsert)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DbPostInsertPlain)->Apply(kyxspeed::AtRowCounts)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -180,11 +180,15 @@ void TimeStarts(benchmark::State& state, const QString& program, const QStringLi
 // ---- the daily start at a data size -----------------------------------------------------------------------------
 
 // The file of a set-up data root that holds the registrations (the demo company's database); empty when none does.
+// The templates new companies are made from (the BASE folder) hold the same tables and are passed over: whichever
+// the folder listing gave first, the figure would otherwise fill a file the program never opens.
 QString RegistrationDatabase(const QString& root)
 {
     QDirIterator it(root, {QStringLiteral("*.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
+        if (file.contains(QLatin1String("/BASE/"), Qt::CaseInsensitive))
+            continue;
         sqlite3* db = nullptr;
         bool found = false;
         if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -336,10 +340,7 @@ void BM_Start_ToLogOnWindow_Deals(benchmark::State& state)
     state.counters["deals"] = double(state.range(0));
 }
 BENCHMARK(BM_Start_ToLogOnWindow_Deals)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        for (long rows : kyxspeed::RowCounts())
-            b->Arg(rows);
-    })
+    ->Apply(kyxspeed::AtRowCounts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(11);

@@ -217,9 +217,9 @@ void TdmDataDictionary::InstallShippedFiles()
         if (!shipped.isEmpty())
             InstallShippedFile(shipped, false, true); // the dictionary's update handling installs it in TBLS
     }
-    const QDir reference(Slash(m_folders.ShippedPath) + QStringLiteral("reference"));
+    const QString reference = Slash(m_folders.ShippedPath) + QStringLiteral("reference");
     // Every start looks: the names are compared, not matched with a compiled pattern.
-    for (const QFileInfo& file : kyx::entriesEndingWith(reference.path(), QLatin1String(".csv"), QDir::Files))
+    for (const QFileInfo& file : kyx::entriesEndingWith(reference, QLatin1String(".csv"), QDir::Files))
         InstallShippedFile(file.filePath(), true, false);
 }
 
