@@ -24,9 +24,11 @@ constexpr int kTrimThreshold = 64 << 20;
 
 bool Prepare()
 {
-    // Two arenas: the prepared heap, and one the workers share. With a single arena the workers (the font list,
-    // the dictionary's look) and the window's thread queued at its one lock all through the start, which cost the
-    // window's thread more than the fresh pages of a second arena cost the workers.
+    // The prepared heap and an arena for each of the start's two workers. With a single arena the workers (the font
+    // list, the dictionary's look) and the window's thread queued at its one lock all through the start, which cost
+    // the window's thread more than the fresh pages of the workers' own arenas cost them. Two would not do: the
+    // allocator hands a thread that finds no arena to make the first free one, beginning with the window thread's,
+    // so the look would queue with the window's thread again.
     mallopt(M_ARENA_MAX, kArenas);
     mallopt(M_MMAP_THRESHOLD, kMapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);

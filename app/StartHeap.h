@@ -7,7 +7,8 @@
 // - asks for the heap's first megabytes as huge pages where the system gives them on request (one fault per
 //   2 MB instead of 512);
 // - keeps that heap instead of handing its top back at each large free (and fetching it again);
-// - lets the workers share one second arena, instead of a fresh arena of its own for each worker.
+// - gives the start's two workers (the font list, the dictionary's look) an arena each, and no more: any later
+//   worker shares an arena that is there.
 // Where the system has no huge pages the heap is prepared all the same and faults page by page as before.
 #include <cstddef>
 
@@ -16,8 +17,8 @@ namespace kyx::startheap
 
 // The heap's first megabytes made ready for huge pages.
 constexpr std::size_t kReserveBytes = std::size_t(16) << 20;
-// The allocator's arenas: the prepared heap, and one for the workers.
-constexpr int kArenas = 2;
+// The allocator's arenas: the prepared heap, and one for each of the start's two workers.
+constexpr int kArenas = 3;
 
 // Sets the allocator's policy and prepares the reserve; call first thing in main, before any thread is started.
 // True when the reserve was asked for as huge pages.

@@ -1,14 +1,17 @@
-// The heap the start allocates from: made ready first and kept; the workers share one arena beside it.
+// The heap the start allocates from: made ready first and kept; the start's workers allocate beside it.
 #include "StartHeap.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -31,6 +34,13 @@ int Arenas()
     return arenas;
 }
 
+// Whether a block lies in the window thread's heap: the one the program break grows, above the program's data.
+extern "C" char end;
+bool InWindowThreadsHeap(const void* block)
+{
+    return block >= static_cast<const void*>(&end) && block < ::sbrk(0);
+}
+
 } // namespace
 
 TEST(StartHeap, TheReserveStaysAndLargeBlocksAndWorkersAllocateFromIt)
@@ -48,7 +58,8 @@ TEST(StartHeap, TheReserveStaysAndLargeBlocksAndWorkersAllocateFromIt)
     std::free(block);
     EXPECT_GE(mallinfo2().arena, kyx::startheap::kReserveBytes);
 
-    // Workers started afterwards take no arena of their own: however many there are, they share one.
+    // However many workers there are, the allocator makes no more arenas than the prepared heap and the start's two
+    // workers need.
     const int arenas = Arenas();
     ASSERT_GT(arenas, 0);
     std::vector<std::thread> workers;
@@ -73,4 +84,45 @@ TEST(StartHeap, PreparingTwiceIsHarmless)
     ASSERT_NE(block, nullptr);
     std::free(block);
     EXPECT_GE(mallinfo2().arena, kyx::startheap::kReserveBytes);
+}
+
+// The start's two workers: the font list still runs when the dictionary's look begins. Neither allocates from the
+// window thread's heap, so neither queues at its lock.
+TEST(StartHeap, TheStartsTwoWorkersAllocateBesideTheWindowThreadsHeap)
+{
+    (void)kyx::startheap::Prepare();
+    void* mine = std::malloc(64);
+    ASSERT_TRUE(InWindowThreadsHeap(mine)) << "the test's own thread allocates from the heap the break grows";
+    std::free(mine);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int allocated = 0;
+    bool done = false;
+    bool inWindowHeap[2] = {true, true};
+    const auto worker = [&](int which) {
+        void* block = std::malloc(64);
+        std::unique_lock lock(mutex);
+        inWindowHeap[which] = InWindowThreadsHeap(block);
+        ++allocated;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; }); // both run at once, as at the start
+        lock.unlock();
+        std::free(block);
+    };
+    std::thread fontList(worker, 0);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return allocated == 1; });
+    }
+    std::thread look(worker, 1);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return allocated == 2; });
+        done = true;
+    }
+    changed.notify_all();
+    fontList.join();
+    look.join();
+    EXPECT_FALSE(inWindowHeap[0]) << "the font list";
+    EXPECT_FALSE(inWindowHeap[1]) << "the dictionary's look";
 }

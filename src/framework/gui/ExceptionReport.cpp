@@ -9,7 +9,6 @@
 #include <QSysInfo>
 #include <QThread>
 #include <cxxabi.h>
-#include <execinfo.h>
 #include <memory>
 
 namespace kyx::exreport
@@ -108,7 +107,7 @@ QString ExceptionMessage(const std::exception_ptr& error)
 QStringList StackLines(int skip)
 {
     void* frames[64];
-    const int count = backtrace(frames, 64);
+    const int count = StackFrames(frames, 64);
     QStringList lines;
     for (int i = skip + 1; i < count; ++i) {
         TFrameName frame;

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -191,7 +190,7 @@ void WriteSignalReport(const FatalSignal& signal)
     WriteDelimiter(out);
     out.Line("Stack list");
     void* frames[kFrameMax];
-    const int count = ::backtrace(frames, kFrameMax);
+    const int count = StackFrames(frames, kFrameMax);
     for (int i = 0; i < count; ++i) {
         TFrameName frame;
         NameFrame(frames[i], frame);
@@ -260,9 +259,6 @@ void InstallFatalHandlers(const QString& logFile, const std::function<bool(std::
     if (g_installed)
         return;
     g_installed = true;
-    // The first backtrace loads the unwinder, which allocates: done here, never first inside a handler.
-    void* frames[4];
-    ::backtrace(frames, 4);
     stack_t stack{};
     stack.ss_sp = g_altStack;
     stack.ss_size = sizeof g_altStack;

@@ -6,6 +6,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unwind.h>
 
 namespace kyx::exreport
 {
@@ -13,6 +14,34 @@ namespace
 {
 
 constexpr int kSymbolsPerRead = 128;
+
+struct TStackWalk {
+    void** frames;
+    int max;
+    int count = 0;
+    bool pastOwnFrame = false;
+    _Unwind_Word lastCfa = 0;
+};
+
+_Unwind_Reason_Code OnStackFrame(_Unwind_Context* context, void* data)
+{
+    auto& walk = *static_cast<TStackWalk*>(data);
+    // The walk begins in StackFrames itself.
+    if (!walk.pastOwnFrame) {
+        walk.pastOwnFrame = true;
+        return _URC_NO_REASON;
+    }
+    const _Unwind_Ptr ip = _Unwind_GetIP(context);
+    const _Unwind_Word cfa = _Unwind_GetCFA(context);
+    // The outermost frame has no return address; a damaged stack may lead the walk round in place.
+    const bool inPlace = walk.count > 0 && walk.frames[walk.count - 1] == reinterpret_cast<void*>(ip) &&
+                         cfa == walk.lastCfa;
+    if (ip == 0 || inPlace)
+        return _URC_END_OF_STACK;
+    walk.frames[walk.count++] = reinterpret_cast<void*>(ip);
+    walk.lastCfa = cfa;
+    return walk.count < walk.max ? _URC_NO_REASON : _URC_END_OF_STACK;
+}
 
 void CopyText(char* target, std::size_t size, const char* text)
 {
@@ -152,6 +181,15 @@ private:
 };
 
 } // namespace
+
+[[gnu::noinline]] int StackFrames(void** frames, int max)
+{
+    if (frames == nullptr || max <= 0)
+        return 0;
+    TStackWalk walk{frames, max};
+    _Unwind_Backtrace(OnStackFrame, &walk);
+    return walk.count;
+}
 
 bool NameFrame(const void* address, TFrameName& frame)
 {

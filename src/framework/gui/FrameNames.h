@@ -17,6 +17,12 @@ struct TFrameName {
     std::uintptr_t offset = 0;  // from the function's start, or from the module's load address when unnamed
 };
 
+// The return addresses on the calling thread's stack, the caller's own frame first, into frames (at most max); how
+// many were written. The walk uses the unwinder the program is linked to: its first use loads no library and
+// allocates nothing, so the crash report's signal path may be the first to walk, and the start need not walk once
+// beforehand (the C library's backtrace loads its unwinder on first use, which a signal handler must not do).
+int StackFrames(void** frames, int max);
+
 // Fills frame for address; false when the address lies in no loaded module.
 bool NameFrame(const void* address, TFrameName& frame);
 

@@ -26,6 +26,13 @@ struct DeepFault : std::runtime_error
     throw DeepFault("The record is damaged");
 }
 
+[[gnu::noinline]] QStringList StackSeenFromHere(int skip)
+{
+    QStringList lines = StackLines(skip);
+    lines.append(QString()); // keeps the call from becoming a jump: this frame stays on the stack
+    return lines;
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
@@ -62,6 +69,22 @@ TEST(ExceptionReport, NamesTheClassAndListsStackAndModules)
     EXPECT_TRUE(all.contains("libQt6Core")) << "modules by path";
     EXPECT_TRUE(all.contains("Processor: "));
     EXPECT_TRUE(report.AsText().startsWith("The record is damaged.\r\n\r\nException class: "));
+}
+
+// The stack begins at the function that asked for it; a skip drops that many frames from the inside.
+TEST(ExceptionReport, TheStackBeginsAtItsCallerAndSkipsFromTheInside)
+{
+    const QStringList whole = StackSeenFromHere(0);
+    ASSERT_GE(whole.size(), 3);
+    EXPECT_TRUE(whole.first().contains(QStringLiteral("StackSeenFromHere"))) << whole.join('\n').toStdString();
+    EXPECT_TRUE(whole.at(1).contains(QStringLiteral("TheStackBeginsAtItsCallerAndSkipsFromTheInside")))
+        << whole.join('\n').toStdString();
+    const QStringList skipped = StackSeenFromHere(1);
+    ASSERT_FALSE(skipped.isEmpty());
+    EXPECT_TRUE(skipped.first().contains(QStringLiteral("TheStackBeginsAtItsCallerAndSkipsFromTheInside")))
+        << skipped.join('\n').toStdString();
+    // The walk reaches the program's entry, not just a few frames.
+    EXPECT_TRUE(whole.join('\n').contains(QStringLiteral("main"))) << whole.join('\n').toStdString();
 }
 
 TEST(ExceptionReport, LogStampsEachReportAndSeparatesThem)
