@@ -1,4 +1,5 @@
 #include "FontListPreload.h"
+#include "StartHeap.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -9,6 +10,7 @@ TFontListPreload::TFontListPreload()
     m_jobs.push_back([] { (void)QFontDatabase::families(); });
     try {
         m_worker = std::thread([this] {
+            (void)kyx::startheap::PrepareThisThreadsArena();
             std::unique_lock lock(m_mutex);
             for (;;) {
                 m_wake.wait(lock, [this] { return m_ending || !m_jobs.empty(); });

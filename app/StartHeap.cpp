@@ -52,4 +52,22 @@ bool Prepare()
     return huge;
 }
 
+bool PrepareThisThreadsArena()
+{
+    // One block of the reserve's size grows the thread's arena once (a fresh arena grows by the pages each
+    // allocation needs, one system call each, a hundred at a start), and its pages are faulted in by one call, at
+    // a twentieth of the cost of faulting them one by one on a virtual machine. Freed, it stays at the arena's top
+    // (below the trim threshold), and the worker's allocations are carved from it.
+    void* block = std::malloc(kWorkerReserveBytes);
+    if (block == nullptr)
+        return false;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (begin + kWorkerReserveBytes) & ~(page - 1);
+    const bool ready = last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
+    std::free(block);
+    return ready;
+}
+
 } // namespace kyx::startheap

@@ -1,4 +1,5 @@
 #include "datamodules/StandardDataModules.h"
+#include "StartHeap.h"
 
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/ddv/uDMDDVHost.h"
@@ -95,7 +96,10 @@ void BeginDataModulesAhead()
     TSharedDatabases shared = SharedDatabasesBeforeTheDictionary();
     std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule();
     kyx::db::Session* session = kyx::db::Session::Default(); // the module's
-    module->BeginLookAhead([session, shared = std::move(shared)] { OpenSharedDatabases(*session, shared); });
+    module->BeginLookAhead([session, shared = std::move(shared)] {
+        (void)kyx::startheap::PrepareThisThreadsArena();
+        OpenSharedDatabases(*session, shared);
+    });
     DictionaryAhead() = std::move(module);
 }
 

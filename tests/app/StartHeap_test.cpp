@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +40,13 @@ extern "C" char end;
 bool InWindowThreadsHeap(const void* block)
 {
     return block >= static_cast<const void*>(&end) && block < ::sbrk(0);
+}
+
+// The page faults the calling thread has taken so far.
+long ThreadsPageFaults()
+{
+    struct rusage usage = {};
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
 }
 
 } // namespace
@@ -125,4 +133,35 @@ TEST(StartHeap, TheStartsTwoWorkersAllocateBesideTheWindowThreadsHeap)
     look.join();
     EXPECT_FALSE(inWindowHeap[0]) << "the font list";
     EXPECT_FALSE(inWindowHeap[1]) << "the dictionary's look";
+}
+
+// A start worker makes its arena ready as it begins: its first megabyte of small allocations, freed and made
+// again, faults no page in one by one (unprepared, each of its 256 pages faults as it is first touched).
+TEST(StartHeap, AWorkersPreparedArenaTakesItsFirstMegabyteWithoutPageFaults)
+{
+    (void)kyx::startheap::Prepare();
+    bool populated = false;
+    long faults = -1;
+    std::thread worker([&] {
+        populated = kyx::startheap::PrepareThisThreadsArena();
+        std::vector<void*> blocks;
+        blocks.reserve(8192);
+        const long before = ThreadsPageFaults();
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t used = 0; used < (std::size_t(1) << 20); used += 200) {
+                void* block = std::malloc(200);
+                std::memset(block, 0x5a, 200);
+                blocks.push_back(block);
+            }
+            for (void* block : blocks)
+                std::free(block);
+            blocks.clear();
+        }
+        faults = ThreadsPageFaults() - before;
+    });
+    worker.join();
+    if (!populated)
+        GTEST_SKIP() << "this system cannot fault pages in ahead (before Linux 5.14)";
+    ASSERT_GE(faults, 0);
+    EXPECT_LT(faults, 16) << "a megabyte is 256 pages";
 }
