@@ -1,4 +1,5 @@
 // XOQKYX: the program. Everything it does at start and at the end is the program block's order.
+#include "CodePagesAhead.h"
 #include "CommandLine.h"
 #include "CompositionRoot.h"
 #include "FontListPreload.h"
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     // Exceptions that leave an event handler are reported and written to the enhanced error log.
     TKyxApplication app(argc, argv);
     TraceStep(QStringLiteral("application"));
+    // The code the start runs next is mapped in on a worker while the window's thread runs it. Begun before Qt's
+    // application object, it slowed that object's making (which loads the platform's plug-in) more than it saved.
+    const TCodePagesAhead codeAhead;
     // The system's fonts are read while the start opens its files; the splash is the first to need them, and its
     // picture is drawn on the same worker.
     TFontListPreload fonts;
