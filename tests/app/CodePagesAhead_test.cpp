@@ -1,6 +1,7 @@
 // The program's code mapped in ahead: which mappings, what it saves the window's thread, and that its worker takes
 // none of the allocator's arenas.
 #include "CodePagesAhead.h"
+#include "HeapProbes.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -9,40 +10,19 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+using heapprobes::Arenas;
+using heapprobes::ThreadsPageFaults;
+
 namespace
 {
-
-long ThreadsPageFaults()
-{
-    struct rusage usage = {};
-    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
-}
-
-int Arenas()
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* report = open_memstream(&text, &size);
-    if (report == nullptr)
-        return -1;
-    malloc_info(0, report);
-    std::fclose(report);
-    int arenas = 0;
-    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
-        ++arenas;
-    std::free(text);
-    return arenas;
-}
 
 struct TRange
 {

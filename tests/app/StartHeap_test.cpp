@@ -1,5 +1,6 @@
 // The heap the start allocates from: made ready first and kept; the start's workers allocate beside it.
 #include "StartHeap.h"
+#include "HeapProbes.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,43 +11,21 @@
 #include <malloc.h>
 #include <mutex>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+using heapprobes::Arenas;
+using heapprobes::ThreadsPageFaults;
+
 namespace
 {
-
-// How many arenas the allocator has: one "<heap nr=" element each in its report.
-int Arenas()
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* report = open_memstream(&text, &size);
-    if (report == nullptr)
-        return -1;
-    malloc_info(0, report);
-    std::fclose(report);
-    int arenas = 0;
-    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
-        ++arenas;
-    std::free(text);
-    return arenas;
-}
 
 // Whether a block lies in the window thread's heap: the one the program break grows, above the program's data.
 extern "C" char end;
 bool InWindowThreadsHeap(const void* block)
 {
     return block >= static_cast<const void*>(&end) && block < ::sbrk(0);
-}
-
-// The page faults the calling thread has taken so far.
-long ThreadsPageFaults()
-{
-    struct rusage usage = {};
-    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : -1;
 }
 
 } // namespace
