@@ -47,6 +47,9 @@ std::uintptr_t Hex(const char*& at, const char* end)
 // The read-only, file-backed mappings to map, from /proc/self/maps ("begin-end perms offset device inode path").
 int ReadMappings(TMapping* mappings, int most)
 {
+    char program[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+    const std::string_view self(program, length > 0 && std::size_t(length) < sizeof program ? std::size_t(length) : 0);
     char text[kMapsBytes];
     const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -73,7 +76,7 @@ int ReadMappings(TMapping* mappings, int most)
         const bool code = readOnly && at[3] == 'x';
         const char* path = static_cast<const char*>(std::memchr(at, '/', std::size_t(eol - at)));
         if (readOnly && path != nullptr && m.end > m.begin) {
-            const int order = CodeOrderOf(std::string_view(path, std::size_t(eol - path)));
+            const int order = CodeOrderOf(std::string_view(path, std::size_t(eol - path)), self);
             if (order >= 0) {
                 m.order = order * 2 + (code ? 0 : 1);
                 mappings[count++] = m;
@@ -113,11 +116,11 @@ std::size_t MapResident(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t
 
 } // namespace
 
-int CodeOrderOf(std::string_view path)
+int CodeOrderOf(std::string_view path, std::string_view program)
 {
+    if (!program.empty() && path == program)
+        return 0;
     const std::string_view name = path.substr(path.rfind('/') + 1);
-    if (name.find(".so") == std::string_view::npos)
-        return 0; // the program itself
     static constexpr std::string_view kQt[] = {"libQt6Widgets.so", "libQt6Gui.so", "libQt6Core.so"};
     for (int i = 0; i < int(std::size(kQt)); ++i)
         if (name.starts_with(kQt[i]))
@@ -152,7 +155,7 @@ TCodePagesAhead::TCodePagesAhead()
     // other two workers.
     if (std::thread::hardware_concurrency() < 4)
         return;
-    // No thread to spare: the code faults in as it is run.
+    // Without a thread the code faults in as it is run, as it always could.
     m_started = ::pthread_create(
                     &m_worker, nullptr,
                     [](void*) -> void* {

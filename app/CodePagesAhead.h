@@ -15,10 +15,10 @@
 namespace kyx::startheap
 {
 
-// Where a read-only mapping of the file at path comes in the order of mapping: the program first, then the Qt
-// libraries its windows run (widgets, painting, core), then the text and database libraries; -1 for the rest,
-// which the start runs little of.
-int CodeOrderOf(std::string_view path);
+// Where a read-only mapping of the file at path comes in the order of mapping: the program (the file at program)
+// first, then the Qt libraries its windows run (widgets, painting, core), then the text and database libraries;
+// -1 for the rest (other libraries, the locales, fonts), which the start reads little of.
+int CodeOrderOf(std::string_view path, std::string_view program);
 
 // Maps in the pages of the process's read-only file mappings (code, read-only data) in CodeOrderOf's order, code
 // before data, as far as they are in memory already. Allocates nothing. Returns the bytes mapped in.

@@ -70,9 +70,12 @@ TEST(CodePagesAhead, TheProgramThenQtsWindowLibrariesThenTextAndDatabaseLibrarie
         {"/usr/lib/x86_64-linux-gnu/libicudata.so.72.1", -1},    // the character tables: large, little of it read
         {"/usr/lib/x86_64-linux-gnu/libQt6Network.so.6.4.2", -1}, // not a library the start's windows run
         {"/usr/lib/x86_64-linux-gnu/libc.so.6", -1},
+        {"/usr/lib/locale/locale-archive", -1},                   // not the program, though no library either
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CodeOrderOf(c.path), c.order) << c.path;
+        EXPECT_EQ(CodeOrderOf(c.path, "/opt/xoq/lib/xoqkyx/XOQKYX"), c.order) << c.path;
+    EXPECT_EQ(CodeOrderOf("/opt/xoq/lib/xoqkyx/XOQKYX", ""), -1) << "a program whose file is not known";
 }
 
 // Once mapped ahead, every page of the program's code that is in memory runs without a page fault; unmapped, the
