@@ -20,6 +20,26 @@ constexpr int kMapThreshold = 32 << 20;
 // Free memory at the heap's top is handed back only beyond this, so the reserve stays.
 constexpr int kTrimThreshold = 64 << 20;
 
+// The whole units (pages, huge pages) that lie inside [begin, end): empty when first >= last.
+struct TSpan
+{
+    std::uintptr_t first = 0;
+    std::uintptr_t last = 0;
+    bool Empty() const { return last <= first; }
+    void* Start() const { return reinterpret_cast<void*>(first); }
+    std::size_t Size() const { return last - first; }
+};
+
+TSpan WholeUnitsWithin(std::uintptr_t begin, std::uintptr_t end, std::uintptr_t unit)
+{
+    return {(begin + unit - 1) & ~(unit - 1), end & ~(unit - 1)};
+}
+
+std::uintptr_t PageSize()
+{
+    return static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+}
+
 } // namespace
 
 bool Prepare()
@@ -38,16 +58,14 @@ bool Prepare()
     // The whole huge pages inside the block; the block goes back to the heap's top at once, and the start's
     // allocations are carved from it.
     const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + kReserveBytes) & ~(kHugePage - 1);
-    const bool huge = last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0;
+    const TSpan whole = WholeUnitsWithin(begin, begin + kReserveBytes, kHugePage);
+    const bool huge = !whole.Empty() && madvise(whole.Start(), whole.Size(), MADV_HUGEPAGE) == 0;
     // The pages before the first whole huge page are what the next allocations take: they are faulted in now, in
     // one call, which costs a tenth of faulting them one by one (a system before Linux 5.14 refuses, and they
     // fault as they are touched).
-    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t head = (begin + page - 1) & ~(page - 1);
-    if (huge && first > head)
-        (void)madvise(reinterpret_cast<void*>(head), first - head, MADV_POPULATE_WRITE);
+    const TSpan head = WholeUnitsWithin(begin, whole.first, PageSize());
+    if (huge && !head.Empty())
+        (void)madvise(head.Start(), head.Size(), MADV_POPULATE_WRITE);
     std::free(block);
     return huge;
 }
@@ -62,10 +80,8 @@ bool PrepareThisThreadsArena()
     if (block == nullptr)
         return false;
     const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t last = (begin + kWorkerReserveBytes) & ~(page - 1);
-    const bool ready = last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
+    const TSpan pages = WholeUnitsWithin(begin, begin + kWorkerReserveBytes, PageSize());
+    const bool ready = !pages.Empty() && madvise(pages.Start(), pages.Size(), MADV_POPULATE_WRITE) == 0;
     std::free(block);
     return ready;
 }
