@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace kyx::vin
@@ -103,9 +103,14 @@ VpicDatabase::VpicDatabase(const QString& path) : m_path(path.isEmpty() ? defaul
         m_reason = QStringLiteral("The VIN data file %1 is missing (scripts/fetch_vpic.sh fetches it).").arg(m_path);
         return;
     }
-    // Read-only: the data are the vendor's and are never written; SQLite then makes no journal beside them.
-    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Read-only and immutable: the data are the vendor's and never change while the program runs. The file comes
+    // in write-ahead-log form, which a plain read-only connection can only read by making shared-memory and log
+    // files beside it and locking them: that fails in an installed program's folder, which the clerk may not
+    // write, and it makes decodes in several programs at once wait on each other ("database is locked"). Opened
+    // immutable, SQLite takes no locks and makes no file beside the data.
+    const QByteArray uri = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString error = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         close();

@@ -3,6 +3,7 @@
 
 #include "VpicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -152,3 +153,48 @@ TEST(VpicDatabase, AFileWithoutVinDataIsNotUsed)
         }
     }
 }
+
+// The data are read where they lie, whatever else holds the file and whether or not the folder may be written:
+// in write-ahead-log form SQLite would otherwise make shared-memory and log files beside them and lock them.
+TEST(VpicDatabase, TheDataAreReadWithoutLocksOrFilesBesideThem)
+{
+    kyxtest::ScratchDir scratch;
+    // A folder whose name SQLite's file addresses would misread, and where no file can be made beside the data.
+    const QString folder = scratch.file(QStringLiteral("odd ?#% name"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("vpic.lite.db"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "pragma journal_mode = wal; create table Wmi (Id integer, Wmi text);"
+                               "insert into Wmi values (1, '1HG')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    ASSERT_EQ(before, QStringList{QStringLiteral("vpic.lite.db")});
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("vpic.lite.db-shm")));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("vpic.lite.db-wal")));
+    {
+        VpicDatabase db(path);
+        EXPECT_TRUE(db.available()) << db.unavailableReason().toStdString();
+    }
+    ASSERT_TRUE(QDir(folder).rmdir(QStringLiteral("vpic.lite.db-shm")));
+    ASSERT_TRUE(QDir(folder).rmdir(QStringLiteral("vpic.lite.db-wal")));
+
+    // Another program holds the file locked against readers.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "pragma locking_mode = exclusive; begin exclusive; insert into Wmi values (2, '4T1')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        VpicDatabase db(path);
+        EXPECT_TRUE(db.available()) << db.unavailableReason().toStdString();
+    }
+    sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
