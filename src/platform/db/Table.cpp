@@ -441,8 +441,8 @@ QString Table::LocateCondition(const QList<int>& columns, const QList<QVariant>&
     return conditions.join(QStringLiteral(" AND "));
 }
 
-// The matches are found through the searched fields' index, then put in order. When every row the table gives is
-// shown, the first match is the one: it is read in the same statement with the columns a batch reads and held
+// The matches are found through the searched fields' index. When every row the table gives is shown, the first
+// match in the table's order is the one: it is read in the same statement with the columns a batch reads and held
 // for the cursor, so that going there costs one statement. Otherwise the dataset tests the first matches itself.
 std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int>& columns,
                                                                  const QList<QVariant>& values, LocateOptions options)
@@ -450,7 +450,6 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
     QList<QVariant> binds;
     Session& session = GetSession();
     std::vector<RowId> ids;
-    std::vector<int> columnOf;
     if (FiltersInMemory()) {
         const QString condition = LocateCondition(columns, values, options, binds);
         Statement statement(session,
@@ -463,22 +462,36 @@ std::optional<std::vector<Dataset::RowId>> Table::InternalLocate(const QList<int
             ids.push_back(statement.ColumnInt64(0));
         return ids;
     }
-    Statement statement(session, LocateStatement(columns, values, options, binds, columnOf), Name());
-    statement.BindAll(binds);
-    if (statement.Step()) {
-        ids.push_back(statement.ColumnInt64(0));
+    const LocateSql sql = LocateStatement(columns, values, options, binds);
+    const auto readFirst = [&](const QString& text, bool onlyIfAlone) {
+        Statement statement(session, text, Name());
+        statement.BindAll(binds);
+        if (!statement.Step())
+            return true;
+        const RowId id = statement.ColumnInt64(0);
+        RowBlob row = RowBlob::FromStatement(statement, *sql.layout);
+        if (onlyIfAlone && statement.Step())
+            return false;
+        ids.push_back(id);
         m_cache.Validate(session.WriteCount());
         m_cache.Reserve(1, RowBatchCache::kRows);
-        m_cache.Put(ids.back(), RowBlob::FromStatement(statement, RowBlob::Layout(columnOf)));
-    }
+        m_cache.Put(id, std::move(row));
+        return true;
+    };
+    if (!readFirst(sql.first, !sql.ordered.isEmpty()))
+        readFirst(sql.ordered, false);
     return ids;
 }
 
-// The statement that reads the first match with the columns a batch reads (their places in columnOf), its values
-// in binds. The text depends only on the searched columns, the options and which values are null as long as the
-// table adds no condition of its own (a filter or a master), so it is made once for a walk of Locates.
-QString Table::LocateStatement(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
-                               QList<QVariant>& binds, std::vector<int>& columnOf)
+// The statements that read the first match with the columns a batch reads, its values in binds. Their texts
+// depend only on the searched columns, the options and which values are null as long as the table adds no
+// condition of its own (a filter or a master), so they are made once for a walk of Locates.
+//
+// A match is most often the only one (a deal's control number, a plate): it is then read where it is found,
+// without an order, and a second look at the index shows that no other follows. Only where one does are the
+// matches put in the table's order, which costs SQLite a sort of them in a scratch table.
+Table::LocateSql Table::LocateStatement(const QList<int>& columns, const QList<QVariant>& values,
+                                        LocateOptions options, QList<QVariant>& binds)
 {
     LocateShape shape{columns, options, {}};
     for (const QVariant& value : values)
@@ -486,22 +499,23 @@ QString Table::LocateStatement(const QList<int>& columns, const QList<QVariant>&
     const bool constant = !SourceFilter() && DetailColumns().isEmpty();
     if (constant && m_locateShape == shape) {
         LocateValues(columns, values, options, binds);
-        columnOf = m_locateColumnOf;
         return m_locateSql;
     }
     const QString condition = LocateCondition(columns, values, options, binds);
-    const QStringList names = BatchColumns(columnOf);
-    // The row is read with its match where it is the only one (SQLite reads it once, from the index's entry);
-    // else the first match in the order is found by its rowid, then read.
-    QString sql = FindsOneRowAtMost(columns, values, options)
-                      ? QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                            .arg(names.join(QStringLiteral(", ")), Qualified(), condition)
-                      : QStringLiteral("SELECT %1 FROM %2 WHERE rowid = (SELECT rowid FROM %2 WHERE %3%4 LIMIT 1)")
-                            .arg(names.join(QStringLiteral(", ")), Qualified(), condition, OrderBy(false, true));
+    std::vector<int> columnOf;
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                               .arg(BatchColumns(columnOf).join(QStringLiteral(", ")), Qualified(), condition);
+    LocateSql sql;
+    sql.layout = std::make_shared<const RowBlob::Layout>(columnOf);
+    if (FindsOneRowAtMost(columns, values, options)) {
+        sql.first = select + QStringLiteral(" LIMIT 1");
+    } else {
+        sql.first = select + QStringLiteral(" LIMIT 2");
+        sql.ordered = select + OrderBy(false, true) + QStringLiteral(" LIMIT 1");
+    }
     if (constant) {
         m_locateShape = shape;
         m_locateSql = sql;
-        m_locateColumnOf = columnOf;
     } else {
         m_locateShape.reset();
     }

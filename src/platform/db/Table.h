@@ -18,6 +18,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -155,8 +156,15 @@ private:
     QStringList BatchColumns(std::vector<int>& columnOf) const;
     QString LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
                             QList<QVariant>& binds);
-    QString LocateStatement(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
-                            QList<QVariant>& binds, std::vector<int>& columnOf);
+    // The statements of a Locate that reads its row with its match: first finds the match where it is the only
+    // one; ordered (empty when first finds one row at most) finds the first of several in the table's order.
+    struct LocateSql {
+        QString first;
+        QString ordered;
+        std::shared_ptr<const RowBlob::Layout> layout;
+    };
+    LocateSql LocateStatement(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
+                              QList<QVariant>& binds);
 
     QString m_tableName;
     QString m_indexFieldNames;
@@ -192,8 +200,7 @@ private:
         bool operator==(const LocateShape&) const = default;
     };
     std::optional<LocateShape> m_locateShape;
-    QString m_locateSql;
-    std::vector<int> m_locateColumnOf;
+    LocateSql m_locateSql;
     // The columns of each unique index, noted when the indexes are read to choose the order at open (not when the
     // order is named by IndexFieldNames): exact values in all the columns of one find one row at most, which needs
     // no order.

@@ -202,7 +202,8 @@ TEST_F(TableTest, LocatesOfOneKindInARowEachFindTheirOwnRow)
     EXPECT_TRUE(t->Locate(QStringLiteral("Name"), QStringLiteral("Cy")));
 }
 
-// Going to a row by Locate reads it in the one statement that finds it, however far it is from the current row.
+// Going to a row by Locate reads it in the one statement that finds it, however far it is from the current row,
+// when no other row matches (where several do, a second statement finds the first of them in the table's order).
 TEST_F(TableTest, ALocateRunsOneStatement)
 {
     KYX_SQLITE_ONLY("the statements are counted with the embedded engine's own trace");
