@@ -157,7 +157,8 @@ private:
     QString LocateCondition(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options,
                             QList<QVariant>& binds);
     // The statements of a Locate that reads its row with its match: first finds the match where it is the only
-    // one; ordered (empty when first finds one row at most) finds the first of several in the table's order.
+    // one; ordered (empty when first finds one row at most) finds the first of several in the table's order. Both
+    // read the columns a batch reads, laid out in the record as layout says.
     struct LocateSql {
         QString first;
         QString ordered;
