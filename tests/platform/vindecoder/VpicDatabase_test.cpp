@@ -162,17 +162,9 @@ TEST(VpicDatabase, TheDataAreReadWithoutLocksOrFilesBesideThem)
     // A folder whose name SQLite's file addresses would misread, and where no file can be made beside the data.
     const QString folder = scratch.file(QStringLiteral("odd ?#% name"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = QDir(folder).filePath(QStringLiteral("vpic.lite.db"));
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "pragma journal_mode = wal; create table Wmi (Id integer, Wmi text);"
-                               "insert into Wmi values (1, '1HG')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    const QString path = SqliteFile(scratch, QStringLiteral("odd ?#% name/vpic.lite.db"),
+                                    "pragma journal_mode = wal; create table Wmi (Id integer, Wmi text);"
+                                    "insert into Wmi values (1, '1HG')");
     const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     ASSERT_EQ(before, QStringList{QStringLiteral("vpic.lite.db")});
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("vpic.lite.db-shm")));
