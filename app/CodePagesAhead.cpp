@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -155,18 +156,12 @@ TCodePagesAhead::TCodePagesAhead()
     // other two workers.
     if (std::thread::hardware_concurrency() < 4)
         return;
-    // Without a thread the code faults in as it is run, as it always could.
-    m_started = ::pthread_create(
-                    &m_worker, nullptr,
-                    [](void*) -> void* {
-                        (void)kyx::startheap::MapResidentCodeAhead();
-                        return nullptr;
-                    },
-                    nullptr) == 0;
+    // The worker begins on another processor than the window's thread, which it must not hold up.
+    try {
+        m_worker = kyx::AsideThread([] { (void)kyx::startheap::MapResidentCodeAhead(); });
+    } catch (const std::system_error&) {
+        // Without a thread the code faults in as it is run, as it always could.
+    }
 }
 
-TCodePagesAhead::~TCodePagesAhead()
-{
-    if (m_started)
-        ::pthread_join(m_worker, nullptr);
-}
+TCodePagesAhead::~TCodePagesAhead() = default; // waits for the worker

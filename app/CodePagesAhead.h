@@ -8,8 +8,9 @@
 //
 // Only pages already in memory are mapped: what the system must still read from disk is read when it is run, as
 // before, so a first start after the machine's own start reads nothing more than it needs.
+#include "platform/thread/AsideThread.h"
+
 #include <cstddef>
-#include <pthread.h>
 #include <string_view>
 
 namespace kyx::startheap
@@ -38,6 +39,5 @@ public:
     TCodePagesAhead& operator=(const TCodePagesAhead&) = delete;
 
 private:
-    pthread_t m_worker{};
-    bool m_started = false;
+    kyx::AsideThread m_worker;
 };

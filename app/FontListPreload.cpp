@@ -9,7 +9,7 @@ TFontListPreload::TFontListPreload()
 {
     m_jobs.push_back([] { (void)QFontDatabase::families(); });
     try {
-        m_worker = std::thread([this] {
+        m_worker = kyx::AsideThread([this] {
             (void)kyx::startheap::PrepareThisThreadsArena();
             std::unique_lock lock(m_mutex);
             for (;;) {

@@ -9,11 +9,12 @@
 //
 // Other text work of the start (the splash picture) may follow on the same worker: it then never races the
 // reading (fontconfig would read its configuration twice) and takes no second thread from a small machine.
+#include "platform/thread/AsideThread.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 class TFontListPreload
 {
@@ -34,5 +35,5 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_ending = false; // no more jobs come: the worker ends once the queue is empty
-    std::thread m_worker;
+    kyx::AsideThread m_worker; // begins beside the window's thread, not on its processor
 };

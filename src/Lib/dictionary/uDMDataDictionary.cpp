@@ -17,6 +17,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/SafeFile.h"
+#include "platform/thread/AsideThread.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <exception>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 using namespace kyx::db;
@@ -76,7 +76,7 @@ struct TdmDataDictionary::TLookAhead {
     TDDHost host;            // the module's own, given back at the wait
     std::vector<TLine> said; // what the look logged, in order
     bool inLine = false;     // the look found every table in line
-    std::thread worker;
+    kyx::AsideThread worker; // begins beside the window's thread, not on its processor
 };
 
 TdmDataDictionary::TdmDataDictionary(Session* session, TDDFolders folders, TDDHost host, QObject* parent)
@@ -227,7 +227,7 @@ void TdmDataDictionary::BeginLookAhead(std::function<void()> first)
     (void)ProgramStamp(); // the application object is asked on this thread
     m_ahead = std::move(ahead);
     try {
-        look->worker = std::thread([this, look, first = std::move(first)] {
+        look->worker = kyx::AsideThread([this, look, first = std::move(first)] {
             try {
                 if (first)
                     first();
