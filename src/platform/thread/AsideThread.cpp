@@ -8,13 +8,13 @@
 namespace kyx
 {
 
+// There is an Impl while there is a thread to join: a thread that could not be made throws it away, a join ends it.
 struct AsideThread::Impl {
     std::function<void()> work;
     // The creator's processors, which the thread takes once it runs, when it began with fewer.
     cpu_set_t creators{};
     bool narrowed = false;
     pthread_t thread{};
-    bool joinable = false;
 
     // The thread itself neither allocates nor frees: a worker that allocates nothing takes none of the allocator's
     // arenas, and the start relies on that for its own workers.
@@ -49,7 +49,6 @@ AsideThread::AsideThread(std::function<void()> work) : m_impl(std::make_unique<I
     pthread_attr_destroy(&attributes);
     if (failed != 0)
         throw std::system_error(failed, std::generic_category(), "pthread_create");
-    m_impl->joinable = true;
 }
 
 AsideThread::~AsideThread()
@@ -72,7 +71,7 @@ AsideThread& AsideThread::operator=(AsideThread&& other) noexcept
 
 bool AsideThread::joinable() const noexcept
 {
-    return m_impl && m_impl->joinable;
+    return m_impl != nullptr;
 }
 
 void AsideThread::join()
@@ -81,7 +80,7 @@ void AsideThread::join()
         throw std::system_error(std::make_error_code(std::errc::invalid_argument), "AsideThread::join");
     if (const int failed = pthread_join(m_impl->thread, nullptr); failed != 0)
         throw std::system_error(failed, std::generic_category(), "pthread_join");
-    m_impl->joinable = false;
+    m_impl.reset();
 }
 
 } // namespace kyx
