@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -74,6 +75,12 @@ void AtRowCounts(benchmark::internal::Benchmark* figure)
 {
     for (long rows : RowCounts())
         figure->Arg(rows);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 } // namespace kyxspeed

@@ -19,4 +19,8 @@ std::vector<long> RowCounts();
 // Registers a figure once at each of RowCounts() (its argument).
 void AtRowCounts(benchmark::internal::Benchmark* figure);
 
+// The middle value of a figure's samples (the upper one of an even count), 0 when there are none: unlike the mean,
+// it leaves out a sample the machine happened to slow down.
+double Median(std::vector<double> values);
+
 } // namespace kyxspeed

@@ -95,12 +95,6 @@ QString EmptyWindow()
     return BenchDir() + QStringLiteral("/speed_emptywindow");
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 // The starts timed: each on a fresh data root, or on `kept`, one a first start has already set up, as a clerk's every
 // day. With besideEmpty, an empty window's start follows each timed start: the machine's speed drifts over a run,
 // and starts taken in turns compare like with like ("ratio", the medians' quotient).
@@ -132,10 +126,10 @@ void TimeEach(benchmark::State& state, const QString& program, const QStringList
         }
     }
     // The mean above takes in a start the machine happened to slow down; the median beside it does not.
-    state.counters["median_ms"] = Median(times) * 1000.0;
+    state.counters["median_ms"] = kyxspeed::Median(times) * 1000.0;
     if (!empty.empty()) {
-        state.counters["empty_median_ms"] = Median(empty) * 1000.0;
-        state.counters["ratio"] = Median(times) / Median(empty);
+        state.counters["empty_median_ms"] = kyxspeed::Median(empty) * 1000.0;
+        state.counters["ratio"] = kyxspeed::Median(times) / kyxspeed::Median(empty);
     }
 }
 
