@@ -14,7 +14,6 @@
 #include "support/FieldCsvDictionary.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -156,10 +155,10 @@ void BM_DbScroll(benchmark::State& state)
 
 constexpr int kLocatesPerRound = 500;
 
-// The first row a round visits; from there both sides follow NextRow.
-qint64 FirstRowOf(int round, qint64 rows)
+// The first row a round visits when each round does `perRound` units of work; from there both sides follow NextRow.
+qint64 FirstRowOf(int round, int perRound, qint64 rows)
 {
-    return qint64(round) * kLocatesPerRound % rows + 1;
+    return qint64(round) * perRound % rows + 1;
 }
 
 // Reads a found row's Control and Fee, as a screen shows them.
@@ -178,7 +177,7 @@ void LocateInTurns(benchmark::State& state, Dataset& regt, kyxbench::WideTable& 
     sqlite3_stmt* select = t.PlainPrepare("select rowid, Control, TitleFee from Regt where Control = ?1");
     const Sample layer = [&](int round) {
         return PerUnit(kLocatesPerRound, [&] {
-            qint64 row = FirstRowOf(round, rows);
+            qint64 row = FirstRowOf(round, kLocatesPerRound, rows);
             for (int i = 0; i < kLocatesPerRound; ++i, row = NextRow(row, rows)) {
                 if (!regt.Locate(kControl, ControlOf(row)))
                     return false;
@@ -189,7 +188,7 @@ void LocateInTurns(benchmark::State& state, Dataset& regt, kyxbench::WideTable& 
     };
     const Sample plain = [&](int round) {
         return PerUnit(kLocatesPerRound, [&] {
-            qint64 row = FirstRowOf(round, rows);
+            qint64 row = FirstRowOf(round, kLocatesPerRound, rows);
             for (int i = 0; i < kLocatesPerRound; ++i, row = NextRow(row, rows)) {
                 const QByteArray wanted = ControlOf(row).toUtf8();
                 sqlite3_bind_text(select, 1, wanted.constData(), int(wanted.size()), SQLITE_STATIC);
@@ -291,10 +290,9 @@ void BM_DbPostEdit(benchmark::State& state)
     PlainDurableWrite durable(t);
     sqlite3_stmt* update = t.PlainPrepare("UPDATE Regt SET Own1LastName = ?1 WHERE rowid = ?2");
     qint64 n = 0;
-    const auto firstRow = [rows](int round) { return qint64(round) * kPostsPerRound % rows + 1; };
     const Sample layer = [&](int round) {
         double seconds = 0;
-        qint64 row = firstRow(round);
+        qint64 row = FirstRowOf(round, kPostsPerRound, rows);
         for (int i = 0; i < kPostsPerRound; ++i, row = NextRow(row, rows)) {
             if (!regt.Locate(kControl, ControlOf(row)))
                 return -1.0;
@@ -308,7 +306,7 @@ void BM_DbPostEdit(benchmark::State& state)
         return seconds / kPostsPerRound;
     };
     const Sample plain = [&](int round) {
-        qint64 row = firstRow(round);
+        qint64 row = FirstRowOf(round, kPostsPerRound, rows);
         return PerUnit(kPostsPerRound, [&] {
             for (int i = 0; i < kPostsPerRound; ++i, row = NextRow(row, rows)) {
                 const QByteArray text = QStringLiteral("PLAIN %1").arg(++n).toUtf8();

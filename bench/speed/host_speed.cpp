@@ -13,7 +13,6 @@
 #include "platform/vantrel/Vantrel.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -40,11 +39,8 @@ public:
     void add(Clock::duration d) { m_us.push_back(std::chrono::duration<double, std::micro>(d).count()); }
     void report(benchmark::State& state)
     {
-        if (m_us.empty())
-            return;
-        auto mid = m_us.begin() + static_cast<std::ptrdiff_t>(m_us.size() / 2);
-        std::nth_element(m_us.begin(), mid, m_us.end());
-        state.counters["median_us"] = *mid;
+        if (!m_us.empty())
+            state.counters["median_us"] = kyxspeed::Median(m_us);
     }
 
 private:
