@@ -23,6 +23,8 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/gui/ProcessingGui.h"
 #include "reports/gui/XOQ_prev.h"
+#include "reports/gui/udlgPrintFormat.h"
+#include "reports/udmReports.h"
 
 
 // ---- the process ---------------------------------------------------------------------------------------------
@@ -57,6 +59,13 @@ void BindDialogsOf(const QString& module)
         InstallImportGui();
         InstallStagedImportGui();
     }
+}
+
+// The interactive debit summary asks the clerk for its format in a box over the main window.
+void BindReportDialogs(TDataModule& module)
+{
+    if (auto* reports = dynamic_cast<TdmReports*>(&module))
+        reports->SetFormatChooser([] { return AskPrintFormatIndex(frmParent); });
 }
 
 template <class Service> void Register(TDataModule& module, void (*set)(Service*))
@@ -144,6 +153,7 @@ QString TCompositionRoot::CreateDataModules()
         if (!module)
             return name;
         RegisterServicesOf(*module);
+        BindReportDialogs(*module);
         m_modules.push_back(std::move(module));
     }
     WireValidationLayer();

@@ -176,7 +176,7 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterReconReport(*this);
     RegisterDailyCompleteReport(*this);
     RegisterTransCountReports(*this);
-    FOpenFile = [](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
+    FOpenFile = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
     dmReports = this;
 }
@@ -383,8 +383,11 @@ void TdmReports::ReportError(const QString& reportName, const QString& cause) co
 
 void TdmReports::OpenFile(const QString& fileName) const
 {
-    if (FOpenFile && !FUnattended)
-        FOpenFile(fileName);
+    if (FUnattended || !FOpenFile || FOpenFile(fileName))
+        return;
+    Notify(QStringLiteral("No program to show the file is installed here; it was saved as %1.")
+               .arg(QDir::toNativeSeparators(fileName)),
+           mtInformation);
 }
 
 // Exported files carry customers' names and numbers; they are kept only long enough to be looked at.

@@ -74,8 +74,9 @@ public:
     void Notify(const QString& message, TMsgDlgType type) const;
     // The error path of every run: logs the cause and tells the clerk when one is there.
     void ReportError(const QString& reportName, const QString& cause) const;
-    // Opens an exported file in the desktop's program for it (replaceable for tests).
-    using FileOpener = std::function<void(const QString& fileName)>;
+    // Opens an exported file in the desktop's program for it (replaceable for tests); false when nothing opened
+    // it, and the clerk is then told where the file was saved.
+    using FileOpener = std::function<bool(const QString& fileName)>;
     void SetFileOpener(FileOpener opener) { FOpenFile = std::move(opener); }
     void OpenFile(const QString& fileName) const;
 

@@ -24,6 +24,8 @@ void PrintFromList(QWidget* list, const char* item, int printsBefore, Workstatio
     action->trigger();
     QWidget* preview = WaitFind(QStringLiteral("frmPreview"), 10000);
     ASSERT_NE(preview, nullptr) << item << ": no preview";
+    EXPECT_TRUE(preview->isWindow()) << item << ": the preview docked inside the list instead of a window of its own";
+    EXPECT_FALSE(list->isAncestorOf(preview)) << item;
     QToolButton* print = nullptr;
     for (QToolButton* b : preview->findChildren<QToolButton*>())
         if (b->toolTip() == QLatin1String("Print"))

@@ -3,7 +3,10 @@
 // host into the data root.
 #include "JourneyDeal.h"
 
+#include "support/XlsxCells.h"
+
 #include <QDateEdit>
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
@@ -36,22 +39,61 @@ QWidget* DockedPreview(QWidget* reports)
     return nullptr;
 }
 
-// Saves the docked preview through its Save button, answering the file dialog with the name.
-void SaveShown(Workstation& ws, QWidget* preview, const QString& file)
+// Saves the docked preview through its Save button: the file box's type chosen, the name typed key by key.
+// The file written is the name with the type's extension.
+void SaveShown(Workstation& ws, QWidget* preview, const QString& typed, const QString& type = QStringLiteral("PDF files"))
 {
-    ws.Modals().Expect({}, {}, [file](QWidget* w) {
+    ws.Modals().Expect({}, {}, [typed, type](QWidget* w) {
         auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name == nullptr) {
+        auto* types = w->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (name == nullptr || types == nullptr) {
             ADD_FAILURE() << "no file name box";
             return;
         }
-        name->setText(file); // typed key by key the full stop does not arrive
+        const int index = types->findText(type, Qt::MatchStartsWith);
+        EXPECT_GE(index, 0) << type.toStdString();
+        types->setCurrentIndex(index);
+        Type(name, typed, false);
         QTest::keyClick(name, Qt::Key_Return);
     });
     for (QToolButton* b : preview->findChildren<QToolButton*>())
         if (b->toolTip() == QLatin1String("Save"))
             Click(b);
-    WaitFor([&] { return QFileInfo(file).size() > 0; }, 10000);
+    const QString written = type.startsWith(QLatin1String("Excel")) ? typed + QStringLiteral(".xlsx") : typed;
+    WaitFor([&] { return QFileInfo(written).size() > 0; }, 10000);
+}
+
+// The newest export of that extension the program wrote under the data root.
+QString NewestExport(Workstation& ws, const QString& extension)
+{
+    QFileInfo newest;
+    QDirIterator it(ws.DataRoot(), {QStringLiteral("~debit*") + extension}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        if (!newest.exists() || file.lastModified() >= newest.lastModified())
+            newest = file;
+    }
+    return newest.exists() ? newest.absoluteFilePath() : QString();
+}
+
+// The cells' texts of a spreadsheet, read back with a reader of workbooks.
+QString SheetText(const QString& file)
+{
+    const std::optional<QStringList> cells = xlsxtest::Cells(file);
+    EXPECT_TRUE(cells.has_value()) << file.toStdString() << " is no workbook";
+    return cells ? cells->join(QLatin1Char('\n')) : QString();
+}
+
+// Chooses an item of the Print Format box and presses Ok.
+std::function<void(QWidget*)> ChooseFormat(const QString& item)
+{
+    return [item](QWidget* w) {
+        if (QAbstractButton* b = ButtonCaptioned(w, item))
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); // on its round mark
+        else
+            ADD_FAILURE() << "no format " << item.toStdString();
+        Press(QStringLiteral("Ok"))(w);
+    };
 }
 
 } // namespace
@@ -59,7 +101,7 @@ void SaveShown(Workstation& ws, QWidget* preview, const QString& file)
 TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
 {
     Workstation ws;
-    QString completeText, reconText, countText, debitText, billingText;
+    QString completeText, completeSheet, reconText, countText, debitText, debitPdf, debitSheet, billingText;
     const QString completePdf = ws.Scratch(QStringLiteral("complete.pdf"));
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
@@ -91,6 +133,9 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         if (DockedPreview(reports) != nullptr) {
             SaveShown(ws, DockedPreview(reports), completePdf);
             completeText = PdfText(completePdf);
+            const QString sheet = ws.Scratch(QStringLiteral("complete"));
+            SaveShown(ws, DockedPreview(reports), sheet, QStringLiteral("Excel files"));
+            completeSheet = SheetText(sheet + QStringLiteral(".xlsx"));
         }
 
         for (const auto& [caption, text, shot] :
@@ -98,6 +143,9 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
               std::tuple{QStringLiteral("Transaction Count"), &countText, QStringLiteral("04-transaction-count")},
               std::tuple{QStringLiteral("Debit Summary"), &debitText, QStringLiteral("06-debit-summary")}}) {
             ClickItem(titleReg, caption);
+            // The debit summary asks for its format first; the usual preview is the one chosen at first.
+            if (caption == QLatin1String("Debit Summary"))
+                ws.Modals().Expect(QStringLiteral("dlgPrintFormat"), {}, Press(QStringLiteral("Ok")));
             Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
             const bool docked = WaitFor([&] { return DockedPreview(reports) != nullptr; }, 5000);
             Shot(reports, shot, true);
@@ -107,6 +155,22 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
                 *text = PdfText(file);
             }
         }
+
+        // The debit summary as a PDF file and as a spreadsheet, chosen in the Print Format box; where no program
+        // shows them, the clerk is told where they were saved.
+        ws.Modals().Expect({}, QStringLiteral("it was saved as"), Press(QStringLiteral("OK")), -1);
+        for (const auto& [item, extension, text] : {std::tuple{QStringLiteral("PDF"), QStringLiteral(".pdf"), &debitPdf},
+                                                    std::tuple{QStringLiteral("Excel"), QStringLiteral(".xlsx"), &debitSheet}}) {
+            ws.Modals().Expect(QStringLiteral("dlgPrintFormat"), {}, ChooseFormat(item));
+            const QString before = NewestExport(ws, extension);
+            Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
+            QString file;
+            EXPECT_TRUE(WaitFor([&] { return (file = NewestExport(ws, extension)) != before && QFileInfo(file).size() > 0; }))
+                << "no " << item.toStdString() << " export";
+            QTest::qWait(300);
+            *text = extension == QLatin1String(".pdf") ? PdfText(file) : SheetText(file);
+        }
+        EXPECT_EQ(DockedPreview(reports), nullptr) << "an export docked a preview";
 
         // The saved bundles' dialog opens from the System list.
         bool bundleShown = false;
@@ -149,6 +213,10 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
     EXPECT_TRUE(completeText.contains(QStringLiteral("COMPLETE REPORT"))) << completeText.toStdString();
     EXPECT_TRUE(completeText.contains(deal.value(QStringLiteral("Certificate")).toString())) << completeText.toStdString();
     EXPECT_TRUE(completeText.contains(QStringLiteral("TOTAL TRANSACTIONS:"))) << completeText.toStdString();
+    EXPECT_TRUE(completeSheet.contains(QStringLiteral("COMPLETE REPORT"))) << completeSheet.toStdString();
+    EXPECT_TRUE(completeSheet.contains(deal.value(QStringLiteral("Certificate")).toString())) << completeSheet.toStdString();
+    EXPECT_TRUE(debitPdf.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitPdf.toStdString();
+    EXPECT_TRUE(debitSheet.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitSheet.toStdString();
     EXPECT_TRUE(reconText.contains(QStringLiteral("BANK RECONCILIATION REPORT"))) << reconText.toStdString();
     EXPECT_TRUE(countText.contains(QStringLiteral("TOTAL: 1"))) << countText.toStdString();
     EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitText.toStdString();

@@ -167,7 +167,10 @@ protected:
                     {{QStringLiteral("LienCode"), ftString, 10, false}, {QStringLiteral("ELTInd"), ftString, 1, false}},
                     {});
         reports = MakeScratchReports(session, scratch, context, spooler);
-        reports->SetFileOpener([this](const QString& file) { opened << file; });
+        reports->SetFileOpener([this](const QString& file) {
+            opened << file;
+            return desktopShowsFiles;
+        });
     }
     void TearDown() override
     {
@@ -229,6 +232,7 @@ protected:
     std::shared_ptr<FakeSpooler> spooler;
     std::unique_ptr<TdmReports> reports;
     QStringList opened;
+    bool desktopShowsFiles = true; // false: the desktop has no program for the files handed to it
 };
 
 } // namespace rpttest

@@ -23,14 +23,16 @@ class PreviewReports : public IReportService
 public:
     void setReportSource(TReportSource source) override { sources << source; }
     TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList*,
-                                      TReportDestination destination, int, int, int, QWidget*) override
+                                      TReportDestination destination, int, int, int, QWidget* host) override
     {
         calls << std::make_tuple(type, keys, destination);
+        hosts << host;
         return {};
     }
     TDealerInfo dealerInfo() const override { return {}; }
     QList<TReportSource> sources;
     QList<std::tuple<TReportType, QStringList, TReportDestination>> calls;
+    QList<QWidget*> hosts; // where each preview docks; nullptr: a window of its own
 };
 
 class InquListTest : public kyxtest::DialogServiceFixture
@@ -149,6 +151,7 @@ TEST_F(InquListTest, PreviewAndTheArchiveViewsDoubleClick)
     EXPECT_EQ(std::get<0>(reports.calls[0]), rtpInquiry);
     EXPECT_EQ(std::get<1>(reports.calls[0]), QStringList{QStringLiteral("I0000002")});
     EXPECT_EQ(std::get<2>(reports.calls[0]), rdsWindow);
+    EXPECT_EQ(reports.hosts.value(0), nullptr) << "the preview docked inside the list";
     EXPECT_TRUE(list->Grid()->SelectedRowsInOrder().isEmpty()) << "the selection is cleared";
 
     reports.sources.clear();

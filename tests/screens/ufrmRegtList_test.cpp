@@ -42,6 +42,7 @@ struct ReportCall {
     TReportType type;
     QStringList keys;
     int pageIdx;
+    QWidget* host; // where the preview docks; nullptr: a window of its own
 };
 
 class RecordingReports : public IReportService
@@ -49,9 +50,9 @@ class RecordingReports : public IReportService
 public:
     void setReportSource(TReportSource source) override { sources << source; }
     TReportReturnStatus executeReport(TReportType type, const QStringList& keys, const QStringList*, TReportDestination,
-                                      int, int pageIdx, int, QWidget*) override
+                                      int, int pageIdx, int, QWidget* host) override
     {
-        calls.push_back({type, keys, pageIdx});
+        calls.push_back({type, keys, pageIdx, host});
         return {};
     }
     TDealerInfo dealerInfo() const override { return {}; }
@@ -456,6 +457,7 @@ TEST_F(RegtListTest, ThePrintMenuChecksEachDeal)
     list->PrintRegCard();
     ASSERT_EQ(reports.calls.size(), 1u);
     EXPECT_EQ(reports.calls.back().type, rtpITCertificate);
+    EXPECT_EQ(reports.calls.back().host, nullptr) << "the preview docked inside the list";
     EXPECT_EQ(reports.calls.back().keys, QStringList{QStringLiteral("A1")});
 
     list->Grid()->clearSelection();

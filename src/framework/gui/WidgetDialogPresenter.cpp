@@ -2,10 +2,12 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace
 {
@@ -147,10 +149,40 @@ std::optional<QString> TWidgetDialogPresenter::AskText(const TTextRequest& reque
     return text;
 }
 
+namespace
+{
+
+// A saved file is of the type the clerk chose in the box: the name gets that type's extension unless it already
+// ends in one of the type's patterns ("rep" saved as a PDF file is "rep.pdf").
+QString WithChosenType(const QString& fileName, const QString& chosenFilter)
+{
+    static const QRegularExpression inBrackets(QStringLiteral("\\(([^)]*)\\)"));
+    const QStringList patterns =
+        inBrackets.match(chosenFilter).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString base = QFileInfo(fileName).fileName();
+    for (const QString& pattern : patterns)
+        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(base)
+                .hasMatch())
+            return fileName;
+    const QString first = patterns.value(0);
+    if (fileName.isEmpty() || !first.startsWith(QLatin1String("*.")) || first.contains(QLatin1Char('?')) ||
+        first.indexOf(QLatin1Char('*'), 1) >= 0)
+        return fileName;
+    return fileName + first.mid(1);
+}
+
+} // namespace
+
 QString TWidgetDialogPresenter::AskFileName(const TFileNameRequest& request)
 {
-    if (request.purpose == TFileNameRequest::Save)
-        return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+    if (request.purpose == TFileNameRequest::Save) {
+        QString chosen;
+        const QString name =
+            QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter, &chosen);
+        return WithChosenType(name, chosen);
+    }
     return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
 

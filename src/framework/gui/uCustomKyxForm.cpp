@@ -47,7 +47,9 @@ protected:
         if (!widget)
             return false;
         IKyxForm* form = KyxFormOf(widget);
-        if (!form)
+        // A window of its own that a form opens (a file box, a message) is not one of the form's controls: the
+        // form's refused characters would keep a clerk from typing a file name's full stop there.
+        if (!form || widget->window() != form->KyxCore().Form()->window())
             return false;
         if (event->type() == QEvent::FocusIn) {
             if (auto* edit = qobject_cast<QLineEdit*>(widget))

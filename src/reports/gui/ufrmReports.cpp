@@ -166,7 +166,11 @@ bool TfrmReports::eventFilter(QObject* watched, QEvent* event)
 void TfrmReports::FillList(QListWidget* list, const TReportAction* actions, int count)
 {
     list->clear();
-    list->setFixedHeight(35 * count + 20);
+    // As tall as its items need, never more than the room an item per action was given; where the window is too
+    // short for both lists they shrink and scroll rather than run out of the panel.
+    list->setMaximumHeight(35 * count + 20);
+    list->setMinimumHeight(2 * list->fontMetrics().height());
+    list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     for (int i = 0; i < count; ++i) {
         QAction* action = Action(Text(actions[i].name));
         if (!action->isEnabled())

@@ -110,7 +110,7 @@ void TfrmInquList::PrintExecute()
         MessageDlg(QStringLiteral("Reports are not available."), mtError, TMsgDlgButtons{mbOK});
         return;
     }
-    reports->executeReport(rtpInquiry, keys, nullptr, rdsWindow, 1, 1, 1, this);
+    reports->executeReport(rtpInquiry, keys, nullptr, rdsWindow, 1, 1, 1, nullptr); // its own window
     UpdateActions();
 }
 

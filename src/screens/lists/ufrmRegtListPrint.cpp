@@ -52,7 +52,7 @@ void TfrmRegtList::Report(TReportType type, const QStringList& keys, int copies,
         MessageDlg(QStringLiteral("Reports are not available."), mtError, TMsgDlgButtons{mbOK});
         return;
     }
-    reports->executeReport(type, keys, nullptr, rdsWindow, copies, pageIdx, pageMax, this);
+    reports->executeReport(type, keys, nullptr, rdsWindow, copies, pageIdx, pageMax, nullptr); // its own window
 }
 
 void TfrmRegtList::PrintRegCard()

@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -102,4 +104,38 @@ TEST_F(WidgetDialogPresenterTest, InteractiveFileBoxShowsItsCaptionAndFilter)
     EXPECT_EQ(name, QString());
     EXPECT_EQ(title, QStringLiteral("Load"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("QuickReport files (*.qrp)")});
+}
+
+// The type chosen in a save box decides the file's type: a name that does not end in one of its patterns gets the
+// type's extension. The name is typed into the box key by key, full stops included.
+TEST_F(WidgetDialogPresenterTest, ASaveBoxNameGetsTheExtensionOfTheChosenType)
+{
+    const QString filter = QStringLiteral("QuickReport files (*.qrp);;PDF files (*.pdf);;Excel files (*.xlsx);;All files (*)");
+    const struct {
+        const char* typed;
+        const char* type;
+        const char* saved;
+    } cases[] = {{"rep", "PDF files (*.pdf)", "rep.pdf"},
+                 {"rep.pdf", "PDF files (*.pdf)", "rep.pdf"},
+                 {"REP.PDF", "PDF files (*.pdf)", "REP.PDF"},
+                 {"rep.pdf", "Excel files (*.xlsx)", "rep.pdf.xlsx"},
+                 {"rep", "QuickReport files (*.qrp)", "rep.qrp"},
+                 {"rep.v2", "All files (*)", "rep.v2"}};
+    const QString folder = QDir::tempPath();
+    svc.SetMode(TDialogService::Mode::Interactive);
+    for (const auto& c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->selectNameFilter(QString::fromLatin1(c.type));
+            auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, QString::fromLatin1(c.typed));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const QString saved = AskSaveFileName(nullptr, QStringLiteral("Save"), folder, filter);
+        EXPECT_EQ(saved, QDir(folder).filePath(QString::fromLatin1(c.saved))) << c.typed << " as " << c.type;
+    }
+    svc.SetMode(TDialogService::Mode::Scripted);
 }

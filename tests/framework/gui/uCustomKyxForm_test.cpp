@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -90,6 +91,27 @@ TEST_F(FormTest, TabooCharactersAreSwallowedByWindowKind)
         EXPECT_TRUE(edit->text().endsWith(QChar(0x20AC)));
         w->hide();
     }
+}
+
+// A window the screen opens (a file box, for one) is not one of the screen's controls: a file name keeps its
+// full stop there, while the screen's own fields still refuse it.
+TEST_F(FormTest, AWindowOpenedFromAScreenTakesTheCharactersItsFieldsRefuse)
+{
+    EditsForm<TCustomChildForm> form;
+    guitest::ShowActive(form);
+    QDialog box(&form);
+    auto* name = new QLineEdit(&box);
+    new QVBoxLayout(&box);
+    box.layout()->addWidget(name);
+    guitest::ShowActive(box);
+    guitest::Focus(name);
+    QTest::keyClicks(name, QStringLiteral("rep.pdf"));
+    EXPECT_EQ(name->text(), QStringLiteral("rep.pdf"));
+    box.hide();
+    guitest::ShowActive(form);
+    guitest::Focus(form.edits[0]);
+    QTest::keyClicks(form.edits[0], QStringLiteral("rep.pdf"));
+    EXPECT_EQ(form.edits[0]->text(), QStringLiteral("reppdf"));
 }
 
 TEST_F(FormTest, SpecialCharactersOfAControlPassAndPasteIsFilteredToo)

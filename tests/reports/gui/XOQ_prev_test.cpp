@@ -4,9 +4,12 @@
 #include "support/GuiTestSupport.h"
 #include "support/ShownBoxes.h"
 #include "support/TestSupport.h"
+#include "support/XlsxCells.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
+#include <QProcess>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -386,4 +389,38 @@ TEST_F(PreviewTest, ADockedPreviewOpensAtThePageWidth)
     host.resize(1300, 700);
     QCoreApplication::processEvents();
     EXPECT_GT(preview->ZoomPercent(), before);
+}
+
+namespace
+{
+
+QString PdfToText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// What Save writes is read back as the clerk's programs would: the PDF's text, the workbook's cells, the
+// prepared pages.
+TEST_F(PreviewTest, SaveWritesTheTypeOfTheNameAndItReadsBack)
+{
+    TfrmPreview preview({Pages(1), nullptr, {}});
+    const QString names[] = {scratch.file(QStringLiteral("rep.pdf")), scratch.file(QStringLiteral("rep.xlsx")),
+                             scratch.file(QStringLiteral("rep"))};
+    for (const QString& name : names) {
+        TDialogService::Instance().QueueFileName(name, QStringLiteral("Save"));
+        ToolButtonWithTip(preview, QStringLiteral("Save"))->click();
+    }
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_TRUE(PdfToText(names[0]).contains(QStringLiteral("page 1")));
+    const std::optional<QStringList> cells = xlsxtest::Cells(names[1]);
+    ASSERT_TRUE(cells.has_value()) << "not a workbook";
+    EXPECT_TRUE(cells->contains(QStringLiteral("A1=page 1"))) << cells->join(u' ').toStdString();
+    const auto prepared = kyx::report::PreparedReport::Load(names[2] + QStringLiteral(".qrp"));
+    ASSERT_TRUE(prepared.has_value());
+    EXPECT_EQ(prepared->PageCount(), 1);
 }

@@ -5,6 +5,7 @@
 #include "reports/ActivityFixture.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QComboBox>
 #include <QGroupBox>
@@ -268,4 +269,38 @@ TEST_F(ReportsWindowTest, BundleFilesAreWalkedWithNextAndPrevious)
     QTest::mouseClick(prev, Qt::LeftButton);
     EXPECT_EQ(titles.last(), QStringLiteral("20250122Complete.rpt"));
     EXPECT_EQ(shownIn.last(), form->MainPanel());
+}
+
+// The main window's navigation pane is shorter than the lists' full heights: every item stays inside the panel,
+// reachable in its list.
+TEST_F(ReportsWindowTest, TheNavigationListsFitAShortPanel)
+{
+    Open(ctTagAgent, stTitleClerk);
+    form->resize(640, 380);
+    QTest::qWait(50);
+    QWidget* panel = form->TitleRegList()->parentWidget();
+    ASSERT_LE(panel->height(), 380);
+    for (QListWidget* list : {form->SystemList(), form->TitleRegList()}) {
+        ASSERT_GT(list->count(), 3);
+        const QRect inPanel(list->mapTo(panel, QPoint(0, 0)), list->size());
+        EXPECT_TRUE(panel->rect().contains(inPanel)) << list->objectName().toStdString();
+        list->scrollToItem(list->item(list->count() - 1));
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1))))
+            << list->objectName().toStdString();
+    }
+}
+
+// Where no program is installed to show the fetched bill, the clerk is told where it was saved.
+TEST_F(ReportsWindowTest, ABillNothingCanShowIsReportedWithWhereItWasSaved)
+{
+    reports->SetUnattended(false);
+    desktopShowsFiles = false;
+    Open();
+    Range(QDate(2025, 3, 5), QDate(2025, 3, 5));
+    Click(form->TitleRegList(), QStringLiteral("Billing Report"));
+    const QString bill = scratch.path() + QStringLiteral("/Billing Reports/BillDet-2025-03.pdf");
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("it was saved as ") + QDir::toNativeSeparators(bill));
+    Refresh();
+    EXPECT_EQ(opened, QStringList{bill});
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "nothing said where the bill is";
 }
