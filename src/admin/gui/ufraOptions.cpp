@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -484,14 +483,7 @@ void TfraOptions::WriteNow(std::function<void()> write)
 void TfraOptions::BrowseImportDir()
 {
     const QString start = QDir(edtImportDirectory->text()).exists() ? edtImportDirectory->text() : QDir::currentPath();
-    // Through the dialog service, like every box of the program, so that a script can answer it.
-    QFileDialog dialog(this, QStringLiteral("Import Directory"), start);
-    dialog.setObjectName(QStringLiteral("dlgImportDirectory"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString chosen = dialog.selectedFiles().first();
+    const QString chosen = AskFolderName(this, QStringLiteral("Import Directory"), start);
     if (!chosen.isEmpty())
         edtImportDirectory->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
 }

@@ -151,6 +151,8 @@ QString TWidgetDialogPresenter::AskFileName(const TFileNameRequest& request)
 {
     if (request.purpose == TFileNameRequest::Save)
         return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+    if (request.purpose == TFileNameRequest::Folder)
+        return QFileDialog::getExistingDirectory(request.parent, request.caption, request.folder);
     return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
 

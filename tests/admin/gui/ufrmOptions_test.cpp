@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -215,12 +214,7 @@ TEST_F(OptionsDialogTest, PathsKeepTheCaseTypedOrChosen)
     QTest::keyClicks(f.edtImportXMLFile, QStringLiteral("/srv/import/dms.ltm"));
     svc.QueueFileName(folder + QStringLiteral("/Deal.xslt"), QStringLiteral("Select ADP XSLT Mapping file"));
     f.findChild<QPushButton*>(QStringLiteral("btnBrowseXSLT"))->click();
-    svc.QueueDialog(
-        [&folder](QDialog& box) {
-            static_cast<QFileDialog&>(box).selectFile(folder);
-            return int(QDialog::Accepted);
-        },
-        QStringLiteral("dlgImportDirectory"));
+    svc.QueueFileName(folder, QStringLiteral("Import Directory"));
     f.findChild<QPushButton*>(QStringLiteral("btnBrowseDir"))->click();
     EXPECT_EQ(svc.PendingAnswers(), 0) << "each Browse asks through the dialog service";
     dialog.btnOK->click();
