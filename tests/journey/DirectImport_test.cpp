@@ -49,7 +49,8 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
         WaitFor([&] { return !desk.Row(QStringLiteral("L200")).isEmpty(); }, 15000);
         QWidget* entry = WaitFind(QStringLiteral("frmRegtEntry"), 10000);
         ASSERT_NE(entry, nullptr) << "the deals brought in open in the entry screen";
-        auto* controls = entry->findChild<QListWidget*>(QStringLiteral("clbControls"));
+        // The entry screen's list of open deals stands in the main window's navigation panel.
+        auto* controls = main.findChild<QListWidget*>(QStringLiteral("clbControls"));
         ASSERT_NE(controls, nullptr);
         for (int i = 0; i < controls->count(); ++i)
             opened << controls->item(i)->text();
