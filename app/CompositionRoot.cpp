@@ -165,11 +165,7 @@ void TCompositionRoot::AttachMainWindow(TfrmParent& main)
     SetKyxMdiArea(main.MdiArea());
     BindHostDialogs();
     if (TInstanceChannel* channel = TInstanceChannel::Current()) {
-        QObject::connect(channel, &TInstanceChannel::activationRequested, &main, [&main] {
-            main.showNormal();
-            main.raise();
-            main.activateWindow();
-        });
+        QObject::connect(channel, &TInstanceChannel::activationRequested, &main, [&main] { main.BringForward(); });
     }
 }
 

@@ -315,6 +315,16 @@ void TfrmParent::SyncTrayChecks()
     m_trayLaunch->setChecked(App()->GetLoadWithWindows());
 }
 
+void TfrmParent::BringForward()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
 void TfrmParent::JofSignOn()
 {
     TJofSignOn().Run();

@@ -17,6 +17,9 @@ class TMessageBarPanel;
 class TfrmParent : public TCustomParentForm
 {
 public:
+    // A second start asks for the window: it comes forward as it was (a maximized window stays maximized, a
+    // minimized one is restored to the state it had before).
+    void BringForward();
     static constexpr int kBalloonMs = 15'000;
     static constexpr QSize kMinimumSize{800, 560};
 

@@ -110,7 +110,7 @@ void InterfacesOff()
     }
 }
 
-QWidget* WebSuitePage(QWidget* parent)
+TdmdAWS::Environment WebSuiteEnvironment()
 {
     TdmdAWS::Environment env;
     env.Session = kyx::db::Session::Default();
@@ -118,7 +118,22 @@ QWidget* WebSuitePage(QWidget* parent)
     env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
     env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
     env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
-    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(env), parent);
+    return env;
+}
+
+// The web-suite settings follow the clerk's "ADP Web Suite Import" choice, whether or not its page was opened.
+void WebSuiteChosen(bool chosen)
+{
+    try {
+        TdmdAWS(WebSuiteEnvironment()).SetEnabled(chosen);
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
+    }
+}
+
+QWidget* WebSuitePage(QWidget* parent)
+{
+    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(WebSuiteEnvironment()), parent);
     page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
     return page;
 }
@@ -162,6 +177,7 @@ TOptionsHost ProgramOptionsHost()
     // The integration pages edit the current company's tables: without a company there are none.
     if (app != nullptr && app->HasCompany() && kyx::db::Session::Default() != nullptr) {
         host.webSuitePage = Lazy(WebSuitePage);
+        host.webSuiteChosen = WebSuiteChosen;
         host.adpPage = Lazy([](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Adp, parent); });
         host.rrPage = Lazy([](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Rr, parent); });
     }

@@ -40,6 +40,8 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "screens/udmdHub.h"
 
+#include <utility>
+
 #include <QDialog>
 #include <QToolBox>
 #include <QCoreApplication>
@@ -114,20 +116,32 @@ void LaunchPLOJ()
     command.Run();
 }
 
-// The list screens import through the deal-import module, by the road the settings choose.
-void SetListImport(TCustomListForm& list)
+// The list screens import through the deal-import module, by the road the settings choose. The registration
+// list opens the deals a direct import brought in; they are registrations, which no other list opens.
+void SetListImport(TCustomListForm& list, bool opensDirectImports)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr || dmdImport == nullptr || dmProcess == nullptr)
         return;
-    TListImportSettings settings{app->GetImportExtension(), app->GetADPWebSuite(), app->GetImportFileSelect(),
-                                 app->GetImportDUQType(),   app->GetImportDir(),   app->GetImportXSLTFile(),
-                                 app->GetImportXMLFile(),   app->UseSystemTray()};
+    const auto settings = [] {
+        TCustomKYXApplication* a = CustomKYXApplication;
+        if (a == nullptr)
+            return TListImportSettings{};
+        return TListImportSettings{a->GetImportExtension(), a->GetADPWebSuite(), a->GetImportFileSelect(),
+                                   a->GetImportDUQType(),   a->GetImportDir(),   a->GetImportXSLTFile(),
+                                   a->GetImportXMLFile(),   a->UseSystemTray()};
+    };
     TImportRoads roads;
     roads.canProcess = [] { return dmdImport != nullptr && dmdImport->GetCanProcess(); };
     roads.importDirect = [] {
         if (dmdImport != nullptr)
             dmdImport->ImportDUQ();
+    };
+    roads.takeDirectImported = [opensDirectImports] {
+        if (dmdImport == nullptr)
+            return QStringList();
+        QStringList taken = std::exchange(dmdImport->SelectedList, QStringList());
+        return opensDirectImports ? taken : QStringList();
     };
     roads.awsRecover = [] { DoAWSRecover(); };
     roads.importFiles = [](bool xml) {
@@ -147,7 +161,7 @@ void SetListImport(TCustomListForm& list)
     };
     roads.reportCount = [](int count) { SendWindowMessage(frmParent, WM_REGTCOUNT, count); };
     roads.warn = [](const QString& text) { MessageDlg(text, mtWarning, mbOK); };
-    list.SetImport(std::move(settings), std::move(roads));
+    list.SetImport(TListImport::SettingsSource(settings), std::move(roads));
 }
 
 } // namespace
@@ -187,7 +201,7 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (dmProcess == nullptr)
             return nullptr;
         auto* list = new TfrmRegtList(*dmProcess);
-        SetListImport(*list);
+        SetListImport(*list, true);
         return list;
     });
     hub->SetScreen(QStringLiteral("actShowInqEntry"), []() -> QWidget* {
@@ -204,7 +218,7 @@ std::unique_ptr<TDataModule> CreateActionHub()
         if (dmProcess == nullptr)
             return nullptr;
         auto* list = new TfrmInquList(*dmProcess);
-        SetListImport(*list);
+        SetListImport(*list, false);
         return list;
     });
     hub->SetScreen(QStringLiteral("actShowReports"), []() -> QWidget* {

@@ -97,7 +97,8 @@ QList<TDefControl> DefinitionMissing(const TDefinitionRow& r)
 
 bool FieldNumberValid(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[1-9][0-9]*\\.[0-9]+$"));
+    // The host's record layouts number a field "record.field"; "3." names record 3 as a whole.
+    static const QRegularExpression pattern(QStringLiteral("^[1-9][0-9]*\\.[0-9]*$"));
     return pattern.match(text).hasMatch();
 }
 
@@ -121,6 +122,9 @@ QStringList DataFormats(const QString& elementType)
 QString EndPosAfterStart(const QString& startPos, const QString& endPos)
 {
     if (!Given(startPos))
+        return {};
+    // No ending position yet stays none: the clerk is asked for one rather than given one unseen.
+    if (!Given(endPos))
         return {};
     const int start = startPos.trimmed().toInt();
     bool ok = false;

@@ -54,8 +54,26 @@ bool TDUQDirectImport::PerformDUQImport()
     else
         Failure = p.FMessages;
     if (!p.FDealExceptionList.isEmpty() && Inform)
-        Inform(p.FDealExceptionList.join(QStringLiteral("\r\n")));
+        Inform(DealExceptionsText(p.FDealExceptionList));
     return ok;
+}
+
+QString DealExceptionsText(const QStringList& lines)
+{
+    QStringList out{QStringLiteral("These deals were not imported:")};
+    for (const QString& line : lines) {
+        const qsizetype bar = line.indexOf(u'|');
+        if (line.trimmed().isEmpty())
+            continue;
+        if (bar <= 0) {
+            out << line.trimmed();
+            continue;
+        }
+        const QString number = line.left(bar).trimmed(), reason = line.mid(bar + 1).trimmed();
+        out << (reason.isEmpty() ? QStringLiteral("Deal %1: no reason given").arg(number)
+                                 : QStringLiteral("Deal %1: %2").arg(number, reason));
+    }
+    return out.join(QStringLiteral("\r\n"));
 }
 
 void TDUQDirectImport::BindDUQDealData(const QStringList& lines)

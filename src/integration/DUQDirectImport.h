@@ -17,6 +17,11 @@ class Table;
 } // namespace kyx::db
 
 // The request and its destination.
+// The deal exception lines of a direct import ("<deal or stock number>|<the dealer system's text>") in the clerk's
+// words: one line per deal that did not come, its number and the reason the dealer system gave. A line of
+// another form is shown as it came.
+QString DealExceptionsText(const QStringList& lines);
+
 struct TDealImportParams {
     QString stateCode = QStringLiteral("38"); // "DUQStateCode"
     QString customerType = QStringLiteral("XOQ");

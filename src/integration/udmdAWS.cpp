@@ -121,6 +121,15 @@ void TdmdAWS::SaveSettings(const TAWSSettingsRow& s)
     work.Commit();
 }
 
+void TdmdAWS::SetEnabled(bool enabled)
+{
+    TAWSSettingsRow row = Settings();
+    if (row.Enabled == enabled)
+        return; // a table without its row reads as off, as a new row starts
+    row.Enabled = enabled;
+    SaveSettings(row);
+}
+
 QList<TAWSGroup> TdmdAWS::Groups()
 {
     VerifyTableExists();

@@ -51,6 +51,8 @@ public:
     // The settings row (a new one with its defaults when the table holds none).
     TAWSSettingsRow Settings();
     void SaveSettings(const TAWSSettingsRow& row);
+    // Turns the recovery on or off, the row's other values kept (a new row takes its defaults); nothing is written when it stands so already.
+    void SetEnabled(bool enabled);
 
     QList<TAWSGroup> Groups();
     qint64 AddGroup(const QString& name);

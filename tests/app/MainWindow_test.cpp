@@ -61,6 +61,31 @@ TEST(MainWindow, MessageBarRunsTheMessageAction)
     EXPECT_EQ(calls, QStringList{"actShowMessage"});
 }
 
+// A second start brings the running window forward: it keeps the state the clerk left it in.
+TEST(MainWindow, ASecondStartBringsTheWindowForwardAsItWas)
+{
+    struct Case {
+        const char* name;
+        Qt::WindowStates before;
+        bool maximized;
+    } cases[] = {
+        {"maximized", Qt::WindowMaximized, true},
+        {"maximized, then minimized", Qt::WindowMaximized | Qt::WindowMinimized, true},
+        {"normal, then minimized", Qt::WindowMinimized, false},
+        {"normal", Qt::WindowNoState, false},
+    };
+    for (const Case& c : cases) {
+        TfrmParent window("XOQ Pennsylvania KYX");
+        window.AfterConstruction();
+        window.show();
+        window.setWindowState(c.before);
+        window.BringForward();
+        EXPECT_EQ(window.isMaximized(), c.maximized) << c.name;
+        EXPECT_FALSE(window.isMinimized()) << c.name;
+        EXPECT_TRUE(window.isVisible()) << c.name;
+    }
+}
+
 // A 1280 x 720 display less the desktop's bars and the window frame leaves about 1270 x 640: the window fits it,
 // and a screen that needs more room than the work area gives scrolls there.
 TEST(MainWindow, FitsASmallDisplayAndScrollsALargeScreen)

@@ -49,9 +49,9 @@ TEST(AIPostTmpltRules, RequiredDefinitionFields)
     EXPECT_EQ(DefinitionMissing(positions), (QList<TDefControl>{dcEndPos}));
     positions.endPos = QStringLiteral("10");
     EXPECT_TRUE(DefinitionMissing(positions).isEmpty());
-    for (const char* good : {"3.13", "5.2", "12.0"})
+    for (const char* good : {"3.13", "5.2", "12.0", "3."})
         EXPECT_TRUE(FieldNumberValid(QLatin1String(good))) << good;
-    for (const char* bad : {"", "313", ".13", "0.5", "3.1.3", "3.", "a.1"})
+    for (const char* bad : {"", "313", ".13", "0.5", "3.1.3", "a.1", "3..", "0."})
         EXPECT_FALSE(FieldNumberValid(QLatin1String(bad))) << bad;
 }
 
@@ -76,6 +76,8 @@ TEST(AIPostTmpltRules, PositionsFormatsAndRefusals)
     EXPECT_EQ(EndPosAfterStart(QStringLiteral("9"), QStringLiteral("10")), QStringLiteral("10"));
     EXPECT_EQ(EndPosAfterStart(QStringLiteral("12"), QStringLiteral("10")), QStringLiteral("12"));
     EXPECT_EQ(EndPosAfterStart(QString(), QStringLiteral("10")), QString());
+    EXPECT_EQ(EndPosAfterStart(QStringLiteral("9"), QString()), QString()) << "no ending position is made up";
+    EXPECT_EQ(EndPosAfterStart(QStringLiteral("9"), QStringLiteral("x")), QStringLiteral("9"));
     EXPECT_EQ(DataFormats(QStringLiteral("Amount")), QStringList({"", "*100", "/100"}));
     EXPECT_EQ(DataFormats(QStringLiteral("Date")).size(), 9);
     EXPECT_TRUE(DataFormats(QStringLiteral("Misc")).isEmpty());

@@ -42,6 +42,22 @@ TEST(DirectImportRequest, NumbersAndMessages)
     }
 }
 
+TEST(DirectImportRequest, RefusedDealsAreNamedWithTheDealerSystemsReason)
+{
+    struct Case {
+        QStringList lines;
+        const char* shown;
+    } cases[] = {
+        {{"X300|DEAL NOT FOUND (SIMULATED)"}, "These deals were not imported:\r\nDeal X300: DEAL NOT FOUND (SIMULATED)"},
+        {{"X1|NOT FOUND", "", " X2 | STORE CLOSED "},
+         "These deals were not imported:\r\nDeal X1: NOT FOUND\r\nDeal X2: STORE CLOSED"},
+        {{"X3|"}, "These deals were not imported:\r\nDeal X3: no reason given"},
+        {{"SERVICE BUSY, TRY LATER"}, "These deals were not imported:\r\nSERVICE BUSY, TRY LATER"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DealExceptionsText(c.lines).toStdString(), c.shown);
+}
+
 TEST(DUQCalcFields, TheSixFunctions)
 {
     const TDealValues deal = TDealValues::Parse(

@@ -104,7 +104,7 @@ protected:
 TEST_F(DirectSim, RetailAndLeaseDealsArriveTheMissingOneIsReported)
 {
     window.memo = QStringLiteral("D100\nL200,X300");
-    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("X300|DEAL NOT FOUND (SIMULATED)"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("These deals were not imported:\r\nDeal X300: DEAL NOT FOUND (SIMULATED)"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("2 deals imported successfully"));
     EXPECT_EQ(import->ImportDUQ(), 2);
     EXPECT_TRUE(window.runResult);

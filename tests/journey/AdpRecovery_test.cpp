@@ -1,6 +1,7 @@
-// Deals fetched from the dealer's ADP web suite: the clerk imports from the registration list, types two deal
-// numbers into "ADP Recover Deal Records" and sends them; one is found and lands scrambled in the import folder,
-// the other is reported as not found. The web suite is hostsim's simulated peer, a process of its own.
+// Deals fetched from the dealer's ADP web suite: the clerk turns the web-suite import on in Options and fills in
+// its page (host address, time-out, a group), imports from the registration list, types two deal numbers into
+// "ADP Recover Deal Records" and sends them; one is found and lands scrambled in the import folder, the other is
+// reported as not found. The web suite is hostsim's simulated peer, a process of its own.
 #include "JourneyDeal.h"
 
 #include "Lib/dictionary/uDMDataDictionary.h"
@@ -8,6 +9,10 @@
 #include "integration/udmdAWS.h"
 #include "platform/db/Session.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -40,11 +45,13 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
         QDir().mkpath(ws.DataRoot());
         QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[APPLICATION]\r\nImportExtension=ADP\r\nADPWebSuite=1\r\nImportDir=" + folder.toLocal8Bit() + "/\r\n");
+        ini.write("[APPLICATION]\r\nImportExtension=ADP\r\nImportDir=" + folder.toLocal8Bit() + "/\r\n");
     }
     QStringList typed, statuses;
+    bool pageShown = false;
     ws.Run([&](TfrmParent& main) {
-        // The web suite's settings and group as the options screen keeps them (that screen is not in this version).
+        // The port is the vendor's and the clerk cannot type it (it stays behind asterisks); the simulated suite
+        // listens where the operating system put it, so the test stores that port before the clerk starts.
         TdmdAWS::Environment env;
         env.Session = kyx::db::Session::Default();
         env.Database = kyx::db::Session::dbCompany;
@@ -52,12 +59,25 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
         env.DefaultServerName = QStringLiteral("SIMSERVER");
         TdmdAWS data(env);
         TAWSSettingsRow row = data.Settings();
-        row.Enabled = true;
-        row.HostDmsIpAddress = QStringLiteral("127.0.0.1");
         row.PortNumber = QString::number(port);
-        row.TimeOut = 5;
         data.SaveSettings(row);
-        data.AddGroup(QStringLiteral("SALES"));
+        ASSERT_FALSE(data.GetEnabled());
+
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
+            Click(w->findChild<QCheckBox*>(QStringLiteral("chkADPWebSuite")));
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
+            QWidget* page = w->findChild<QWidget*>(QStringLiteral("tsAWS"));
+            pageShown = page != nullptr && tabs->currentWidget() == page;
+            ASSERT_NE(page, nullptr);
+            QTest::qWait(50);
+            Type(page->findChild<QLineEdit*>(QStringLiteral("dbedHostDmsIpAddress")), QStringLiteral("127.0.0.1"));
+            Type(page->findChild<QLineEdit*>(QStringLiteral("dbedTimeOut")), QStringLiteral("5"));
+            Click(page->findChild<QPushButton*>(QStringLiteral("AddBtn")));
+            TypeDeal(page->findChild<QTableWidget*>(QStringLiteral("AdpGroupsDisplayGrid")), QStringLiteral("SALES"));
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+        QTest::qWait(100);
 
         ws.Modals().Expect(QStringLiteral("dlgAWSRecover"), {}, [&](QWidget* w) {
             auto* grid = w->findChild<QTableWidget*>(QStringLiteral("AdpGetDealGrid"));
@@ -91,6 +111,7 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
         WaitFor([&] { return !statuses.isEmpty(); }, 30000);
         QTest::qWait(300);
     });
+    EXPECT_TRUE(pageShown) << "checking the web-suite import shows its page";
     EXPECT_EQ(typed, (QStringList{QStringLiteral("1001"), QStringLiteral("AB7")}));
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Registration deal successfully recovered"),
                                      QStringLiteral("Registration deal was not found in any ADP group")}));

@@ -1,7 +1,10 @@
 // Deals from the dealer system: a CSV file of three deals, one with bad values, imported from the list.
 #include "JourneyDeal.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -14,6 +17,46 @@ const QByteArray kDeals =
     "20000001,ANN,BAKER,1HGCV1F38KA000123,12/01/2026,18500.00\n"
     "20000002,BOB,CARTER,2HGFC2F56KH500017,12/02/2026,9995.50\n"
     "20000003,CAL,DRAKE,1HGCV1F3OKA00012,13/45/2026,12.3.4\n";
+
+// The XML road's dealer export, its map file and its style sheet.
+const QByteArray kNightExport = "Deal,Name,First,VIN\r\n"
+                                "30000001,\"EVANS, JR\",EVE,1HGCV1F38KA000123\r\n"
+                                "30000002,FOSTER,FAY,2HGFC2F56KH500017\r\n"
+                                "30000003,GRANT,GUS,\r\n";
+const QByteArray kNightMap =
+    "FieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\nField=Own1FirstName\nField=VehVIN\n";
+const QByteArray kNightXsl = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><D><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></D></xsl:template>
+</xsl:stylesheet>)";
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The pick list of the XML road: every deal offered is noted; all but 30000003 are imported.
+std::function<void(QWidget*)> PickAllBut3(QStringList& offered)
+{
+    return [&offered](QWidget* w) {
+        auto* list = w->findChild<QTreeWidget*>(QStringLiteral("lvImport"));
+        if (list == nullptr) {
+            ADD_FAILURE() << "no pick list";
+            return;
+        }
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            offered << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(1);
+        Focus(list);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            item->setSelected(item->text(0) != QLatin1String("30000003"));
+        }
+        Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
+        Click(w->findChild<QWidget*>(QStringLiteral("btnExit")));
+    };
+}
 
 TEST(DealImport, TwoCleanDealsAndOneWhoseDroppedValuesAreNamed)
 {
@@ -98,21 +141,10 @@ TEST(DealImport, XmlRoadStagesThreeTheClerkPicksTwo)
     Workstation ws;
     const QString folder = ws.Scratch(QStringLiteral("dms"));
     QDir().mkpath(folder);
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    write(folder + QStringLiteral("/night.csv"), "Deal,Name,First,VIN\r\n"
-                                                 "30000001,\"EVANS, JR\",EVE,1HGCV1F38KA000123\r\n"
-                                                 "30000002,FOSTER,FAY,2HGFC2F56KH500017\r\n"
-                                                 "30000003,GRANT,GUS,\r\n");
-    write(ws.Scratch(QStringLiteral("night.map")),
-          "FieldDelimiter=,\nHeaderLines=1\nField=Control\nField=Own1LastName\nField=Own1FirstName\nField=VehVIN\n");
-    write(ws.Scratch(QStringLiteral("night.xsl")),
-          R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-<xsl:template match="/"><D><xsl:for-each select="Records/Record"><REGT><xsl:copy-of select="*"/></REGT></xsl:for-each></D></xsl:template>
-</xsl:stylesheet>)");
+    const auto write = [](const QString& path, const QByteArray& bytes) { WriteFile(path, bytes); };
+    write(folder + QStringLiteral("/night.csv"), kNightExport);
+    write(ws.Scratch(QStringLiteral("night.map")), kNightMap);
+    write(ws.Scratch(QStringLiteral("night.xsl")), kNightXsl);
     QDir().mkpath(ws.DataRoot());
     write(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"),
           "[APPLICATION]\r\nImportExtension=CSV\r\nImportDir=" + folder.toLocal8Bit() + "/\r\nImportXMLFile=" +
@@ -122,22 +154,7 @@ TEST(DealImport, XmlRoadStagesThreeTheClerkPicksTwo)
               "LeaseName,VehVIN\r\n");
     QStringList offered;
     ws.Run([&](TfrmParent& main) {
-        ws.Modals().Expect(QStringLiteral("dlgImportXML"), {}, [&offered](QWidget* w) {
-            auto* list = w->findChild<QTreeWidget*>(QStringLiteral("lvImport"));
-            if (list == nullptr) {
-                ADD_FAILURE() << "no pick list";
-                return;
-            }
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                offered << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(1);
-            Focus(list);
-            for (int i = 0; i < list->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* item = list->topLevelItem(i);
-                item->setSelected(item->text(0) != QLatin1String("30000003"));
-            }
-            Click(w->findChild<QWidget*>(QStringLiteral("btnImport")));
-            Click(w->findChild<QWidget*>(QStringLiteral("btnExit")));
-        });
+        ws.Modals().Expect(QStringLiteral("dlgImportXML"), {}, PickAllBut3(offered));
         ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
         QWidget* list = desk.OpenList();
@@ -163,6 +180,56 @@ TEST(DealImport, XmlRoadStagesThreeTheClerkPicksTwo)
     ASSERT_EQ(staged.size(), 1);
     EXPECT_EQ(staged.at(0).value(QStringLiteral("Control")).toString().toStdString(), "30000003");
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/night.csv")));
+}
+
+// The clerk has the list open, sets the XML road up in Options (paths typed keep their case) and imports from
+// the same list: the road chosen is the one now set, without reopening the list.
+TEST(DealImport, AnXmlRoadSetInOptionsIsUsedByTheListAlreadyOpen)
+{
+    Workstation ws;
+    const QString folder = ws.Scratch(QStringLiteral("dms"));
+    const QString map = ws.Scratch(QStringLiteral("Maps/Night.map")), xsl = ws.Scratch(QStringLiteral("Maps/Night.xsl"));
+    WriteFile(folder + QStringLiteral("/night.csv"), kNightExport);
+    WriteFile(map, kNightMap);
+    WriteFile(xsl, kNightXsl);
+    // The file road would hand the export to the CSV plug-in, which offers no pick list.
+    WriteFile(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"),
+              "[APPLICATION]\r\nImportExtension=CSV\r\nImportDir=" + folder.toLocal8Bit() +
+                  "/\r\nImportDialogSetting=1\r\nImportDialogSelection=Control,Own1Type,Own1LastName,Own1FirstName,"
+                  "TEMP,LeaseName,VehVIN\r\n");
+    QStringList offered;
+    QByteArray ini;
+    ws.Run([&](TfrmParent& main) {
+        DealDesk desk(ws, main);
+        QWidget* list = desk.OpenList();
+        ASSERT_NE(list, nullptr);
+        ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtImportXMLFile")), map);
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtImportXSLTFile")), xsl);
+            Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+        });
+        main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+        QTest::qWait(100);
+        QFile file(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
+        if (file.open(QIODevice::ReadOnly))
+            ini = file.readAll();
+        ws.Modals().Expect(QStringLiteral("dlgImportXML"), {}, PickAllBut3(offered));
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        list->findChild<QAction*>(QStringLiteral("actImport"))->trigger();
+        WaitFor([&] { return !desk.Row(QStringLiteral("30000002")).isEmpty(); }, 10000);
+        QTest::qWait(300);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ini.contains("ImportXSLTFile=" + xsl.toLocal8Bit())) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("ImportXMLFile=" + map.toLocal8Bit())) << ini.toStdString();
+    // Saving Options puts back the pick list's standard columns: the deals offered are told by their controls.
+    QStringList controls;
+    for (const QString& line : offered)
+        controls << line.section(u'|', 0, 0);
+    controls.sort();
+    EXPECT_EQ(controls, (QStringList{"30000001", "30000002", "30000003"})) << offered.join(u'\n').toStdString();
+    const QString db = ws.DatabaseWith(QStringLiteral("Regt"));
+    EXPECT_EQ(Rows(db, QStringLiteral("SELECT Control FROM Regt ORDER BY Control"), {}).size(), 2);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Deals by their numbers from the dealer service (simulated by hostsim): the clerk types three deal numbers, one
-// of which the service does not know, and two deals arrive in the list.
+// of which the service does not know, two deals arrive in the list, and the entry screen opens with both.
 #include "JourneyDeal.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <iostream>
 
@@ -22,6 +23,7 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
                   "DirImpDefaultImportBy=DN\r\n");
     }
     QString label, firstError;
+    QStringList opened;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("frmDUQDirectImport"), {}, [&](QWidget* w) {
             label = w->findChild<QLabel*>(QStringLiteral("lblDealNum"))->text();
@@ -45,13 +47,21 @@ TEST(DirectImport, TwoDealsArriveTheUnknownOneIsNamed)
         ASSERT_NE(import, nullptr);
         import->trigger();
         WaitFor([&] { return !desk.Row(QStringLiteral("L200")).isEmpty(); }, 15000);
+        QWidget* entry = WaitFind(QStringLiteral("frmRegtEntry"), 10000);
+        ASSERT_NE(entry, nullptr) << "the deals brought in open in the entry screen";
+        // The entry screen's list of open deals stands in the main window's navigation panel.
+        auto* controls = main.findChild<QListWidget*>(QStringLiteral("clbControls"));
+        ASSERT_NE(controls, nullptr);
+        for (int i = 0; i < controls->count(); ++i)
+            opened << controls->item(i)->text();
         QTest::qWait(300);
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_EQ(label.toStdString(), "Deal Number(s) separated by comma or  New line");
     EXPECT_EQ(firstError.toStdString(), "Stock/Deal Number(s) entered not valid.");
-    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("X300|DEAL NOT FOUND (SIMULATED)")), 1);
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("Deal X300: DEAL NOT FOUND (SIMULATED)")), 1);
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("2 deals imported successfully")), 1);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("D100"), QStringLiteral("L200")}));
     const QString db = ws.DatabaseWith(QStringLiteral("Regt"));
     const auto row = [&](const char* control) {
         const auto rows = Rows(db, QStringLiteral("SELECT * FROM Regt WHERE Control = ?"), {QLatin1String(control)});

@@ -221,6 +221,19 @@ void TdmDataDictionary::InstallShippedFiles()
     // Every start looks: the names are compared, not matched with a compiled pattern.
     for (const QFileInfo& file : kyx::entriesEndingWith(reference, QLatin1String(".csv"), QDir::Files))
         InstallShippedFile(file.filePath(), true, false);
+    // Lists the site keeps up itself (the direct import's dealer systems): the program folder's TBLS copy is put
+    // in place when the reference-table folder has none, and never over the site's own.
+    const QDir lists(Slash(m_folders.ShippedPath) + QStringLiteral("TBLS"));
+    for (const QFileInfo& file : lists.entryInfoList(QDir::Files, QDir::Name)) {
+        if (!FindFile(m_folders.TblsPath, file.fileName()).isEmpty())
+            continue;
+        ChangeAhead();
+        QString why;
+        if (CopyAtomically(file.filePath(), Slash(m_folders.TblsPath) + file.fileName(), &why))
+            Info(QStringLiteral("Installed %1 from the program folder").arg(file.fileName()));
+        else
+            Error(QStringLiteral("%1 was not installed: %2").arg(file.fileName(), why), true);
+    }
 }
 
 void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary)

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,19 +53,6 @@ QComboBox* Combo(const char* name, bool editable = false)
     auto* box = Named(new QComboBox, name);
     box->setEditable(editable);
     return box;
-}
-
-QLineEdit* UpperEdit(const char* name)
-{
-    auto* edit = Named(new QLineEdit, name);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        if (text == text.toUpper())
-            return;
-        const int at = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(at);
-    });
-    return edit;
 }
 
 void FillRetention(QComboBox* box, const QList<int>& items, int stored)
@@ -229,8 +215,9 @@ QWidget* TfraOptions::BuildFileImport()
     auto* form = new QFormLayout(page);
     cbImportExtension = Combo("cbImportExtension", true);
     cbDefaultTranstype = Combo("cbDefaultTranstype");
-    edtImportXMLFile = UpperEdit("edtImportXMLFile");
-    edtImportXSLTFile = UpperEdit("edtImportXSLTFile");
+    // Paths keep the case typed: the file system tells names apart by it.
+    edtImportXMLFile = Named(new QLineEdit, "edtImportXMLFile");
+    edtImportXSLTFile = Named(new QLineEdit, "edtImportXSLTFile");
     edtImportDirectory = Named(new QLineEdit, "edtImportDirectory");
     const auto withBrowse = [this](QLineEdit* edit, const char* name, std::function<void()> browse) {
         auto* row = new QHBoxLayout;
@@ -496,7 +483,7 @@ void TfraOptions::WriteNow(std::function<void()> write)
 void TfraOptions::BrowseImportDir()
 {
     const QString start = QDir(edtImportDirectory->text()).exists() ? edtImportDirectory->text() : QDir::currentPath();
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Import Directory"), start);
+    const QString chosen = AskFolderName(this, QStringLiteral("Import Directory"), start);
     if (!chosen.isEmpty())
         edtImportDirectory->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
 }
@@ -511,7 +498,7 @@ void TfraOptions::BrowseMapping(QLineEdit* box, bool xslt)
     const QString filter = xslt ? QStringLiteral("mapForce XSLT mapping (*%1.xslt)").arg(ext)
                                 : QStringLiteral("xmlLinguist XLM mapping (*%1.ltm)").arg(ext);
     const QString title = QStringLiteral("Select %1 %2 Mapping file").arg(ext, xslt ? QStringLiteral("XSLT") : QStringLiteral("XML"));
-    const QString chosen = QFileDialog::getOpenFileName(this, title, start, filter);
+    const QString chosen = AskOpenFileName(this, title, start, filter);
     if (chosen.isEmpty())
         return;
     box->setText(chosen);
@@ -578,6 +565,8 @@ bool TfraOptions::SaveSettings()
     m_waiting.clear();
     const TOptionsValues edited = Edited();
     SaveOptions(*app, m_loaded, edited);
+    if (m_host.webSuiteChosen)
+        m_host.webSuiteChosen(chkADPWebSuite->isEnabled() && edited.adpWebSuite);
     if (cbReportPrinter->currentText() != m_reportPrinter)
         KYXPrinter(1).SetPrinterName(cbReportPrinter->currentText());
     if (cbCertificatePrinter->currentText() != m_certificatePrinter)

@@ -45,6 +45,9 @@ struct TOptionsHost {
     std::function<QString()> companyTypeCode;
     // The support access-code dialog; true when the code of the day was given.
     std::function<bool()> askAccessCode;
+    // Saving: whether the clerk chose the ADP web-suite import (the box enabled and checked). Get Deals offers
+    // the recovery window only while the web-suite settings say so.
+    std::function<void(bool chosen)> webSuiteChosen;
 };
 
 // A hosted page whose edits wait for OK: SaveSettings hands them on, Cancel (the page simply going) drops them.

@@ -1,5 +1,7 @@
 #include "admin/options/OptionsRules.h"
 
+#include "platform/ini/IniFile.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -123,6 +125,32 @@ bool WebSuiteBoxEnabled(const QString& extension)
     return extension.compare(QStringLiteral("adp"), Qt::CaseInsensitive) == 0;
 }
 
+namespace
+{
+// The extensions read by the plug-ins among names: a plug-in's prefix stands for the extensions that Import.ini
+// maps to it, or for itself when none is.
+QStringList PluginExtensions(const QString& folder, const QStringList& names)
+{
+    static const QLatin1String kSuffix("Import.so");
+    QStringList maps;
+    for (const QString& name : names)
+        if (name.compare(QLatin1String("Import.ini"), Qt::CaseInsensitive) == 0)
+            maps = kyx::IniFile(QDir(folder).filePath(name)).readSectionValues(u"DLL MAP");
+    QStringList out;
+    for (const QString& name : names) {
+        if (!name.endsWith(kSuffix, Qt::CaseInsensitive) || name.size() == kSuffix.size())
+            continue;
+        const QString prefix = name.chopped(kSuffix.size());
+        QStringList mapped;
+        for (const QString& line : maps)
+            if (line.section(u'=', 1).trimmed().compare(prefix, Qt::CaseInsensitive) == 0)
+                mapped << line.section(u'=', 0, 0).trimmed().toUpper();
+        out << (mapped.isEmpty() ? QStringList{prefix.toUpper()} : mapped);
+    }
+    return out;
+}
+} // namespace
+
 QStringList ImportExtensions(const QString& folder, const QString& stateCode)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -142,6 +170,9 @@ QStringList ImportExtensions(const QString& folder, const QString& stateCode)
     for (const QString& name : names)
         if (xslt.match(name).hasMatch())
             take(name);
+    for (const QString& ext : PluginExtensions(folder, names))
+        if (!out.contains(ext))
+            out.append(ext);
     return out;
 }
 

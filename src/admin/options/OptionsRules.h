@@ -58,8 +58,10 @@ TImportControls ImportControls(const TImportInputs& in);
 // The web-suite import box is enabled only for the extension "adp" in any case.
 bool WebSuiteBoxEnabled(const QString& extension);
 
-// The three-character import extensions of the definition files in folder: "<state>_xxx*.csv" first, then the
-// "<state>*_*.xslt" files' characters 4 to 6 not yet listed; upper case, in the order found (names sorted).
+// The import roads installed in folder, as extensions: the three-character extensions of the definition files
+// ("<state>_xxx*.csv" first, then the "<state>*_*.xslt" files' characters 4 to 6), then the extensions that a
+// plug-in "<prefix>Import.so" there reads (those Import.ini's [DLL MAP] gives that prefix, else the prefix
+// itself); each once, upper case, in the order found (names sorted).
 QStringList ImportExtensions(const QString& folder, const QString& stateCode);
 
 // ---- direct import ----

@@ -1,6 +1,7 @@
 #include "DailyPassTimer.h"
 
 #include "framework/cServices.h"
+#include "platform/ui/DialogService.h"
 
 #include <QApplication>
 
@@ -38,8 +39,14 @@ TDailyPassTimer::TStep TDailyPassTimer::Turn()
         return TStep::PassRunning;
     if (m_interval == kStartIntervalMs) {
         m_interval = kIdleIntervalMs;
-        if (!admin->overnight())
+        if (!admin->overnight()) {
+            // The program ends next: the clerk is told why before the window goes.
+            const QString failure = QStringLiteral("Failure in overnight processing");
+            if (m_hooks.log)
+                m_hooks.log(failure);
+            MessageDlg(failure, mtError, mbOK);
             return TStep::Failed;
+        }
         if (m_hooks.defaultCall)
             m_hooks.defaultCall();
         return TStep::Ran;

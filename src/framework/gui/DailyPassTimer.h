@@ -26,7 +26,7 @@ public:
         Prepared,        // the other windows closed; the pass starts at the next (short) tick
         Refused,         // a window refused to close; tried again at the next tick
         Ran,             // the pass ran and the start view reopened
-        Failed,          // the pass failed; the program must end
+        Failed,          // the pass failed (logged and shown to the clerk); the program must end
     };
 
     struct THooks

@@ -183,6 +183,8 @@ QString TWidgetDialogPresenter::AskFileName(const TFileNameRequest& request)
             QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter, &chosen);
         return WithChosenType(name, chosen);
     }
+    if (request.purpose == TFileNameRequest::Folder)
+        return QFileDialog::getExistingDirectory(request.parent, request.caption, request.folder);
     return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
 

@@ -315,3 +315,8 @@ QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& 
 {
     return TDialogService::Instance().AskFileName({TFileNameRequest::Open, caption, folder, filter, parent});
 }
+
+QString AskFolderName(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return TDialogService::Instance().AskFileName({TFileNameRequest::Folder, caption, folder, QString(), parent});
+}

@@ -36,13 +36,13 @@ struct TTextRequest {
     QWidget* parent = nullptr;
 };
 
-// The name of a file to save to or to open, chosen in the usual file box.
+// The name of a file to save to or to open, or of a folder, chosen in the usual file box.
 struct TFileNameRequest {
-    enum Purpose { Save, Open };
+    enum Purpose { Save, Open, Folder };
     Purpose purpose = Open;
     QString caption;
     QString folder;
-    QString filter; // "Description (*.ext);;..." as Qt's file boxes take it
+    QString filter; // "Description (*.ext);;..." as Qt's file boxes take it; none for a folder
     QWidget* parent = nullptr;
 };
 
@@ -166,3 +166,5 @@ std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
 // Asks for a file name through the service; empty when cancelled.
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+// Asks for a folder (new folders may be made in the box) through the service; empty when cancelled.
+QString AskFolderName(QWidget* parent, const QString& caption, const QString& folder);

@@ -558,9 +558,16 @@ void TCustomListForm::UpdateActions()
 
 void TCustomListForm::SetImport(TListImportSettings settings, TImportRoads roads)
 {
-    const bool tray = settings.useSystemTray;
+    SetImport([settings] { return settings; }, std::move(roads));
+}
+
+void TCustomListForm::SetImport(TListImport::SettingsSource settings, TImportRoads roads)
+{
+    const bool tray = settings().useSystemTray;
     if (!roads.setTimer)
         roads.setTimer = [this](bool on) { SetTimerOn(on); };
+    if (!roads.openDeals)
+        roads.openDeals = [this](const QStringList& controls) { OpenSelectedRecords(&controls); };
     m_import = std::make_unique<TListImport>(std::move(settings), std::move(roads));
     SetTimerOn(tray);
 }

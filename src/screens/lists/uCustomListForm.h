@@ -50,6 +50,8 @@ public:
     void InitList(const QString& dataRoot = {}, const QString& programFolder = {});
     // The import roads and settings (the owner of the screen fills them; nothing is imported without).
     void SetImport(TListImportSettings settings, TImportRoads roads);
+    // The settings are read at every import, so that a change in Options needs no reopening of the screen.
+    void SetImport(TListImport::SettingsSource settings, TImportRoads roads);
 
     // ---- the list
     TListGrid* Grid() const { return m_grid; }

@@ -67,3 +67,20 @@ TEST_F(DDShippedFiles, AShippedFileChangedInPlaceWithItsSizeAndTimeIsInstalledAt
     EXPECT_TRUE(LogHas(infos, QStringLiteral("Installed Lookup.csv"))) << infos.join(u'\n').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
+
+TEST_F(DDShippedFiles, AShippedListIsPutInPlaceOnceAndTheSitesOwnCopyIsKept)
+{
+    folders.ShippedPath = dir.path() + QStringLiteral("/prog");
+    const QString shipped = folders.ShippedPath + QStringLiteral("/TBLS/DUQDirectImportExtn.txt");
+    const QString installed = folders.TblsPath + QStringLiteral("DUQDirectImportExtn.txt");
+    Write(shipped, "DUQDealImportType=SIM,DUQDealImportDesc=SAMPLE,Extn=SIM\r\n");
+    ASSERT_TRUE(Start()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(Read(installed), QByteArray("DUQDealImportType=SIM,DUQDealImportDesc=SAMPLE,Extn=SIM\r\n"));
+    // The site lists its own dealer systems; a later start, also of a newer program, leaves them.
+    Write(installed, "DUQDealImportType=ADP,DUQDealImportDesc=OUR DMS,Extn=ADP\r\n");
+    Write(shipped, "DUQDealImportType=SIM,DUQDealImportDesc=SAMPLE 2,Extn=SIM\r\n");
+    ASSERT_TRUE(Start()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(Read(installed), QByteArray("DUQDealImportType=ADP,DUQDealImportDesc=OUR DMS,Extn=ADP\r\n"));
+    EXPECT_EQ(infos.filter(QStringLiteral("Installed DUQDirectImportExtn.txt")).size(), 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace
@@ -199,6 +200,54 @@ TEST_F(OptionsDialogTest, HostedPagesArePostedByOkOnly)
         EXPECT_EQ(iniNow() != ini, c.accepted) << c.name;
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.name;
         ini = iniNow();
+    }
+}
+
+TEST_F(OptionsDialogTest, PathsKeepTheCaseTypedOrChosen)
+{
+    const QString folder = scratch.file(QStringLiteral("Import/Dms"));
+    QDir().mkpath(folder);
+    TDialogService& svc = TDialogService::Instance();
+    TfrmOptions dialog(Host());
+    TfraOptions& f = *dialog.fraOptions;
+    f.cbImportExtension->setEditText(QStringLiteral("ADP"));
+    QTest::keyClicks(f.edtImportXMLFile, QStringLiteral("/srv/import/dms.ltm"));
+    svc.QueueFileName(folder + QStringLiteral("/Deal.xslt"), QStringLiteral("Select ADP XSLT Mapping file"));
+    f.findChild<QPushButton*>(QStringLiteral("btnBrowseXSLT"))->click();
+    svc.QueueFileName(folder, QStringLiteral("Import Directory"));
+    f.findChild<QPushButton*>(QStringLiteral("btnBrowseDir"))->click();
+    EXPECT_EQ(svc.PendingAnswers(), 0) << "each Browse asks through the dialog service";
+    dialog.btnOK->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(app->GetImportXMLFile(), QStringLiteral("/srv/import/dms.ltm"));
+    EXPECT_EQ(app->GetImportXSLTFile(), folder + QStringLiteral("/Deal.xslt"));
+    EXPECT_EQ(app->GetImportDir(), folder + QStringLiteral("/"));
+}
+
+TEST_F(OptionsDialogTest, OkTellsWhetherTheWebSuiteImportWasChosen)
+{
+    struct Case {
+        const char* name;
+        const char* extension;
+        bool checked, ok;
+        std::optional<bool> told; // nothing: not told at all
+    };
+    const Case cases[] = {{"ADP, checked", "ADP", true, true, true},
+                          {"ADP, unchecked", "ADP", false, true, false},
+                          {"another extension, the box disabled", "CSV", true, true, false},
+                          {"cancelled", "ADP", true, false, std::nullopt}};
+    for (const Case& c : cases) {
+        std::optional<bool> told;
+        TOptionsHost host = Host();
+        host.webSuiteChosen = [&told](bool chosen) { told = chosen; };
+        TfrmOptions dialog(host);
+        TfraOptions& f = *dialog.fraOptions;
+        f.cbImportExtension->setEditText(QLatin1String(c.extension));
+        f.cbImportExtension->lineEdit()->editingFinished();
+        if (f.chkADPWebSuite->isEnabled())
+            f.chkADPWebSuite->setChecked(c.checked);
+        (c.ok ? dialog.btnOK : dialog.btnCancel)->click();
+        EXPECT_EQ(told, c.told) << c.name;
     }
 }
 

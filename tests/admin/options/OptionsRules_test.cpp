@@ -103,6 +103,17 @@ TEST(OptionsRules, ImportExtensionsComeFromTheStatesDefinitionFiles)
     EXPECT_TRUE(ImportExtensions(dir.file(QStringLiteral("missing")), QStringLiteral("PA")).isEmpty());
 }
 
+TEST(OptionsRules, ImportExtensionsListTheInstalledPlugIns)
+{
+    kyxtest::ScratchDir dir;
+    for (const char* name : {"PA_ADP.CSV", "CSVImport.so", "DmsImport.so", "Import.so", "TXTImport.dll"})
+        dir.write(QLatin1String(name), "x");
+    EXPECT_EQ(ImportExtensions(dir.file(QString()), QStringLiteral("PA")), QStringList({"ADP", "CSV", "DMS"}));
+    // Import.ini names the extensions a plug-in reads; one of them also has its definition file.
+    dir.write(QStringLiteral("Import.ini"), "[DLL MAP]\r\nCSV=CSV\r\nTAB=Dms\r\nADP=Dms\r\n");
+    EXPECT_EQ(ImportExtensions(dir.file(QString()), QStringLiteral("PA")), QStringList({"ADP", "CSV", "TAB"}));
+}
+
 TEST(OptionsRules, DirectImportNeedsEveryValue)
 {
     EXPECT_TRUE(DirectImportComplete(QStringLiteral("QEL"), QStringLiteral("E1"), QStringLiteral("S1")));

@@ -1,6 +1,7 @@
 // The main window's daily timer: message poll, the pass when due, never while a window stays open.
 #include "framework/cServices.h"
 #include "framework/gui/DailyPassTimer.h"
+#include "platform/ui/DialogService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -109,8 +110,16 @@ TEST(DailyPassTimer, AFailedPassIsReported)
     rig.now = rig.next.addSecs(1);
     rig.admin.overnightResult = false;
     rig.timer.Tick();
+    TDialogService& boxes = TDialogService::Instance();
+    boxes.Reset();
+    boxes.QueueAnswer(mrOk, QStringLiteral("Failure in overnight processing"));
     EXPECT_EQ(rig.timer.Tick(), Step::Failed);
     EXPECT_EQ(rig.defaultCalls, 0);
+    EXPECT_EQ(boxes.PendingAnswers(), 0) << "the clerk is told before the program ends";
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown().first().type, mtError);
+    EXPECT_TRUE(rig.log.contains(QStringLiteral("Failure in overnight processing")));
+    boxes.Reset();
 }
 
 // A window's close question runs its own event loop, in which the timer keeps ticking: those ticks do nothing,

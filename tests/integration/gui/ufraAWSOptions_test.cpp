@@ -227,3 +227,22 @@ TEST(fraAWSOptions, ProductValuesNeedTheCodeOfTheDayAndTheProductName)
         EXPECT_EQ(FrameFixture::productTexts(frame), c.shown ? values : QStringList(4, kHidden));
     }
 }
+
+TEST(fraAWSOptions, TheRecoveryIsTurnedOnAndOffWithTheOtherValuesKept)
+{
+    FrameFixture x;
+    EXPECT_FALSE(x.data.GetEnabled());
+    x.data.SetEnabled(true);
+    EXPECT_TRUE(x.data.GetEnabled());
+    EXPECT_EQ(x.data.Settings().PortNumber, QStringLiteral("10224")) << "a new row takes its defaults";
+    TAWSSettingsRow typed = x.data.Settings();
+    typed.LoginName = QStringLiteral("CLERK");
+    typed.LoginPassword = QStringLiteral("s3cret");
+    x.data.SaveSettings(typed);
+    x.data.SetEnabled(false);
+    const TAWSSettingsRow after = x.data.Settings();
+    EXPECT_FALSE(after.Enabled);
+    EXPECT_EQ(after.LoginName, QStringLiteral("CLERK"));
+    EXPECT_EQ(after.LoginPassword, QStringLiteral("s3cret"));
+    EXPECT_FALSE(x.data.GetEnabled());
+}

@@ -30,7 +30,9 @@ struct Recorder {
                 [this] { calls << QStringLiteral("post"); },
                 [this](int count) { calls << QStringLiteral("count %1").arg(count); },
                 [this](const QString& text) { calls << text; },
-                [this](bool on) { calls << (on ? QStringLiteral("timer on") : QStringLiteral("timer off")); }};
+                [this](bool on) { calls << (on ? QStringLiteral("timer on") : QStringLiteral("timer off")); },
+                {},
+                {}};
     }
 };
 
@@ -100,4 +102,50 @@ TEST(ListImport, TheXmlRoadNeedsItsTranslationFile)
     EXPECT_TRUE(TListImport(settings, {}).UseXMLImport());
     settings.importXMLFile = scratch.file(QStringLiteral("missing.xml"));
     EXPECT_FALSE(TListImport(settings, {}).UseXMLImport());
+}
+
+TEST(ListImport, TheDealsADirectImportBroughtInAreOpenedAfterTheRefresh)
+{
+    const struct {
+        const char* name;
+        QStringList brought;
+        QStringList expected;
+    } cases[] = {
+        {"two deals", {"D100=FALSE", "L200=FALSE"},
+         {"timer off", "direct", "refresh", "post", "count 3", "open D100=FALSE,L200=FALSE", "timer on"}},
+        {"none", {}, {"timer off", "direct", "refresh", "post", "count 3", "timer on"}},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        TImportRoads roads = recorder.Roads();
+        int taken = 0;
+        roads.takeDirectImported = [&] {
+            ++taken;
+            return c.brought;
+        };
+        roads.openDeals = [&](const QStringList& controls) { recorder.calls << QStringLiteral("open ") + controls.join(u','); };
+        TListImportSettings settings;
+        settings.importDUQType = QStringLiteral("D");
+        settings.useSystemTray = true;
+        TListImport(settings, roads).Execute();
+        EXPECT_EQ(recorder.calls, c.expected) << c.name;
+        EXPECT_EQ(taken, 1) << c.name;
+    }
+}
+
+TEST(ListImport, ASettingChangedAfterTheScreenOpenedTakesEffect)
+{
+    Recorder recorder;
+    TListImportSettings settings;
+    settings.importDUQType = QStringLiteral("F");
+    TListImport import([&settings] { return settings; }, recorder.Roads());
+    EXPECT_TRUE(import.ShouldPoll(true, false));
+    settings.importExtension = QStringLiteral("ADP");
+    settings.adpWebSuite = true;
+    EXPECT_TRUE(import.WebSuite());
+    EXPECT_FALSE(import.ShouldPoll(true, false)) << "the web suite is asked by hand only";
+    settings.importDUQType = QStringLiteral("D");
+    import.Execute();
+    EXPECT_TRUE(recorder.calls.contains(QStringLiteral("direct"))) << recorder.calls.join(u'|').toStdString();
+    EXPECT_FALSE(recorder.calls.contains(QStringLiteral("files")));
 }

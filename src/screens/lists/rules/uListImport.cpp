@@ -2,21 +2,34 @@
 
 #include <QFileInfo>
 
+bool TListImport::WebSuite(const TListImportSettings& s)
+{
+    return s.importExtension.compare(QLatin1String("ADP"), Qt::CaseInsensitive) == 0 && s.adpWebSuite;
+}
+
 bool TListImport::WebSuite() const
 {
-    return m_settings.importExtension.compare(QLatin1String("ADP"), Qt::CaseInsensitive) == 0 && m_settings.adpWebSuite;
+    return WebSuite(m_settings());
+}
+
+bool TListImport::UseXMLImport(const TListImportSettings& s)
+{
+    if (s.importXSLTFile.isEmpty() || !QFileInfo::exists(s.importXSLTFile))
+        return false;
+    return s.importXMLFile.isEmpty() || QFileInfo::exists(s.importXMLFile);
 }
 
 bool TListImport::UseXMLImport() const
 {
-    if (m_settings.importXSLTFile.isEmpty() || !QFileInfo::exists(m_settings.importXSLTFile))
-        return false;
-    return m_settings.importXMLFile.isEmpty() || QFileInfo::exists(m_settings.importXMLFile);
+    return UseXMLImport(m_settings());
 }
 
 bool TListImport::ShouldPoll(bool importEnabled, bool exchangeOpen) const
 {
-    if (exchangeOpen || WebSuite() || m_importing || m_settings.importFileSelect || !importEnabled)
+    if (exchangeOpen || m_importing || !importEnabled)
+        return false;
+    const TListImportSettings s = m_settings();
+    if (WebSuite(s) || s.importFileSelect)
         return false;
     return m_roads.canProcess && m_roads.canProcess();
 }
@@ -37,7 +50,7 @@ void TListImport::Execute()
         {
             self.m_importing = false;
             if (self.m_roads.setTimer)
-                self.m_roads.setTimer(self.m_settings.useSystemTray);
+                self.m_roads.setTimer(self.m_settings().useSystemTray);
         }
     };
     // The main window's count is updated whatever road brought the deals in.
@@ -48,21 +61,26 @@ void TListImport::Execute()
         if (m_roads.reportCount)
             m_roads.reportCount(count);
     };
-    if (m_settings.importDUQType == QLatin1String("D")) {
+    const TListImportSettings s = m_settings();
+    if (s.importDUQType == QLatin1String("D")) {
         Guard guard(*this);
         if (m_roads.importDirect)
             m_roads.importDirect();
         finish();
+        // Taken also when nothing opens them, so that they are not opened by a later import.
+        const QStringList deals = m_roads.takeDirectImported ? m_roads.takeDirectImported() : QStringList();
+        if (!deals.isEmpty() && m_roads.openDeals)
+            m_roads.openDeals(deals);
         return;
     }
-    if (!WebSuite() && !(m_roads.canProcess && m_roads.canProcess())) {
+    if (!WebSuite(s) && !(m_roads.canProcess && m_roads.canProcess())) {
         if (m_roads.warn)
-            m_roads.warn(QStringLiteral("No records found in the import directory:\r") + m_settings.importDir);
+            m_roads.warn(QStringLiteral("No records found in the import directory:\r") + s.importDir);
         return;
     }
     Guard guard(*this);
-    const bool xml = UseXMLImport();
-    if (WebSuite() && m_roads.awsRecover)
+    const bool xml = UseXMLImport(s);
+    if (WebSuite(s) && m_roads.awsRecover)
         m_roads.awsRecover();
     if (m_roads.importFiles)
         m_roads.importFiles(xml);

@@ -3,6 +3,7 @@
 // guard against a second import of the same screen while one runs (an import lets pending events through),
 // and the count of new deals reported to the main window on every road.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct TListImportSettings {
@@ -26,12 +27,23 @@ struct TImportRoads {
     std::function<void(int count)> reportCount; // to the main window
     std::function<void(const QString& text)> warn;
     std::function<void(bool enabled)> setTimer;
+    // The deals the direct road brought in as control=flag lines, taken from the import module (which then
+    // forgets them).
+    std::function<QStringList()> takeDirectImported;
+    // Opens deals given as control=flag lines in the entry screen (the screen fills it).
+    std::function<void(const QStringList& controls)> openDeals;
 };
 
 class TListImport
 {
 public:
-    TListImport(TListImportSettings settings, TImportRoads roads) : m_settings(std::move(settings)), m_roads(std::move(roads)) {}
+    using SettingsSource = std::function<TListImportSettings()>;
+    // The settings are read at every use: what the clerk changed in Options takes effect on a list already open.
+    TListImport(SettingsSource settings, TImportRoads roads) : m_settings(std::move(settings)), m_roads(std::move(roads)) {}
+    TListImport(const TListImportSettings& settings, TImportRoads roads)
+        : TListImport([settings] { return settings; }, std::move(roads))
+    {
+    }
 
     bool WebSuite() const;
     // Our own XSLT road: a translation file is named and every named file exists.
@@ -44,7 +56,10 @@ public:
     bool Importing() const { return m_importing; }
 
 private:
-    TListImportSettings m_settings;
+    static bool WebSuite(const TListImportSettings& s);
+    static bool UseXMLImport(const TListImportSettings& s);
+
+    SettingsSource m_settings;
     TImportRoads m_roads;
     bool m_importing = false;
 };
