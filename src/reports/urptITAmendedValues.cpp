@@ -86,7 +86,9 @@ QMap<QString, QString> ITPage1Values(const TReportRow& row, const TPrintoutEnv& 
     AgentBlock(v, p);
     p[QStringLiteral("APPLICANT NAME:")] = ApplicantName(v);
     p[QStringLiteral("DL# / BUS ID:")] = v.Plain("OwnSupp2");
-    p[QStringLiteral("ID ISSUING STATE:")] = v.S("LienA1MiddleName");
+    // The licence states are where the Owner page keeps them: the lienholders' address lines share the older
+    // columns, and an ID issuing state must never print a lienholder's address.
+    p[QStringLiteral("ID ISSUING STATE:")] = v.S("Own1LicState");
     p[QStringLiteral("CO APPLICANT NAME:")] =
         (v.S("Own2LastName") + QLatin1Char(',') + v.S("Own2FirstName") + QLatin1Char(' ') + v.S("OwnA2MiddleName"))
             .trimmed()
@@ -94,7 +96,7 @@ QMap<QString, QString> ITPage1Values(const TReportRow& row, const TPrintoutEnv& 
     if (p[QStringLiteral("CO APPLICANT NAME:")] == QLatin1String(","))
         p[QStringLiteral("CO APPLICANT NAME:")].clear();
     p[QStringLiteral("CO DL# / BUS ID:")] = v.Plain("Own2Id");
-    p[QStringLiteral("CO ID ISSUING STATE:")] = v.S("LienA2MiddleName");
+    p[QStringLiteral("CO ID ISSUING STATE:")] = v.S("Own2LicState");
     p[QStringLiteral("APPLICANT ADDRESS:")] = OwnerAddressLines(row).join(QLatin1Char('\n')).trimmed();
     const QString insCode = v.S("InsCode");
     p[QStringLiteral("INSURANCE COMPANY NAME:")] =

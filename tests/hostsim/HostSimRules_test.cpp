@@ -30,16 +30,17 @@ struct Deal {
     QString plate, weightClass;
     QString certificate;
     QString dealType;
+    QString issued, expires = QStringLiteral("20260531"), regYears;
 
     QString text() const
     {
         return record({section({{1, "PA01"}, {2, "DEMO01"}, {4, "CLERK1"}, {6, type}, {9, titleNum}}),
-                       section({{2, first}, {4, last}, {5, "I"}}),
+                       section({{2, first}, {4, last}, {5, "I"}, {48, regYears}}),
                        {},
                        {},
                        section({{3, control}, {6, weightClass}, {15, "500000"}, {20, "2000000"}, {26, certificate}}),
                        section({{5, vin}, {33, dealType}}),
-                       section({{2, "20260531"}, {5, plate}, {14, "PC"}}),
+                       section({{1, issued}, {2, expires}, {5, plate}, {14, "PC"}}),
                        {},
                        QStringLiteral("~~~~A;O1|||~")});
     }
@@ -106,6 +107,38 @@ TEST_F(HostSimRulesTest, APreliminaryRecordReservesInventoryAndAnswersFeesAndNmv
     const QStringList b = exchange(other.text(), rtTitle);
     EXPECT_EQ(value(b, "Plate"), QStringLiteral("KYX1001"));
     EXPECT_EQ(value(b, "Unsticker"), QStringLiteral("WS5000"));
+}
+
+// The host gives a registering deal without an expiry its own, from the issue date and the registration years.
+TEST_F(HostSimRulesTest, ADealWithoutExpiryGetsTheHostsExpiry)
+{
+    struct Case {
+        const char *what, *type, *issued, *expires, *years, *dealType, *wantIssued, *wantExpires;
+    };
+    const Case cases[] = {
+        {"kept", "PRLM", "20261216", "20270430", "1", "TR1", "20261216", "20270430"},
+        {"one year", "PRLM", "20261216", "", "1", "TR1", "20261216", "20271231"},
+        {"two years", "PEND", "20260215", "", "2", "NR", "20260215", "20280229"},
+        {"issued today", "REGT", "", "", "", "RO", "20310617", "20320630"},
+        {"title only", "PRLM", "20261216", "", "1", "TO", "20261216", ""},
+    };
+    for (const Case& c : cases) {
+        Deal deal;
+        deal.type = QLatin1String(c.type);
+        deal.control = QStringLiteral("2000000") + QString::number(&c - cases);
+        deal.issued = QLatin1String(c.issued);
+        deal.expires = QLatin1String(c.expires);
+        deal.regYears = QLatin1String(c.years);
+        deal.dealType = QLatin1String(c.dealType);
+        const QStringList a = exchange(deal.text(), rtTitle);
+        EXPECT_EQ(value(a, "TransStat"), QStringLiteral("0")) << c.what << lastAnswer.toStdString();
+        // Dates arrive in the program's short form.
+        const auto ymd = [&a](const char* name) {
+            return QDate::fromString(value(a, name), QStringLiteral("MM/dd/yyyy")).toString(QStringLiteral("yyyyMMdd"));
+        };
+        EXPECT_EQ(ymd("PlateIssueDate"), QLatin1String(c.wantIssued)) << c.what;
+        EXPECT_EQ(ymd("PlateExpDate"), QLatin1String(c.wantExpires)) << c.what;
+    }
 }
 
 TEST_F(HostSimRulesTest, RefusedRegistrationsCarryTheirCodeAndMessages)

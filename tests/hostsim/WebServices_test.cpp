@@ -203,6 +203,23 @@ TEST_F(WebSim, JofSignOnGivesAnAddress)
     EXPECT_TRUE(jof.FUrl.startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
+// The main window signs on through SendToJOF with no deal; a deal sent from a screen must still carry one.
+TEST_F(WebSim, JofSendWithoutDealIsASignOnOnlyWhenDirect)
+{
+    const struct {
+        bool direct;
+        bool signedOn;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        TJOFParams jof = NewJOFParams(cache);
+        jof.FDirectJOF = c.direct;
+        SendToJOFCall(jof, cache);
+        EXPECT_EQ(jof.FIsSuccessful, c.signedOn) << c.direct;
+        EXPECT_EQ(jof.FUrl.contains(QLatin1String("/jof/session/")), c.signedOn) << c.direct;
+        EXPECT_EQ(jof.FExceptionMessages.contains(QLatin1String("NOT A JSON OBJECT")), !c.signedOn) << c.direct;
+    }
+}
+
 // The sign-on opens a dealer's account: a ticket issued to one clerk does not sign on another.
 TEST_F(WebSim, JofSignOnOnlyForTheUserTheTicketWasIssuedTo)
 {

@@ -28,16 +28,33 @@ const QStringList kScanLines = {
     QStringLiteral("DAJPA"),
 };
 
-void Scan(QWidget* dialog)
+// A card that prints its number on a line of its own after the header.
+const QStringList kOwnLineScanLines = {
+    QStringLiteral("@"),
+    QStringLiteral("ANSI 636025080002DL"),
+    QStringLiteral("DAQS12345678"),
+    QStringLiteral("DCSCLERKSON"),
+    QStringLiteral("DACJANE"),
+    QStringLiteral("DBA08312030"),
+    QStringLiteral("DBB05141980"),
+    QStringLiteral("DAJPA"),
+};
+
+void ScanLines(QWidget* dialog, const QStringList& lines)
 {
     auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("mmoBarcode"));
     ASSERT_NE(memo, nullptr);
     Focus(memo);
-    for (const QString& line : kScanLines) {
+    for (const QString& line : lines) {
         QTest::keyClicks(memo, line);
         QTest::keyClick(memo, Qt::Key_Return);
     }
     Click(dialog->findChild<QAbstractButton*>(QStringLiteral("btnOK")));
+}
+
+void Scan(QWidget* dialog)
+{
+    ScanLines(dialog, kScanLines);
 }
 
 TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
@@ -47,6 +64,7 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
     QStringList verifyWindow;
     bool inquiriesScreen = false;
     bool reopenedBox = false;
+    bool answerShown = false, answerInFront = false;
     QString poaInfo;
     ws.Run([&](TfrmParent& main) {
         // The names typed into this deal are not kept for later deals; every other box is a notice.
@@ -67,6 +85,12 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
         });
         Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
         QTest::qWait(300);
+        // The host's answer is on the clerk's screen, not only on paper.
+        QWidget* preview = WaitFind(QStringLiteral("frmPreview"), 5000);
+        answerShown = preview != nullptr && preview->isVisible();
+        answerInFront = preview != nullptr && preview->isActiveWindow();
+        if (preview != nullptr)
+            preview->close();
 
         ws.Modals().Expect(QStringLiteral("DLDVPOA"), {}, [](QWidget* w) {
             Type(w->findChild<QWidget*>(QStringLiteral("FirstName")), QStringLiteral("PAT"));
@@ -130,9 +154,42 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
     EXPECT_EQ(record[dldv::piAddress1], QStringLiteral("1 AB STREET")) << "the separator was refused as typed";
     EXPECT_EQ(record[dldv::piCity], QStringLiteral("HARRISBURG"));
     EXPECT_TRUE(ws.Modals().CountShown(QStringLiteral("POA Information Saved Successfully !")) == 1);
+    EXPECT_TRUE(answerShown) << "the verification's answer is shown";
+    EXPECT_TRUE(answerInFront) << "the verification's answer is in front of the deal";
     EXPECT_TRUE(reopenedBox) << "the reopened deal shows its power of attorney";
     EXPECT_TRUE(poaInfo.contains(QStringLiteral("HOLDER"))) << poaInfo.toStdString();
     EXPECT_TRUE(inquiriesScreen) << "the Inquiries screen opens from the menu";
+}
+
+// A licence whose number stands on its own line is read like any other: the verification window takes the
+// number and the clerk is not told that the barcode could not be read. Nothing is sent.
+TEST(Dldv, ScanWithTheNumberOnItsOwnLine)
+{
+    Workstation ws;
+    QStringList verifyWindow;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::Page(entry, QStringLiteral("Owner"));
+        ws.Modals().Expect(QStringLiteral("frmBarcode"), {}, [](QWidget* w) { ScanLines(w, kOwnLineScanLines); });
+        ws.Modals().Expect(QStringLiteral("DLDVInq"), {}, [&verifyWindow](QWidget* w) {
+            Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDLScan")));
+            for (const char* name : {"DLNum", "LastName", "FirstName", "edtexp", "edtDOB"})
+                if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
+                    verifyWindow << e->text();
+            Press(QStringLiteral("Cancel"))(w);
+        });
+        Click(entry->findChild<QAbstractButton*>(QStringLiteral("btnOwn1DLDV")));
+        QTest::qWait(300);
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
+    EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("could not be read")), 0);
+    EXPECT_EQ(verifyWindow, (QStringList{QStringLiteral("S12345678"), QStringLiteral("CLERKSON"),
+                                         QStringLiteral("JANE"), QStringLiteral("08/31/2030"),
+                                         QStringLiteral("05/14/1980")}));
 }
 
 } // namespace

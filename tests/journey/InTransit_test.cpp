@@ -1,6 +1,7 @@
 // The deals with certificates of their own: a temporary in-transit deal, typed and saved, sent to the Jof deal
 // service (whose deal page opens in the browser), then transmitted to completion and its in-transit
-// registration printed; an amendment transmitted to completion and its amended applicant summary printed.
+// registration printed; a one-year registration whose card carries the host's expiry; an amendment
+// transmitted to completion and its amended applicant summary printed.
 #include "JourneyDeal.h"
 
 #include <QDesktopServices>
@@ -79,6 +80,54 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
     EXPECT_TRUE(text.contains(QStringLiteral("TEMPORARY IN-TRANSIT REGISTRATION"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("CLERKSON"))) << text.toStdString();
     EXPECT_TRUE(text.contains(done.value(QStringLiteral("VehVIN")).toString().trimmed())) << text.toStdString();
+}
+
+// A one-year registration typed without an expiry: the host assigns one, the commit dialog shows it, the row
+// keeps it and the printed card carries it.
+TEST(OneYearRegistration, TheHostsExpiryReachesTheRowTheDialogAndTheCard)
+{
+    Workstation ws;
+    QVariantMap done;
+    QStringList steps;
+    QString dialogExpiry;
+    ws.Run([&](TfrmParent& main) {
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, [&dialogExpiry](QWidget* w) {
+            if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("dbeExpDate")))
+                dialogExpiry = e->text();
+            Press(QStringLiteral("Accept"))(w);
+        });
+        ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        DealDesk desk(ws, main);
+        QWidget* entry = desk.NewDeal(QLatin1String(kControl));
+        ASSERT_NE(entry, nullptr);
+        DealDesk::TypeDeal(entry);
+        DealDesk::Page(entry, QStringLiteral("Plate"));
+        // The registration years, one.
+        Choose(entry->findChild<QComboBox*>(QStringLiteral("cbRegYear")), QStringLiteral("1"));
+        DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
+                          [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
+        steps = desk.TransmitBothSteps(entry, QLatin1String(kControl));
+        WaitFor([&] { return !ws.Prints().isEmpty(); }, 10000);
+        QTest::qWait(300);
+        done = desk.Row(QLatin1String(kControl));
+    });
+    std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_EQ(steps.join(u' ').toStdString(), "P R T");
+    EXPECT_EQ(done.value(QStringLiteral("Own2Sex")).toString().trimmed(), QStringLiteral("1"));
+    const QDate issued = QDate::fromString(done.value(QStringLiteral("PlateIssueDate")).toString().left(10), Qt::ISODate);
+    ASSERT_TRUE(issued.isValid()) << done.value(QStringLiteral("PlateIssueDate")).toString().toStdString();
+    const QDate year = issued.addYears(1);
+    const QDate expires(year.year(), year.month(), year.daysInMonth());
+    EXPECT_EQ(QDate::fromString(done.value(QStringLiteral("PlateExpDate")).toString().left(10), Qt::ISODate), expires)
+        << done.value(QStringLiteral("PlateExpDate")).toString().toStdString();
+    EXPECT_EQ(dialogExpiry, expires.toString(QStringLiteral("MM/dd/yyyy"))) << "the commit dialog's Expiration Date";
+    QString text;
+    for (const QString& pdf : ws.Prints())
+        text += PdfText(pdf);
+    EXPECT_TRUE(text.contains(expires.toString(QStringLiteral("MMM d, yyyy")))) << text.toStdString();
 }
 
 // An amendment typed as a deal of its own and transmitted to completion prints the amended applicant summary.

@@ -114,8 +114,15 @@ TEST(PrintoutRules, InTransitPageOneValues)
                              {"InsAgent", "TYPED AGENT"},
                              {"RepPlate", "CB123"},
                              {"PlateIssueDate", "2026-12-13"},
+                             {"Own1LicState", "PA"},
+                             {"Own2LicState", "OH"},
+                             {"LienA1MiddleName", "SUITE 5"},
+                             {"LienA2MiddleName", "FLOOR 2"},
                              {"OwnLocAddress1", ""}});
     const QMap<QString, QString> p = ITPage1Values(row, env);
+    // The licence states the clerk typed, not the lienholders' address lines.
+    EXPECT_EQ(p["ID ISSUING STATE:"], QStringLiteral("PA"));
+    EXPECT_EQ(p["CO ID ISSUING STATE:"], QStringLiteral("OH"));
     EXPECT_EQ(p["WID:"], QStringLiteral("26347 P000 0123A0 001"));
     EXPECT_EQ(p["PA TITLE NUMBER:"], QStringLiteral("55512345"));
     EXPECT_EQ(p["AGENT NAME:"], env.agentName.left(45));

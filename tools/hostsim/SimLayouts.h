@@ -31,6 +31,7 @@ constexpr Pos Own2FirstName{2, 7};
 constexpr Pos Own2LastName{2, 9};
 constexpr Pos Own2Type{2, 10};
 constexpr Pos OwnDwellAddr1{2, 27};
+constexpr Pos RegYears{2, 48}; // the deal's "Reg Year:" ("1" or "2")
 constexpr Pos OwnA1MiddleName{2, 32};
 constexpr Pos OwnA2MiddleName{2, 34};
 constexpr Pos OwnLocAddress1{2, 36};
@@ -47,6 +48,7 @@ constexpr Pos Certificate{5, 26};
 constexpr Pos VehVIN{6, 5};
 constexpr Pos EmisInsExpDate{6, 27};
 constexpr Pos VehColor{6, 33};
+constexpr Pos PlateIssueDate{7, 1};
 constexpr Pos PlateExpDate{7, 2};
 constexpr Pos Plate{7, 5};
 constexpr Pos Unsticker{7, 7};

@@ -2,7 +2,9 @@
 // back-outs (BACK, BACR, BACS), recovery (RCVR) and amendment (UPDT).
 #include "SimLayouts.h"
 #include "SimRules.h"
+#include "platform/text/Clock.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPair>
 
@@ -146,6 +148,24 @@ void SimRules::writeFees(SimRecord& r) const
     r.set(reg::EFTAmount, centsText(tax + MotorVehicleFee + TitleFee + LocalFee));
 }
 
+// A deal that registers the vehicle and comes without an expiry gets the host's: the last day of the month one
+// year after the plate is issued, or two years with "Reg Year" 2. The issue date is the deal's, else today.
+void SimRules::writeExpiry(SimRecord& r) const
+{
+    static const QStringList unregistered = {QStringLiteral("TO"), QStringLiteral("DT"), QStringLiteral("LM"),
+                                             QStringLiteral("CT"), QStringLiteral("ST")};
+    if (!r.get(reg::PlateExpDate).trimmed().isEmpty() || unregistered.contains(r.get(reg::VehColor).trimmed()))
+        return;
+    const QString format = QStringLiteral("yyyyMMdd");
+    QDate issued = QDate::fromString(r.get(reg::PlateIssueDate).trimmed(), format);
+    if (!issued.isValid()) {
+        issued = kyx::Today();
+        r.set(reg::PlateIssueDate, issued.toString(format));
+    }
+    const QDate month = issued.addYears(r.get(reg::RegYears).trimmed() == QLatin1String("2") ? 2 : 1);
+    r.set(reg::PlateExpDate, QDate(month.year(), month.month(), month.daysInMonth()).toString(format));
+}
+
 // What a completed deal's certificate prints from the host: the WID number (a record that already carries one
 // keeps it), the transaction, the owner as the host names it (30 + 30 characters) and who processed it; and the
 // day the host processed the deal (its process date) and debits the fees (its debit date), which the
@@ -207,6 +227,7 @@ SimAnswer SimRules::preliminary(SimRecord& r)
             notes << QStringLiteral("NO PLATE OF TYPE %1 AVAILABLE").arg(plateType);
         r.set(reg::Plate, plate);
     }
+    writeExpiry(r);
     const QString exp = r.get(reg::PlateExpDate);
     const QString stickerType = exp.size() == 8 ? exp.mid(2, 2) + exp.mid(4, 2) : QString();
     if (!stickerType.isEmpty() && m_state.hasType(m_company, stickerType))
@@ -282,6 +303,7 @@ SimAnswer SimRules::pendOrComplete(SimRecord& r, bool complete)
         return refused(r, QStringLiteral("1"), problems);
     const QString kind = complete ? QStringLiteral("REGT") : QStringLiteral("PEND");
     writeFees(r); // the fees charged, as the preliminary answer showed them
+    writeExpiry(r);
     if (complete)
         writeCompletion(r);
     r.set(reg::XOQRef, m_state.nextHostReference());

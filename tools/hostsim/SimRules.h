@@ -41,6 +41,7 @@ private:
     QStringList holdItems(const SimRecord& r, const QString& status);
     QString reserve(const QString& company, const QString& type, const QString& control, const QString& wanted);
     void writeFees(SimRecord& r) const;
+    void writeExpiry(SimRecord& r) const;
     void writeNmvtis(SimRecord& r, const QString& vin) const;
     void writeCompletion(SimRecord& r) const;
 

@@ -44,6 +44,14 @@ QString textOf(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+// The main window's Jof entry goes through SendToJOF as a direct sign-on that carries no deal: the service
+// opens the dealer's session as it does for SSOInJOF instead of looking for a deal record.
+bool isJofSignOn(const QUrlQuery& form)
+{
+    return field(form, "FDirectJOF").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 &&
+           field(form, "FTransactionFields").trimmed().isEmpty();
+}
+
 } // namespace
 
 SimWeb::SimWeb(std::function<QString(const QString&)> ticketHolder, const QString& vpicPath, QObject* parent)
@@ -186,7 +194,7 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
         const QJsonObject f = nmvtisAnswer(field(form, "FVIN"), field(form, "FCMF"), fault,
                                            QStringLiteral("http://127.0.0.1:%1").arg(port()), &files);
         reply.body = json(f, files);
-    } else if (call == QLatin1String("SendToJOF")) {
+    } else if (call == QLatin1String("SendToJOF") && !isJofSignOn(form)) {
         reply.body = json(jofDealAnswer(field(form, "FTransactionFields"), QStringLiteral("http://127.0.0.1:%1").arg(port())));
     } else if (call == QLatin1String("JEXPostRnR")) {
         // The simulated R&R journal service: a voucher that still carries the program's private echo line

@@ -3,12 +3,14 @@
 #include "framework/cKyxTypes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/uCustomEntryForm.h"
 #include "screens/entry/ufrmDLDVInq.h"
 #include "screens/entry/ufrmDLDVPOA.h"
+#include "screens/rules/DldvInquiryRules.h"
 #include "screens/rules/DldvPoaData.h"
 
 #include <QCheckBox>
@@ -42,6 +44,8 @@ const TParty kParties[4] = {
      "Lease2NameType", "LeaseCheck", "cbCLState"},
 };
 const char* const kDOBColumns[2] = {"Own1MiddleName", "Own2MiddleName"};
+// The licence the clerk typed on the Owner page for owner 1 and the co-owner: number and issuing state.
+const char* const kLicenceColumns[2][2] = {{"OwnSupp2", "Own1LicState"}, {"Own2ID", "Own2LicState"}};
 
 QString L(const char* s)
 {
@@ -148,8 +152,12 @@ void TRegtEntryDldv::RunDLDV(int party)
     const TNameSplit name = SplitSuffix(f.editText(L(p.last)));
     TDLDVInq window(m_process, m_form);
     window.SetPerson(f.editText(L(p.first)), f.editText(L(p.middle)), name.lastName, name.suffix);
-    if (party <= 2)
+    if (party <= 2) {
         window.ctrlNumber = f.text(QStringLiteral("Control"));
+        window.SetLicence(f.editText(L(kLicenceColumns[party - 1][0])),
+                          StoredDateToMDY(f.editText(L(kDOBColumns[party - 1]))),
+                          f.text(L(kLicenceColumns[party - 1][1])));
+    }
     ExecModal(window);
     if (!m_ensureEditing())
         return;
@@ -193,9 +201,23 @@ void TRegtEntryDldv::FieldChanged(kyx::db::Field* field)
 {
     if (field == nullptr || m_writing || !HasRow())
         return;
+    if (field->FieldName().compare(L(kDOBColumns[1]), Qt::CaseInsensitive) == 0) {
+        CoOwnerDobChanged();
+        return;
+    }
     for (int party = 1; party <= 4; ++party)
         if (field->FieldName().compare(L(kParties[party - 1].typeColumn), Qt::CaseInsensitive) == 0)
             TypeChanged(party);
+}
+
+void TRegtEntryDldv::CoOwnerDobChanged()
+{
+    TDatasetFields f(Row());
+    const std::optional<QString> today = CoOwnerDobShorthand(f.editText(L(kDOBColumns[1])), kyx::Today());
+    if (!today || !m_ensureEditing())
+        return;
+    const QScopedValueRollback<bool> writing(m_writing, true);
+    f.setEditText(L(kDOBColumns[1]), *today);
 }
 
 void TRegtEntryDldv::TypeChanged(int party)

@@ -48,6 +48,7 @@ private:
     QString Flags() const;
     void WriteFlag(int position, QChar value);
     void FieldChanged(kyx::db::Field* field);
+    void CoOwnerDobChanged();
 
     QWidget* m_form;
     TdmProcess* m_process;

@@ -217,6 +217,16 @@ void TDLDVInq::SetPerson(const QString& first, const QString& middle, const QStr
     Suffix->setText(suffix);
 }
 
+void TDLDVInq::SetLicence(const QString& number, const QString& dobMDY, const QString& state)
+{
+    if (!number.trimmed().isEmpty())
+        DLNum->setText(number.trimmed());
+    if (!dobMDY.trimmed().isEmpty())
+        edtDOB->setText(dobMDY.trimmed());
+    if (!state.trimmed().isEmpty())
+        SetDLState(state.trimmed());
+}
+
 void TDLDVInq::SetDLState(const QString& jurisdiction)
 {
     dldvui::FillStates(DLState, m_process != nullptr ? &m_process->DbSession() : nullptr, false, jurisdiction);

@@ -39,6 +39,9 @@ public:
     // Fills the person and the licence (dates as MMDDYYYY).
     void SetPerson(const QString& first, const QString& middle, const QString& last, const QString& suffix);
     void SetDLState(const QString& jurisdiction);
+    // The licence the caller already holds: number, date of birth as MMDDYYYY and issuing state; an empty value
+    // leaves the window's own.
+    void SetLicence(const QString& number, const QString& dobMDY, const QString& state);
     // The verification and its clean-up; DLDVStatus holds the answer's state afterwards.
     void DoDLDVInquiry(bool cache);
     // The confirmation box; true on "Confirm".

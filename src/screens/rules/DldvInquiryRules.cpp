@@ -41,6 +41,16 @@ QString YMDToMDY(const QString& ymd)
     return ymd.size() < 8 ? QString() : ymd.mid(4, 2) + ymd.mid(6, 2) + ymd.left(4);
 }
 
+QString StoredDateToMDY(const QString& stored)
+{
+    static const QRegularExpression slashed(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
+    static const QRegularExpression ymd(QStringLiteral("^\\d{8}$"));
+    const QString text = stored.trimmed();
+    if (const QRegularExpressionMatch m = slashed.match(text); m.hasMatch())
+        return m.captured(1) + m.captured(2) + m.captured(3);
+    return ymd.match(text).hasMatch() ? YMDToMDY(text) : text;
+}
+
 QString MissingFields(const TDldvRequest& request)
 {
     const std::pair<QString, const char*> required[] = {

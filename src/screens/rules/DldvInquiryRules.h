@@ -19,6 +19,9 @@ QString StateCodeOfItem(const QString& item);
 QString XOQDate(const QString& mdy);
 // "YYYYMMDD" -> "MMDDYYYY".
 QString YMDToMDY(const QString& ymd);
+// A deal's stored date of birth ("MM/DD/YYYY" as the date edit writes it, or "YYYYMMDD" as a type change
+// writes it) -> "MMDDYYYY" for the window's date edit; anything else is passed on as it is.
+QString StoredDateToMDY(const QString& stored);
 
 // The lines of the missing required values ("\rDL Number is missing" ...), empty when all are there.
 QString MissingFields(const TDldvRequest& request);

@@ -178,6 +178,13 @@ QString PoaInfoText(const QString& record)
     return text;
 }
 
+std::optional<QString> CoOwnerDobShorthand(const QString& dob, const QDate& today)
+{
+    if (dob.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return today.toString(QStringLiteral("yyyyMMdd"));
+}
+
 TTypeChange TypeChange(int party, const QString& type, const QString& flags, const QDate& today)
 {
     TTypeChange change{SetFlag(flags, party, QLatin1Char('0')), std::nullopt, std::nullopt};

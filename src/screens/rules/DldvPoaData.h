@@ -83,5 +83,8 @@ struct TTypeChange {
 // The effect of changing the type ("I" individual, "C" company, "L" lease) of a party on its flags, DOB
 // column and exception column.
 TTypeChange TypeChange(int party, const QString& type, const QString& flags, const QDate& today);
+// The co-owner's date of birth typed as "C" (either case) stands for today, written as the type change writes
+// it; any other text is left as it is (nullopt).
+std::optional<QString> CoOwnerDobShorthand(const QString& dob, const QDate& today);
 
 } // namespace dldv

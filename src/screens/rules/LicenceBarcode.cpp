@@ -24,8 +24,9 @@ QString* fieldOf(TLicenceCard& card, const QString& id)
         const char* id;
         QString TLicenceCard::*field;
     };
+    // DAQ stands on the header line on most cards, but some print it on a line of its own.
     static const Element elements[] = {
-        {"DAC", &TLicenceCard::FName},     {"DAD", &TLicenceCard::MName},     {"DCS", &TLicenceCard::LName},
+        {"DAQ", &TLicenceCard::ID},        {"DAC", &TLicenceCard::FName},     {"DAD", &TLicenceCard::MName},     {"DCS", &TLicenceCard::LName},
         {"DCU", &TLicenceCard::NSuffix},   {"DCT", &TLicenceCard::GivenName}, {"DBB", &TLicenceCard::BirthDate},
         {"DBD", &TLicenceCard::IssueDate}, {"DBA", &TLicenceCard::ExpDate},   {"DAG", &TLicenceCard::Addr1},
         {"DAH", &TLicenceCard::Addr2},     {"DAI", &TLicenceCard::City},      {"DAJ", &TLicenceCard::State},

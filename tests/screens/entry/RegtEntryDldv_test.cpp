@@ -2,7 +2,9 @@
 // on the clerk's click and follow the deal shown, the power-of-attorney window's record lands in the party's
 // place of Section9, "RUN DLDV" splits and writes back the name, a type change resets the flags.
 #include "RegtEntryFixture.h"
+#include "support/TestClock.h"
 #include "framework/cKyxTypes.h"
+#include "framework/gui/DateMaskEdit.h"
 #include "screens/entry/ufrmDLDVInq.h"
 #include "screens/entry/ufrmDLDVPOA.h"
 #include "screens/rules/DldvPoaData.h"
@@ -103,6 +105,28 @@ TEST_F(RegtEntryDldvTest, RunDldvSplitsTheSuffixAndMarksTheVerifiedOwner)
     EXPECT_EQ(row().FieldByName(QStringLiteral("Lease2DOB"))->AsString(), QStringLiteral("1000000000"));
 }
 
+// The licence typed on the Owner page is what the clerk verifies: the window opens with it.
+TEST_F(RegtEntryDldvTest, RunDldvCarriesTheLicenceTypedOnThePage)
+{
+    deal(QStringLiteral("A1"),
+         {QStringLiteral("Own1LastName=SMITH"), QStringLiteral("Lease2DOB=0000"), QStringLiteral("OwnSupp2=A123456789012"),
+          QStringLiteral("Own1MiddleName=05/14/1980"), QStringLiteral("Own2ID=S9876543"),
+          QStringLiteral("Own2MiddleName=19791231")});
+    open({QStringLiteral("A1=FALSE")});
+    QStringList seen;
+    const auto look = [&seen](QDialog& d) {
+        auto& inq = dynamic_cast<TDLDVInq&>(d);
+        seen << inq.DLNum->text() << inq.edtDOB->text();
+        return int(mrCancel);
+    };
+    TDialogService::Instance().QueueDialog(look, QStringLiteral("DLDVInq"));
+    QTest::mouseClick(button("btnOwn1DLDV"), Qt::LeftButton);
+    TDialogService::Instance().QueueDialog(look, QStringLiteral("DLDVInq"));
+    QTest::mouseClick(button("BtnOwn2DLDV"), Qt::LeftButton);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("A123456789012"), QStringLiteral("05/14/1980"),
+                                 QStringLiteral("S9876543"), QStringLiteral("12/31/1979")}));
+}
+
 TEST_F(RegtEntryDldvTest, CompanyOwnerResetsTheOwnerFlags)
 {
     deal(QStringLiteral("A1"), {QStringLiteral("Lease2DOB=1111Y00000")});
@@ -112,6 +136,20 @@ TEST_F(RegtEntryDldvTest, CompanyOwnerResetsTheOwnerFlags)
     EXPECT_EQ(row().FieldByName(QStringLiteral("Lease2DOB"))->AsString(), QStringLiteral("0111000000"));
     EXPECT_EQ(kyx::TDatasetFields(row()).editText(QStringLiteral("Own1MiddleName")),
               QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+}
+
+TEST_F(RegtEntryDldvTest, CoOwnerDobCIsToday)
+{
+    const kyxtest::FixedClock clock;
+    deal(QStringLiteral("A1"), {QStringLiteral("Lease2DOB=0000")});
+    open({QStringLiteral("A1=FALSE")});
+    row().Edit();
+    kyx::TDatasetFields(row()).setEditText(QStringLiteral("Own2MiddleName"), QStringLiteral("c"));
+    EXPECT_EQ(kyx::TDatasetFields(row()).editText(QStringLiteral("Own2MiddleName")),
+              clock.today().toString(QStringLiteral("yyyyMMdd")));
+    // Owner 1's date of birth has no such shorthand.
+    kyx::TDatasetFields(row()).setEditText(QStringLiteral("Own1MiddleName"), QStringLiteral("C"));
+    EXPECT_EQ(kyx::TDatasetFields(row()).editText(QStringLiteral("Own1MiddleName")), QStringLiteral("C"));
 }
 
 } // namespace

@@ -272,6 +272,43 @@ TEST_F(RegtEntryTest, DealsGoToTheHostAndOpenAgain)
     }
 }
 
+// A deal the host answered but that stays on the screen shows what its rules give for that answer: the same
+// buttons and ready mark as when it is opened afresh from the list.
+TEST_F(RegtEntryTest, TheOpenScreenFollowsTheHostAnswer)
+{
+    struct Case {
+        const char* name;
+        QStringList values;
+    } cases[] = {
+        {"two step", {"TransactionStatus=N", "VehColor=TR2"}},
+        {"in transit", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}},
+        {"correction", {"TransactionStatus=N", "VehColor=CT", "PlateTagCode=T", "OwnExempt=A"}},
+    };
+    const auto state = [this] {
+        return QStringList{field("TransactionStatus"), QString::number(form->MaintTransmit->isEnabled()),
+                           QString::number(form->MaintCorrection->isEnabled()),
+                           QString::number(form->clbControls()->item(0)->checkState())};
+    };
+    for (const Case& c : cases) {
+        const QString control = QStringLiteral("S") + QString::number(&c - cases);
+        deal(control, c.values);
+        open({control + QStringLiteral("=TRUE")});
+        form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
+        form->Reports = &reports;
+        ASSERT_EQ(form->clbControls()->item(0)->checkState(), Qt::Checked) << c.name;
+        form->MaintTransmit->trigger();
+        ASSERT_TRUE(form->isVisible()) << c.name;
+        const QStringList afterAnswer = state();
+        delete form;
+        form = nullptr;
+        open({control + QStringLiteral("=FALSE")});
+        EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P")) << c.name;
+        EXPECT_EQ(afterAnswer, state()) << c.name;
+        delete form;
+        form = nullptr;
+    }
+}
+
 // A correction of name and address goes to the host from the screen and opens again pending there. The clerk
 // then changes the address, marks the pending deal by hand and sends it with Correction: the mark must survive
 // the plate check before the send, and the deal opens again with the host's answer to that record.

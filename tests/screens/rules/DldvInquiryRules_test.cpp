@@ -73,4 +73,14 @@ TEST(DldvInquiryRules, WidListRefusesAnyOtherCharacter)
         EXPECT_EQ(BuildWIDsList(c.memo), c.want) << c.memo.toStdString();
 }
 
+TEST(DldvInquiryRules, StoredDatesOfBirthInTheWindowsForm)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"05/14/1980", "05141980"}, {"19800514", "05141980"}, {" 19791231 ", "12311979"},
+        {"", ""},                   {"C", "C"},               {"5/14/1980", "5/14/1980"},
+    };
+    for (const auto& [stored, want] : cases)
+        EXPECT_EQ(dldv::StoredDateToMDY(QString::fromLatin1(stored)), QString::fromLatin1(want)) << stored;
+}
+
 } // namespace

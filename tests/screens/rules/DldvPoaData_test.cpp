@@ -143,4 +143,16 @@ TEST(DldvTypeChange, TableOfParties)
     }
 }
 
+TEST(DldvCoOwnerDob, CStandsForToday)
+{
+    const QDate today(2026, 12, 13);
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"C", QStringLiteral("20261213")}, {"c", QStringLiteral("20261213")}, {" C ", QStringLiteral("20261213")},
+        {"", std::nullopt},                {"CC", std::nullopt},             {"05/14/1980", std::nullopt},
+        {"19800514", std::nullopt},
+    };
+    for (const auto& [typed, want] : cases)
+        EXPECT_EQ(CoOwnerDobShorthand(QString::fromLatin1(typed), today), want) << typed;
+}
+
 } // namespace

@@ -45,6 +45,7 @@ TEST(LicenceBarcode, ScansThatAreNotTaken)
         {"no last name", QStringLiteral("@\nANSI 636025080002DLDAQ99\nDACJOHN\n"), true, false},
         {"garbled", QStringLiteral("@@##\n\x1e\x1e xx\n"), false, false},
         {"minimal", QStringLiteral("@\nANSI 636025080002DLDAQ99\nDCSDOE\n"), true, true},
+        {"DAQ on its own line", QStringLiteral("@\nANSI 636025080002DL\nDAQS12345678\nDCSDOE\n"), true, true},
     };
     for (const Case& c : cases) {
         TLicenceCard card;
@@ -60,6 +61,9 @@ TEST(LicenceBarcode, OkNeedsTheComplianceIndicatorAndLaterLinesWin)
     TLicenceCard card;
     licence::BuildCard(QStringLiteral("@\nANSI 1DLDAQ1\nDCSFIRST\nDCSSECOND\nZZZIGNORED\n"), card);
     EXPECT_EQ(card.LName, QStringLiteral("SECOND"));
+    TLicenceCard own;
+    licence::BuildCard(QStringLiteral("@\nANSI 636025080002DL\nDAQS12345678\nDCSSMITH\n"), own);
+    EXPECT_EQ(own.ID, QStringLiteral("S12345678"));
     // A header without "DL" runs to the end of the line.
     licence::BuildCard(QStringLiteral("ANSI 636012"), card);
     EXPECT_EQ(card.Header, QStringLiteral("636012"));
