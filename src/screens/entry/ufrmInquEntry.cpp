@@ -236,6 +236,7 @@ void TfrmInquEntry::AddControls(const QStringList* list)
         if (d->State() != kyx::db::dsEdit && d->State() != kyx::db::dsInsert)
             d->Edit();
         MaintDDV()->RecordValidations(true);
+        SettleRow();
     }
 }
 
