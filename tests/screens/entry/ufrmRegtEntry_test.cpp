@@ -611,3 +611,25 @@ TEST_F(RegtEntryTest, TheShippedListsFillTheFixedChoices)
     for (int i = 0; i < lists.Count(); ++i)
         EXPECT_TRUE(lists.LookupLists(i)->Loaded()) << lists.PairName(i).toStdString();
 }
+
+// The plate colour and the previous plate's colour read apart on every page that shows both: the Plate page
+// captioned both "Previous Plate Color:", and the clerk set the one meant for the other.
+TEST(RegtEntryLayout, ThePlateColourAndThePreviousColourReadApart)
+{
+    for (const char* page : {"tbsPlate", "tbsRenewal"}) {
+        SCOPED_TRACE(page);
+        QStringList current, previous;
+        for (const TRegtControl& c : RegtControls()) {
+            if (QByteArray(c.Page) != page)
+                continue;
+            if (QByteArray(c.Column) == "PlateEmissionCode")
+                current << QString::fromLatin1(c.Caption);
+            else if (QByteArray(c.Column) == "LeaseChg2")
+                previous << QString::fromLatin1(c.Caption);
+        }
+        ASSERT_EQ(current.size(), 1);
+        ASSERT_EQ(previous.size(), 1);
+        EXPECT_EQ(current.first(), QStringLiteral("Plate Color:"));
+        EXPECT_EQ(previous.first(), QStringLiteral("Previous Plate Color:"));
+    }
+}
