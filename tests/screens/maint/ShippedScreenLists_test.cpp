@@ -222,8 +222,9 @@ TEST_F(ShippedScreenLists, SampleListsAreMarkedAndTheReferenceRowsAgree)
         const TCDVComboItem* list = lists.LookupListByName(QLatin1String(name));
         ASSERT_NE(list, nullptr);
         ASSERT_GT(list->Count(), 0);
-        // A code of the state's that the sample lacks is kept, not cleared.
-        EXPECT_EQ(list->ComboType(), cbtEditable);
+        // A code of the state's that the sample lacks is kept, not cleared; the correction type is only ever
+        // chosen on a correction deal, from its list.
+        EXPECT_EQ(list->ComboType() == cbtEditable, QByteArray(name) != "CTTYPE");
         for (const QString& desc : list->DescList())
             EXPECT_TRUE(desc.endsWith(QLatin1String("(SAMPLE)"))) << desc.toStdString();
     }
