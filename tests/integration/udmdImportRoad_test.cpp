@@ -203,7 +203,7 @@ TEST_F(RoadTest, PluginTurnsPickedCsvFilesIntoValidatedRows)
     EXPECT_EQ(column(QStringLiteral("9002"), QStringLiteral("LeaseName")), QStringLiteral("LEE JR"));
     EXPECT_EQ(column(QStringLiteral("9003"), QStringLiteral("Own1FirstName")), QStringLiteral("ANN"));
     // The display name comes from the owner look-ups, in clear, and the marker waits for the validation pass.
-    EXPECT_EQ(column(QStringLiteral("9003"), QStringLiteral("NameDesc")), QStringLiteral("ANN  KIM"));
+    EXPECT_EQ(column(QStringLiteral("9003"), QStringLiteral("NameDesc")), QStringLiteral("ANN KIM"));
     EXPECT_EQ(column(QStringLiteral("9003"), QStringLiteral("TransStatDesc")), QStringLiteral("Imported"));
 
     int validated = 0;

@@ -36,6 +36,23 @@ std::function<void(QWidget*)> PickRow(const QStringList& texts)
     };
 }
 
+// The lines source=target of a copy-map section of the shipped product INI.
+QList<std::pair<QString, QString>> CopyMap(const QString& section)
+{
+    QFile ini(kyxtest::programDir() + QStringLiteral("/XOQKYX.ini"));
+    EXPECT_TRUE(ini.open(QIODevice::ReadOnly));
+    QList<std::pair<QString, QString>> map;
+    bool inside = false;
+    for (const QString& raw : QString::fromLatin1(ini.readAll()).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'['))
+            inside = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
+        else if (inside && line.contains(u'='))
+            map.append({line.section(u'=', 0, 0).trimmed(), line.section(u'=', 1).trimmed()});
+    }
+    return map;
+}
+
 QList<QVariantMap> Saved(Workstation& ws, const QString& table, const QString& where, const QVariantList& args)
 {
     const QString db = ws.DatabaseWith(table);
@@ -105,6 +122,18 @@ TEST(SavedNames, OwnerKeptThenPickedWithALienholderAndANewInsurerKept)
     EXPECT_EQ(deal.value(QStringLiteral("Own1LastName")).toString(), QStringLiteral("ACME MOTORS"));
     EXPECT_EQ(deal.value(QStringLiteral("OwnAddress1")).toString(), QStringLiteral("5 MILL RD"));
     EXPECT_EQ(deal.value(QStringLiteral("Own1Type")).toString(), QStringLiteral("C"));
+    // Every column of the owner's copy map reached the deal as the saved owner holds it, city, state and ZIP
+    // (filled from the ZIP on the first deal) among them.
+    const auto map = CopyMap(QStringLiteral("OWNER TO OWNER"));
+    ASSERT_GE(map.size(), 8);
+    for (const auto& [source, target] : map) {
+        SCOPED_TRACE((source + u'=' + target).toStdString());
+        const QString kept = owners.first().value(source).toString();
+        if (source == u"ResCity" || source == u"ResState" || source == u"ResZIP") {
+            EXPECT_FALSE(kept.isEmpty()) << "the first deal's owner was kept without it";
+        }
+        EXPECT_EQ(deal.value(target).toString(), kept);
+    }
     EXPECT_EQ(deal.value(QStringLiteral("Lien1FirstName")).toString(), QStringLiteral("SMPL0001"));
     EXPECT_EQ(deal.value(QStringLiteral("Lien1LastName")).toString(), QStringLiteral("SAMPLE FIRST BANK (DEMO)"));
     EXPECT_EQ(ws.Modals().CountShown(QStringLiteral("Save lien information")), 0) << "a picked lienholder is known";

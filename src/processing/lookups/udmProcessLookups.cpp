@@ -36,9 +36,14 @@ bool IsTable(const QString& table, const char* name)
     return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The parts a deal holds, one blank apart: an empty middle name leaves no double blank on the list or on paper.
 QString JoinName(const QString& first, const QString& middle, const QString& last)
 {
-    return QStringLiteral("%1 %2 %3").arg(first, middle, last).trimmed();
+    QStringList parts;
+    for (const QString& part : {first, middle, last})
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    return parts.join(u' ');
 }
 
 } // namespace

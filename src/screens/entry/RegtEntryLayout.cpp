@@ -172,7 +172,8 @@ const TRegtControl kControls[] = {
     {"tbsPlate", "Plate", K::Edit, "edtIssuePlate", "Plate", "Issue Plate Number:", 9},
     {"tbsPlate", "Plate", K::Edit, "edtTransferPlate", "RepPlate", "Transfer Plate Number:", 9},
     {"tbsPlate", "Plate", K::Edit, "edtTransferTitle", "lease1id", "Transfer Title Number:", 9},
-    {"tbsPlate", "Plate", K::Combo, "cbPlateColor", "PlateEmissionCode", "Previous Plate Color:"},
+    // The plate colour itself; the previous plate's colour is the next list (the same caption twice misled).
+    {"tbsPlate", "Plate", K::Combo, "cbPlateColor", "PlateEmissionCode", "Plate Color:"},
     {"tbsPlate", "Plate", K::Combo, "cbPreviousPlateColor", "LeaseChg2", "Previous Plate Color:"},
     {"tbsPlate", "Plate", K::Combo, "cbReissueReason", "VehTransmissionType", "Reissue Reason Code:"},
     {"tbsPlate", "Plate", K::Combo, "cbRegYear", "Own2Sex", "Reg Year:"},

@@ -196,7 +196,7 @@ QGridLayout* TRegtPageBuilder::Grid(const QString& group) const
 
 QList<QIcon> RegtTabImages()
 {
-    static const QList<int> valid{2, 6, 8, 10, 12, 14, 17};
+    static const QList<int> valid{2, 4, 6, 8, 10, 12, 14, 17}; // 4: the inquiry page
     QList<QIcon> icons;
     for (int i = 0; i < 18; ++i) {
         QPixmap pm(12, 12);

@@ -27,6 +27,8 @@ class DataSource;
 
 inline const QString kSessionInProgress =
     QStringLiteral("Communication session in progress. Please wait and try again");
+// Asked by Cancel (the button or Esc) before the changes made to the open record are thrown away.
+inline const QString kDiscardChangesQuestion = QStringLiteral("Discard the changes made to this record?");
 
 class TCustomEntryForm : public TCustomChildForm
 {
@@ -122,6 +124,9 @@ protected:
     QToolButton* AddToolAction(QAction* action);
     // Posts a pending edit; false (the error shown, the edit cancelled) when the post failed.
     bool PostPending();
+    // Remembers the row as it stands once it is opened or made and its rules have run: Cancel asks before it
+    // throws away what differs from it.
+    void SettleRow();
     // The page control and its first visible page made current; pnlEntry shown again.
     virtual void ShowFirstTabSheet(class QTabWidget* pages);
     // The body of the editing area (descendants add their pages here).
@@ -167,4 +172,7 @@ private:
     bool m_shownOnce = false;
     bool m_turning = false;
     bool m_keepOpenOnCancel = false;
+    QString m_settledControl;
+    QList<QVariant> m_settledValues;
+    bool HasUnsavedChanges();
 };

@@ -51,6 +51,7 @@ void TCustomEntryForm::MaintNewExecute()
             m_engine->SetActive(true);
             m_engine->RecordValidations(true);
         }
+        SettleRow();
     } else {
         m_list.RemoveSelected();
         if (d->State() == kyx::db::dsInsert || d->State() == kyx::db::dsEdit)
@@ -86,10 +87,44 @@ void TCustomEntryForm::MaintSaveExecute()
     UpdateActions();
 }
 
+void TCustomEntryForm::SettleRow()
+{
+    Dataset* d = DataSet();
+    m_settledValues.clear();
+    m_settledControl.clear();
+    if (d == nullptr || !d->Active() || d->FindField(ControlFldName) == nullptr)
+        return;
+    m_settledControl = d->FieldByName(ControlFldName)->AsString();
+    for (const kyx::db::Field* f : d->FieldList())
+        m_settledValues << f->Value();
+}
+
+// What the clerk changed since the row was opened or made, the typed text of the focused control included.
+bool TCustomEntryForm::HasUnsavedChanges()
+{
+    Dataset* d = DataSet();
+    if (d == nullptr || (d->State() != kyx::db::dsEdit && d->State() != kyx::db::dsInsert))
+        return false;
+    emit m_source->updateData(); // the focused control writes back what is typed in it
+    const bool settled = !m_settledControl.isEmpty() && d->FindField(ControlFldName) != nullptr &&
+                         d->FieldByName(ControlFldName)->AsString() == m_settledControl &&
+                         m_settledValues.size() == d->FieldCount();
+    if (!settled)
+        return d->Modified();
+    for (int i = 0; i < d->FieldCount(); ++i) {
+        if (d->Fields(i)->Value() != m_settledValues.at(i))
+            return true;
+    }
+    return false;
+}
+
 void TCustomEntryForm::MaintCancelExecute()
 {
     Dataset* d = DataSet();
     if (d == nullptr)
+        return;
+    // Esc is Cancel too: a key meant for something else must not throw typed work away without a word.
+    if (HasUnsavedChanges() && MessageDlg(kDiscardChangesQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     if (d->State() == kyx::db::dsEdit) {
         d->Cancel();

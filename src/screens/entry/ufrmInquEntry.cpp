@@ -1,5 +1,6 @@
 #include "screens/entry/ufrmInquEntry.h"
 
+#include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVEngine.h"
 #include "framework/cCompany.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/records/udmProcess.h"
+#include "screens/entry/RegtPageBuilder.h"
 #include "screens/entry/udlgControlNumber.h"
 #include "screens/rules/RegtEntryRules.h"
 
@@ -138,6 +140,8 @@ TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
         if (CustomKYXApplication != nullptr)
             CustomKYXApplication->LogError(text, QStringLiteral("frmInquEntry"));
     };
+    // The page's tab shows the same valid and invalid marks as the registration screen's tabs.
+    CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildPage();
     InitializeDataSet(&m_process->ddvInq(), m_process->tblInq.get());
     frmInquEntry = this;
@@ -232,6 +236,7 @@ void TfrmInquEntry::AddControls(const QStringList* list)
         if (d->State() != kyx::db::dsEdit && d->State() != kyx::db::dsInsert)
             d->Edit();
         MaintDDV()->RecordValidations(true);
+        SettleRow();
     }
 }
 
@@ -346,6 +351,17 @@ void TfrmInquEntry::DoTransmit(QStringList& list)
     }
     // Only what the host accepted (and the send archived) leaves the edit list.
     list = LeavingAfterTransmit(list, [this](const QString& r) { return InquiryIsCurrent(r); });
+}
+
+void TfrmInquEntry::showEvent(QShowEvent* event)
+{
+    TCustomEntryForm::showEvent(event);
+    // The page's tab carries the engine's verdict on the inquiry, as the registration screen's tabs do.
+    if (!m_containerRegistered) {
+        m_containerRegistered = true;
+        if (QWidget* page = m_pages->findChild<QWidget*>(QStringLiteral("tbsInquiry")))
+            m_process->ddvInq().AddContainer(page, 4, 3);
+    }
 }
 
 void TfrmInquEntry::closeEvent(QCloseEvent* event)

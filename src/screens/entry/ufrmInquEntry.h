@@ -46,6 +46,7 @@ protected:
     bool IsTransmittable() override;
     QWidget* EdgeControl(bool first) const override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildPage();
@@ -56,6 +57,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QHash<QString, QWidget*> m_controls;
     QList<QWidget*> m_order;
+    bool m_containerRegistered = false;
 };
 
 extern TfrmInquEntry* frmInquEntry;

@@ -269,8 +269,15 @@ void TfrmRegtEntry::BuildTransmitActions()
             TransmitChecked();
     });
     connect(MaintCorrection, &QAction::triggered, this, [this] {
-        if (BeforeAction())
-            TransmitChecked();
+        if (!BeforeAction())
+            return;
+        // Correction is offered for the pending deal on screen, which the rules never mark as ready: it is the
+        // deal the clerk means to send, marked or not.
+        const int current = EditList().Selected();
+        Dataset& row = *m_process->tblRegT;
+        if (current >= 0 && row.Active() && !row.IsEmpty() && m_process->IsPend(row))
+            MarkInList(current, true);
+        TransmitChecked();
     });
     connect(actSendToJOF, &QAction::triggered, this, [this] {
         if (BeforeAction() && m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty())

@@ -65,6 +65,7 @@ void TfrmRegtEntry::AddControls(const QStringList* list)
         m_process->ddvRegT().SetActive(true);
         m_process->ddvRegT().RecordValidations(true);
     }
+    SettleRow();
     m_pages->show();
     m_pages->setTabVisible(m_pages->indexOf(Page(QStringLiteral("tbsLessee"))), false);
     FocusFirstField();

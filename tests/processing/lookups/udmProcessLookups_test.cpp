@@ -76,7 +76,8 @@ TEST_F(LookupsTest, DisplayNameOfTheRowIsWhatTheModuleStores)
         const char *ownType, *first, *middle, *last, *leaseType, *leaseFirst, *leaseMiddle, *leaseName, *expected;
     } cases[] = {
         {"I", "JOHN", "Q", "PUBLIC", "", "", "", "", "JOHN Q PUBLIC"},
-        {"I", "JOHN", "", "PUBLIC", "", "", "", "", "JOHN  PUBLIC"}, // no middle name: two blanks
+        {"I", "JOHN", "", "PUBLIC", "", "", "", "", "JOHN PUBLIC"}, // no middle name: still one blank
+        {"LI", "JOHN", "", "PUBLIC", "I", "ANN", "", "LEE", "ANN LEE"},
         {"I", "", "", "PUBLIC", "", "", "", "", "PUBLIC"},
         {"C", "IGNORED", "X", "ACME MOTORS", "", "", "", "", "ACME MOTORS"},
         {"L", "JOHN", "", "PUBLIC", "C", "X", "Y", "LEASING CO", "LEASING CO"},

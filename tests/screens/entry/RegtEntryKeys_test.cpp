@@ -147,7 +147,8 @@ TEST_F(RegtEntryTest, ARedTabNamesTheFieldItShows)
     EXPECT_TRUE(form->lbErrors()->findItems(reason, Qt::MatchExactly).isEmpty());
 }
 
-// Esc on the screen does what Cancel does: the edit is dropped and the row shows what it held.
+// Esc on the screen does what Cancel does, once the clerk has said the typed changes may go: the edit is
+// dropped and the row shows what it held.
 TEST_F(RegtEntryTest, EscapeCancelsTheEdit)
 {
     deal(QStringLiteral("E1"), {QStringLiteral("OwnAddress1=1 MAIN ST"), QStringLiteral("VehColor=TR2")});
@@ -158,11 +159,63 @@ TEST_F(RegtEntryTest, EscapeCancelsTheEdit)
     guitest::Focus(address);
     address->selectAll();
     QTest::keyClicks(address, QStringLiteral("9 ELM ST"));
+    TDialogService::Instance().QueueAnswer(mrYes, kDiscardChangesQuestion);
     QTest::keyClick(address, Qt::Key_Escape);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "the question was asked";
     EXPECT_EQ(row().State(), kyx::db::dsBrowse);
     EXPECT_EQ(field("OwnAddress1"), QStringLiteral("1 MAIN ST"));
     EXPECT_EQ(address->text(), QStringLiteral("1 MAIN ST"));
     EXPECT_TRUE(form->isVisible());
+}
+
+// Esc pressed on a list, or Cancel, never throws typed values away without a word: with nothing changed it asks
+// nothing; with typed changes it asks, and No keeps every typed value of every page.
+TEST_F(RegtEntryTest, EscapeKeepsTypedValuesUnlessTheClerkLetsThemGo)
+{
+    const struct {
+        const char* typed; // into the owner's address; empty: nothing typed
+        int answer;        // mrNone: no question expected
+        bool kept;
+    } cases[] = {
+        {"", mrNone, true},
+        {"9 ELM ST", mrNo, true},
+        {"9 ELM ST", mrYes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.answer));
+        delete form;
+        form = nullptr;
+        const QString control = QStringLiteral("Q%1").arg(c.answer);
+        deal(control, {QStringLiteral("OwnAddress1=1 MAIN ST"), QStringLiteral("VehColor=TR2")});
+        open({control + QStringLiteral("=FALSE")});
+        guitest::ShowActive(*form);
+        // A typed vehicle value on another page, and the owner's address on this one.
+        auto* year = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtVehYear")));
+        form->pgcRegiEnt()->setCurrentWidget(form->Page(QStringLiteral("tbsOwner")));
+        auto* address = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtOwnerAddress1")));
+        auto* joint = qobject_cast<QComboBox*>(form->Control(QStringLiteral("cbOwnerJoint")));
+        ASSERT_NE(year, nullptr);
+        ASSERT_NE(joint, nullptr);
+        if (*c.typed != '\0') {
+            year->setText(QStringLiteral("2021"));
+            guitest::Focus(address);
+            address->selectAll();
+            QTest::keyClicks(address, QLatin1String(c.typed));
+        }
+        // The clerk drops a list down (it holds nothing here, so nothing opens) and presses Esc to close it.
+        guitest::Focus(joint);
+        joint->showPopup();
+        shown.clear();
+        if (c.answer != mrNone)
+            TDialogService::Instance().QueueAnswer(c.answer, kDiscardChangesQuestion);
+        QTest::keyClick(joint, Qt::Key_Escape);
+        EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "the question was asked";
+        EXPECT_FALSE(shown.contains(kDiscardChangesQuestion)) << "no question when nothing was typed";
+        const bool typed = *c.typed != '\0';
+        EXPECT_EQ(address->text(), c.kept && typed ? QString::fromLatin1(c.typed) : QStringLiteral("1 MAIN ST"));
+        EXPECT_EQ(year->text(), c.kept && typed ? QStringLiteral("2021") : QString());
+        EXPECT_EQ(row().State() == kyx::db::dsEdit, c.kept && typed) << "No keeps the deal open for editing";
+    }
 }
 
 // A page key opens the page with the focus on its first field; Alt+S saves from any field.

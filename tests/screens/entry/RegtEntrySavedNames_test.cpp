@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using kyx::db::Session;
@@ -190,4 +192,44 @@ TEST_F(SavedNamesEntryTest, InsuranceCodeFillsTheCompanyAndAnInTransitOwnerIsNot
     control("cbLien1FIN")->setFocus();
     EXPECT_EQ(data(QStringLiteral("select count(*) from Owner")), 2);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// A saved owner picked with the shipped copy map: every column of the map reaches the deal, the licence, the
+// city, the state and the owner type among them.
+TEST_F(SavedNamesEntryTest, EveryColumnOfTheShippedOwnerMapReachesTheDeal)
+{
+    QFile ini(kyxtest::programDir() + QStringLiteral("/XOQKYX.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QStringList map;
+    bool inside = false;
+    for (const QString& raw : QString::fromLatin1(ini.readAll()).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'['))
+            inside = line.compare(QLatin1String("[OWNER TO OWNER]"), Qt::CaseInsensitive) == 0;
+        else if (inside && line.contains(u'='))
+            map << line;
+    }
+    for (const char* column : {"ResCity", "ResState", "OwnerType", "License"})
+        EXPECT_TRUE(map.filter(QRegularExpression(QStringLiteral("^%1=").arg(QLatin1String(column)))).size() == 1)
+            << column << " is not copied";
+    slOwnerToOwner = map;
+    kyxtest::insertRow(session, Session::dbData, QStringLiteral("Owner.db"),
+                       {"Id", "Name", "Owner2Name", "Owner3Name", "OwnerType", "ResAddress1", "ResAddress2", "ResCity",
+                        "ResState", "ResZIP", "County", "License"},
+                       {21, "RIVERA", "ANA", "MARIA", "I", "12 PINE ST", "APT 3", "HARRISBURG", "PA", "17101",
+                        "DAUPHIN", "A1234567"});
+    openDeal({}, "tbsOwner");
+    QComboBox* lastName = combo("cbOwner1LName");
+    lastName->setFocus();
+    pickRow(21, QStringLiteral("riv"));
+    lastName->showPopup();
+    const QVariant picked = data(QStringLiteral("select Id from Owner where Id = 21"));
+    ASSERT_EQ(picked.toInt(), 21);
+    for (const QString& line : map) {
+        const QString source = line.section(u'=', 0, 0), target = line.section(u'=', 1);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(field(target.toLatin1().constData()),
+                  data(QStringLiteral("select %1 from Owner where Id = 21").arg(source)).toString());
+        EXPECT_FALSE(field(target.toLatin1().constData()).isEmpty());
+    }
 }

@@ -2,6 +2,7 @@
 // control-number dialog, the transfer and printable rules, the ready count, and inquiries sent to the host,
 // where only the accepted ones leave the edit list and a host that is down is told once.
 #include "Lib/gui/uCDVDBCtrls.h"
+#include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVScheme.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessHostFixture.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -241,4 +243,25 @@ TEST_F(InquEntryTest, TabFollowsTheRequestorThenTheInquiryBlock)
         w = w->nextInFocusChain();
     } while (w != first && w != nullptr);
     EXPECT_EQ(order, expected);
+}
+
+// The inquiry page's tab shows the engine's verdict: red while a required field is missing, green once filled.
+TEST_F(InquEntryTest, ThePagesTabShowsWhetherTheInquiryIsValid)
+{
+    scheme.SetProfileName(profiles.write("RequireVin.txt", "[INIT frmInquEntry]\nactOptional=*\nactRequire=VINReq\n[END]\n"));
+    make();
+    keyNew(QStringLiteral("I0000011"), QStringLiteral("TitleReq"), QStringLiteral("12345678"));
+    QTabWidget* tabs = form->pgcInquiry();
+    const auto colour = [tabs] {
+        const QImage image = tabs->tabIcon(0).pixmap(12, 12).toImage();
+        return image.isNull() ? QColor() : image.pixelColor(6, 6);
+    };
+    process->ddvInq().RecordValidations(true);
+    ASSERT_TRUE(colour().isValid()) << "the tab shows no state image";
+    EXPECT_TRUE(colour().red() > 150 && colour().green() < 100) << "red while the VIN is missing";
+    if (process->tblInq->State() == kyx::db::dsBrowse)
+        process->tblInq->Edit();
+    process->tblInq->FieldByName(QStringLiteral("VINReq"))->SetAsString(kVin);
+    process->ddvInq().RecordValidations(true);
+    EXPECT_FALSE(colour().red() > 150 && colour().green() < 100) << "no longer red once the VIN is there";
 }

@@ -356,6 +356,33 @@ TEST_F(RegtEntryTest, ACorrectionGoesToTheHostAndOpensAgain)
     EXPECT_EQ(field("XOQRef"), firstReference);
 }
 
+// Correction on the pending deal on screen sends that deal, though the rules never mark a pending deal ready
+// and the clerk did not mark it by hand.
+TEST_F(RegtEntryTest, CorrectionSendsThePendingDealOnScreenUnmarked)
+{
+    deal(QStringLiteral("C2"), {QStringLiteral("TransactionStatus=N"), QStringLiteral("VehColor=CT"),
+                                QStringLiteral("PlateTagCode=T"), QStringLiteral("OwnExempt=A")});
+    const auto send = [this](QAction* action) {
+        form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
+        form->Reports = &reports;
+        action->trigger();
+        delete form;
+        form = nullptr;
+        open({QStringLiteral("C2=FALSE")});
+    };
+    open({QStringLiteral("C2=TRUE")});
+    send(form->MaintTransmit);
+    ASSERT_EQ(field("TransactionStatus"), QStringLiteral("P")) << shown.join(u'|').toStdString();
+    ASSERT_TRUE(form->MaintCorrection->isEnabled());
+    ASSERT_EQ(form->clbControls()->item(0)->checkState(), Qt::Unchecked);
+    sim.fault(QStringLiteral("heldwid"));
+    shown.clear();
+    send(form->MaintCorrection);
+    EXPECT_TRUE(field("Msg1").startsWith(QStringLiteral("TRANSACTION HELD"))) << "the host answered the correction: "
+                                                                             << field("Msg1").toStdString();
+    EXPECT_FALSE(shown.isEmpty()) << "the clerk is told";
+}
+
 // Delete on a pending deal backs it out at the host first: the row goes only once the host took the back-out;
 // a refused back-out leaves the deal pending, not in "X".
 TEST_F(RegtEntryTest, DeletingAPendingDealBacksItOutFirst)
@@ -620,4 +647,26 @@ TEST_F(RegtEntryTest, TheShippedListsFillTheFixedChoices)
     }
     for (int i = 0; i < lists.Count(); ++i)
         EXPECT_TRUE(lists.LookupLists(i)->Loaded()) << lists.PairName(i).toStdString();
+}
+
+// The plate colour and the previous plate's colour read apart on every page that shows both: the Plate page
+// captioned both "Previous Plate Color:", and the clerk set the one meant for the other.
+TEST(RegtEntryLayout, ThePlateColourAndThePreviousColourReadApart)
+{
+    for (const char* page : {"tbsPlate", "tbsRenewal"}) {
+        SCOPED_TRACE(page);
+        QStringList current, previous;
+        for (const TRegtControl& c : RegtControls()) {
+            if (QByteArray(c.Page) != page)
+                continue;
+            if (QByteArray(c.Column) == "PlateEmissionCode")
+                current << QString::fromLatin1(c.Caption);
+            else if (QByteArray(c.Column) == "LeaseChg2")
+                previous << QString::fromLatin1(c.Caption);
+        }
+        ASSERT_EQ(current.size(), 1);
+        ASSERT_EQ(previous.size(), 1);
+        EXPECT_EQ(current.first(), QStringLiteral("Plate Color:"));
+        EXPECT_EQ(previous.first(), QStringLiteral("Previous Plate Color:"));
+    }
 }
