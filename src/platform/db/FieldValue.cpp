@@ -27,14 +27,6 @@ FormatSettings& Settings()
     throw InvalidValueError(message, {}, fieldName);
 }
 
-[[noreturn]] void TooLong(const QString& text, int size, const QString& fieldName)
-{
-    QString message = QStringLiteral("'%1' is longer than the %2 characters").arg(text).arg(size);
-    message +=
-        fieldName.isEmpty() ? QStringLiteral(" the field holds") : QStringLiteral(" of field '%1'").arg(fieldName);
-    throw InvalidValueError(message, {}, fieldName);
-}
-
 void CheckRange(FieldType type, qint64 value, const QString& fieldName)
 {
     qint64 low = std::numeric_limits<qint32>::min();
@@ -398,10 +390,7 @@ QVariant TextToStored(FieldType type, int size, const QString& text, const QStri
         return {};
     switch (StorageOf(type)) {
     case StorageClass::Text:
-        // A text is never cut to its column on the way in: what is lost would be gone without a word.
-        if (type == ftString && size > 0 && text.size() > size)
-            TooLong(text, size, fieldName);
-        return QVariant(text);
+        return (type == ftString && size > 0 && text.size() > size) ? QVariant(text.left(size)) : QVariant(text);
     case StorageClass::Integer:
         return TextToInteger(type, text, fieldName);
     case StorageClass::Boolean:

@@ -28,8 +28,8 @@ QString QtDateFormatFromDelphi(const QString& delphiFormat);
 // or QByteArray by the field type; a null QVariant for NULL.
 QVariant StoredToValue(FieldType type, const QVariant& stored);
 // The stored form of a value of any convertible type (a QString is read as text, see TextToStored). Text longer
-// than a string field's size is refused (InvalidValueError), never cut; an empty text becomes NULL. Throws
-// InvalidValueError naming the field when the value does not fit.
+// than a string field's size is cut to the size; an empty text becomes NULL. Throws InvalidValueError naming
+// the field when the value does not fit.
 QVariant ValueToStored(FieldType type, int size, const QVariant& value, const QString& fieldName = {});
 
 // AsString: the text of a stored value ("" for NULL).

@@ -248,18 +248,14 @@ TEST_F(DatasetTest, FieldsConvertAndGuardTheirValues)
     EXPECT_EQ(F("City")->AsString(), QStringLiteral("T"));
     EXPECT_TRUE(F("City")->AsBoolean());
     EXPECT_THROW(F("City")->AsInteger(), InvalidValueError);
-    // A text longer than its column is refused and the field keeps what it held: never cut to the width.
-    const QString before = F("Name")->AsString();
-    EXPECT_THROW(F("Name")->SetAsString(QStringLiteral("A name longer than twenty characters")), InvalidValueError);
-    EXPECT_EQ(F("Name")->AsString(), before);
-    F("Name")->SetAsString(QStringLiteral("A name of twenty chr"));
-    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A name of twenty chr"));
+    F("Name")->SetAsString(QStringLiteral("A name longer than twenty characters"));
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A name longer than t"));
     F("Name")->OnValidate = [](Field& f) {
         if (f.AsString() == QLatin1String("Bad"))
             throw InvalidValueError(QStringLiteral("refused"));
     };
     EXPECT_THROW(F("Name")->SetAsString(QStringLiteral("Bad")), InvalidValueError);
-    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A name of twenty chr"));
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A name longer than t"));
     F("Name")->SetReadOnly(true);
     EXPECT_THROW(F("Name")->Clear(), DbError);
     table->Post();
