@@ -205,12 +205,15 @@ public:
             return;
         QString expected;
         const QString text = value.trimmed();
-        if (!SetFieldFromImportText(*field, value, &expected)) {
+        if (field->DataType() == kyx::db::ftString && field->Size() > 0 && text.size() > field->Size()) {
+            // A cut text would be another value (a name, a number): the column is left for the clerk to fill.
+            field->Clear();
+            report(TImportNote{source, field->FieldName(), text,
+                               QStringLiteral("is longer than %1 characters").arg(field->Size()),
+                               TImportNote::LeftEmpty});
+        } else if (!SetFieldFromImportText(*field, value, &expected)) {
             report(TImportNote{source, field->FieldName(), text, QStringLiteral("is not ") + expected,
                                TImportNote::LeftEmpty});
-        } else if (field->DataType() == kyx::db::ftString && field->Size() > 0 && text.size() > field->Size()) {
-            report(TImportNote{source, field->FieldName(), text,
-                               QStringLiteral("is longer than %1 characters").arg(field->Size()), TImportNote::Cut});
         }
     }
     void report(const TImportNote& note) const

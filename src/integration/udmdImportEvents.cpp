@@ -46,7 +46,10 @@ void TdmdImport::tblRegtNewRecord(Dataset& DataSet)
     field(DataSet, "Dealer")->SetAsString(s.CompanyDealerCode);
     field(DataSet, "MsgInd")->SetAsString(QStringLiteral("1"));
     field(DataSet, "CompanyCode")->SetAsString(s.CompanyXOQCode);
-    field(DataSet, "Version")->SetAsString(s.ProductVersion);
+    // The column keeps the product version's first characters, as imported rows always have; the store
+    // refuses a longer text rather than cutting it.
+    kyx::db::Field* version = field(DataSet, "Version");
+    version->SetAsString(version->Size() > 0 ? s.ProductVersion.left(version->Size()) : s.ProductVersion);
     field(DataSet, "DMVDate")->SetAsDate(kyx::Today());
     field(DataSet, "PlateIssueDate")->SetAsDate(kyx::Today());
 }

@@ -1,5 +1,5 @@
 // What an import could not take as a deal gave it is kept per deal for the clerk (not only logged): values left
-// out, values cut to their column, and a VIN stored as given although no VIN looks like it.
+// out (a text longer than its column among them), and a VIN stored as given although no VIN looks like it.
 #include "ImportFixture.h"
 #include "integration/BufferLineFormat.h"
 #include "integration/ImportResult.h"
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-constexpr int kLeftEmpty = TImportNote::LeftEmpty, kCut = TImportNote::Cut, kKept = TImportNote::Kept;
+constexpr int kLeftEmpty = TImportNote::LeftEmpty, kKept = TImportNote::Kept;
 
 TEST_F(ImportNotesTest, EachDealKeepsWhatWasNotTakenAsItCame)
 {
@@ -67,10 +67,10 @@ TEST_F(ImportNotesTest, EachDealKeepsWhatWasNotTakenAsItCame)
          BufferLine({{"imp_Control", "14"}, {"imp_VehVIN", "1HGCM82634A004352"}}),
          {QStringLiteral("VehVIN=%1:1HGCM82634A004352").arg(kKept)},
          {{"VehVIN", "1HGCM82634A004352"}}},
-        {"a text longer than its column is cut and noted",
+        {"a text longer than its column is left out and noted, never cut",
          BufferLine({{"imp_Control", "15"}, {"imp_Buyer1FirstName", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}}),
-         {QStringLiteral("Own1FirstName=%1:ABCDEFGHIJKLMNOPQRSTUVWXYZ").arg(kCut)},
-         {}},
+         {QStringLiteral("Own1FirstName=%1:ABCDEFGHIJKLMNOPQRSTUVWXYZ").arg(kLeftEmpty)},
+         {{"Own1FirstName", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -89,33 +89,37 @@ REGT = REGT_HEAD + REGT_TEMPLATE + REGT_TAIL
 REGT_ENCRYPTED = {"Own1ID", "Own2ID", "OwnSupp1", "OwnSupp2", "Own1MiddleName", "Own2MiddleName"}
 
 # ---- inquiry record (company folder); Inquiry and InquiryArch share it ---------------------------------------
+# A column is as wide as the longest value put in it: several carry a verification's person as well as an inquiry's
+# request (OwnType1 the name suffix up to "VIII", TitleReq the middle name, MakeReq the licence or ID number), the
+# requestor's name, ZIP and city, or an answer's packed positions (Weight to 28, VehInsCode to 14, EmisStatus to 7,
+# the owners' "|"-separated parts in OwnLine6 and Lien2Status, the owner city or ZIP in Ownership).
 INQUIRY = [
     ("Id", i), ("StateCode", t(4)), ("CompCode", t(8)), ("ReqCode", t(8)), ("UserId", t(8)), ("Password", t(8)),
     ("TranType", t(4)), ("Status", t(4)), ("DMVDate", date), ("TitleNum", t(12)), ("Version", t(5)),
     ("BatchSeq", t(8)), ("XOQRef", t(15)), ("EFTDate", date), ("EFTAmt", money), ("MiscProcDate", date),
     ("MiscRef", t(15)), ("XoqLevel", t(1)),
-    ("ReasonCode", t(4)), ("LicenseReq", t(10)), ("TitleReq", t(12)), ("MakeReq", t(12)), ("VINReq", t(30)),
+    ("ReasonCode", t(4)), ("LicenseReq", t(10)), ("TitleReq", t(20)), ("MakeReq", t(20)), ("VINReq", t(30)),
     ("NameReq", t(45)), ("DealerReq", t(10)), ("PlateReq", t(10)),
-    ("Reference", t(8)), ("Request", t(10)), ("Requestor", t(30)),
+    ("Reference", t(8)), ("Request", t(29)), ("Requestor", t(30)),
     ("Title", t(12)), ("TitleDate", date), ("TitleChgDate", date), ("License", t(10)), ("LicenseDate", date),
     ("CurrentFee", t(10)), ("DealerNum", t(10)), ("Price", t(12)), ("Tax", money), ("Odometer", i),
     ("CurOdometer", i), ("PreOdometer", t(10)), ("ModelYear", i), ("MakeBody", t(20)), ("VIN", t(30)),
-    ("Weight", t(10)), ("Jurisdiction", t(4)), ("Power", t(4)), ("ExpDate", date), ("Color", t(10)),
-    ("DecalYearNum", i), ("RegClassCode", t(4)), ("VehInsCode", t(4)), ("EmisCert", t(12)), ("EmisDate", date),
-    ("EmisStatus", t(4)),
-    ("OwnDL1", t(15)), ("OwnDL2", t(15)), ("OwnType1", t(1)), ("OwnType2", t(1)),
-] + [("OwnLine%d" % n, t(45)) for n in range(1, 6)] + [("Ownership", t(4))] + [
-    ("OwnLine%d" % n, t(45)) for n in range(6, 10)
+    ("Weight", t(28)), ("Jurisdiction", t(4)), ("Power", t(4)), ("ExpDate", date), ("Color", t(10)),
+    ("DecalYearNum", i), ("RegClassCode", t(4)), ("VehInsCode", t(14)), ("EmisCert", t(12)), ("EmisDate", date),
+    ("EmisStatus", t(7)),
+    ("OwnDL1", t(15)), ("OwnDL2", t(15)), ("OwnType1", t(4)), ("OwnType2", t(1)),
+] + [("OwnLine%d" % n, t(45)) for n in range(1, 6)] + [("Ownership", t(14)), ("OwnLine6", t(90))] + [
+    ("OwnLine%d" % n, t(45)) for n in range(7, 10)
 ]
 for n in range(1, 4):
     INQUIRY += [("Lien%dDate" % n, date)] + [("Lien%dLine%d" % (n, k), t(45)) for k in range(1, 4)]
-INQUIRY += [("Lien%dStatus" % n, t(4)) for n in range(1, 4)]
+INQUIRY += [("Lien1Status", t(4)), ("Lien2Status", t(90)), ("Lien3Status", t(4))]
 INQUIRY += [("LsrLastName", t(45)), ("LsrAddress", t(30)), ("LsrCity", t(20)), ("LsrCounty", t(22)),
             ("LsrCode", t(8)), ("LsrNameType", t(1)), ("Lien4Date", date)]
-INQUIRY += [("Lien4Line%d" % k, t(45)) for k in range(1, 4)] + [("Lien4Status", t(4))]
+INQUIRY += [("Lien4Line%d" % k, t(45)) for k in range(1, 4)] + [("Lien4Status", t(12))]
 INQUIRY += [("Lien%dAmt" % n, money) for n in range(1, 5)]
 INQUIRY += [("LienAdditional", t(4)), ("InsCode", t(8)), ("InsName", t(35)), ("InsPolicy", t(25)),
-            ("InsStatus", t(4))]
+            ("InsStatus", t(20))]
 INQUIRY += [("Cond%d" % n, t(45)) for n in range(1, 11)] + [("Msg%d" % n, t(80)) for n in range(1, 11)]
 INQUIRY += [("Section9", memo), ("TransferOption", t(1))]
 

@@ -6,10 +6,17 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TCDVDBComboBox::TCDVDBComboBox(QWidget* parent) : TCDVDataWidget(false, parent)
 {
-    CDVShowFieldText(*m_link, [this](const QString& text) { ChooseCode(text); });
+    CDVShowFieldText(*m_link, [this](const QString& text) {
+        // A typed value of an editable list is never longer than its column can keep.
+        const kyx::db::Field* f = m_link->Field();
+        if (lineEdit() != nullptr && f != nullptr && f->DataType() == kyx::db::ftString && f->Size() > 0)
+            lineEdit()->setMaxLength(f->Size());
+        ChooseCode(text);
+    });
     CDVWriteFieldText(*m_link, [this] { return ChosenCode(); });
     connect(this, &QComboBox::currentIndexChanged, this, [this] { SelectionChanged(); });
     connect(this, &QComboBox::editTextChanged, this, [this] {

@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
+#include <algorithm>
 #include <optional>
 
 // ---- the data edit ----------------------------------------------------------------------------------------
@@ -100,8 +101,18 @@ void TCDVDBEdit::ShowField(kyx::db::Field* field)
     // A field with a text hook shows and takes a text other than the one it stores (whole cents shown as
     // money): the stored size does not limit what is typed.
     const bool limited = field && kyx::db::IsTextType(field->DataType()) && field->Size() > 0 && !field->OnGetText;
-    setMaxLength(limited ? field->Size() : 32767);
+    int length = limited ? field->Size() : 32767;
+    if (m_lengthLimit > 0)
+        length = std::min(length, m_lengthLimit);
+    setMaxLength(length);
     TCDVDBEditBase::ShowField(field);
+}
+
+void TCDVDBEdit::SetLengthLimit(int length)
+{
+    m_lengthLimit = length;
+    if (length > 0 && length < maxLength())
+        setMaxLength(length);
 }
 
 QString TCDVDBEdit::Value() const

@@ -52,6 +52,10 @@ public:
     explicit TCDVDBEdit(QWidget* parent = nullptr);
     // Bound to a money field.
     bool IsMoney() const;
+    // What the screen lets the clerk type here (0: no limit of its own). The edit takes the lesser of this and
+    // its column's width on every row it shows, so that neither a shown row nor the column undoes the other.
+    void SetLengthLimit(int length);
+    int LengthLimit() const { return m_lengthLimit; }
 
 protected:
     void ShowField(kyx::db::Field* field) override;
@@ -66,6 +70,7 @@ private:
     QString Value() const;
     // Lets "." through the window's key filter for this edit.
     void AllowDecimalPoint();
+    int m_lengthLimit = 0;
 };
 
 // A data edit with a button (shown or hidden by the engine).

@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/Clock.h"
+#include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/records/udmProcess.h"
@@ -164,9 +165,25 @@ void TRegtEntryDldv::RunDLDV(int party)
     const QScopedValueRollback<bool> writing(m_writing, true);
     if (DLDVStatus == u"S")
         WriteFlag(party, QLatin1Char('1'));
-    f.setEditText(L(p.last), JoinSuffix(window.LastName->text(), window.Suffix->text()));
-    f.setEditText(L(p.first), window.FirstName->text());
-    f.setEditText(L(p.middle), window.MiddleName->text());
+    const std::pair<const char*, QString> names[] = {
+        {p.last, JoinSuffix(window.LastName->text(), window.Suffix->text())},
+        {p.first, window.FirstName->text()},
+        {p.middle, window.MiddleName->text()}};
+    QString overlong;
+    for (const auto& [column, value] : names) {
+        const kyx::db::Field* field = Row().FindField(L(column));
+        if (field != nullptr && field->DataType() == kyx::db::ftString && value.size() > field->Size())
+            overlong += QStringLiteral("\r\"%1\" is longer than the %2 characters the deal keeps here.")
+                            .arg(value)
+                            .arg(field->Size());
+    }
+    if (!overlong.isEmpty()) {
+        // The deal keeps the names it had rather than a cut one that names another person.
+        MessageDlg(QStringLiteral("The names were not taken into the deal:") + overlong, mtError, TMsgDlgButtons{mbOK});
+        return;
+    }
+    for (const auto& [column, value] : names)
+        f.setEditText(L(column), value);
 }
 
 void TRegtEntryDldv::POABoxClicked(int party, bool checked)

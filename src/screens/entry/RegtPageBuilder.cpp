@@ -47,7 +47,7 @@ QWidget* MakeEdit(const TRegtControl& c, QWidget* parent, kyx::db::DataSource* s
     const QString column = QString::fromLatin1(c.Column);
     auto* e = Bound((c.Flags & cfReadOnly) ? new TReadOnlyDBEdit(parent) : new TCDVDBEdit(parent), source, column);
     if (c.MaxLength > 0)
-        e->setMaxLength(c.MaxLength);
+        e->SetLengthLimit(c.MaxLength);
     // A VIN is read and compared whole: its edits are wide enough to show one.
     if (column == u"VehVIN")
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("1HGCM82633A004352")) + 16);

@@ -107,6 +107,11 @@ QWidget* TDLDVInq::BuildDLDVPage()
     MiddleName = upperEdit(QStringLiteral("MiddleName"));
     LastName = upperEdit(QStringLiteral("LastName"));
     Suffix = upperEdit(QStringLiteral("Suffix"));
+    DLNum->setMaxLength(dldv::kNumberLength);
+    FirstName->setMaxLength(dldv::kFirstNameLength);
+    MiddleName->setMaxLength(dldv::kMiddleNameLength);
+    LastName->setMaxLength(dldv::kLastNameLength);
+    Suffix->setMaxLength(dldv::kSuffixLength);
     edtDOB = dateEdit(QStringLiteral("edtDOB"));
     DOB = new TDatePickerButton(edtDOB, QStringLiteral("DOB"));
     chkForceDLDV = new QCheckBox(QStringLiteral("Re-run Inquiry"));
@@ -245,6 +250,18 @@ void TDLDVInq::TakeScan()
         return;
     }
     const TLicenceCard& card = scan.Card();
+    TDldvRequest scanned;
+    scanned.number = card.ID;
+    scanned.firstName = card.FName;
+    scanned.middleName = card.MName;
+    scanned.lastName = card.LName;
+    scanned.suffix = card.NSuffix;
+    const QString overlong = dldv::OverlongFields(scanned);
+    if (!overlong.isEmpty()) {
+        // The licence's values are taken whole or not at all: a cut name would verify another person.
+        MessageDlg(QStringLiteral("The scanned licence was not taken:") + overlong, mtError, TMsgDlgButtons{mbOK});
+        return;
+    }
     DLNum->setText(card.ID);
     edtexp->setText(licence::CardDateToMDY(card, card.ExpDate));
     if (card.FName != u"NONE")
@@ -275,6 +292,10 @@ void TDLDVInq::DoDLDVInquiry(bool cache)
         return;
     TDldvRequest request = Request();
     request.cache = cache;
+    if (const QString overlong = dldv::OverlongFields(request); !overlong.isEmpty()) {
+        MessageDlg(overlong, mtError, TMsgDlgButtons{mbOK});
+        return;
+    }
     try {
         SendDLDV(*m_process, request, ctrlNumber, [this, &request](const QString&) {
             const QString missing = dldv::MissingFields(request);

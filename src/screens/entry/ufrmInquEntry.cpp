@@ -74,7 +74,7 @@ QWidget* MakeControl(const TInqControl& c, QWidget* parent, kyx::db::DataSource*
     case K::Edit: {
         auto* e = bind(new TCDVDBEdit(parent));
         if (c.MaxLength > 0)
-            e->setMaxLength(c.MaxLength);
+            e->SetLengthLimit(c.MaxLength);
         return e;
     }
     case K::Check: {

@@ -37,7 +37,7 @@ TCDVDBEdit* Edit(QWidget* parent, const char* name, const char* field, int maxLe
 {
     auto* edit = Named<TCDVDBEdit>(parent, name, field);
     if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+        edit->SetLengthLimit(maxLength);
     if (hint != nullptr)
         edit->setToolTip(QLatin1String(hint));
     return edit;

@@ -136,7 +136,7 @@ void TfrmNewTransaction::BindControls()
     for (const auto& [edit, field, maxLength] : edits) {
         bind(edit, field);
         if (maxLength > 0)
-            edit->setMaxLength(maxLength);
+            edit->SetLengthLimit(maxLength);
     }
     bind(dbgDealType, "VehColor");
     bind(cbRenTransType, "PlateTagCode");

@@ -1,6 +1,7 @@
 #include "screens/rules/DldvInquiryRules.h"
 
 #include <QRegularExpression>
+#include <tuple>
 
 namespace dldv
 {
@@ -61,6 +62,21 @@ QString MissingFields(const TDldvRequest& request)
     for (const auto& [value, name] : required)
         if (value.trimmed().isEmpty())
             lines += QLatin1Char('\r') + QLatin1String(name) + QStringLiteral(" is missing");
+    return lines;
+}
+
+QString OverlongFields(const TDldvRequest& request)
+{
+    const std::tuple<const QString&, const char*, int> fields[] = {
+        {request.number, "DL Number", kNumberLength},
+        {request.firstName, "First Name", kFirstNameLength},
+        {request.middleName, "Middle Name", kMiddleNameLength},
+        {request.lastName, "Last Name", kLastNameLength},
+        {request.suffix, "Suffix", kSuffixLength}};
+    QString lines;
+    for (const auto& [value, name, length] : fields)
+        if (value.trimmed().size() > length)
+            lines += QStringLiteral("\r%1 is longer than %2 characters").arg(QLatin1String(name)).arg(length);
     return lines;
 }
 

@@ -23,6 +23,17 @@ QString YMDToMDY(const QString& ymd);
 // writes it) -> "MMDDYYYY" for the window's date edit; anything else is passed on as it is.
 QString StoredDateToMDY(const QString& stored);
 
+// The longest value each name and number field of the window takes: what the verification row keeps and what
+// the deal's name columns take back.
+constexpr int kNumberLength = 20;
+constexpr int kFirstNameLength = 20;
+constexpr int kMiddleNameLength = 20;
+constexpr int kLastNameLength = 45;
+constexpr int kSuffixLength = 4;
+// The lines of the values longer than their field takes ("\rMiddle Name is longer than 20 characters" ...),
+// empty when all fit; such a value is refused, never cut.
+QString OverlongFields(const TDldvRequest& request);
+
 // The lines of the missing required values ("\rDL Number is missing" ...), empty when all are there.
 QString MissingFields(const TDldvRequest& request);
 // The confirmation box's text, one item per line.

@@ -192,3 +192,45 @@ TEST_F(ShippedDictionary, AnInstallationWithoutTheNameContainsIndexesGetsThemFil
     found.Bind(1, QStringLiteral("MARY"));
     EXPECT_EQ(StatementRows(found), QStringList{"2"});
 }
+
+// The inquiry table's columns hold what a verification, the inquiry screen and an answer put in them. An
+// installation whose Inquiry and InquiryArch were made narrower gets them widened at its next start, rows kept.
+TEST_F(ShippedDictionary, AnInquiryTableOfTheOldWidthsIsWidenedAtStartWithItsRowsKept)
+{
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString company = CompanyFolder(1);
+    const QString db = session->ResolveDatabase(QDir::cleanPath(company));
+    struct Width {
+        const char* column;
+        int old, least;
+    };
+    const Width widths[] = {{"OwnType1", 1, 4},     {"TitleReq", 12, 20},   {"MakeReq", 12, 16},
+                            {"Request", 10, 29},    {"Lien4Status", 4, 9},  {"InsStatus", 4, 20},
+                            {"Lien2Status", 4, 89}, {"OwnLine6", 45, 89},   {"Weight", 10, 28},
+                            {"VehInsCode", 4, 14},  {"EmisStatus", 4, 7},   {"Ownership", 4, 14}};
+    for (const char* table : {"Inquiry", "InquiryArch"}) {
+        FieldDefList cols = Columns(company, QLatin1String(table));
+        const IndexDefList indexes = TableIndexes(*session, db, QLatin1String(table));
+        for (FieldDef& f : cols) {
+            for (const Width& w : widths) {
+                if (f.Name == QLatin1String(w.column))
+                    f.Size = w.old;
+            }
+        }
+        CreateTable(*session, db, QLatin1String(table), cols, indexes);
+        ASSERT_EQ(Find(Columns(company, QLatin1String(table)), QStringLiteral("Weight")).Size, 10);
+        Exec(company, QStringLiteral("INSERT INTO %1 (Id, Reference, TranType, OwnType1, Request) "
+                                     "VALUES (7, '12345678', 'DLDV', 'I', 'DEMO MOTOR')")
+                          .arg(QLatin1String(table)));
+    }
+    infos.clear();
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    for (const char* table : {"Inquiry", "InquiryArch"}) {
+        const FieldDefList cols = Columns(company, QLatin1String(table));
+        for (const Width& w : widths)
+            EXPECT_GE(Find(cols, QLatin1String(w.column)).Size, w.least) << table << " " << w.column;
+        EXPECT_EQ(Rows(company, QLatin1String(table), QStringLiteral("Id, Reference, TranType, OwnType1, Request")),
+                  QStringList{"7|12345678|DLDV|I|DEMO MOTOR"})
+            << table;
+    }
+}

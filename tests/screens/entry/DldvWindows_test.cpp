@@ -1,9 +1,12 @@
 // The barcode dialog, the verification window and the power-of-attorney window offscreen: OK only with a
 // scan, a scan copied in (or refused), the non-participating state, the record the window saves.
 #include "framework/cKyxTypes.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessHostFixture.h"
+#include "processing/inquiries/udmProcessDLDVSend.h"
 #include "screens/entry/udlgBarcode.h"
 #include "screens/entry/ufrmDLDVInq.h"
 #include "screens/entry/ufrmDLDVPOA.h"
@@ -104,6 +107,69 @@ TEST_F(DldvWindowTest, HeaderlessScanCopiesNothing)
     window.TakeScan();
     EXPECT_TRUE(window.LastName->text().isEmpty());
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// A scanned name or number longer than its field takes is refused whole, with a word: a cut one names another
+// person.
+TEST_F(DldvWindowTest, ScanWithAValueLongerThanItsFieldIsRefusedAndCopiesNothing)
+{
+    TDLDVInq window(process.get());
+    TDialogService::Instance().QueueDialog(
+        [](QDialog& d) {
+            auto& scan = dynamic_cast<TfrmBarcode&>(d);
+            scan.mmoBarcode->setPlainText(QStringLiteral("@\n\x1e\rANSI 636025080002DL00410266ZP03070010DLDAQ12345678\n"
+                                                         "DCSSMITH\nDACJOHN\nDADBARTHOLOMEW-MAXIMILIAN\n"
+                                                         "DBA20300131\nDBB19851120\nDAJPA\n"));
+            scan.BuildCard();
+            return int(QDialog::Accepted);
+        },
+        QStringLiteral("frmBarcode"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Middle Name is longer than 20 characters"));
+    window.TakeScan();
+    EXPECT_TRUE(window.LastName->text().isEmpty());
+    EXPECT_TRUE(window.DLNum->text().isEmpty());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// Each name and number field takes what its column of the verification row keeps, and a verification of a
+// three-letter suffix, a long middle name and a 13-character licence is stored whole.
+TEST_F(DldvWindowTest, EveryFieldFitsItsColumnAndLongValuesAreStoredWhole)
+{
+    TDLDVInq window(process.get());
+    const std::pair<QLineEdit*, const char*> fields[] = {{window.DLNum, "MakeReq"},
+                                                         {window.FirstName, "VINReq"},
+                                                         {window.MiddleName, "TitleReq"},
+                                                         {window.LastName, "NameReq"},
+                                                         {window.Suffix, "OwnType1"}};
+    process->tblDLDV->Open();
+    for (const auto& [edit, column] : fields) {
+        const kyx::db::Field* field = process->tblDLDV->FindField(QString::fromLatin1(column));
+        ASSERT_NE(field, nullptr) << column;
+        EXPECT_GE(field->Size(), edit->maxLength()) << edit->objectName().toStdString() << " " << column;
+    }
+    EXPECT_GE(window.Suffix->maxLength(), 4) << "VIII";
+    EXPECT_GE(window.MiddleName->maxLength(), 20);
+    EXPECT_GE(window.DLNum->maxLength(), 16);
+
+    TDldvRequest request;
+    request.state = QStringLiteral("PA");
+    request.number = QStringLiteral("A123456789012");
+    request.expires = QStringLiteral("01312030");
+    request.firstName = QStringLiteral("ANNA");
+    request.middleName = QStringLiteral("MARIA-ALEXANDRA");
+    request.lastName = QStringLiteral("SMITH");
+    request.suffix = QStringLiteral("III");
+    request.dob = QStringLiteral("11201985");
+    QString stored;
+    SendDLDV(*process, request, QString(), [&](const QString& reference) {
+        stored = session
+                     .SelectValue(QStringLiteral("select OwnType1 || '|' || TitleReq || '|' || MakeReq from Inquiry "
+                                                 "where Reference = ?"),
+                                  {reference}, Session::dbCompany)
+                     .toString();
+        return false;
+    });
+    EXPECT_EQ(stored, QStringLiteral("III|MARIA-ALEXANDRA|A123456789012"));
 }
 
 TEST_F(DldvWindowTest, NonParticipatingStateIsRefusedOnLeaving)

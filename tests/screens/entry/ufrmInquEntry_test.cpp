@@ -4,6 +4,7 @@
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVScheme.h"
+#include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessHostFixture.h"
 #include "screens/entry/ufrmInquEntry.h"
@@ -11,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "framework/cServices.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -264,4 +266,56 @@ TEST_F(InquEntryTest, ThePagesTabShowsWhetherTheInquiryIsValid)
     process->tblInq->FieldByName(QStringLiteral("VINReq"))->SetAsString(kVin);
     process->ddvInq().RecordValidations(true);
     EXPECT_FALSE(colour().red() > 150 && colour().green() < 100) << "no longer red once the VIN is there";
+
+// Every edit takes what the screen lets the clerk type there, on every row it shows, and the column it is bound to
+// keeps that many characters: a requestor "DEMO MOTORS", a five-digit ZIP and a city name are kept whole.
+TEST_F(InquEntryTest, EveryEditTakesItsLengthAndItsColumnKeepsIt)
+{
+    make();
+    keyNew(QStringLiteral("I0000011"), QStringLiteral("VINReq"), kVin);
+    ASSERT_TRUE(process->tblInq->Locate(QStringLiteral("Reference"), QStringLiteral("I0000011")));
+    const struct {
+        const char* edit;
+        int length; // 0: what the column keeps
+    } edits[] = {{"edtReqName", 29},   {"edtAddr1", 23}, {"edtAddr2", 23},      {"edtZip", 9},
+                 {"edtTitle", 8},      {"edtVIN", 21},   {"edtPlate", 9},       {"edtOwnerName", 0},
+                 {"edtOwnerCity", 14}, {"edtName", 2},   {"edtRegiControl", 0}, {"edtWID", 0}};
+    for (const auto& e : edits) {
+        auto* edit = form->findChild<TCDVDBEdit*>(QLatin1String(e.edit));
+        ASSERT_NE(edit, nullptr) << e.edit;
+        const kyx::db::Field* field = process->tblInq->FindField(edit->DataField());
+        ASSERT_NE(field, nullptr) << e.edit;
+        EXPECT_EQ(edit->maxLength(), e.length > 0 ? e.length : field->Size()) << e.edit;
+        EXPECT_GE(field->Size(), edit->maxLength()) << e.edit;
+    }
+    auto* city = form->findChild<QComboBox*>(QStringLiteral("cbCity"));
+    ASSERT_NE(city, nullptr);
+    ASSERT_NE(city->lineEdit(), nullptr);
+    EXPECT_GE(city->lineEdit()->maxLength(), 20);
+    EXPECT_LE(city->lineEdit()->maxLength(), process->tblInq->FieldByName(QStringLiteral("InsStatus"))->Size());
+
+    process->tblInq->Edit();
+    const std::pair<const char*, const char*> typed[] = {{"edtReqName", "DEMO MOTORS OF CENTRAL PENN"},
+                                                         {"edtZip", "17101"}};
+    for (const auto& [name, text] : typed) {
+        auto* edit = form->findChild<TCDVDBEdit*>(QLatin1String(name));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+        form->findChild<QWidget*>(QStringLiteral("edtTitle"))->setFocus();
+    }
+    city->setFocus();
+    city->lineEdit()->selectAll();
+    QTest::keyClicks(city->lineEdit(), QStringLiteral("MECHANICSBURG"));
+    form->findChild<QWidget*>(QStringLiteral("edtTitle"))->setFocus();
+    form->MaintSaveExecute();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference = 'I0000011' and Request = ?1"),
+                    QStringLiteral("DEMO MOTORS OF CENTRAL PENN")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference = 'I0000011' and Lien4Status = ?1"),
+                    QStringLiteral("17101")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference = 'I0000011' and InsStatus = ?1"),
+                    QStringLiteral("MECHANICSBURG")),
+              1);
 }

@@ -35,6 +35,22 @@ TEST(DldvInquiryRules, MissingValuesAreListedInOrder)
     EXPECT_EQ(MissingFields(TDldvRequest{}).count(QStringLiteral(" is missing")), 6);
 }
 
+TEST(DldvInquiryRules, ValuesLongerThanTheirFieldsAreListed)
+{
+    TDldvRequest r = full();
+    r.number = QStringLiteral("A1234567890123456789");       // 20: fits
+    r.middleName = QStringLiteral("MARIA-ALEXANDRA-LOUISE"); // 22
+    r.suffix = QStringLiteral("VIII");
+    EXPECT_EQ(OverlongFields(r), QStringLiteral("\rMiddle Name is longer than 20 characters"));
+    r.number += u'0';
+    r.suffix = QStringLiteral("VIIII");
+    r.firstName = QStringLiteral("  JOHN  "); // blanks around do not count
+    EXPECT_EQ(OverlongFields(r), QStringLiteral("\rDL Number is longer than 20 characters\r"
+                                                "Middle Name is longer than 20 characters\r"
+                                                "Suffix is longer than 4 characters"));
+    EXPECT_TRUE(OverlongFields(full()).isEmpty());
+}
+
 TEST(DldvInquiryRules, ConfirmationNamesTheCardKind)
 {
     TDldvRequest r = full();
