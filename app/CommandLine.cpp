@@ -22,11 +22,63 @@ QString HelpText()
         "  KYX_COMMON_APPDATA  the machine-wide data folder (default ~/.local/share); the data root is\n"
         "                      <that folder>/XOQKYX/\n"
         "\n"
-        "Exit codes: 0 normal end, 2 log-on refused, 3 the data folder cannot be used or the start failed,\n"
-        "4 the daily processing at start failed.\n");
+        "Exit codes: 0 normal end, 2 log-on refused or an unknown option, 3 the data folder cannot be used or\n"
+        "the start failed, 4 the daily processing at start failed.\n");
+}
+
+// Qt's application object reads these itself (also with a doubled dash); those marked take the next argument.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"display", true},
+    {"style", true}, {"stylesheet", true}, {"session", true}, {"reverse", false},
+    {"widgetcount", false}, {"nograb", false}, {"dograb", false}, {"sync", false},
+};
+
+const QtOption* FindQtOption(const QString& argument)
+{
+    QString name = argument.mid(1);
+    if (name.startsWith(u'-'))
+        name.remove(0, 1);
+    name = name.section(u'=', 0, 0);
+    for (const QtOption& o : kQtOptions)
+        if (name == QLatin1String(o.name))
+            return &o;
+    return nullptr;
+}
+
+bool ProgramOption(const QString& a)
+{
+    for (const char* known : {"--demo", "--help", "-h", "--version", "-v"})
+        if (a == QLatin1String(known))
+            return true;
+    return false;
 }
 
 } // namespace
+
+QString CommandLineUsage()
+{
+    return HelpText();
+}
+
+QString UnknownCommandLineOption(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (!a.startsWith(u'-') || a == QLatin1String("-") || ProgramOption(a))
+            continue;
+        const QtOption* qt = FindQtOption(a);
+        if (qt == nullptr)
+            return a;
+        if (qt->takesValue && !a.contains(u'='))
+            ++i;
+    }
+    return {};
+}
 
 std::optional<QString> CommandLineInformation(const QStringList& arguments)
 {

@@ -8,3 +8,11 @@
 // The text to print and exit with, when the arguments ask for it ("--help", "-h", "--version", "-v");
 // otherwise nothing and the program starts.
 std::optional<QString> CommandLineInformation(const QStringList& arguments);
+
+// The first option (an argument beginning with "-") that neither the program nor Qt's application object knows;
+// empty when there is none. A mistyped switch must not start the program and create a data root on a guess:
+// the caller prints the usage to stderr and exits 2. Plain words ("AUTO", any other) still start the program.
+QString UnknownCommandLineOption(const QStringList& arguments);
+
+// The usage text printed for --help and after an unknown option.
+QString CommandLineUsage();

@@ -1,11 +1,20 @@
 #include "DemoSetup.h"
 
+#include "admin/session/AccessCode.h"
+#include "framework/cIniFiles.h"
+#include "framework/cSecretSettings.h"
+
 #include "framework/CFileUtl.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <array>
 #include <exception>
 
 namespace
@@ -74,4 +83,35 @@ void SetUpDemoCompany(TCustomKYXApplication& app)
                 .arg(kDemoCompanyName)
                 .arg(id)
                 .arg(kDemoUserId));
+}
+
+bool SetUpDemoSupportKey(const QString& keyFile, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
+    if (!StoredSupportKey().isEmpty())
+        return true;
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), static_cast<qsizetype>(words.size()));
+    const QByteArray hex =
+        QByteArray(reinterpret_cast<const char*>(words.data()), static_cast<int>(sizeof words)).toHex().toUpper();
+    try {
+        // Sealed, or not written at all: the key never lies in the settings in clear.
+        kyx::secrets::WriteSecret(ConfigINI(), kSupportKeySetting, QString::fromLatin1(hex));
+    } catch (const std::exception& e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    if (StoredSupportKey().isEmpty())
+        return fail(QStringLiteral("The support key written to the workstation settings does not read back."));
+    QSaveFile file(keyFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("%1: %2").arg(keyFile, file.errorString()));
+    file.write(hex + '\n');
+    if (!file.commit())
+        return fail(QStringLiteral("%1: %2").arg(keyFile, file.errorString()));
+    return QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup) ||
+           fail(QStringLiteral("%1: its permissions cannot be set.").arg(keyFile));
 }

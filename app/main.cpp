@@ -25,6 +25,11 @@ int main(int argc, char** argv)
         std::fputs(info->toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (const QString unknown = UnknownCommandLineOption(arguments); !unknown.isEmpty()) {
+        const QString text = QStringLiteral("XOQKYX: unknown option %1\n\n").arg(unknown) + CommandLineUsage();
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
     // The clerks' group shares what the program writes; other users read nothing of it.
     ShareNewFilesWithTheGroupOnly();
     // Exceptions that leave an event handler are reported and written to the enhanced error log.

@@ -7,32 +7,33 @@ bash scripts/deps.sh
 bash scripts/build.sh
 export KYX_COMMON_APPDATA="${KYX_COMMON_APPDATA:-$HOME/.local/share/XOQKYX-demo}"
 mkdir -p "$KYX_COMMON_APPDATA"
-hostsim=build/bin/hostsim
-sim=
+# The demo runs an installation of its own in the demo folder: the settings that name the simulated services
+# (UAWS.ini) lie beside its shipped files there, never in the build, whose files every test reads.
+# shellcheck source=scripts/demo-office.sh
+. scripts/demo-office.sh
+demo_office_install build "$KYX_COMMON_APPDATA"
+sims=()
+# shellcheck disable=SC2317 # run by the traps and by demo_office_start
 stop_hostsim() {
-  if [ -n "$sim" ]; then
+  for sim in "${sims[@]}"; do
     kill "$sim" 2>/dev/null || true
     wait "$sim" 2>/dev/null || true
-  fi
+  done
 }
 trap stop_hostsim EXIT
 trap 'exit 130' INT TERM
-if [ -x "$hostsim" ]; then
-  rm -f "$KYX_COMMON_APPDATA/hostsim.port" "$KYX_COMMON_APPDATA/hostsim.web.port"
-  "$hostsim" --port 0 --port-file "$KYX_COMMON_APPDATA/hostsim.port" \
-    --web-port-file "$KYX_COMMON_APPDATA/hostsim.web.port" --demo &
-  sim=$!
-  for _ in $(seq 50); do [ -s "$KYX_COMMON_APPDATA/hostsim.port" ] && break; sleep 0.1; done
-  export KYX_HOST_PORT="$(cat "$KYX_COMMON_APPDATA/hostsim.port" 2>/dev/null || true)"
-  for _ in $(seq 50); do [ -s "$KYX_COMMON_APPDATA/hostsim.web.port" ] && break; sleep 0.1; done
-  [ -s "$KYX_COMMON_APPDATA/hostsim.web.port" ] &&
-    export KYX_WEBSVC_URL="http://127.0.0.1:$(cat "$KYX_COMMON_APPDATA/hostsim.web.port")"
-fi
+# shellcheck disable=SC2317
+start_sim() {
+  build/bin/hostsim "$@" &
+  sims+=("$!")
+}
+demo_office_start build "$KYX_COMMON_APPDATA" start_sim
+program="$(demo_office_program "$KYX_COMMON_APPDATA")"
 # The program runs as a child (never exec): this shell must outlive it to stop the simulated host.
 status=0
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a build/bin/XOQKYX --demo "$@" || status=$?
+  xvfb-run -a "$program" --demo "$@" || status=$?
 else
-  build/bin/XOQKYX --demo "$@" || status=$?
+  "$program" --demo "$@" || status=$?
 fi
 exit "$status"

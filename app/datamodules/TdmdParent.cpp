@@ -1,5 +1,6 @@
 #include "datamodules/TdmdParent.h"
 
+#include "DemoBooks.h"
 #include "DemoSetup.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
@@ -56,6 +57,11 @@ QString ProductVersion(const TCustomKYXApplication& app)
 bool CompanyOnFile(const TCustomKYXApplication& app)
 {
     return app.GetActiveCompanyId() > 0 && !app.GetUserId().isEmpty();
+}
+
+QString DemoSupportKeyPath()
+{
+    return QDir(CommonAppDataFolder()).filePath(ProgramBaseName() + u'/' + kDemoSupportKeyFile);
 }
 
 QString UAWSIniPath()
@@ -154,7 +160,15 @@ bool TdmdParent::login(bool allowCancel)
     if (!CompanyOnFile(*app) && m_demo) {
         SetUpDemoCompany(*app);
         resetCompanyDbPath();
+        if (app->HasCompany() && !SetUpDemoBooks(*app))
+            app->LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
+                          QStringLiteral("TdmdParent.Login"));
+        if (app->HasCompany())
+            SetUpDemoDirectImport(app->GetCompany()->XOQCode());
     }
+    if (QString why; m_demo && !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
+        app->LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
+                      QStringLiteral("TdmdParent.Login"));
     TLoginLinks links;
     links.setup = [] { kyx::vantrel().VantrelConfiguration(); };
     links.resetPassword = [app](const QString& kind, const QString& companyText, const QString& userId) {

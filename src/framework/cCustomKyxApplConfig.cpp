@@ -19,7 +19,9 @@ const QString kProject = QStringLiteral("Project");
 const char* const kUrlKeys[] = {
     "SupportURL",        "RemoteSupportURL", "ContactURL",   "HelpURL",     "ManualFeeLinkURL", "PlateInquiryLinkURL",
     "RepeatOffenderURL", "OfacURL",          "MakeViewURL",  "LienURL",     "FeeCalcURL",       "DMVLinkURL",
-    "ZipcodeURL",        "InsuranceURL",     "StateLinkURL", "PL8SPlateURL"};
+    "ZipcodeURL",        "InsuranceURL",     "StateLinkURL", "PL8SPlateURL",
+    // The maker's help site (release notes) and web-chat server: settings of their own, read like the others.
+    "HelpSiteURL",       "LiveChatURL"};
 
 QStringList CommaList(const QString& text)
 {

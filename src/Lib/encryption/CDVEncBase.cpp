@@ -146,6 +146,11 @@ QVariant TCDVEncBase::EncryptString(const QVariant& value) const
     return EncryptWithNonce(text, cdvcipher::RandomBytes(cdvcipher::kNonceSize));
 }
 
+QString TCDVEncBase::EncryptAlways(const QString& text) const
+{
+    return EncryptWithNonce(text, cdvcipher::RandomBytes(cdvcipher::kNonceSize));
+}
+
 bool TCDVEncBase::Decipher(const QString& stored, TextKind kind, QString* plain) const
 {
     QByteArray bytes;

@@ -66,6 +66,10 @@ public:
     // Null and empty come back unchanged, plain text as stored, cipher text as its plain text; cipher text
     // that cannot be read comes back as the empty text (and is logged).
     QVariant DecryptString(const QVariant& value) const;
+    // The current cipher form of any non-empty text, also of one that merely looks like cipher text (a secret
+    // in hex reads as the older program's Base64): what is handed in is always enciphered. Throws
+    // ECDVCipherError without a key.
+    QString EncryptAlways(const QString& text) const;
     // Whether the text is stored cipher text (current or legacy form).
     bool IsEncrypted(const QString& text) const;
     TextKind Classify(const QString& text) const;

@@ -17,7 +17,8 @@ void RegisterSecretSealer(const TCDVEncBase* encryptor)
     sealer.seal = [guarded](const QString& plain) {
         if (guarded.isNull())
             throw ECDVCipherError("The installation's field key is no longer loaded");
-        return guarded->EncryptString(plain).toString();
+        // Always enciphered: a secret that looks like stored cipher text (a key in hex) is still a secret.
+        return guarded->EncryptAlways(plain);
     };
     sealer.open = [guarded](const QString& sealed) -> std::optional<QString> {
         // Only our own current form: a legacy or plain text under the sealed prefix was not written by us.

@@ -247,4 +247,16 @@ QString LiveChatUrl(const QString& server, const QString& stateCode, const QStri
            enc(companyCode.trimmed());
 }
 
+QString WebAddressUnsetText(const TWebCommand& command, const QString& productIniPath)
+{
+    return QStringLiteral("No web address is set for %1: fill %2 in section [Project] of %3.")
+        .arg(command.what, command.setting, productIniPath);
+}
+
+QString WebPageNotShownText(const TWebCommand& command, const QString& address)
+{
+    return QStringLiteral("No web browser could be started to show %1; its address is %2")
+        .arg(command.what, address);
+}
+
 } // namespace kyx::parentmenu

@@ -103,4 +103,15 @@ QString ReleaseNotesPath(const QString& stateCode, const QString& versionText);
 // The live-chat address, every interpolated value percent-encoded; empty when no chat server is configured.
 QString LiveChatUrl(const QString& server, const QString& stateCode, const QString& userName, const QString& companyCode);
 
+// A command that shows a web page: what it shows, in words for the clerk ("the XOQ help"), and the product
+// setting that holds its address ("HelpURL").
+struct TWebCommand {
+    QString what;
+    QString setting;
+};
+// The one sentence shown when a web command has no address: the setting to fill and the file that holds it.
+QString WebAddressUnsetText(const TWebCommand& command, const QString& productIniPath);
+// The one sentence shown when no browser could be started for a web command: what it would show and where.
+QString WebPageNotShownText(const TWebCommand& command, const QString& address);
+
 } // namespace kyx::parentmenu

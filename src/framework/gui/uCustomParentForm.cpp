@@ -1,5 +1,6 @@
 #include "uCustomParentForm.h"
 
+#include "framework/cAppFolders.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -102,19 +104,25 @@ QAction* TCustomParentForm::FindAction(const QString& objectName) const
     return findChild<QAction*>(objectName);
 }
 
-void TCustomParentForm::OpenConfiguredUrl(const QString& urlName)
+void TCustomParentForm::OpenConfiguredUrl(const TWebCommand& command)
 {
-    OpenAddress(CustomKYXApplication != nullptr ? CustomKYXApplication->GetURL(urlName) : QString());
+    OpenAddress(CustomKYXApplication != nullptr ? CustomKYXApplication->GetURL(command.setting) : QString(), command);
 }
 
-void TCustomParentForm::OpenAddress(const QString& address)
+void TCustomParentForm::OpenAddress(const QString& address, const TWebCommand& command)
 {
-    // An empty address would open whatever the desktop chooses; say instead that none is set.
-    if (address.trimmed().isEmpty()) {
-        MessageDlg(QStringLiteral("No web address is configured for this command."), mtInformation, mbOK);
+    // An empty address would open whatever the desktop chooses; say instead which setting holds it.
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty()) {
+        MessageDlg(WebAddressUnsetText(command, QDir::toNativeSeparators(ProgramFolder() + ProgramBaseName() +
+                                                                        QStringLiteral(".ini"))),
+                   mtInformation, mbOK);
         return;
     }
-    QDesktopServices::openUrl(QUrl(address.trimmed()));
+    const QUrl url(trimmed);
+    const bool shown = m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url);
+    if (!shown)
+        MessageDlg(WebPageNotShownText(command, trimmed), mtInformation, mbOK);
 }
 
 bool TCustomParentForm::DldvOrSupport() const

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class QAction;
@@ -76,6 +77,9 @@ public:
     QWidget* DefaultPage() const { return m_defaultPage; }
     QAction* FindAction(const QString& objectName) const;
     QAction* MessageMenuItem() const { return m_messageItem; }
+    // What hands a web address to the desktop's browser (the desktop services unless replaced); false when none
+    // could be started.
+    void SetUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
     QWidget* ActiveMDIChild() const;
     QList<QToolButton*> NavButtons() const;
 
@@ -89,9 +93,12 @@ protected:
     QMenu* FileMenu() const { return m_mnuFile; }
     QMenu* ToolsMenu() const { return m_mnuTools; }
     virtual bool DldvOrSupport() const;
-    void OpenConfiguredUrl(const QString& urlName);
-    // An empty address tells the clerk that none is configured instead of handing it to the desktop.
-    void OpenAddress(const QString& address);
+    void OpenConfiguredUrl(const kyx::parentmenu::TWebCommand& command);
+    // An empty address names the setting to fill instead of handing it to the desktop; an address no browser
+    // could be started for is shown to the clerk, so that the page can still be reached.
+    void OpenAddress(const QString& address, const kyx::parentmenu::TWebCommand& command);
+    void OpenLiveChat();
+    void OpenReleaseNotes();
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -137,6 +144,7 @@ private:
     QMenu* m_mnuWindow = nullptr;
     QMenu* m_mnuHelp = nullptr;
     QAction* m_messageItem = nullptr;
+    std::function<bool(const QUrl&)> m_openUrl;
     QList<QAction*> m_pageActions; // parallel to the pane's pages; nullptr for the default page
     kyx::parentmenu::TCallList m_calls;
     MakeCallHandler m_onMakeCall;

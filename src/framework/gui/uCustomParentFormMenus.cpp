@@ -104,19 +104,37 @@ void TCustomParentForm::BuildHelpMenu()
     QAction* email = NewAction(this, "actEmail", QStringLiteral("Email X&OQ"),
                                QStringLiteral("Display XOQ Contact Us website for reporting issues"));
     QAction* about = NewAction(this, "actAbout", QStringLiteral("&About"));
-    QObject::connect(contents, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("HelpURL")); });
-    QObject::connect(support, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("SupportURL")); });
-    QObject::connect(remote, &QAction::triggered, this,
-                     [this] { OpenConfiguredUrl(QStringLiteral("RemoteSupportURL")); });
-    QObject::connect(email, &QAction::triggered, this, [this] { OpenConfiguredUrl(QStringLiteral("ContactURL")); });
-    QObject::connect(notes, &QAction::triggered, this, [this] {
-        TCustomKYXApplication* app = CustomKYXApplication;
-        const QString site = app != nullptr ? app->GetURL(QStringLiteral("HelpSiteURL")).trimmed() : QString();
-        OpenAddress(site.isEmpty() ? QString() : site + ReleaseNotesPath(app->StateCode(), app->Version()));
-    });
+    const auto open = [this](QAction* action, const char* what, const char* setting) {
+        const TWebCommand command{QString::fromLatin1(what), QString::fromLatin1(setting)};
+        QObject::connect(action, &QAction::triggered, this, [this, command] { OpenConfiguredUrl(command); });
+    };
+    open(contents, "the XOQ help", "HelpURL");
+    open(support, "the XOQ support web site", "SupportURL");
+    open(remote, "the XOQ remote support web site", "RemoteSupportURL");
+    open(email, "the XOQ Contact Us web site", "ContactURL");
+    QObject::connect(notes, &QAction::triggered, this, [this] { OpenReleaseNotes(); });
     m_mnuHelp->addActions({contents, support, remote, notes, email});
     m_mnuHelp->addSeparator();
     m_mnuHelp->addAction(about);
+}
+
+void TCustomParentForm::OpenReleaseNotes()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    const QString site = app != nullptr ? app->GetURL(QStringLiteral("HelpSiteURL")).trimmed() : QString();
+    OpenAddress(site.isEmpty() ? QString() : site + ReleaseNotesPath(app->StateCode(), app->Version()),
+                {QStringLiteral("the XOQ release notes"), QStringLiteral("HelpSiteURL")});
+}
+
+void TCustomParentForm::OpenLiveChat()
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr)
+        return;
+    OpenAddress(LiveChatUrl(app->GetURL(QStringLiteral("LiveChatURL")), app->StateCode(),
+                            kyx::vantrel().VantrelGetUserName(),
+                            app->HasCompany() ? app->GetCompany()->XOQCode() : QString()),
+                {QStringLiteral("the XOQ live chat"), QStringLiteral("LiveChatURL")});
 }
 
 // Live Chat and Brenvo stand on the menu bar itself, after the menus.
@@ -127,14 +145,7 @@ void TCustomParentForm::BuildSupportActions()
                               QStringLiteral("Live Chat with the XOQ Support Team"));
     QAction* brenvo = NewAction(this, "actBrenvo", QStringLiteral("&Brenvo"),
                                 QStringLiteral("Connect with the XOQ Support Team"));
-    QObject::connect(chat, &QAction::triggered, this, [this] {
-        TCustomKYXApplication* app = CustomKYXApplication;
-        if (app == nullptr)
-            return;
-        OpenAddress(LiveChatUrl(app->GetURL(QStringLiteral("LiveChatURL")), app->StateCode(),
-                                kyx::vantrel().VantrelGetUserName(),
-                                app->HasCompany() ? app->GetCompany()->XOQCode() : QString()));
-    });
+    QObject::connect(chat, &QAction::triggered, this, [this] { OpenLiveChat(); });
     bar->addAction(chat);
     bar->addAction(brenvo);
     brenvo->setVisible(CustomKYXApplication != nullptr && CustomKYXApplication->GetShowBrenvo());

@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/pelkrin/UserAgreementContract.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 QString UserAgreementAddress(const QString& iniPath, const QString& region, QString* error)
@@ -13,8 +14,8 @@ QString UserAgreementAddress(const QString& iniPath, const QString& region, QStr
     if (QFileInfo::exists(ini.pathOnDisk()))
         address = ini.readString(u"URL", key).trimmed();
     if (address.isEmpty() && error != nullptr)
-        *error = QStringLiteral("The user agreement service is not configured: %1 has no address in section URL, key %2.")
-                     .arg(iniPath, key);
+        *error = QStringLiteral("No address is set for the user agreement service in %1 (section [URL], key %2).")
+                     .arg(QDir::toNativeSeparators(iniPath), key);
     return address;
 }
 
@@ -35,10 +36,11 @@ std::optional<kyx::UserAgreementSoap> TUserAgreementService::Client(const QStrin
     QString reason;
     const QString address = m_address ? m_address(&reason) : QString();
     if (address.isEmpty()) {
+        // Nothing was tried: the clerk is told which setting is missing, not to look at the connection.
         if (m_log)
             m_log(reason);
         if (m_warn && !warning.isEmpty())
-            m_warn(warning);
+            m_warn(reason.isEmpty() ? warning : reason);
         return std::nullopt;
     }
     return kyx::UserAgreementSoap({address, m_timeoutMs});
@@ -84,23 +86,24 @@ bool TUserAgreementService::Record(const TAgreementParty& p, const QDate& contra
 std::optional<QList<TAgreementAcceptance>> TUserAgreementService::List(const TAgreementListQuery& q,
                                                                        QString* message) const
 {
-    const auto fail = [&](const QString& reason) {
+    const auto fail = [&](const QString& reason, const QString& shown) {
         if (m_log && !reason.isEmpty())
             m_log(reason);
         if (message != nullptr)
-            *message = AGREEMENT_LIST_ERROR;
+            *message = shown;
         return std::nullopt;
     };
     QString reason;
     const QString address = m_address ? m_address(&reason) : QString();
     if (address.isEmpty())
-        return fail(reason);
+        return fail(reason, reason.isEmpty() ? AGREEMENT_LIST_ERROR : reason);
     const kyx::UserAgreementSelection answer = kyx::UserAgreementSoap({address, m_timeoutMs}).SelectEx(
         {q.jurisdiction, q.userId, q.cmf, q.hardwareId, q.contractRev, ShortDate(q.beginDate), ShortDate(q.endDate)});
     if (!answer.ok)
-        return fail(answer.error);
+        return fail(answer.error, AGREEMENT_LIST_ERROR);
     if (answer.results != kyx::uaws::Success)
-        return fail(QStringLiteral("The user agreement service answered %1 to the list request.").arg(answer.results));
+        return fail(QStringLiteral("The user agreement service answered %1 to the list request.").arg(answer.results),
+                    AGREEMENT_LIST_ERROR);
     QList<TAgreementAcceptance> rows;
     for (const QHash<QString, QString>& item : answer.items) {
         const auto v = [&item](const char* name) { return item.value(QString::fromLatin1(name)); };

@@ -91,3 +91,16 @@ TEST_F(SecretSealerTest, TheStartOpensWhatTheInstallationsKeyFileSealedAndNoOthe
     EXPECT_FALSE(kyx::secrets::HasSealer());
     EXPECT_EQ(read(), QStringLiteral("-"));
 }
+
+// A secret that looks like cipher text, as a support key in hex does, is sealed all the same and reads back.
+TEST_F(SecretSealerTest, ASecretThatLooksLikeCipherTextIsSealedAndReadBack)
+{
+    RegisterSecretSealer(&here);
+    const QString hex64 = QStringLiteral("0123456789ABCDEF").repeated(4);
+    const QString cipherLike = here.EncryptWithNonce(QStringLiteral("x"), QByteArray(12, '\x01'));
+    for (const QString& secret : {hex64, hex64.toLower(), cipherLike}) {
+        kyx::secrets::WriteSecret(ConfigINI(), QStringLiteral("SupportKey"), secret);
+        EXPECT_FALSE(iniBytes().contains(secret.toLatin1())) << secret.toStdString();
+        EXPECT_EQ(read(), secret);
+    }
+}

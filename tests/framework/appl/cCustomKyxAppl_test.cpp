@@ -457,3 +457,12 @@ TEST_F(ApplTest, AServerTheWorkstationCannotReachStopsTheStart)
         EXPECT_EQ(kyx::db::Session::Default(), nullptr);
     }
 }
+
+// The release notes' help site and the live chat's server are product settings like the other addresses.
+TEST_F(ApplTest, TheHelpSiteAndTheChatServerAreReadFromTheProductSettings)
+{
+    WriteProductIni("[Project]\r\nHelpSiteURL=https://site.example/\r\nLiveChatURL=https://chat.example\r\n");
+    TCustomKYXApplication& a = Create();
+    EXPECT_EQ(a.GetURL("HelpSiteURL"), "https://site.example/");
+    EXPECT_EQ(a.GetURL("LiveChatURL"), "https://chat.example");
+}

@@ -1,6 +1,7 @@
 // The frame window: menu and navigation pane built from the product INI, actions run by name.
 #include "framework/gui/uCustomParentForm.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/DialogService.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -348,3 +349,48 @@ TEST(ParentFormPictures, NavigationButtonsTakeTheirLargeImageByIndex)
 }
 
 } // namespace
+
+namespace
+{
+
+// The frame with its web-command road open to the test.
+class WebCommandForm : public TCustomParentForm
+{
+public:
+    using TCustomParentForm::OpenAddress;
+};
+
+} // namespace
+
+// A web command that cannot show its page says why in one box: the setting to fill, or the page's address.
+TEST(ParentFormWebCommands, AMissingAddressOrBrowserIsNamedToTheClerk)
+{
+    TDialogService& dialogs = TDialogService::Instance();
+    dialogs.Reset();
+    WebCommandForm form;
+    QList<QUrl> handed;
+    bool browser = false;
+    form.SetUrlOpener([&](const QUrl& url) {
+        handed << url;
+        return browser;
+    });
+    const kyx::parentmenu::TWebCommand help{QStringLiteral("the XOQ help"), QStringLiteral("HelpURL")};
+
+    // No application settings here: the help's address is unset.
+    dialogs.QueueAnswer(mrOk, QStringLiteral("No web address is set for the XOQ help: fill HelpURL in section [Project] of "));
+    form.findChild<QAction*>(QStringLiteral("actContents"))->trigger();
+    EXPECT_TRUE(handed.isEmpty());
+
+    dialogs.QueueAnswer(mrOk, QStringLiteral("No web browser could be started to show the XOQ help; its address is "
+                                             "https://help.example/PA/"));
+    form.OpenAddress(QStringLiteral(" https://help.example/PA/ "), help);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first(), QUrl(QStringLiteral("https://help.example/PA/")));
+
+    browser = true;
+    form.OpenAddress(QStringLiteral("https://help.example/PA/"), help);
+    EXPECT_EQ(handed.size(), 2);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(dialogs.Shown().size(), 2);
+    dialogs.Reset();
+}

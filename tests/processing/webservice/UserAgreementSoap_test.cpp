@@ -103,7 +103,8 @@ TEST(UserAgreementAddress, ByRegionWithoutFallingBack)
     EXPECT_TRUE(error.contains(QStringLiteral("PROD"))) << error.toStdString();
     error.clear();
     EXPECT_TRUE(UserAgreementAddress(dir.filePath(QStringLiteral("missing.ini")), QStringLiteral("TEST"), &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("No address is set for the user agreement service in %1 (section [URL], key TEST).")
+                         .arg(dir.filePath(QStringLiteral("missing.ini"))));
 }
 
 // A port that nothing listens on.
@@ -131,12 +132,17 @@ TEST(UserAgreementService, UnreachableServiceWarnsItsCallerAndCountsAsNothing)
     QString message;
     EXPECT_EQ(service.confidAgreementList({}, &message), std::nullopt);
     EXPECT_EQ(message, AGREEMENT_LIST_ERROR);
-    // Not configured: the same, with the configuration named in the log.
+    // Not configured: nothing was tried, so the clerk is shown the missing setting, never the connection.
     TUserAgreementService unconfigured([](QString* why) { *why = QStringLiteral("no address"); return QString(); }, 2000,
                                        [&warnings](const QString& t) { warnings << t; },
                                        [&logged](const QString& t) { logged << t; });
     EXPECT_EQ(unconfigured.Status(party, CONFID_AGREEMENT_WARNING), std::nullopt);
     EXPECT_EQ(logged.last(), QStringLiteral("no address"));
+    EXPECT_EQ(warnings.last(), QStringLiteral("no address"));
+    EXPECT_FALSE(unconfigured.Record(party, QDate(2026, 12, 13), NMVTIS_AGREEMENT_WARNING));
+    EXPECT_EQ(warnings.last(), QStringLiteral("no address"));
+    EXPECT_EQ(unconfigured.nmvtisAgreementList({}, &message), std::nullopt);
+    EXPECT_EQ(message, QStringLiteral("no address"));
 }
 
 TEST(UserAgreementService, CredentialsNeverTravelInClearToAnotherMachine)

@@ -1,0 +1,27 @@
+#pragma once
+// The demo company's dealer systems. scripts/demo.sh starts the simulated ADP accounting peer on this machine, at
+// the port every ADP interface row names, and the simulated dealer service of the direct deal import with the web
+// services; the demo company's settings name them, so that the accounting list, a posting and a direct import can
+// be tried from the demo.
+#include <QString>
+
+class TCustomKYXApplication;
+
+// The demo's ADP peer: this machine, a user of the simulator's own (it accepts any but "LOCKED").
+inline constexpr char kDemoAdpHost[] = "127.0.0.1";
+inline constexpr char kDemoAdpUser[] = "DEMOUSER";
+inline constexpr char kDemoAdpGroup[] = "DEMOGRP";
+
+// Sets the ADP interface of the current company when the company has no accounting interface yet; a company
+// whose interface the clerk has chosen keeps it. Returns whether the interface is ADP and enabled afterwards.
+bool SetUpDemoBooks(TCustomKYXApplication& app);
+
+// The simulated dealer service of the direct import: its DMS code and the demo dealer's ids there.
+inline constexpr char kDemoDirectDms[] = "SIM";
+inline constexpr char kDemoEnterpriseId[] = "DEMOENT";
+inline constexpr char kDemoStoreId[] = "DEMOSTORE";
+
+// Sets the direct import of the company of that host code to the simulated dealer service when the company names no DMS yet,
+// and makes the direct import the workstation's import when no DMS file import is configured (no file extension):
+// the demo has no DMS files to import. A DMS the clerk has chosen is kept.
+void SetUpDemoDirectImport(const QString& companyCode);

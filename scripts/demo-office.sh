@@ -1,0 +1,55 @@
+# shellcheck shell=bash
+# The demo office, sourced by scripts/demo.sh (and by the journey test that starts the program as the demo
+# does): the demo's own installation of the program and the simulated host with every peer the demo company
+# uses. Functions only; nothing runs when sourced.
+
+# The demo's installation lies in the demo folder, so that its settings never touch the build's files.
+demo_office_prefix() { printf '%s/program\n' "$1"; }
+demo_office_program() { printf '%s/bin/XOQKYX\n' "$(demo_office_prefix "$1")"; }
+demo_office_shipped() { printf '%s/share/xoqkyx\n' "$(demo_office_prefix "$1")"; }
+
+# demo_office_install BUILD_DIR DEMO_DIR: installs (or brings up to date) the built program in the demo folder.
+demo_office_install() {
+  cmake --install "$1" --prefix "$(demo_office_prefix "$2")" >/dev/null
+}
+
+# Waits for a port file that a simulator writes once it listens; prints the port, or nothing after 5 seconds.
+demo_office_port() {
+  for _ in $(seq 50); do [ -s "$1" ] && break; sleep 0.1; done
+  cat "$1" 2>/dev/null || true
+}
+
+# demo_office_start BUILD_DIR DEMO_DIR STARTER: starts the simulated host (state host, web services, agreement
+# service) and, in a second process, the ADP accounting peer on the port every ADP row names (10224; the
+# environment's DEMO_OFFICE_ADP_PORT may name another, 0 for any free one) and the ADP web-suite peer, each through the function STARTER (called with hostsim's arguments; it runs them in the
+# background and keeps the process id). Exports KYX_HOST_PORT and KYX_WEBSVC_URL and writes the installation's
+# UAWS.ini. A peer that cannot start is named on stderr; the rest of the demo still runs.
+demo_office_start() {
+  local build="$1" demo="$2" starter="$3"
+  local hostsim="$build/bin/hostsim"
+  if [ ! -x "$hostsim" ]; then
+    echo "demo: $hostsim is not built; the program starts without the simulated host" >&2
+    return 0
+  fi
+  rm -f "$demo"/hostsim.*port
+  "$starter" --port 0 --port-file "$demo/hostsim.port" --web-port-file "$demo/hostsim.web.port" \
+    --ua-port-file "$demo/hostsim.ua.port" --demo
+  local adp_port="${DEMO_OFFICE_ADP_PORT:-10224}"
+  "$starter" --adp-port "$adp_port" --adp-port-file "$demo/hostsim.adp.port" --aws-port-file "$demo/hostsim.aws.port" --quiet
+  local port web ua
+  port="$(demo_office_port "$demo/hostsim.port")"
+  web="$(demo_office_port "$demo/hostsim.web.port")"
+  ua="$(demo_office_port "$demo/hostsim.ua.port")"
+  [ -n "$port" ] && export KYX_HOST_PORT="$port"
+  [ -n "$web" ] && export KYX_WEBSVC_URL="http://127.0.0.1:$web"
+  local uaws
+  uaws="$(demo_office_shipped "$demo")/UAWS.ini"
+  if [ -n "$ua" ]; then
+    printf '[URL]\r\nTEST=http://127.0.0.1:%s/UserAgreement.asmx\r\nPROD=\r\n' "$ua" >"$uaws"
+  else
+    rm -f "$uaws"
+    echo "demo: the simulated agreement service did not start" >&2
+  fi
+  [ -n "$(demo_office_port "$demo/hostsim.adp.port")" ] ||
+    echo "demo: the simulated ADP peer could not listen on port $adp_port (in use?); the dealer's books cannot post" >&2
+}
