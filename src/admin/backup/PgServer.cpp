@@ -145,7 +145,17 @@ TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QString
     return run;
 }
 
-TPgLink::TPgLink(const kyx::db::PgConnectionOptions& server) : m_engine(server)
+namespace
+{
+// A table's rebuild or check takes as long as the table is large: the clerk's limit on one statement is not its.
+kyx::db::PgConnectionOptions withoutStatementLimit(kyx::db::PgConnectionOptions server)
+{
+    server.StatementTimeoutSeconds = 0;
+    return server;
+}
+} // namespace
+
+TPgLink::TPgLink(const kyx::db::PgConnectionOptions& server) : m_engine(withoutStatementLimit(server))
 {
     m_engine.Connect();
 }

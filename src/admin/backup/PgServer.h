@@ -38,7 +38,8 @@ inline constexpr char16_t kPgToolWorkerName[] = u"Database-server tool";
 TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QStringList& args,
                      int timeoutMs = 3600 * 1000, const std::function<void()>& started = {});
 
-// One connection to the server, logged on and checked as the program's own. Every call throws
+// One connection to the server, logged on and checked as the program's own, without the workstation's limit on a
+// statement's time (administration work on a large table takes long). Every call throws
 // kyx::db::DbError (a std::runtime_error) with the server's message on failure.
 class TPgLink {
 public:
