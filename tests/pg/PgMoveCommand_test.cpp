@@ -166,6 +166,7 @@ TEST(PgMoveCommand, WithoutAnIniTheWorkstationProgramsOwnSettingsNameTheServer)
         for (const char* line : {"[Database]", "Database=moved", "User=mover", "Password=sealed:"})
             EXPECT_TRUE(settings.contains(QLatin1String(line))) << line << " in " << ini.toStdString();
         EXPECT_TRUE(run.output.contains(ini)) << run.output.toStdString();
+        EXPECT_FALSE(QFileInfo(ini).permissions() & QFileDevice::ReadOther) << "other users may read " << ini.toStdString();
         EXPECT_FALSE(QFileInfo::exists(common + QStringLiteral("/pgmove"))) << "a settings file of the tool's own";
     }
 }

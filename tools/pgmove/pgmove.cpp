@@ -113,6 +113,8 @@ int run(const QCommandLineParser& args)
 
 int main(int argc, char** argv)
 {
+    // What it writes in the data root is the program's: for the clerks' group, never for other users.
+    ShareNewFilesWithTheGroupOnly();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Moves a workstation's embedded files onto the database server."));
