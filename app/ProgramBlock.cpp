@@ -5,6 +5,7 @@
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "Lib/validation/CDVErrorLog.h"
 #include "StartupTrace.h"
+#include "admin/backup/PgWorkFolder.h"
 #include "admin/backup/RestoreArchive.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/CPrevn32.h"
@@ -164,6 +165,8 @@ bool TProgramBlock::StartApplicationObject()
         if (const int putBack = FinishInterruptedRestore(app->ExePath()); putBack > 0)
             app->Log(ltRestore, mtWarning,
                      QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
+        // A backup or restore of the server's tables that was killed left a whole dump of a company behind.
+        SweepPgWorkFolders(PgWorkParent(app->ExePath()));
     });
     switch (app->Start(start)) {
     case TCustomKYXApplication::TStartResult::OtherInstance:

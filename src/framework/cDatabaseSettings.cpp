@@ -1,6 +1,7 @@
 #include "framework/cDatabaseSettings.h"
 
 #include "framework/cIniFiles.h"
+#include "framework/cKyxSettingsTable.h"
 #include "framework/cSecretSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
@@ -14,6 +15,14 @@ namespace
 {
     throw DbError(DbError::Kind::General,
                   QStringLiteral("The [%1] section of %2 %3").arg(kDatabaseIniSection, ini.IniFileName(), why));
+}
+
+// A number of seconds of the section; one that is not a number, or below 0, reads as the row's default.
+int SecondsSetting(TXOQIniFile& ini, const kyx::settings::Spec<int>& row)
+{
+    const int def = kyx::settings::defaultValue(row);
+    const int seconds = ini.ReadInteger(row.key.toString(), def, kDatabaseIniSection);
+    return seconds >= 0 ? seconds : def;
 }
 
 } // namespace
@@ -36,6 +45,8 @@ std::optional<kyx::db::PgConnectionOptions> ReadDatabaseServer(TXOQIniFile& ini)
     if (options.User.isEmpty())
         Refuse(ini, QStringLiteral("names no User"));
     options.Password = kyx::secrets::ReadSecret(ini, QStringLiteral("Password"), {}, kDatabaseIniSection);
+    options.KeepaliveSeconds = SecondsSetting(ini, kyx::settings::DatabaseRows::DbKeepaliveSeconds);
+    options.StatementTimeoutSeconds = SecondsSetting(ini, kyx::settings::DatabaseRows::DbStatementTimeout);
     return options;
 }
 

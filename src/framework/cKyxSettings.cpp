@@ -1,5 +1,6 @@
 #include "framework/cKyxSettings.h"
 
+#include "framework/cDatabaseSettings.h"
 #include "framework/cKyxMessage.h"
 #include "framework/cKyxSettingsIo.h"
 #include "framework/cSecretSettings.h"
@@ -17,6 +18,7 @@ TKyxSettings::~TKyxSettings() = default;
 #define KYX_SETTING_GET_ARG_App
 #define KYX_SETTING_GET_ARG_AppPerCompany
 #define KYX_SETTING_GET_ARG_Company , Acmf
+#define KYX_SETTING_GET_ARG_Database , kDatabaseIniSection
 #define KYX_SETTING_MADE_GETTER(Type, Stem, Sc)                                                                   \
     Type TKyxSettings::Get##Stem(KYX_SETTING_GET_PARAMS_##Sc) const                                               \
     {                                                                                                             \

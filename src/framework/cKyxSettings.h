@@ -39,9 +39,11 @@ public:
 #define KYX_SETTING_GET_PARAMS_App
 #define KYX_SETTING_GET_PARAMS_AppPerCompany
 #define KYX_SETTING_GET_PARAMS_Company const QString& Acmf
+#define KYX_SETTING_GET_PARAMS_Database
 #define KYX_SETTING_SET_PARAMS_App
 #define KYX_SETTING_SET_PARAMS_AppPerCompany
 #define KYX_SETTING_SET_PARAMS_Company const QString& Acmf,
+#define KYX_SETTING_SET_PARAMS_Database
 #define KYX_SETTING_SETTER_Plain(declaration) declaration
 #define KYX_SETTING_SETTER_ReadOnly(declaration)
 #define KYX_SETTING_SETTER_OwnGet(declaration) declaration

@@ -16,7 +16,8 @@
 //            hand-written getter computes it.
 //   Scope    App            section "APPLICATION";
 //            Company        the section named by the company code the accessors take first (Acmf);
-//            AppPerCompany  section "APPLICATION", key followed by the decimal id of the current company.
+//            AppPerCompany  section "APPLICATION", key followed by the decimal id of the current company;
+//            Database       section "Database" (the database server's connection).
 //   Virtual  V (virtual accessors, so the application object may override them) or N.
 //   Access   Plain (both made from the row), ReadOnly (getter only), OwnGet (getter by hand, setter made),
 //            OwnSet (getter made, setter by hand), OwnBoth (both by hand), OwnGetOnly (getter by hand only),
@@ -58,6 +59,11 @@
     X(int,          WebServiceTimeOut,            u"WebServiceTimeOut",               30,           App, N, OwnGet) \
     X(QString,      NMVTISAccessToken,            u"NMVTISAccessToken",               u"QUIXBERMOLTZAPHENDYGRUWFEK", App, N, Plain) \
     X(int,          MaxLogSize,                   u"MaxLogSize",                      5,            App, V, Plain) \
+    /* ---- the database server (the [Database] section; cDatabaseSettings.h reads them with the connection) ---- */ \
+    /* Seconds of silence before the link to the server is probed (given up after about twice as long), and */ \
+    /* seconds a statement may run before the server gives it up; 0 turns either off. */ \
+    X(int,          DbKeepaliveSeconds,           u"KeepaliveSeconds",                15,           Database, N, ReadOnly) \
+    X(int,          DbStatementTimeout,           u"StatementTimeoutSeconds",         300,          Database, N, ReadOnly) \
     /* ---- daily processing, purges, backup ---- */ \
     /* DPT: by default tomorrow at 01:00 plus a random 0..149 minutes, drawn once per object so that every read */ \
     /* of one run agrees; a stored time of day later than 03:30 reads as the default's on the stored date. The */ \
@@ -170,7 +176,7 @@
 namespace kyx::settings
 {
 
-enum class Scope { App, Company, AppPerCompany };
+enum class Scope { App, Company, AppPerCompany, Database };
 enum class Access { Plain, ReadOnly, OwnGet, OwnSet, OwnBoth, OwnGetOnly, Secret };
 
 // The number of values of an enumeration stored as its ordinal.

@@ -173,3 +173,27 @@ TEST_F(PgMoveFirstStart, WithoutTheTrigramExtensionTheMoveAndTheFirstStartGoOnWi
 }
 
 } // namespace
+
+// A fresh installation: the data root its first start made from the dictionary and reference files the program
+// ships moves whole, the reference tables' seed rows with it.
+TEST_F(PgMoveFirstStart, TheDataRootOfAFirstStartWithTheShippedDictionaryMoves)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    const QString database = QStringLiteral("moved_fresh_installation");
+    ASSERT_TRUE(cluster->CreateDatabase(database));
+    folders = ddtest::DataRootFolders(dir.path() + QStringLiteral("/fresh/XOQKYX/"), kyxtest::programDir());
+    {
+        Session embedded(std::make_unique<SqliteEngine>(QString()));
+        embedded.OpenDatabase(Session::dbData, folders.DataPath);
+        ASSERT_TRUE(Start(embedded)) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+    TPgLink link(cluster->Options(database));
+    try {
+        EXPECT_FALSE(MoveDataRootToServer(folders.ExePath, link).isEmpty());
+    } catch (const std::exception& e) {
+        FAIL() << "the move stopped: " << e.what();
+    }
+    QString makes;
+    ASSERT_TRUE(cluster->Sql(database, QStringLiteral("SELECT count(*) FROM data.make;"), &makes));
+    EXPECT_EQ(makes.trimmed(), QStringLiteral("0")) << "the dealer's own make list starts empty";
+}

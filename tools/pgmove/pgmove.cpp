@@ -6,12 +6,14 @@
 // The password is read from the environment variable PGPASSWORD, else from the first line of standard input
 // (not shown when typed at a terminal);
 // it is never taken from the command line (other users of the machine can read that). Without --ini the
-// workstation INI is written. --settings-only copies nothing: it checks that the server holds the installation's
+// workstation INI of the data root is written: the one the program beside this tool reads there (XOCONFIG.INI
+// for XOQKYX). The file written is always named on the way out. --settings-only copies nothing: it checks that the server holds the installation's
 // tables and writes the settings.
 #include "Lib/encryption/CDVEncBase.h"
 #include "Lib/encryption/CDVKeyFile.h"
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "admin/backup/PgMove.h"
+#include "framework/cAppFolders.h"
 #include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
 
@@ -50,6 +52,19 @@ QString readPassword()
     return password;
 }
 
+// The workstation program this tool is shipped beside: its name gives the workstation INI's name.
+const QString kWorkstationProgram = QStringLiteral("XOQKYX");
+
+// The INI to write: the one named, else the workstation INI the program keeps in the data root. The tool's own
+// name must not name it: the program would never read a "PGCONFIG.INI" nor one in a "pgmove" folder.
+std::unique_ptr<TXOQIniFile> settingsFile(const QCommandLineParser& args, const QString& dataRoot)
+{
+    if (args.isSet(QStringLiteral("ini")))
+        return std::make_unique<TXOQIniFile>(icConfig, args.value(QStringLiteral("ini")));
+    SetProgramFilePath(QDir(QCoreApplication::applicationDirPath()).filePath(kWorkstationProgram));
+    return TXOQIniFile::CreateInFolder(icConfig, QDir(dataRoot).absolutePath());
+}
+
 int run(const QCommandLineParser& args)
 {
     QTextStream out(stdout);
@@ -75,9 +90,7 @@ int run(const QCommandLineParser& args)
     if (!cipher.LoadInstallationKey(dataRoot, &keyError))
         throw std::runtime_error((QStringLiteral("the installation's field key: ") + keyError).toStdString());
     RegisterSecretSealer(&cipher);
-    const std::unique_ptr<TXOQIniFile> ini =
-        args.isSet(QStringLiteral("ini")) ? std::make_unique<TXOQIniFile>(icConfig, args.value(QStringLiteral("ini")))
-                                          : std::make_unique<TXOQIniFile>(icConfig);
+    const std::unique_ptr<TXOQIniFile> ini = settingsFile(args, dataRoot);
 
     TPgLink link(server);
     if (args.isSet(QStringLiteral("settings-only"))) {
@@ -100,6 +113,8 @@ int run(const QCommandLineParser& args)
 
 int main(int argc, char** argv)
 {
+    // What it writes in the data root is the program's: for the clerks' group, never for other users.
+    ShareNewFilesWithTheGroupOnly();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Moves a workstation's embedded files onto the database server."));
@@ -110,7 +125,8 @@ int main(int argc, char** argv)
         {QStringLiteral("port"), QStringLiteral("The server's port."), QStringLiteral("port"), QStringLiteral("5432")},
         {QStringLiteral("database"), QStringLiteral("The server database (empty, for a move)."), QStringLiteral("name")},
         {QStringLiteral("user"), QStringLiteral("The role to log on as."), QStringLiteral("role")},
-        {QStringLiteral("ini"), QStringLiteral("The INI to write (default: the workstation INI)."), QStringLiteral("file")},
+        {QStringLiteral("ini"), QStringLiteral("The INI to write (default: the workstation INI XOCONFIG.INI of the data root)."),
+         QStringLiteral("file")},
         {QStringLiteral("settings-only"), QStringLiteral("Copy nothing: only write the settings.")},
     });
     parser.process(app);

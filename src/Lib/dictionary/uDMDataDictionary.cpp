@@ -631,7 +631,24 @@ bool TdmDataDictionary::UpdateFilesPresent() const
 
 QString TdmDataDictionary::UpdateFileFor(const TDDTableRow& table) const
 {
-    return FindFile(m_folders.UpdatePath, StripTableExtension(table.TableIdea) + QStringLiteral(".csv"));
+    return ShippedFileFor(m_folders.UpdatePath, table);
+}
+
+QString TdmDataDictionary::ShippedFileFor(const QString& folder, const TDDTableRow& table) const
+{
+    // Two tables may share a file name in different folders (the dealer's make list Make.db in DATA, the
+    // reference make table Make.db in TBLS); the shipped file of that name has the reference table's columns and
+    // is that table's alone: taken into the other, its rows would lack the other's key.
+    const auto isReference = [](const TDDTableRow& t) {
+        return t.Alias.compare(QLatin1String("TBLS"), Qt::CaseInsensitive) == 0;
+    };
+    if (!isReference(table)) {
+        for (const TDDTableRow& other : m_dictionary.Tables()) {
+            if (isReference(other) && other.TableIdea.compare(table.TableIdea, Qt::CaseInsensitive) == 0)
+                return {};
+        }
+    }
+    return FindFile(folder, StripTableExtension(table.TableIdea) + QStringLiteral(".csv"));
 }
 
 ttblStatusCode TdmDataDictionary::TableStatus(const TDDTableRow& table, const QString& folder)
@@ -789,7 +806,7 @@ bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const 
         request.UpdateFile = updateFile;
         request.UpdateReplacesRows = reference && !updateFile.isEmpty();
         if (!CopyOver && updateFile.isEmpty())
-            request.SeedFile = FindFile(m_folders.TblsPath, base + QStringLiteral(".csv"));
+            request.SeedFile = ShippedFileFor(m_folders.TblsPath, table);
         if (CopyOver)
             request.MigrationSql = MigrationSQLfor(base, &request.MigrationParams);
         // A server database is shared with the workstations of other installations and program versions, whose

@@ -167,6 +167,9 @@ private:
     bool ShippedCopyIsOlder(const QString& shipped, const QString& installed) const;
     bool UpdatesForSharedTables() const;
     QString UpdateFileFor(const TDDTableRow& table) const;
+    // The shipped seed or update file named after the table's file ("Make.csv" for Make.db), empty when that
+    // name belongs to another table.
+    QString ShippedFileFor(const QString& folder, const TDDTableRow& table) const;
     void FinishStart();
     void LogUnclaimedUpdates() const;
     void ReportRepeatedKeys(const QString& table, const QString& folder, const QList<TDDRepeatedKeys>& repeated) const;

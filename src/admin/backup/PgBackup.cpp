@@ -1,6 +1,7 @@
 #include "admin/backup/PgBackup.h"
 
 #include "Lib/encryption/CDVKeyFile.h"
+#include "admin/backup/PgWorkFolder.h"
 #include "admin/backup/ZipMembers.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/pg/PgEngine.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -23,11 +23,6 @@ using kyx::admin::TZipPacking;
 
 namespace
 {
-QTemporaryDir workDir(const QString& folder, const QString& pattern)
-{
-    return QTemporaryDir((folder.isEmpty() ? QDir::tempPath() : folder) + QLatin1Char('/') + pattern);
-}
-
 // The schemas the dump makes, from pg_restore's listing ("<id>; <oid> <oid> SCHEMA - <name> <owner>").
 QStringList listedSchemas(const QByteArray& listing)
 {
@@ -53,7 +48,7 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
     const QFileInfo target(zipName);
     if (!QDir().mkpath(target.absolutePath()))
         Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
-    QTemporaryDir work = workDir(options.WorkFolder, QStringLiteral("kyx-pgbackup-XXXXXX"));
+    const TPgWorkFolder work(options.WorkFolder, QStringLiteral("backup-"));
     if (!work.isValid())
         Fail(QStringLiteral("Cannot make a work folder for the backup."));
     const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
@@ -131,7 +126,7 @@ class PgTablesRestore : public IServerTablesRestore
 public:
     PgTablesRestore(const TPgServer& server, const TBackupScope& scope, const TPgRestoreOptions& options)
         : m_server(server), m_scope(scope), m_options(options),
-          m_work(workDir(options.WorkFolder, QStringLiteral("kyx-pgrestore-XXXXXX")))
+          m_work(options.WorkFolder, QStringLiteral("restore-"))
     {
         if (!m_work.isValid())
             Fail(QStringLiteral("Cannot make a work folder for the restore."));
@@ -232,7 +227,7 @@ private:
     const TPgServer& m_server;
     const TBackupScope& m_scope;
     const TPgRestoreOptions& m_options;
-    QTemporaryDir m_work;
+    TPgWorkFolder m_work;
     QStringList m_schemas;
     QString m_script;
 };

@@ -23,7 +23,9 @@
 QStringList PgBackupSchemas(int companyId);
 
 struct TPgBackupOptions {
-    QString WorkFolder; // where the dump is made before it is archived (empty: the system's temp folder)
+    // where the dump is made before it is archived, in a work folder of its own (PgWorkFolder.h; empty: the
+    // system's temp folder)
+    QString WorkFolder;
 };
 
 // Writes the archive of the company to zipName (under a temporary name first, renamed when complete). Throws

@@ -1,10 +1,18 @@
 #include "admin/backup/PgServer.h"
 
+#include "platform/wait/WorkerWait.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QVersionNumber>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -46,22 +54,59 @@ QString TPgServer::Tool(const QString& name) const
     return dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
 }
 
-TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QStringList& args, int timeoutMs,
-                     const std::function<void()>& started)
+namespace
+{
+// The password file a child reads: a file in memory, reached by the child through its own descriptor. Nothing
+// reaches a disk, and it is gone once the last process that holds it ends, also when the program is killed.
+class TMemoryPassFile
+{
+public:
+    explicit TMemoryPassFile(const QString& password) : m_fd(::memfd_create("kyx-pgpass", MFD_CLOEXEC))
+    {
+        const QByteArray line = passFileLine(password);
+        // libpq reads only a password file that its owner alone may read.
+        if (m_fd >= 0 && (::fchmod(m_fd, S_IRUSR | S_IWUSR) != 0 ||
+                          ::write(m_fd, line.constData(), size_t(line.size())) != line.size())) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~TMemoryPassFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TMemoryPassFile(const TMemoryPassFile&) = delete;
+    TMemoryPassFile& operator=(const TMemoryPassFile&) = delete;
+
+    bool Ok() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    // The name by which the child, which inherits the descriptor, opens the file.
+    QString ChildPath() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+private:
+    int m_fd;
+};
+
+TPgToolRun runToolHere(const TPgServer& server, const QString& tool, const QStringList& args, int timeoutMs,
+                       const std::function<void()>& started)
 {
     TPgToolRun run;
-    QTemporaryFile passFile(QDir::tempPath() + QStringLiteral("/kyx-pgpass-XXXXXX"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("PGPASSWORD"));
+    env.remove(QStringLiteral("PGPASSFILE"));
+    QProcess proc;
+    std::optional<TMemoryPassFile> passFile;
     if (!server.Password.isEmpty()) {
-        // QTemporaryFile makes the file readable by its owner only, as libpq demands of a password file.
-        if (!passFile.open() || passFile.write(passFileLine(server.Password)) < 0 || !passFile.flush()) {
-            run.Errors = QStringLiteral("Cannot write a private password file in %1").arg(QDir::tempPath());
+        passFile.emplace(server.Password);
+        if (!passFile->Ok()) {
+            run.Errors = QStringLiteral("Cannot hand the password to %1: %2").arg(tool, QString::fromLocal8Bit(std::strerror(errno)));
             return run;
         }
-        env.insert(QStringLiteral("PGPASSFILE"), passFile.fileName());
+        env.insert(QStringLiteral("PGPASSFILE"), passFile->ChildPath());
+        // Only this child inherits the descriptor: it is closed on every other program's start.
+        proc.setChildProcessModifier([fd = passFile->Fd()] { ::fcntl(fd, F_SETFD, 0); });
     }
-    QProcess proc;
     proc.setProcessEnvironment(env);
     proc.start(server.Tool(tool), args);
     if (!proc.waitForStarted(30000)) {
@@ -82,8 +127,35 @@ TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QString
         run.Errors = finished ? QStringLiteral("%1 failed").arg(tool) : QStringLiteral("%1 did not finish").arg(tool);
     return run;
 }
+} // namespace
 
-TPgLink::TPgLink(const kyx::db::PgConnectionOptions& server) : m_engine(server)
+TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QStringList& args, int timeoutMs,
+                     const std::function<void()>& started)
+{
+    TPgToolRun run;
+    // A dump or a restore takes minutes: the window keeps painting meanwhile and takes no input.
+    const std::exception_ptr failure =
+        kyx::runOffGuiThread(QString::fromUtf16(kPgToolWorkerName),
+                             {QStringLiteral("Waiting for the database server's %1").arg(tool), true},
+                             [&] { run = runToolHere(server, tool, args, timeoutMs, started); });
+    if (failure) {
+        run.Ok = false;
+        run.Errors = kyx::failureText(failure);
+    }
+    return run;
+}
+
+namespace
+{
+// A table's rebuild or check takes as long as the table is large: the clerk's limit on one statement is not its.
+kyx::db::PgConnectionOptions withoutStatementLimit(kyx::db::PgConnectionOptions server)
+{
+    server.StatementTimeoutSeconds = 0;
+    return server;
+}
+} // namespace
+
+TPgLink::TPgLink(const kyx::db::PgConnectionOptions& server) : m_engine(withoutStatementLimit(server))
 {
     m_engine.Connect();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The database server of a multi-workstation installation as the administration tools reach it: the engine's
 // own connection (PgEngine) for statements and COPY, and the server's client programs (pg_dump, pg_restore,
-// psql) as child processes. The password travels to a child only through a private password file named by
-// PGPASSFILE, never on its command line, and is never logged.
+// psql) as child processes. The password travels to a child only through a password file in memory named by
+// PGPASSFILE, never on its command line nor on a disk, and is never logged.
 #include "platform/db/pg/PgEngine.h"
 
 #include <QProcessEnvironment>
@@ -29,12 +29,17 @@ struct TPgToolRun {
     QString Errors;
     QByteArray Output;
 };
-// Runs one of the server's client programs with the arguments as a list; the password reaches it through a
-// password file that exists only while it runs. `started` (when set) is called once it runs.
+// The name of the thread that waits for a client program.
+inline constexpr char16_t kPgToolWorkerName[] = u"Database-server tool";
+
+// Runs one of the server's client programs with the arguments as a list, on a thread of its own through the
+// program's waiter (platform/wait/WorkerWait.h); the password reaches it through a password file in memory that
+// only it inherits. `started` (when set) is called, on that thread, once it runs.
 TPgToolRun RunPgTool(const TPgServer& server, const QString& tool, const QStringList& args,
                      int timeoutMs = 3600 * 1000, const std::function<void()>& started = {});
 
-// One connection to the server, logged on and checked as the program's own. Every call throws
+// One connection to the server, logged on and checked as the program's own, without the workstation's limit on a
+// statement's time (administration work on a large table takes long). Every call throws
 // kyx::db::DbError (a std::runtime_error) with the server's message on failure.
 class TPgLink {
 public:

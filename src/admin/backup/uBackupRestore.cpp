@@ -2,6 +2,7 @@
 
 #include "admin/backup/BackupArchive.h"
 #include "admin/backup/PgBackup.h"
+#include "admin/backup/PgWorkFolder.h"
 #include "admin/backup/RestoreArchive.h"
 
 #include <QDir>
@@ -57,9 +58,7 @@ void TBackupRestore::WriteArchive(const QString& zipName)
 {
     // The snapshots are as large as the databases: they go to the data root's disk, which holds the databases
     // already, rather than to a temp folder that may be small or held in memory.
-    const QString work = QDir(m_scope.DataRoot).mkpath(QStringLiteral("TEMP"))
-                             ? QDir(m_scope.DataRoot).filePath(QStringLiteral("TEMP"))
-                             : QString();
+    const QString work = QDir().mkpath(PgWorkParent(m_scope.DataRoot)) ? PgWorkParent(m_scope.DataRoot) : QString();
     if (m_server) {
         TPgBackupOptions options;
         options.WorkFolder = work;
@@ -105,8 +104,9 @@ TRestoreOutcome TBackupRestore::RestoreArchive(const QString& zipName)
         return RestoreBackupArchive(m_scope, zipName, options);
     TPgRestoreOptions server;
     server.Files = options;
-    if (QDir(m_scope.DataRoot).mkpath(QStringLiteral("TEMP")))
-        server.WorkFolder = QDir(m_scope.DataRoot).filePath(QStringLiteral("TEMP"));
+    // Never the system's temp folder: a dump left there by a killed restore would be swept by nothing.
+    if (QDir().mkpath(PgWorkParent(m_scope.DataRoot)))
+        server.WorkFolder = PgWorkParent(m_scope.DataRoot);
     return RestorePgBackupArchive(*m_server, m_scope, zipName, server);
 }
 

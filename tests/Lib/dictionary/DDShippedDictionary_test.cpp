@@ -164,6 +164,25 @@ TEST_F(ShippedDictionary, TheReferenceFilesSeedTheirTables)
                     .contains(QStringLiteral("17101|HARRISBURG|PA")));
 }
 
+// The dealer's make list in DATA and the reference make table in TBLS share the file name Make.db: the shipped
+// Make.csv (state make codes) is the reference table's, seed and update alike. Taken into the dealer's list, its
+// rows had no ShortName, the list's key.
+TEST_F(ShippedDictionary, TheShippedMakesGoToTheReferenceMakeTableAlone)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Rows(folders.TblsPath, QStringLiteral("Make"), QStringLiteral("DMVMakeCode, FullName"))
+                    .contains(QStringLiteral("ACUR|ACURA")));
+    EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Make"), QStringLiteral("ShortName, FullName")), QStringList());
+
+    Exec(folders.DataPath, QStringLiteral("insert into Make (ShortName, FullName) values ('ACU', 'ACURA')"));
+    WriteUpdate(QStringLiteral("Make.csv"), "DMVMakeCode,FullName,PolkMakeCode\nZZZZ,\"NEW MAKE\",ZZZZ\n");
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Rows(folders.TblsPath, QStringLiteral("Make"), QStringLiteral("DMVMakeCode, FullName")),
+              QStringList{QStringLiteral("ZZZZ|NEW MAKE")});
+    EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Make"), QStringLiteral("ShortName, FullName")),
+              QStringList{QStringLiteral("ACU|ACURA")});
+}
+
 // The quick filter's contains-indexes of the registration names: an installation made before them gets them at its
 // next start, filled from the deals it holds, by adding them to the tables as they stand (no rebuild).
 TEST_F(ShippedDictionary, AnInstallationWithoutTheNameContainsIndexesGetsThemFilledAtItsNextStart)

@@ -108,3 +108,35 @@ TEST_F(DatabaseSettingsTest, WithoutTheFieldKeyNothingOfTheSectionIsWritten)
     EXPECT_FALSE(ReadDatabaseServer(ConfigINI()).has_value()) << iniBytes().toStdString();
     EXPECT_FALSE(iniBytes().contains("secret"));
 }
+
+// How long a silent server is waited on: keepalives and the statement time-out from the section, with their
+// defaults when missing or not a number of seconds, and what the connection asks the system for.
+TEST_F(DatabaseSettingsTest, TheServersSilenceIsWaitedOnForTheSecondsTheSectionSets)
+{
+    struct Case {
+        const char* lines;
+        int keepalive;
+        int statement;
+    };
+    const Case cases[] = {
+        {"", 15, 300},
+        {"KeepaliveSeconds=6\nStatementTimeoutSeconds=45\n", 6, 45},
+        {"KeepaliveSeconds=0\nStatementTimeoutSeconds=0\n", 0, 0},
+        {"KeepaliveSeconds=-3\nStatementTimeoutSeconds=soon\n", 15, 300},
+    };
+    for (const Case& c : cases) {
+        writeIni(QByteArray("[Database]\nHost=db.office\nDatabase=kyx\nUser=clerk\n") + c.lines);
+        const auto server = ReadDatabaseServer(ConfigINI());
+        ASSERT_TRUE(server.has_value()) << c.lines;
+        EXPECT_EQ(server->KeepaliveSeconds, c.keepalive) << c.lines;
+        EXPECT_EQ(server->StatementTimeoutSeconds, c.statement) << c.lines;
+    }
+    kyx::db::PgConnectionOptions options;
+    options.KeepaliveSeconds = 6;
+    const QString conninfo = options.Conninfo();
+    for (const char* part : {"keepalives=1", "keepalives_idle=6", "keepalives_interval=2", "keepalives_count=3",
+                             "tcp_user_timeout=12000"})
+        EXPECT_TRUE(conninfo.contains(QLatin1String(part))) << part << " in " << conninfo.toStdString();
+    options.KeepaliveSeconds = 0;
+    EXPECT_FALSE(options.Conninfo().contains(QStringLiteral("keepalives")));
+}

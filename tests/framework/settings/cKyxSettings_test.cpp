@@ -73,6 +73,8 @@ Row makeRow(const char* stem, const kyx::settings::Spec<T>& spec, std::function<
         row.key += QStringLiteral("0");
     if (spec.scope == Scope::Company)
         row.section = kCompany;
+    if (spec.scope == Scope::Database)
+        row.section = QStringLiteral("Database");
     if (spec.def)
         row.def = toVariant(kyx::settings::defaultValue(spec));
     return row;
@@ -83,9 +85,11 @@ Row makeRow(const char* stem, const kyx::settings::Spec<T>& spec, std::function<
 #define TEST_GET_App(T, Stem) [](TKyxSettings& s) { return toVariant(s.Get##Stem()); }
 #define TEST_GET_AppPerCompany(T, Stem) TEST_GET_App(T, Stem)
 #define TEST_GET_Company(T, Stem) [](TKyxSettings& s) { return toVariant(s.Get##Stem(kCompany)); }
+#define TEST_GET_Database(T, Stem) TEST_GET_App(T, Stem)
 #define TEST_SET_App(T, Stem) [](TKyxSettings& s, const QVariant& v) { s.Set##Stem(fromVariant<T>(v)); }
 #define TEST_SET_AppPerCompany(T, Stem) TEST_SET_App(T, Stem)
 #define TEST_SET_Company(T, Stem) [](TKyxSettings& s, const QVariant& v) { s.Set##Stem(kCompany, fromVariant<T>(v)); }
+#define TEST_SET_Database(T, Stem) TEST_SET_App(T, Stem)
 #define TEST_SETTER_Plain(Sc, T, Stem) TEST_SET_##Sc(T, Stem)
 #define TEST_SETTER_ReadOnly(Sc, T, Stem) nullptr
 #define TEST_SETTER_OwnGet(Sc, T, Stem) TEST_SET_##Sc(T, Stem)

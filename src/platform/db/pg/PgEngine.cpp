@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QtEndian>
 #include <QRegularExpression>
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace kyx::db
@@ -65,6 +66,15 @@ QString PgConnectionOptions::Conninfo() const
     if (!Password.isEmpty())
         parts << QStringLiteral("password=") + ConninfoValue(Password);
     parts << QStringLiteral("connect_timeout=") + QString::number(ConnectTimeoutSeconds);
+    if (KeepaliveSeconds > 0) {
+        // Probes after KeepaliveSeconds of silence, three of them a third of that apart; data the server has not
+        // taken up for as long is given up too (a link cut while a statement is being sent).
+        const int interval = std::max(1, KeepaliveSeconds / 3);
+        parts << QStringLiteral("keepalives=1") << QStringLiteral("keepalives_idle=") + QString::number(KeepaliveSeconds)
+              << QStringLiteral("keepalives_interval=") + QString::number(interval)
+              << QStringLiteral("keepalives_count=3")
+              << QStringLiteral("tcp_user_timeout=") + QString::number((KeepaliveSeconds + 3 * interval) * 1000);
+    }
     parts << QStringLiteral("application_name='kyx'");
     return parts.join(QLatin1Char(' '));
 }
@@ -177,24 +187,77 @@ void PgEngine::Connect()
     }
     m_conn = conn;
     m_state = std::make_unique<pg::ConnectionState>();
+    m_lostTransaction = false;
     try {
-        ExecServer(QStringLiteral("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
-                                  "SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
-                                  "SET lock_timeout = %1; LISTEN %2")
-                       .arg(m_busyTimeout)
-                       .arg(QLatin1String(kPgTablesChangedChannel)),
-                   m_options.Describe());
-        // The collation that compares text without regard to case (the embedded engine's NOCASE), made once per
-        // database by the first workstation (the database's owner) that connects.
-        ExecServer(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_collation WHERE collname = "
-                                  "'%1') THEN CREATE COLLATION public.%1 (provider = icu, locale = 'und-u-ks-level2', "
-                                  "deterministic = false); END IF; EXCEPTION WHEN unique_violation THEN NULL; END $$")
-                       .arg(kPgNoCaseCollation),
-                   m_options.Describe());
+        Configure();
     } catch (...) {
         Disconnect();
         throw;
     }
+}
+
+void PgEngine::Configure()
+{
+    ExecServer(QStringLiteral("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
+                              "SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
+                              "SET lock_timeout = %1; SET statement_timeout = %2; LISTEN %3")
+                   .arg(m_busyTimeout)
+                   .arg(qint64(std::max(0, m_options.StatementTimeoutSeconds)) * 1000)
+                   .arg(QLatin1String(kPgTablesChangedChannel)),
+               m_options.Describe());
+    // The collation that compares text without regard to case (the embedded engine's NOCASE), made once per
+    // database by the first workstation (the database's owner) that connects.
+    ExecServer(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_collation WHERE collname = "
+                              "'%1') THEN CREATE COLLATION public.%1 (provider = icu, locale = 'und-u-ks-level2', "
+                              "deterministic = false); END IF; EXCEPTION WHEN unique_violation THEN NULL; END $$")
+                   .arg(kPgNoCaseCollation),
+               m_options.Describe());
+}
+
+pg_conn* PgEngine::LiveConnection(const QString& context)
+{
+    if (!m_conn)
+        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return m_conn;
+    if (m_lostTransaction)
+        throw DbError(DbError::Kind::General,
+                      Prefixed(context, QStringLiteral("The connection to the database server was lost during the "
+                                                       "change, and the server undid it: nothing of it was saved")),
+                      context);
+    Reconnect(context);
+    return m_conn;
+}
+
+bool PgEngine::ConnectionLost(bool inTransaction)
+{
+    if (!m_conn || PQstatus(m_conn) == CONNECTION_OK)
+        return false;
+    m_lostTransaction = m_lostTransaction || inTransaction;
+    return true;
+}
+
+// The same connection object made anew: the cursors and statements that hold it meet the server's "no such
+// cursor" or "no such prepared statement" instead of a connection that is gone.
+void PgEngine::Reconnect(const QString& context)
+{
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DbError(DbError::Kind::General,
+                      Prefixed(context, QStringLiteral("The database server cannot be reached (%1)")
+                                            .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed())),
+                      context);
+    // Nothing prepared or open on the old connection is there now; the names of statements go on counting, so that
+    // a statement object still holding an old name never runs another statement prepared under it.
+    const quint64 lastName = m_state->lastName;
+    *m_state = pg::ConnectionState{};
+    m_state->lastName = lastName;
+    m_lostTransaction = false;
+    Configure();
+    if (!m_schemas.isEmpty())
+        SearchOpenSchemas(context);
+    // While the connection was away, other workstations may have changed tables unheard.
+    OtherWorkstationChangedTables();
 }
 
 void PgEngine::Disconnect()
@@ -267,8 +330,7 @@ void PgEngine::Close(const QString& schema)
 
 void PgEngine::ExecServer(const QString& sql, const QString& context)
 {
-    if (!m_conn)
-        ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    LiveConnection(context);
     CountRoundTrip();
     PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
     TablesMayHaveChanged(); // the server's own SQL may make, change or drop tables
@@ -313,6 +375,7 @@ void PgEngine::RollbackQuietly(const QString& savepoint)
     if (savepoint.isEmpty()) { // the cursors of the transaction went with it: none is left to settle
         m_state->cursors.clear();
         m_state->cursorsOwnTransaction = false;
+        m_lostTransaction = false; // the caller knows now that the transaction is gone
     }
     TablesMayHaveChanged(); // a table made in the transaction is gone
 }
@@ -544,7 +607,15 @@ void ThrowPgError(const PgEngine& engine, pg_conn* conn, const pg_result* result
     if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
         throw CorruptDatabaseError(Prefixed(context, QStringLiteral("the database is damaged (%1)").arg(message)),
                                    context);
-    if (state.startsWith(QLatin1String("08")) || (!result && PQstatus(conn) != CONNECTION_OK))
+    if (state == QLatin1String("57014") && engine.Options().StatementTimeoutSeconds > 0)
+        throw DbError(DbError::Kind::General,
+                      Prefixed(context, QStringLiteral("The database server did not answer within %1 seconds; the "
+                                                       "statement was given up (%2)")
+                                            .arg(engine.Options().StatementTimeoutSeconds)
+                                            .arg(message)),
+                      context);
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
+        PQstatus(conn) != CONNECTION_OK)
         throw DbError(DbError::Kind::General,
                       Prefixed(context, QStringLiteral("The database server cannot be reached (%1)").arg(message)),
                       context);

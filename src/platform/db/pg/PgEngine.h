@@ -8,6 +8,11 @@
 // A statement runs when it is first stepped and its whole result is fetched at once, so that another statement
 // can run on the connection while its rows are read. A lock another workstation holds is waited on for the busy
 // timeout (lock_timeout) and then reported as a LockError.
+//
+// A connection lost between transactions (the server restarted, the network was cut and came back) is made anew
+// by the next statement; a read or the start of a transaction that found it lost is sent once more on the new
+// one. A transaction the loss cut off was undone by the server: every further statement of it is refused until
+// it is rolled back, so that nothing of it is taken for saved.
 #include "platform/db/Engine.h"
 
 #include <QHash>
@@ -31,6 +36,11 @@ struct PgConnectionOptions {
     QString User;
     QString Password;
     int ConnectTimeoutSeconds = 10;
+    // A link that stops answering (a cut cable, a server machine gone) is given up after about twice this many
+    // seconds without a word from the server; 0 leaves it to the system (hours). As the workstation INI's default.
+    int KeepaliveSeconds = 15;
+    // A statement the server has not finished after this many seconds is given up by the server; 0: no limit.
+    int StatementTimeoutSeconds = 0;
     // A libpq connection string: every value quoted, quotes and backslashes escaped.
     QString Conninfo() const;
     // The same without the password, for messages.
@@ -101,6 +111,12 @@ public:
     // For the administration tools (backup, move), which work on the server before any schema is open:
     // connects now (nothing when connected). Throws DbError.
     void Connect();
+    // The connection for the next statement, made anew when it was lost between transactions. Throws DbError
+    // when it cannot be made, or when the loss cut off a transaction that has not been rolled back yet.
+    pg_conn* LiveConnection(const QString& context);
+    // After a statement failed: whether the connection is lost. `inTransaction`: the statement belonged to a
+    // transaction of the caller's, which the loss has undone.
+    bool ConnectionLost(bool inTransaction);
     // COPY ... FROM STDIN: `copySql` starts it, every line `nextLine` gives is sent in the text format, and the
     // copy ends when it returns false. Throws DbError (the copy is then cancelled).
     void CopyIn(const QString& copySql, const std::function<bool(QByteArray& line)>& nextLine, const QString& context);
@@ -120,6 +136,9 @@ public:
 
 private:
     friend class PgStatement;
+    // The settings every new connection starts with.
+    void Configure();
+    void Reconnect(const QString& context);
     void CountChanges(qint64 rows) { m_totalChanges += rows; }
     void SearchOpenSchemas(const QString& context);
     // The single value of a query of the server's own (null for none). Throws DbError.
@@ -147,6 +166,7 @@ private:
     mutable quint64 m_roundTrips = 0;
     QStringList m_schemas;
     int m_busyTimeout = 5000;
+    bool m_lostTransaction = false; // the connection was lost inside a transaction not rolled back yet
     qint64 m_totalChanges = 0;
     QHash<quint64, Source> m_sources;
     QHash<unsigned int, int> m_lastColumns;

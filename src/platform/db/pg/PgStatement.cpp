@@ -79,6 +79,13 @@ bool ChangesTables(const QByteArray& sql)
     return false;
 }
 
+// Statements that begin a transaction (nothing done yet that a second try could do twice).
+bool StartsTransaction(const QByteArray& sql)
+{
+    const QByteArray word = sql.trimmed().left(6).toUpper();
+    return word.startsWith("BEGIN") || word.startsWith("START");
+}
+
 // Statements that change tables other workstations may keep the shapes of (a rollback only takes back this
 // connection's own changes, which no other workstation has seen).
 bool TellsOtherWorkstations(const QByteArray& sql)
@@ -208,9 +215,36 @@ bool PgStatement::TypeUntypedParameter(const pg_result* failed, std::vector<unsi
 
 void PgStatement::Run()
 {
-    pg_conn* conn = m_engine.m_conn;
-    if (!conn)
-        ThrowInvalidOperation(QStringLiteral("No database is open"), m_context);
+    pg_conn* conn = m_engine.LiveConnection(m_context);
+    // In a transaction of the caller's (not the readers' own), a lost connection has undone the transaction.
+    const bool inTransaction =
+        PQtransactionStatus(conn) != PQTRANS_IDLE && !m_engine.State().cursorsOwnTransaction;
+    try {
+        RunOn(conn);
+    } catch (const DbError&) {
+        // A read, or the start of a transaction, changed nothing: sent once more on a connection made anew. A
+        // change may have been done before the connection went: it is not sent again.
+        if (!m_engine.ConnectionLost(inTransaction) || inTransaction ||
+            !(PgCursor::Reads(m_utf8) || StartsTransaction(m_utf8)))
+            throw;
+        ForgetRun();
+        RunOn(m_engine.LiveConnection(m_context));
+    }
+}
+
+void PgStatement::ForgetRun()
+{
+    if (m_result)
+        PQclear(m_result);
+    m_result = nullptr;
+    m_cursor.reset();
+    m_prepared.clear();
+    m_given.clear();
+    m_pageOnly = false;
+}
+
+void PgStatement::RunOn(pg_conn* conn)
+{
     m_engine.HearOtherWorkstations();
     ForgetStaleShape();
     if (PQtransactionStatus(conn) == PQTRANS_IDLE)

@@ -52,6 +52,9 @@ public:
 
 private:
     void Run();
+    void RunOn(pg_conn* conn);
+    // Lets go of what a run that failed left (its rows, its cursor, its prepared name), before it runs again.
+    void ForgetRun();
     bool ReadByPages(pg_conn* conn);
     bool Limited() const;
     QByteArray ValueKey() const;
