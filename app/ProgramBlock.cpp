@@ -16,6 +16,7 @@
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/FatalReport.h"
 #include "framework/gui/cFormMan.h"
+#include "integration/ImportPluginStage.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -212,6 +213,8 @@ bool TProgramBlock::CreateDataModules()
 {
     m_title = QStringLiteral("XOQ ") + CustomKYXApplication->StateName() + QStringLiteral(" KYX");
     QGuiApplication::setApplicationDisplayName(m_title);
+    // A deal-import call that the end of the last run cut short is finished or dropped before any import runs.
+    TakeUpInterruptedPluginCalls();
     const QString missing = m_root->CreateDataModules();
     if (missing.isEmpty())
         return true;
