@@ -25,7 +25,7 @@ bool takeLock(QLockFile& lock, const QString& buffer, QString& why)
     lock.setStaleLockTime(60000);
     if (lock.tryLock(kLockWaitMs))
         return true;
-    why = QStringLiteral("%1 is being written by another workstation or program; try again later.").arg(buffer);
+    why = BufferLockRefusal(lock.error(), lock.fileName(), buffer);
     return false;
 }
 
