@@ -7,16 +7,20 @@
 #include "StartupTrace.h"
 #include "admin/backup/PgWorkFolder.h"
 #include "admin/backup/RestoreArchive.h"
+#include "admin/session/AccessCode.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/CPrevn32.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cIniFiles.h"
+#include "framework/cKyxSettingsTable.h"
+#include "framework/cSecretSettings.h"
 #include "framework/cIniValueText.h"
 #include "framework/cServices.h"
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/FatalReport.h"
 #include "framework/gui/cFormMan.h"
+#include "integration/ImportPluginStage.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -151,6 +155,18 @@ bool TProgramBlock::InitializeUnits()
     return true;
 }
 
+// Secrets typed into the workstation INI by hand are sealed by the start that finds them, not left in clear
+// until the day each is first used. A secret that cannot be sealed is logged; the start goes on.
+static void SealSecretsTypedInClear(TCustomKYXApplication& app)
+{
+    const QStringList unsealed = kyx::secrets::SealSecretsInClear(
+        ConfigINI(), {{kyx::settings::AppRows::AdpProductServerPassword.key.toString(), QString()},
+                      {kSupportKeySetting, QString()},
+                      {QStringLiteral("Key"), QStringLiteral("Brenvo")}});
+    for (const QString& why : unsealed)
+        app.Log(ltError, mtWarning, QStringLiteral("A secret in the workstation INI stays in clear: ") + why);
+}
+
 // The application object, the single-instance check (before anything is written), the stored user id
 // written back, and the splash screen.
 bool TProgramBlock::StartApplicationObject()
@@ -181,6 +197,7 @@ bool TProgramBlock::StartApplicationObject()
         break;
     }
     TraceStep(QStringLiteral("application object"));
+    SealSecretsTypedInClear(*app);
     // Rule errors go to the data root's log folder, beside the program's other logs.
     CDVErrorLog::Instance().SetFolder(app->LogPath());
     // A crash is reported there too, as every other exception.
@@ -215,6 +232,8 @@ bool TProgramBlock::CreateDataModules()
 {
     m_title = QStringLiteral("XOQ ") + CustomKYXApplication->StateName() + QStringLiteral(" KYX");
     QGuiApplication::setApplicationDisplayName(m_title);
+    // A deal-import call that the end of the last run cut short is finished or dropped before any import runs.
+    TakeUpInterruptedPluginCalls();
     const QString missing = m_root->CreateDataModules();
     if (missing.isEmpty())
         return true;

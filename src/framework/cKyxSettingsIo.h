@@ -3,6 +3,7 @@
 // before it returns (IniError when it cannot be written).
 #include "framework/cIniFiles.h"
 #include "framework/cKyxSettings.h"
+#include "platform/ini/IniError.h"
 
 #include <type_traits>
 
@@ -33,16 +34,30 @@ template <class T> T readValue(const QString& key, const T& def, const QString& 
     }
 }
 
+// A setting is one line of the INI file: a value with a line break or a control character (a tab aside) would be
+// changed or would damage the file, so it is refused as a whole, saying which setting, and the file stays as it was.
+inline void checkSettingText(const QString& key, const QString& value)
+{
+    for (QChar c : value) {
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F)
+            throw kyx::IniError(QStringLiteral("The setting \"%1\" was not saved: it holds a line break or a control "
+                                               "character, which a setting cannot keep.")
+                                    .arg(key));
+    }
+}
+
 template <class T> void writeValue(const QString& key, kyx::settings::Param<T> value, const QString& section)
 {
-    if constexpr (std::is_same_v<T, QString>)
+    if constexpr (std::is_same_v<T, QString>) {
+        checkSettingText(key, value);
         ConfigINI().WriteString(key, value, section);
-    else if constexpr (std::is_same_v<T, QDateTime>)
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
         ConfigINI().WriteDateTime(key, value, section);
-    else if constexpr (std::is_same_v<T, bool>)
+    } else if constexpr (std::is_same_v<T, bool>) {
         ConfigINI().WriteBool(key, value, section);
-    else
+    } else {
         ConfigINI().WriteInteger(key, static_cast<int>(value), section);
+    }
 }
 
 // The row's INI key: for a per-company-id row the key followed by the current company's id.

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <exception>
 
 namespace kyx::secrets
 {
@@ -78,6 +79,29 @@ void WriteSecret(TXOQIniFile& ini, const QString& key, const QString& value, con
                                            "it could only be stored in clear")
                                 .arg(key));
     ini.WriteString(key, kSealedPrefix + sealer.seal(value), section);
+}
+
+QStringList SealSecretsInClear(TXOQIniFile& ini, const QList<SecretKey>& keys)
+{
+    QStringList unsealed;
+    for (const SecretKey& secret : keys) {
+        const QString iniSection = secret.section.isEmpty() ? QStringLiteral("APPLICATION") : secret.section;
+        if (!ini.ValueExists(iniSection, secret.key))
+            continue;
+        const QString stored = ini.ReadString(secret.key, QString(), secret.section);
+        if (stored.isEmpty() || stored.startsWith(kSealedPrefix))
+            continue;
+        if (!HasSealer()) {
+            unsealed << QStringLiteral("%1: the installation's field key is not loaded").arg(secret.key);
+            continue;
+        }
+        try {
+            ReadSecret(ini, secret.key, QString(), secret.section); // seals a value in clear in place
+        } catch (const std::exception& e) {
+            unsealed << QStringLiteral("%1: %2").arg(secret.key, QString::fromLocal8Bit(e.what()));
+        }
+    }
+    return unsealed;
 }
 
 } // namespace kyx::secrets

@@ -11,7 +11,9 @@
 //     sealer is registered, so that it does not stay in clear.
 // Writing seals the value; without a registered sealer nothing is written (IniError), since the only other
 // choice would be the clear text.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -36,5 +38,15 @@ bool HasSealer();
 // Section "" is "APPLICATION", as for the other settings.
 QString ReadSecret(TXOQIniFile& ini, const QString& key, const QString& def, const QString& section = {});
 void WriteSecret(TXOQIniFile& ini, const QString& key, const QString& value, const QString& section = {});
+
+struct SecretKey {
+    QString key;
+    QString section; // "" is "APPLICATION"
+};
+// Seals in place each listed secret that the file holds in clear (typed into it by hand), so that none stays in
+// clear until the day it is first used; the start calls it once the sealer is registered. A secret already
+// sealed, or missing, is left as it is. Returns, for each secret that could not be sealed (no sealer, the file
+// cannot be written), its key and the reason; the start goes on either way.
+QStringList SealSecretsInClear(TXOQIniFile& ini, const QList<SecretKey>& keys);
 
 } // namespace kyx::secrets

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QStringDecoder>
 
 namespace
@@ -208,11 +209,33 @@ bool takeLock(QLockFile& lock, int waitMs, const QString& what, QString* error)
     if (lock.tryLock(waitMs))
         return true;
     if (error)
-        *error = QStringLiteral("%1 is being written by another workstation or program; try again later.").arg(what);
+        *error = BufferLockRefusal(lock.error(), lock.fileName(), what);
     return false;
 }
 
+// Below this the folder's disk counts as full: not even a lock file's few bytes and its page fit.
+constexpr qint64 kFullDiskBytes = 64 * 1024;
+
 } // namespace
+
+QString BufferLockRefusal(int lockError, const QString& lockPath, const QString& buffer)
+{
+    switch (lockError) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("%1 is being written by another workstation or program; try again later.").arg(buffer);
+    case QLockFile::PermissionError:
+        return QStringLiteral("%1 cannot be locked: there is no right to create the lock file %2.")
+            .arg(buffer, lockPath);
+    default:
+        break;
+    }
+    const QStorageInfo disk(QFileInfo(lockPath).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
+        return QStringLiteral("%1 cannot be locked: the disk is full (the lock file %2 cannot be created). Make room "
+                              "on the disk, then try again.")
+            .arg(buffer, lockPath);
+    return QStringLiteral("%1 cannot be locked: the lock file %2 cannot be created.").arg(buffer, lockPath);
+}
 
 bool TImportBufferFile::Load(QList<TBufferLine>& lines, QString* error) const
 {

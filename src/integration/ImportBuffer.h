@@ -83,6 +83,11 @@ private:
     int m_lockWaitMs;
 };
 
+// Why the buffer's lock file could not be taken, for the clerk: held by another workstation or program (try
+// again later), or not made at all (no right to write the folder, the disk full). lockError is the
+// QLockFile::LockError of the attempt; lockPath the lock file; buffer the buffer's name.
+QString BufferLockRefusal(int lockError, const QString& lockPath, const QString& buffer);
+
 // True when a line is longer than the buffer allows.
 bool BufferLineTooLong(const QString& line);
 

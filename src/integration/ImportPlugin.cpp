@@ -4,6 +4,7 @@
 #include "integration/ImportPluginHost.h"
 #include "integration/ImportPluginStage.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/wait/WorkerWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +121,21 @@ TPluginRun returned(const TPluginHostCall& call, const QString& path)
                    QStringLiteral("The import plug-in %1 failed (%2): %3").arg(path).arg(call.Number).arg(call.Text));
 }
 
+// The host call, waited on as the program waits on every outside process: the windows keep painting.
+TPluginHostCall callInHost(const QString& path, const QStringList& files, const QStringList& params)
+{
+    TPluginHostCall call;
+    const std::exception_ptr failure = kyx::runOffGuiThread(
+        QStringLiteral("Import plug-in worker"),
+        {QStringLiteral("Importing deals with %1").arg(QFileInfo(path).fileName()), true},
+        [&] { call = CallThroughPluginHost(ImportPluginHostPath(), path, files, params, ImportPluginTimeLimit()); });
+    if (failure) {
+        call.State = TPluginHostCall::NoHost;
+        call.Text = kyx::failureText(failure);
+    }
+    return call;
+}
+
 TPluginRun runInHost(const QString& path, const QStringList& files, const QStringList& params)
 {
     TPluginStage stage;
@@ -127,8 +143,8 @@ TPluginRun runInHost(const QString& path, const QStringList& files, const QStrin
     const QStringList staged = withWorkingCompany(params, stage.CompanyFolder(), company);
     if (!stage.Prepare(company, files, why))
         return outcome(TPluginRun::Failed, QStringLiteral("The import plug-in %1 was not run: %2").arg(path, why));
-    const TPluginHostCall call =
-        CallThroughPluginHost(ImportPluginHostPath(), path, files, staged, ImportPluginTimeLimit());
+    TPluginHostCall call = callInHost(path, stage.StagedFiles(), staged);
+    call.Text = stage.WithDealerPaths(call.Text);
     TPluginRun run;
     if (call.State != TPluginHostCall::Returned)
         run = broken(call, path);
@@ -138,10 +154,11 @@ TPluginRun runInHost(const QString& path, const QStringList& files, const QStrin
         run = outcome(TPluginRun::Failed,
                       QStringLiteral("The import plug-in %1 ran, but what it wrote cannot be added to the buffer: %2")
                           .arg(path, why));
-    const QStringList restored = stage.RestoreConsumed();
-    if (!restored.isEmpty())
+    // The dealer files never left their place; the clerk hears which ones the plug-in had taken.
+    const QStringList kept = stage.ConsumedFiles();
+    if (!kept.isEmpty())
         run.message +=
-            QStringLiteral(" The files it was given are back in place: %1.").arg(restored.join(QStringLiteral(", ")));
+            QStringLiteral(" The files it was given are back in place: %1.").arg(kept.join(QStringLiteral(", ")));
     return run;
 }
 

@@ -2,6 +2,7 @@
 
 #include "integration/PluginHostProtocol.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
@@ -120,6 +121,10 @@ TPluginHostCall CallThroughPluginHost(const QString& hostPath, const QString& pl
     process.setArguments({pluginPath});
     // The plug-in's own output goes where it went while plug-ins ran inside the program: to its error stream.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The host ends with the program: a call whose program is gone has no one to take up what it does.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kParentVariable), QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(10000)) {
         const QString why = process.errorString();

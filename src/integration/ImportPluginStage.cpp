@@ -1,11 +1,12 @@
 #include "integration/ImportPluginStage.h"
 
+#include "framework/cCustomKyxApplHelpers.h"
 #include "integration/ImportBuffer.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
+#include <cstdio>
 #include <unistd.h>
 
 namespace
@@ -13,12 +14,18 @@ namespace
 
 constexpr int kLockWaitMs = 10000;
 
+const QString kNoteName = QStringLiteral("call.txt");
+const QString kRunningLock = QStringLiteral("call.lock");
+const QString kBeforeName = QStringLiteral("before.txt");
+const QString kReturnedMark = QStringLiteral("returned");
+const QString kCommittedMark = QStringLiteral("committed");
+
 bool takeLock(QLockFile& lock, const QString& buffer, QString& why)
 {
     lock.setStaleLockTime(60000);
     if (lock.tryLock(kLockWaitMs))
         return true;
-    why = QStringLiteral("%1 is being written by another workstation or program; try again later.").arg(buffer);
+    why = BufferLockRefusal(lock.error(), lock.fileName(), buffer);
     return false;
 }
 
@@ -38,6 +45,14 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a whole file and makes it durable before the step it stands for goes on.
+bool writeDurably(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush() &&
+           ::fsync(file.handle()) == 0;
 }
 
 // The lines of after that before does not hold, in their order.
@@ -84,40 +99,165 @@ bool appendLines(const QString& bufferPath, const QList<QByteArray>& lines, QStr
     return false;
 }
 
+// The note of a call: the company folder, then each dealer file handed over, one to a line, percent-encoded.
+struct TCallNote {
+    QString company;
+    QStringList files;
+};
+
+QByteArray noteText(const TCallNote& note)
+{
+    QByteArray text = note.company.toUtf8().toPercentEncoding() + '\n';
+    for (const QString& file : note.files)
+        text += file.toUtf8().toPercentEncoding() + '\n';
+    return text;
+}
+
+bool readNote(const QString& folder, TCallNote& note)
+{
+    QFile file(QDir(folder).filePath(kNoteName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 2 || !lines.last().isEmpty())
+        return false; // a note cut short is no note
+    lines.removeLast();
+    note.company = QString::fromUtf8(QByteArray::fromPercentEncoding(lines.takeFirst()));
+    for (const QByteArray& line : lines)
+        note.files << QString::fromUtf8(QByteArray::fromPercentEncoding(line));
+    return true;
+}
+
+QString stagedFolder(const QString& folder, int index)
+{
+    return QDir(folder).filePath(QStringLiteral("files/%1").arg(index));
+}
+
+QString stagedPath(const QString& folder, int index, const QString& dealerFile)
+{
+    return stagedFolder(folder, index) + u'/' + QFileInfo(dealerFile).fileName();
+}
+
+// Does to a dealer file what the plug-in did to its copy: renamed it (to the one name left in the copy's
+// folder) or removed it. A dealer file already treated so is left alone, so the step can be taken again.
+void treatLikeItsCopy(const QString& folder, int index, const QString& dealerFile)
+{
+    if (QFileInfo::exists(stagedPath(folder, index, dealerFile)) || !QFileInfo::exists(dealerFile))
+        return;
+    const QStringList left =
+        QDir(stagedFolder(folder, index)).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (left.isEmpty()) {
+        QFile::remove(dealerFile);
+        return;
+    }
+    const QString target = QFileInfo(dealerFile).dir().filePath(left.first());
+    std::rename(QFile::encodeName(dealerFile).constData(), QFile::encodeName(target).constData());
+}
+
+// Adds the plug-in's lines to the company's buffer unless that was done; the mark that it was done is written
+// under the buffer's lock, so no other workstation takes the lines out of the buffer before it is there.
+bool commitLines(const QString& folder, const QString& company, QString& why)
+{
+    const QDir dir(folder);
+    if (company.isEmpty() || QFileInfo::exists(dir.filePath(kCommittedMark)))
+        return true;
+    const TImportBufferFile staged(dir.filePath(QStringLiteral("company")) + u'/');
+    const QList<QByteArray> lines =
+        addedLines(readFile(dir.filePath(kBeforeName)), staged.Exists() ? readFile(staged.FileName()) : QByteArray());
+    const TImportBufferFile buffer(company);
+    QLockFile lock(QDir(company).filePath(TImportBufferFile::kLockName));
+    if (!lines.isEmpty() && !(takeLock(lock, buffer.FileName(), why) && appendLines(buffer.FileName(), lines, why)))
+        return false;
+    if (!writeDurably(dir.filePath(kCommittedMark), QByteArray()))
+        qWarning("The plug-in call in %s cannot note that its lines are in the buffer", qPrintable(folder));
+    return true;
+}
+
+// Finishes a call whose plug-in returned: its lines, then its dealer files.
+bool finishCall(const QString& folder, QString& why)
+{
+    TCallNote note;
+    if (!readNote(folder, note)) {
+        why = QStringLiteral("the note of the call in %1 cannot be read").arg(folder);
+        return false;
+    }
+    if (!commitLines(folder, note.company, why))
+        return false;
+    for (int i = 0; i < note.files.size(); ++i)
+        treatLikeItsCopy(folder, i, note.files[i]);
+    return true;
+}
+
+QString makeCallsFolder()
+{
+    const QString folder = PluginCallsFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Settles one working folder that no running process holds (one without its note was cut short while it was
+// being set up: nothing left it); false when it must stay for the next start.
+bool settle(const QString& folder)
+{
+    const QDir dir(folder);
+    QString why;
+    if (QFileInfo::exists(dir.filePath(kReturnedMark)) && !finishCall(folder, why)) {
+        qWarning("An interrupted plug-in call cannot be finished yet: %s", qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+TPluginStage::TPluginStage() : m_dir(makeCallsFolder() + QStringLiteral("/kyx-plugin-call-XXXXXX"))
+{
+    if (!m_dir.isValid())
+        return;
+    m_running = std::make_unique<QLockFile>(m_dir.filePath(kRunningLock));
+    m_running->setStaleLockTime(0); // a call may run for minutes: only the end of its process frees it
+    m_running->tryLock(0);
+}
+
+TPluginStage::~TPluginStage() = default;
 
 bool TPluginStage::Prepare(const QString& companyFolder, const QStringList& files, QString& why)
 {
     m_company = companyFolder;
     m_files = files;
-    if (!m_dir.isValid() || !QDir().mkpath(CompanyFolder()) ||
-        !QDir().mkpath(m_dir.filePath(QStringLiteral("files")))) {
-        why = QStringLiteral("no working folder can be made: %1").arg(m_dir.errorString());
+    if (!m_dir.isValid() || !m_running || !m_running->isLocked() || !QDir().mkpath(CompanyFolder())) {
+        why = QStringLiteral("no working folder can be made in %1: %2").arg(PluginCallsFolder(), m_dir.errorString());
         return false;
     }
     for (int i = 0; i < files.size(); ++i) {
-        if (QFileInfo(files[i]).isFile() && !QFile::copy(files[i], copyOf(i))) {
+        if (!QDir().mkpath(stagedFolder(m_dir.path(), i)) ||
+            (QFileInfo(files[i]).isFile() && !QFile::copy(files[i], stagedFile(i)))) {
             why = QStringLiteral("%1 cannot be copied to the working folder").arg(files[i]);
             return false;
         }
     }
-    if (m_company.isEmpty())
-        return true;
-    const TImportBufferFile buffer(m_company);
-    QLockFile lock(QDir(m_company).filePath(TImportBufferFile::kLockName));
-    if (!takeLock(lock, buffer.FileName(), why))
-        return false;
-    if (!buffer.Exists())
-        return true;
-    QFile source(buffer.FileName());
-    if (!source.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("%1 cannot be read: %2").arg(source.fileName(), source.errorString());
-        return false;
+    QByteArray before;
+    if (!m_company.isEmpty()) {
+        const TImportBufferFile buffer(m_company);
+        QLockFile lock(QDir(m_company).filePath(TImportBufferFile::kLockName));
+        if (!takeLock(lock, buffer.FileName(), why))
+            return false;
+        if (buffer.Exists()) {
+            QFile source(buffer.FileName());
+            if (!source.open(QIODevice::ReadOnly)) {
+                why = QStringLiteral("%1 cannot be read: %2").arg(source.fileName(), source.errorString());
+                return false;
+            }
+            before = source.readAll();
+            if (!writeDurably(CompanyFolder() + TImportBufferFile::kFileName, before)) {
+                why = QStringLiteral("%1 cannot be copied to the working folder").arg(source.fileName());
+                return false;
+            }
+        }
     }
-    m_before = source.readAll();
-    QFile copy(CompanyFolder() + TImportBufferFile::kFileName);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(m_before) != m_before.size() || !copy.flush()) {
-        why = QStringLiteral("%1 cannot be copied to the working folder").arg(source.fileName());
+    if (!writeDurably(m_dir.filePath(kBeforeName), before) ||
+        !writeDurably(m_dir.filePath(kNoteName), noteText({m_company, m_files}))) {
+        why = QStringLiteral("the note of the call cannot be written in %1").arg(m_dir.path());
         return false;
     }
     return true;
@@ -128,30 +268,71 @@ QString TPluginStage::CompanyFolder() const
     return m_dir.filePath(QStringLiteral("company")) + QStringLiteral("/");
 }
 
-QString TPluginStage::copyOf(int index) const
+QString TPluginStage::stagedFile(int index) const
 {
-    return m_dir.filePath(QStringLiteral("files/%1").arg(index));
+    return stagedPath(m_dir.path(), index, m_files[index]);
+}
+
+QStringList TPluginStage::StagedFiles() const
+{
+    QStringList staged;
+    for (int i = 0; i < m_files.size(); ++i)
+        staged << stagedFile(i);
+    return staged;
+}
+
+QString TPluginStage::WithDealerPaths(QString text) const
+{
+    for (int i = 0; i < m_files.size(); ++i)
+        text.replace(stagedFile(i), m_files[i]);
+    return text.replace(CompanyFolder(), m_company);
 }
 
 bool TPluginStage::Commit(QString& why) const
 {
-    if (m_company.isEmpty())
-        return true;
-    const TImportBufferFile staged(CompanyFolder());
-    const QList<QByteArray> lines = addedLines(m_before, staged.Exists() ? readFile(staged.FileName()) : QByteArray());
-    if (lines.isEmpty())
-        return true;
-    const TImportBufferFile buffer(m_company);
-    QLockFile lock(QDir(m_company).filePath(TImportBufferFile::kLockName));
-    return takeLock(lock, buffer.FileName(), why) && appendLines(buffer.FileName(), lines, why);
+    // From this mark on, a start that finds the call cut short finishes it instead of dropping it.
+    if (!writeDurably(m_dir.filePath(kReturnedMark), QByteArray())) {
+        why = QStringLiteral("the working folder %1 cannot be written").arg(m_dir.path());
+        return false;
+    }
+    const bool finished = finishCall(m_dir.path(), why);
+    // Finished or not, nothing is left to take up: the folder may go, in any order, even if cut short.
+    QFile::remove(m_dir.filePath(kReturnedMark));
+    return finished;
 }
 
-QStringList TPluginStage::RestoreConsumed() const
+QStringList TPluginStage::ConsumedFiles() const
 {
-    QStringList restored;
+    QStringList consumed;
     for (int i = 0; i < m_files.size(); ++i) {
-        if (QFileInfo::exists(copyOf(i)) && !QFileInfo::exists(m_files[i]) && QFile::copy(copyOf(i), m_files[i]))
-            restored << m_files[i];
+        if (QFileInfo::exists(m_files[i]) && !QFileInfo::exists(stagedFile(i)))
+            consumed << m_files[i];
     }
-    return restored;
+    return consumed;
+}
+
+QString PluginCallsFolder()
+{
+    const QString root = HelpersDataRoot();
+    if (root.isEmpty())
+        return QDir::tempPath() + QStringLiteral("/kyx-plugin-calls");
+    return QDir(root).filePath(QStringLiteral("PluginCalls"));
+}
+
+int TakeUpInterruptedPluginCalls()
+{
+    const QDir calls(PluginCallsFolder());
+    int settled = 0;
+    for (const QString& name : calls.entryList({QStringLiteral("kyx-plugin-call-*")}, QDir::Dirs | QDir::Hidden)) {
+        const QString folder = calls.filePath(name);
+        QLockFile running(QDir(folder).filePath(kRunningLock));
+        running.setStaleLockTime(0);
+        if (!running.tryLock(0))
+            continue; // its call is running
+        const bool done = settle(folder);
+        running.unlock();
+        if (done && QDir(folder).removeRecursively())
+            ++settled;
+    }
+    return settled;
 }

@@ -1,35 +1,60 @@
 #pragma once
-// The working folder of one plug-in call. The plug-in appends to a copy of the company's buffer "FBuffer.txt"
-// in a private folder (its CompPath), so that nothing it writes reaches the company's buffer unless the call
-// comes to a proper end; then the lines it added are appended to the company's buffer in one write, under the
-// buffer's lock, all or nothing, leaving out lines the buffer already holds. When the call does not come to a
-// proper end the copy is dropped, and each file handed to the plug-in that the call consumed is put back from
-// the copy taken before the call, so that no deal is lost: its file is offered again.
+// The working folder of one plug-in call. The plug-in works on copies: it is handed a copy of each dealer file
+// and appends to a copy of the company's buffer "FBuffer.txt" (its CompPath), so that nothing it does reaches the
+// company's buffer or the dealer files unless the call comes to a proper end. Then the lines it added are
+// appended to the company's buffer in one write, under the buffer's lock, all or nothing, leaving out lines the
+// buffer already holds; only after that is each dealer file whose copy the plug-in consumed treated the same way
+// (renamed as the plug-in renamed its copy, or removed). A call that does not come to a proper end leaves every
+// dealer file where it was, to be offered again.
+//
+// The working folders lie in the calls folder of the data root and hold a note of the call, so that a call cut
+// short by the end of the program is settled by the next start (TakeUpInterruptedPluginCalls): a call whose
+// plug-in had returned is finished as it would have been; any other is dropped, its dealer files never having
+// left their place. A working folder is locked while its call runs, so a start never touches a running call
+// (the program runs once per data root, so a folder not yet locked is one whose call was cut short at once).
 #include <QByteArray>
 #include <QDir>
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 class TPluginStage
 {
 public:
-    // Copies the company's buffer (read under its lock) and each handed-over file into the working folder.
-    // companyFolder may be empty: then there is no buffer to copy or to add to.
+    TPluginStage();
+    ~TPluginStage();
+    TPluginStage(const TPluginStage&) = delete;
+    TPluginStage& operator=(const TPluginStage&) = delete;
+
+    // Copies the company's buffer (read under its lock) and each handed-over file into the working folder and
+    // writes the note of the call. companyFolder may be empty: then there is no buffer to copy or to add to.
     bool Prepare(const QString& companyFolder, const QStringList& files, QString& why);
     // The folder the plug-in is given as its company folder, ending with "/".
     QString CompanyFolder() const;
-    // Appends the lines the plug-in added to the copy to the company's buffer; false, with the reason and the
-    // buffer as it was, when they cannot be written.
+    // The copies of the handed-over files, which the plug-in is given in their place.
+    QStringList StagedFiles() const;
+    // text with every copy's path replaced by the path of its dealer file (for what the plug-in says).
+    QString WithDealerPaths(QString text) const;
+    // Finishes a call whose plug-in returned: appends the lines it added to the company's buffer, then treats
+    // each dealer file as the plug-in treated its copy. False, with the reason, when the lines cannot be
+    // written: then the buffer and the dealer files are as they were.
     bool Commit(QString& why) const;
-    // Puts back each handed-over file that is no longer there; returns their paths.
-    QStringList RestoreConsumed() const;
+    // The dealer files whose copies the plug-in consumed (they stay in place when the call is not committed).
+    QStringList ConsumedFiles() const;
 
 private:
-    QString copyOf(int index) const;
+    QString stagedFile(int index) const;
 
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kyx-plugin-call-XXXXXX")};
+    QTemporaryDir m_dir;
+    std::unique_ptr<QLockFile> m_running; // released before the folder goes
     QString m_company;
-    QByteArray m_before; // the buffer as copied
     QStringList m_files;
 };
+
+// The folder of the working folders: "PluginCalls" in the data root, or in the temporary folder of a process
+// that has no data root.
+QString PluginCallsFolder();
+// Settles every call in PluginCallsFolder() that no running process holds (see above); returns how many.
+int TakeUpInterruptedPluginCalls();

@@ -17,6 +17,8 @@
  *     noentry     the library offers no ImportAbiVersion / ImportFiles of this version: number is the version it
  *                 gave (-1 when it gave none);
  *     signal      written by the host's crash handler just before the host dies of signal number.
+ * The program names itself in the environment variable KYX_PLUGHOST_PARENT (its process id); the host ends
+ * when that process ends, and does not start a call when it has already ended.
  * The call succeeded only when the host ends with exit code 0 after exactly one returned, unloadable or noentry
  * reply; anything else is the plug-in's failure. Plain C++ so that the host links no Qt. */
 
@@ -28,6 +30,7 @@ inline constexpr const char* kReturned = "returned";
 inline constexpr const char* kUnloadable = "unloadable";
 inline constexpr const char* kNoEntry = "noentry";
 inline constexpr const char* kSignal = "signal";
+inline constexpr const char* kParentVariable = "KYX_PLUGHOST_PARENT";
 // The room the host gives ImportFiles for its message, the NUL included.
 inline constexpr int kMessageSize = 1024;
 // Exit code of a host that could not read its request or write its reply.

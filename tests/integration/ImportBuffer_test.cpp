@@ -1,6 +1,7 @@
 // The import buffer: reading deal lines, and rewriting the file without losing a line.
 #include "integration/BufferLineFormat.h"
 #include "integration/ImportBuffer.h"
+#include "support/SmallFilesystem.h"
 #include "support/TestSupport.h"
 
 #include <QLockFile>
@@ -151,6 +152,46 @@ TEST(BufferFile, ALockedBufferIsNeitherReadNorRewritten)
     EXPECT_TRUE(error.contains(QLatin1String("another workstation")));
     EXPECT_FALSE(buffer.RemoveLines({QStringLiteral("imp_Control=1")}, &error));
     EXPECT_EQ(dir.read(QStringLiteral("FBuffer.txt")), QByteArray("imp_Control=1\r\n"));
+}
+
+// On a full disk the lock file cannot be made: the clerk hears that the disk is full, not that another
+// workstation is writing, and the buffer keeps its lines.
+TEST(BufferFile, AFullDiskIsToldAsAFullDisk)
+{
+    ScratchDir dir;
+    const QString company = dir.file(QStringLiteral("company"));
+    kyxtest::SmallFilesystem fs(company);
+    if (!fs.mounted())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << fs.why().toStdString() << ")";
+    dir.write(QStringLiteral("company/FBuffer.txt"), "imp_Control=1\r\n");
+    fs.fill();
+    const TImportBufferFile buffer(company + u'/', 50);
+    QList<TBufferLine> lines;
+    QString error;
+    EXPECT_FALSE(buffer.Load(lines, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("the disk is full"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1String("another workstation"))) << error.toStdString();
+    EXPECT_FALSE(buffer.RemoveLines({QStringLiteral("imp_Control=1")}, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("the disk is full"))) << error.toStdString();
+    EXPECT_EQ(dir.read(QStringLiteral("company/FBuffer.txt")), QByteArray("imp_Control=1\r\n"));
+}
+
+TEST(BufferFile, EachWayALockIsRefusedIsToldAsItIs)
+{
+    const struct {
+        QLockFile::LockError error;
+        const char* told;
+    } cases[] = {
+        {QLockFile::LockFailedError, "another workstation"},
+        {QLockFile::PermissionError, "no right to create the lock file /c/FBuffer.lck"},
+        {QLockFile::UnknownError, "the lock file /c/FBuffer.lck cannot be created"},
+    };
+    for (const auto& c : cases) {
+        const QString text =
+            BufferLockRefusal(c.error, QStringLiteral("/c/FBuffer.lck"), QStringLiteral("/c/FBuffer.txt"));
+        EXPECT_TRUE(text.startsWith(QLatin1String("/c/FBuffer.txt"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.told))) << text.toStdString();
+    }
 }
 
 } // namespace

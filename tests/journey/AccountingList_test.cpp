@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -176,6 +178,11 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
 TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
 {
     const kyxtest::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 15)));
+    // The port is the machine's, not this run's: another run of this journey on the machine (another build
+    // tree, a parallel run of the suite) holds it until it ends, so the runs take it in turns.
+    QLockFile port(QDir::tempPath() + QStringLiteral("/kyx-journey-adp-port-10224.lock"));
+    port.setStaleLockTime(0); // a run that died frees it with its process
+    ASSERT_TRUE(port.tryLock(10 * 60 * 1000)) << "another run kept the ADP row's port for ten minutes";
     kyxtest::ScratchDir scratch;
     const QString portFile = scratch.file(QStringLiteral("adp.port"));
     kyxtest::HostSimProcess adp({QStringLiteral("--adp-port"), QStringLiteral("10224"), QStringLiteral("--adp-port-file"),

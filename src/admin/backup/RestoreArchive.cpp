@@ -49,6 +49,11 @@ void extractEntry(zip_t* archive, const Entry& entry, const QString& target)
         Fail(QStringLiteral("The archive cannot be read: %1").arg(entry.name));
     if (read == TZipRead::Damaged)
         Fail(QStringLiteral("The archive is damaged at %1.").arg(entry.name));
+    if (read == TZipRead::Oversized)
+        Fail(QStringLiteral("The archive is damaged at %1: it holds more than the %2 bytes its headers declare, so its "
+                            "extraction was stopped.")
+                 .arg(entry.name)
+                 .arg(entry.size));
 }
 
 bool moveFile(const QString& from, const QString& to)

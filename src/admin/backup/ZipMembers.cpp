@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -102,11 +103,20 @@ TZipRead ReadZipMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QB
     return got < 0 || zip_uint64_t(got) != size || tail != 0 ? TZipRead::Damaged : TZipRead::Read;
 }
 
+// Why a file could not be written, in the clerk's words where the cause is plain.
+static QString writeFault(const QFile& out)
+{
+    const QStorageInfo disk(QFileInfo(out.fileName()).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() == 0)
+        return QStringLiteral("the disk is full");
+    return out.errorString();
+}
+
 TZipRead ExtractZipMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& target)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         Fail(QStringLiteral("Cannot write %1").arg(target));
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
@@ -114,15 +124,24 @@ TZipRead ExtractZipMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size,
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     zip_uint64_t total = 0;
     zip_int64_t got = 0;
-    while ((got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+    // Each read asks for at most one byte past the recorded size, so a byte too many is seen, never written.
+    while ((got = zip_fread(file, buffer.data(), qMin<zip_uint64_t>(zip_uint64_t(buffer.size()), size - total + 1))) >
+           0) {
+        if (total + zip_uint64_t(got) > size) {
+            zip_fclose(file);
+            out.remove();
+            return TZipRead::Oversized;
+        }
         total += zip_uint64_t(got);
         if (out.write(buffer.constData(), got) != got) {
             zip_fclose(file);
-            Fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+            const QString why = writeFault(out);
+            out.remove();
+            Fail(QStringLiteral("Cannot write %1: %2").arg(target, why));
         }
     }
     zip_fclose(file);
-    return got < 0 || total != size || !out.flush() ? TZipRead::Damaged : TZipRead::Read;
+    return got < 0 || total != size ? TZipRead::Damaged : TZipRead::Read;
 }
 
 } // namespace kyx::admin

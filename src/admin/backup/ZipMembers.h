@@ -43,14 +43,17 @@ bool IsZipLink(zip_t* archive, zip_uint64_t index);
 
 enum class TZipRead {
     Read,
-    Unopened, // libzip would not open the member (zip_strerror tells why)
-    Damaged,  // its size or CRC is not the one recorded
+    Unopened,  // libzip would not open the member (zip_strerror tells why)
+    Damaged,   // its size or CRC is not the one recorded
+    Oversized, // it holds more than its recorded size: extraction stopped there, nothing beyond it was written
 };
 
 // Reads a whole member of the given size into bytes; libzip checks its CRC on the read past the end.
 TZipRead ReadZipMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& bytes);
 // Copies a member of the given size to target in pieces (it may be large), making target's folder, with the same
-// check of its size and CRC. Throws "Cannot write ..." when target cannot be written.
+// check of its size and CRC. Never writes more than the recorded size: a member that holds more (an archive
+// crafted to fill the disk) stops there and its target is removed. Throws "Cannot write ..." with the reason
+// (the disk full) when target cannot be written.
 TZipRead ExtractZipMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& target);
 
 } // namespace kyx::admin

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +100,18 @@ void closeInherited()
         return;
     for (int fd = 3; fd < 1024; ++fd)
         ::close(fd);
+}
+
+// The host is the program's helper: when the program ends (killed too), the kernel ends the host, so no call
+// goes on with no one to take up its result. A program that ended before this point is seen as a new parent.
+bool endWithTheProgram()
+{
+    const char* parent = std::getenv(kParentVariable);
+    if (parent == nullptr)
+        return true; // started by hand
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return false;
+    return std::to_string(::getppid()) == parent;
 }
 
 std::string readAll(int fd)
@@ -194,6 +207,10 @@ int main(int argc, char** argv)
     if (argc != 2) {
         std::fputs("usage: kyx-plughost <plug-in path> (the call comes on standard input)\n", stderr);
         return 2;
+    }
+    if (!endWithTheProgram()) {
+        std::fputs("kyx-plughost: the program that started the call has ended\n", stderr);
+        return kHostFault;
     }
     closeInherited();
     Request request;

@@ -19,16 +19,29 @@ bool hasLineBreak(QStringView text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
+// A character that would be written as a control byte the reader refuses (all below a blank but the tab and the
+// line ends, and DEL): a file holding one is set aside as damaged at the next read.
+bool hasRefusedControl(QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 void checkSectionName(QStringView section)
 {
-    if (section.trimmed().isEmpty() || hasLineBreak(section) || section.contains(QLatin1Char(']')))
+    if (section.trimmed().isEmpty() || hasLineBreak(section) || hasRefusedControl(section) ||
+        section.contains(QLatin1Char(']')))
         throw IniError(QStringLiteral("Invalid INI section name \"%1\"").arg(section));
 }
 
 void checkKeyName(QStringView key)
 {
     const QStringView trimmed = key.trimmed();
-    if (trimmed.isEmpty() || hasLineBreak(key) || key.contains(QLatin1Char('=')) ||
+    if (trimmed.isEmpty() || hasLineBreak(key) || hasRefusedControl(key) || key.contains(QLatin1Char('=')) ||
         trimmed.startsWith(QLatin1Char('[')) || trimmed.startsWith(QLatin1Char(';')))
         throw IniError(QStringLiteral("Invalid INI key name \"%1\"").arg(key));
 }
@@ -164,10 +177,14 @@ bool IniFile::readBool(QStringView section, QStringView key, bool defaultValue) 
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+// Besides the names, a value holding a control character (not a tab or a line break) that the file's reader
+// would refuse throws IniError and writes nothing: the file is never written in a form its reader sets aside.
 void IniFile::writeString(QStringView section, QStringView key, const QString& value)
 {
     checkSectionName(section);
     checkKeyName(key);
+    if (hasRefusedControl(value))
+        throw IniError(QStringLiteral("Invalid INI value for \"%1\": it holds a control character").arg(key));
     IniDocument doc = load();
     if (doc.setValue(section.trimmed(), key.trimmed(), oneLine(value)))
         save(doc);

@@ -1,6 +1,7 @@
 #include "../AdminFixture.h"
 #include "admin/backup/RestoreArchive.h"
 #include "admin/backup/SqliteFiles.h"
+#include "admin/backup/ZipMembers.h"
 #include "support/TestClock.h"
 
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 namespace
 {
 using admintest::DataRoot;
+using kyx::admin::TZipArchive;
+using kyx::admin::TZipRead;
 
 // Makes an archive by hand: name -> bytes, with a manifest for company 1 naming every member but the key.
 struct Crafted {
@@ -276,6 +279,57 @@ TEST_F(RestoreTest, ArchivesThatAreNotProvenChangeNothing)
     EXPECT_EQ(root.rows(), changed);
     EXPECT_FALSE(QFileInfo::exists(root.dir.file(QStringLiteral("evil.txt"))));
     EXPECT_EQ(root.dir.read(QStringLiteral("archive.zip")), good);
+}
+
+// Sets the uncompressed size that the local and central headers of member name record.
+void recordSize(QByteArray& zip, const QByteArray& name, quint32 size)
+{
+    const struct {
+        const char* signature;
+        int sizeAt, nameLengthAt, nameAt;
+    } headers[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    for (const auto& h : headers) {
+        for (qsizetype at = zip.indexOf(h.signature); at >= 0; at = zip.indexOf(h.signature, at + 4)) {
+            const int nameLength = quint8(zip[at + h.nameLengthAt]) | quint8(zip[at + h.nameLengthAt + 1]) << 8;
+            if (zip.mid(at + h.nameAt, nameLength) != name)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                zip[at + h.sizeAt + i] = char((size >> (8 * i)) & 0xff);
+        }
+    }
+}
+
+// An archive whose headers declare a few bytes but whose member unpacks to far more passes the free-space check;
+// its extraction stops at the declared size, writes nothing beyond it, and says why.
+TEST_F(RestoreTest, AMemberHoldingMoreThanItsHeadersDeclareStopsAtTheDeclaredSize)
+{
+    const QString member = QStringLiteral("DATA/Company 1/Recover.txt");
+    Crafted{{{member, QByteArray(8 << 20, 'A')}}, true, 1, {}, {}}.write(root.dir.file(QStringLiteral("bomb.zip")));
+    QByteArray bytes = root.dir.read(QStringLiteral("bomb.zip"));
+    recordSize(bytes, member.toUtf8(), 4096);
+    const QString bomb = root.dir.write(QStringLiteral("bomb.zip"), bytes);
+
+    TZipArchive zip;
+    int error = 0;
+    zip.archive = zip_open(QFile::encodeName(bomb).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(zip.archive, nullptr) << error;
+    const zip_int64_t index = zip_name_locate(zip.archive, member.toUtf8().constData(), 0);
+    ASSERT_GE(index, 0);
+    const QString target = root.dir.file(QStringLiteral("out/Recover.txt"));
+    EXPECT_EQ(kyx::admin::ExtractZipMember(zip.archive, zip_uint64_t(index), 4096, target), TZipRead::Oversized);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    TRestoreOptions options;
+    options.FreeSpace = [](const QString&) { return qint64(17) << 20; }; // room for what the headers declare only
+    try {
+        RestoreBackupArchive(root.scope, bomb, options);
+        ADD_FAILURE() << "restored";
+    } catch (const std::runtime_error& e) {
+        const QString told = QString::fromUtf8(e.what());
+        EXPECT_TRUE(told.contains(QStringLiteral("more than the 4096 bytes its headers declare"))) << e.what();
+    }
+    EXPECT_EQ(root.dir.read(QStringLiteral("DATA/Company 1/Recover.txt")), QByteArray("A1=\r\n"));
+    EXPECT_EQ(root.rows(), changed);
 }
 
 // A manifest whose bytes no longer match their CRC is damage, even when they still read as a manifest.

@@ -1,5 +1,6 @@
 #include "WorkstationFixture.h"
 #include "framework/cKyxSettings.h"
+#include "platform/ini/IniError.h"
 #include "support/TestClock.h"
 
 #include <QDir>
@@ -360,4 +361,35 @@ TEST_F(SettingsTest, UserIdIsWrittenThrough)
     ReleaseConfigINI();
     TKyxSettings other;
     EXPECT_EQ(other.GetUserId(), QStringLiteral("clerk"));
+}
+
+// A text setting is one line of the settings file: one with a line break or a control character is refused as a
+// whole, naming the setting, and the file stays as it was (its reader would set the whole file aside).
+TEST_F(SettingsTest, ATextWithALineBreakOrAControlCharacterIsRefusedAndTheFileKept)
+{
+    writeIni("[APPLICATION]\r\nMaxLogSize=12\r\n");
+    const QByteArray before = iniBytes();
+    const QString refused[] = {QStringLiteral("a\r\nb"), QStringLiteral("a\nb"), QString(QChar(0)) + u'x',
+                               QStringLiteral("a\x01"),  QStringLiteral("a\x0b"), QStringLiteral("a\x0c"),
+                               QStringLiteral("\x1b[0m"), QStringLiteral("a\x1e"), QStringLiteral("a\x7f")};
+    int rows = 0;
+    for (const Row& row : settingsTable()) {
+        if (row.kind != Kind::Text || row.access != Access::Plain || !row.set)
+            continue;
+        ++rows;
+        for (const QString& value : refused) {
+            SCOPED_TRACE((row.stem + u' ' + QString::fromLatin1(value.toUtf8().toHex())).toStdString());
+            try {
+                row.set(settings, value);
+                ADD_FAILURE() << "the value was taken";
+            } catch (const kyx::IniError& e) {
+                EXPECT_TRUE(e.message().contains(row.key)) << e.message().toStdString();
+            }
+            EXPECT_EQ(iniBytes(), before);
+        }
+        row.set(settings, QStringLiteral("Some\tvalue")); // a tab the file keeps as it is
+        EXPECT_EQ(row.get(settings).toString(), QStringLiteral("Some\tvalue")) << row.stem.toStdString();
+        writeIni(before);
+    }
+    EXPECT_GT(rows, 0);
 }

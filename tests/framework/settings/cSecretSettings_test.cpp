@@ -106,3 +106,44 @@ TEST_F(SecretSettingsTest, WithoutTheKeyASecretIsNotWrittenAtAll)
     EXPECT_FALSE(iniBytes().contains("Hunter2-secret"));
     EXPECT_EQ(stored(QStringLiteral("AdpProductServerPassword")), std::nullopt);
 }
+
+// Secrets typed into the file in clear are sealed by the start that finds them, before any of them is used; one
+// already sealed, an empty one and one the file does not hold are left as they are.
+TEST_F(SecretSettingsTest, TheStartSealsSecretsTypedInClear)
+{
+    writeIni("[APPLICATION]\r\nAdpProductServerPassword=Typed-pass\r\nSupportKey=\r\n"
+             "[Brenvo]\r\nKey=typed-remote-key\r\n");
+    kyx::secrets::WriteSecret(ConfigINI(), QStringLiteral("Other"), QStringLiteral("sealed-before"));
+    const QString sealedBefore = *stored(QStringLiteral("Other"));
+    const QList<kyx::secrets::SecretKey> keys = {{QStringLiteral("AdpProductServerPassword"), QString()},
+                                                 {QStringLiteral("SupportKey"), QString()},
+                                                 {QStringLiteral("Key"), QStringLiteral("Brenvo")},
+                                                 {QStringLiteral("Other"), QString()},
+                                                 {QStringLiteral("Missing"), QString()}};
+
+    EXPECT_TRUE(kyx::secrets::SealSecretsInClear(ConfigINI(), keys).isEmpty());
+
+    EXPECT_FALSE(iniBytes().contains("Typed-pass")) << iniBytes().toStdString();
+    EXPECT_FALSE(iniBytes().contains("typed-remote-key")) << iniBytes().toStdString();
+    EXPECT_TRUE(stored(QStringLiteral("Key"), QStringLiteral("Brenvo"))->startsWith(kSealedPrefix));
+    EXPECT_EQ(settings.GetAdpProductServerPassword(), QStringLiteral("Typed-pass"));
+    EXPECT_EQ(kyx::secrets::ReadSecret(ConfigINI(), QStringLiteral("Key"), {}, QStringLiteral("Brenvo")),
+              QStringLiteral("typed-remote-key"));
+    EXPECT_EQ(stored(QStringLiteral("SupportKey")), QString());
+    EXPECT_EQ(*stored(QStringLiteral("Other")), sealedBefore);
+    EXPECT_FALSE(stored(QStringLiteral("Missing")).has_value());
+}
+
+// Without the installation's key nothing can be sealed: the start is told which secrets stay in clear, and the
+// file is left as it was.
+TEST_F(SecretSettingsTest, WithoutTheKeyTheStartIsToldWhatStaysInClear)
+{
+    writeIni("[APPLICATION]\r\nAdpProductServerPassword=Typed-pass\r\n");
+    const QByteArray before = iniBytes();
+    kyx::secrets::SetSealer({});
+    const QStringList told =
+        kyx::secrets::SealSecretsInClear(ConfigINI(), {{QStringLiteral("AdpProductServerPassword"), QString()}});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QLatin1String("AdpProductServerPassword"))) << told[0].toStdString();
+    EXPECT_EQ(iniBytes(), before);
+}

@@ -199,6 +199,26 @@ TEST_F(IniFileTest, ALineBreakInAValueCannotForgeKeys)
     EXPECT_THROW(ini.writeString(u"S", u"A\nB", QStringLiteral("x")), IniError);
 }
 
+// The writer never writes a byte its own reader refuses: a control character in a value or a name is refused
+// and the file stays as it was, readable at the next start.
+TEST_F(IniFileTest, AControlCharacterIsRefusedAndTheFileStaysReadable)
+{
+    const QString path = write("[S]\r\nK=old\r\n");
+    IniFile ini(path);
+    for (const char16_t control : {u'\0', u'\x01', u'\x0b', u'\x0c', u'\x1b', u'\x1e', u'\x7f'}) {
+        SCOPED_TRACE(int(control));
+        const QString text = QStringLiteral("a") + QChar(control) + u'b';
+        EXPECT_THROW(ini.writeString(u"S", u"K", text), IniError);
+        EXPECT_THROW(ini.writeString(u"S", text, QStringLiteral("x")), IniError);
+        EXPECT_THROW(ini.writeString(text, u"K", QStringLiteral("x")), IniError);
+        EXPECT_EQ(dir.read(QStringLiteral("XOCONFIG.INI")), QByteArray("[S]\r\nK=old\r\n"));
+        EXPECT_TRUE(ini.damage().isEmpty());
+    }
+    ini.writeString(u"S", u"K", QStringLiteral("a\tb")); // a tab is text the reader takes
+    EXPECT_EQ(ini.readString(u"S", u"K"), QStringLiteral("a\tb"));
+    EXPECT_TRUE(ini.damage().isEmpty());
+}
+
 TEST_F(IniFileTest, DeletesKeysAndSections)
 {
     IniFile ini(write(kSample));
