@@ -1,7 +1,7 @@
 // What the registration screen offers the clerk on a fresh installation: the dictionary's own start-up makes and
 // seeds the tables from the shipped dictionary and reference files, then the shipped lookup lists and rule
 // profile are loaded over those tables as the program loads them.
-#include "../dictionary/DictionaryFixture.h"
+#include "../dictionary/ShippedListsFixture.h"
 #include "Lib/validation/CDVComboItems.h"
 #include "Lib/validation/CDVErrorLog.h"
 #include "Lib/validation/CDVProfile.h"
@@ -15,25 +15,9 @@
 namespace
 {
 
-class ShippedChoices : public ddtest::DictionaryFixture
+class ShippedChoices : public ddtest::ShippedListsFixture
 {
 protected:
-    void SetUp() override
-    {
-        DictionaryFixture::SetUp();
-        QFile::remove(folders.TblsPath + QStringLiteral("ddTables.csv"));
-        QFile::remove(folders.TblsPath + QStringLiteral("ddFields.csv"));
-        folders.ShippedPath = kyxtest::programDir();
-        ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
-        CDVErrorLog::Instance().Reset(logDir.path(), kyxtest::kSetMoment.date());
-        listSession.OpenDatabase(kyx::db::Session::dbTbls, folders.TblsPath);
-        listSession.OpenDatabase(kyx::db::Session::dbData, folders.DataPath);
-        lists.SetQueryRunner(&runner);
-        lists.SetQueryFileName(kyxtest::programDir() + QStringLiteral("/CDVQuery.Txt"));
-        scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
-    }
-    void TearDown() override { CDVErrorLog::Instance().Reset(QString(), kyx::Today()); }
-
     // The list that the registration screen's start-up rules bind to a column (empty when none).
     QString ListOfColumn(const QString& column) const
     {
@@ -71,12 +55,6 @@ protected:
         }
         return out;
     }
-
-    kyxtest::ScratchDir logDir;
-    kyx::db::Session listSession{QStringLiteral("refdata-lists")};
-    CDVSessionQueryRunner runner{&listSession};
-    TCDVComboItemList lists;
-    TCDVScheme scheme;
 };
 
 } // namespace

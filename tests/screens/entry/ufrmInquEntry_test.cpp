@@ -266,6 +266,7 @@ TEST_F(InquEntryTest, ThePagesTabShowsWhetherTheInquiryIsValid)
     process->tblInq->FieldByName(QStringLiteral("VINReq"))->SetAsString(kVin);
     process->ddvInq().RecordValidations(true);
     EXPECT_FALSE(colour().red() > 150 && colour().green() < 100) << "no longer red once the VIN is there";
+}
 
 // Every edit takes what the screen lets the clerk type there, on every row it shows, and the column it is bound to
 // keeps that many characters: a requestor "DEMO MOTORS", a five-digit ZIP and a city name are kept whole.

@@ -3,7 +3,7 @@
 // registration, template, owner and lienholder screens is followed through the rules that bind its column, deal
 // type by deal type on the registration screen. A list control whose column no rule binds, or whose list comes
 // up empty, opens empty in front of the clerk.
-#include "../../Lib/dictionary/DictionaryFixture.h"
+#include "../../Lib/dictionary/ShippedListsFixture.h"
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVComboItems.h"
 #include "Lib/validation/CDVEngine.h"
@@ -29,25 +29,9 @@ struct Bindings {
     QSet<QString> shown;
 };
 
-class ShippedScreenLists : public ddtest::DictionaryFixture
+class ShippedScreenLists : public ddtest::ShippedListsFixture
 {
 protected:
-    void SetUp() override
-    {
-        DictionaryFixture::SetUp();
-        QFile::remove(folders.TblsPath + QStringLiteral("ddTables.csv"));
-        QFile::remove(folders.TblsPath + QStringLiteral("ddFields.csv"));
-        folders.ShippedPath = kyxtest::programDir();
-        ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
-        CDVErrorLog::Instance().Reset(logDir.path(), kyxtest::kSetMoment.date());
-        listSession.OpenDatabase(kyx::db::Session::dbTbls, folders.TblsPath);
-        listSession.OpenDatabase(kyx::db::Session::dbData, folders.DataPath);
-        lists.SetQueryRunner(&runner);
-        lists.SetQueryFileName(kyxtest::programDir() + QStringLiteral("/CDVQuery.Txt"));
-        scheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
-    }
-    void TearDown() override { CDVErrorLog::Instance().Reset(QString(), kyx::Today()); }
-
     // Runs a section as the engine would for binding: its lists and pages, and the sections it runs.
     void Follow(const QString& section, Bindings& out, int depth = 0) const
     {
@@ -129,12 +113,6 @@ protected:
         }
         return faults;
     }
-
-    kyxtest::ScratchDir logDir;
-    kyx::db::Session listSession{QStringLiteral("screen-lists")};
-    CDVSessionQueryRunner runner{&listSession};
-    TCDVComboItemList lists;
-    TCDVScheme scheme;
 };
 
 } // namespace
