@@ -7,6 +7,11 @@
 
 #include <exception>
 
+bool DemoDealerPeersRun()
+{
+    return qEnvironmentVariableIntValue("KYX_DEMO_DEALER_PEERS") == 1;
+}
+
 bool SetUpDemoBooks(TCustomKYXApplication& app)
 {
     try {

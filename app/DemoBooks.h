@@ -16,6 +16,10 @@ inline constexpr char kDemoAdpGroup[] = "DEMOGRP";
 // whose interface the clerk has chosen keeps it. Returns whether the interface is ADP and enabled afterwards.
 bool SetUpDemoBooks(TCustomKYXApplication& app);
 
+// Whether the demo's script started the dealer's peers (it says so in KYX_DEMO_DEALER_PEERS): a "--demo" start
+// without them, such as the journeys' own, keeps a company without an accounting interface or direct import.
+bool DemoDealerPeersRun();
+
 // The simulated dealer service of the direct import: its DMS code and the demo dealer's ids there.
 inline constexpr char kDemoDirectDms[] = "SIM";
 inline constexpr char kDemoEnterpriseId[] = "DEMOENT";

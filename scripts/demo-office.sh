@@ -22,7 +22,8 @@ demo_office_port() {
 # demo_office_start BUILD_DIR DEMO_DIR STARTER: starts the simulated host (state host, web services, agreement
 # service) and, in a second process, the ADP accounting peer on the port every ADP row names (10224; the
 # environment's DEMO_OFFICE_ADP_PORT may name another, 0 for any free one) and the ADP web-suite peer, each through the function STARTER (called with hostsim's arguments; it runs them in the
-# background and keeps the process id). Exports KYX_HOST_PORT and KYX_WEBSVC_URL and writes the installation's
+# background and keeps the process id). Exports KYX_HOST_PORT, KYX_WEBSVC_URL and (once the ADP peer listens)
+# KYX_DEMO_DEALER_PEERS, and writes the installation's
 # UAWS.ini. A peer that cannot start is named on stderr; the rest of the demo still runs.
 demo_office_start() {
   local build="$1" demo="$2" starter="$3"
@@ -50,6 +51,11 @@ demo_office_start() {
     rm -f "$uaws"
     echo "demo: the simulated agreement service did not start" >&2
   fi
-  [ -n "$(demo_office_port "$demo/hostsim.adp.port")" ] ||
+  if [ -n "$(demo_office_port "$demo/hostsim.adp.port")" ]; then
+    # The program's "--demo" start gives the demo company the dealer's books and direct import only when told
+    # that their peers run.
+    export KYX_DEMO_DEALER_PEERS=1
+  else
     echo "demo: the simulated ADP peer could not listen on port $adp_port (in use?); the dealer's books cannot post" >&2
+  fi
 }

@@ -160,10 +160,11 @@ bool TdmdParent::login(bool allowCancel)
     if (!CompanyOnFile(*app) && m_demo) {
         SetUpDemoCompany(*app);
         resetCompanyDbPath();
-        if (app->HasCompany() && !SetUpDemoBooks(*app))
+        const bool peers = app->HasCompany() && DemoDealerPeersRun();
+        if (peers && !SetUpDemoBooks(*app))
             app->LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
                           QStringLiteral("TdmdParent.Login"));
-        if (app->HasCompany())
+        if (peers)
             SetUpDemoDirectImport(app->GetCompany()->XOQCode());
     }
     if (QString why; m_demo && !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))

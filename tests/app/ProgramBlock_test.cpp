@@ -15,6 +15,7 @@
 #include "datamodules/HubRegistration.h"
 #include "datamodules/StandardDataModules.h"
 #include "platform/vantrel/Vantrel.h"
+#include "framework/cKyxSettings.h"
 #include "screens/udmdHub.h"
 
 #include <QLineEdit>
@@ -528,7 +529,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         EXPECT_NE(actionHub(), nullptr);
         EXPECT_NE(reportService(), nullptr);
         EXPECT_NE(calendar(), nullptr);
-        EXPECT_FALSE(dealerIntegration()->accountingEnabled());
+        EXPECT_FALSE(dealerIntegration()->accountingEnabled()); // no dealer peers were started for this demo
         EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone); // a kind without a report
         // The company database follows the current company when asked to.
         kyx::db::Session& session = *kyx::db::Session::Default();
@@ -550,6 +551,32 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
     EXPECT_EQ(QDir(companyFolder).canonicalPath(), QDir(common + "/XOQKYX/DATA/Company 1").canonicalPath());
     EXPECT_TRUE(Log("Others.log").contains("Demo company"));
+}
+
+// The demo's script starts the dealer's peers and says so: the demo company then posts its books to the simulated
+// ADP peer and imports directly from the simulated dealer service.
+TEST_F(ProgramBlockTest, ADemoWhoseDealerPeersRunGetsTheirSettings)
+{
+    args = {"XOQKYX", "--demo"};
+    qputenv("KYX_DEMO_DEALER_PEERS", "1");
+    kyxtest::HostSimProcess host;
+    LogOnAsDemoClerk(host);
+    TProgramHooks hooks = Hooks();
+    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+    bool accounting = false;
+    QString dms;
+    hooks.runEventLoop = [&] {
+        QCoreApplication::sendPostedEvents();
+        accounting = dealerIntegration()->accountingEnabled();
+        dms = TKyxSettings().GetDUQDMS(kDemoCompanyCode);
+        return 0;
+    };
+    TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
+    const int exitCode = block.Run();
+    qunsetenv("KYX_DEMO_DEALER_PEERS");
+    ASSERT_EQ(exitCode, TProgramBlock::kExitOk);
+    EXPECT_TRUE(accounting);
+    EXPECT_EQ(dms, QStringLiteral("SIM"));
 }
 
 // A due pass runs in the "Daily Maintenance" window at start and moves both dates on; the bundles it cannot save

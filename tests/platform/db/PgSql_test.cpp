@@ -69,6 +69,8 @@ TEST(PgSql, AConnectionStringQuotesEveryValue)
     o.User = QStringLiteral("clerk");
     o.Password = QStringLiteral("a'b\\c host=evil");
     EXPECT_EQ(o.Conninfo(), QStringLiteral("host='db host' port=5433 dbname='kyx' user='clerk' "
-                                           "password='a\\'b\\\\c host=evil' connect_timeout=10 application_name='kyx'"));
+                                           "password='a\\'b\\\\c host=evil' connect_timeout=10 keepalives=1 keepalives_idle=15 "
+                                           "keepalives_interval=5 keepalives_count=3 tcp_user_timeout=30000 "
+                                           "application_name='kyx'"));
     EXPECT_FALSE(o.Describe().contains(QStringLiteral("evil")));
 }
