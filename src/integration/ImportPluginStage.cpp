@@ -314,8 +314,10 @@ QStringList TPluginStage::ConsumedFiles() const
 QString PluginCallsFolder()
 {
     const QString root = HelpersDataRoot();
+    // Without a data root (a tool, a test) every user has a folder of his own: another user's calls are neither
+    // his to settle nor a folder he may write in.
     if (root.isEmpty())
-        return QDir::tempPath() + QStringLiteral("/kyx-plugin-calls");
+        return QDir::tempPath() + QStringLiteral("/kyx-plugin-calls-") + QString::number(::getuid());
     return QDir(root).filePath(QStringLiteral("PluginCalls"));
 }
 
