@@ -75,6 +75,16 @@ protected:
         form->AddControls(&lines);
         return form;
     }
+    // Sends the deal on screen with that action (the offered plate taken), then opens it again as the list would.
+    void sendAndReopen(QAction* action, const QString& control)
+    {
+        form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
+        form->Reports = &reports;
+        action->trigger();
+        delete form;
+        form = nullptr;
+        open({control + QStringLiteral("=FALSE")});
+    }
     void deal(const QString& control, const QStringList& extra)
     {
         addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("PRLM"),

@@ -317,12 +317,7 @@ TEST_F(RegtEntryTest, ACorrectionGoesToTheHostAndOpensAgain)
     deal(QStringLiteral("C1"), {QStringLiteral("TransactionStatus=N"), QStringLiteral("VehColor=CT"),
                                 QStringLiteral("PlateTagCode=T"), QStringLiteral("OwnExempt=A")});
     const auto send = [this](QAction* action) {
-        form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
-        form->Reports = &reports;
-        action->trigger();
-        delete form;
-        form = nullptr;
-        open({QStringLiteral("C1=FALSE")});
+        sendAndReopen(action, QStringLiteral("C1"));
         ASSERT_EQ(field("Control"), QStringLiteral("C1"));
     };
     open({QStringLiteral("C1=TRUE")});
@@ -362,14 +357,7 @@ TEST_F(RegtEntryTest, CorrectionSendsThePendingDealOnScreenUnmarked)
 {
     deal(QStringLiteral("C2"), {QStringLiteral("TransactionStatus=N"), QStringLiteral("VehColor=CT"),
                                 QStringLiteral("PlateTagCode=T"), QStringLiteral("OwnExempt=A")});
-    const auto send = [this](QAction* action) {
-        form->InventoryDialogs.Confirm = [](TInventoryOffer&) { return 1; };
-        form->Reports = &reports;
-        action->trigger();
-        delete form;
-        form = nullptr;
-        open({QStringLiteral("C2=FALSE")});
-    };
+    const auto send = [this](QAction* action) { sendAndReopen(action, QStringLiteral("C2")); };
     open({QStringLiteral("C2=TRUE")});
     send(form->MaintTransmit);
     ASSERT_EQ(field("TransactionStatus"), QStringLiteral("P")) << shown.join(u'|').toStdString();
