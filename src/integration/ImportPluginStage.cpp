@@ -2,6 +2,7 @@
 
 #include "framework/cCustomKyxApplHelpers.h"
 #include "integration/ImportBuffer.h"
+#include "platform/text/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,14 +46,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Writes a whole file and makes it durable before the step it stands for goes on.
-bool writeDurably(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush() &&
-           ::fsync(file.handle()) == 0;
 }
 
 // The lines of after that before does not hold, in their order.
@@ -168,7 +161,7 @@ bool commitLines(const QString& folder, const QString& company, QString& why)
     QLockFile lock(QDir(company).filePath(TImportBufferFile::kLockName));
     if (!lines.isEmpty() && !(takeLock(lock, buffer.FileName(), why) && appendLines(buffer.FileName(), lines, why)))
         return false;
-    if (!writeDurably(dir.filePath(kCommittedMark), QByteArray()))
+    if (!kyx::WriteFileSafely(dir.filePath(kCommittedMark), QByteArray()))
         qWarning("The plug-in call in %s cannot note that its lines are in the buffer", qPrintable(folder));
     return true;
 }
@@ -249,14 +242,14 @@ bool TPluginStage::Prepare(const QString& companyFolder, const QStringList& file
                 return false;
             }
             before = source.readAll();
-            if (!writeDurably(CompanyFolder() + TImportBufferFile::kFileName, before)) {
+            if (!kyx::WriteFileSafely(CompanyFolder() + TImportBufferFile::kFileName, before)) {
                 why = QStringLiteral("%1 cannot be copied to the working folder").arg(source.fileName());
                 return false;
             }
         }
     }
-    if (!writeDurably(m_dir.filePath(kBeforeName), before) ||
-        !writeDurably(m_dir.filePath(kNoteName), noteText({m_company, m_files}))) {
+    if (!kyx::WriteFileSafely(m_dir.filePath(kBeforeName), before) ||
+        !kyx::WriteFileSafely(m_dir.filePath(kNoteName), noteText({m_company, m_files}))) {
         why = QStringLiteral("the note of the call cannot be written in %1").arg(m_dir.path());
         return false;
     }
@@ -291,7 +284,7 @@ QString TPluginStage::WithDealerPaths(QString text) const
 bool TPluginStage::Commit(QString& why) const
 {
     // From this mark on, a start that finds the call cut short finishes it instead of dropping it.
-    if (!writeDurably(m_dir.filePath(kReturnedMark), QByteArray())) {
+    if (!kyx::WriteFileSafely(m_dir.filePath(kReturnedMark), QByteArray())) {
         why = QStringLiteral("the working folder %1 cannot be written").arg(m_dir.path());
         return false;
     }
