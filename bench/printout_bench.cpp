@@ -108,7 +108,7 @@ public:
         auto context = std::make_unique<BenchContext>();
         context->root = m_dir.path() + QLatin1Char('/');
         m_reports = std::make_unique<TdmReports>(&m_session, std::move(context));
-        m_reports->SetFileOpener([](const QString& file) { QFile::remove(file); });
+        m_reports->SetFileOpener([](const QString& file) { QFile::remove(file); return true; });
         m_reports->SetUnattended(true);
     }
     TdmReports& Reports() { return *m_reports; }

@@ -120,7 +120,7 @@ void BM_CertificateToPdf(benchmark::State& state)
     auto context = std::make_unique<BenchContext>();
     context->root = dir.path() + QLatin1Char('/');
     TdmReports reports(&session, std::move(context));
-    reports.SetFileOpener([](const QString& file) { QFile::remove(file); });
+    reports.SetFileOpener([](const QString& file) { QFile::remove(file); return true; });
     const QStringList keys{QStringLiteral("C1")};
     for (auto _ : state)
         if (reports.ExecuteReport(rtpCertificate, &keys, nullptr, rdsPDF) != rsSuccessful)
