@@ -50,12 +50,23 @@ const QtOption* FindQtOption(const QString& argument)
     return nullptr;
 }
 
-bool ProgramOption(const QString& a)
+// The program's own switches, each with what it answers before the start (nothing for --demo, which starts).
+enum class ProgramAnswer { Start, Help, Version };
+struct ProgramSwitch {
+    const char* name;
+    ProgramAnswer answer;
+};
+constexpr ProgramSwitch kProgramSwitches[] = {
+    {"--demo", ProgramAnswer::Start},      {"--help", ProgramAnswer::Help}, {"-h", ProgramAnswer::Help},
+    {"--version", ProgramAnswer::Version}, {"-v", ProgramAnswer::Version},
+};
+
+const ProgramSwitch* FindProgramSwitch(const QString& a)
 {
-    for (const char* known : {"--demo", "--help", "-h", "--version", "-v"})
-        if (a == QLatin1String(known))
-            return true;
-    return false;
+    for (const ProgramSwitch& s : kProgramSwitches)
+        if (a == QLatin1String(s.name))
+            return &s;
+    return nullptr;
 }
 
 } // namespace
@@ -69,7 +80,7 @@ QString UnknownCommandLineOption(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
-        if (!a.startsWith(u'-') || a == QLatin1String("-") || ProgramOption(a))
+        if (!a.startsWith(u'-') || a == QLatin1String("-") || FindProgramSwitch(a) != nullptr)
             continue;
         const QtOption* qt = FindQtOption(a);
         if (qt == nullptr)
@@ -83,10 +94,10 @@ QString UnknownCommandLineOption(const QStringList& arguments)
 std::optional<QString> CommandLineInformation(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+        const ProgramSwitch* s = FindProgramSwitch(arguments.at(i));
+        if (s != nullptr && s->answer == ProgramAnswer::Help)
             return HelpText();
-        if (a == QLatin1String("--version") || a == QLatin1String("-v"))
+        if (s != nullptr && s->answer == ProgramAnswer::Version)
             return QStringLiteral("XOQKYX " KYX_PROGRAM_VERSION "\n");
     }
     return std::nullopt;
