@@ -1,10 +1,14 @@
 // The demo as a new user starts it: the demo office set up by the demo's own script functions (the installation
 // in a demo folder, the simulated host with its agreement service, the ADP peer and the web suite), then every
 // menu item, every navigation button and every entry of the Reports window opened once. Each opens a window or
-// does its work, and no box blames a missing setting, the internet, or the version.
-#include "JourneyDriver.h"
+// does its work, and no box blames a missing setting, the internet, or the version. Then a deal is recovered from
+// the demo's web suite, as the README tells the clerk.
+#include "JourneyDeal.h"
 
 #include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -198,6 +202,43 @@ QStringList RunEveryReport(TfrmParent& main, ModalAnswerer& modals)
     return report;
 }
 
+// The clerk chooses the file import in Options, then Get Deals on the registration list opens the web suite's
+// deal recovery: one deal number typed and sent. The statuses the window showed.
+QStringList RecoverADeal(TfrmParent& main, ModalAnswerer& modals)
+{
+    modals.Expect(QStringLiteral("frmOptions"), {}, [](QWidget* w) {
+        Click(w->findChild<QRadioButton*>(QStringLiteral("chkFileImport")));
+        Click(w->findChild<QPushButton*>(QStringLiteral("btnOK")));
+    });
+    main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
+    QTest::qWait(200);
+    QStringList statuses;
+    modals.Expect(QStringLiteral("dlgAWSRecover"), {}, [&statuses](QWidget* w) {
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("AdpGetDealGrid"));
+        ASSERT_NE(grid, nullptr);
+        Click(w->findChild<QWidget*>(QStringLiteral("NewBtn")));
+        Focus(grid);
+        Key(grid, Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1001"));
+        Key(QApplication::focusWidget(), Qt::Key_Return);
+        Click(w->findChild<QWidget*>(QStringLiteral("SendBtn")));
+        WaitFor([grid] { return grid->item(0, 1) != nullptr && grid->item(0, 1)->text() != QLatin1String("Unsent"); },
+                20000);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            statuses << grid->item(r, 1)->text();
+        Click(w->findChild<QWidget*>(QStringLiteral("ExitBtn")));
+    });
+    OpenFromNavigation(main, QStringLiteral("Registration List"));
+    QWidget* list = WaitFind(QStringLiteral("frmRegtList"));
+    EXPECT_NE(list, nullptr) << "the registration list did not open";
+    if (auto* import = list != nullptr ? list->findChild<QAction*>(QStringLiteral("actImport")) : nullptr)
+        import->trigger();
+    WaitFor([&] { return !statuses.isEmpty(); }, 30000);
+    QTest::qWait(300);
+    main.MdiArea()->closeAllSubWindows();
+    return statuses;
+}
+
 // What no box of the demo may say: the demo office has every setting and peer a clerk's screen needs.
 const QStringList kBlames = {QStringLiteral("internet"), QStringLiteral("not available in this version"),
                              QStringLiteral("No address is set"), QStringLiteral("No web address is set"),
@@ -218,7 +259,7 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
     // The demo's host keeps the machine's day; the program's clock stands at this moment, so that the daily pass
     // that comes due while the program sits idle never starts in the middle of the walk.
     const kyxtest::FixedClock clock(QDateTime::currentDateTime());
-    QStringList report;
+    QStringList report, recovered;
     ws.Modals().Expect(QStringLiteral("frmUserConfidentialAgreement"), {}, [](QWidget* w) {
         Type(w->findChild<QLineEdit*>(QStringLiteral("edtUserName")), QStringLiteral("demo clerk"), false);
         Click(w->findChild<QAbstractButton*>(QStringLiteral("lblViewUA")));
@@ -267,12 +308,17 @@ TEST(DemoOffice, EveryMenuItemButtonAndReportOfTheDemoOpens)
             ASSERT_TRUE(main.isVisible()) << "the main window went after " << caption.toStdString();
         }
         report += RunEveryReport(main, ws.Modals());
+        recovered = RecoverADeal(main, ws.Modals());
     });
     SetProgramFilePath(QString());
     for (const char* name : {"KYX_DEMO_DEALER_PEERS", "KYX_DEMO_WEB_SUITE_PORT"})
         qunsetenv(name);
     EXPECT_EQ(code, TProgramBlock::kExitOk);
     std::cout << "Opened:\n  " << report.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    // The demo's web suite found the deal, and it lies in the workstation's import folder.
+    EXPECT_EQ(recovered, QStringList{QStringLiteral("Registration deal successfully recovered")});
+    const QString imported = QFileInfo(ws.DataRoot()).path() + QStringLiteral("/XoqImport/1001.adp");
+    EXPECT_GT(QFileInfo(imported).size(), 0) << imported.toStdString();
     for (const QString& line : report) {
         EXPECT_FALSE(line.endsWith(QStringLiteral("(nothing)"))) << line.toStdString();
         for (const QString& blame : kBlames)
