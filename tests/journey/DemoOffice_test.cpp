@@ -118,6 +118,11 @@ QString OpenOnce(TfrmParent& main, ModalAnswerer& modals, const std::function<vo
     const QSet<QWidget*> before = VisibleWindows();
     QStringList opened;
     open();
+    // Under load a screen may take a while to show: the walk waits for it as the clerk would.
+    WaitFor([&] {
+        return !main.MdiArea()->subWindowList().isEmpty() || !modals.Shown().isEmpty() ||
+               !(VisibleWindows() - before).isEmpty();
+    }, 10000);
     QTest::qWait(settleMs);
     for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
         if (sub->widget() != nullptr)
