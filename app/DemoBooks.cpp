@@ -3,6 +3,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxSettings.h"
 #include "integration/AIProgram.h"
+#include "integration/udmdAWS.h"
 #include "integration/udmdAI.h"
 
 #include <exception>
@@ -52,4 +53,44 @@ void SetUpDemoDirectImport(const QString& companyCode)
     settings.SetStoreID(companyCode, QString::fromLatin1(kDemoStoreId));
     if (settings.GetImportExtension().trimmed().isEmpty())
         settings.SetImportDUQType(QStringLiteral("D"));
+}
+
+int DemoWebSuitePort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("KYX_DEMO_WEB_SUITE_PORT", &ok);
+    return ok && port > 0 && port < 65536 ? port : 0;
+}
+
+bool SetUpDemoWebSuite(TdmdAWS& data, int port)
+{
+    if (port <= 0)
+        return false;
+    data.VerifyTableExists();
+    TAWSSettingsRow row = data.Settings();
+    const QString host = row.HostDmsIpAddress.trimmed();
+    if (!host.isEmpty() && host != QLatin1String(kDemoWebSuiteHost))
+        return false;
+    if (host.isEmpty()) {
+        row.Enabled = true;
+        row.HostDmsIpAddress = QString::fromLatin1(kDemoWebSuiteHost);
+        row.LoginName = QString::fromLatin1(kDemoWebSuiteUser);
+        if (data.Groups().isEmpty())
+            data.AddGroup(QString::fromLatin1(kDemoWebSuiteGroup));
+    }
+    const QString text = QString::number(port);
+    if (!host.isEmpty() && row.PortNumber == text)
+        return true;
+    row.PortNumber = text;
+    data.SaveSettings(row);
+    return true;
+}
+
+void SetUpDemoWebSuiteImport()
+{
+    TKyxSettings settings;
+    if (!settings.GetImportExtension().trimmed().isEmpty())
+        return;
+    settings.SetImportExtension(QStringLiteral("ADP"));
+    settings.SetADPWebSuite(true);
 }

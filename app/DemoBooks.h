@@ -6,6 +6,7 @@
 #include <QString>
 
 class TCustomKYXApplication;
+class TdmdAWS;
 
 // The demo's ADP peer: this machine, a user of the simulator's own (it accepts any but "LOCKED").
 inline constexpr char kDemoAdpHost[] = "127.0.0.1";
@@ -29,3 +30,23 @@ inline constexpr char kDemoStoreId[] = "DEMOSTORE";
 // and makes the direct import the workstation's import when no DMS file import is configured (no file extension):
 // the demo has no DMS files to import. A DMS the clerk has chosen is kept.
 void SetUpDemoDirectImport(const QString& companyCode);
+
+// The demo's ADP web-suite peer: this machine, at the port the demo's script learnt once the peer listened (the
+// system picks it), and the group the simulator finds deals in.
+inline constexpr char kDemoWebSuiteHost[] = "127.0.0.1";
+inline constexpr char kDemoWebSuiteGroup[] = "SALES";
+inline constexpr char kDemoWebSuiteUser[] = "DEMOUSER";
+
+// The web-suite peer's port as the demo's script says it (KYX_DEMO_WEB_SUITE_PORT); 0 when it names none.
+int DemoWebSuitePort();
+
+// Points the company's web-suite deal recovery at the demo's peer at that port. A company with no web-suite host
+// yet gets the demo's host, user and group with the recovery turned on; one whose host is the demo's follows the
+// peer to its port of this start; a host the clerk typed stays as it is. Returns whether the row names the peer
+// afterwards.
+bool SetUpDemoWebSuite(TdmdAWS& data, int port);
+
+// Makes the workstation's file import the ADP web suite's (extension ADP, the web suite checked) when no file
+// import is configured yet, so that Options' "File Import" recovers deals from the demo's peer. The import the
+// workstation runs stays as it is.
+void SetUpDemoWebSuiteImport();

@@ -48,7 +48,9 @@ TJofSignOnOutcome TJofSignOn::Run()
     Send(params);
     const TJofSignOnOutcome outcome = JofSignOnOutcome(params);
     if (!outcome.Address.isEmpty()) {
-        Open(outcome.Address);
+        // The address carries the sign-on's session: it is not shown, only that the browser did not come.
+        if (!Open(outcome.Address))
+            MessageDlg(kJofBrowserNotStarted, mtInformation, mbOK);
         return outcome;
     }
     // What the service said goes to the error log as well; the request's credentials never do.

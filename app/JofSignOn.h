@@ -16,6 +16,10 @@ void FillJofSignOnParams(kyx::TJOFParams& params, const TJofLinkContext& context
 using TJofSignOnOutcome = TJofAnswer;
 TJofSignOnOutcome JofSignOnOutcome(const kyx::TJOFParams& params);
 
+// Told when no web browser starts to show the signed-on service.
+inline const QString kJofBrowserNotStarted =
+    QStringLiteral("No web browser could be started to show the Jof sign-on; install or set up a web browser and sign on again.");
+
 struct TJofSignOn {
     std::function<void(kyx::TJOFParams&)> Send; // default: SendToJOFCall with the credential cache
     std::function<kyx::TJOFParams()> NewParams;

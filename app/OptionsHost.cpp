@@ -110,22 +110,11 @@ void InterfacesOff()
     }
 }
 
-TdmdAWS::Environment WebSuiteEnvironment()
-{
-    TdmdAWS::Environment env;
-    env.Session = kyx::db::Session::Default();
-    env.Database = kyx::db::Session::dbCompany;
-    env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
-    env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
-    env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
-    return env;
-}
-
 // The web-suite settings follow the clerk's "ADP Web Suite Import" choice, whether or not its page was opened.
 void WebSuiteChosen(bool chosen)
 {
     try {
-        TdmdAWS(WebSuiteEnvironment()).SetEnabled(chosen);
+        TdmdAWS(ProgramWebSuiteEnvironment()).SetEnabled(chosen);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
     }
@@ -133,7 +122,7 @@ void WebSuiteChosen(bool chosen)
 
 QWidget* WebSuitePage(QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(WebSuiteEnvironment()), parent);
+    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment()), parent);
     page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
     return page;
 }
@@ -162,6 +151,17 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 }
 
 } // namespace
+
+TdmdAWS::Environment ProgramWebSuiteEnvironment()
+{
+    TdmdAWS::Environment env;
+    env.Session = kyx::db::Session::Default();
+    env.Database = kyx::db::Session::dbCompany;
+    env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
+    env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
+    env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
+    return env;
+}
 
 TOptionsHost ProgramOptionsHost()
 {

@@ -23,8 +23,8 @@ demo_office_port() {
 # service) and, in a second process, the ADP accounting peer on the port every ADP row names (10224; the
 # environment's DEMO_OFFICE_ADP_PORT may name another, 0 for any free one) and the ADP web-suite peer, each through the function STARTER (called with hostsim's arguments; it runs them in the
 # background and keeps the process id). Exports KYX_HOST_PORT, KYX_WEBSVC_URL and (once the ADP peer listens)
-# KYX_DEMO_DEALER_PEERS, and writes the installation's
-# UAWS.ini. A peer that cannot start is named on stderr; the rest of the demo still runs.
+# KYX_DEMO_DEALER_PEERS and KYX_DEMO_WEB_SUITE_PORT (the web-suite peer's port, which the system picks), and writes
+# the installation's UAWS.ini. A peer that cannot start is named on stderr; the rest of the demo still runs.
 demo_office_start() {
   local build="$1" demo="$2" starter="$3"
   local hostsim="$build/bin/hostsim"
@@ -53,8 +53,15 @@ demo_office_start() {
   fi
   if [ -n "$(demo_office_port "$demo/hostsim.adp.port")" ]; then
     # The program's "--demo" start gives the demo company the dealer's books and direct import only when told
-    # that their peers run.
+    # that their peers run; its web-suite recovery follows the peer to the port of this start.
     export KYX_DEMO_DEALER_PEERS=1
+    local aws
+    aws="$(demo_office_port "$demo/hostsim.aws.port")"
+    if [ -n "$aws" ]; then
+      export KYX_DEMO_WEB_SUITE_PORT="$aws"
+    else
+      echo "demo: the simulated ADP web suite did not start; deals cannot be recovered" >&2
+    fi
   else
     echo "demo: the simulated ADP peer could not listen on port $adp_port (in use?); the dealer's books cannot post" >&2
   fi

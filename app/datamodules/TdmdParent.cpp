@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <exception>
 
 namespace
 {
@@ -152,6 +153,23 @@ TLogonWorkstation TdmdParent::Workstation()
     return w;
 }
 
+namespace
+{
+// The demo's web-suite peer listens where the system put it at each start of the demo: the company's recovery
+// follows it there.
+void FollowDemoWebSuite(TCustomKYXApplication& app)
+{
+    try {
+        TdmdAWS data(ProgramWebSuiteEnvironment());
+        SetUpDemoWebSuite(data, DemoWebSuitePort());
+    } catch (const std::exception& e) {
+        app.LogError(QStringLiteral("The demo company's web-suite recovery could not be set up: ") +
+                         QString::fromLocal8Bit(e.what()),
+                     QStringLiteral("TdmdParent.Login"));
+    }
+}
+} // namespace
+
 bool TdmdParent::login(bool allowCancel)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
@@ -164,9 +182,13 @@ bool TdmdParent::login(bool allowCancel)
         if (peers && !SetUpDemoBooks(*app))
             app->LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
                           QStringLiteral("TdmdParent.Login"));
-        if (peers)
+        if (peers) {
             SetUpDemoDirectImport(app->GetCompany()->XOQCode());
+            SetUpDemoWebSuiteImport();
+        }
     }
+    if (m_demo && app->HasCompany() && DemoDealerPeersRun())
+        FollowDemoWebSuite(*app);
     if (QString why; m_demo && !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
         app->LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
                       QStringLiteral("TdmdParent.Login"));

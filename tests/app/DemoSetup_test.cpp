@@ -5,10 +5,13 @@
 #include "framework/cSecretSettings.h"
 #include "framework/cCompany.h"
 #include "support/CompanyFixture.h"
+#include "Lib/encryption/CDVEncBase.h"
+#include "integration/udmdAWS.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace kyx::db;
@@ -148,4 +151,100 @@ TEST_F(DemoSetupTest, TheDemoDirectImportNamesTheSimulatedDealerServiceOnlyWhere
     settings.SetImportExtension(QString());
     SetUpDemoDirectImport(QStringLiteral("NEW001"));
     EXPECT_EQ(settings.GetImportDUQType(), QStringLiteral("D")) << "without DMS files the demo imports directly";
+}
+
+namespace
+{
+
+// A company database of its own with the web-suite tables, as the demo's start finds them.
+struct WebSuiteCompany {
+    kyxtest::ScratchDir dir;
+    Session session{QStringLiteral("demo-web-suite")};
+    TCDVEncBase encryptor;
+    std::unique_ptr<TdmdAWS> data;
+
+    WebSuiteCompany()
+    {
+        session.OpenDatabase(Session::dbCompany, dir.path());
+        encryptor.SetKey(QByteArray(32, 'k'));
+        data = std::make_unique<TdmdAWS>(
+            TdmdAWS::Environment{&session, Session::dbCompany, &encryptor, QStringLiteral("SIMSERVER"), QString()});
+    }
+    QStringList Groups() const
+    {
+        QStringList names;
+        for (const TAWSGroup& g : data->Groups())
+            names << g.GroupName;
+        return names;
+    }
+};
+
+} // namespace
+
+// A fresh company is pointed at the peer; a later start moves the recovery to the peer's new port and keeps what
+// the clerk changed since (turned off, another group); a host the clerk typed, or no port, changes nothing.
+TEST(DemoWebSuite, TheRecoveryFollowsTheDemoPeerAndKeepsTheClerksHost)
+{
+    WebSuiteCompany company;
+    ASSERT_TRUE(SetUpDemoWebSuite(*company.data, 41001));
+    TAWSSettingsRow row = company.data->Settings();
+    EXPECT_TRUE(row.Enabled);
+    EXPECT_EQ(row.HostDmsIpAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(row.PortNumber, QStringLiteral("41001"));
+    EXPECT_EQ(row.LoginName, QStringLiteral("DEMOUSER"));
+    EXPECT_EQ(company.Groups(), QStringList{QStringLiteral("SALES")});
+
+    row.Enabled = false;
+    row.TimeOut = 7;
+    company.data->SaveSettings(row);
+    company.data->RenameGroup(company.data->Groups().first().GroupCode, QStringLiteral("LEASE"));
+    ASSERT_TRUE(SetUpDemoWebSuite(*company.data, 41002));
+    row = company.data->Settings();
+    EXPECT_EQ(row.PortNumber, QStringLiteral("41002"));
+    EXPECT_FALSE(row.Enabled) << "the clerk turned the recovery off";
+    EXPECT_EQ(row.TimeOut, 7);
+    EXPECT_EQ(company.Groups(), QStringList{QStringLiteral("LEASE")});
+
+    EXPECT_FALSE(SetUpDemoWebSuite(*company.data, 0));
+    EXPECT_EQ(company.data->Settings().PortNumber, QStringLiteral("41002"));
+    row.HostDmsIpAddress = QStringLiteral("10.20.30.40");
+    row.PortNumber = QStringLiteral("10224");
+    company.data->SaveSettings(row);
+    EXPECT_FALSE(SetUpDemoWebSuite(*company.data, 41003));
+    EXPECT_EQ(company.data->Settings().HostDmsIpAddress, QStringLiteral("10.20.30.40"));
+    EXPECT_EQ(company.data->Settings().PortNumber, QStringLiteral("10224"));
+}
+
+// The script's port is taken only when it is one.
+TEST(DemoWebSuite, ThePortIsTheScriptsWhenItIsOne)
+{
+    const struct {
+        const char* text;
+        int port;
+    } cases[] = {{"41001", 41001}, {"", 0}, {"0", 0}, {"70000", 0}, {"-5", 0}, {"12ab", 0}};
+    for (const auto& c : cases) {
+        qputenv("KYX_DEMO_WEB_SUITE_PORT", c.text);
+        EXPECT_EQ(DemoWebSuitePort(), c.port) << c.text;
+    }
+    qunsetenv("KYX_DEMO_WEB_SUITE_PORT");
+    EXPECT_EQ(DemoWebSuitePort(), 0);
+}
+
+// The web suite becomes the workstation's file import only where none is configured; the import the workstation
+// runs (the demo's direct import) stays.
+TEST_F(DemoSetupTest, TheWebSuiteIsTheFileImportOnlyWhereNoneIsConfigured)
+{
+    Start();
+    TKyxSettings settings;
+    SetUpDemoDirectImport(kDemoCompanyCode);
+    SetUpDemoWebSuiteImport();
+    EXPECT_EQ(settings.GetImportExtension(), QStringLiteral("ADP"));
+    EXPECT_TRUE(settings.GetADPWebSuite());
+    EXPECT_EQ(settings.GetImportDUQType(), QStringLiteral("D"));
+
+    settings.SetImportExtension(QStringLiteral("DMS"));
+    settings.SetADPWebSuite(false);
+    SetUpDemoWebSuiteImport();
+    EXPECT_EQ(settings.GetImportExtension(), QStringLiteral("DMS"));
+    EXPECT_FALSE(settings.GetADPWebSuite());
 }

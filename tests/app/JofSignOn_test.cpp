@@ -110,4 +110,21 @@ TEST(JofSignOn, TheReturnedAddressOpensAndAFailureIsTold)
     TDialogService::Instance().Reset();
 }
 
+// Where no browser starts the clerk is told so, without the session's address.
+TEST(JofSignOn, WithoutABrowserTheClerkIsTold)
+{
+    TJofSignOn signOn;
+    signOn.Context = [] { return Context(QStringLiteral("PROD")); };
+    signOn.NewParams = [] { return TJOFParams{}; };
+    signOn.OutputQueue = [](const QString&) { return QStringLiteral("Q"); };
+    signOn.Open = [](const QString&) { return false; };
+    signOn.Send = [](TJOFParams& p) { p.FResult = p.FIsSuccessful = true, p.FUrl = QStringLiteral("https://jof/s/1F2E"); };
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("No web browser could be started to show the Jof sign-on"));
+    signOn.Run();
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "no box told the clerk";
+    for (const TDialogRecord& box : TDialogService::Instance().Shown())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("1F2E"))) << box.text.toStdString();
+    TDialogService::Instance().Reset();
+}
+
 } // namespace
