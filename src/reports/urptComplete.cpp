@@ -123,7 +123,7 @@ void TrptComplete::BuildLayout()
         [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 22); },
         text("Sticker"),
         text("TitleNum"),
-        [this] { return QStringLiteral("$") + Money(QStringLiteral("EFTAmount")).toString(2); },
+        [this] { return activity::Money(Money(QStringLiteral("EFTAmount"))); },
     };
     // Each value stands under its header.
     for (size_t n = 0; n < cells.size(); ++n) {
@@ -138,7 +138,7 @@ void TrptComplete::BuildLayout()
     summary.Add(ControlKind::Shape, QStringLiteral("Rule"), {0, 1, 190, 0.5}).shape = ShapeKind::HorizontalLine;
     summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {0, 3, 40, 5});
     Control& total = summary.Add(ControlKind::Expression, QStringLiteral("GrandTotal"), {42, 3, 40, 5});
-    total.expression = [this] { return QStringLiteral("$") + rptfmt::FormatMoney(m_totalAllFee.toString(2)).remove(QLatin1Char('$')); };
+    total.expression = [this] { return activity::Money(m_totalAllFee); };
     summary.AddLabel(QStringLiteral("TOTAL TRANSACTIONS:"), {0, 8, 40, 5});
     Control& count = summary.Add(ControlKind::Expression, QStringLiteral("TotalCount"), {42, 8, 40, 5});
     count.expression = [this] { return QString::number(TotalTransactions()); };
