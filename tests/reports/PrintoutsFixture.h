@@ -28,14 +28,16 @@ protected:
         const TDDCsvFile csv = DDReadCsvFile(kyxtest::programDir() + QStringLiteral("/ddFields.csv"));
         ASSERT_TRUE(csv.Error.isEmpty()) << csv.Error.toStdString();
         const TDDDictionary dictionary = kyxtest::dictionaryFromFieldCsv(csv);
-        for (auto [database, logical, file] :
-             {std::tuple{kyx::db::Session::dbCompany, "Regt", "Regt.db"},
-              std::tuple{kyx::db::Session::dbCompany, "Inquiry", "InquiryArch.db"},
-              std::tuple{kyx::db::Session::dbCompany, "Regt", "RegtPg.db"},
-              std::tuple{kyx::db::Session::dbCompany, "Inquiry", "Inquiry.db"},
-              std::tuple{kyx::db::Session::dbTbls, "Lookup", "Lookup.db"}, std::tuple{kyx::db::Session::dbData, "InsCo", "InsCo.db"},
-              std::tuple{kyx::db::Session::dbData, "Lien", "Lien.db"}, std::tuple{kyx::db::Session::dbData, "Company", "Company.db"},
-              std::tuple{kyx::db::Session::dbTbls, "Body", "Body.db"}, std::tuple{kyx::db::Session::dbTbls, "Make", "Make.db"}}) {
+        for (auto [database, logical, file] : {std::tuple{kyx::db::Session::dbCompany, "Regt", "Regt.db"},
+                                               std::tuple{kyx::db::Session::dbCompany, "Inquiry", "InquiryArch.db"},
+                                               std::tuple{kyx::db::Session::dbCompany, "Regt", "RegtPg.db"},
+                                               std::tuple{kyx::db::Session::dbCompany, "Inquiry", "Inquiry.db"},
+                                               std::tuple{kyx::db::Session::dbTbls, "Lookup", "Lookup.db"},
+                                               std::tuple{kyx::db::Session::dbData, "InsCo", "InsCo.db"},
+                                               std::tuple{kyx::db::Session::dbData, "Lien", "Lien.db"},
+                                               std::tuple{kyx::db::Session::dbData, "Company", "Company.db"},
+                                               std::tuple{kyx::db::Session::dbTbls, "Body", "Body.db"},
+                                               std::tuple{kyx::db::Session::dbTbls, "Make", "Make.db"}}) {
             const TDDTableLayout layout = dictionary.Layout(QString::fromLatin1(logical), QString());
             ASSERT_FALSE(layout.IsEmpty()) << logical;
             kyx::db::CreateTable(session, database, QString::fromLatin1(file), layout.Fields, layout.Indexes);
@@ -142,7 +144,7 @@ protected:
     }
 
     kyx::report::PreparedReport Run(TReportType type, const QStringList& keys, TReportSource source = rscCurrent,
-                       TReportReturnStatus expect = rsSuccessful)
+                                    TReportReturnStatus expect = rsSuccessful)
     {
         const QString file = scratch.file(QStringLiteral("Printer/") + DefaultFileName[type]);
         QFile::remove(file);
@@ -164,7 +166,8 @@ protected:
     // The row as the report reads it.
     QByteArray Pdf417Of(TTitleBarcodeVariant variant, const char* control)
     {
-        kyx::db::Query q(&session, kyx::db::Session::dbCompany, QStringLiteral("select * from Regt.db where Control = :C"));
+        kyx::db::Query q(&session, kyx::db::Session::dbCompany,
+                         QStringLiteral("select * from Regt.db where Control = :C"));
         q.ParamByName(QStringLiteral("C"))->SetAsString(QString::fromLatin1(control));
         q.Open();
         return TitleBarcodeText(variant, TDatasetRow(q), QStringLiteral("25"));

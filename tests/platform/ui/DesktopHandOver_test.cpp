@@ -1,5 +1,4 @@
 #include "platform/ui/DesktopHandOver.h"
-
 #include "support/DialogServiceFixture.h"
 
 #include <QUrl>
