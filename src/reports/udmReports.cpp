@@ -1,10 +1,13 @@
 #include "reports/udmReports.h"
 
+#include "platform/ui/DesktopHandOver.h"
+
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Query.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/PrintSpooler.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/ui/DesktopHandOver.h"
 #include "platform/ui/DialogService.h"
 #include "reports/cKYXPrinters.h"
 #include "reports/uCustomChildReport.h"
@@ -385,9 +388,7 @@ void TdmReports::OpenFile(const QString& fileName) const
 {
     if (FUnattended || !FOpenFile || FOpenFile(fileName))
         return;
-    Notify(QStringLiteral("No program to show the file is installed here; it was saved as %1.")
-               .arg(QDir::toNativeSeparators(fileName)),
-           mtInformation);
+    Notify(FileNotShownText(fileName), mtInformation);
 }
 
 // Exported files carry customers' names and numbers; they are kept only long enough to be looked at.

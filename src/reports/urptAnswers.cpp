@@ -218,8 +218,8 @@ void TrptDLDV::DoPreProcess()
 namespace
 {
 
-const double kListX[] = {0, 22, 46, 100, 122, 140, 156, 178};
-const double kListW[] = {21, 23, 53, 21, 17, 15, 21, 12.5};
+const double kListX[] = {0, 15, 38, 92, 117, 133, 149, 177};
+const double kListW[] = {14, 22, 53, 24, 15, 15, 27, 13.5};
 
 } // namespace
 

@@ -89,46 +89,56 @@ void TrptComplete::BuildLayout()
     };
     Control& caption = group.Add(ControlKind::Expression, QStringLiteral("GroupCaption"), {0, 0, 100, 5});
     caption.expression = [this] { return m_caption; };
+    // Portrait leaves 190 mm for an 18-digit WID, a 40-character owner and a VIN side by side: the columns
+    // print smaller than the page header, the headers smaller still.
+    TextStyle headerStyle;
+    headerStyle.pointSize = 7;
+    TextStyle valueStyle;
+    valueStyle.pointSize = 8;
     const struct {
         const char16_t* header;
-        double x;
+        double x, width;
         int line;
-    } headers[] = {{u"WID SEQUENCE", 0, 1},  {u"OWNER NAME", 25, 1},  {u"VIN", 75, 1},       {u"PLATE", 115, 1},
-                   {u"ISSUE DATE", 135, 1},  {u"PURCHASE DATE", 158, 1}, {u"CNTL NO", 0, 2},  {u"CUSTOMER NO", 25, 2},
-                   {u"STOCK NO", 75, 2},     {u"TRANS TYPE", 100, 2},   {u"DECAL", 135, 2}, {u"TITLE NO", 158, 2},
-                   {u"TOTAL FEES", 0, 3}};
+    } headers[] = {{u"WID SEQUENCE", 0, 29, 1},   {u"OWNER NAME", 30, 74.5, 1}, {u"VIN", 105, 32, 1},
+                   {u"PLATE", 137.5, 15, 1},      {u"ISSUE DATE", 153, 15.5, 1}, {u"PURCHASE DATE", 169, 21.5, 1},
+                   {u"CNTL NO", 0, 29, 2},        {u"CUSTOMER NO", 30, 49, 2},  {u"STOCK NO", 80, 24.5, 2},
+                   {u"TRANS TYPE", 105, 47.5, 2}, {u"DECAL", 153, 15.5, 2},     {u"TITLE NO", 169, 21.5, 2},
+                   {u"TOTAL FEES", 0, 29, 3}};
     for (const auto& h : headers)
-        group.AddLabel(QString::fromUtf16(h.header), {h.x, h.line * 4.0 + 1, 30, 4});
+        group.AddLabel(QString::fromUtf16(h.header), {h.x, h.line * 4.0 + 1, h.width, 4}, headerStyle);
 
     Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 14);
     detail.beforePrint = [this](Band&, bool&) { CountRow(); };
     const auto text = [this](const char* f) { return std::function<QString()>([this, f] { return Str(QString::fromLatin1(f)); }); };
-    const std::vector<std::tuple<double, int, std::function<QString()>>> cells = {
-        {0, 0, text("Certificate")},
-        {25, 0, [this] { return activity::CompleteOwnerName(TDatasetRow(*FDataSet)); }},
-        {75, 0, text("VehVIN")},
-        {115, 0, text("Plate")},
-        {135, 0, text("PlateIssueDate")},
-        {158, 0, text("NotaryDate")},
-        {0, 1, text("Control")},
-        {25, 1, text("Own1ID")},
-        {75, 1, text("EmisStationNum")},
-        {100, 1, [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 22); }},
-        {135, 1, text("Sticker")},
-        {158, 1, text("TitleNum")},
-        {0, 2, [this] { return QStringLiteral("$") + Money(QStringLiteral("EFTAmount")).toString(2); }},
+    const std::vector<std::function<QString()>> cells = {
+        text("Certificate"),
+        [this] { return activity::CompleteOwnerName(TDatasetRow(*FDataSet)); },
+        text("VehVIN"),
+        text("Plate"),
+        text("PlateIssueDate"),
+        text("NotaryDate"),
+        text("Control"),
+        text("Own1ID"),
+        text("EmisStationNum"),
+        [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 22); },
+        text("Sticker"),
+        text("TitleNum"),
+        [this] { return activity::Money(Money(QStringLiteral("EFTAmount"))); },
     };
-    int n = 0;
-    for (const auto& [x, line, value] : cells) {
-        Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++), {x, line * 4.5, 48, 4.5});
-        c.expression = value;
+    // Each value stands under its header.
+    for (size_t n = 0; n < cells.size(); ++n) {
+        const auto& h = headers[n];
+        Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n),
+                                {h.x, (h.line - 1) * 4.5, h.width, 4.5});
+        c.style = valueStyle;
+        c.expression = cells[n];
     }
 
     Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 14);
     summary.Add(ControlKind::Shape, QStringLiteral("Rule"), {0, 1, 190, 0.5}).shape = ShapeKind::HorizontalLine;
     summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {0, 3, 40, 5});
     Control& total = summary.Add(ControlKind::Expression, QStringLiteral("GrandTotal"), {42, 3, 40, 5});
-    total.expression = [this] { return QStringLiteral("$") + rptfmt::FormatMoney(m_totalAllFee.toString(2)).remove(QLatin1Char('$')); };
+    total.expression = [this] { return activity::Money(m_totalAllFee); };
     summary.AddLabel(QStringLiteral("TOTAL TRANSACTIONS:"), {0, 8, 40, 5});
     Control& count = summary.Add(ControlKind::Expression, QStringLiteral("TotalCount"), {42, 8, 40, 5});
     count.expression = [this] { return QString::number(TotalTransactions()); };

@@ -136,6 +136,13 @@ void TrptDailyComplete::BuildLayout()
     AddSums(summary, m_grand);
 }
 
+static TextStyle ValueStyle()
+{
+    TextStyle style;
+    style.pointSize = 7.5;
+    return style;
+}
+
 // The sums stand under their columns of the first detail line (the fees under NOTARY FEES).
 static const double kSumX[TrptDailyComplete::SumCount] = {112, 131, 150, 169, 188, 207, 229};
 
@@ -160,10 +167,10 @@ void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
         });
     };
     const std::vector<Cell> cells = {
-        {u"DIN #", 0, 18, 0, text("Cost")},
-        {u"PURCH DT", 20, 18, 0, text("NotaryDate")},
-        {u"OWNER NAME", 40, 36, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
-        {u"TRANS TYPE", 78, 32, 0,
+        {u"DIN #", 0, 27, 0, text("Cost")},
+        {u"PURCH DT", 28, 15, 0, text("NotaryDate")},
+        {u"OWNER NAME", 44, 38, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
+        {u"TRANS TYPE", 83, 28, 0,
          [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 20); }},
         {u"ONLINE FEE", kSumX[OnlineFee], 18, 0, money({"Fee3"})},
         {u"NOTARY FEES", kSumX[Fees], 18, 0, money({"Fee4"})},
@@ -177,18 +184,19 @@ void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
          }},
         {u"TOTAL MSG FEES", kSumX[MsgFees], 21, 0, money({"Fee3", "Fee4", "Fee5", "Fee6"})},
         {u"TOTAL AMOUNT", kSumX[TotalAmount], 24, 0, money({"Fee3", "Fee4", "EFTAmount"})},
-        {u"CNTL NO", 0, 18, 1, text("Control")},
-        {u"PROC DT", 20, 18, 1, text("EmisInsExpDate")},
-        {u"CUST NO", 40, 36, 1, text("Own1ID")},
-        {u"NEW PLT", 78, 32, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
+        {u"CNTL NO", 0, 27, 1, text("Control")},
+        {u"PROC DT", 28, 15, 1, text("EmisInsExpDate")},
+        {u"CUST NO", 44, 38, 1, text("Own1ID")},
+        {u"NEW PLT", 83, 28, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
         {u"PLATE FEES", kSumX[Fees], 18, 1, money({"Fee5"})},
         {u"LOCAL FEE", kSumX[StateLocalFee], 18, 1, money({"RegFee"})},
-        {u"WID SEQ", 0, 18, 2, text("Certificate")},
-        {u"DEBIT DT", 20, 18, 2, text("EFTDate")},
-        {u"VIN", 40, 60, 2, text("VehVIN")},
+        {u"WID SEQ", 0, 27, 2, text("Certificate")},
+        {u"DEBIT DT", 28, 15, 2, text("EFTDate")},
+        {u"VIN", 44, 60, 2, text("VehVIN")},
         {u"OTHER FEES", kSumX[Fees], 18, 2, money({"Fee6"})},
     };
-    // Eleven money columns share the landscape width: their headers print smaller so that none is cut.
+    // Eleven money columns share the landscape width with an 18-digit WID and a 20-character name: the headers
+    // and the values print smaller so that none is cut.
     TextStyle headerStyle;
     headerStyle.pointSize = 7;
     int n = 0;
@@ -196,6 +204,7 @@ void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
         columns.AddLabel(QString::fromUtf16(cell.header), {cell.x, cell.line * 5.0, cell.width, 5}, headerStyle);
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++),
                                 {cell.x, cell.line * 5.0, cell.width, 5});
+        c.style = ValueStyle();
         c.expression = cell.value;
     }
 }
@@ -205,6 +214,7 @@ void TrptDailyComplete::AddSums(Band& band, const Totals& totals)
     for (int i = 0; i < SumCount; ++i) {
         const double width = i == TotalAmount ? 24 : 18;
         Control& c = band.Add(ControlKind::Expression, QStringLiteral("Sum%1").arg(i), {kSumX[i], 1, width, 5});
+        c.style = ValueStyle();
         c.expression = [&totals, i] { return activity::Money(totals.sums[i]); };
     }
 }

@@ -127,6 +127,9 @@ void TrptDebit::BuildLayout()
     AddSums(summary, m_grand, m_oneLine);
 }
 
+// The four money columns of the three-line form, their sums under them.
+static const std::array<double, TrptDebit::SumCount> kSumX{160, 184, 208, 232};
+
 void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
 {
     struct Cell {
@@ -140,27 +143,27 @@ void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
     const auto m = [this](const char* f) { return Money(QString::fromLatin1(f)); };
     const bool pltExp = Context().SingleLineDebitSummary();
     std::vector<Cell> cells = {
-        {u"CNTL NO", 0, 22, 0, text("Control")},
-        {u"PURCH DT", 24, 20, 0, text("NotaryDate")},
-        {u"OWNER NAME", 46, 40, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
-        {u"TRANS TYPE", 88, 40, 0,
+        {u"CNTL NO", 0, 33, 0, text("Control")},
+        {u"PURCH DT", 34, 20, 0, text("NotaryDate")},
+        {u"OWNER NAME", 55, 45, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
+        {u"TRANS TYPE", 101, 38, 0,
          [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 20); }},
-        {u"OLD PLT", 130, 18, 0, text("RepPlate")},
-        {u"PENNDOT FEE", 150, 22, 0, money([m] { return m("Fee1") + m("Fee2"); })},
-        {u"SALES TAX", 174, 22, 0, money([m] { return m("LocalTax"); })},
-        {u"ONLINE FEE", 198, 22, 0, money([m] { return m("Fee3") + m("Fee4") + m("Fee5") + m("Fee6"); })},
-        {u"EFT AMT", 222, 22, 0, money([this] { return RowEft(); })},
-        {u"WID SEQ", 0, 22, 1, text("Certificate")},
-        {u"PROC DT", 24, 20, 1, text("EmisInsExpDate")},
-        {u"CUST NO", 46, 40, 1, text("Own1ID")},
-        {u"STOCK NO", 88, 40, 1, text("EmisStationNum")},
-        {u"NEW PLT", 130, 18, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
-        {u"LOCAL FEE", 150, 22, 1, money([m] { return m("RegFee"); })},
-        {u"DEBIT DT", 0, 22, 2, text("EFTDate")},
-        {u"VIN", 24, 60, 2, text("VehVIN")},
+        {u"OLD PLT", 140, 19, 0, text("RepPlate")},
+        {u"PENNDOT FEE", kSumX[0], 23, 0, money([m] { return m("Fee1") + m("Fee2"); })},
+        {u"SALES TAX", kSumX[1], 23, 0, money([m] { return m("LocalTax"); })},
+        {u"ONLINE FEE", kSumX[2], 23, 0, money([m] { return m("Fee3") + m("Fee4") + m("Fee5") + m("Fee6"); })},
+        {u"EFT AMT", kSumX[3], 22, 0, money([this] { return RowEft(); })},
+        {u"WID SEQ", 0, 33, 1, text("Certificate")}, // the host's 18 digits, whole
+        {u"PROC DT", 34, 20, 1, text("EmisInsExpDate")},
+        {u"CUST NO", 55, 45, 1, text("Own1ID")},
+        {u"STOCK NO", 101, 38, 1, text("EmisStationNum")},
+        {u"NEW PLT", 140, 19, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
+        {u"LOCAL FEE", kSumX[0], 23, 1, money([m] { return m("RegFee"); })},
+        {u"DEBIT DT", 0, 33, 2, text("EFTDate")},
+        {u"VIN", 34, 66, 2, text("VehVIN")},
     };
     if (pltExp)
-        cells.push_back({u"PLT EXP", 88, 22, 2, text("PlateExpDate")});
+        cells.push_back({u"PLT EXP", 101, 22, 2, text("PlateExpDate")});
     int n = 0;
     for (const Cell& cell : cells) {
         columns.AddLabel(QString::fromUtf16(cell.header), {cell.x, cell.line * 5.0, cell.width, 5});
@@ -209,11 +212,11 @@ void TrptDebit::BuildOneLineDetail(Band& detail, Band& columns)
 // Sums under their columns: in the one-line form the state and local fees stand under the last column.
 void TrptDebit::AddSums(Band& band, const Sums& sums, bool oneLine)
 {
-    const std::array<double, SumCount> threeLineX{150, 174, 198, 222};
+    const std::array<double, SumCount> threeLineX = kSumX;
     const std::array<double, SumCount> oneLineX{18 * 23.0, 15 * 23.0, 16 * 23.0, 17 * 23.0};
     for (int i = 0; i < SumCount; ++i) {
         const double x = oneLine ? oneLineX[i] : threeLineX[i];
-        const double width = oneLine && i == 0 ? 40 : 22;
+        const double width = oneLine && i == 0 ? 40 : (oneLine || i == SumCount - 1 ? 22 : 23);
         Control& c = band.Add(ControlKind::Expression, QStringLiteral("Sum%1").arg(i), {x, 1, width, 5});
         c.expression = [&sums, i] { return activity::Money(sums[i]); };
     }

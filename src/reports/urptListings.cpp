@@ -265,14 +265,15 @@ Trptpullticket::Trptpullticket(TdmReports& reports) : TRowReport(reports)
     const Grid grid{3.8, 26, 70, 8.5};
     Field(band, FValues, QStringLiteral("Control Number:"), QStringLiteral("Control Number:"), 0, 8, 0, grid);
     Field(band, FValues, QStringLiteral("Dealer No:"), QStringLiteral("Dealer No:"), 110, 8, 0, {3.8, 20, 60, 8.5});
-    Field(band, FValues, QStringLiteral("Owner:"), QStringLiteral("Owner:"), 0, 12, 0, {3.8, 26, 80, 8.5});
+    // Two owners with their whole names take two lines.
+    Field(band, FValues, QStringLiteral("Owner:"), QStringLiteral("Owner:"), 0, 12, 0, {3.8, 26, 82, 8.5}, 2);
     Field(band, FValues, QStringLiteral("Date:"), QStringLiteral("Date:"), 110, 12, 0, {3.8, 20, 60, 8.5});
-    Block(band, FValues, QStringLiteral("address"), {26, 16, 80, 3.8});
     Field(band, FValues, QStringLiteral("User ID:"), QStringLiteral("User ID:"), 110, 16, 0, {3.8, 20, 60, 8.5});
-    Block(band, FValues, QStringLiteral("city line"), {26, 19.8, 80, 3.8});
-    band.AddLabel(Equals(110), {0, 24, kWidth, 3.8}, Font(8), 0);
+    Block(band, FValues, QStringLiteral("address"), {26, 19.6, 82, 3.8});
+    Block(band, FValues, QStringLiteral("city line"), {26, 23.4, 82, 3.8});
+    band.AddLabel(Equals(110), {0, 27.6, kWidth, 3.8}, Font(8), 0);
     // The band ends under the messages heading, so that the host's messages follow it directly.
-    band.heightMm = BuildFees(band, BuildVehicle(band, 28));
+    band.heightMm = BuildFees(band, BuildVehicle(band, 31.6));
 }
 
 double Trptpullticket::BuildVehicle(Band& band, double y)
@@ -336,9 +337,9 @@ double Trptpullticket::BuildFees(Band& band, double y)
              {"Plate Fee:", "Plate Fee:"},
              {"Other Fees:", "Messenger Other Fees:"}});
     y += 4 * 3.8;
-    band.AddLabel(QStringLiteral("------------------------"), {30, y, 30, 3}, Font(8), 0);
-    band.AddLabel(QStringLiteral("------------------------"), {158, y, 30, 3}, Font(8), 0);
-    y += 3;
+    band.AddLabel(QStringLiteral("------------------------"), {30, y, 30, 3.4}, Font(8), 0);
+    band.AddLabel(QStringLiteral("------------------------"), {158, y, 30, 3.4}, Font(8), 0);
+    y += 3.4;
     amounts(0, y, {{"Total Fees:", "Total Fees:"}});
     amounts(128, y, {{"Total Fees:", "Messenger Total Fees:"}, {"Grand Total:", "Grand Total:"}});
     y += 2 * 3.8 + 2;

@@ -51,7 +51,7 @@ QString CentsText(qint64 cents);
 QString PullTicketOwner(const TReportRow& row);
 // The DLDV status description: from the sixth character of each message, as the status asks.
 QString DldvStatusDescription(const TReportRow& row);
-// The "$ 0.00" fee of the registration list.
+// The fee of the registration list, in whole cents, as every report prints money ("$0.00" when empty).
 QString ListFee(const QString& amount);
 // A list entry of name=value pairs (comma text, quoted values keep their commas and blanks) as an acceptance.
 TAgreementAcceptance AcceptanceFromCommaText(const QString& line);

@@ -220,7 +220,7 @@ QString DldvStatusDescription(const TReportRow& row)
 
 QString ListFee(const QString& amount)
 {
-    return QStringLiteral("$ ") + QString::number(double(SumCents({amount})) / 100.0, 'f', 2);
+    return CentsText(SumCents({amount}));
 }
 
 TAgreementAcceptance AcceptanceFromCommaText(const QString& line)

@@ -68,13 +68,13 @@ void TrptRecon::BuildLayout()
         double x, width;
         std::function<QString()> value;
     } cells[] = {
-        {u"WID", 0, 28, text("Certificate")},
-        {u"FEE", 30, 26, [this] { return activity::Money(Money(QStringLiteral("EFTAmount"))); }},
-        {u"PURCH DT", 58, 22, text("NotaryDate")},
-        {u"DEBIT DT", 82, 22, text("EFTDate")},
-        {u"PROC DT", 106, 22, text("EmisInsExpDate")},
-        {u"STOCK NO", 130, 26, text("EmisStationNum")},
-        {u"CUST NO", 158, 32, text("Own1ID")},
+        {u"WID", 0, 33, text("Certificate")}, // the host's 18 digits, whole
+        {u"FEE", 34, 24, [this] { return activity::Money(Money(QStringLiteral("EFTAmount"))); }},
+        {u"PURCH DT", 59, 20, text("NotaryDate")},
+        {u"DEBIT DT", 80, 20, text("EFTDate")},
+        {u"PROC DT", 101, 20, text("EmisInsExpDate")},
+        {u"STOCK NO", 122, 26, text("EmisStationNum")},
+        {u"CUST NO", 149, 41, text("Own1ID")},
     };
     int n = 0;
     for (const auto& cell : cells) {
@@ -84,11 +84,11 @@ void TrptRecon::BuildLayout()
     }
     Band& footer = report.AddBand(BandType::GroupFooter, QStringLiteral("GroupFooter"), 8);
     group.footer = &footer;
-    footer.AddLabel(QStringLiteral("DEBIT AMT/DATE"), {0, 1, 28, 5});
-    footer.Add(ControlKind::Expression, QStringLiteral("SubTotal"), {30, 1, 26, 5}).expression = [this] {
+    footer.AddLabel(QStringLiteral("DEBIT AMT/DATE"), {0, 1, 33, 5});
+    footer.Add(ControlKind::Expression, QStringLiteral("SubTotal"), {34, 1, 24, 5}).expression = [this] {
         return activity::Money(m_sub);
     };
-    footer.Add(ControlKind::Expression, QStringLiteral("SubDate"), {82, 1, 22, 5}).expression = [this] {
+    footer.Add(ControlKind::Expression, QStringLiteral("SubDate"), {80, 1, 20, 5}).expression = [this] {
         return m_groupDate;
     };
     footer.beforePrint = [this](Band&, bool&) {
@@ -96,8 +96,8 @@ void TrptRecon::BuildLayout()
         m_dateTotals.append({m_groupDate, m_sub});
     };
     Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 8);
-    summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {0, 1, 28, 5});
-    summary.Add(ControlKind::Expression, QStringLiteral("GrandTotal"), {30, 1, 26, 5}).expression = [this] {
+    summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {0, 1, 33, 5});
+    summary.Add(ControlKind::Expression, QStringLiteral("GrandTotal"), {34, 1, 24, 5}).expression = [this] {
         return activity::Money(m_grand);
     };
 }

@@ -7,6 +7,7 @@
 #include "processing/webservice/uUserAgreement.h"
 
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <iostream>
 
 namespace
@@ -56,6 +57,10 @@ TEST(Agreements, AcceptedAtLogOnThenAnNmvtisReport)
         Type(w->findChild<QLineEdit*>(QStringLiteral("edtVIN")), kVin.toLower(), false);
         Click(w->findChild<QAbstractButton*>(QStringLiteral("btnNMVTISInq")));
     });
+    // With no viewer installed the report cannot be shown: the clerk is told where it was saved.
+    const bool noViewer = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
+    if (noViewer)
+        ws.Modals().Expect({}, QStringLiteral("No program to show the file is installed here"), Press(QStringLiteral("OK")));
     QStringList reports;
     ws.Run([&](TfrmParent& main) {
         OpenFromNavigation(main, QStringLiteral("NMVTIS Inquiry"));
@@ -88,6 +93,11 @@ TEST(Agreements, AcceptedAtLogOnThenAnNmvtisReport)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(QFileInfo(reports[0]).fileName().startsWith(QStringLiteral("NMVTIS") + kVin));
     EXPECT_TRUE(PdfText(reports[0]).contains(kVin)) << PdfText(reports[0]).toStdString();
+    if (noViewer) {
+        const QString told = QStringLiteral("No program to show the file is installed here; it was saved as %1.")
+                                 .arg(QDir::toNativeSeparators(reports[0]));
+        EXPECT_TRUE(ws.Modals().Shown().join(u'\n').contains(told)) << told.toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // host into the data root.
 #include "JourneyDeal.h"
 
+#include "reports/PageFit.h"
 #include "support/XlsxCells.h"
 
 #include <QDateEdit>
@@ -63,6 +64,22 @@ void SaveShown(Workstation& ws, QWidget* preview, const QString& typed, const QS
     WaitFor([&] { return QFileInfo(written).size() > 0; }, 10000);
 }
 
+// The pages the preview shows, saved in the program's own file through the same box and read back: every text
+// measured against its cell. One line per report whose pages could not be read or have a clipped or overlapping
+// text.
+QStringList SavedPageFaults(Workstation& ws, QWidget* preview, const QString& report)
+{
+    const QString file = ws.Scratch(report + QStringLiteral(".qrp"));
+    SaveShown(ws, preview, file, QStringLiteral("QuickReport files"));
+    const std::optional<kyx::report::PreparedReport> pages = kyx::report::PreparedReport::Load(file);
+    if (!pages || pages->PageCount() == 0)
+        return {report + QStringLiteral(": no pages saved")};
+    QStringList faults = rpttest::FitFaults(*pages);
+    for (QString& fault : faults)
+        fault.prepend(report + QStringLiteral(": "));
+    return faults;
+}
+
 // The newest export of that extension the program wrote under the data root.
 QString NewestExport(Workstation& ws, const QString& extension)
 {
@@ -102,6 +119,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
 {
     Workstation ws;
     QString completeText, completeSheet, reconText, countText, debitText, debitPdf, debitSheet, billingText;
+    QStringList pageFaults;
     const QString completePdf = ws.Scratch(QStringLiteral("complete.pdf"));
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
@@ -136,6 +154,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
             const QString sheet = ws.Scratch(QStringLiteral("complete"));
             SaveShown(ws, DockedPreview(reports), sheet, QStringLiteral("Excel files"));
             completeSheet = SheetText(sheet + QStringLiteral(".xlsx"));
+            pageFaults << SavedPageFaults(ws, DockedPreview(reports), QStringLiteral("complete"));
         }
 
         for (const auto& [caption, text, shot] :
@@ -153,6 +172,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
                 const QString file = ws.Scratch(shot + QStringLiteral(".pdf"));
                 SaveShown(ws, DockedPreview(reports), file);
                 *text = PdfText(file);
+                pageFaults << SavedPageFaults(ws, DockedPreview(reports), shot);
             }
         }
 
@@ -222,5 +242,12 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
     EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitText.toStdString();
     EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUB-TOTAL:"))) << debitText.toStdString();
     EXPECT_TRUE(billingText.contains(QStringLiteral("SIMULATED HOST - BILLING DETAIL"))) << billingText.toStdString();
+    // The host's WID has 18 digits; each report prints it whole, and no text of theirs is clipped or runs into
+    // its neighbour.
+    const QString wid = deal.value(QStringLiteral("Certificate")).toString();
+    EXPECT_EQ(wid.size(), 18) << wid.toStdString();
+    for (const QString* text : {&completeText, &reconText, &debitText, &debitPdf})
+        EXPECT_TRUE(text->contains(wid)) << text->toStdString();
+    EXPECT_TRUE(pageFaults.isEmpty()) << pageFaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(billingText.contains(QStringLiteral("Billing period: ") + QDate(2026, 12, 14).toString(QStringLiteral("yyyy-MM"))));
 }

@@ -46,6 +46,8 @@ TEST_F(CompleteTest, VoidedRowsCountAsTransactionsButAddNoFees)
     EXPECT_EQ(report->TotalAllFee().toString(2), QStringLiteral("1033.50"));
     const QString dump = report->Pages()->Dump();
     EXPECT_TRUE(dump.contains(QStringLiteral("$1,033.50"))) << dump.toStdString();
+    // A row's fees print as the total does: one money format on the whole report.
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"$1,020.50\""))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral(" COMPLETED TRANSACTIONS")));
     EXPECT_TRUE(dump.contains(QStringLiteral("VOIDED TRANSACTIONS")));
     EXPECT_TRUE(dump.contains(QStringLiteral("DEALER ID: D4567")));

@@ -399,8 +399,22 @@ TEST(PrintoutRules, RegistrationListColumns)
     EXPECT_EQ(columns.value(1), QStringLiteral("Complete"));
     EXPECT_EQ(columns.value(2), QStringLiteral("DOE, JOHN"));
     EXPECT_EQ(columns.value(6), QStringLiteral("desc N"));
-    EXPECT_EQ(columns.value(7), QStringLiteral("$ 12.50"));
-    EXPECT_EQ(ListFee(QString()), QStringLiteral("$ 0.00"));
+    EXPECT_EQ(columns.value(7), QStringLiteral("$12.50"));
+}
+
+// The list's fee prints as every report prints money, to the cent at any size.
+TEST(PrintoutRules, RegistrationListFeeIsExactMoney)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "$0.00"},
+        {"1992", "$1,992.00"},
+        {"2633.7", "$2,633.70"},
+        {"-12.05", "-$12.05"},
+        // Past 2^53 cents a binary double no longer holds every cent.
+        {"90071992547409.93", "$90,071,992,547,409.93"},
+    };
+    for (const auto& [amount, printed] : cases)
+        EXPECT_EQ(ListFee(QString::fromLatin1(amount)), QString::fromLatin1(printed)) << amount;
 }
 
 TEST(PrintoutRules, AcceptanceRowsKeepNamesWithCommasAndBlanksWhole)

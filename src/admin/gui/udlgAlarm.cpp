@@ -2,6 +2,7 @@
 
 #include "admin/calendar/PimReminders.h"
 #include "admin/gui/udlgAppointment.h"
+#include "framework/gui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -74,8 +75,7 @@ void TdlgAlarm::AddAppt(const QString& keyId)
 {
     m_reminders.AddAppt(keyId);
     Rebuild();
-    show();
-    raise();
+    ShowInFront(*this);
 }
 
 void TdlgAlarm::DeleteAppt(const QString& keyId)

@@ -1,6 +1,7 @@
 #include "ParentMenuConfig.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/ui/DesktopHandOver.h"
 
 #include <QUrl>
 
@@ -255,8 +256,7 @@ QString WebAddressUnsetText(const TWebCommand& command, const QString& productIn
 
 QString WebPageNotShownText(const TWebCommand& command, const QString& address)
 {
-    return QStringLiteral("No web browser could be started to show %1; its address is %2")
-        .arg(command.what, address);
+    return PageNotShownText(command.what, address);
 }
 
 } // namespace kyx::parentmenu

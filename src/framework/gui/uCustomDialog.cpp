@@ -1,10 +1,10 @@
 #include "framework/gui/uCustomDialog.h"
 
+#include "framework/gui/WindowPlacement.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QMainWindow>
 #include <QUrl>
 
 bool IsWebAddress(const QString& url)
@@ -22,20 +22,6 @@ bool ShellOpenURL(const QString& url)
     return QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode));
 }
 
-namespace
-{
-
-QWidget* MainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TCustomDialogForm::TCustomDialogForm(QWidget* parent) : TKyxFormBase<QDialog>(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -48,7 +34,7 @@ void TCustomDialogForm::showEvent(QShowEvent* event)
     if (m_centred)
         return;
     m_centred = true;
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : MainWindow())
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : ShownMainWindow())
         move(main->frameGeometry().center() - rect().center());
 }
 

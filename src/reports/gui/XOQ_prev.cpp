@@ -1,5 +1,6 @@
 #include "reports/gui/XOQ_prev.h"
 
+#include "framework/gui/WindowPlacement.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/XlsxExport.h"
 #include "platform/ui/DialogService.h"
@@ -372,10 +373,11 @@ quintptr ShowPreviewWindow(const kyx::report::PreviewRequest& request)
             layout->setContentsMargins(0, 0, 0, 0);
         }
         layout->addWidget(preview);
+        preview->show();
     } else {
         preview->resize(900, 700);
+        ShowInFront(*preview);
     }
-    preview->show();
     OpenPreviews().removeAll(nullptr);
     OpenPreviews().append(preview);
     return reinterpret_cast<quintptr>(preview);

@@ -3,12 +3,11 @@
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/ui/DesktopHandOver.h"
 #include "platform/ui/DialogService.h"
 #include "processing/webservice/JofDeal.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace
 {
@@ -50,7 +49,7 @@ void SendRegtDealToJof(const kyx::db::Dataset& row)
     SendToJOFCall(params);
     const TJofDealOutcome outcome = JofDealOutcome(params);
     if (!outcome.Address.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(outcome.Address));
+        ShowPageOnDesktop(QStringLiteral("the deal's page"), outcome.Address);
         return;
     }
     if (!outcome.Information.isEmpty())

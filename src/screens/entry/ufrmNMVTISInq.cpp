@@ -5,12 +5,12 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "framework/cWebServiceSettings.h"
 #include "platform/text/Clock.h"
+#include "platform/ui/DesktopHandOver.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,10 +109,10 @@ TNmvtisGateway Gateway()
 void ShowOutcome(const TNmvtisOutcome& outcome)
 {
     if (!outcome.reportPath.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(outcome.reportPath));
+        ShowFileOnDesktop(outcome.reportPath);
     } else if (!outcome.consentUrl.isEmpty()) {
         if (IsWebAddress(outcome.consentUrl))
-            QDesktopServices::openUrl(QUrl(outcome.consentUrl));
+            ShowPageOnDesktop(QStringLiteral("the NMVTIS consent page"), outcome.consentUrl);
         else
             MessageDlg(QStringLiteral("The NMVTIS service returned an address that cannot be opened: %1")
                            .arg(outcome.consentUrl),

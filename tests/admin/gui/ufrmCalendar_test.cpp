@@ -14,6 +14,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
+#include <QWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -276,6 +279,28 @@ TEST_F(CalendarScreenTest, RemindersListsDueAppointmentsAndHidesWhenEmpty)
     EXPECT_EQ(ws->store.Read(a.KeyId, QStringLiteral("ANN"))->Persistent
                   + ws->store.Read(b.KeyId, QStringLiteral("ANN"))->Persistent,
               1); // one dismissed and stored, one snoozed
+}
+
+// A reminder comes up in front of the main window, tied to it and centred over it, not at the screen's corner.
+TEST_F(CalendarScreenTest, RemindersComeUpInFrontOfTheMainWindow)
+{
+    stored(at(17, 10, 30), at(17, 11));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    QRect area({0, 0}, QSize(500, 400));
+    area.moveCenter(screen.center() + QPoint(40, 30));
+    main.setGeometry(area);
+    guitest::ShowActive(main);
+    TdlgAlarm dialog(ws->model, ws->reminders);
+    QObject::connect(&ws->alarm, &pim::TPimAlarm::Reminded, &dialog, &TdlgAlarm::AddAppt);
+    ws->alarm.Check();
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_TRUE(screen.contains(dialog.frameGeometry()));
+    const QPoint offCentre = dialog.frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), 1);
+    EXPECT_LE(std::abs(offCentre.y()), 1);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QWindow>
 #include <QSpinBox>
 #include <QTest>
 #include <QPointer>
@@ -364,6 +367,41 @@ TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
     kyx::report::ClosePreview(id);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(preview.isNull());
+}
+
+// A preview of its own comes up in front of the main window, tied to it and centred over it on its screen,
+// not at the screen's corner over the menu and not behind.
+TEST_F(PreviewTest, AWindowOfItsOwnOpensInFrontOfTheMainWindowOnItsScreen)
+{
+    RegisterPreviewWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    QRect mainArea({0, 0}, QSize(400, 300));
+    mainArea.moveCenter(screen.center() + QPoint(0, 20));
+    main.setGeometry(mainArea);
+    guitest::ShowActive(main);
+    const quintptr id = kyx::report::ShowPreview({Pages(1), nullptr, {}});
+    ASSERT_NE(id, 0u);
+    QPointer<TfrmPreview> preview = reinterpret_cast<TfrmPreview*>(id);
+    const auto closing = qScopeGuard([id] { kyx::report::ClosePreview(id); });
+    ASSERT_TRUE(preview->isWindow() && preview->isVisible());
+    ASSERT_NE(preview->windowHandle(), nullptr);
+    EXPECT_EQ(preview->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_EQ(preview->screen(), main.screen());
+    EXPECT_TRUE(screen.contains(preview->frameGeometry())) << preview->frameGeometry().x() << ","
+                                                          << preview->frameGeometry().y() << " "
+                                                          << preview->frameGeometry().width() << "x"
+                                                          << preview->frameGeometry().height() << " on "
+                                                          << screen.width() << "x" << screen.height();
+    EXPECT_NE(preview->frameGeometry().topLeft(), screen.topLeft());
+    // Centred over the main window as far as the screen lets it be.
+    const QPoint offCentre = preview->frameGeometry().center() - main.frameGeometry().center();
+    if (preview->frameGeometry().width() < screen.width()) {
+        EXPECT_LE(std::abs(offCentre.x()), 1);
+    }
+    if (preview->frameGeometry().height() < screen.height()) {
+        EXPECT_LE(std::abs(offCentre.y()), 1);
+    }
 }
 
 // Docked into a host that is shown afterwards, the preview opens at its page area's width, not at the least zoom
