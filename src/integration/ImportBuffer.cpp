@@ -5,6 +5,8 @@
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Cp1252.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,10 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -203,20 +209,57 @@ bool TImportBufferFile::ReadLines(QStringList& lines, QString* error) const
 namespace
 {
 
-bool takeLock(QLockFile& lock, int waitMs, const QString& what, QString* error)
+bool sameFile(const struct stat& a, const struct stat& b)
 {
-    lock.setStaleLockTime(60000);
-    if (lock.tryLock(waitMs))
-        return true;
-    if (error)
-        *error = BufferLockRefusal(lock.error(), lock.fileName(), what);
-    return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the lock file at path when it is empty, old enough and held by no process. Qt's lock writes its
+// maker into the file and holds a kernel lock on it while it lives; Qt's own stale test needs the maker's
+// name, so an empty file would only count as stale after the whole stale time, refusing every import
+// meanwhile. The guard file is the one Qt's stale removal takes, so the two never remove a fresh lock.
+void clearAbandonedLock(const QString& path)
+{
+    const QFileInfo seen(path);
+    if (!seen.exists() || seen.size() != 0 ||
+        seen.lastModified().msecsTo(QDateTime::currentDateTime()) < kAbandonedBufferLockMs)
+        return;
+    QLockFile removing(path + QStringLiteral(".rmlock"));
+    if (!removing.tryLock(0))
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_size == 0 &&
+        ::stat(name.constData(), &named) == 0 && sameFile(held, named))
+        ::unlink(name.constData());
+    ::close(fd);
 }
 
 // Below this the folder's disk counts as full: not even a lock file's few bytes and its page fit.
 constexpr qint64 kFullDiskBytes = 64 * 1024;
 
 } // namespace
+
+bool TakeBufferLock(QLockFile& lock, int waitMs, const QString& buffer, QString* error)
+{
+    // Waited on in slices, so that a lock file found fresh and empty is looked at again once it is old enough.
+    constexpr int kSliceMs = 250;
+    lock.setStaleLockTime(60000);
+    QDeadlineTimer deadline(qMax(waitMs, 0));
+    for (;;) {
+        clearAbandonedLock(lock.fileName());
+        if (lock.tryLock(int(qMin<qint64>(kSliceMs, deadline.remainingTime()))))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            break;
+    }
+    if (error)
+        *error = BufferLockRefusal(lock.error(), lock.fileName(), buffer);
+    return false;
+}
 
 QString BufferLockRefusal(int lockError, const QString& lockPath, const QString& buffer)
 {
@@ -240,7 +283,7 @@ QString BufferLockRefusal(int lockError, const QString& lockPath, const QString&
 bool TImportBufferFile::Load(QList<TBufferLine>& lines, QString* error) const
 {
     QLockFile lock(m_folder + kLockName);
-    if (!takeLock(lock, m_lockWaitMs, FileName(), error))
+    if (!TakeBufferLock(lock, m_lockWaitMs, FileName(), error))
         return false;
     QStringList texts;
     if (!ReadLines(texts, error))
@@ -254,7 +297,7 @@ bool TImportBufferFile::RemoveLines(const QStringList& consumed, QString* error)
     if (consumed.isEmpty() && !Exists())
         return true;
     QLockFile lock(m_folder + kLockName);
-    if (!takeLock(lock, m_lockWaitMs, FileName(), error))
+    if (!TakeBufferLock(lock, m_lockWaitMs, FileName(), error))
         return false;
     QStringList lines;
     if (!ReadLines(lines, error))

@@ -83,6 +83,15 @@ private:
     int m_lockWaitMs;
 };
 
+class QLockFile;
+
+// Takes the buffer's lock (lock names "FBuffer.lck" of the company folder) within waitMs; false with
+// BufferLockRefusal's text in error. A lock file its maker never finished (an empty one, older than
+// kAbandonedBufferLockMs, that no process holds: the maker was ended between making the file and writing
+// itself into it) is removed first, as Qt removes a lock whose process has ended.
+bool TakeBufferLock(QLockFile& lock, int waitMs, const QString& buffer, QString* error);
+constexpr qint64 kAbandonedBufferLockMs = 5000;
+
 // Why the buffer's lock file could not be taken, for the clerk: held by another workstation or program (try
 // again later), or not made at all (no right to write the folder, the disk full). lockError is the
 // QLockFile::LockError of the attempt; lockPath the lock file; buffer the buffer's name.

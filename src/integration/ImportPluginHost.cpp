@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -125,6 +127,14 @@ TPluginHostCall CallThroughPluginHost(const QString& hostPath, const QString& pl
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kParentVariable), QString::number(QCoreApplication::applicationPid()));
     process.setProcessEnvironment(environment);
+    // The same, from the moment the host's process exists: a program killed while it starts the host would
+    // otherwise leave it running on until the host itself sees that its program is gone.
+    const pid_t program = ::getpid();
+    process.setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != program)
+            ::_exit(kHostFault);
+    });
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(10000)) {
         const QString why = process.errorString();

@@ -4,10 +4,14 @@
 #include "integration/ImportBuffer.h"
 #include "platform/text/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -16,18 +20,27 @@ namespace
 constexpr int kLockWaitMs = 10000;
 
 const QString kNoteName = QStringLiteral("call.txt");
-const QString kRunningLock = QStringLiteral("call.lock");
 const QString kBeforeName = QStringLiteral("before.txt");
 const QString kReturnedMark = QStringLiteral("returned");
 const QString kCommittedMark = QStringLiteral("committed");
 
 bool takeLock(QLockFile& lock, const QString& buffer, QString& why)
 {
-    lock.setStaleLockTime(60000);
-    if (lock.tryLock(kLockWaitMs))
-        return true;
-    why = BufferLockRefusal(lock.error(), lock.fileName(), buffer);
-    return false;
+    return TakeBufferLock(lock, kLockWaitMs, buffer, &why);
+}
+
+// Holds a working folder for the life of the returned descriptor (-1 when it cannot, or another process holds
+// it). A kernel lock, not a lock file: the kernel lets it go with its process however that ends, so no kill
+// can leave a folder that looks held for ever (a lock file's content is written a moment after the file is
+// made, and a kill in that moment left one naming no process).
+int holdFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QList<QByteArray> linesOf(const QByteArray& bytes)
@@ -92,18 +105,30 @@ bool appendLines(const QString& bufferPath, const QList<QByteArray>& lines, QStr
     return false;
 }
 
-// The note of a call: the company folder, then each dealer file handed over, one to a line, percent-encoded.
+// The note of a call: the company folder, then each dealer file handed over, one to a line, percent-encoded,
+// with the fingerprint of the content it had when it was copied (after a blank; none in notes of older calls).
 struct TCallNote {
     QString company;
     QStringList files;
+    QList<QByteArray> prints;
 };
 
 QByteArray noteText(const TCallNote& note)
 {
     QByteArray text = note.company.toUtf8().toPercentEncoding() + '\n';
-    for (const QString& file : note.files)
-        text += file.toUtf8().toPercentEncoding() + '\n';
+    for (qsizetype i = 0; i < note.files.size(); ++i)
+        text += note.files[i].toUtf8().toPercentEncoding() + ' ' + note.prints.value(i) + '\n';
     return text;
+}
+
+// The fingerprint of a file's content; empty when it cannot be read.
+QByteArray fingerprint(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
 }
 
 bool readNote(const QString& folder, TCallNote& note)
@@ -116,8 +141,11 @@ bool readNote(const QString& folder, TCallNote& note)
         return false; // a note cut short is no note
     lines.removeLast();
     note.company = QString::fromUtf8(QByteArray::fromPercentEncoding(lines.takeFirst()));
-    for (const QByteArray& line : lines)
-        note.files << QString::fromUtf8(QByteArray::fromPercentEncoding(line));
+    for (const QByteArray& line : lines) {
+        const qsizetype blank = line.indexOf(' ');
+        note.files << QString::fromUtf8(QByteArray::fromPercentEncoding(line.left(blank)));
+        note.prints << (blank < 0 ? QByteArray() : line.mid(blank + 1));
+    }
     return true;
 }
 
@@ -132,10 +160,14 @@ QString stagedPath(const QString& folder, int index, const QString& dealerFile)
 }
 
 // Does to a dealer file what the plug-in did to its copy: renamed it (to the one name left in the copy's
-// folder) or removed it. A dealer file already treated so is left alone, so the step can be taken again.
-void treatLikeItsCopy(const QString& folder, int index, const QString& dealerFile)
+// folder) or removed it. A dealer file already treated so is left alone, so the step can be taken again; so
+// is a file that is no longer the one copied (a call finished late, after the dealer's system delivered a new
+// file of the same name: its deals are not in the buffer yet).
+void treatLikeItsCopy(const QString& folder, int index, const QString& dealerFile, const QByteArray& print)
 {
     if (QFileInfo::exists(stagedPath(folder, index, dealerFile)) || !QFileInfo::exists(dealerFile))
+        return;
+    if (!print.isEmpty() && fingerprint(dealerFile) != print)
         return;
     const QStringList left =
         QDir(stagedFolder(folder, index)).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -177,7 +209,7 @@ bool finishCall(const QString& folder, QString& why)
     if (!commitLines(folder, note.company, why))
         return false;
     for (int i = 0; i < note.files.size(); ++i)
-        treatLikeItsCopy(folder, i, note.files[i]);
+        treatLikeItsCopy(folder, i, note.files[i], note.prints.value(i));
     return true;
 }
 
@@ -205,20 +237,23 @@ bool settle(const QString& folder)
 
 TPluginStage::TPluginStage() : m_dir(makeCallsFolder() + QStringLiteral("/kyx-plugin-call-XXXXXX"))
 {
-    if (!m_dir.isValid())
-        return;
-    m_running = std::make_unique<QLockFile>(m_dir.filePath(kRunningLock));
-    m_running->setStaleLockTime(0); // a call may run for minutes: only the end of its process frees it
-    m_running->tryLock(0);
+    if (m_dir.isValid())
+        m_hold = holdFolder(m_dir.path());
 }
 
-TPluginStage::~TPluginStage() = default;
+TPluginStage::~TPluginStage()
+{
+    // Removed while still held, so that no start finds it half-removed and free.
+    m_dir.remove();
+    if (m_hold >= 0)
+        ::close(m_hold);
+}
 
 bool TPluginStage::Prepare(const QString& companyFolder, const QStringList& files, QString& why)
 {
     m_company = companyFolder;
     m_files = files;
-    if (!m_dir.isValid() || !m_running || !m_running->isLocked() || !QDir().mkpath(CompanyFolder())) {
+    if (!m_dir.isValid() || m_hold < 0 || !QDir().mkpath(CompanyFolder())) {
         why = QStringLiteral("no working folder can be made in %1: %2").arg(PluginCallsFolder(), m_dir.errorString());
         return false;
     }
@@ -249,11 +284,19 @@ bool TPluginStage::Prepare(const QString& companyFolder, const QStringList& file
         }
     }
     if (!kyx::WriteFileSafely(m_dir.filePath(kBeforeName), before) ||
-        !kyx::WriteFileSafely(m_dir.filePath(kNoteName), noteText({m_company, m_files}))) {
+        !kyx::WriteFileSafely(m_dir.filePath(kNoteName), noteText({m_company, m_files, prints()}))) {
         why = QStringLiteral("the note of the call cannot be written in %1").arg(m_dir.path());
         return false;
     }
     return true;
+}
+
+QList<QByteArray> TPluginStage::prints() const
+{
+    QList<QByteArray> prints;
+    for (int i = 0; i < m_files.size(); ++i)
+        prints << (QFileInfo(stagedFile(i)).isFile() ? fingerprint(stagedFile(i)) : QByteArray());
+    return prints;
 }
 
 QString TPluginStage::CompanyFolder() const
@@ -320,14 +363,12 @@ int TakeUpInterruptedPluginCalls()
     int settled = 0;
     for (const QString& name : calls.entryList({QStringLiteral("kyx-plugin-call-*")}, QDir::Dirs | QDir::Hidden)) {
         const QString folder = calls.filePath(name);
-        QLockFile running(QDir(folder).filePath(kRunningLock));
-        running.setStaleLockTime(0);
-        if (!running.tryLock(0))
+        const int hold = holdFolder(folder);
+        if (hold < 0)
             continue; // its call is running
-        const bool done = settle(folder);
-        running.unlock();
-        if (done && QDir(folder).removeRecursively())
+        if (settle(folder) && QDir(folder).removeRecursively())
             ++settled;
+        ::close(hold);
     }
     return settled;
 }

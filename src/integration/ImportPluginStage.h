@@ -10,15 +10,14 @@
 // The working folders lie in the calls folder of the data root and hold a note of the call, so that a call cut
 // short by the end of the program is settled by the next start (TakeUpInterruptedPluginCalls): a call whose
 // plug-in had returned is finished as it would have been; any other is dropped, its dealer files never having
-// left their place. A working folder is locked while its call runs, so a start never touches a running call
-// (the program runs once per data root, so a folder not yet locked is one whose call was cut short at once).
+// left their place. A working folder is held by a kernel lock while its call runs, so a start never touches a
+// running call, and the lock ends with the process that held it, however that ends (the program runs once per
+// data root, so a folder not yet held is one whose call was cut short at once).
 #include <QByteArray>
 #include <QDir>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
 
 class TPluginStage
 {
@@ -46,9 +45,10 @@ public:
 
 private:
     QString stagedFile(int index) const;
+    QList<QByteArray> prints() const; // the fingerprints of the copies, for the note
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QLockFile> m_running; // released before the folder goes
+    int m_hold = -1; // the kernel lock on m_dir, held while the call runs
     QString m_company;
     QStringList m_files;
 };

@@ -4,8 +4,13 @@
 #include "support/SmallFilesystem.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QLockFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using kyxtest::ScratchDir;
 
@@ -191,6 +196,47 @@ TEST(BufferFile, EachWayALockIsRefusedIsToldAsItIs)
             BufferLockRefusal(c.error, QStringLiteral("/c/FBuffer.lck"), QStringLiteral("/c/FBuffer.txt"));
         EXPECT_TRUE(text.startsWith(QLatin1String("/c/FBuffer.txt"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.told))) << text.toStdString();
+    }
+}
+
+// A workstation ended between making the lock file and writing itself into it leaves an empty lock file. Once
+// old and held by no process it stands for no one and is taken over; one just made, or one a process still
+// holds, is a workstation at work and is waited on.
+TEST(BufferFile, AnEmptyLockFileLeftByAnEndedWorkstationIsTakenOverOnlyWhenNoOneHoldsIt)
+{
+    const struct {
+        const char* name;
+        qint64 ageMs;
+        bool held;
+        bool taken;
+    } cases[] = {
+        {"old, held by no process", 60000, false, true},
+        {"old enough, held by no process", kAbandonedBufferLockMs + 1000, false, true},
+        {"just made", 0, false, false},
+        {"old, but its maker still holds it", 60000, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write(QStringLiteral("FBuffer.txt"), "imp_Control=1\r\n");
+        const QString lockPath = dir.write(TImportBufferFile::kLockName, QByteArray());
+        {
+            QFile stamp(lockPath);
+            ASSERT_TRUE(stamp.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(stamp.setFileTime(QDateTime::currentDateTime().addMSecs(-c.ageMs),
+                                          QFileDevice::FileModificationTime));
+        }
+        const int maker = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(maker, 0);
+        if (c.held) {
+            ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
+        }
+        QLockFile lock(lockPath);
+        QString error;
+        EXPECT_EQ(TakeBufferLock(lock, 0, dir.file(QStringLiteral("FBuffer.txt")), &error), c.taken)
+            << error.toStdString();
+        EXPECT_EQ(error.contains(QLatin1String("another workstation")), !c.taken) << error.toStdString();
+        ::close(maker);
     }
 }
 

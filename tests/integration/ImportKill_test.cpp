@@ -120,11 +120,6 @@ protected:
 
 TEST_F(ImportKillTest, AnImportEndedAtAnyPointLosesNoDealAndDoublesNone)
 {
-    // Known race, not mended yet: now and then a killed import leaves a call whose plug-in returned but whose
-    // lines the next start cannot commit (the call stays in PluginCalls round after round, its dealer files still
-    // in place), so a later import of those files could bring the same deals twice.
-    if (!qEnvironmentVariableIsSet("KYX_IMPORT_KILL_TEST"))
-        GTEST_SKIP() << "a killed import can leave a call the next start cannot settle; set KYX_IMPORT_KILL_TEST=1 to run";
     // A whole import first: every deal reaches the buffer, and it says how long an import lasts.
     QStringList files = writeDealerFiles(0);
     QProcess whole;
@@ -151,12 +146,12 @@ TEST_F(ImportKillTest, AnImportEndedAtAnyPointLosesNoDealAndDoublesNone)
             ++cut;
             ASSERT_TRUE(runner.waitForFinished(30000));
         }
-        // The host ends with the program (the kernel ends it, or it sees its program gone). One that the program
-        // was starting as it was killed shows a moment later: the hosts are gone once none is seen for a while.
+        // The host ends with the program: the kernel ends it. A process the program was forking as it was killed
+        // may show for a moment: the hosts are gone once none is seen for a while.
         QElapsedTimer quiet, limit;
         quiet.start();
         limit.start();
-        while (quiet.elapsed() < 500 && limit.elapsed() < 10000) {
+        while (quiet.elapsed() < 200 && limit.elapsed() < 10000) {
             if (hostsRunning() > 0)
                 quiet.restart();
             QThread::msleep(20);

@@ -29,20 +29,19 @@ namespace twostation
 class StationProcess
 {
 public:
-    StationProcess(const kyxtest::PgTestCluster& cluster, const QString& database)
+    StationProcess(const kyxtest::PgTestCluster& cluster, const QString& database) : m_rootPath(m_scratch.path())
     {
-        QFile ini(m_root.file(QStringLiteral("XOCONFIG.INI")));
+        QFile ini(m_scratch.file(QStringLiteral("XOCONFIG.INI")));
         if (ini.open(QIODevice::WriteOnly))
             ini.write(QStringLiteral("[Database]\r\nHost=%1\r\nPort=%2\r\nDatabase=%3\r\nUser=%4\r\n")
                           .arg(cluster.SocketDir())
                           .arg(cluster.Port())
                           .arg(database, kyxtest::PgTestCluster::Role())
                           .toUtf8());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_clerk_station"),
-                        {m_root.path(), kyxtest::programDir()});
-        m_process.waitForStarted(10000);
+        Start();
     }
+    // A workstation on a data root set up beforehand, with the settings its XOCONFIG.INI holds.
+    explicit StationProcess(const QString& root) : m_rootPath(root) { Start(); }
     ~StationProcess()
     {
         if (m_process.state() == QProcess::NotRunning)
@@ -56,7 +55,7 @@ public:
     StationProcess(const StationProcess&) = delete;
     StationProcess& operator=(const StationProcess&) = delete;
 
-    QString Root() const { return m_root.path(); }
+    QString Root() const { return m_rootPath; }
     qint64 Pid() const { return m_process.processId(); }
 
     void Send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
@@ -103,7 +102,16 @@ public:
     }
 
 private:
-    kyxtest::ScratchDir m_root;
+    void Start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_clerk_station"),
+                        {m_rootPath, kyxtest::programDir()});
+        m_process.waitForStarted(10000);
+    }
+
+    kyxtest::ScratchDir m_scratch;
+    QString m_rootPath;
     QProcess m_process;
 };
 

@@ -5,8 +5,8 @@
 // line "ok" or "failed <why>".
 //
 // Usage: kyx_clerk_station <data root> <program folder>
-//   open                keys nothing: opens the databases on the engine the INI names and runs the dictionary's
-//                       start as the program does
+//   open                keys nothing: opens the databases on the engine the INI names (its password opened
+//                       with the data root's field key) and runs the dictionary's start as the program does
 //   key <count> <tag>   keys count deals as the new-transaction dialog and the entry screen do (the proposed
 //                       number accepted, reserved, the deal initialised and posted), the tag in the first owner's
 //                       last name; a line "deal <id> <control>" for each, "retake <control>" when the proposal
@@ -19,6 +19,7 @@
 //   quit
 // Ends with 0; 2 on wrong arguments; 3 when a message box was shown.
 #include "Lib/dictionary/uDMDataDictionary.h"
+#include "Lib/encryption/CDVSecretSealer.h"
 #include "admin/backup/PgBackup.h"
 #include "admin/daily/Overnight.h"
 #include "admin/daily/OvernightProgram.h"
@@ -107,6 +108,8 @@ public:
 private:
     void Open()
     {
+        // As the program's start: the installation's field key opens the sealed password of the server.
+        RegisterInstallationSealer(m_root);
         m_session = NewWorkstationSession(m_ini);
         m_session->SetBusyTimeout(60000);
         const QString root = m_root + QLatin1Char('/');

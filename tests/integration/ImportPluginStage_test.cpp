@@ -1,0 +1,114 @@
+// The working folders of plug-in calls: a start settles what an ended program left and never touches a call
+// that is running.
+#include "framework/cCustomKyxApplHelpers.h"
+#include "integration/ImportPluginStage.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using kyxtest::ScratchDir;
+
+namespace
+{
+
+class PluginCallsFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetHelpersDataRoot(root.path()); }
+    void TearDown() override { SetHelpersDataRoot(QString()); }
+
+    // A call folder as a program ended at once after making it leaves it, with what it had written.
+    QString leftCall(const QString& name, const QStringList& files)
+    {
+        for (const QString& file : files)
+            root.write(QStringLiteral("PluginCalls/%1/%2").arg(name, file), QByteArray());
+        const QString folder = root.file(QStringLiteral("PluginCalls/") + name);
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    // The folder of a call whose plug-in took the dealer file (renamed its copy to ".done") and added a deal to
+    // the buffer, kept as a program ended right after the plug-in returned would have left it.
+    void leaveReturnedCall(const QString& company, const QString& dealerFile)
+    {
+        TPluginStage call;
+        QString why;
+        ASSERT_TRUE(call.Prepare(company, {dealerFile}, why)) << why.toStdString();
+        const QString copy = call.StagedFiles().first();
+        ASSERT_TRUE(QFile::rename(copy, copy + QStringLiteral(".done")));
+        root.write(QDir(root.path()).relativeFilePath(call.CompanyFolder() + QStringLiteral("FBuffer.txt")),
+                   "imp_Control=7,imp_Buyer1LastName=LATE\r\n");
+        const QString from = QDir::cleanPath(call.CompanyFolder() + QStringLiteral(".."));
+        const QString to = leftCall(QStringLiteral("kyx-plugin-call-left01"), {QStringLiteral("returned")});
+        QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).path());
+            ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+        }
+    }
+
+    ScratchDir root;
+};
+
+// A program ended while it was taking its call's lock could leave an empty lock file naming no process; the
+// next start must still see the call as ended, not running, or the folder stays for good.
+TEST_F(PluginCallsFolderTest, CallsCutShortAtOnceAreClearedWhateverTheyHold)
+{
+    const QString bare = leftCall(QStringLiteral("kyx-plugin-call-bare01"), {});
+    const QString emptyLock = leftCall(QStringLiteral("kyx-plugin-call-lock01"), {QStringLiteral("call.lock")});
+    EXPECT_EQ(TakeUpInterruptedPluginCalls(), 2);
+    EXPECT_FALSE(QFileInfo::exists(bare));
+    EXPECT_FALSE(QFileInfo::exists(emptyLock));
+}
+
+TEST_F(PluginCallsFolderTest, ARunningCallIsLeftAloneAndGoesWithItsCall)
+{
+    const QString ended = leftCall(QStringLiteral("kyx-plugin-call-ended1"), {QStringLiteral("call.lock")});
+    QString running;
+    {
+        TPluginStage call;
+        QString why;
+        ASSERT_TRUE(call.Prepare(QString(), {}, why)) << why.toStdString();
+        running = QDir::cleanPath(call.CompanyFolder() + QStringLiteral(".."));
+        ASSERT_TRUE(QFileInfo(running).isDir());
+        ASSERT_TRUE(running.startsWith(PluginCallsFolder()));
+        EXPECT_EQ(TakeUpInterruptedPluginCalls(), 1) << "the ended call only";
+        EXPECT_TRUE(QFileInfo(running).isDir()) << "a running call is not settled";
+        EXPECT_FALSE(QFileInfo::exists(ended));
+    }
+    EXPECT_FALSE(QFileInfo::exists(running)) << "a call's folder goes with it";
+    EXPECT_EQ(TakeUpInterruptedPluginCalls(), 0);
+}
+
+// A call finished by a later start adds its deals and marks its dealer file done, but only the file it copied:
+// a new file of the same name that the dealer's system delivered meanwhile holds deals not imported yet.
+TEST_F(PluginCallsFolderTest, ALateFinishTreatsOnlyTheDealerFileItCopied)
+{
+    for (const bool redelivered : {false, true}) {
+        SCOPED_TRACE(redelivered ? "a new file of the same name" : "the file it copied");
+        ScratchDir dms;
+        const QString company = root.file(QStringLiteral("company")) + u'/';
+        QDir().mkpath(company);
+        QFile::remove(company + QStringLiteral("FBuffer.txt"));
+        const QString dealerFile = dms.write(QStringLiteral("deals.csv"), "imp_Control\r\n7\r\n");
+        leaveReturnedCall(company, dealerFile);
+        if (redelivered)
+            dms.write(QStringLiteral("deals.csv"), "imp_Control\r\n8\r\n");
+        EXPECT_EQ(TakeUpInterruptedPluginCalls(), 1);
+        EXPECT_EQ(root.read(QStringLiteral("company/FBuffer.txt")),
+                  QByteArray("imp_Control=7,imp_Buyer1LastName=LATE\r\n"));
+        EXPECT_EQ(QFileInfo::exists(dealerFile), redelivered);
+        EXPECT_EQ(QFileInfo::exists(dealerFile + QStringLiteral(".done")), !redelivered);
+        if (redelivered) {
+            EXPECT_EQ(dms.read(QStringLiteral("deals.csv")), QByteArray("imp_Control\r\n8\r\n"));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// An installation moved to a database server the way the administrator's guide tells it: the installation's
+// role and empty database made on the server, the first workstation's data (deals keyed on its embedded files)
+// moved by pgmove without --ini, a second workstation pointed at the server with --settings-only and the copied
+// field key. Both workstation programs then key deals at once, the server is restarted between two rounds, and
+// every deal and every control number is on the server once.
+#include "StationProcess.h"
+#include "Lib/encryption/CDVKeyFile.h"
+#include "framework/cCompany.h"
+#include "platform/db/Session.h"
+#include "support/PgTestCluster.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using twostation::StationProcess;
+
+namespace
+{
+
+const QString kFirstControl = QStringLiteral("10000001");
+const QString kPassword = QStringLiteral("Inst4ll:ation\\pw");
+
+// What pgmove said and how it ended.
+struct MoveRun {
+    int exitCode = -1;
+    QString said;
+};
+
+// pgmove as the guide shows it, with the role's password in PGPASSWORD and the administrator's common
+// application-data folder; no --ini.
+MoveRun Pgmove(const kyxtest::PgTestCluster& cluster, const QString& common, const QStringList& extra)
+{
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), kPassword);
+    env.insert(QStringLiteral("KYX_COMMON_APPDATA"), common);
+    proc.setProcessEnvironment(env);
+    proc.start(kyxtest::programDir() + QStringLiteral("/pgmove"),
+               QStringList{QStringLiteral("--data-root"), common + QStringLiteral("/XOQKYX"), QStringLiteral("--host"),
+                           QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(cluster.Port()),
+                           QStringLiteral("--database"), QStringLiteral("kyx"), QStringLiteral("--user"),
+                           QStringLiteral("kyx")} +
+                   extra);
+    MoveRun run;
+    if (proc.waitForFinished(180000) && proc.exitStatus() == QProcess::NormalExit)
+        run.exitCode = proc.exitCode();
+    run.said = QString::fromUtf8(proc.readAllStandardOutput() + proc.readAllStandardError());
+    return run;
+}
+
+// The control numbers a key command said it gave its deals.
+QStringList ControlsOf(const QStringList& lines)
+{
+    QStringList controls;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("deal ")))
+            controls << line.section(u' ', 2, 2);
+    return controls;
+}
+
+QString ControlAfter(int steps)
+{
+    QString number = kFirstControl;
+    for (int i = 0; i < steps; ++i)
+        TCompany::DetermineNewControlNumber(number);
+    return number;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ServerRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bool missing = false;
+        cluster = kyxtest::PgTestCluster::Shared(&why, &missing);
+        if (!cluster && missing && !kyxtest::PgTestCluster::Required())
+            GTEST_SKIP() << "no private PostgreSQL server: " << why.toStdString();
+        ASSERT_NE(cluster, nullptr) << why.toStdString();
+    }
+
+    QString Sql(const QString& sql)
+    {
+        QString out;
+        EXPECT_TRUE(cluster->Sql(QStringLiteral("kyx"), sql, &out, &why)) << why.toStdString();
+        return out.trimmed();
+    }
+
+    // Both workstations key `each` deals at once; the control numbers they said.
+    QStringList KeyAtOnce(StationProcess& first, StationProcess& second, int each)
+    {
+        first.Send(QStringLiteral("key %1 ANNE").arg(each));
+        second.Send(QStringLiteral("key %1 BERT").arg(each));
+        QStringList controls = ControlsOf(first.Finish(QStringLiteral("key ANNE")));
+        controls << ControlsOf(second.Finish(QStringLiteral("key BERT")));
+        EXPECT_EQ(controls.size(), 2 * each);
+        return controls;
+    }
+
+    QString why;
+    kyxtest::PgTestCluster* cluster = nullptr;
+    kyxtest::ScratchDir dir;
+};
+
+} // namespace
+
+TEST_F(ServerRoad, TwoWorkstationsSetUpAsTheGuideTellsKeepEveryDealAndEveryControlNumberOnce)
+{
+    constexpr int kEarly = 15, kEach = 40;
+    // 1. The server: the installation's role, and its database, empty, in C order.
+    ASSERT_TRUE(cluster->Sql(QStringLiteral("postgres"),
+                             QStringLiteral("DROP DATABASE IF EXISTS kyx; DROP ROLE IF EXISTS kyx; "
+                                            "CREATE ROLE kyx LOGIN PASSWORD '%1'; CREATE DATABASE kyx OWNER kyx "
+                                            "TEMPLATE template0 LOCALE 'C.UTF-8';")
+                                 .arg(kPassword),
+                             nullptr, &why))
+        << why.toStdString();
+
+    // 3. The first workstation, where the installation's data is: its field key, its company and its deals.
+    const QString firstCommon = dir.file(QStringLiteral("first")), secondCommon = dir.file(QStringLiteral("second"));
+    const QString firstRoot = firstCommon + QStringLiteral("/XOQKYX"), secondRoot = secondCommon + QStringLiteral("/XOQKYX");
+    QDir().mkpath(firstRoot);
+    ASSERT_TRUE(LoadOrCreateFieldKey(firstRoot).Ok());
+    QStringList controls;
+    {
+        StationProcess alone(firstRoot);
+        alone.Do(QStringLiteral("open"));
+        kyx::db::Session files;
+        files.OpenDatabase(kyx::db::Session::dbData, firstRoot + QStringLiteral("/DATA/"));
+        files.ExecSQL(QStringLiteral("insert into Company (Id, Name1, CompM1, UseAutoControl) values (1, 'Acme', '%1', '1')")
+                          .arg(kFirstControl));
+        controls << ControlsOf(alone.Do(QStringLiteral("key %1 EARLY").arg(kEarly)));
+        ASSERT_EQ(controls.size(), kEarly);
+    }
+    const MoveRun moved = Pgmove(*cluster, firstCommon, {});
+    ASSERT_EQ(moved.exitCode, 0) << moved.said.toStdString();
+    const QString firstIni = firstRoot + QStringLiteral("/XOCONFIG.INI");
+    EXPECT_TRUE(moved.said.contains(firstIni)) << moved.said.toStdString();
+
+    // 4. Every other workstation: the field key copied (the clerks' group may read it), then --settings-only.
+    QDir().mkpath(secondRoot);
+    const QString key = QStringLiteral("/") + kFieldKeyFileName;
+    ASSERT_TRUE(QFile::copy(firstRoot + key, secondRoot + key));
+    ASSERT_TRUE(QFile::setPermissions(secondRoot + key,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const MoveRun pointed = Pgmove(*cluster, secondCommon, {QStringLiteral("--settings-only")});
+    ASSERT_EQ(pointed.exitCode, 0) << pointed.said.toStdString();
+    const QString secondIni = secondRoot + QStringLiteral("/XOCONFIG.INI");
+    EXPECT_TRUE(pointed.said.contains(secondIni)) << pointed.said.toStdString();
+    for (const QString& ini : {firstIni, secondIni}) {
+        EXPECT_TRUE(ReadAll(ini).contains("Password=sealed:")) << ini.toStdString();
+        EXPECT_FALSE(ReadAll(ini).contains(kPassword.toUtf8())) << "the password in clear in " << ini.toStdString();
+    }
+
+    // Both workstations on the server, keying at once; the server restarts between the two rounds.
+    StationProcess first(firstRoot), second(secondRoot);
+    first.Send(QStringLiteral("open"));
+    second.Send(QStringLiteral("open"));
+    first.Finish(QStringLiteral("open"));
+    second.Finish(QStringLiteral("open"));
+    ASSERT_FALSE(HasFailure());
+    controls << KeyAtOnce(first, second, kEach);
+    ASSERT_TRUE(cluster->Kill(&why)) << why.toStdString();
+    ASSERT_TRUE(cluster->Restart(&why)) << why.toStdString();
+    controls << KeyAtOnce(first, second, kEach);
+
+    constexpr int kAll = kEarly + 4 * kEach;
+    ASSERT_EQ(controls.size(), kAll);
+    const QSet<QString> distinct(controls.cbegin(), controls.cend());
+    EXPECT_EQ(distinct.size(), kAll) << "a control number was handed to two deals";
+    EXPECT_EQ(Sql(QStringLiteral("SELECT own1lastname, count(*), count(DISTINCT control), count(DISTINCT id) "
+                                 "FROM company_1.regt GROUP BY own1lastname ORDER BY own1lastname"))
+                  .toStdString(),
+              QStringLiteral("ANNE|%1|%1|%1\nBERT|%1|%1|%1\nEARLY|%2|%2|%2").arg(2 * kEach).arg(kEarly).toStdString());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(DISTINCT control), count(DISTINCT id) FROM company_1.regt")),
+              QStringLiteral("%1|%1").arg(kAll));
+    const QStringList stored = Sql(QStringLiteral("SELECT control FROM company_1.regt")).split(u'\n');
+    EXPECT_TRUE(QSet<QString>(stored.cbegin(), stored.cend()) == distinct) << "the stored deals are the keyed ones";
+    EXPECT_EQ(Sql(QStringLiteral("SELECT compm1 FROM data.company WHERE id = 1")).toStdString(),
+              ControlAfter(kAll).toStdString())
+        << "the company's counter moved once per deal";
+}
