@@ -44,7 +44,11 @@ function(_kyx_engine_header_guard out)
   set(${out} "${_guard}" PARENT_SCOPE)
 endfunction()
 
-# One test program per *_test.cpp file of the current folder, labelled with the folder's name.
+# One test program per folder of suites, labelled with the label given: every *_test.cpp of the folder is one
+# suite in it. A suite keeps a target of its own, `<label>_<file name>` (an object library), so that a folder can
+# give one suite a definition, a link or a dependency (target_compile_definitions, target_link_libraries,
+# add_dependencies) as before. One program per folder instead of one per file spares most of the links, the
+# longest part of a clean build; CTest still runs each test case in a process of its own.
 # Usage: kyx_tests(<label> [GUI] [PAINT] DEPS lib...): GUI for widget suites, PAINT for suites that paint pages.
 # GUI suites run under a QApplication with the widget dialog presenter; the others under a QCoreApplication.
 # A suite whose libraries link Qt Widgets gets the widget main even when it is not marked GUI, since a widget
@@ -69,16 +73,25 @@ function(kyx_tests label)
     endforeach()
   endif()
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  if(NOT _tests)
+    return()
+  endif()
+  # The program is named after the folder (tests/Lib/vin: Lib_vin_tests), since several folders share a label.
+  file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(MAKE_C_IDENTIFIER "${_folder}_tests" _exe)
+  add_executable(${_exe})
   foreach(_file IN LISTS _tests)
     get_filename_component(_name "${_file}" NAME_WE)
-    set(_exe "${label}_${_name}")
-    add_executable(${_exe} "${_file}")
-    target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} ${_main} GTest::gtest GTest::gmock)
-    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    gtest_discover_tests(${_exe} PROPERTIES LABELS ${label}
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KYX_TEST_BIN=set:${KYX_RUNTIME_DIR}"
-                         DISCOVERY_TIMEOUT 60)
+    set(_suite "${label}_${_name}")
+    add_library(${_suite} OBJECT "${_file}")
+    target_link_libraries(${_suite} PRIVATE ${ARG_DEPS} ${_main} GTest::gtest GTest::gmock)
+    target_link_libraries(${_exe} PRIVATE ${_suite})
   endforeach()
+  target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} ${_main} GTest::gtest GTest::gmock)
+  set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  gtest_discover_tests(${_exe} PROPERTIES LABELS ${label}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KYX_TEST_BIN=set:${KYX_RUNTIME_DIR}"
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Every link item a target brings, directly or through what it links: the targets (an alias is followed to its

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (Ninja, C++20).
+# Configures and builds into ./build (Ninja, C++20). KYX_BUILD_TYPE=Release (as CI builds) optimises as the
+# default RelWithDebInfo does but leaves the debug information out, a large part of a clean build's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build_type="${KYX_BUILD_TYPE:-RelWithDebInfo}"
+flags=()
+if [ "$build_type" = Release ]; then
+  flags=(-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${flags[@]}" >/dev/null
 cmake --build build -j"$(nproc)"

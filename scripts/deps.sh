@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
       libzint-dev libzip-dev libxml2-dev libxslt1-dev libssl-dev libxlsxwriter-dev clang libclang-rt-dev
       xvfb xauth imagemagick poppler-utils fonts-dejavu-core fonts-liberation libzxing-dev dpkg-dev file x11-utils
-      postgresql libpq-dev)
+      postgresql libpq-dev lld)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

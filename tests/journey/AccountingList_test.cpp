@@ -86,7 +86,9 @@ TEST(AccountingList, DayPostedThroughTheSimulatedDmsListedRefusedAgainAndReporte
         ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, CloseRunWhenDone(runLine));
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
-        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
 
         EXPECT_EQ(NavButton(main, QStringLiteral("Accounting")), nullptr) << "no interface yet: no Accounting button";
         SetUpRrInterface(ws, main);
@@ -210,7 +212,9 @@ TEST(AccountingList, AnAdpCompanyThatValidatesIsAskedToValidate)
         ws.Modals().Expect(QStringLiteral("dlgAIAcctgTrans"), {}, CloseRunWhenDone(runLine));
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
-        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
 
         main.findChild<QAction*>(QStringLiteral("actOptions"))->trigger();
         QTest::qWait(200);

@@ -54,7 +54,9 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
         panel = DealDesk::Errors(entry);
         rules = DealDesk::EngineErrors(entry);
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
-        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
         DealDesk::Command(entry, QStringLiteral("MaintTransmit"), Qt::Key_T, [&] {
             const QString s = desk.StatusOf(control);
             return !s.isEmpty() && !QStringLiteral("NOR").contains(s);

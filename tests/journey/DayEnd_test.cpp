@@ -76,13 +76,17 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         // The chosen plate and sticker are confirmed as shown.
         ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("Backup Completed Successfully"), Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, QStringLiteral("Restore Completed Successfully"), Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, QStringLiteral("The data is now as it was on"), Press(QStringLiteral("OK")));
+        ws.Modals().Expect({}, QStringLiteral("The replaced files were kept in"), Press(QStringLiteral("OK")));
         ws.Modals().Expect(QStringLiteral("BackupDlg"), {}, TypeFileName(archive));
         ws.Modals().Expect(QStringLiteral("RestoreDlg"), {}, TypeFileName(archive));
         ws.Modals().Expect(QStringLiteral("TPasswordDialogForm"), {}, [code](QWidget* w) {
             Type(w->findChild<QWidget*>(QStringLiteral("Password")), code, false);
             Click(w->findChild<QWidget*>(QStringLiteral("OKBtn")));
         });
-        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
         QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);

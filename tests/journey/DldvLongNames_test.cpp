@@ -65,7 +65,9 @@ TEST(DldvLongNames, TheHostReceivesTheWholePersonAndTheDealKeepsIt)
     QStringList prefilled;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
-        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
         QWidget* entry = desk.NewDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);

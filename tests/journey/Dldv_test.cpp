@@ -69,7 +69,10 @@ TEST(Dldv, ScannedVerificationAndPowerOfAttorneyAreStoredWithTheDeal)
     ws.Run([&](TfrmParent& main) {
         // The names typed into this deal are not kept for later deals; every other box is a notice.
         ws.Modals().Expect({}, QStringLiteral("information for future use?"), Press(QStringLiteral("No")), -1);
-        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("POA Information Saved Successfully"), Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
         DealDesk desk(ws, main);
         QWidget* entry = desk.EnterDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);

@@ -44,7 +44,9 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
             Press(QStringLiteral("Accept"))(w);
         });
         ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
-        ws.Modals().Expect({}, {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
+        ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
         ws.Modals().ClearShown();
         // The first step leaves the deal pending at the host; with the lien verified the second completes it.
         EXPECT_EQ(desk.TransmitBothSteps(entry, QLatin1String(kControl)).join(QLatin1Char(' ')).toStdString(), "P R T");

@@ -2,6 +2,7 @@
 // One clerk's workstation as a program of its own (clerk_station.cpp) on a data root of its own whose workstation
 // INI names the shared server database; the suite hands it one command at a time and reads what it says.
 #include "support/PgTestCluster.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -106,7 +107,7 @@ private:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kyx_clerk_station"),
-                        {m_rootPath, kyxtest::programDir()});
+                        {m_rootPath, kyxtest::programDir(), kyxtest::kSetMoment.toString(Qt::ISODate)});
         m_process.waitForStarted(10000);
     }
 

@@ -6,6 +6,7 @@
 #include "admin/backup/PgBackup.h"
 #include "framework/cCompany.h"
 #include "support/PgTestCluster.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 
 #include <QDate>
@@ -225,8 +226,8 @@ TEST_F(TwoStations, TheDailyPassRunsAtOneWorkstationWhileTheOtherIsToldItRunsThe
     firstSaid << first->Finish(QStringLiteral("daily"));
     EXPECT_TRUE(firstSaid.contains(QStringLiteral("log Start daily processing"))) << firstSaid.join(u'\n').toStdString();
     EXPECT_EQ(Sql(QStringLiteral("SELECT lastdateprocessed FROM data.dailypass")),
-              QDate::currentDate().toString(Qt::ISODate));
-    const QString day = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+              kyxtest::kSetMoment.date().toString(Qt::ISODate));
+    const QString day = kyxtest::kSetMoment.date().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
     EXPECT_EQ(QDir(first->Root() + QStringLiteral("/DATA/Company 1/Backup"))
                   .entryList({QStringLiteral("*.zip")})
                   .join(u' ')

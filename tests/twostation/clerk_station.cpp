@@ -4,7 +4,9 @@
 // from the standard input, so that the suite holds both workstations at the same step. Every command ends with a
 // line "ok" or "failed <why>".
 //
-// Usage: kyx_clerk_station <data root> <program folder>
+// Usage: kyx_clerk_station <data root> <program folder> <now>
+//   <now> is the moment (ISO 8601, local time) the workstation's clock stands at, so that the day the pass
+//   stores and the backups it names are the same on every day the suite runs.
 //   open                keys nothing: opens the databases on the engine the INI names (its password opened
 //                       with the data root's field key) and runs the dictionary's start as the program does
 //   key <count> <tag>   keys count deals as the new-transaction dialog and the entry screen do (the proposed
@@ -27,6 +29,7 @@
 #include "framework/cDatabaseSettings.h"
 #include "framework/cIniFiles.h"
 #include "platform/db/Session.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/DealLock.h"
 #include "processing/records/udmProcess.h"
@@ -263,7 +266,7 @@ void Station::Daily()
     TOvernightSettings settings;
     settings.Station = stSingle;
     settings.StateName = QStringLiteral("PA");
-    settings.Now = QDateTime::currentDateTime();
+    settings.Now = kyx::Now();
     settings.NextRun = settings.Now;
     settings.LastDateProcessed = settings.Now.addDays(-1);
     TOvernight pass(steps, nullptr, settings,
@@ -279,8 +282,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3)
+    if (args.size() != 4)
         return 2;
+    const kyx::SetClock clock(QDateTime::fromString(args.at(3), Qt::ISODate));
+    if (!clock.Now().isValid())
+        return 2;
+    const kyx::ClockOverride setClock(clock);
     bool boxShown = false;
     TDialogService::Instance().SetUnansweredHandler([&boxShown](const QString& description) {
         boxShown = true;

@@ -17,6 +17,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/CaseInsensitivePath.h"
+#include "platform/text/Clock.h"
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
 
@@ -128,7 +129,7 @@ QString SettledStamp(const QString& file)
     struct stat st {};
     if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &st) != 0)
         return {};
-    const time_t settled = std::time(nullptr) - kSettledSeconds;
+    const time_t settled = static_cast<time_t>(kyx::Now().toSecsSinceEpoch()) - kSettledSeconds;
     if (st.st_mtim.tv_sec > settled || st.st_ctim.tv_sec > settled)
         return {};
     return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")

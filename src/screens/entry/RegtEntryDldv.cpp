@@ -244,7 +244,7 @@ void TRegtEntryDldv::TypeChanged(int party)
     const QScopedValueRollback<bool> writing(m_writing, true);
     TDatasetFields f(Row());
     const TTypeChange change =
-        dldv::TypeChange(party, f.text(L(kParties[party - 1].typeColumn)).trimmed(), Flags(), QDate::currentDate());
+        dldv::TypeChange(party, f.text(L(kParties[party - 1].typeColumn)).trimmed(), Flags(), kyx::Today());
     f.setText(QStringLiteral("Lease2DOB"), change.flags);
     if (change.dob && party <= 2)
         f.setEditText(L(kDOBColumns[party - 1]), *change.dob);

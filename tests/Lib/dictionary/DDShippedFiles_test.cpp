@@ -2,9 +2,9 @@
 // taken in even when its size and modification time stayed the same.
 #include "DictionaryFixture.h"
 #include "platform/ini/IniFile.h"
+#include "support/TestClock.h"
 
 #include <QDateTime>
-#include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -16,6 +16,8 @@ namespace
 class DDShippedFiles : public DictionaryFixture
 {
 protected:
+    kyxtest::FixedClock clock;
+
     QString Shipped() const { return folders.ShippedPath + QStringLiteral("/reference/Lookup.csv"); }
     QString Installed() const { return folders.TblsPath + QStringLiteral("Lookup.csv"); }
 
@@ -35,6 +37,20 @@ protected:
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     }
 
+    // The program's clock at the last change of either file (written "a moment ago"), or the given seconds later.
+    void SetClockToLastChange(int secondsLater = 0)
+    {
+        QDateTime last;
+        for (const QString& path : {Shipped(), Installed()}) {
+            const QFileInfo info(path);
+            for (const QDateTime& at : {info.lastModified(), info.metadataChangeTime()})
+                if (at.isValid() && (!last.isValid() || at > last))
+                    last = at;
+        }
+        ASSERT_TRUE(last.isValid());
+        clock.set(last.addSecs(secondsLater));
+    }
+
     QByteArray Read(const QString& path) const
     {
         QFile f(path);
@@ -48,11 +64,17 @@ TEST_F(DDShippedFiles, AShippedFileChangedInPlaceWithItsSizeAndTimeIsInstalledAt
 {
     folders.ShippedPath = dir.path() + QStringLiteral("/prog");
     Write(Shipped(), "TableName,Code\nSTATE,PA\n");
+    SetClockToLastChange();
     ASSERT_TRUE(Start()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(Read(Installed()), QByteArray("TableName,Code\nSTATE,PA\n"));
-    // Files written a moment ago are always compared in full; once settled, a start keeps its look at them and
-    // the next one finds nothing changed.
-    QThread::msleep(2100);
+    // Files written a moment ago are always compared in full, so no look at them is kept; once settled, a start
+    // keeps its look at them and the next one finds nothing changed.
+    SetClockToLastChange();
+    ASSERT_TRUE(Start()) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(kyx::IniFile(folders.TblsPath + QStringLiteral("Shipped.ini"))
+                    .readString(QStringLiteral("Checked"), QStringLiteral("Lookup.csv"))
+                    .isEmpty());
+    SetClockToLastChange(3);
     ASSERT_TRUE(Start()) << errors.join(u'\n').toStdString();
     const kyx::IniFile record(folders.TblsPath + QStringLiteral("Shipped.ini"));
     EXPECT_FALSE(record.readString(QStringLiteral("Checked"), QStringLiteral("Lookup.csv")).isEmpty());
@@ -61,7 +83,7 @@ TEST_F(DDShippedFiles, AShippedFileChangedInPlaceWithItsSizeAndTimeIsInstalledAt
 
     infos.clear();
     RewriteKeepingTime(Shipped(), "TableName,Code\nSTATE,NJ\n");
-    QThread::msleep(2100); // settled again: only the look at the file can tell the change
+    SetClockToLastChange(3); // settled again: only the look at the file can tell the change
     ASSERT_TRUE(Start()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(Read(Installed()), QByteArray("TableName,Code\nSTATE,NJ\n"));
     EXPECT_TRUE(LogHas(infos, QStringLiteral("Installed Lookup.csv"))) << infos.join(u'\n').toStdString();

@@ -129,13 +129,14 @@ TEST_F(RegtEntryDldvTest, RunDldvCarriesTheLicenceTypedOnThePage)
 
 TEST_F(RegtEntryDldvTest, CompanyOwnerResetsTheOwnerFlags)
 {
+    const kyxtest::FixedClock clock;
     deal(QStringLiteral("A1"), {QStringLiteral("Lease2DOB=1111Y00000")});
     open({QStringLiteral("A1=FALSE")});
     row().Edit();
     kyx::TDatasetFields(row()).setText(QStringLiteral("Own1Type"), QStringLiteral("C"));
     EXPECT_EQ(row().FieldByName(QStringLiteral("Lease2DOB"))->AsString(), QStringLiteral("0111000000"));
     EXPECT_EQ(kyx::TDatasetFields(row()).editText(QStringLiteral("Own1MiddleName")),
-              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+              clock.today().toString(QStringLiteral("yyyyMMdd")));
 }
 
 TEST_F(RegtEntryDldvTest, CoOwnerDobCIsToday)
