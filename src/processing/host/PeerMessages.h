@@ -1,8 +1,8 @@
 #pragma once
 // What a peer (the state host, a dealer system) answers about the things it turned down, in the clerk's words:
 // which deal or control, the peer's own text and the code of its answer -- never the raw line as it came off
-// the wire. Every road that shows a peer's answer words it here, so that a refused import, back-out, recovery
-// or registration reads the same.
+// the wire. The roads that show a peer's answer word it here, so that a refused import, back-out, recovery or
+// registration reads the same.
 #include <QList>
 #include <QString>
 #include <QStringList>
