@@ -1,5 +1,6 @@
 #include "OptionsHost.h"
 
+#include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "MainWindow.h"
 #include "admin/gui/udlgPassword.h"
@@ -200,7 +201,7 @@ bool ShowProgramOptions()
 
 bool RunProgramWelcome()
 {
-    TdlgWelcome dialog(ProgramOptionsHost(), [] { kyx::vantrel().VantrelConfiguration(); },
+    TdlgWelcome dialog(ProgramOptionsHost(), [] { kyx::vantrel().VantrelConfiguration(); }, dmDDV,
                        QApplication::activeWindow());
     return dialog.Execute() == 1;
 }

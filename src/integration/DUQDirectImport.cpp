@@ -2,6 +2,7 @@
 
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "processing/host/PeerMessages.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 
 #include <QScopeGuard>
@@ -60,20 +61,11 @@ bool TDUQDirectImport::PerformDUQImport()
 
 QString DealExceptionsText(const QStringList& lines)
 {
-    QStringList out{QStringLiteral("These deals were not imported:")};
-    for (const QString& line : lines) {
-        const qsizetype bar = line.indexOf(u'|');
-        if (line.trimmed().isEmpty())
-            continue;
-        if (bar <= 0) {
-            out << line.trimmed();
-            continue;
-        }
-        const QString number = line.left(bar).trimmed(), reason = line.mid(bar + 1).trimmed();
-        out << (reason.isEmpty() ? QStringLiteral("Deal %1: no reason given").arg(number)
-                                 : QStringLiteral("Deal %1: %2").arg(number, reason));
-    }
-    return out.join(QStringLiteral("\r\n"));
+    QStringList shown;
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            shown << kyx::PeerMessageLine(kyx::PeerKeyedLine(QStringLiteral("Deal"), line));
+    return kyx::PeerMessagesText(QStringLiteral("These deals were not imported:"), shown);
 }
 
 void TDUQDirectImport::BindDUQDealData(const QStringList& lines)

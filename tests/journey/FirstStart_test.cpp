@@ -154,8 +154,12 @@ TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
             Click(next);
             EXPECT_FALSE(next->isEnabled()) << "no company yet";
             Type(w->findChild<QLineEdit*>(QStringLiteral("edtName1")), QStringLiteral("DEMO MOTORS"));
-            Type(w->findChild<QLineEdit*>(QStringLiteral("edtXOQCode")), QStringLiteral("DEMO01"));
             Type(w->findChild<QLineEdit*>(QStringLiteral("edtDMVCode")), QStringLiteral("12345678"));
+            // Company Maintenance's rules: a company without its XOQ number is refused.
+            EXPECT_FALSE(next->isEnabled()) << "a company without its XOQ number";
+            Click(next);
+            EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("shtCompany"))->isVisible());
+            Type(w->findChild<QLineEdit*>(QStringLiteral("edtXOQCode")), QStringLiteral("DEMO01"));
             Shot(w, QStringLiteral("wizard-2-company"));
             EXPECT_TRUE(next->isEnabled());
             Click(next);
@@ -184,10 +188,16 @@ TEST(FirstStart, TheWelcomeSetsUpTheFirstCompanyAndTheClerkLogsOn)
     EXPECT_EQ(steps, QStringList({"tsGeneral", "tsPrinter", "tsForms", "tsStation"}));
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
     const QString db = ws.DatabaseWith(QStringLiteral("Company"));
-    const QList<QVariantMap> rows = Rows(db, QStringLiteral("SELECT Name1, XOQCode, DMVCode FROM Company"));
+    const QList<QVariantMap> rows =
+        Rows(db, QStringLiteral("SELECT Id, Name1, XOQCode, DMVCode, CompType, MaxPrice FROM Company"));
     ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("Id").toInt(), 1);
     EXPECT_EQ(rows[0].value("Name1").toString(), QStringLiteral("DEMO MOTORS"));
     EXPECT_EQ(rows[0].value("XOQCode").toString(), QStringLiteral("DEMO01"));
+    EXPECT_EQ(rows[0].value("DMVCode").toString(), QStringLiteral("12345678"));
+    EXPECT_EQ(rows[0].value("CompType").toString(), QStringLiteral("D"));
+    // Stored as Company Maintenance stores a new company: with a new company's price limit.
+    EXPECT_EQ(rows[0].value("MaxPrice").toString(), QStringLiteral("9999900"));
     QFile ini(ws.DataRoot() + QStringLiteral("/XOCONFIG.INI"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();

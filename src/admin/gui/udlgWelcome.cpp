@@ -1,13 +1,13 @@
 #include "admin/gui/udlgWelcome.h"
 
+#include "Lib/ddv/uDMDDV.h"
+#include "admin/options/WelcomeCompany.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/db/Query.h"
-#include "platform/db/Session.h"
-#include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
 #include "screens/maint/ufraCompany.h"
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "Lib/validation/CDVEngine.h"
@@ -55,7 +55,8 @@ QPushButton* Button(const char* name, const char* caption)
 
 } // namespace
 
-TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, QWidget* parent) : QDialog(parent)
+TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, TdmDDV* ddv, QWidget* parent)
+    : QDialog(parent), m_ddv(ddv)
 {
     setObjectName(QStringLiteral("dlgWelcome"));
     setWindowTitle(QStringLiteral("Welcome"));
@@ -100,92 +101,86 @@ TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, QWi
     layout->addWidget(pagMain, 1);
     layout->addLayout(bar);
     resize(760, 640);
+    if (m_check)
+        m_check->Start(this);
     Show();
 }
 
 TdlgWelcome::~TdlgWelcome()
 {
+    if (m_check)
+        m_check->Stop();
     if (fraCompany != nullptr)
         fraCompany->SetDataSource(nullptr);
     if (m_companySource != nullptr)
         m_companySource->SetDataSet(nullptr);
-    if (m_company != nullptr && m_company->Active())
-        m_company->Cancel(); // the row the frame edited is never stored from here
+    try {
+        if (m_company != nullptr && m_company->State() == kyx::db::dsInsert)
+            m_company->Cancel(); // a wizard that did not finish stores no company
+    } catch (const std::exception&) {
+    }
 }
 
-// The frame edits a new company row that is never posted: Finish stores the company from the values shown.
+// The frame edits a new row of the shared company list, as Company Maintenance's New makes one: the list's
+// after-insert event gives it its id and a new company's defaults. It is stored only when the wizard finishes.
 QWidget* TdlgWelcome::BuildCompany()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("shtCompany"));
     fraCompany = new TfraCompany(page);
     m_companySource = new kyx::db::DataSource(this);
-    using kyx::db::Session;
-    Session* session = Session::Default();
-    if (session != nullptr && session->IsOpen(Session::dbData) &&
-        session->TableExists(Session::dbData, QStringLiteral("Company.db"))) {
+    if (m_ddv != nullptr) {
         try {
-            m_company = std::make_unique<kyx::db::Query>(session, Session::dbData,
-                                                         QStringLiteral("select * from Company.db where 1 = 0"));
-            m_company->SetCachedUpdates(true);
-            m_company->Open();
-            m_company->Append();
-            m_company->FieldByName(QStringLiteral("CompType"))->SetAsString(QStringLiteral("D"));
-            m_companySource->SetDataSet(m_company.get());
-            fraCompany->SetDataSource(m_companySource);
-        } catch (const std::exception&) {
-            m_company.reset(); // no company table to edit a row of: Next stays disabled
+            TCDVQuery& companies = m_ddv->CompanyQuery();
+            if (companies.Active()) {
+                companies.Append();
+                companies.FieldByName(QStringLiteral("CompType"))->SetAsString(QStringLiteral("D"));
+                m_company = &companies;
+                m_companySource->SetDataSet(m_company);
+                fraCompany->SetDataSource(m_companySource);
+                m_check.emplace(m_ddv->exCompany);
+            }
+        } catch (const std::exception& e) {
+            m_company = nullptr; // no company list to add a row to: Next stays disabled
+            if (CustomKYXApplication != nullptr)
+                CustomKYXApplication->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TdlgWelcome"));
         }
     }
     // The wizard's own names for the controls it reads.
     edtName1 = fraCompany->edtName;
     edtName1->setObjectName(QStringLiteral("edtName1"));
-    edtName1->setMaxLength(30);
     edtXOQCode = fraCompany->edtXOQCode;
-    edtXOQCode->setMaxLength(8);
     edtDMVCode = fraCompany->edtDmvLicense;
     edtDMVCode->setObjectName(QStringLiteral("edtDMVCode"));
-    edtDMVCode->setMaxLength(9);
     cbxCompType = fraCompany->cbxCompType;
-    for (QLineEdit* edit : {edtName1, edtXOQCode, edtDMVCode})
-        connect(edit, &QLineEdit::textChanged, this, [this] { Show(); });
+    connect(edtName1, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(fraCompany);
     layout->addStretch(1);
     return page;
 }
 
-// The rest of what the clerk filled in on the company frame goes into the stored row, as bound values.
-void TdlgWelcome::StoreFrameValues(int id)
+// Stored as Company Maintenance's Save stores it: the list's after-post event writes the row with an id no
+// other workstation has taken. A row that cannot be stored stays as the clerk typed it.
+int TdlgWelcome::StoreCompany()
 {
-    using kyx::db::Session;
-    if (m_company == nullptr || !m_company->Active() || Session::Default() == nullptr)
-        return;
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr || m_company == nullptr || !CompanyAcceptable())
+        return 0;
     emit m_companySource->updateData(); // a control still holding what the clerk typed writes it now
-    static const char* const columns[] = {"Address1", "Address2", "City",     "State",  "ZIP",
-                                          "Phone",    "PhoneFax", "Contact",  "MaxPrice", "UseAutoControl",
-                                          "CompM1",   "UseInqAutoControl",    "CompM2", "County", "Name2",
-                                          "CompM3",   "CompL1"};
-    QStringList sets;
-    QList<QVariant> values;
-    for (const char* column : columns) {
-        const kyx::db::Field* field = m_company->FindField(QLatin1String(column));
-        if (field == nullptr || field->IsNull())
-            continue;
-        sets << kyx::db::QuoteIdent(QLatin1String(column)) + QStringLiteral(" = ?");
-        values << field->Value();
-    }
-    if (sets.isEmpty())
-        return;
-    values << id;
     try {
-        Session::Default()->ExecSQL(QStringLiteral("update \"Company.db\" set ") + sets.join(QStringLiteral(", ")) +
-                                        QStringLiteral(" where Id = ?"),
-                                    values, Session::dbData);
+        if (m_company->State() == kyx::db::dsInsert || m_company->State() == kyx::db::dsEdit)
+            m_company->Post();
     } catch (const std::exception& e) {
-        if (CustomKYXApplication != nullptr)
-            CustomKYXApplication->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TdlgWelcome.Finish"));
+        MessageDlg(QStringLiteral("Error captured: ") + QString::fromLocal8Bit(e.what()), mtError, mbOK);
+        return 0;
     }
+    const int id = m_company->FieldByName(QStringLiteral("Id"))->AsInteger();
+    if (!kyx::options::SelectNewCompany(*app, id)) {
+        MessageDlg(QStringLiteral("The company could not be stored; see the error log."), mtError, mbOK);
+        return 0;
+    }
+    return id;
 }
 
 QString TdlgWelcome::CompanyTypeCode() const
@@ -194,9 +189,18 @@ QString TdlgWelcome::CompanyTypeCode() const
     return code.isEmpty() ? QStringLiteral("D") : code;
 }
 
-kyx::options::TNewCompany TdlgWelcome::Company() const
+bool TdlgWelcome::CompanyAcceptable() const
 {
-    return {edtName1->text(), edtXOQCode->text(), edtDMVCode->text(), CompanyTypeCode()};
+    return m_check.has_value() && m_check->Acceptable(edtName1->text());
+}
+
+bool TdlgWelcome::event(QEvent* event)
+{
+    if (const TWindowMessage* message = TWindowMessage::From(event); message && message->Msg() == WM_VALIDATE) {
+        UpdateButtons();
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 void TdlgWelcome::Show()
@@ -207,8 +211,13 @@ void TdlgWelcome::Show()
         fraOptions->pcOptions->setCurrentIndex(m_steps.framePage());
         memOptions->setText(fraOptions->PageHint());
     }
+    UpdateButtons();
+}
+
+void TdlgWelcome::UpdateButtons()
+{
     btnNext->setText(m_steps.OnLastPage() ? QStringLiteral("&Finish") : QStringLiteral("&Next"));
-    btnNext->setEnabled(m_steps.NextEnabled(kyx::options::NewCompanyComplete(Company())));
+    btnNext->setEnabled(m_steps.NextEnabled(CompanyAcceptable()));
     btnBack->setEnabled(m_steps.BackEnabled());
 }
 
@@ -234,15 +243,10 @@ void TdlgWelcome::Back()
 
 void TdlgWelcome::Finish()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (!fraOptions->SettingsAcceptable())
         return;
-    const int id = app == nullptr ? 0 : kyx::options::PostNewCompany(*app, Company());
-    if (id == 0) {
-        MessageDlg(QStringLiteral("The company could not be stored; see the error log."), mtError, mbOK);
+    if (StoreCompany() == 0)
         return;
-    }
-    StoreFrameValues(id);
     if (!fraOptions->SaveSettings())
         return;
     accept();

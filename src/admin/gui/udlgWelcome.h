@@ -1,14 +1,16 @@
 #pragma once
 // "Welcome": the first-run wizard of a workstation without a company. It greets, collects the first company,
 // walks the options frame's General to Station pages and closes; Finish stores the company and the options,
-// Cancel stores nothing.
+// Cancel stores nothing. The company page is Company Maintenance's frame over a new row of the shared company
+// list, checked by the same rules: Next waits until they pass, and Finish stores the row as that screen's Save
+// does (the new company's id and defaults come from the list's own events).
+#include "Lib/ddv/CompanyCheck.h"
 #include "admin/gui/ufraOptions.h"
-#include "admin/options/WelcomeCompany.h"
 #include "admin/options/WelcomeSteps.h"
 
 #include <QDialog>
 #include <functional>
-#include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -16,18 +18,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class TdmDDV;
 class TfraCompany;
 namespace kyx::db
 {
 class DataSource;
-class Query;
+class Dataset;
 } // namespace kyx::db
 
 class TdlgWelcome : public QDialog
 {
 public:
-    // commSetup: the host library's communication set-up window.
-    TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, QWidget* parent = nullptr);
+    // commSetup: the host library's communication set-up window; ddv: the shared data module whose company list
+    // and engine the company page uses (none: there is no company to set up and Next stays off).
+    TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, TdmDDV* ddv, QWidget* parent = nullptr);
     ~TdlgWelcome() override;
 
     // 1 when finished (company and options stored), 2 when cancelled.
@@ -35,7 +39,7 @@ public:
 
     QStackedWidget* pagMain = nullptr;
     QWidget *shtWelcome = nullptr, *shtCompany = nullptr, *shtOptions = nullptr, *shtFinish = nullptr;
-    // The company frame of the maintenance screen, over a row that is only stored when the wizard finishes.
+    // The company frame of the maintenance screen, over a new row that is only stored when the wizard finishes.
     TfraCompany* fraCompany = nullptr;
     QLineEdit *edtName1 = nullptr, *edtXOQCode = nullptr, *edtDMVCode = nullptr;
     QComboBox* cbxCompType = nullptr;
@@ -43,7 +47,9 @@ public:
     TfraOptions* fraOptions = nullptr;
     QPushButton *btnNext = nullptr, *btnBack = nullptr, *btnCancel = nullptr, *btnCommSetup = nullptr;
 
-    kyx::options::TNewCompany Company() const;
+protected:
+    // The company engine's passes: Next follows its verdict.
+    bool event(QEvent* event) override;
 
 private:
     QWidget* BuildCompany();
@@ -51,11 +57,16 @@ private:
     void Back();
     void Show();
     void Finish();
+    void UpdateButtons();
 
     QString CompanyTypeCode() const;
-    void StoreFrameValues(int id);
+    bool CompanyAcceptable() const;
+    // Stores the new company's row; its id, or 0 when it could not be stored (the clerk was told).
+    int StoreCompany();
 
     kyx::options::TWelcomeSteps m_steps{TfraOptions::kWalkedPages};
-    std::unique_ptr<kyx::db::Query> m_company;
+    TdmDDV* m_ddv;
+    kyx::db::Dataset* m_company = nullptr;
+    std::optional<TCompanyCheck> m_check;
     kyx::db::DataSource* m_companySource = nullptr;
 };

@@ -263,10 +263,12 @@ private:
     // An exchange without a trustworthy answer: the control goes to the recovery list and the clerk is told.
     TTransmitResult unknownOutcome(const QString& control, kyx::TRecordType aRecType, const QString& why,
                                    QStringList& EList);
-    // The host's message lines of the answer (the row once written, or the answer list) into EList; a "dropped
-    // WID" answer locks the deal in the row; errors are shown once.
+    // The host's message lines of the answer (the row once written, or the answer list) into EList, each in the
+    // clerk's words (the control, the host's text and, when codeFromAnswer, the answer's code); a "dropped WID"
+    // answer locks the deal in the row; errors are shown once.
     void collectMessages(kyx::db::Dataset& row, const kyx::IRecordFields& answer, kyx::TRecordType aRecType,
-                         const QString& code, const QString& recordType, QStringList& EList);
+                         const QString& code, const QString& recordType, QStringList& EList,
+                         bool codeFromAnswer = true);
     // An error box for the clerk; in an unattended session a line of the recovery's error log instead.
     void tellClerkOrLog(const QString& control, const QString& text);
 

@@ -18,6 +18,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/codec/RecordFields.h"
+#include "processing/host/PeerMessages.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
 #include "processing/inquiries/udmProcessDLDVPrint.h"
@@ -512,23 +513,30 @@ TTransmitResult TdmProcess::refusedWithError(db::Dataset& row, TRecordType aRecT
         EList << ErrMsg;
         return TTransmitResult::Refused;
     }
+    // An error packet carries no answer code: the row's own status is no word of the host's.
     collectMessages(row, TDatasetFields(row), aRecType, fieldText(row, title ? RegtTransStatFldName : InqTransStatFldName),
-                    fieldText(row, title ? RegtTransFldName : InqTransFldName), EList);
+                    fieldText(row, title ? RegtTransFldName : InqTransFldName), EList, false);
     return TTransmitResult::Refused;
 }
 
 void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, TRecordType aRecType,
-                                 const QString& code, const QString& recordType, QStringList& EList)
+                                 const QString& code, const QString& recordType, QStringList& EList,
+                                 bool codeFromAnswer)
 {
     QString errorText, helpText;
     bool lock = false;
     const bool dldvRefused = aRecType == rtInquiry && recordType == u"DLDV" && code != u"0";
+    const QString control = answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName).trimmed();
+    // The host's line in the clerk's words: the control it is about, its text and the answer's code.
+    const auto worded = [&](const QString& text) {
+        return PeerMessageLine({QStringLiteral("Control ") + control, codeFromAnswer ? code : QString(), text});
+    };
     for (int i = 1; i <= 10; ++i) {
         const QString m = answer.text(QStringLiteral("Msg%1").arg(i));
         if (m.isEmpty())
             continue;
         if (m.contains(u"dropped WID") && code == u"R") {
-            errorText = m;
+            errorText = worded(m);
             lock = true;
         }
         if (dldvRefused) {
@@ -537,11 +545,9 @@ void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, 
             else
                 errorText += m.mid(5) + u'\r';
         }
-        // An inquiry's lines name their inquiry, whatever its kind and answer: a batch's lines stay apart.
-        if (aRecType == rtInquiry)
-            EList << QStringLiteral("%1 : %2").arg(answer.text(InqControlFldName), 10).arg(m);
-        else
-            EList << m;
+        // Each line names its control, whatever its kind and answer: a batch's lines stay apart. A refused
+        // verification's lines carry the host's message number and kind ahead of the text.
+        EList << worded(dldvRefused && m.size() > 5 ? m.mid(5) : m);
     }
     if (lock) {
         // The lock is recorded before the clerk is told, so that a closed program still keeps the deal locked.

@@ -7,6 +7,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DialogService.h"
+#include "processing/host/PeerMessages.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
 #include "processing/records/DealLock.h"
@@ -53,7 +54,13 @@ bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& 
                                    {RegtStatusDescFldName, IS_BACKOUT.TextString()}};
         QStringList messages;
         const TTransmitResult sent = p.execRequest(row, request, messages);
-        // Refused or lost: the host's own messages are in the row, which is otherwise as it was.
+        // Refused or lost: the host's own messages are in the row, which is otherwise as it was. A refusal is
+        // told in the host's words, so the clerk knows the deal still stands and why.
+        if (sent == TTransmitResult::Refused)
+            MessageDlg(PeerMessagesText(QStringLiteral("Control %1 was not backed out:").arg(text(row, RegtControlFldName)),
+                                        messages.isEmpty() ? QStringList{QStringLiteral("The state host gave no reason.")}
+                                                           : messages),
+                       mtWarning, TMsgDlgButtons{mbOK});
         if (sent == TTransmitResult::Accepted) {
             if (!p.IsComplete(row))
                 clearIssuedItems(row);

@@ -1,5 +1,6 @@
 #include "screens/maint/ufrmCompanyMaintenance.h"
 
+#include "Lib/ddv/CompanyCheck.h"
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/gui/uCDVDBCtrls.h"
 #include "framework/cCustomKyxAppl.h"
@@ -26,6 +27,8 @@ TfrmCompanyMaintenance::TfrmCompanyMaintenance(TdmDDV& ddv, QWidget* parent) : T
     fraCompany->SetDataSource(EditSource());
     SetMyFilterFieldName(QStringLiteral("Name1"));
     SetMainQueryText(QStringLiteral("select * from company.DB"));
+    // The first-start wizard checks the first company by the same rules.
+    ProfileName = TCompanyCheck::ProfileName();
     FocusMe = fraCompany->edtName;
     ConfirmDeletion = true;
     if (CustomKYXApplication != nullptr)

@@ -1,7 +1,9 @@
-// The welcome wizard over a fresh workstation: Next waits for the company, Cancel leaves the company table
-// empty and the workstation INI as it was (also after writes the options frame makes at once elsewhere), and
-// Finish stores the company and the options.
+// The welcome wizard over a fresh workstation: Next waits for a company the company rules accept, Cancel leaves
+// the company table empty and the workstation INI as it was (also after writes the options frame makes at once
+// elsewhere), and Finish stores the company as Company Maintenance does, and the options.
 #include "admin/gui/udlgWelcome.h"
+#include "Lib/ddv/uDMDDV.h"
+#include "Lib/ddv/uDMDDVHost.h"
 #include "screens/maint/ufraCompany.h"
 #include "support/CompanyFixture.h"
 
@@ -28,6 +30,9 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
+        // The shipped rule profile, company rules included.
+        ASSERT_TRUE(QFile::copy(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"),
+                                scratch.file(QStringLiteral("prog/CDV_Profile.txt"))));
         session.OpenDatabase(Session::dbData, data);
         kyxtest::CreateCompanyTable(session);
         Session::SetDefault(&session);
@@ -37,9 +42,11 @@ protected:
         scratch.write(QStringLiteral("common/XOQKYX/TBLS/DUQDirectImportExtn.txt"),
                       "DUQDealImportType=QEL,DUQDealImportDesc=Quelle DMS\r\n");
         ini = scratch.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI"));
+        ddv = std::make_unique<TdmDDV>(MakeApplicationDDVHost(), &session);
     }
     void TearDown() override
     {
+        ddv.reset();
         app.reset();
         Session::SetDefault(nullptr);
         TDialogService::Instance().Reset();
@@ -48,13 +55,35 @@ protected:
     int companies() { return session.SelectValue(QStringLiteral("select count(*) from \"Company.db\""), {}, Session::dbData).toInt(); }
     QByteArray iniNow() const { return scratch.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI")); }
 
+    // The clerk types into the control, which checks the value as it is typed, and leaves it.
+    static void TypeInto(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    static void Shown(QWidget& w)
+    {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // The wizard on its company page, shown.
+    std::unique_ptr<TdlgWelcome> OnCompanyPage()
+    {
+        auto w = std::make_unique<TdlgWelcome>(TOptionsHost{}, std::function<void()>{}, ddv.get());
+        Shown(*w);
+        w->btnNext->click();
+        return w;
+    }
     // Walks to the options frame's direct-import page with a company typed, and saves a direct import there.
     void WalkAndSaveDirectImport(TdlgWelcome& w)
     {
+        Shown(w);
         w.btnNext->click();
         EXPECT_FALSE(w.btnNext->isEnabled()); // no company name yet
-        w.edtName1->setText(QStringLiteral("KEYSTONE AUTO"));
-        w.edtXOQCode->setText(QStringLiteral("key00002"));
+        TypeInto(w.edtName1, QStringLiteral("KEYSTONE AUTO"));
+        TypeInto(w.edtXOQCode, QStringLiteral("key00002"));
         ASSERT_TRUE(w.btnNext->isEnabled());
         w.btnNext->click();
         ASSERT_EQ(w.pagMain->currentWidget(), w.shtOptions);
@@ -70,13 +99,14 @@ protected:
 
     Session session;
     std::unique_ptr<TCustomKYXApplication> app;
+    std::unique_ptr<TdmDDV> ddv;
     QByteArray ini;
 };
 
 TEST_F(WelcomeTest, CancelLeavesNoCompanyAndTheIniAsItWas)
 {
     {
-        TdlgWelcome w({}, {});
+        TdlgWelcome w({}, {}, ddv.get());
         WalkAndSaveDirectImport(w);
         w.btnCancel->click();
     }
@@ -87,7 +117,7 @@ TEST_F(WelcomeTest, CancelLeavesNoCompanyAndTheIniAsItWas)
 
 TEST_F(WelcomeTest, FinishStoresTheCompanyTheOptionsAndTheWaitingWrites)
 {
-    TdlgWelcome w({}, {});
+    TdlgWelcome w({}, {}, ddv.get());
     WalkAndSaveDirectImport(w);
     for (int page = 0; page < TfraOptions::kWalkedPages; ++page)
         w.btnNext->click();
@@ -110,16 +140,16 @@ TEST_F(WelcomeTest, FinishStoresTheCompanyTheOptionsAndTheWaitingWrites)
 
 TEST_F(WelcomeTest, TheCompanyFramesOtherValuesAreStoredWithTheCompany)
 {
-    TdlgWelcome w({}, {});
+    TdlgWelcome w({}, {}, ddv.get());
+    Shown(w);
     w.btnNext->click();
     ASSERT_NE(w.fraCompany, nullptr);
     EXPECT_EQ(w.cbxCompType->currentText(), QStringLiteral("Dealer")); // a new company is a dealer
-    w.edtName1->setText(QStringLiteral("KEYSTONE AUTO"));
-    w.edtXOQCode->setText(QStringLiteral("key00003"));
+    TypeInto(w.edtName1, QStringLiteral("KEYSTONE AUTO"));
+    TypeInto(w.edtXOQCode, QStringLiteral("key00003"));
     // What the clerk types reaches the frame's row when the field is left.
     QLineEdit* city = w.fraCompany->findChild<QLineEdit*>(QStringLiteral("edtAddress1"));
     ASSERT_NE(city, nullptr);
-    w.show();
     city->setFocus();
     QTest::keyClicks(city, QStringLiteral("1 main st"));
     w.edtName1->setFocus();
@@ -131,6 +161,50 @@ TEST_F(WelcomeTest, TheCompanyFramesOtherValuesAreStoredWithTheCompany)
               QStringLiteral("1 MAIN ST"));
     EXPECT_EQ(session.SelectValue(QStringLiteral("select CompType from \"Company.db\""), {}, Session::dbData).toString(),
               QStringLiteral("D"));
+    // Stored as Company Maintenance stores a new company: its id and a new company's price limit.
+    EXPECT_EQ(session.SelectValue(QStringLiteral("select MaxPrice from \"Company.db\" where Id = 1"), {}, Session::dbData)
+                  .toString(),
+              QStringLiteral("9999900"));
+    EXPECT_EQ(app->GetActiveCompanyId(), 1);
+}
+
+// Next on the company page follows the company rules: a name and an XOQ number, as Company Maintenance asks.
+TEST_F(WelcomeTest, NextWaitsForTheNameAndTheXoqNumber)
+{
+    struct Case {
+        const char *name, *code;
+        bool next;
+    };
+    for (const Case& c : {Case{"", "", false}, Case{"KEYSTONE AUTO", "", false}, Case{"", "KEY00002", false},
+                          Case{"   ", "KEY00002", false}, Case{"KEYSTONE AUTO", "KEY00002", true}}) {
+        auto w = OnCompanyPage();
+        ASSERT_EQ(w->pagMain->currentWidget(), w->shtCompany);
+        if (*c.name != '\0')
+            TypeInto(w->edtName1, QLatin1String(c.name));
+        if (*c.code != '\0')
+            TypeInto(w->edtXOQCode, QLatin1String(c.code));
+        EXPECT_EQ(w->btnNext->isEnabled(), c.next) << "name '" << c.name << "', code '" << c.code << "'"
+            << ddv->exCompany.Errors().join(u'|').toStdString();
+    }
+}
+
+// A rule of the company profile that the wizard itself knows nothing of keeps Next off until it is met, and an
+// unfinished wizard leaves no company behind.
+TEST_F(WelcomeTest, TheCompanyProfilesOwnRulesHoldNext)
+{
+    scratch.write(QStringLiteral("prog/CDV_Profile.txt"),
+                  "[INIT frmCompanyMaint]\r\nactOptional=*\r\nactRequire=Name1,XOQCode,Address1\r\n[END]\r\n");
+    ddv.reset();
+    ddv = std::make_unique<TdmDDV>(MakeApplicationDDVHost(), &session);
+    {
+        auto w = OnCompanyPage();
+        TypeInto(w->edtName1, QStringLiteral("KEYSTONE AUTO"));
+        TypeInto(w->edtXOQCode, QStringLiteral("KEY00002"));
+        EXPECT_FALSE(w->btnNext->isEnabled()) << "the address is still missing";
+        TypeInto(w->fraCompany->findChild<QLineEdit*>(QStringLiteral("edtAddress1")), QStringLiteral("1 MAIN ST"));
+        EXPECT_TRUE(w->btnNext->isEnabled());
+    }
+    EXPECT_EQ(companies(), 0);
 }
 
 } // namespace

@@ -113,7 +113,14 @@ TEST_F(BackoutTest, RefusedBackoutRestoresStatusAndRecordType)
 {
     addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("PEND"),
             {QStringLiteral("TransactionStatus=P"), QStringLiteral("TransStatDesc=Pending")});
+    // The clerk is told in the host's words, with the control and the answer's code.
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Control 10000001 was not backed out:\r\n"
+                                                                "Control 10000001: CONTROL 10000001 IS NOT ON FILE (code 1)"));
     EXPECT_FALSE(process->processBack(QStringLiteral("10000001")));
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_EQ(TDialogService::Instance().Shown().value(0).text,
+              QStringLiteral("Control 10000001 was not backed out:\r\n"
+                             "Control 10000001: CONTROL 10000001 IS NOT ON FILE (code 1)"));
     EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P"));
     EXPECT_EQ(field("TransStatDesc"), QStringLiteral("Pending"));
     EXPECT_EQ(field("TransType"), QStringLiteral("PEND"));

@@ -255,19 +255,20 @@ TEST_F(InquiryTest, VerificationsAreArchivedWhenAcceptedAndDroppedWhenRefused)
     EXPECT_EQ(reports.calls[1].destination, rdsWindow);
 }
 
-// Each message line names its inquiry, for every kind and answer, as the host sent the line.
+// Each message line names its inquiry, for every kind and answer, in the clerk's words: the control, the host's
+// text and the answer's code.
 TEST_F(InquiryTest, EveryInquiryMessageLineCarriesItsReference)
 {
     addDLDV(QStringLiteral("D0000001"), QStringLiteral("12345678"));
     QStringList list{QStringLiteral("D0000001")};
     QStringList messages;
     processInq(*process, list, true, &messages);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("  D0000001 : 0000 IDENTITY VERIFIED")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Control D0000001: 0000 IDENTITY VERIFIED (code 0)")});
 
     addInquiry(QStringLiteral("I0000001"), {QStringLiteral("TitleReq=99000001")});
     list = QStringList{QStringLiteral("I0000001")};
     processInq(*process, list, false, &messages);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("  I0000001 : TITLE 99000001 IS NOT ON FILE")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Control I0000001: TITLE 99000001 IS NOT ON FILE (code 1)")});
 }
 
 TEST_F(InquiryTest, PreloadFillsTheNewRegistrationAndWarnsOfAStop)

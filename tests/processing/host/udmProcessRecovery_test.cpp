@@ -93,7 +93,8 @@ TEST_F(RecoveryTest, RecoveryTable)
             EXPECT_EQ(value(control, "Own1LastName"), QStringLiteral("PUBLIC")) << c.name;
         }
         if (c.result == teHostError) {
-            EXPECT_TRUE(messages.contains(QStringLiteral("NOT ON FILE"))) << c.name << messages.toStdString();
+            // The host's answer in the clerk's words: the control, the host's text and the answer's code.
+            EXPECT_EQ(messages, QStringLiteral("Control %1: CONTROL %1 IS NOT ON FILE (code 1)").arg(control)) << c.name;
         }
         if (c.exists && c.result != teNone) {
             EXPECT_NE(value(control, "TransType"), QStringLiteral("RCVR")) << c.name << ": the row is as it was";
@@ -377,6 +378,10 @@ TEST_F(InquiryRecoveryTest, RecoveryTable)
                                                                  QStringLiteral(" already exists.  Do you want"));
         QString messages;
         EXPECT_EQ(processInqRecovery(*process, reference, true, messages), c.result) << c.name;
+        if (c.result == teHostError) {
+            EXPECT_EQ(messages, QStringLiteral("Control %1: REFERENCE %1 IS NOT ON FILE (code 1)").arg(reference))
+                << c.name;
+        }
         const QString type =
             session.SelectValue(QStringLiteral("select TranType from InquiryArch where Reference = ?"), {reference},
                                 Session::dbCompany)

@@ -139,6 +139,21 @@ TEST_F(RegtRunTest, AbandonedOrRefusedDealsReturnTheirItemsAndKeepTheirRow)
     }
 }
 
+// A refused registration is told in the host's words: the control, the host's text and the answer's code.
+TEST_F(RegtRunTest, ARefusalIsToldInTheHostsWords)
+{
+    addDeal(QStringLiteral("1HGCM82633A004352"), QStringLiteral("PRLM"), {QStringLiteral("VehColor=TR1")});
+    hooks.ConfirmUser = [](db::Dataset&, QStringList&) { return 1; };
+    sim.fault(QStringLiteral("refused"));
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("REGISTRATION REFUSED"));
+    QStringList controls{QStringLiteral("10000001")};
+    EXPECT_FALSE(run(controls));
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    EXPECT_EQ(TDialogService::Instance().Shown().value(0).text,
+              QStringLiteral("Control 10000001: 9001 REGISTRATION REFUSED BY THE SIMULATED HOST FOR 1HGCM82633A004352 "
+                             "(code 1)"));
+}
+
 TEST_F(RegtRunTest, ConnectionLostAfterTheMainSendKeepsTheRowAndQueuesTheControl)
 {
     addDeal(kVin, QStringLiteral("PRLM"), {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"),

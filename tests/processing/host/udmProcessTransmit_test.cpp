@@ -218,7 +218,10 @@ TEST_F(TransmitTest, RefusedVerificationIsOfferedForPrintingAndLeavesNoCopy)
         EXPECT_EQ(box.caption, QStringLiteral("Error")) << c.name;
         EXPECT_TRUE(box.text.contains(QStringLiteral("\rCHECK THE NUMBER"))) << "help text last: " << c.name;
         EXPECT_EQ(messages.size(), 2) << c.name << messages.join(u'|').toStdString();
-        EXPECT_TRUE(messages.value(0).trimmed().startsWith(reference + QStringLiteral(" : 0104E"))) << c.name;
+        // The host's message number and kind ("0104E") are no words of the clerk's.
+        EXPECT_EQ(messages.value(0).toStdString(),
+                  QStringLiteral("Control %1: NO DRIVER RECORD FOUND FOR 99123456 (code 1F)").arg(reference).toStdString())
+            << c.name;
         ASSERT_EQ(reports.printed.size(), c.reports) << c.name;
         if (c.reports > 0) {
             EXPECT_EQ(reports.printed[0], std::make_pair(rtpDLDV, rdsPrinter)) << c.name;

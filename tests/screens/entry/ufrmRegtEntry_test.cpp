@@ -399,6 +399,10 @@ TEST_F(RegtEntryTest, DeletingAPendingDealBacksItOutFirst)
             mrOk, QStringLiteral("it will be backed out at the host before it is deleted here.\nDelete registration?"));
         if (sent)
             TDialogService::Instance().QueueAnswer(mrYes, QStringLiteral("Delete current registration?"));
+        else // the clerk is told why the deal stays, in the host's words
+            TDialogService::Instance().QueueAnswer(
+                mrOk, control + QStringLiteral(" was not backed out:\r\nControl ") + control +
+                          QStringLiteral(": CONTROL ") + control + QStringLiteral(" IS NOT ON FILE (code 1)"));
         form->MaintDelete->trigger();
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << name;
         EXPECT_TRUE(shown.isEmpty()) << name << shown.join(u'|').toStdString();

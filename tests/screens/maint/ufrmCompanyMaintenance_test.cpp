@@ -118,6 +118,37 @@ TEST_F(CompanyMaint, DeletingAsksTwiceNamingTheCompanies)
     EXPECT_EQ(ws->session.SelectValue("select group_concat(Id) from Company.db", {}, Session::dbData).toString(), "3");
 }
 
+// The shipped company rules, which the first-start wizard applies too: a company is saved only with its name
+// and its XOQ number.
+TEST_F(CompanyMaint, ANewCompanyIsSavedOnlyWithItsNameAndXoqNumber)
+{
+    ws->module->CDVScheme.SetProfileName(kyxtest::programDir() + QStringLiteral("/CDV_Profile.txt"));
+    ws->session.ExecSQL("update Company.db set XOQCode = 'CODE' || Id", {}, Session::dbData);
+    TfrmCompanyMaintenance& s = Open();
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    s.MaintNew->trigger();
+    ASSERT_TRUE(s.Editing());
+    const auto type = [](QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        QTest::keyClicks(edit, QLatin1String(text));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    type(s.fraCompany->edtXOQCode, "FOUR0001");
+    EXPECT_FALSE(s.MaintSave->isEnabled()) << "no name yet";
+    type(s.fraCompany->edtName, "FOURTH MOTORS");
+    EXPECT_TRUE(s.MaintSave->isEnabled());
+    s.fraCompany->edtXOQCode->setFocus();
+    QTest::keyClick(s.fraCompany->edtXOQCode, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(s.fraCompany->edtXOQCode, Qt::Key_Delete);
+    EXPECT_FALSE(s.MaintSave->isEnabled()) << "the XOQ number was taken out again";
+    type(s.fraCompany->edtXOQCode, "FOUR0001");
+    s.MaintSave->trigger();
+    EXPECT_EQ(ws->session.SelectValue("select Name1 || '/' || XOQCode from Company.db where Id = 4", {}, Session::dbData)
+                  .toString(),
+              "FOURTH MOTORS/FOUR0001");
+}
+
 TEST_F(CompanyMaint, TheScreenIsMadeByItsClassName)
 {
     std::unique_ptr<TCustomDataEntryForm> made(CreateMaintForm("TFRMCOMPANYMAINTENANCE", *ws->module));
