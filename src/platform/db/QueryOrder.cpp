@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace kyx::db
 {
@@ -267,7 +268,9 @@ bool Query::OpenByKey(const Statement& statement)
         m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
     }
     m_sparse = false;
-    if (search)
+    if (search && SearchFindsPageEarly())
+        m_searchIndex.clear(); // the walk finds each page at once; the index would list every row found first
+    else if (search)
         CollectSparseKeys();
     ReadByKey(kFirstRows);
     return true;
@@ -366,6 +369,29 @@ QString Query::SearchCondition(const QString& column) const
     if (m_searchIndex.isEmpty())
         return test;
     return SearchIndexCondition(m_searchIndex, kPageKey, param) + QStringLiteral(" AND ") + test;
+}
+
+// Whether the search finds a page of rows among the first rows of the table (by rowid, which costs the same at any
+// size): then walking the order finds each page after looking at a few rows for each row found, where collecting
+// the rows found, or asking the contains-index for them, would cost a look at every one of them, which grows
+// with the table (a name typed one key at a time finds most rows at its first keys). The text is tested as the
+// pages test it; only the way the rows are read depends on the answer, never which rows they are.
+bool Query::SearchFindsPageEarly()
+{
+    const QString index = std::exchange(m_searchIndex, QString());
+    const QString test = SearchCondition(QuoteIdent(m_searchColumn));
+    m_searchIndex = index;
+    Statement probe(GetSession(),
+                    QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (SELECT %1, %2 FROM (%3\r\n) AS kyx_rows "
+                                   "ORDER BY %1 LIMIT %4) AS kyx_first WHERE %5 LIMIT %6) AS kyx_found")
+                        .arg(kPageKey, QuoteIdent(m_searchColumn), m_keyedSql)
+                        .arg(kFirstRows * kProbeRowsPerRowFound)
+                        .arg(test)
+                        .arg(kFirstRows),
+                    Name());
+    probe.BindAll(m_runValues);
+    probe.Bind(int(m_runValues.size()) + 1, m_searchText);
+    return probe.Step() && probe.ColumnInt64(0) >= kFirstRows;
 }
 
 // Reads the rowids the search finds (SQLite reads only the search column, from its index where it has one) and,
