@@ -162,8 +162,6 @@ protected:
 private:
     // Rows read when the query opens, and the least read by a later batch.
     static constexpr qint64 kFirstRows = 256;
-    // A search that finds a row in this many or fewer (among the first rows) is read by walking the order.
-    static constexpr qint64 kProbeRowsPerRowFound = 16;
     // Rows read by a batch that continues after a rowid.
     static constexpr qint64 kResumeRows = 1024;
     // The rowid beside the statement's own columns when the query reads by pages.
@@ -246,7 +244,6 @@ private:
     void ReadRowsByKey(const std::vector<qint64>& keys);
     QString SearchCondition(const QString& column) const;
     void CollectSparseKeys();
-    bool SearchFindsPageEarly();
     bool ReadsRowsAsTheyStand();
     bool OpenByKey(const class Statement& statement);
     bool OpenAsTheyStand(const class Statement& statement);

@@ -92,6 +92,35 @@ QString KeysValue(bool server, const std::vector<qint64>& keys)
            (server ? QLatin1Char('}') : QLatin1Char(']'));
 }
 
+// A search that finds a row in this many or fewer, among the first rows, is read by walking the order.
+constexpr qint64 kProbeRowsPerRowFound = 16;
+// Whether the search (test on column, its text the parameter after values) finds a page of rows among the first
+// rows of the keyed statement, by its rowid key, which costs the same at any size: then walking the order finds each page after a few
+// rows looked at for each row found, where collecting the rows found, or asking the contains-index for them,
+// costs a look at every one of them, which grows with the table (a name typed one key at a time finds most rows
+// at its first keys). Only the way the rows are read depends on the answer, never which rows they are.
+struct SearchProbe {
+    QString keyedSql, key, column, test;
+    qint64 page;
+};
+
+bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant>& values, const QString& text,
+                    const QString& name)
+{
+    // Only the key and the column are read: the rows of a wide table cost their width.
+    Statement probe(session,
+                    QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (SELECT %1, %2 FROM (%3\r\n) AS kyx_rows "
+                                   "ORDER BY %1 LIMIT %4) AS kyx_first WHERE %5 LIMIT %6) AS kyx_found")
+                        .arg(p.key, p.column, p.keyedSql)
+                        .arg(p.page * kProbeRowsPerRowFound)
+                        .arg(p.test)
+                        .arg(p.page),
+                    name);
+    probe.BindAll(values);
+    probe.Bind(int(values.size()) + 1, text);
+    return probe.Step() && probe.ColumnInt64(0) >= p.page;
+}
+
 } // namespace
 
 // Read word by word, by hand: every query that opens by its key asks this.
@@ -268,10 +297,16 @@ bool Query::OpenByKey(const Statement& statement)
         m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
     }
     m_sparse = false;
-    if (search && SearchFindsPageEarly())
-        m_searchIndex.clear(); // the walk finds each page at once; the index would list every row found first
-    else if (search)
-        CollectSparseKeys();
+    if (search) {
+        const QString index = std::exchange(m_searchIndex, QString());
+        // Found early, the walk finds each page at once; the index would list every row found first.
+        const SearchProbe probe{m_keyedSql, kPageKey, QuoteIdent(m_searchColumn),
+                                SearchCondition(QuoteIdent(m_searchColumn)), kFirstRows};
+        if (!FindsPageEarly(session, probe, m_runValues, m_searchText, Name())) {
+            m_searchIndex = index;
+            CollectSparseKeys();
+        }
+    }
     ReadByKey(kFirstRows);
     return true;
 }
@@ -369,29 +404,6 @@ QString Query::SearchCondition(const QString& column) const
     if (m_searchIndex.isEmpty())
         return test;
     return SearchIndexCondition(m_searchIndex, kPageKey, param) + QStringLiteral(" AND ") + test;
-}
-
-// Whether the search finds a page of rows among the first rows of the table (by rowid, which costs the same at any
-// size): then walking the order finds each page after looking at a few rows for each row found, where collecting
-// the rows found, or asking the contains-index for them, would cost a look at every one of them, which grows
-// with the table (a name typed one key at a time finds most rows at its first keys). The text is tested as the
-// pages test it; only the way the rows are read depends on the answer, never which rows they are.
-bool Query::SearchFindsPageEarly()
-{
-    const QString index = std::exchange(m_searchIndex, QString());
-    const QString test = SearchCondition(QuoteIdent(m_searchColumn));
-    m_searchIndex = index;
-    Statement probe(GetSession(),
-                    QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (SELECT %1, %2 FROM (%3\r\n) AS kyx_rows "
-                                   "ORDER BY %1 LIMIT %4) AS kyx_first WHERE %5 LIMIT %6) AS kyx_found")
-                        .arg(kPageKey, QuoteIdent(m_searchColumn), m_keyedSql)
-                        .arg(kFirstRows * kProbeRowsPerRowFound)
-                        .arg(test)
-                        .arg(kFirstRows),
-                    Name());
-    probe.BindAll(m_runValues);
-    probe.Bind(int(m_runValues.size()) + 1, m_searchText);
-    return probe.Step() && probe.ColumnInt64(0) >= kFirstRows;
 }
 
 // Reads the rowids the search finds (SQLite reads only the search column, from its index where it has one) and,
