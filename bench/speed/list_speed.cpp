@@ -208,7 +208,8 @@ void ListTypeName(benchmark::State& state)
     }
     // Each key's mean wait, to tell which one the worst is.
     for (std::size_t key = 0; key < perKey.size(); ++key)
-        state.counters["key" + std::to_string(key + 1) + "_ms"] = perKey[key] / double(std::max<long>(state.iterations(), 1));
+        state.counters["key" + std::to_string(key + 1) + "_ms"] =
+            perKey[key] / double(std::max<long>(state.iterations(), 1));
 }
 
 void ListSortByTitle(benchmark::State& state)

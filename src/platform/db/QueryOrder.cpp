@@ -92,16 +92,18 @@ QString KeysValue(bool server, const std::vector<qint64>& keys)
            (server ? QLatin1Char('}') : QLatin1Char(']'));
 }
 
-// A search that finds a row in this many or fewer, among the first rows, is read by walking the order.
+// Whether a search finds a screenful of rows (kProbeRowsFound) among the first rows of the keyed statement by its
+// rowid key, a look that costs the same at any size: a search that finds one row in kProbeRowsPerRowFound or more
+// is then read by walking the order, which finds each page after a few rows looked at for each row found, where
+// collecting the rows found, or asking the contains-index for them, costs a look at every one of them and grows
+// with the table (a name typed one key at a time finds most rows at its first keys). A rare text pays the look,
+// kProbeRowsFound * kProbeRowsPerRowFound rows, before the index or the collection finds it. Only the way the rows
+// are read depends on the answer, never which rows they are.
 constexpr qint64 kProbeRowsPerRowFound = 16;
-// Whether the search (test on column, its text the parameter after values) finds a page of rows among the first
-// rows of the keyed statement, by its rowid key, which costs the same at any size: then walking the order finds each page after a few
-// rows looked at for each row found, where collecting the rows found, or asking the contains-index for them,
-// costs a look at every one of them, which grows with the table (a name typed one key at a time finds most rows
-// at its first keys). Only the way the rows are read depends on the answer, never which rows they are.
+constexpr qint64 kProbeRowsFound = 64;
+
 struct SearchProbe {
     QString keyedSql, key, column, test;
-    qint64 page;
 };
 
 bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant>& values, const QString& text,
@@ -112,13 +114,13 @@ bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant
                     QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (SELECT %1, %2 FROM (%3\r\n) AS kyx_rows "
                                    "ORDER BY %1 LIMIT %4) AS kyx_first WHERE %5 LIMIT %6) AS kyx_found")
                         .arg(p.key, p.column, p.keyedSql)
-                        .arg(p.page * kProbeRowsPerRowFound)
+                        .arg(kProbeRowsFound * kProbeRowsPerRowFound)
                         .arg(p.test)
-                        .arg(p.page),
+                        .arg(kProbeRowsFound),
                     name);
     probe.BindAll(values);
     probe.Bind(int(values.size()) + 1, text);
-    return probe.Step() && probe.ColumnInt64(0) >= p.page;
+    return probe.Step() && probe.ColumnInt64(0) >= kProbeRowsFound;
 }
 
 } // namespace
@@ -301,7 +303,7 @@ bool Query::OpenByKey(const Statement& statement)
         const QString index = std::exchange(m_searchIndex, QString());
         // Found early, the walk finds each page at once; the index would list every row found first.
         const SearchProbe probe{m_keyedSql, kPageKey, QuoteIdent(m_searchColumn),
-                                SearchCondition(QuoteIdent(m_searchColumn)), kFirstRows};
+                                SearchCondition(QuoteIdent(m_searchColumn))};
         if (!FindsPageEarly(session, probe, m_runValues, m_searchText, Name())) {
             m_searchIndex = index;
             CollectSparseKeys();
