@@ -6,6 +6,7 @@
 // status, and one in another order). At the end the figures stand side by side with the server's ratio to the
 // files (with --benchmark_repetitions, the medians: on a machine others share, one run says little). Without the
 // server's binaries the server half is skipped with a message.
+#include "DurableServer.h"
 #include "QtBenchmarkMain.h"
 
 #include "framework/cCompany.h"
@@ -22,7 +23,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -104,25 +104,7 @@ std::unique_ptr<Session> NewSession(bool server, const QString& why)
     kyxtest::PgTestCluster* cluster = kyxtest::PgTestCluster::Shared(&reason);
     if (!cluster || !cluster->CreateDatabase(QStringLiteral("engine_bench"), &reason))
         throw std::runtime_error((why + reason).toStdString());
-    // The suites' cluster leaves its files unsynced; an installation's server, like the embedded files beside it,
-    // writes each commit to disk before it answers: the figures compare the two at the same durability.
-    QString durable;
-    if (!cluster->Sql(QStringLiteral("postgres"),
-                      QStringLiteral("ALTER SYSTEM SET fsync = on; ALTER SYSTEM SET full_page_writes = on; "
-                                     "ALTER SYSTEM SET synchronous_commit = on; SELECT pg_reload_conf();"),
-                      nullptr, &reason))
-        throw std::runtime_error((why + reason).toStdString());
-    // The server takes the settings up a moment after the reload's signal.
-    const QStringList on{QStringLiteral("on"), QStringLiteral("on"), QStringLiteral("on")};
-    for (int tries = 0; tries < 50 && durable.split(QLatin1Char('\n'), Qt::SkipEmptyParts) != on; ++tries) {
-        QThread::msleep(100);
-        if (!cluster->Sql(QStringLiteral("postgres"),
-                          QStringLiteral("SHOW fsync; SHOW full_page_writes; SHOW synchronous_commit;"), &durable,
-                          &reason))
-            throw std::runtime_error((why + reason).toStdString());
-    }
-    if (durable.split(QLatin1Char('\n'), Qt::SkipEmptyParts) != on)
-        throw std::runtime_error("the server would not write its commits durably: " + durable.toStdString());
+    kyxbench::MakeDurable(*cluster);
     PgConnectionOptions o;
     o.Host = cluster->SocketDir();
     o.Port = cluster->Port();
