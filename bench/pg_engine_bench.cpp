@@ -1,11 +1,12 @@
 // links: framework platform_db kyx_test_support
 // The database server beside the embedded files in the same run: a registration table of 100,000 deals on each
-// (the server a private one on loopback, started for the run), then the same operations on both: open the table,
-// walk it, Locate a deal, post one changed row, draw a control number, and the registration list's open, filter
-// and sort (a query of the list's columns, the same query with a filter on the status, and one in another order).
-// At the end the figures stand side by side with the server's ratio to the files (with --benchmark_repetitions, the
-// medians: on a machine others share, one run says little). Without the server's binaries the server half is
-// skipped with a message.
+// (the server a private one on loopback, started for the run, durable as an installation runs it), then the same
+// operations on both: open the table, walk it, Locate a deal, post one changed row, draw a control number, and the
+// registration list's open, filter and sort (a query of the list's columns, the same query with a filter on the
+// status, and one in another order). At the end the figures stand side by side with the server's ratio to the
+// files (with --benchmark_repetitions, the medians: on a machine others share, one run says little). Without the
+// server's binaries the server half is skipped with a message.
+#include "DurableServer.h"
 #include "QtBenchmarkMain.h"
 
 #include "framework/cCompany.h"
@@ -103,6 +104,7 @@ std::unique_ptr<Session> NewSession(bool server, const QString& why)
     kyxtest::PgTestCluster* cluster = kyxtest::PgTestCluster::Shared(&reason);
     if (!cluster || !cluster->CreateDatabase(QStringLiteral("engine_bench"), &reason))
         throw std::runtime_error((why + reason).toStdString());
+    kyxbench::MakeDurable(*cluster);
     PgConnectionOptions o;
     o.Host = cluster->SocketDir();
     o.Port = cluster->Port();

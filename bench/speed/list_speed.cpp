@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -183,6 +184,34 @@ void ListFilterByName(benchmark::State& state)
     }
 }
 
+// The keys of a name as the clerk types it, one at a time; the figure is the slowest key's wait.
+const QString kTypedName = QStringLiteral("SMITH");
+
+void ListTypeName(benchmark::State& state)
+{
+    Fixture& f = Data(state.range(0));
+    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    list.cbSearchFields()->setCurrentIndex(2); // "Last Name"
+    std::vector<double> perKey(std::size_t(kTypedName.size()));
+    for (auto _ : state) {
+        double worst = 0;
+        for (qsizetype keys = 1; keys <= kTypedName.size(); ++keys) {
+            const auto start = std::chrono::steady_clock::now();
+            list.edtGenericFilterTerm()->setText(kTypedName.left(keys));
+            state.counters["rows"] = list.Grid()->GridModel()->rowCount();
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            worst = std::max(worst, took);
+            perKey[std::size_t(keys - 1)] += took * 1000;
+        }
+        state.SetIterationTime(worst);
+        list.edtGenericFilterTerm()->clear();
+    }
+    // Each key's mean wait, to tell which one the worst is.
+    for (std::size_t key = 0; key < perKey.size(); ++key)
+        state.counters["key" + std::to_string(key + 1) + "_ms"] =
+            perKey[key] / double(std::max<long>(state.iterations(), 1));
+}
+
 void ListSortByTitle(benchmark::State& state)
 {
     Fixture& f = Data(state.range(0));
@@ -254,6 +283,34 @@ void PlainFilterLike(benchmark::State& state)
     Plain(state, "SELECT * FROM Regt WHERE Own1LastName LIKE '%' || ?1 || '%' ORDER BY rowid LIMIT 64", true);
 }
 
+// The same keys as a range of the name's own index: the names that start with the text typed so far.
+void PlainTypeName(benchmark::State& state)
+{
+    Fixture& f = Data(state.range(0));
+    sqlite3_stmt* statement = nullptr;
+    Check(sqlite3_prepare_v2(f.plain,
+                             "SELECT * FROM Regt WHERE Own1LastName >= ?1 AND Own1LastName < ?1 || char(1114111) "
+                             "ORDER BY Own1LastName LIMIT 64",
+                             -1, &statement, nullptr),
+          f.plain);
+    for (auto _ : state) {
+        double worst = 0;
+        for (qsizetype keys = 1; keys <= kTypedName.size(); ++keys) {
+            const auto start = std::chrono::steady_clock::now();
+            const QByteArray text = kTypedName.left(keys).toUtf8();
+            sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            int rows = 0;
+            for (; sqlite3_step(statement) == SQLITE_ROW; ++rows)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+            sqlite3_reset(statement);
+            state.counters["rows"] = rows;
+            worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.SetIterationTime(worst);
+    }
+    sqlite3_finalize(statement);
+}
+
 void PlainSortByTitle(benchmark::State& state)
 {
     Plain(state, "SELECT * FROM Regt ORDER BY Plate, rowid LIMIT 64", false);
@@ -279,6 +336,12 @@ void PlainSortByName(benchmark::State& state)
         add("List/FilterByName", ListFilterByName);
         add("List/FilterByName/sqlite", PlainFilterByName);
         add("List/FilterByName/sqlite LIKE", PlainFilterLike);
+        const auto addTyped = [rows](const char* name, void (*figure)(benchmark::State&)) {
+            benchmark::RegisterBenchmark(name, figure)->Arg(rows)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+                ->UseManualTime();
+        };
+        addTyped("List/TypeName", ListTypeName);
+        addTyped("List/TypeName/sqlite prefix", PlainTypeName);
         add("List/SortByTitle", ListSortByTitle);
         add("List/SortByTitle/sqlite", PlainSortByTitle);
         add("List/SortByName", ListSortByName);

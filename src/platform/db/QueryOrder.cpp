@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace kyx::db
 {
@@ -89,6 +90,37 @@ QString KeysValue(bool server, const std::vector<qint64>& keys)
         ids << QString::number(id);
     return (server ? QLatin1Char('{') : QLatin1Char('[')) + ids.join(QLatin1Char(',')) +
            (server ? QLatin1Char('}') : QLatin1Char(']'));
+}
+
+// Whether a search finds a screenful of rows (kProbeRowsFound) among the first rows of the keyed statement by its
+// rowid key, a look that costs the same at any size: a search that finds one row in kProbeRowsPerRowFound or more
+// is then read by walking the order, which finds each page after a few rows looked at for each row found, where
+// collecting the rows found, or asking the contains-index for them, costs a look at every one of them and grows
+// with the table (a name typed one key at a time finds most rows at its first keys). A rare text pays the look,
+// kProbeRowsFound * kProbeRowsPerRowFound rows, before the index or the collection finds it. Only the way the rows
+// are read depends on the answer, never which rows they are.
+constexpr qint64 kProbeRowsPerRowFound = 16;
+constexpr qint64 kProbeRowsFound = 64;
+
+struct SearchProbe {
+    QString keyedSql, key, column, test;
+};
+
+bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant>& values, const QString& text,
+                    const QString& name)
+{
+    // Only the key and the column are read: the rows of a wide table cost their width.
+    Statement probe(session,
+                    QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (SELECT %1, %2 FROM (%3\r\n) AS kyx_rows "
+                                   "ORDER BY %1 LIMIT %4) AS kyx_first WHERE %5 LIMIT %6) AS kyx_found")
+                        .arg(p.key, p.column, p.keyedSql)
+                        .arg(kProbeRowsFound * kProbeRowsPerRowFound)
+                        .arg(p.test)
+                        .arg(kProbeRowsFound),
+                    name);
+    probe.BindAll(values);
+    probe.Bind(int(values.size()) + 1, text);
+    return probe.Step() && probe.ColumnInt64(0) >= kProbeRowsFound;
 }
 
 } // namespace
@@ -267,8 +299,16 @@ bool Query::OpenByKey(const Statement& statement)
         m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
     }
     m_sparse = false;
-    if (search)
-        CollectSparseKeys();
+    if (search) {
+        const QString index = std::exchange(m_searchIndex, QString());
+        // Found early, the walk finds each page at once; the index would list every row found first.
+        const SearchProbe probe{m_keyedSql, kPageKey, QuoteIdent(m_searchColumn),
+                                SearchCondition(QuoteIdent(m_searchColumn))};
+        if (!FindsPageEarly(session, probe, m_runValues, m_searchText, Name())) {
+            m_searchIndex = index;
+            CollectSparseKeys();
+        }
+    }
     ReadByKey(kFirstRows);
     return true;
 }

@@ -170,6 +170,49 @@ TEST_F(SearchIndexTest, ThreeCharactersOrMoreAreLookedUpInTheIndex)
     EXPECT_EQ(Searched(QStringLiteral("SM")), QStringList{QStringLiteral("1")});
 }
 
+// A table larger than the look the search takes at its first rows: names that most rows hold, names only rows far
+// past the start hold, names a few rows hold here and there. Every text finds what the plain filter finds, in the
+// same order, unordered and ordered, whichever way the query decides to read the rows.
+TEST_F(SearchIndexTest, ALargeTableFindsWhatThePlainFilterFindsAtAnyShareOfRows)
+{
+    {
+        Transaction tx(*session);
+        for (int id = 1; id <= 5000; ++id) {
+            if (id > 4800)
+                Add(id, QStringLiteral("FARAWAY %1").arg(id));
+            else if (id % 97 == 0)
+                Add(id, QVariant());
+            else
+                Add(id, QStringLiteral("%1 %2").arg(id % 3 == 0 ? QStringLiteral("SMITH") : QStringLiteral("JONES"))
+                            .arg(id % 1000));
+        }
+        tx.Commit();
+    }
+    for (const char* t : {"SMITH", "S", "JONES 1", "SMITH 99", "FARAWAY", "FARAWAY 49", "ONE", "H 1", "XYZ"}) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(Searched(text), Plain(text)) << t;
+        EXPECT_EQ(Searched(text, QStringLiteral("Name")), Plain(text, QStringLiteral("Name"))) << t;
+    }
+}
+
+// A search that finds a row in every few is read by walking the table: an index that lost its rows shows it.
+TEST_F(SearchIndexTest, ASearchMostRowsMeetIsReadWithoutTheIndex)
+{
+    {
+        Transaction tx(*session);
+        for (int id = 1; id <= 600; ++id)
+            Add(id, QStringLiteral("%1 %2").arg(id % 2 ? QStringLiteral("SMITH") : QStringLiteral("JONES")).arg(id));
+        tx.Commit();
+    }
+    KYX_SQLITE_ONLY("the server keeps its index itself: nothing makes it forget a row");
+    session->ExecSQL(QStringLiteral("insert into \"Deals$ixNameContains\"(\"Deals$ixNameContains\") values "
+                                    "('delete-all')"),
+                     {}, Session::dbData);
+    EXPECT_EQ(Searched(QStringLiteral("SMITH")).size(), 300);
+    EXPECT_EQ(Searched(QStringLiteral("SMITH"), QStringLiteral("Name")).size(), 300);
+    EXPECT_EQ(Searched(QStringLiteral("SMITH 59")), QStringList()); // a few rows: the index, which lost them
+}
+
 // Rows inserted, edited (the name, the id), deleted after the index was made, and a table filled before it.
 TEST_F(SearchIndexTest, KeepsInStepWithEveryChangeOfTheTable)
 {
