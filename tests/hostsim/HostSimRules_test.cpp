@@ -319,6 +319,7 @@ TEST_F(HostSimRulesTest, ATitleInquiryAnswersVehicleOwnerAndLienData)
     const QStringList a = exchange(tinq, rtInquiry);
     EXPECT_EQ(value(a, "Status"), QStringLiteral("0"));
     EXPECT_EQ(value(a, "Title"), QStringLiteral("54321002"));
+    EXPECT_FALSE(value(a, "DMVDate").isEmpty()) << "the day the host answered";
     EXPECT_EQ(value(a, "ModelYear"), QStringLiteral("2013"));
     const QString makeBody = value(a, "MakeBody");
     EXPECT_EQ(makeBody.mid(0, 5).trimmed(), QStringLiteral("FORD"));
@@ -365,7 +366,9 @@ TEST_F(HostSimRulesTest, LicenceVerificationMarksHelpTextWithG)
                        section({{2, expires}, {4, number}, {5, "JOHN"}, {6, "PUBLIC"}, {7, "19800102"}, {8, "PA"}}),
                        section({{1, "55550003"}})});
     };
-    EXPECT_EQ(value(exchange(dldv("12345678", "20991231"), rtInquiry), "Status"), QStringLiteral("0"));
+    const QStringList verified = exchange(dldv("12345678", "20991231"), rtInquiry);
+    EXPECT_EQ(value(verified, "Status"), QStringLiteral("0"));
+    EXPECT_FALSE(value(verified, "DMVDate").isEmpty()) << "the day the host answered";
     const QStringList expired = exchange(dldv("12345678", "20000101"), rtInquiry);
     EXPECT_EQ(value(expired, "Status"), QStringLiteral("1"));
     EXPECT_EQ(value(expired, "Msg1"), QStringLiteral("0103EDRIVER LICENSE IS EXPIRED"));

@@ -69,9 +69,12 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         WaitFor([&] { return !Inquiry(ws, QStringLiteral("InquiryArch")).isEmpty(); }, 20000);
         archived = Inquiry(ws, QStringLiteral("InquiryArch"));
         QTest::qWait(300);
-        // The answered inquiry is in the list's archive.
-        for (QRadioButton* view : list->findChildren<QRadioButton*>())
-            if (view->text() == QLatin1String("Archive"))
+        // The answered inquiry is in the list's archive. The clerk is back on the list, whose view switch stands
+        // in the main window's side pane.
+        if (QWidget* answer = Find<QWidget>(QStringLiteral("frmPreview")))
+            answer->close();
+        for (QRadioButton* view : main.findChildren<QRadioButton*>())
+            if (view->text() == QLatin1String("Archive") && view->isVisible())
                 Click(view);
         auto* grid = list->findChild<QTableView*>(QStringLiteral("gridPickList"));
         ASSERT_NE(grid, nullptr);

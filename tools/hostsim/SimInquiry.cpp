@@ -84,6 +84,7 @@ SimAnswer SimRules::titleInquiry(SimRecord& r)
     if (!title)
         return refused(r, QStringLiteral("1"), {QStringLiteral("NO RECORD FOUND")});
     writeVehicle(r, *title);
+    r.set(inq::DMVDate, rules::today());
     stamp(r, inq::Section9, QStringLiteral("TINQ"), reference);
     SimAnswer answer = accepted(r, QStringLiteral("0"));
     m_state.saveInquiry(m_company, reference, QStringLiteral("TINQ"), answer.text);
@@ -126,6 +127,7 @@ SimAnswer SimRules::licenceVerification(SimRecord& r)
     if (!messages.isEmpty())
         return refused(r, QStringLiteral("1"), messages);
     const QString reference = r.get(inq::Reference);
+    r.set(inq::DMVDate, rules::today());
     stamp(r, inq::Section9, QStringLiteral("DLDV"), reference);
     SimAnswer answer = accepted(r, QStringLiteral("0"), {QStringLiteral("0000 IDENTITY VERIFIED")});
     m_state.saveInquiry(m_company, reference, QStringLiteral("DLDV"), answer.text);

@@ -72,6 +72,7 @@ constexpr Pos NameReq{2, 6};
 constexpr Pos DealerReq{2, 7};
 constexpr Pos PlateReq{2, 8};
 constexpr Pos Reference{3, 1};
+constexpr Pos DMVDate{1, 8}; // the day the host answered
 constexpr Pos Title{4, 1};
 constexpr Pos TitleDate{4, 2};
 constexpr Pos License{4, 4};

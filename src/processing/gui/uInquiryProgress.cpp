@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QTimer>
 
 TInquiryProgressDialog::TInquiryProgressDialog() : m_dialog(std::make_unique<QProgressDialog>())
 {
@@ -47,4 +48,7 @@ void TInquiryProgressDialog::Finish()
 void RegisterInquiryProgress()
 {
     InquiryHooks().MakeProgress = [] { return std::make_unique<TInquiryProgressDialog>(); };
+    InquiryHooks().AfterSend = [](std::function<void()> printout) {
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(printout));
+    };
 }

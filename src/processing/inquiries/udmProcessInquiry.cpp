@@ -159,6 +159,17 @@ void printInquiries(const QStringList& references, bool IsDLDV)
     reports->setReportSource(rscCurrent);
 }
 
+// A printout that runs after the send has returned has no caller left to take its failure: the clerk is told.
+void printAnswersLater(const QStringList& references)
+{
+    try {
+        printInquiries(references, false);
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("The inquiry answers could not be shown: ") + QString::fromLocal8Bit(e.what()),
+                   mtError, TMsgDlgButtons{mbOK});
+    }
+}
+
 } // namespace
 
 TInquiryHooks& InquiryHooks()
@@ -258,7 +269,10 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
             aControlList.removeAt(i);
     }
     try {
-        printInquiries(completed, IsDLDV);
+        if (!IsDLDV && hooks.AfterSend && !completed.isEmpty())
+            hooks.AfterSend([completed] { printAnswersLater(completed); });
+        else
+            printInquiries(completed, IsDLDV);
     } catch (...) {
         finish();
         throw;

@@ -31,6 +31,10 @@ public:
 struct TInquiryHooks {
     // Makes the progress dialog; without it a batch runs without one (and cannot be cancelled).
     std::function<std::unique_ptr<IInquiryProgress>()> MakeProgress;
+    // Runs the printout of a sent batch's answers once the screen that sent them has finished with the send
+    // (it closes when its list empties, and that would take the activation from the answer's window, which
+    // closes when it loses it). Without it the printout runs before the send returns.
+    std::function<void(std::function<void()> printout)> AfterSend;
     // The entry screen's duplicate-title address after a "DT" vehicle transfer (the row is being edited).
     std::function<void(kyx::db::Dataset& row)> UpdateDuplicateTitleUI;
     // The entry screen's power-of-attorney boxes: the working flag string, box 1..4 checked, the boxes enabled,

@@ -115,6 +115,8 @@ protected:
     // The question Delete asks before anything is deleted ("Delete <first word of the caption>?").
     virtual QString DeleteQuestionText();
     virtual void TransmitRecords(QStringList& list) { Q_UNUSED(list) }
+    // The rows sent all stay in the edit list: the one on screen now holds the host's answer.
+    virtual void ShowAnswered() {}
     virtual void AddNewRecord(bool& ok);
     virtual bool IsTransmittable();
     virtual bool IsReadyToSend() { return true; }

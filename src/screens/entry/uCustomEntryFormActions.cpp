@@ -197,6 +197,7 @@ void TCustomEntryForm::MaintTransmitExecute()
     TransmitRecords(list);
     switch (m_list.RemoveReturned(list)) {
     case TEditList::Next::ShowCurrentMessages:
+        ShowAnswered();
         PopulateErrors();
         break;
     case TEditList::Next::CloseScreen:

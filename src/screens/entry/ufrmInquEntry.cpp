@@ -371,6 +371,21 @@ void TfrmInquEntry::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     m_process->qryListRefresh(m_process->qryInqList.get(), control, false);
+    ReturnToInquiryList();
     if (frmInquEntry == this)
         frmInquEntry = nullptr;
+}
+
+// The clerk goes back to the inquiries the list just refreshed, not to whichever screen was opened first. The
+// list is made current while this screen still stands: the area then has no window of its own to pick once
+// this one is gone, and an answer's window shown after the send keeps the activation.
+void TfrmInquEntry::ReturnToInquiryList()
+{
+    QMdiSubWindow* own = SubWindow();
+    QMdiArea* area = own != nullptr ? own->mdiArea() : nullptr;
+    if (area == nullptr)
+        return;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub != own && sub->widget() != nullptr && sub->widget()->objectName() == QLatin1String("frmInquList"))
+            area->setActiveSubWindow(sub);
 }

@@ -49,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ReturnToInquiryList();
     void BuildPage();
     bool InquiryIsCurrent(const QString& reference);
     QString ColumnText(const char* column) const;

@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -147,6 +148,7 @@ void TfrmRegtEntry::BuildPages()
     EntryLayout()->addWidget(m_pages, 1);
     // A page the clerk turns to (its key or its tab) starts at its first field.
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        KeepTabWithPage();
         if (!m_pageByProgram)
             FocusFirstField();
     });
@@ -161,6 +163,16 @@ void TfrmRegtEntry::BuildPages()
         previous = w;
     }
     QWidget::setTabOrder(previous, pnlNext);
+}
+
+// The old page gives up the focus while the pages turn, and what that runs (its exit rules, the focus moving on
+// through a page) may ask for another page before the turn has ended: the turn then ends on the page the clerk
+// chose under a tab bar that shows the other. The tab bar follows the page shown.
+void TfrmRegtEntry::KeepTabWithPage()
+{
+    auto* stack = m_pages->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (stack != nullptr && stack->currentIndex() >= 0 && stack->currentIndex() != m_pages->currentIndex())
+        m_pages->setCurrentIndex(stack->currentIndex());
 }
 
 // Above the pages and out of the tab order: the overrides.

@@ -84,6 +84,7 @@ protected:
     void DeleteRecord(bool& ok) override;
     QString DeleteQuestionText() override;
     void TransmitRecords(QStringList& list) override;
+    void ShowAnswered() override;
     void AddNewRecord(bool& ok) override;
     bool IsTransmittable() override;
     bool IsReadyToSend() override;
@@ -94,6 +95,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void KeepTabWithPage();
     void BuildPages();
     void BuildOverrides();
     QList<QWidget*> BuildPage(const TRegtPage& page);

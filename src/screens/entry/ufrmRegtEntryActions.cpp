@@ -258,6 +258,17 @@ void TfrmRegtEntry::TransmitRecords(QStringList& list)
     DoTransmit(&list, TRegTType::rtRegistration);
 }
 
+// The answer changes what the deal's rules give (a pending deal whose lien is verified is ready to send on): the
+// rules run again on the row as when the deal is opened from the list, so the screen shows their verdict.
+void TfrmRegtEntry::ShowAnswered()
+{
+    Dataset& row = *m_process->tblRegT;
+    if (!row.Active() || row.IsEmpty() || !m_process->ddvRegT().Active())
+        return;
+    row.Edit();
+    m_process->ddvRegT().RecordValidations(true);
+}
+
 void TfrmRegtEntry::TransmitChecked()
 {
     // Each check starts afresh: a refusal of an earlier transmission must not block this one.

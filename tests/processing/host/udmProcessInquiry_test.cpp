@@ -48,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        InquiryHooks() = {};
         releaseReportService(&reports);
         ProcessHostTest::TearDown();
     }
@@ -160,6 +161,25 @@ TEST_F(InquiryTest, EveryAcceptedInquiryOfABatchIsPrinted)
     EXPECT_EQ(reports.calls[0].type, rtpInquiry);
     EXPECT_EQ(reports.calls[0].destination, rdsNone);
     EXPECT_EQ(reports.calls[0].keys, list);
+    EXPECT_EQ(reports.sources, (QList<TReportSource>{rscComm, rscCurrent}));
+}
+
+// The answers' printout waits for the sending screen when the program asks it to: nothing is shown while the
+// send is still running, and the same printout runs when the screen is done.
+TEST_F(InquiryTest, TheAnswersPrintAfterTheSendWhenAsked)
+{
+    std::function<void()> held;
+    InquiryHooks().AfterSend = [&held](std::function<void()> printout) { held = std::move(printout); };
+    addInquiry(QStringLiteral("I0000001"), {QStringLiteral("VINReq=") + kVin});
+    QStringList list{QStringLiteral("I0000001")};
+    EXPECT_TRUE(processInq(*process, list, false));
+    EXPECT_TRUE(reports.calls.isEmpty()) << "shown before the sending screen was done";
+    ASSERT_TRUE(held);
+    held();
+    InquiryHooks() = {};
+    ASSERT_EQ(reports.calls.size(), 1);
+    EXPECT_EQ(reports.calls[0].keys, list);
+    EXPECT_EQ(reports.calls[0].destination, rdsNone);
     EXPECT_EQ(reports.sources, (QList<TReportSource>{rscComm, rscCurrent}));
 }
 

@@ -279,10 +279,13 @@ TEST_F(RegtEntryTest, TheOpenScreenFollowsTheHostAnswer)
     struct Case {
         const char* name;
         QStringList values;
+        const char* shown; // the status the rules give the answered deal
     } cases[] = {
-        {"two step", {"TransactionStatus=N", "VehColor=TR2"}},
-        {"in transit", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}},
-        {"correction", {"TransactionStatus=N", "VehColor=CT", "PlateTagCode=T", "OwnExempt=A"}},
+        {"two step", {"TransactionStatus=N", "VehColor=TR2"}, "P"},
+        // Its lien verified before the first step, the pending deal is ready to send on at once.
+        {"two step, lien verified", {"TransactionStatus=N", "VehColor=TR2", "LienCheck=Y"}, "R"},
+        {"in transit", {"TransactionStatus=N", "VehColor=NR", "PlateTagCode=NR"}, "P"},
+        {"correction", {"TransactionStatus=N", "VehColor=CT", "PlateTagCode=T", "OwnExempt=A"}, "P"},
     };
     const auto state = [this] {
         return QStringList{field("TransactionStatus"), QString::number(form->MaintTransmit->isEnabled()),
@@ -302,7 +305,7 @@ TEST_F(RegtEntryTest, TheOpenScreenFollowsTheHostAnswer)
         delete form;
         form = nullptr;
         open({control + QStringLiteral("=FALSE")});
-        EXPECT_EQ(field("TransactionStatus"), QStringLiteral("P")) << c.name;
+        EXPECT_EQ(field("TransactionStatus"), QString::fromLatin1(c.shown)) << c.name;
         EXPECT_EQ(afterAnswer, state()) << c.name;
         delete form;
         form = nullptr;
