@@ -1,4 +1,5 @@
 #include "integration/udmdAI.h"
+#include "integration/AIPostTmpltRules.h"
 
 #include "AcctFixture.h"
 
@@ -82,6 +83,15 @@ TEST(dmdAI, SeedsDefinitionsAndAppliesThemBeforePost)
         yes = yes || (row.Text(QStringLiteral("ElementType")) == QLatin1String("M13Flag") &&
                       row.Text(QStringLiteral("DisplayDescription")) == QLatin1String("Yes"));
     EXPECT_TRUE(yes);
+    // Every shipped definition loads whole: a field number is the host's "record.field" and fits its column.
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(defs.size(), 15);
+    for (const TAIRow& row : defs) {
+        const QString fieldNo = row.Text(QStringLiteral("RecFieldNo"));
+        if (!fieldNo.isEmpty()) {
+            EXPECT_TRUE(kyx::ai::FieldNumberValid(fieldNo)) << fieldNo.toStdString();
+        }
+    }
     EXPECT_EQ(TdmdAI::ElementTypeCalc(defs.at(1)), QStringLiteral("Month-13"));
     EXPECT_EQ(data.NextDefSeqNo(), defs.size() + 1);
 

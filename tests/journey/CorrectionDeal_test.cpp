@@ -82,9 +82,8 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
     EXPECT_EQ(sent.value(QStringLiteral("OwnAddress1")).toString(), QStringLiteral("12 PINE ST"));
 }
 
-// A new deal typed on two pages; the clerk drops a list down and presses Esc to close it. The list closes and the
-// deal stays as typed: an Esc that reaches the screen asks before anything typed is thrown away, and No keeps it
-// all for the save.
+// A new deal typed on two pages; the clerk drops a list down and presses Esc to close it. The list closes, no
+// question is asked, and the deal stays as typed for the save (should an Esc reach the screen, No keeps it all).
 TEST(CorrectionDeal, EscapeOnAnOpenListOfATypedDealLosesNothing)
 {
     const QString control = QStringLiteral("20000072");
@@ -121,7 +120,7 @@ TEST(CorrectionDeal, EscapeOnAnOpenListOfATypedDealLosesNothing)
     EXPECT_TRUE(ws.Modals().Unexpected().isEmpty()) << ws.Modals().Unexpected().join(u'\n').toStdString();
     EXPECT_TRUE(listOpened) << "the list of a fresh installation opens with its choices";
     EXPECT_TRUE(listClosedByEsc);
-    EXPECT_LE(asked, 1) << "one Esc, one question at most";
+    EXPECT_EQ(asked, 0) << "the Esc meant for the list reached Cancel";
     EXPECT_EQ(saved.value(QStringLiteral("VehVIN")).toString(), QStringLiteral("1HGCM82633A004352"));
     EXPECT_EQ(saved.value(QStringLiteral("VehYear")).toString(), QStringLiteral("2003"));
     EXPECT_EQ(saved.value(QStringLiteral("Own1LastName")).toString(), QStringLiteral("ESCOBAR"));

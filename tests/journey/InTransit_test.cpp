@@ -5,6 +5,7 @@
 #include "JourneyDeal.h"
 
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QUrl>
 #include <iostream>
 
@@ -35,6 +36,25 @@ QList<Typed> DealOfType(const char* transType)
     return deal;
 }
 
+// Picks a state by its code, or by its name where the list shows names.
+void ChooseState(QComboBox* combo, const QString& code, const QString& name)
+{
+    ASSERT_NE(combo, nullptr) << code.toStdString();
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(code) || combo->itemText(i).contains(name)) {
+            Choose(combo, combo->itemText(i));
+            return;
+        }
+    ADD_FAILURE() << combo->objectName().toStdString() << " offers no " << code.toStdString();
+}
+
+// The printed text holds the caption followed by the value.
+bool Prints(const QString& text, const QString& caption, const QString& value)
+{
+    return text.contains(QRegularExpression(QRegularExpression::escape(caption) + QStringLiteral("\\s*") +
+                                            QRegularExpression::escape(value)));
+}
+
 TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
 {
     Workstation ws;
@@ -43,6 +63,7 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &browser, "Open");
     QVariantMap saved, done;
     QStringList steps;
+    bool destinationShown = false;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
@@ -52,6 +73,16 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
         QWidget* entry = desk.NewDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);
         DealDesk::TypeDeal(entry, DealOfType("NR"));
+        // An in-transit deal asks for the state the vehicle goes to; the owner's licence comes from PA.
+        Key(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+        auto* destination = entry->findChild<QComboBox*>(QStringLiteral("dbStateToBeTitled"));
+        ASSERT_NE(destination, nullptr);
+        destinationShown = destination->isVisible();
+        ASSERT_TRUE(destinationShown) << "the in-transit deal shows no destination state";
+        ChooseState(destination, QStringLiteral("NJ"), QStringLiteral("NEW JERSEY"));
+        Key(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        ChooseState(entry->findChild<QComboBox*>(QStringLiteral("cbOwn1LicenseState")), QStringLiteral("PA"),
+                    QStringLiteral("PENNSYLVANIA"));
         DealDesk::Command(entry, QStringLiteral("MaintSave"), Qt::Key_S,
                           [&] { return desk.StatusOf(QLatin1String(kControl)) == QLatin1String("N"); });
         saved = desk.Row(QLatin1String(kControl));
@@ -80,6 +111,16 @@ TEST(InTransit, SentToJofTransmittedAndItsRegistrationPrinted)
     EXPECT_TRUE(text.contains(QStringLiteral("TEMPORARY IN-TRANSIT REGISTRATION"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("CLERKSON"))) << text.toStdString();
     EXPECT_TRUE(text.contains(done.value(QStringLiteral("VehVIN")).toString().trimmed())) << text.toStdString();
+    // What the clerk chose and what the host assigned reach the paper.
+    EXPECT_EQ(saved.value(QStringLiteral("Lien2State")).toString().trimmed(), QStringLiteral("NJ"));
+    EXPECT_EQ(saved.value(QStringLiteral("Own1LicState")).toString().trimmed(), QStringLiteral("PA"));
+    EXPECT_TRUE(Prints(text, QStringLiteral("DESTINATION STATE:"), QStringLiteral("NJ"))) << text.toStdString();
+    EXPECT_TRUE(Prints(text, QStringLiteral("ID ISSUING STATE:"), QStringLiteral("PA"))) << text.toStdString();
+    const QDate issued = QDate::fromString(done.value(QStringLiteral("PlateIssueDate")).toString().left(10), Qt::ISODate);
+    const QDate expires = QDate::fromString(done.value(QStringLiteral("PlateExpDate")).toString().left(10), Qt::ISODate);
+    ASSERT_TRUE(issued.isValid() && expires.isValid()) << "the host assigns the plate's dates";
+    EXPECT_TRUE(Prints(text, QStringLiteral("EXPIRY:"), expires.toString(QStringLiteral("MMM d, yyyy")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(issued.toString(QStringLiteral("MM/dd/yyyy")))) << text.toStdString();
 }
 
 // A one-year registration typed without an expiry: the host assigns one, the commit dialog shows it, the row

@@ -7,6 +7,7 @@ namespace
 using K = TCtlKind;
 constexpr unsigned RO = cfReadOnly;
 constexpr unsigned HID = cfHidden;
+constexpr unsigned PANEL_HID = cfPanelHidden;
 
 const TRegtControl kControls[] = {
     // ---- Salvage Title
@@ -58,7 +59,7 @@ const TRegtControl kControls[] = {
     {"tbsVehicle", "Vehicle", K::Edit, "edtSeats", "TradePlateType", "Seats:", 3},
     {"tbsVehicle", "Vehicle", K::Edit, "edtVehOriWeight", "TradeOdom", "Original Truck Weight:"},
     {"tbsVehicle", "gbTwoStageVeh", K::Check, "dcbTwoStageVeh", "Lease2Sex", "2 Stage Vehicle"},
-    {"tbsVehicle", "pnlDestState", K::Combo, "dbStateToBeTitled", "Lien2State", "Destination State:", 0, HID},
+    {"tbsVehicle", "pnlDestState", K::Combo, "dbStateToBeTitled", "Lien2State", "Destination State:", 0, PANEL_HID},
     {"tbsVehicle", "Title", K::Edit, "edtVehPrevTitleNo", "OutOfStateTitle", "Title Number:", 10},
     {"tbsVehicle", "Title", K::Combo, "cbVehDealerOwned", "OwnCheck", "Dealer Owned:"},
     {"tbsVehicle", "Title", K::Combo, "cbVehPrevState", "VehPrevTitleNum", "Previous Title State:"},

@@ -15,7 +15,8 @@ enum class TCtlKind {
     Radio,     // radio group of two lienholders
 };
 
-enum TCtlFlag : unsigned { cfNone = 0, cfReadOnly = 1, cfHidden = 2 };
+// cfPanelHidden: the control shows, but its group starts hidden until a deal type's rules show the group.
+enum TCtlFlag : unsigned { cfNone = 0, cfReadOnly = 1, cfHidden = 2, cfPanelHidden = 4 };
 
 struct TRegtControl {
     const char* Page;

@@ -174,7 +174,7 @@ QWidget* TRegtPageBuilder::Add(const TRegtControl& c)
     if (QLabel* label = labels.constFirst())
         label->setVisible(shown);
     control->setVisible(shown);
-    g.AnyShown = g.AnyShown || shown;
+    g.AnyShown = g.AnyShown || (shown && !(c.Flags & cfPanelHidden));
     if (n % 2 == 0)
         m_heights[g.Column] += 1;
     return control;

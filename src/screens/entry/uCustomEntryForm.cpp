@@ -72,6 +72,10 @@ void TCustomEntryForm::BuildActions()
         addAction(a);
         if (slot != nullptr)
             connect(a, &QAction::triggered, this, [this, slot] {
+                // An Esc while a drop-down list is open is meant for the list: it closes the list and nothing
+                // else, never Cancel's question or the loss of what was typed.
+                if (slot == &TCustomEntryForm::MaintCancelExecute && ListTookEscape())
+                    return;
                 if (BeforeAction())
                     (this->*slot)();
             });
@@ -85,6 +89,7 @@ void TCustomEntryForm::BuildActions()
                        QStringLiteral("Cancel changes"), &TCustomEntryForm::MaintCancelExecute);
     // Esc on the screen is Cancel.
     MaintCancel->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_A), QKeySequence(Qt::Key_Escape)});
+    qApp->installEventFilter(this); // an Esc that closes an open list is not Cancel (see eventFilter)
     MaintDelete = make("MaintDelete", QStringLiteral("&Delete"), QKeySequence(Qt::ALT | Qt::Key_D),
                        QStringLiteral("Delete selected transaction(s)"), &TCustomEntryForm::MaintDeleteExecute);
     MaintRemove = make("MaintRemove", QStringLiteral("&Remove"), QKeySequence(Qt::ALT | Qt::Key_R),
@@ -468,6 +473,16 @@ void TCustomEntryForm::ShowFirstTabSheet(QTabWidget* pages)
 
 bool TCustomEntryForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // A key is first offered as a shortcut override while a list it closes is still open: that is when an Esc
+    // meant for the list can be told from one meant for the screen. The mark lasts until the key is let go,
+    // as the list may close before the shortcut runs.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyRelease) {
+        const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (!escape || event->type() == QEvent::KeyRelease)
+            m_escapeForList = false;
+        else if (OpenList() != nullptr)
+            m_escapeForList = true;
+    }
     if (event->type() == QEvent::FocusIn && (watched == pnlNext || watched == pnlPrior)) {
         const bool forward = watched == pnlNext;
         forward ? DoNext() : DoPrior();

@@ -177,4 +177,9 @@ private:
     QString m_settledControl;
     QList<QVariant> m_settledValues;
     bool HasUnsavedChanges();
+    // The drop-down list of this screen that is open, if any.
+    QWidget* OpenList() const;
+    // Whether Cancel's key was meant for a drop-down list: one is open (it is closed) or the key closed one.
+    bool ListTookEscape();
+    bool m_escapeForList = false;
 };

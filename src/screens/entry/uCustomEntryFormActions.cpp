@@ -9,6 +9,8 @@
 #include "screens/rules/RegtEntryRules.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <utility>
@@ -116,6 +118,28 @@ bool TCustomEntryForm::HasUnsavedChanges()
             return true;
     }
     return false;
+}
+
+QWidget* TCustomEntryForm::OpenList() const
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    const QWidget* owner = popup != nullptr ? popup->parentWidget() : nullptr;
+    while (owner != nullptr && owner != this)
+        owner = owner->parentWidget(); // a popup is a window of its own: isAncestorOf stops at it
+    return owner != nullptr ? popup : nullptr;
+}
+
+bool TCustomEntryForm::ListTookEscape()
+{
+    const bool escapeForList = std::exchange(m_escapeForList, false);
+    QWidget* popup = OpenList();
+    if (popup == nullptr)
+        return escapeForList; // the list closed itself before the key reached the screen
+    if (auto* combo = qobject_cast<QComboBox*>(popup->parentWidget()))
+        combo->hidePopup();
+    else
+        popup->close();
+    return true;
 }
 
 void TCustomEntryForm::MaintCancelExecute()

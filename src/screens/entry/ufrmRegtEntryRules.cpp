@@ -272,7 +272,7 @@ void TfrmRegtEntry::RegisterContainers()
     }
     // Groups the deal-type profiles show or hide on their own.
     for (const QString& name : {QStringLiteral("gbRenewal"), QStringLiteral("gbOutOfCountry"),
-                               QStringLiteral("gbLienMaintenance")}) {
+                               QStringLiteral("gbLienMaintenance"), QStringLiteral("pnlDestState")}) {
         if (auto* group = findChild<QGroupBox*>(name))
             engine.AddContainer(group, 0, 0);
     }

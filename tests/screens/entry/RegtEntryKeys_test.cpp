@@ -6,6 +6,7 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "framework/cKyxTypes.h"
 #include "framework/gui/uCustomParentForm.h"
+#include "Lib/gui/CDVComboBase.h"
 #include "Lib/validation/CDVEngine.h"
 #include "platform/db/Field.h"
 #include "platform/ini/IniFile.h"
@@ -216,6 +217,39 @@ TEST_F(RegtEntryTest, EscapeKeepsTypedValuesUnlessTheClerkLetsThemGo)
         EXPECT_EQ(year->text(), c.kept && typed ? QStringLiteral("2021") : QString());
         EXPECT_EQ(row().State() == kyx::db::dsEdit, c.kept && typed) << "No keeps the deal open for editing";
     }
+}
+
+// Esc pressed while a list that holds choices is dropped down reaches the list, not the screen: the list closes,
+// Cancel's question is not asked, and every typed value stays in the deal, which stays open for editing.
+TEST_F(RegtEntryTest, EscapeOnAnOpenListClosesTheListOnly)
+{
+    deal(QStringLiteral("L1"), {QStringLiteral("OwnAddress1=1 MAIN ST"), QStringLiteral("VehColor=TR2")});
+    open({QStringLiteral("L1=FALSE")});
+    guitest::ShowActive(*form);
+    form->pgcRegiEnt()->setCurrentWidget(form->Page(QStringLiteral("tbsOwner")));
+    auto* address = qobject_cast<QLineEdit*>(form->Control(QStringLiteral("edtOwnerAddress1")));
+    auto* joint = dynamic_cast<TCDVComboBase*>(form->Control(QStringLiteral("cbOwnerJoint")));
+    ASSERT_NE(address, nullptr);
+    ASSERT_NE(joint, nullptr);
+    guitest::Focus(address);
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("9 ELM ST"));
+    joint->SetPairs({QStringLiteral("Y"), QStringLiteral("N")}, {QStringLiteral("YES"), QStringLiteral("NO")});
+    guitest::Focus(joint);
+    joint->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the list dropped down";
+    shown.clear();
+    QTest::keyClick(popup->focusWidget() != nullptr ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+    EXPECT_FALSE(shown.contains(kDiscardChangesQuestion)) << "the Esc reached Cancel";
+    EXPECT_EQ(address->text(), QStringLiteral("9 ELM ST"));
+    EXPECT_EQ(row().State(), kyx::db::dsEdit);
+    // The next Esc, with no list open, is Cancel again.
+    TDialogService::Instance().QueueAnswer(mrNo, kDiscardChangesQuestion);
+    QTest::keyClick(joint, Qt::Key_Escape);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << "Cancel asked";
+    EXPECT_EQ(address->text(), QStringLiteral("9 ELM ST"));
 }
 
 // A page key opens the page with the focus on its first field; Alt+S saves from any field.

@@ -27,7 +27,7 @@ namespace
 const QStringList kPages{"tbsSalvage", "tbsDuplicate", "tbsCT",   "tbsVehicle", "tbsOwner",
                          "tbsLessee",  "tbsSales",     "tbsLien", "tbsPlate",   "tbsRenewal"};
 // The groups the registration screen registers besides its pages.
-const QStringList kGroups{"gbRenewal", "gbOutOfCountry", "gbLienMaintenance"};
+const QStringList kGroups{"gbRenewal", "gbOutOfCountry", "gbLienMaintenance", "pnlDestState"};
 // The deal types the registration record knows.
 const QSet<QString> kDealTypes{"TR1", "TR2", "TO", "RO", "NR", "CT", "DT", "ST", "LM"};
 
@@ -238,16 +238,38 @@ TEST_F(DealTypeRulesTest, EachDealTypeShowsItsPages)
     };
     // One row through every deal type: nothing of the previous type stays.
     for (const auto& c : cases) {
+        process->tblRegT->FieldByName(QStringLiteral("PlateTagCode"))->SetAsString(QString());
         dealType(QLatin1String(c.dealType));
         QStringList expected = c.pages + QStringList{"gbRenewal"};
         if (QLatin1String(c.dealType) != u"CT")
             expected << QStringLiteral("gbOutOfCountry");
         if (QLatin1String(c.dealType) == u"LM")
             expected << QStringLiteral("gbLienMaintenance");
+        // Only an in-transit deal (which takes the transaction type NR) asks for the state the vehicle goes to.
+        if (QLatin1String(c.dealType) == u"NR")
+            expected << QStringLiteral("pnlDestState");
         QStringList got = shown();
         got.sort();
         expected.sort();
         EXPECT_EQ(got, expected) << c.dealType;
+    }
+    EXPECT_TRUE(loggedErrors().isEmpty()) << loggedErrors().join(u'\n').toStdString();
+}
+
+// The destination state follows the transaction type, whatever the deal type: a title and registration sent as
+// an in-transit transaction needs it as much as an in-transit deal does.
+TEST_F(DealTypeRulesTest, AnInTransitTransactionShowsTheDestinationState)
+{
+    const struct {
+        const char* dealType;
+        const char* transType;
+        bool shown;
+    } cases[] = {{"TR1", "NR", true}, {"TR2", "NR", true}, {"TR1", "N", false}, {"TR2", "", false}, {"RO", "NR", true}};
+    for (const auto& c : cases) {
+        dealType(QLatin1String(c.dealType));
+        process->tblRegT->FieldByName(QStringLiteral("PlateTagCode"))->SetAsString(QLatin1String(c.transType));
+        engine().FieldValidations(QStringLiteral("PlateTagCode"), true);
+        EXPECT_EQ(shown().contains(QStringLiteral("pnlDestState")), c.shown) << c.dealType << " " << c.transType;
     }
     EXPECT_TRUE(loggedErrors().isEmpty()) << loggedErrors().join(u'\n').toStdString();
 }
