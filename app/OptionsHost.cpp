@@ -11,6 +11,7 @@
 #include "integration/gui/udlgAIAcctgTrans.h"
 #include "integration/gui/ufraAIOptions.h"
 #include "integration/gui/ufraAWSOptions.h"
+#include "integration/gui/udlgAWSRecover.h"
 #include "integration/gui/ufrmAIPostTmplt.h"
 #include "integration/gui/ufrmAIPostTmpltDef.h"
 #include "platform/db/Session.h"
@@ -152,17 +153,6 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 }
 
 } // namespace
-
-TdmdAWS::Environment ProgramWebSuiteEnvironment()
-{
-    TdmdAWS::Environment env;
-    env.Session = kyx::db::Session::Default();
-    env.Database = kyx::db::Session::dbCompany;
-    env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
-    env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
-    env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
-    return env;
-}
 
 TOptionsHost ProgramOptionsHost()
 {

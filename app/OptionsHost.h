@@ -3,12 +3,10 @@
 // integration (web suite, ADP and R&R accounting), the access-code dialog, the main window's accounting button
 // and maintenance menu.
 #include "admin/gui/ufraOptions.h"
-#include "integration/udmdAWS.h"
+#include "integration/gui/udlgAWSRecover.h"
 
 TOptionsHost ProgramOptionsHost();
 // The modal "Options" dialog; true when it closed with OK.
 bool ShowProgramOptions();
 // The first-run wizard; true when it stored a company.
 bool RunProgramWelcome();
-// The current company's web-suite tables as the running program reaches them.
-TdmdAWS::Environment ProgramWebSuiteEnvironment();

@@ -227,17 +227,22 @@ TAWSRecoverySetup ProgramSetup(TdmdAWS& data)
 }
 } // namespace
 
-void DoAWSRecover()
+TdmdAWS::Environment ProgramWebSuiteEnvironment()
 {
-    if (!CustomKYXApplication || !kyx::db::Session::Default())
-        return;
     TdmdAWS::Environment env;
     env.Session = kyx::db::Session::Default();
     env.Database = kyx::db::Session::dbCompany;
     env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
     env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
     env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
-    TdmdAWS data(env);
+    return env;
+}
+
+void DoAWSRecover()
+{
+    if (!CustomKYXApplication || !kyx::db::Session::Default())
+        return;
+    TdmdAWS data(ProgramWebSuiteEnvironment());
     if (!data.GetEnabled())
         return;
     if (!AdpKeyFromSetting(CustomKYXApplication->GetAdpFileKey())) {

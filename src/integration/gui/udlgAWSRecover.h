@@ -44,3 +44,6 @@ private:
 // Shows the window when the web suite is enabled for the company; the work list is emptied afterwards, also
 // after an error. The entry of the list screen's import road.
 void DoAWSRecover();
+
+// The current company's web-suite tables as the running program reaches them.
+TdmdAWS::Environment ProgramWebSuiteEnvironment();
