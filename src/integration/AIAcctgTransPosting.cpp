@@ -2,6 +2,7 @@
 #include "integration/AIAcctgTrans.h"
 
 #include "integration/AccountingTables.h"
+#include "processing/host/PeerMessages.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -12,12 +13,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QXmlStreamReader>
 
 namespace
 {
 QString What(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
+}
+
+// The text between an element's tags is still XML: "&amp;", "&lt;" and CDATA sections are the DMS's escaping,
+// not its words. Text that is no well-formed content is kept as it came, so that no message is lost.
+QString XmlContentText(const QString& raw)
+{
+    QXmlStreamReader xml(QStringLiteral("<m>") + raw + QStringLiteral("</m>"));
+    if (!xml.readNextStartElement())
+        return raw;
+    const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    return xml.hasError() ? raw : text;
 }
 
 } // namespace
@@ -261,6 +274,13 @@ QString TAIAcctgTrans::GetErrorMessageString() const
     const QString path = DocumentPath(QStringLiteral("AI_PST_ERROR_Reply.xml"));
     if (!kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
         return {};
-    return TdmdAI::GetXMLTagValue(kyx::fromCp1252(bytes), QStringLiteral("<ErrMsg>"), QStringLiteral("</ErrMsg>"))
-        .join(QStringLiteral("\r\r"));
+    QStringList texts;
+    for (const QString& raw :
+         TdmdAI::GetXMLTagValue(kyx::fromCp1252(bytes), QStringLiteral("<ErrMsg>"), QStringLiteral("</ErrMsg>"))) {
+        // The entry itself is named by the row's reference; each line is the DMS's own text, blank ones dropped.
+        const QString line = kyx::PeerMessageLine({QString(), QString(), XmlContentText(raw)});
+        if (!line.isEmpty())
+            texts << line;
+    }
+    return texts.join(QStringLiteral("\r\r"));
 }

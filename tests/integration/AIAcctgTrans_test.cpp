@@ -405,3 +405,33 @@ TEST(AIAcctgTrans, ErrorTextsOfTheErrorReply)
     EXPECT_EQ(f.status(QStringLiteral("ErrorCount")), QStringLiteral("2"));
     EXPECT_TRUE(f.status(QStringLiteral("ErrorMsgReply")).contains(QStringLiteral("Bad date")));
 }
+
+// The clerk reads the DMS's words, not its XML escaping; a blank error adds no empty paragraph, and a text that
+// is no well-formed XML is kept as it came rather than lost.
+TEST(AIAcctgTrans, ErrorTextsReadAsTheDmsWroteThem)
+{
+    const struct {
+        const char* what;
+        QByteArray errors;
+        QString message;
+    } cases[] = {
+        {"escaped characters", "<ErrMsg>ACCT 4000 &amp; 4010 CLOSED</ErrMsg><ErrMsg>DATE &lt; PERIOD &#x41;</ErrMsg>",
+         QStringLiteral("ACCT 4000 & 4010 CLOSED\r\rDATE < PERIOD A")},
+        {"character data section", "<ErrMsg><![CDATA[CONTROL <A7> UNKNOWN]]></ErrMsg>",
+         QStringLiteral("CONTROL <A7> UNKNOWN")},
+        {"blank and padded", "<ErrMsg> </ErrMsg><ErrMsg>\n  BAD DATE \n</ErrMsg>", QStringLiteral("BAD DATE")},
+        {"not well-formed", "<ErrMsg>R&D ACCOUNT</ErrMsg>", QStringLiteral("R&D ACCOUNT")},
+    };
+    for (const auto& c : cases) {
+        RunFixture f;
+        auto run = f.run(aiPost);
+        QFile reply(run->DocumentPath(QStringLiteral("AI_PST_ERROR_Reply.xml")));
+        ASSERT_TRUE(reply.open(QIODevice::WriteOnly)) << c.what;
+        reply.write("<?xml version=\"1.0\"?>\n<ErrWIP><ErrCnt>2</ErrCnt>" + c.errors + "</ErrWIP>");
+        reply.close();
+        EXPECT_EQ(run->GetErrorMessageString(), c.message) << c.what;
+        run->TagList.Set(QStringLiteral("ErrWIP_ErrCnt"), QStringLiteral("2"));
+        run->UpdateAdpPostingStatus(QStringLiteral("03/09/2026"), QStringLiteral("A*B*JE7"), {}, false);
+        EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")), c.message) << c.what;
+    }
+}

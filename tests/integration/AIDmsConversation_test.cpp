@@ -283,3 +283,24 @@ TEST(AdpPostingHostSim, ThePeerOpensPostsAndRemoves)
         }
     }
 }
+
+// A detail the simulated peer finds fault with: its error list is the day's message in the DMS's own words.
+TEST(AdpPostingHostSim, ThePeersErrorsAreTheDaysMessage)
+{
+    kyxtest::ScratchDir scratch;
+    kyxtest::HostSimProcess sim({QStringLiteral("--adp-port-file"), scratch.file(QStringLiteral("adp.port"))});
+    const quint16 port = static_cast<quint16>(
+        kyxtest::HostSimProcess::waitForPortFile(scratch.file(QStringLiteral("adp.port"))).toUInt());
+    Conversation f(port, true);
+    f.dir.write(QStringLiteral("AI_PST_DETAIL_Request.xml"),
+                "<?xml version=\"1.0\"?>\n<TransWIP TransID=\"sTransIDs\"><Line Control=\"1\" Amount=\"12345\"/>"
+                "<Line Control=\"2\" Amount=\"0\"/><Line Control=\"3\" Amount=\"0\"/></TransWIP>");
+    ASSERT_TRUE(f.dms.ValidateUserID(*f.run));
+    f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+    EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to WIP with Error(s)"));
+    EXPECT_EQ(f.status(QStringLiteral("ErrorCount")), QStringLiteral("2"));
+    EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")),
+              QStringLiteral("LINE 2 HAS NO AMOUNT\r\rLINE 3 HAS NO AMOUNT"));
+    EXPECT_EQ(f.status(QStringLiteral("Reference")), QStringLiteral("JE1001"));
+    EXPECT_TRUE(f.shown.isEmpty()) << f.shown.join(QLatin1Char('|')).toStdString();
+}
