@@ -1,6 +1,6 @@
-// The clerk's reports: after a deal is done, the Reports window runs the day's activity reports docked in its
-// main panel, saves one as PDF, tells when a range has nothing, and fetches the month's billing report from the
-// host into the data root.
+// The clerk's reports: after a deal is done, the Reports window runs each of the day's activity reports docked in
+// its main panel, saves each as PDF and as a spreadsheet, tells when a range has nothing, and fetches the month's
+// billing report from the host into the data root.
 #include "JourneyDeal.h"
 
 #include "reports/PageFit.h"
@@ -113,14 +113,73 @@ std::function<void(QWidget*)> ChooseFormat(const QString& item)
     };
 }
 
+// Runs the prepared report: its preview docks, or the clerk is told it has nothing to show.
+enum class Outcome { Docked, NothingToReport, NoAnswer };
+Outcome RunShown(Workstation& ws, QWidget* reports)
+{
+    const QString nothing = QStringLiteral("No transaction(s) to report.");
+    const int before = ws.Modals().CountShown(nothing);
+    Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
+    WaitFor([&] { return DockedPreview(reports) != nullptr || ws.Modals().CountShown(nothing) > before; }, 5000);
+    if (DockedPreview(reports) != nullptr)
+        return Outcome::Docked;
+    return ws.Modals().CountShown(nothing) > before ? Outcome::NothingToReport : Outcome::NoAnswer;
+}
+
+// Runs the prepared report twice more, choosing PDF and then Excel in the Print Format box, and reads back the
+// files it wrote under the data root. Where no program shows them, the clerk is told where they were saved.
+void ExportThroughFormatBox(Workstation& ws, QWidget* reports, QString& pdfText, QString& sheetText)
+{
+    for (const auto& [item, extension, text] : {std::tuple{QStringLiteral("PDF"), QStringLiteral(".pdf"), &pdfText},
+                                                std::tuple{QStringLiteral("Excel"), QStringLiteral(".xlsx"), &sheetText}}) {
+        ws.Modals().Expect(QStringLiteral("dlgPrintFormat"), {}, ChooseFormat(item));
+        const QString before = NewestExport(ws, extension);
+        Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
+        QString file;
+        EXPECT_TRUE(WaitFor([&] { return (file = NewestExport(ws, extension)) != before && QFileInfo(file).size() > 0; }))
+            << "no " << item.toStdString() << " export";
+        QTest::qWait(300);
+        *text = extension == QLatin1String(".pdf") ? PdfText(file) : SheetText(file);
+    }
+}
+
+// Each report of the Title & Registration list, a text its PDF and its spreadsheet must hold, and whether the
+// journey's day leaves it nothing to show. The billing report is fetched from the host, not made here.
+struct ReportCase {
+    const char* caption;
+    const char* holds;
+    bool empty;
+};
+constexpr ReportCase kReportCases[] = {
+    {"Complete", "COMPLETE REPORT", false},
+    {"Reconciliation", "BANK RECONCILIATION REPORT", false},
+    {"Transaction Count", "TRANSACTION COUNT REPORT", false},
+    {"Transaction Detail", "TRANSACTION DETAIL REPORT", false},
+    {"Daily Complete", "DAILY COMPLETED REPORT", false},
+    {"Debit Summary", "DEBIT SUMMARY REPORT", false},
+};
+
+const ReportCase* CaseFor(const QString& caption)
+{
+    for (const ReportCase& c : kReportCases)
+        if (caption == QLatin1String(c.caption))
+            return &c;
+    return nullptr;
+}
+
+QString Slug(const QString& caption)
+{
+    return caption.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
 } // namespace
 
 TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
 {
     Workstation ws;
-    QString completeText, completeSheet, reconText, countText, debitText, debitPdf, debitSheet, billingText;
-    QStringList pageFaults;
-    const QString completePdf = ws.Scratch(QStringLiteral("complete.pdf"));
+    QString debitText, billingText;
+    QMap<QString, QString> pdfs, sheets;
+    QStringList pageFaults, ran, nothing;
     ws.Run([&](TfrmParent& main) {
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
@@ -142,55 +201,54 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         ASSERT_NE(titleReg, nullptr);
         Shot(reports, QStringLiteral("01-reports-window"), true);
 
-        // A click prepares, Refresh runs and docks the preview.
-        ClickItem(titleReg, QStringLiteral("Complete"));
-        EXPECT_EQ(DockedPreview(reports), nullptr) << "a click alone ran the report";
-        Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
-        EXPECT_TRUE(WaitFor([&] { return DockedPreview(reports) != nullptr; })) << "no preview docked";
-        Shot(reports, QStringLiteral("02-complete-docked"), true);
-        if (DockedPreview(reports) != nullptr) {
-            SaveShown(ws, DockedPreview(reports), completePdf);
-            completeText = PdfText(completePdf);
-            const QString sheet = ws.Scratch(QStringLiteral("complete"));
-            SaveShown(ws, DockedPreview(reports), sheet, QStringLiteral("Excel files"));
-            completeSheet = SheetText(sheet + QStringLiteral(".xlsx"));
-            pageFaults << SavedPageFaults(ws, DockedPreview(reports), QStringLiteral("complete"));
-        }
-
-        for (const auto& [caption, text, shot] :
-             {std::tuple{QStringLiteral("Reconciliation"), &reconText, QStringLiteral("03-reconciliation")},
-              std::tuple{QStringLiteral("Transaction Count"), &countText, QStringLiteral("04-transaction-count")},
-              std::tuple{QStringLiteral("Debit Summary"), &debitText, QStringLiteral("06-debit-summary")}}) {
-            ClickItem(titleReg, caption);
-            // The debit summary asks for its format first; the usual preview is the one chosen at first.
-            if (caption == QLatin1String("Debit Summary"))
-                ws.Modals().Expect(QStringLiteral("dlgPrintFormat"), {}, Press(QStringLiteral("Ok")));
-            Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
-            const bool docked = WaitFor([&] { return DockedPreview(reports) != nullptr; }, 5000);
-            Shot(reports, shot, true);
-            if (docked) {
-                const QString file = ws.Scratch(shot + QStringLiteral(".pdf"));
-                SaveShown(ws, DockedPreview(reports), file);
-                *text = PdfText(file);
-                pageFaults << SavedPageFaults(ws, DockedPreview(reports), shot);
-            }
-        }
-
-        // The debit summary as a PDF file and as a spreadsheet, chosen in the Print Format box; where no program
-        // shows them, the clerk is told where they were saved.
+        // Every report the list offers, run through Refresh: shown docked and saved as PDF and as a spreadsheet
+        // through the preview's Save; the debit summary asks for its format first (the usual preview is the one
+        // chosen at first) and exports as PDF and spreadsheet from that box. A report with nothing on the day
+        // says so instead.
+        ws.Modals().Expect({}, QStringLiteral("No transaction(s) to report."), Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect({}, QStringLiteral("it was saved as"), Press(QStringLiteral("OK")), -1);
-        for (const auto& [item, extension, text] : {std::tuple{QStringLiteral("PDF"), QStringLiteral(".pdf"), &debitPdf},
-                                                    std::tuple{QStringLiteral("Excel"), QStringLiteral(".xlsx"), &debitSheet}}) {
-            ws.Modals().Expect(QStringLiteral("dlgPrintFormat"), {}, ChooseFormat(item));
-            const QString before = NewestExport(ws, extension);
-            Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
-            QString file;
-            EXPECT_TRUE(WaitFor([&] { return (file = NewestExport(ws, extension)) != before && QFileInfo(file).size() > 0; }))
-                << "no " << item.toStdString() << " export";
-            QTest::qWait(300);
-            *text = extension == QLatin1String(".pdf") ? PdfText(file) : SheetText(file);
+        QStringList offered;
+        for (int i = 0; i < titleReg->count(); ++i)
+            if (titleReg->item(i)->text() != QLatin1String("Billing Report"))
+                offered << titleReg->item(i)->text();
+        ASSERT_FALSE(offered.isEmpty());
+        for (const QString& caption : offered) {
+            const ReportCase* entry = CaseFor(caption);
+            if (entry == nullptr) {
+                ADD_FAILURE() << "no case for the offered report " << caption.toStdString();
+                continue;
+            }
+            ran << caption;
+            ClickItem(titleReg, caption);
+            if (caption == offered.first()) {
+                EXPECT_EQ(DockedPreview(reports), nullptr) << "a click alone ran the report";
+            }
+            const bool debit = caption == QLatin1String("Debit Summary");
+            if (debit)
+                ws.Modals().Expect(QStringLiteral("dlgPrintFormat"), {}, Press(QStringLiteral("Ok")));
+            const Outcome outcome = RunShown(ws, reports);
+            if (outcome == Outcome::NothingToReport)
+                nothing << caption;
+            if (outcome != Outcome::Docked) {
+                EXPECT_NE(outcome, Outcome::NoAnswer) << caption.toStdString() << ": no preview docked and nothing said";
+                continue;
+            }
+            const QString slug = Slug(caption);
+            Shot(reports, slug, true);
+            const QString pdf = ws.Scratch(slug + QStringLiteral(".pdf"));
+            SaveShown(ws, DockedPreview(reports), pdf);
+            (debit ? debitText : pdfs[caption]) = PdfText(pdf);
+            if (!debit) {
+                const QString sheet = ws.Scratch(slug);
+                SaveShown(ws, DockedPreview(reports), sheet, QStringLiteral("Excel files"));
+                sheets[caption] = SheetText(sheet + QStringLiteral(".xlsx"));
+            }
+            pageFaults << SavedPageFaults(ws, DockedPreview(reports), slug);
+            if (!debit)
+                continue;
+            ExportThroughFormatBox(ws, reports, pdfs[caption], sheets[caption]);
+            EXPECT_EQ(DockedPreview(reports), nullptr) << "an export docked a preview";
         }
-        EXPECT_EQ(DockedPreview(reports), nullptr) << "an export docked a preview";
 
         // The saved bundles' dialog opens from the System list.
         bool bundleShown = false;
@@ -202,7 +260,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         EXPECT_TRUE(WaitFor([&] { return bundleShown; }, 5000)) << "the bundle dialog did not open";
 
         // A range without rows says so and leaves nothing docked.
-        ws.Modals().Expect({}, QStringLiteral("No transaction(s) to report."), Press(QStringLiteral("OK")));
+        const int nothingBefore = ws.Modals().CountShown(QStringLiteral("No transaction(s) to report."));
         ClickItem(titleReg, QStringLiteral("Complete"));
         auto* from = reports->findChild<QDateEdit*>(QStringLiteral("edtFromDate"));
         auto* to = reports->findChild<QDateEdit*>(QStringLiteral("edtToDate"));
@@ -210,7 +268,7 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         from->setDate(today.addYears(-2));
         to->setDate(today.addYears(-2).addDays(3));
         Click(reports->findChild<QWidget*>(QStringLiteral("btnRunReport")));
-        EXPECT_TRUE(WaitFor([&] { return ws.Modals().CountShown(QStringLiteral("No transaction(s) to report.")) > 0; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return ws.Modals().CountShown(QStringLiteral("No transaction(s) to report.")) > nothingBefore; }, 5000));
         EXPECT_EQ(DockedPreview(reports), nullptr);
 
         // The month's billing report comes from the host into the data root.
@@ -230,24 +288,36 @@ TEST(Reports, TheDaysReportsAreShownSavedAndTheBillingReportFetched)
         return rows.isEmpty() ? QVariantMap{} : rows.first();
     }();
     ASSERT_FALSE(deal.isEmpty());
-    EXPECT_TRUE(completeText.contains(QStringLiteral("COMPLETE REPORT"))) << completeText.toStdString();
-    EXPECT_TRUE(completeText.contains(deal.value(QStringLiteral("Certificate")).toString())) << completeText.toStdString();
-    EXPECT_TRUE(completeText.contains(QStringLiteral("TOTAL TRANSACTIONS:"))) << completeText.toStdString();
-    EXPECT_TRUE(completeSheet.contains(QStringLiteral("COMPLETE REPORT"))) << completeSheet.toStdString();
-    EXPECT_TRUE(completeSheet.contains(deal.value(QStringLiteral("Certificate")).toString())) << completeSheet.toStdString();
-    EXPECT_TRUE(debitPdf.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitPdf.toStdString();
-    EXPECT_TRUE(debitSheet.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitSheet.toStdString();
-    EXPECT_TRUE(reconText.contains(QStringLiteral("BANK RECONCILIATION REPORT"))) << reconText.toStdString();
-    EXPECT_TRUE(countText.contains(QStringLiteral("TOTAL: 1"))) << countText.toStdString();
-    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitText.toStdString();
-    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUB-TOTAL:"))) << debitText.toStdString();
-    EXPECT_TRUE(billingText.contains(QStringLiteral("SIMULATED HOST - BILLING DETAIL"))) << billingText.toStdString();
-    // The host's WID has 18 digits; each report prints it whole, and no text of theirs is clipped or runs into
-    // its neighbour.
     const QString wid = deal.value(QStringLiteral("Certificate")).toString();
     EXPECT_EQ(wid.size(), 18) << wid.toStdString();
-    for (const QString* text : {&completeText, &reconText, &debitText, &debitPdf})
-        EXPECT_TRUE(text->contains(wid)) << text->toStdString();
+    QStringList expectedNothing;
+    for (const QString& caption : ran) {
+        const ReportCase* entry = CaseFor(caption);
+        if (entry->empty) {
+            expectedNothing << caption;
+            continue;
+        }
+        EXPECT_TRUE(pdfs[caption].contains(QLatin1String(entry->holds))) << caption.toStdString() << ":\n" << pdfs[caption].toStdString();
+        EXPECT_TRUE(sheets[caption].contains(QLatin1String(entry->holds))) << caption.toStdString() << ":\n" << sheets[caption].toStdString();
+    }
+    EXPECT_EQ(nothing.join(QStringLiteral(", ")).toStdString(), expectedNothing.join(QStringLiteral(", ")).toStdString())
+        << "the reports that had nothing to show";
+    for (const char* always : {"Complete", "Reconciliation", "Transaction Count", "Transaction Detail", "Debit Summary"})
+        EXPECT_TRUE(ran.contains(QLatin1String(always))) << always << " was not offered";
+    const QString completeText = pdfs.value(QStringLiteral("Complete"));
+    EXPECT_TRUE(completeText.contains(wid)) << completeText.toStdString();
+    EXPECT_TRUE(completeText.contains(QStringLiteral("TOTAL TRANSACTIONS:"))) << completeText.toStdString();
+    EXPECT_TRUE(sheets.value(QStringLiteral("Complete")).contains(wid)) << sheets.value(QStringLiteral("Complete")).toStdString();
+    EXPECT_TRUE(pdfs.value(QStringLiteral("Transaction Count")).contains(QStringLiteral("TOTAL: 1")))
+        << pdfs.value(QStringLiteral("Transaction Count")).toStdString();
+    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUMMARY REPORT"))) << debitText.toStdString();
+    EXPECT_TRUE(debitText.contains(QStringLiteral("DEBIT SUB-TOTAL:"))) << debitText.toStdString();
+    // The host's WID has 18 digits; each report prints it whole, and no text of theirs is clipped or runs into
+    // its neighbour.
+    for (const QString& text : {completeText, pdfs.value(QStringLiteral("Reconciliation")), debitText,
+                                pdfs.value(QStringLiteral("Debit Summary"))})
+        EXPECT_TRUE(text.contains(wid)) << text.toStdString();
     EXPECT_TRUE(pageFaults.isEmpty()) << pageFaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(billingText.contains(QStringLiteral("SIMULATED HOST - BILLING DETAIL"))) << billingText.toStdString();
     EXPECT_TRUE(billingText.contains(QStringLiteral("Billing period: ") + QDate(2026, 12, 14).toString(QStringLiteral("yyyy-MM"))));
 }
