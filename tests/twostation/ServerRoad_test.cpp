@@ -143,6 +143,37 @@ protected:
         return sent;
     }
 
+    // Every deal keyed on the server went to the host once and came back complete with a WID of its own; the
+    // workstations ("sent" lines), the server and the host's record of what it took agree on each.
+    void ExpectEachSentOnce(const QStringList& sent, const QStringList& keyed, const QString& hostFile)
+    {
+        QStringList expected;
+        for (const QString& line : std::as_const(sent)) {
+            const QStringList words = line.split(u' ');
+            ASSERT_EQ(words.size(), 4) << line.toStdString();
+            expected << words.mid(1).join(u'|');
+        }
+        expected.sort();
+        QStringList keyedSorted = keyed;
+        keyedSorted.sort();
+        QStringList sentControls;
+        for (const QString& row : std::as_const(expected))
+            sentControls << row.section(u'|', 0, 0);
+        EXPECT_EQ(sentControls, keyedSorted) << "each keyed deal was transmitted once";
+        EXPECT_EQ(expected.filter(QStringLiteral("|T|")).size(), keyed.size()) << expected.join(u'\n').toStdString();
+        QSet<QString> wids;
+        for (const QString& row : std::as_const(expected))
+            wids << row.section(u'|', 2, 2);
+        wids.remove(QString());
+        EXPECT_EQ(wids.size(), keyed.size()) << "a WID was given to two deals";
+        EXPECT_EQ(Sql(QStringLiteral("SELECT control || '|' || transactionstatus || '|' || certificate "
+                                     "FROM company_1.regt WHERE own1lastname <> 'EARLY' ORDER BY control"))
+                      .split(u'\n'),
+                  expected)
+            << "the server holds what the host answered";
+        EXPECT_EQ(HostTransactions(hostFile), expected) << "the host took each deal once";
+    }
+
     QString why;
     kyxtest::PgTestCluster* cluster = nullptr;
     kyxtest::ScratchDir dir;
@@ -232,31 +263,5 @@ TEST_F(ServerRoad, TwoWorkstationsSetUpAsTheGuideTellsKeepEveryDealAndEveryContr
               ControlAfter(kAll).toStdString())
         << "the company's counter moved once per deal";
 
-    // Every deal keyed on the server went to the host once and came back complete with a WID of its own; the
-    // workstations, the server and the host agree on each.
-    QStringList expected;
-    for (const QString& line : std::as_const(sent)) {
-        const QStringList words = line.split(u' ');
-        ASSERT_EQ(words.size(), 4) << line.toStdString();
-        expected << words.mid(1).join(u'|');
-    }
-    expected.sort();
-    QStringList keyedSorted = keyed;
-    keyedSorted.sort();
-    QStringList sentControls;
-    for (const QString& row : std::as_const(expected))
-        sentControls << row.section(u'|', 0, 0);
-    EXPECT_EQ(sentControls, keyedSorted) << "each keyed deal was transmitted once";
-    EXPECT_EQ(expected.filter(QStringLiteral("|T|")).size(), 4 * kEach) << expected.join(u'\n').toStdString();
-    QSet<QString> wids;
-    for (const QString& row : std::as_const(expected))
-        wids << row.section(u'|', 2, 2);
-    wids.remove(QString());
-    EXPECT_EQ(wids.size(), 4 * kEach) << "a WID was given to two deals";
-    EXPECT_EQ(Sql(QStringLiteral("SELECT control || '|' || transactionstatus || '|' || certificate FROM company_1.regt "
-                                 "WHERE own1lastname <> 'EARLY' ORDER BY control"))
-                  .split(u'\n'),
-              expected)
-        << "the server holds what the host answered";
-    EXPECT_EQ(HostTransactions(hostFile), expected) << "the host took each deal once";
+    ExpectEachSentOnce(sent, keyed, hostFile);
 }

@@ -40,8 +40,8 @@
 #include "processing/records/DealLock.h"
 #include "processing/records/udmProcess.h"
 #include "processing/records/udmProcessRegt.h"
-#include "support/CountingReports.h"
 #include "screens/newtrans/rules/NewTransactionSteps.h"
+#include "support/CountingReports.h"
 #include "support/FakeCompanyHost.h"
 #include "support/QuietOvernightSteps.h"
 
@@ -223,8 +223,8 @@ private:
     {
         row.Edit();
         const std::pair<const char*, const char*> values[] = {
-            {"StateCode", "PA01"},   {"CompanyCode", "DEMO01"}, {"Own1FirstName", "JOHN"}, {"Own1Type", "I"},
-            {"PlateExpDate", "2026-05-31"}, {"Warranty", "1000"}, {"PlateTagCode", "MA"}, {"Own1Sex", "Y"},
+            {"StateCode", "PA01"},          {"CompanyCode", "DEMO01"}, {"Own1FirstName", "JOHN"}, {"Own1Type", "I"},
+            {"PlateExpDate", "2026-05-31"}, {"Warranty", "1000"},      {"PlateTagCode", "MA"},    {"Own1Sex", "Y"},
             {"TransactionStatus", "O"}};
         for (const auto& [name, value] : values)
             row.FieldByName(QString::fromLatin1(name))->SetAsString(QString::fromLatin1(value));
