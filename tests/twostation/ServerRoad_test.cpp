@@ -1,11 +1,13 @@
 // An installation moved to a database server the way the administrator's guide tells it: the installation's
 // role and empty database made on the server, the first workstation's data (deals keyed on its embedded files)
 // moved by pgmove without --ini, a second workstation pointed at the server with --settings-only and the copied
-// field key. Both workstation programs then key deals at once, the server is restarted between two rounds, and
-// every deal and every control number is on the server once.
+// field key. Both workstation programs then key deals and transmit them to the state host at once, the server is
+// restarted between two rounds, and every deal, every control number and every WID is on the server and at the
+// host once.
 #include "StationProcess.h"
 #include "Lib/encryption/CDVKeyFile.h"
 #include "framework/cCompany.h"
+#include "hostsim/HostSimProcess.h"
 #include "platform/db/Session.h"
 #include "support/PgTestCluster.h"
 #include "support/TestSupport.h"
@@ -16,6 +18,7 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using twostation::StationProcess;
 
@@ -63,6 +66,26 @@ QStringList ControlsOf(const QStringList& lines)
     return controls;
 }
 
+// The host's record of the deals it took: one "control|status|WID" line each, in control order.
+QStringList HostTransactions(const QString& file)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT control, status, certificate FROM transactions ORDER BY control", -1, &query,
+                           nullptr);
+        while (query != nullptr && sqlite3_step(query) == SQLITE_ROW)
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))),
+                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 1))),
+                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 2))));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
 QString ControlAfter(int steps)
 {
     QString number = kFirstControl;
@@ -105,6 +128,50 @@ protected:
         controls << ControlsOf(second.Finish(QStringLiteral("key BERT")));
         EXPECT_EQ(controls.size(), 2 * each);
         return controls;
+    }
+
+    // Both workstations transmit what they keyed since their last transmit, at once; the "sent" lines.
+    QStringList TransmitAtOnce(StationProcess& first, StationProcess& second, quint16 port)
+    {
+        const QString command = QStringLiteral("transmit %1").arg(port);
+        first.Send(command);
+        second.Send(command);
+        QStringList sent = first.Finish(command) + second.Finish(command);
+        for (const QString& line : std::as_const(sent))
+            EXPECT_TRUE(line.startsWith(QStringLiteral("sent "))) << line.toStdString();
+        sent.removeIf([](const QString& line) { return !line.startsWith(QStringLiteral("sent ")); });
+        return sent;
+    }
+
+    // Every deal keyed on the server went to the host once and came back complete with a WID of its own; the
+    // workstations ("sent" lines), the server and the host's record of what it took agree on each.
+    void ExpectEachSentOnce(const QStringList& sent, const QStringList& keyed, const QString& hostFile)
+    {
+        QStringList expected;
+        for (const QString& line : std::as_const(sent)) {
+            const QStringList words = line.split(u' ');
+            ASSERT_EQ(words.size(), 4) << line.toStdString();
+            expected << words.mid(1).join(u'|');
+        }
+        expected.sort();
+        QStringList keyedSorted = keyed;
+        keyedSorted.sort();
+        QStringList sentControls;
+        for (const QString& row : std::as_const(expected))
+            sentControls << row.section(u'|', 0, 0);
+        EXPECT_EQ(sentControls, keyedSorted) << "each keyed deal was transmitted once";
+        EXPECT_EQ(expected.filter(QStringLiteral("|T|")).size(), keyed.size()) << expected.join(u'\n').toStdString();
+        QSet<QString> wids;
+        for (const QString& row : std::as_const(expected))
+            wids << row.section(u'|', 2, 2);
+        wids.remove(QString());
+        EXPECT_EQ(wids.size(), keyed.size()) << "a WID was given to two deals";
+        EXPECT_EQ(Sql(QStringLiteral("SELECT control || '|' || transactionstatus || '|' || certificate "
+                                     "FROM company_1.regt WHERE own1lastname <> 'EARLY' ORDER BY control"))
+                      .split(u'\n'),
+                  expected)
+            << "the server holds what the host answered";
+        EXPECT_EQ(HostTransactions(hostFile), expected) << "the host took each deal once";
     }
 
     QString why;
@@ -162,17 +229,23 @@ TEST_F(ServerRoad, TwoWorkstationsSetUpAsTheGuideTellsKeepEveryDealAndEveryContr
         EXPECT_FALSE(ReadAll(ini).contains(kPassword.toUtf8())) << "the password in clear in " << ini.toStdString();
     }
 
-    // Both workstations on the server, keying at once; the server restarts between the two rounds.
+    // Both workstations on the server, keying and transmitting at once; the server restarts between the two rounds.
+    const QString hostFile = dir.file(QStringLiteral("host.db"));
+    kyxtest::HostSimProcess host({QStringLiteral("--db"), hostFile});
+    ASSERT_NE(host.port(), 0);
     StationProcess first(firstRoot), second(secondRoot);
     first.Send(QStringLiteral("open"));
     second.Send(QStringLiteral("open"));
     first.Finish(QStringLiteral("open"));
     second.Finish(QStringLiteral("open"));
     ASSERT_FALSE(HasFailure());
-    controls << KeyAtOnce(first, second, kEach);
+    QStringList keyed = KeyAtOnce(first, second, kEach);
+    QStringList sent = TransmitAtOnce(first, second, host.port());
     ASSERT_TRUE(cluster->Kill(&why)) << why.toStdString();
     ASSERT_TRUE(cluster->Restart(&why)) << why.toStdString();
-    controls << KeyAtOnce(first, second, kEach);
+    keyed << KeyAtOnce(first, second, kEach);
+    sent << TransmitAtOnce(first, second, host.port());
+    controls << keyed;
 
     constexpr int kAll = kEarly + 4 * kEach;
     ASSERT_EQ(controls.size(), kAll);
@@ -189,4 +262,6 @@ TEST_F(ServerRoad, TwoWorkstationsSetUpAsTheGuideTellsKeepEveryDealAndEveryContr
     EXPECT_EQ(Sql(QStringLiteral("SELECT compm1 FROM data.company WHERE id = 1")).toStdString(),
               ControlAfter(kAll).toStdString())
         << "the company's counter moved once per deal";
+
+    ExpectEachSentOnce(sent, keyed, hostFile);
 }

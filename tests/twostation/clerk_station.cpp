@@ -15,6 +15,10 @@
 //                       went to another workstation, "located <control>" when the number was found taken
 //   lock <control>      the deal's lock: "held", or "refused <the message the clerk is shown>"
 //   release             gives the deal lock up
+//   transmit <port>     sends every deal keyed since the last transmit to the state host on that loopback port
+//                       through the registration run the entry screen's Transmit uses, each filled in as a
+//                       one-step deal the clerk validated; a line "sent <control> <status> <WID>" for each, "told
+//                       <line>" for each message the clerk would be shown
 //   backup <zip>        the server backup of company 1 into zip
 //   daily               the daily pass: "log <line>" for each line of its log; once it has started it says
 //                       "pass running" and waits for the line "go on"
@@ -31,9 +35,13 @@
 #include "platform/db/Session.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+#include "processing/host/uDMHost.h"
 #include "processing/records/DealLock.h"
 #include "processing/records/udmProcess.h"
+#include "processing/records/udmProcessRegt.h"
 #include "screens/newtrans/rules/NewTransactionSteps.h"
+#include "support/CountingReports.h"
 #include "support/FakeCompanyHost.h"
 #include "support/QuietOvernightSteps.h"
 
@@ -88,6 +96,8 @@ public:
             Key(words.at(1).toInt(), words.at(2));
         else if (command == u"lock" && words.size() == 2)
             Lock(words.at(1));
+        else if (command == u"transmit" && words.size() == 2)
+            Transmit(static_cast<quint16>(words.at(1).toUInt()));
         else if (command == u"release" && words.size() == 1)
             m_deal.reset();
         else if (command == u"backup" && words.size() == 2)
@@ -180,8 +190,11 @@ private:
         }
         process.InitRegRecord(row, proposal);
         row.FieldByName(QStringLiteral("Own1LastName"))->SetAsString(tag);
-        row.FieldByName(QStringLiteral("VehVIN"))->SetAsString(QStringLiteral("%1%2").arg(tag).arg(n, 6, 10, QLatin1Char('0')));
+        // A VIN of 17 characters, as the host takes it.
+        row.FieldByName(QStringLiteral("VehVIN"))
+            ->SetAsString(QStringLiteral("%1%2").arg(tag).arg(n, 17 - tag.size(), 10, QLatin1Char('0')));
         process.PostNewReg();
+        m_unsent << proposal;
         Say(QStringLiteral("deal %1 %2").arg(row.FieldByName(QStringLiteral("Id"))->AsString(), proposal));
         return true;
     }
@@ -204,6 +217,62 @@ private:
         m_deal.reset();
     }
 
+    // What the clerk fills in before validating a one-step deal for the demo company of the host; no plate type, so
+    // that the host's few demo plates do not run out.
+    void FillForHost(kyx::db::Dataset& row)
+    {
+        row.Edit();
+        const std::pair<const char*, const char*> values[] = {
+            {"StateCode", "PA01"},          {"CompanyCode", "DEMO01"}, {"Own1FirstName", "JOHN"}, {"Own1Type", "I"},
+            {"PlateExpDate", "2026-05-31"}, {"Warranty", "1000"},      {"PlateTagCode", "MA"},    {"Own1Sex", "Y"},
+            {"TransactionStatus", "O"}};
+        for (const auto& [name, value] : values)
+            row.FieldByName(QString::fromLatin1(name))->SetAsString(QString::fromLatin1(value));
+        row.Post();
+    }
+
+    kyx::db::Dataset& DealRow(const QString& control)
+    {
+        kyx::db::Dataset& row = *Process().tblRegT;
+        if (row.FieldByName(QStringLiteral("Control"))->AsString() != control &&
+            !row.Locate(QStringLiteral("Control"), control))
+            throw std::runtime_error(("deal " + control + " is not there").toStdString());
+        return row;
+    }
+
+    void Transmit(quint16 port)
+    {
+        if (!m_hostModule) {
+            kyx::VantrelConfig config;
+            config.port = port;
+            m_library = std::make_unique<kyx::Vantrel>(config);
+            m_hostModule = std::make_unique<TdmHost>(m_library.get());
+            m_hostModule->SetErrorLog([](const QString& line, const QString&) { Say(QStringLiteral("log ") + line); });
+            m_hostModule->SetClerkMessage([](const QString& line) { Say(QStringLiteral("told ") + line); });
+            // The company is named to the host once, as at the clerk's log-on; the run opens its own session.
+            if (m_hostModule->InitCommSession(QStringLiteral("DEMO01"), kyx::smOriginateAttended) != kyx::vtSuccess)
+                throw std::runtime_error("the host does not answer");
+            m_hostModule->CloseCommSession();
+        }
+        for (const QString& control : m_unsent)
+            FillForHost(DealRow(control));
+        kyxtest::CountingReports reports;
+        TRegtRunHooks hooks;
+        hooks.Reports = &reports;
+        hooks.Certificates = TCertificateSettings{false, 1, false, 1};
+        QStringList controls = m_unsent, told;
+        processRegt(Process(), controls, hooks, &told);
+        for (const QString& line : told)
+            Say(QStringLiteral("told ") + line);
+        for (const QString& control : m_unsent) {
+            kyx::db::Dataset& row = DealRow(control);
+            Say(QStringLiteral("sent %1 %2 %3")
+                    .arg(control, row.FieldByName(QStringLiteral("TransactionStatus"))->AsString(),
+                         row.FieldByName(QStringLiteral("Certificate"))->AsString()));
+        }
+        m_unsent.clear();
+    }
+
     TPgServer Server()
     {
         const std::optional<kyx::db::PgConnectionOptions> options = ReadDatabaseServer(m_ini);
@@ -223,6 +292,9 @@ private:
     std::unique_ptr<TCompany> m_company;
     std::unique_ptr<TdmProcess> m_process;
     std::unique_ptr<TDealLock> m_deal;
+    std::unique_ptr<kyx::Vantrel> m_library;
+    std::unique_ptr<TdmHost> m_hostModule;
+    QStringList m_unsent; // keyed and not yet transmitted
 };
 
 // The daily pass of the workstation: the installation's pass lock and last-run date as the program keeps them,
