@@ -127,24 +127,30 @@ TEST_F(ImportKillTest, AnImportEndedAtAnyPointLosesNoDealAndDoublesNone)
     clock.start();
     ASSERT_TRUE(startRunner(whole, files));
     ASSERT_TRUE(whole.waitForFinished(60000));
-    const qint64 lasts = qMax<qint64>(clock.elapsed(), 20);
+    qint64 lasts = qMax<qint64>(clock.elapsed(), 20);
     ASSERT_EQ(whole.exitCode(), 0);
     for (int f = 0; f < kFiles; ++f)
         EXPECT_EQ(timesInBuffer(control(0, f, 0)), 1);
     expectEveryDealOnce(0, files);
 
     std::mt19937 random(66); // the same points on every run
-    std::uniform_int_distribution<qint64> point(0, lasts * 6 / 5);
+    // A point is a share of how long an import lasts; an import that ends before its point says it lasts less
+    // (the first one also starts cold, and a loaded machine speeds up and slows down), so that the points keep
+    // falling inside the import.
+    std::uniform_real_distribution<double> point(0.0, 1.2);
     int cut = 0;
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE(QStringLiteral("round %1").arg(round).toStdString());
         files = writeDealerFiles(round);
         QProcess runner;
+        clock.restart();
         ASSERT_TRUE(startRunner(runner, files));
-        if (!runner.waitForFinished(int(point(random)))) {
+        if (!runner.waitForFinished(int(point(random) * double(lasts)))) {
             runner.kill();
             ++cut;
             ASSERT_TRUE(runner.waitForFinished(30000));
+        } else {
+            lasts = qMax<qint64>(qMin(lasts, clock.elapsed()), 20);
         }
         // The host ends with the program: the kernel ends it. A process the program was forking as it was killed
         // may show for a moment: the hosts are gone once none is seen for a while.
