@@ -72,30 +72,6 @@ private:
     QHash<QString, QString> m_values;
 };
 
-// Items that end the session or the program, or print the screen: the journey does not walk into them.
-bool LeftAlone(const QString& caption)
-{
-    static const QStringList skip = {QStringLiteral("Exit"), QStringLiteral("Change User/Company"),
-                                     QStringLiteral("Print Screen"), QStringLiteral("Close All")};
-    for (const QString& s : skip)
-        if (Plain(caption).trimmed().startsWith(s, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
-void CollectActions(QMenu* menu, const QString& path, QList<QPair<QString, QPointer<QAction>>>& out)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator() || !a->isVisible())
-            continue;
-        const QString name = path + QStringLiteral(" > ") + Plain(a->text());
-        if (a->menu() != nullptr)
-            CollectActions(a->menu(), name, out);
-        else
-            out.append({name, a});
-    }
-}
-
 QSet<QWidget*> VisibleWindows()
 {
     QSet<QWidget*> windows;

@@ -19,30 +19,6 @@ namespace
 
 using namespace journey;
 
-// Items that end the session or the program, or print the screen: the journey does not walk into them.
-bool LeftAlone(const QString& caption)
-{
-    static const QStringList skip = {QStringLiteral("Exit"), QStringLiteral("Change User/Company"),
-                                     QStringLiteral("Print Screen"), QStringLiteral("Close All")};
-    for (const QString& s : skip)
-        if (Plain(caption).trimmed().startsWith(s, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
-void CollectActions(QMenu* menu, const QString& path, QList<QPair<QString, QAction*>>& out)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator() || !a->isVisible())
-            continue;
-        const QString name = path + QStringLiteral(" > ") + Plain(a->text());
-        if (a->menu() != nullptr)
-            CollectActions(a->menu(), name, out);
-        else
-            out.append({name, a});
-    }
-}
-
 // Opens one item the clerk can click and tidies up after it: the boxes it showed are answered with Esc
 // (noted), the screens it opened are closed. The texts shown, or "(no box)".
 QString OpenOnce(TfrmParent& main, ModalAnswerer& modals, const std::function<void()>& open)
@@ -70,7 +46,7 @@ TEST(FirstStart, EveryMenuItemAndNavigationButtonOpensOnceWithoutCrashOrHang)
         EXPECT_TRUE(main.isVisible());
         EXPECT_FALSE(main.StatusPanel(2).isEmpty()) << "the status bar names the clerk";
 
-        QList<QPair<QString, QAction*>> items;
+        QList<QPair<QString, QPointer<QAction>>> items;
         for (QAction* top : main.menuBar()->actions())
             if (top->menu() != nullptr && Plain(top->text()) != QLatin1String("Window"))
                 CollectActions(top->menu(), Plain(top->text()), items);

@@ -104,6 +104,32 @@ inline QString Plain(QString caption)
     return caption.remove(QLatin1Char('&'));
 }
 
+// Items a walk over every menu item and button leaves alone: they end the session or the program, or print the
+// screen.
+inline bool LeftAlone(const QString& caption)
+{
+    static const QStringList skip = {QStringLiteral("Exit"), QStringLiteral("Change User/Company"),
+                                     QStringLiteral("Print Screen"), QStringLiteral("Close All")};
+    for (const QString& s : skip)
+        if (Plain(caption).trimmed().startsWith(s, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Every visible item of a menu and its submenus, named by its path ("File > Reports > Complete").
+inline void CollectActions(QMenu* menu, const QString& path, QList<QPair<QString, QPointer<QAction>>>& out)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QString name = path + QStringLiteral(" > ") + Plain(a->text());
+        if (a->menu() != nullptr)
+            CollectActions(a->menu(), name, out);
+        else
+            out.append({name, a});
+    }
+}
+
 // The menu item of that caption (without its "&") anywhere in the main window's menus; nullptr when none.
 inline QAction* MenuItem(QMainWindow& main, const QString& caption)
 {
