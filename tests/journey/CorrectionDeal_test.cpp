@@ -53,7 +53,7 @@ TEST(CorrectionDeal, CorrectionTypeChosenMadeReadyAndTransmitted)
         saved = desk.Row(control);
         panel = DealDesk::Errors(entry);
         rules = DealDesk::EngineErrors(entry);
-        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        KeepForFutureUse(ws.Modals());
         ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);

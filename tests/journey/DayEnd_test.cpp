@@ -75,7 +75,7 @@ TEST(DayEnd, BackupRestoreDailyPassAndRestartLoseNothing)
         ws.Modals().Expect(QStringLiteral("dlgInvConfirm"), {}, Press(QStringLiteral("Accept")), -1);
         // The chosen plate and sticker are confirmed as shown.
         ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
-        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        KeepForFutureUse(ws.Modals());
         ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect({}, QStringLiteral("Backup Completed Successfully"), Press(QStringLiteral("OK")));
         ws.Modals().Expect({}, QStringLiteral("Restore Completed Successfully"), Press(QStringLiteral("OK")));

@@ -70,7 +70,7 @@ TEST(DealList, FindByLastNameAndVinSortByNameAndReopen)
 {
     Workstation ws;
     ws.Run([&](TfrmParent& main) {
-        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        KeepForFutureUse(ws.Modals());
         DealDesk desk(ws, main);
         QWidget* entry = desk.NewDeal(QLatin1String(kControl));
         ASSERT_NE(entry, nullptr);

@@ -356,6 +356,14 @@ private:
     QStringList m_unexpected;
 };
 
+// The two questions the save of a deal asks when it holds insurance or a lienholder the company does not keep yet:
+// keep them, as a clerk does. Named by their text, so that any other question stays unexpected.
+inline void KeepForFutureUse(ModalAnswerer& modals)
+{
+    modals.Expect({}, QStringLiteral("Save insurance information for future use?"), Press(QStringLiteral("Yes")), -1);
+    modals.Expect({}, QStringLiteral("Save lien information for future use?"), Press(QStringLiteral("Yes")), -1);
+}
+
 // ---- the stored rows ---------------------------------------------------------------------------------------------
 
 // A column's name as the system writes it: the database server gives every name in lower case. The query's own

@@ -43,7 +43,7 @@ TEST(TitleDeal, TypedSavedTransmittedAndPrintedKeepsEveryValue)
             feesShown = FeesShown(w);
             Press(QStringLiteral("Accept"))(w);
         });
-        ws.Modals().Expect({}, QStringLiteral("?"), Press(QStringLiteral("Yes")), -1);
+        KeepForFutureUse(ws.Modals());
         ws.Modals().Expect(QStringLiteral("dlgInvPrompt"), {}, Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect(QStringLiteral("dlgOvernight"), {}, Press(QStringLiteral("OK")), -1);
         ws.Modals().Expect({}, QStringLiteral("ready to print the Applicant Summary"), Press(QStringLiteral("OK")), -1);

@@ -3,6 +3,7 @@
 #include "framework/cCompany.h"
 #include "framework/cKyxTypes.h"
 #include "framework/gui/DateMaskEdit.h"
+#include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/records/udmProcess.h"
@@ -187,7 +188,7 @@ void TDLDVInq::FieldLeft(QObject* field)
         }
     } else if (field == edtexp) {
         const QDate date = edtexp->AsDateTime();
-        if (date.isValid() && date < QDate::currentDate())
+        if (date.isValid() && date < kyx::Today())
             MessageDlg(QStringLiteral("Expiration Date should not be in the Past!!"), mtWarning, TMsgDlgButtons{mbOK});
     } else if (field == edtDOB) {
         if (edtDOB->AsDateTime().isValid() && edtDOB->text().mid(6, 4) < QLatin1String("1900"))

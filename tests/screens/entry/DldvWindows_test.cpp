@@ -1,6 +1,7 @@
 // The barcode dialog, the verification window and the power-of-attorney window offscreen: OK only with a
 // scan, a scan copied in (or refused), the non-participating state, the record the window saves.
 #include "framework/cKyxTypes.h"
+#include "framework/gui/DateMaskEdit.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
@@ -11,6 +12,7 @@
 #include "screens/entry/ufrmDLDVInq.h"
 #include "screens/entry/ufrmDLDVPOA.h"
 #include "support/GuiTestSupport.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -182,6 +184,27 @@ TEST_F(DldvWindowTest, NonParticipatingStateIsRefusedOnLeaving)
     guitest::Focus(window.DLNum);
     EXPECT_EQ(window.DLState->currentIndex(), -1);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// The expiry is compared with the program's day, which a test or a day set back by support may move away from the
+// system's: a date before that day is warned of, the day itself is not.
+TEST_F(DldvWindowTest, ExpiryBeforeTheProgramsDayIsWarnedOnLeaving)
+{
+    const kyxtest::FixedClock clock(QDateTime(QDate(2031, 6, 15), QTime(9, 0)));
+    const struct {
+        QDate expiry;
+        bool warned;
+    } cases[] = {{QDate(2031, 6, 14), true}, {QDate(2031, 6, 15), false}, {QDate(2031, 6, 16), false}};
+    for (const auto& c : cases) {
+        TDLDVInq window(process.get());
+        guitest::ShowActive(window);
+        shown.clear();
+        window.edtexp->SetAsDateTime(c.expiry);
+        guitest::Focus(window.edtexp);
+        guitest::Focus(window.DLNum);
+        EXPECT_EQ(shown.join(u'\n').contains(QStringLiteral("Expiration Date should not be in the Past!!")), c.warned)
+            << c.expiry.toString(Qt::ISODate).toStdString() << ": " << shown.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(DldvWindowTest, MissingValuesSendNothing)
