@@ -8,7 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "processing/host/uDMHost.h"
-#include "processing/recovery/uRecover.h"
+#include "processing/records/RecoveryListFile.h"
 
 #include <QDir>
 #include <QFile>
