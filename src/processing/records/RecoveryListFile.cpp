@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
 #include <optional>
@@ -133,48 +132,6 @@ bool WithRecoverFileLock(const QString& folder, const std::function<bool(const Q
     return fn(path, error);
 }
 
-namespace
-{
-
-// The numbers already queued, in file order (one per line; blank lines are not numbers).
-QStringList readQueued(const QString& path, bool& ok)
-{
-    ok = true;
-    QStringList numbers;
-    if (path.isEmpty())
-        return numbers;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ok = false;
-        return numbers;
-    }
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QString number = fromCp1252(line).trimmed();
-        if (!number.isEmpty() && !numbers.contains(number))
-            numbers.append(number);
-    }
-    return numbers;
-}
-
-bool writeQueued(const QString& path, const QStringList& numbers)
-{
-    QByteArray content;
-    for (const QString& number : numbers)
-        content += toCp1252(number) + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // A failed buffered write must not replace the old list: check before the rename.
-    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-} // namespace
-
 bool QueueForRecovery(const QString& companyFolder, const QString& control, QString& error)
 {
     const QString number = control.trimmed();
@@ -186,20 +143,14 @@ bool QueueForRecovery(const QString& companyFolder, const QString& control, QStr
     return WithRecoverFileLock(
         companyFolder,
         [&number](const QString& path, QString& error) {
-            bool readable = true;
-            QStringList numbers = readQueued(QFile::exists(path) ? path : QString(), readable);
-            if (!readable) {
-                error = QStringLiteral("%1 cannot be read.").arg(path);
+            // The same reading and writing as the recovery dialog's: a damaged list is refused, not rewritten.
+            QStringList numbers;
+            if (!recoverfile::readNumbers(path, numbers, error))
                 return false;
-            }
             if (numbers.contains(number))
                 return true;
             numbers.append(number);
-            if (!writeQueued(path, numbers)) {
-                error = QStringLiteral("%1 cannot be written.").arg(path);
-                return false;
-            }
-            return true;
+            return recoverfile::writeNumbers(path, numbers, false, error);
         },
         error);
 }
