@@ -17,8 +17,9 @@
 #include "platform/db/Session.h"
 #include "processing/gui/ProcessingGui.h"
 #include "processing/host/uDMHost.h"
+#include "processing/inquiries/udmProcessDLDVPrint.h"
+#include "processing/records/RecoveryListFile.h"
 #include "processing/records/udmProcess.h"
-#include "processing/recovery/uRecover.h"
 #include "reports/udmReports.h"
 
 #include <QFileInfo>
@@ -130,6 +131,10 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
             return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr
                        ? app->GetCompany()->CompanyPath()
                        : QString();
+        };
+        // A refused driver's-licence verification is offered for printing from the inquiry archive.
+        process->OfferRefusedPrint = [module = process.get()](kyx::db::Dataset& row, const QString& text) {
+            OfferRefusedDLDVPrint(*module, row, text);
         };
         return process;
     }

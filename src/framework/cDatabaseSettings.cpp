@@ -11,6 +11,13 @@ using kyx::db::DbError;
 namespace
 {
 
+// The keys of the section, read and written alike.
+const QString kHostKey = QStringLiteral("Host");
+const QString kPortKey = QStringLiteral("Port");
+const QString kDatabaseKey = QStringLiteral("Database");
+const QString kUserKey = QStringLiteral("User");
+const QString kPasswordKey = QStringLiteral("Password");
+
 [[noreturn]] void Refuse(const TXOQIniFile& ini, const QString& why)
 {
     throw DbError(DbError::Kind::General,
@@ -32,10 +39,10 @@ std::optional<kyx::db::PgConnectionOptions> ReadDatabaseServer(TXOQIniFile& ini)
     if (!ini.INISectionExists(kDatabaseIniSection))
         return std::nullopt;
     kyx::db::PgConnectionOptions options;
-    options.Host = ini.ReadString(QStringLiteral("Host"), {}, kDatabaseIniSection).trimmed();
-    options.Database = ini.ReadString(QStringLiteral("Database"), {}, kDatabaseIniSection).trimmed();
-    options.User = ini.ReadString(QStringLiteral("User"), {}, kDatabaseIniSection).trimmed();
-    const QString port = ini.ReadString(QStringLiteral("Port"), QStringLiteral("5432"), kDatabaseIniSection).trimmed();
+    options.Host = ini.ReadString(kHostKey, {}, kDatabaseIniSection).trimmed();
+    options.Database = ini.ReadString(kDatabaseKey, {}, kDatabaseIniSection).trimmed();
+    options.User = ini.ReadString(kUserKey, {}, kDatabaseIniSection).trimmed();
+    const QString port = ini.ReadString(kPortKey, QStringLiteral("5432"), kDatabaseIniSection).trimmed();
     bool ok = false;
     options.Port = port.toInt(&ok);
     if (!ok || options.Port < 1 || options.Port > 65535)
@@ -44,7 +51,7 @@ std::optional<kyx::db::PgConnectionOptions> ReadDatabaseServer(TXOQIniFile& ini)
         Refuse(ini, QStringLiteral("names no Database"));
     if (options.User.isEmpty())
         Refuse(ini, QStringLiteral("names no User"));
-    options.Password = kyx::secrets::ReadSecret(ini, QStringLiteral("Password"), {}, kDatabaseIniSection);
+    options.Password = kyx::secrets::ReadSecret(ini, kPasswordKey, {}, kDatabaseIniSection);
     options.KeepaliveSeconds = SecondsSetting(ini, kyx::settings::DatabaseRows::DbKeepaliveSeconds);
     options.StatementTimeoutSeconds = SecondsSetting(ini, kyx::settings::DatabaseRows::DbStatementTimeout);
     return options;
@@ -53,11 +60,11 @@ std::optional<kyx::db::PgConnectionOptions> ReadDatabaseServer(TXOQIniFile& ini)
 void WriteDatabaseServer(TXOQIniFile& ini, const kyx::db::PgConnectionOptions& server)
 {
     // The password first: without the installation's sealer it cannot be written, and then nothing is.
-    kyx::secrets::WriteSecret(ini, QStringLiteral("Password"), server.Password, kDatabaseIniSection);
-    ini.WriteString(QStringLiteral("Host"), server.Host, kDatabaseIniSection);
-    ini.WriteInteger(QStringLiteral("Port"), server.Port, kDatabaseIniSection);
-    ini.WriteString(QStringLiteral("Database"), server.Database, kDatabaseIniSection);
-    ini.WriteString(QStringLiteral("User"), server.User, kDatabaseIniSection);
+    kyx::secrets::WriteSecret(ini, kPasswordKey, server.Password, kDatabaseIniSection);
+    ini.WriteString(kHostKey, server.Host, kDatabaseIniSection);
+    ini.WriteInteger(kPortKey, server.Port, kDatabaseIniSection);
+    ini.WriteString(kDatabaseKey, server.Database, kDatabaseIniSection);
+    ini.WriteString(kUserKey, server.User, kDatabaseIniSection);
 }
 
 std::unique_ptr<kyx::db::Session> NewWorkstationSession(TXOQIniFile& ini)

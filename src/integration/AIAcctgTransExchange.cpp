@@ -1,6 +1,7 @@
 // The run's frame and the template exchange with the host.
 #include "integration/AIAcctgTrans.h"
 
+#include "integration/AccountingDocuments.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
@@ -330,7 +331,7 @@ bool TAIAcctgTrans::GetAIDefTable(const QString& table, const QString& tag)
     QString firstLine;
     if (!failed) {
         QByteArray bytes;
-        if (kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+        if (ReadAccountingDocument(path, bytes))
             firstLine = kyx::fromCp1252(bytes).section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
         failed = firstLine.isEmpty();
     }

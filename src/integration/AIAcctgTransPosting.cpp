@@ -1,6 +1,7 @@
 // The posting job: generation of the day's documents, the reading of XML replies and the day's status row.
 #include "integration/AIAcctgTrans.h"
 
+#include "integration/AccountingDocuments.h"
 #include "integration/AccountingTables.h"
 #include "processing/host/PeerMessages.h"
 #include "platform/db/Session.h"
@@ -258,7 +259,7 @@ void TAIAcctgTrans::UpdateXMLValue(const QString& oldValue, const QString& newVa
 {
     const QString path = DocumentPath(fileName);
     QByteArray bytes;
-    if (oldValue.isEmpty() || !kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+    if (oldValue.isEmpty() || !ReadAccountingDocument(path, bytes))
         return;
     QStringList lines = kyx::fromCp1252(bytes).split(QLatin1Char('\n'));
     // The first line is the document's declaration: it stays as the host wrote it.
@@ -272,7 +273,7 @@ QString TAIAcctgTrans::GetErrorMessageString() const
     // The row's ErrorMsgReply memo is loaded from this file.
     QByteArray bytes;
     const QString path = DocumentPath(QStringLiteral("AI_PST_ERROR_Reply.xml"));
-    if (!kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+    if (!ReadAccountingDocument(path, bytes))
         return {};
     QStringList texts;
     for (const QString& raw :

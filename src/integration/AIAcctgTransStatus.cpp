@@ -1,10 +1,10 @@
 // The day's posting status row, and the stand-in for the DMS conversations.
 #include "integration/AIAcctgTrans.h"
 
+#include "integration/AccountingDocuments.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Cp1252.h"
-#include "platform/text/SafeFile.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -142,7 +142,7 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
         for (const char* kind : {"Request", "Reply"}) {
             const QString path = DocumentPath(QLatin1String(prefix) + QLatin1String(kind) + extension);
             QByteArray bytes;
-            if (kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false)) {
+            if (ReadAccountingDocument(path, bytes)) {
                 names << QLatin1String(memo) + QLatin1String(kind);
                 values << WithoutPasswords(kyx::fromCp1252(bytes));
             }

@@ -1,6 +1,7 @@
 // The ADP conversation over the socket relay: user validation, journal header, detail, error list, removal.
 #include "integration/AIDmsConversation.h"
 
+#include "integration/AccountingDocuments.h"
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
@@ -13,14 +14,6 @@ namespace
 {
 const QString kInvalidGroup = QStringLiteral("Invalid Accounting Interface Group or IP Address");
 const QString kScannerFailed = QStringLiteral("XML Scanner could not initialized ");
-
-// A missing or unreadable document reads as empty.
-QByteArray ReadFile(const QString& path)
-{
-    QByteArray bytes;
-    kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false);
-    return bytes;
-}
 
 QString JournalEntry(const QString& transId)
 {
@@ -59,7 +52,7 @@ bool TVantrelDmsSocket::WriteFromFileDelim(const QString& path, const QByteArray
 {
     // A document that already ends with the delimiter goes without it: the relay adds it once (and sends no
     // control byte read from a file).
-    QByteArray bytes = ReadFile(path);
+    QByteArray bytes = AccountingDocument(path);
     if (!delimiter.isEmpty() && bytes.endsWith(delimiter)) {
         bytes.chop(delimiter.size());
         if (!kyx::WriteFileSafely(path, bytes))
@@ -141,7 +134,7 @@ bool TDmsConversation::SendXMLDocument(TAIAcctgTrans& run, const QString& prefix
         run.LogError(QStringLiteral("Accounting Interface %1: %2").arg(prefix, QString::fromUtf8(e.what())));
         return false;
     }
-    reply = ReadFile(answer);
+    reply = AccountingDocument(answer);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The R&R posting through the web-service gateway, and the program's conversation.
 #include "integration/AIDmsConversation.h"
 
+#include "integration/AccountingDocuments.h"
 #include "platform/pelkrin/PelkrinParams.h"
 #include "platform/text/SafeFile.h"
 #include "processing/webservice/upmAuthenticationWS.h"
@@ -16,7 +17,7 @@ const QString kReply = QStringLiteral("AI_PST_START_Reply.xml");
 QByteArray RemoveXMLTags(const QString& path, const QByteArray& tag)
 {
     QByteArray bytes;
-    if (!kyx::ReadTextFileBytes(path, &bytes, nullptr, kyx::kMaxTextFileBytes, false))
+    if (!ReadAccountingDocument(path, bytes))
         return {};
     QList<QByteArray> kept;
     for (const QByteArray& line : bytes.split('\n'))
@@ -76,7 +77,7 @@ void TDmsConversation::RRPostJournalEntry(TAIAcctgTrans& run, const QString& dat
     run.UpdateXMLValue(QStringLiteral("sTimeStampTimes"), now.toString(QStringLiteral("hh:mm:ss")), kRequest);
     const QString requestPath = run.DocumentPath(kRequest);
     QByteArray request;
-    const bool readable = kyx::ReadTextFileBytes(requestPath, &request, nullptr, kyx::kMaxTextFileBytes, false) &&
+    const bool readable = ReadAccountingDocument(requestPath, request) &&
                           !request.trimmed().isEmpty() &&
                           run.InitXMLScanner(request, QStringLiteral("RequestData_"));
     // The echo line is ours: it must not reach the DMS.

@@ -1,25 +1,12 @@
 #include "integration/AWSDocuments.h"
 
+#include "integration/XmlElementText.h"
 #include "platform/text/Cp1252.h"
 
 #include <QXmlStreamReader>
 
 namespace
 {
-// Element text keeps its double quotes: the selection language inside it quotes ids, and the peer reads those
-// quotes as they stand.
-QString EscapedText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
-        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-        .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-}
-
-QString EscapedAttribute(const QString& text)
-{
-    return EscapedText(text).replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-}
-
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
@@ -33,18 +20,18 @@ QByteArray GetXmlInterfaceRequest(const TAWSProduct& product, const QString& gro
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
         QStringLiteral("<eoapi:Request xmlns:eoapi=\"%1\" version=\"1.0\" ShowUnknownElementErrors=\"No\" "
                        "TraceLevel=\"0\" PreserveControlSequences=\"No\" EliminateNamespace=\"Yes\">")
-            .arg(EscapedAttribute(product.NamespaceUri)),
+            .arg(product.NamespaceUri.toHtmlEscaped()),
         QStringLiteral("<Session>"),
         QStringLiteral("<Connection>"),
-        QStringLiteral("<Product>%1</Product>").arg(EscapedText(product.ProductName)),
-        QStringLiteral("<Server>%1</Server>").arg(EscapedText(product.ProductServerName)),
-        QStringLiteral("<Password>%1</Password>").arg(EscapedText(product.ProductServerPassword)),
+        QStringLiteral("<Product>%1</Product>").arg(XmlElementText(product.ProductName)),
+        QStringLiteral("<Server>%1</Server>").arg(XmlElementText(product.ProductServerName)),
+        QStringLiteral("<Password>%1</Password>").arg(XmlElementText(product.ProductServerPassword)),
         QStringLiteral("<Pooling>No</Pooling>"),
         QStringLiteral("</Connection>"),
         QStringLiteral("<%1>").arg(verb),
-        QStringLiteral("<Object>%1</Object>").arg(EscapedText(object)),
-        QStringLiteral("<Group>%1</Group>").arg(EscapedText(group)),
-        QStringLiteral("<%1>%2</%1>").arg(chooser, EscapedText(selection)),
+        QStringLiteral("<Object>%1</Object>").arg(XmlElementText(object)),
+        QStringLiteral("<Group>%1</Group>").arg(XmlElementText(group)),
+        QStringLiteral("<%1>%2</%1>").arg(chooser, XmlElementText(selection)),
         QStringLiteral("</%1>").arg(verb),
         QStringLiteral("</Session>"),
         QStringLiteral("</eoapi:Request>"),

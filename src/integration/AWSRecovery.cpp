@@ -1,5 +1,6 @@
 #include "integration/AWSRecovery.h"
 
+#include "integration/AccountingDocuments.h"
 #include "platform/text/SafeFile.h"
 
 #include <QDir>
@@ -85,9 +86,7 @@ QByteArray TAWSRecovery::SendXMLDocument(const QByteArray& request)
              false);
         return {};
     }
-    QByteArray reply;
-    kyx::ReadTextFileBytes(replyPath, &reply, nullptr, kyx::kMaxTextFileBytes, false);
-    return reply;
+    return AccountingDocument(replyPath);
 }
 
 QByteArray TAWSRecovery::Ask(const QByteArray& request, const QString& copyName)

@@ -1,8 +1,10 @@
 #include "integration/XmlTranslator.h"
 
+#include "integration/XmlElementText.h"
 #include "platform/text/Cp1252.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace kyx::import
 {
@@ -19,16 +21,11 @@ bool XmlChar(char32_t c)
 // Escaped element text; false when the value holds a character XML 1.0 cannot carry.
 bool AppendEscaped(QString& out, const QString& value)
 {
-    for (const char32_t c : value.toUcs4()) {
-        if (!XmlChar(c))
-            return false;
-        switch (c) {
-        case U'&': out += QLatin1String("&amp;"); break;
-        case U'<': out += QLatin1String("&lt;"); break;
-        case U'>': out += QLatin1String("&gt;"); break;
-        default: out += QString::fromUcs4(&c, 1);
-        }
-    }
+    const QList<uint> characters = value.toUcs4();
+    if (!std::all_of(characters.begin(), characters.end(), [](uint c) { return XmlChar(c); }))
+        return false;
+    out += XmlElementText(QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                                            characters.size()));
     return true;
 }
 

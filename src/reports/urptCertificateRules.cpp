@@ -5,20 +5,6 @@
 namespace
 {
 
-bool In(const QString& value, std::initializer_list<const char*> list)
-{
-    for (const char* item : list)
-        if (value == QLatin1String(item))
-            return true;
-    return false;
-}
-
-bool Given(const QString& value)
-{
-    const QString t = value.trimmed();
-    return !t.isEmpty() && t != QLatin1String("/");
-}
-
 QString S(const TReportRow& row, const char* field)
 {
     return row.Str(QLatin1String(field));
@@ -65,7 +51,7 @@ TRegCertStyle ChooseStyle(bool duplicateCard, bool isWID, const QString& ptc, co
         return rcDuplicate;
     if (isWID)
         return rcTitleOnly;
-    if (In(ptc, {"L", "LR", "LS", "PA", "PM", "PK", "PE"}))
+    if (certrule::In(ptc, {"L", "LR", "LS", "PA", "PM", "PK", "PE"}))
         return rcTitleOnly;
     if (ptc == QLatin1String("MA"))
         return plateExpDate.isValid() && today <= plateExpDate ? rcTitleReg : rcTitleOnly;
@@ -74,6 +60,20 @@ TRegCertStyle ChooseStyle(bool duplicateCard, bool isWID, const QString& ptc, co
 
 namespace certrule
 {
+
+bool In(const QString& value, std::initializer_list<const char*> list)
+{
+    for (const char* item : list)
+        if (value == QLatin1String(item))
+            return true;
+    return false;
+}
+
+bool Given(const QString& value)
+{
+    const QString t = value.trimmed();
+    return !t.isEmpty() && t != QLatin1String("/");
+}
 
 QString FormatWordDate(const QDate& date)
 {

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 enum TRegCertStyle { rcTitleReg, rcDuplicate, rcTitleOnly };
 
@@ -26,6 +27,10 @@ TRegCertStyle ChooseStyle(bool duplicateCard, bool isWID, const QString& ptc, co
 namespace certrule
 {
 
+// Whether value is exactly one of the codes.
+bool In(const QString& value, std::initializer_list<const char*> list);
+// Whether the row gives a value: not blank and not the "/" that stands for none.
+bool Given(const QString& value);
 QString FormatWordDate(const QDate& date); // "Jan 5, 2024"; empty for an invalid date
 QString FormatCurrency(const QString& amount);
 QString FormatZip(const QString& zip);

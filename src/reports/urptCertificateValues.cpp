@@ -7,20 +7,6 @@ using namespace certrule;
 namespace
 {
 
-bool In(const QString& value, std::initializer_list<const char*> list)
-{
-    for (const char* item : list)
-        if (value == QLatin1String(item))
-            return true;
-    return false;
-}
-
-bool Given(const QString& value)
-{
-    const QString t = value.trimmed();
-    return !t.isEmpty() && t != QLatin1String("/");
-}
-
 class Values
 {
 public:

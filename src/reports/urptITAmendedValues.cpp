@@ -8,14 +8,6 @@ using namespace certrule;
 namespace
 {
 
-bool In(const QString& value, std::initializer_list<const char*> list)
-{
-    for (const char* item : list)
-        if (value == QLatin1String(item))
-            return true;
-    return false;
-}
-
 class V
 {
 public:

@@ -56,6 +56,16 @@ TEST(ImportMap, ParsesAndRefusesWithTheLine)
     }
 }
 
+// Element text carries the dealer's quotes as they stand; only what would end or open markup is escaped.
+TEST(TranslateDelimited, ElementTextKeepsQuotes)
+{
+    TImportMap map;
+    map.fields = {QStringLiteral("Name")};
+    const TTranslation t = TranslateDelimited(QStringLiteral("O'Neil \"Jr\" & <Co>\n"), map);
+    EXPECT_EQ(t.records, 1);
+    EXPECT_TRUE(t.xml.contains("<Name>O'Neil \"Jr\" &amp; &lt;Co&gt;</Name>")) << t.xml.constData();
+}
+
 TEST(TranslateDelimited, EscapesSkipsAndLeavesOutShortRecords)
 {
     TImportMap map;

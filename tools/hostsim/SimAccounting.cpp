@@ -31,14 +31,6 @@ QString key(const QString& company, const QString& tag)
     return company.toUpper() + QLatin1Char('/') + tag.toUpper();
 }
 
-QString xmlEscape(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
-        .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
-        .replace(QLatin1Char('>'), QStringLiteral("&gt;"))
-        .replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-}
-
 QByteArray document(const QString& body)
 {
     return kyx::toCp1252(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n") + Label +
@@ -130,11 +122,11 @@ QList<QByteArray> SimAccounting::documents(const QString& company, const QString
         const auto t = m_state.transaction(company, control);
         const qint64 amount = t ? rules::cents(SimRecord::fromText(t->record, 0).get(reg::EFTAmount)) : 0;
         total += amount;
-        lines += QStringLiteral("<Line Control=\"%1\" Amount=\"%2\"/>").arg(xmlEscape(control)).arg(amount);
+        lines += QStringLiteral("<Line Control=\"%1\" Amount=\"%2\"/>").arg(control.toHtmlEscaped()).arg(amount);
         listing += QStringLiteral("%1 %2\r\n").arg(control).arg(amount);
     }
     const QString echo = QStringLiteral("<Echo>StoreNo=%1 DMSRecKey=JV%2 CreditAmt=-%3 DebitAmt=%3</Echo>")
-                             .arg(xmlEscape(company), date)
+                             .arg(company.toHtmlEscaped(), date)
                              .arg(total);
     const QByteArray hostDoc = kyx::toCp1252(
         QStringLiteral("Posting document made by the simulated host (hostsim) for %1 on %2: %3 registration(s)\r\n")
@@ -146,12 +138,12 @@ QList<QByteArray> SimAccounting::documents(const QString& company, const QString
                 document(QStringLiteral("<JournalVoucher Sent=\"sTimeStampDates sTimeStampTimes\">%1%2</JournalVoucher>")
                              .arg(echo, lines)),
                 QByteArray(), hostDoc, QByteArray(), QByteArray()};
-    const QString user = xmlEscape(tableValue(company, QStringLiteral("ADP"), 5));
-    const QString password = xmlEscape(tableValue(company, QStringLiteral("ADP"), 7));
+    const QString user = tableValue(company, QStringLiteral("ADP"), 5).toHtmlEscaped();
+    const QString password = tableValue(company, QStringLiteral("ADP"), 7).toHtmlEscaped();
     const QString credentials = QStringLiteral("<UserID>%1</UserID><Password>%2</Password>").arg(user, password);
     return {document(QStringLiteral("<ValidUser>%1</ValidUser>").arg(credentials)),
             document(QStringLiteral("<StartWIP Company=\"%1\" Date=\"%2\">%3%4</StartWIP>")
-                         .arg(xmlEscape(company), date, credentials, echo)),
+                         .arg(company.toHtmlEscaped(), date, credentials, echo)),
             document(QStringLiteral("<TransWIP TransID=\"sTransIDs\">%1</TransWIP>").arg(lines)), hostDoc,
             document(QStringLiteral("<PostWIP TransID=\"sTransIDs\" Action=\"Remove\"/>")),
             document(QStringLiteral("<ErrWIP TransID=\"sTransIDs\"/>"))};

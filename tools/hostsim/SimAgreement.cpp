@@ -37,11 +37,6 @@ const xmlNode* FirstElement(const xmlNode* n)
     return nullptr;
 }
 
-QString Escaped(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
-
 QByteArray Envelope(const QString& body)
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"%1\"><soap:Body>")
@@ -54,14 +49,14 @@ QByteArray Fault(const QString& text)
 {
     return Envelope(QStringLiteral("<soap:Fault><faultcode>soap:Client</faultcode><faultstring>%1</faultstring>"
                                    "</soap:Fault>")
-                        .arg(Escaped(text)));
+                        .arg(text.toHtmlEscaped()));
 }
 
 QByteArray TextAnswer(const QString& operation, const QString& text)
 {
     return Envelope(QStringLiteral("<%1 xmlns=\"%2\"><%3>%4</%3></%1>")
                         .arg(uaws::ResponseElement(operation), uaws::Namespace, uaws::ResultElement(operation),
-                             Escaped(text)));
+                             text.toHtmlEscaped()));
 }
 
 // The key one acceptance is kept under: a user of a company accepts one revision of one contract.
@@ -180,7 +175,7 @@ QByteArray SimAgreement::select(const QHash<QString, QString>& p) const
         items += u'<' + uaws::ItemElement + u'>';
         const QStringList properties = uaws::ItemProperties();
         for (int i = 0; i < properties.size(); ++i)
-            items += QStringLiteral("<%1>%2</%1>").arg(properties[i], Escaped(values[i]));
+            items += QStringLiteral("<%1>%2</%1>").arg(properties[i], values[i].toHtmlEscaped());
         items += QStringLiteral("</") + uaws::ItemElement + u'>';
     }
     return Envelope(QStringLiteral("<%1 xmlns=\"%2\"><%3><%4>%5</%4><%6>%7</%6></%3></%1>")

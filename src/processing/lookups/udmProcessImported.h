@@ -1,8 +1,8 @@
 #pragma once
 // Preparing registration rows that did not come from the entry screen (deals imported from a dealer system,
-// rows made with defaults): the deal-kind columns from the deal type, money kept in whole cents, the validation
-// pass over freshly imported rows, the escaped text of a host blob, and the vehicle-data vendor's make and body
-// codes turned into the state's.
+// rows made with defaults): the validation pass over freshly imported rows, and the vehicle-data vendor's make
+// and body codes turned into the state's. The deal-kind columns, cents to dollars and a host blob's text are the
+// records' own (processing/records/udmProcess.h).
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,16 +13,6 @@ namespace kyx::db
 {
 class Dataset;
 }
-
-// Status letter and text, plate tag code and lease flag of a row in edit or insert state, from its deal type
-// (VehColor); a deal type not handled leaves the row as it is.
-void GetDealInfo(kyx::db::Dataset& aDataSet);
-// A whole number of cents as text -> dollars in shortest form ("1525" -> "15.25", "1500" -> "15"); empty for
-// empty or non-numeric text. Exact: no binary floating point.
-QString CnvDollar(const QString& Dollar);
-// A host blob: its end mark dropped (when it contains "%") and "=" plus two hexadecimal digits decoded to that
-// character. An "=" not followed by two hexadecimal digits stays as it is.
-QString ConvertBlob(const QString& Blob);
 
 // The progress window of the validation pass (shown only for more than five rows; no Cancel). The GUI
 // registers one; without it nothing is shown.

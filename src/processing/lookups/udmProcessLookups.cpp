@@ -36,16 +36,6 @@ bool IsTable(const QString& table, const char* name)
     return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// The parts a deal holds, one blank apart: an empty middle name leaves no double blank on the list or on paper.
-QString JoinName(const QString& first, const QString& middle, const QString& last)
-{
-    QStringList parts;
-    for (const QString& part : {first, middle, last})
-        if (!part.trimmed().isEmpty())
-            parts << part.trimmed();
-    return parts.join(u' ');
-}
-
 } // namespace
 
 void TAddressInfo::Fit()
@@ -57,21 +47,6 @@ void TAddressInfo::Fit()
     State.truncate(2);
     Zip.truncate(9);
     ExemptionNumber.truncate(12);
-}
-
-QString GetNameString(Dataset& ds)
-{
-    const QString ownType = Text(ds, QStringLiteral("Own1Type"));
-    if (ownType.startsWith(u'L')) {
-        if (Text(ds, QStringLiteral("LeaseNameType")) == QLatin1String("C"))
-            return Text(ds, QStringLiteral("LeaseName")).trimmed();
-        return JoinName(Text(ds, QStringLiteral("LeaseFirstName")), Text(ds, QStringLiteral("LeaseMiddleName")),
-                        Text(ds, QStringLiteral("LeaseName")));
-    }
-    if (ownType == QLatin1String("C"))
-        return Text(ds, QStringLiteral("Own1LastName")).trimmed();
-    return JoinName(Text(ds, QStringLiteral("Own1FirstName")), Text(ds, QStringLiteral("OwnA1MiddleName")),
-                    Text(ds, QStringLiteral("Own1LastName")));
 }
 
 template <class F> void TProcessLookups::Each(const QString& sql, const QList<QVariant>& values, F&& row)

@@ -1,7 +1,6 @@
 #pragma once
 // Look-ups over the reference tables registrations draw on, in the shared data folder: owners (Owner.db),
-// private lienholders (Lien.db) and ZIP codes (ZipCity.db); and the display name of a registration that its
-// before-post handlers store in NameDesc.
+// private lienholders (Lien.db) and ZIP codes (ZipCity.db).
 //
 // Every value (names, ids, ZIP codes) is a bound parameter; table and column names come from the program and
 // are refused when they are not plain names.
@@ -30,11 +29,6 @@ struct TAddressInfo {
 };
 
 enum TAddressType { atIdOwner, atNameOwner, atIdLien, atNameLien };
-
-// The display name of the current registration row: the lessee's for a lease deal (Own1Type beginning with
-// "L"), else owner 1's; a company ("C") by its last name alone, anyone else as "first middle last", trimmed
-// (a missing middle name leaves two blanks, as stored names always have).
-QString GetNameString(kyx::db::Dataset& ds);
 
 // The look-ups run on the module's BaseQuery (data folder).
 class TProcessLookups

@@ -6,8 +6,6 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
-#include "processing/lookups/udmProcessImported.h"
-#include "processing/lookups/udmProcessLookups.h"
 
 using namespace kyx;
 using db::Session;

@@ -64,6 +64,20 @@ bool IsDecimal(kyx::db::Dataset& DataSet, const QString& FieldName);
 // Turns the field's whole cents into dollars (exactly; a value that is no number stays); answers false.
 bool DoDecimal(kyx::db::Dataset& DataSet, const QString& FieldName);
 
+// Status letter and text, plate tag code and lease flag of a row in edit or insert state, from its deal type
+// (VehColor); a deal type not handled leaves the row as it is.
+void GetDealInfo(kyx::db::Dataset& aDataSet);
+// The display name of the current registration row: the lessee's for a lease deal (Own1Type beginning with
+// "L"), else owner 1's; a company ("C") by its last name alone, anyone else as "first middle last", one blank
+// apart (an empty part leaves no double blank).
+QString GetNameString(kyx::db::Dataset& ds);
+// A whole number of cents as text -> dollars in shortest form ("1525" -> "15.25", "1500" -> "15"); empty for
+// empty or non-numeric text. Exact: no binary floating point.
+QString CnvDollar(const QString& Dollar);
+// A host blob: its end mark dropped (when it contains "%") and "=" plus two hexadecimal digits decoded to that
+// character. An "=" not followed by two hexadecimal digits stays as it is.
+QString ConvertBlob(const QString& Blob);
+
 // The six enciphered owner fields of the registration tables, in the order deal import reads them.
 const QStringList& AllFields();
 
@@ -165,6 +179,9 @@ public:
     bool ISDEFYErrorExists(kyx::db::Dataset& DataSet) const;
     // Disables the entry screen's deal pages when that screen is open.
     std::function<void()> LockDeal;
+    // Offers a refused driver's-licence verification (row: the inquiry) for printing, with the host's text; the
+    // program hands over the inquiries' offer. Without one the refusal is shown like any other error.
+    std::function<void(kyx::db::Dataset& row, const QString& text)> OfferRefusedPrint;
     // The folder of the company whose recovery list takes controls of unknown outcome (by default the current
     // company's).
     std::function<QString()> CompanyFolder;

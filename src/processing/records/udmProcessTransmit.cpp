@@ -21,10 +21,8 @@
 #include "processing/host/PeerMessages.h"
 #include "processing/host/ProcessContext.h"
 #include "processing/host/uDMHost.h"
-#include "processing/inquiries/udmProcessDLDVPrint.h"
-#include "processing/lookups/udmProcessImported.h"
 #include "processing/records/udmProcess.h"
-#include "processing/recovery/uRecover.h"
+#include "processing/records/RecoveryListFile.h"
 
 #include <QHash>
 
@@ -562,8 +560,8 @@ void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, 
         return;
     // A refused verification is offered for printing when a clerk is there; any other error text is shown once
     // (and written to the recovery log when nobody is there to close a box).
-    if ((code == u"1" || code == u"1F") && (dmHost == nullptr || dmHost->Attended())) {
-        OfferRefusedDLDVPrint(*this, row, errorText + u'\r' + helpText);
+    if ((code == u"1" || code == u"1F") && OfferRefusedPrint && (dmHost == nullptr || dmHost->Attended())) {
+        OfferRefusedPrint(row, errorText + u'\r' + helpText);
         return;
     }
     if (dldvRefused && !helpText.isEmpty())

@@ -12,7 +12,6 @@
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessContext.h"
-#include "processing/lookups/udmProcessImported.h"
 #include "processing/records/udmProcess.h"
 
 #include <QDate>

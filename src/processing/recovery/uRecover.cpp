@@ -1,61 +1,14 @@
-// The recovery queue over Recover.txt.
+// The recovery queue over Recover.txt (its file road: processing/records/RecoveryListFile.h).
 #include "processing/recovery/uRecover.h"
 
 #include "framework/cCustomKyxAppl.h"
-#include "platform/db/Engine.h"
-#include "platform/db/Session.h"
-#include "platform/db/WorkstationLocks.h"
-#include "platform/text/CaseInsensitivePath.h"
-#include "platform/text/Cp1252.h"
-#include "platform/text/SafeFile.h"
+#include "processing/records/RecoveryListFile.h"
 #include "processing/records/udmProcess.h"
-
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QThread>
-#include <optional>
 
 using namespace kyx;
 
 namespace
 {
-
-const QString kRecoverFile = QStringLiteral("Recover.txt");
-constexpr int kLockWaitMs = 5000;
-
-QString recoverPath(const QString& folder)
-{
-    const QString wanted = QDir(folder).filePath(kRecoverFile);
-    const QString existing = findPathIgnoringCase(wanted);
-    return existing.isEmpty() ? resolvePathIgnoringCase(wanted) : existing;
-}
-
-// On the server the workstations share no company folder: the list's lock is then also the installation's named
-// lock of the company's list, waited on for the same bounded time.
-bool TakeSharedRecoverLock(std::optional<db::WorkstationLock>& shared, const QString& folder, QString& error)
-{
-    db::Session* session = db::Session::Default();
-    if (session == nullptr || !session->GetEngine().HasNamedLocks())
-        return true;
-    shared.emplace(*session, QStringLiteral("recovery ") + QFileInfo(QDir::cleanPath(folder)).fileName().toLower());
-    const QDeadlineTimer deadline(kLockWaitMs);
-    try {
-        while (!shared->TryAcquire()) {
-            if (deadline.hasExpired()) {
-                error = QStringLiteral("The recovery list of %1 is in use at %2.").arg(folder, shared->Holder());
-                return false;
-            }
-            QThread::msleep(50);
-        }
-    } catch (const std::exception& e) {
-        error = QStringLiteral("The recovery list's lock could not be taken: %1").arg(QString::fromUtf8(e.what()));
-        return false;
-    }
-    return true;
-}
 
 QString numberOf(const QString& entry)
 {
@@ -63,52 +16,6 @@ QString numberOf(const QString& entry)
 }
 
 } // namespace
-
-namespace recoverfile
-{
-
-bool readLines(const QString& path, QStringList& lines, QString& error)
-{
-    lines.clear();
-    if (!QFile::exists(path))
-        return true;
-    QByteArray bytes;
-    if (!ReadTextFileBytes(path, &bytes, &error))
-        return false;
-    for (const QByteArray& line : bytes.split('\n')) {
-        const QString text = fromCp1252(line).trimmed();
-        if (!text.isEmpty())
-            lines << text;
-    }
-    return true;
-}
-
-// The numbers in the file, in order, once each; an absent file has none.
-bool readNumbers(const QString& path, QStringList& numbers, QString& error)
-{
-    if (!readLines(path, numbers, error))
-        return false;
-    numbers.removeDuplicates();
-    return true;
-}
-
-// A queue without entries has no file; a queue whose entries all succeeded keeps an empty one.
-bool writeNumbers(const QString& path, const QStringList& numbers, bool queueEmpty, QString& error)
-{
-    if (numbers.isEmpty() && queueEmpty) {
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            error = QStringLiteral("%1 cannot be deleted.").arg(path);
-            return false;
-        }
-        return true;
-    }
-    QByteArray content;
-    for (const QString& number : numbers)
-        content += toCp1252(number) + "\r\n";
-    return WriteFileSafely(path, content, &error);
-}
-
-} // namespace recoverfile
 
 using recoverfile::readNumbers;
 using recoverfile::writeNumbers;
@@ -130,26 +37,6 @@ void LogRecoveryProblem(const QString& message)
         qWarning("%s: %s", qPrintable(caption), qPrintable(message));
 }
 
-bool WithRecoverFileLock(const QString& folder, const std::function<bool(const QString& path, QString& error)>& fn,
-                         QString& error)
-{
-    if (folder.isEmpty()) {
-        error = QStringLiteral("There is no company folder for the recovery list.");
-        return false;
-    }
-    const QString path = recoverPath(folder);
-    QLockFile lock(path + QStringLiteral(".lck"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(kLockWaitMs)) {
-        error = QStringLiteral("The recovery list %1 is in use by another workstation.").arg(path);
-        return false;
-    }
-    std::optional<db::WorkstationLock> shared;
-    if (!TakeSharedRecoverLock(shared, folder, error))
-        return false;
-    return fn(path, error);
-}
-
 TRecover::TRecover(TdmProcess* process, QString folder) : m_process(process), m_folder(std::move(folder))
 {
     getFiledControls();
@@ -162,7 +49,7 @@ TRecover::~TRecover()
 
 QString TRecover::FilePath() const
 {
-    return recoverPath(m_folder);
+    return RecoverFilePath(m_folder);
 }
 
 void TRecover::getFiledControls()

@@ -2,6 +2,7 @@
 // is stored. A program killed after the host took the record but before the row was written leaves the note; the
 // next start recovers the control from the host and never sends it as a new registration again.
 #include "ScriptedProcess.h"
+#include "processing/records/RecoveryListFile.h"
 #include "processing/recovery/uRecover.h"
 
 #include <QSysInfo>

@@ -7,8 +7,10 @@
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/host/uDMHost.h"
+#include "processing/inquiries/udmProcessDLDVPrint.h"
 #include "processing/records/ProcessModule.h"
 #include "processing/records/RecordTables.h"
+#include "processing/records/RecoveryListFile.h"
 #include "processing/records/udmProcess.h"
 #include "processing/recovery/uRecover.h"
 
@@ -36,6 +38,10 @@ public:
         process->CompanyDMVCode = [] { return QStringLiteral("D1234"); };
         process->CompanyFolder = [this] { return dir.path(); };
         process->LockDeal = [this] { ++locks; };
+        // As the program does: a refused verification is offered for printing.
+        process->OfferRefusedPrint = [this](db::Dataset& refused, const QString& text) {
+            OfferRefusedDLDVPrint(*process, refused, text);
+        };
         library = std::make_unique<Vantrel>(sim.config());
         host = std::make_unique<TdmHost>(library.get());
         host->SetErrorLog([](const QString&, const QString&) {});

@@ -8,7 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "processing/host/uDMHost.h"
-#include "processing/recovery/uRecover.h"
+#include "processing/records/RecoveryListFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -418,6 +418,7 @@ TEST(RecoveryQueueTest, AddsANumberOnceAndKeepsTheOthers)
         {"AlreadyQueued", "10000001\r\n", " 10000001 ", true, "10000001\r\n"},
         {"LineFeedsAndBlanksRead", "20000002\n\n", "10000001", true, "20000002\r\n10000001\r\n"},
         {"NoNumber", "20000002\r\n", "  ", false, "20000002\r\n"},
+        {"DamagedListKept", "2000\x01" "0002\r\n", "10000001", false, "2000\x01" "0002\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

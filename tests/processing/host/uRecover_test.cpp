@@ -2,6 +2,7 @@
 // run, the numbers of a control blob, and the paging against the simulated host and a host that repeats itself.
 #include "ProcessHostFixture.h"
 #include "ScriptedHost.h"
+#include "processing/records/RecoveryListFile.h"
 #include "processing/recovery/uRecover.h"
 #include "support/TestClock.h"
 

@@ -237,4 +237,33 @@ TEST_F(TransmitTest, RefusedVerificationIsOfferedForPrintingAndLeavesNoCopy)
     }
 }
 
+TEST_F(TransmitTest, RefusedVerificationWithoutAPrintOfferIsShownAsAnError)
+{
+    process->OfferRefusedPrint = nullptr;
+    db::Dataset& inq = *process->tblInq;
+    inq.Open();
+    inq.Append();
+    const std::pair<const char*, QString> values[] = {
+        {"Reference", QStringLiteral("R0000009")}, {"TranType", QStringLiteral("DLDV")},
+        {"StateCode", QStringLiteral("PA02")},     {"CompCode", QStringLiteral("DEMO01")},
+        {"MakeReq", QStringLiteral("99123456")},   {"NameReq", QStringLiteral("DOE")},
+        {"VINReq", QStringLiteral("JANE")},        {"DealerReq", QStringLiteral("19800101")},
+        {"LicenseReq", QStringLiteral("20300101")}, {"PlateReq", QStringLiteral("PA")},
+    };
+    for (const auto& [name, value] : values)
+        inq.FieldByName(QString::fromLatin1(name))->SetAsString(value);
+    inq.Post();
+    TRecordingReports reports;
+    setReportService(&reports);
+    TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("NO DRIVER RECORD FOUND"));
+    QStringList messages;
+    EXPECT_EQ(process->execTransmit(inq, rtInquiry, messages), TTransmitResult::Refused);
+    releaseReportService(&reports);
+    EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
+    ASSERT_EQ(TDialogService::Instance().Shown().size(), 1);
+    EXPECT_TRUE(TDialogService::Instance().Shown().value(0).text.contains(QStringLiteral("\rCHECK THE NUMBER")));
+    EXPECT_TRUE(reports.printed.isEmpty()) << "nothing offers printing";
+    TDialogService::Instance().Reset();
+}
+
 } // namespace
