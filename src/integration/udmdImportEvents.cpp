@@ -5,6 +5,7 @@
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
+#include "processing/lookups/udmProcessLookups.h"
 #include "processing/records/udmProcess.h"
 
 #include <QDate>
@@ -90,7 +91,7 @@ void TdmdImport::tblRegtBeforePost(Dataset& DataSet)
     else
         tank->SetAsDate(purchase->AsDate().addDays(13));
     if (dmProcess != nullptr && dmProcess->NameString)
-        field(DataSet, "NameDesc")->SetAsString(dmProcess->NameString(DataSet));
+        StoreNameDesc(DataSet, dmProcess->NameString(DataSet));
     field(DataSet, "PlateTagCodeDesc")
         ->SetAsString(dmProcess != nullptr ? dmProcess->GetTagCodeString(tag->AsString()) : QString());
     TdmdXoqProcess* numbering = NumberSource();

@@ -74,6 +74,12 @@ QString GetNameString(Dataset& ds)
                     Text(ds, QStringLiteral("Own1LastName")));
 }
 
+void StoreNameDesc(Dataset& ds, const QString& name)
+{
+    Field* desc = ds.FieldByName(QStringLiteral("NameDesc"));
+    desc->SetAsString(desc->Size() > 0 ? name.left(desc->Size()) : name);
+}
+
 template <class F> void TProcessLookups::Each(const QString& sql, const QList<QVariant>& values, F&& row)
 {
     kyx::db::Query& q = *m_module.BaseQuery;

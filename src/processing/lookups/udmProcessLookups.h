@@ -35,6 +35,9 @@ enum TAddressType { atIdOwner, atNameOwner, atIdLien, atNameLien };
 // "L"), else owner 1's; a company ("C") by its last name alone, anyone else as "first middle last", trimmed
 // (a missing middle name leaves two blanks, as stored names always have).
 QString GetNameString(kyx::db::Dataset& ds);
+// Stores a display name in the row's NameDesc, fitted to that column: the list shows and sorts by it, while the
+// names it is built from stay whole in their own columns.
+void StoreNameDesc(kyx::db::Dataset& ds, const QString& name);
 
 // The look-ups run on the module's BaseQuery (data folder).
 class TProcessLookups

@@ -1,6 +1,7 @@
 // The events of the registration record: before post, calculated fields, list filter.
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/encryption/CDVEncBase.h"
+#include "processing/lookups/udmProcessLookups.h"
 #include "processing/records/udmProcess.h"
 #include "platform/text/Clock.h"
 
@@ -78,7 +79,7 @@ void TdmProcess::tblRegtBeforePost(db::Dataset& DataSet)
     else
         tank->SetAsDate(purchase->AsDate().addDays(13));
     if (NameString)
-        DataSet.FieldByName(QStringLiteral("NameDesc"))->SetAsString(NameString(DataSet));
+        StoreNameDesc(DataSet, NameString(DataSet));
     DataSet.FieldByName(QStringLiteral("PlateTagCodeDesc"))
         ->SetAsString(GetTagCodeString(DataSet.FieldByName(PlateTagCodeFldName)->AsString()));
     // The host header's password is never kept with a deal.
