@@ -372,7 +372,7 @@ bool TAIAcctgTrans::RefillTable(const QString& table, const QString& tag, const 
                     value = Data().EncipherPassword(value);
                 names << QStringLiteral("\"%1\"").arg(def.Name);
                 marks << QStringLiteral("?");
-                params << kyx::db::TextToStored(def.DataType, def.Size, value.toString(), def.Name);
+                params << kyx::db::TextToStored(def.DataType, def.Size, value.toString(), def.Name, table);
             }
             session.ExecSQL(QStringLiteral("insert into %1 (%2) values (%3)")
                                 .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),

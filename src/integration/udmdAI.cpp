@@ -190,7 +190,7 @@ QVariant TdmdAI::ToStored(const QString& table, const QString& column, const QVa
     if (!def)
         throw std::invalid_argument(QStringLiteral("%1 has no column %2").arg(table, column).toStdString());
     const QVariant stored = IsPasswordColumn(table, column) ? EncipherPassword(value) : value;
-    return kyx::db::ValueToStored(def->DataType, def->Size, stored, def->Name);
+    return kyx::db::ValueToStored(def->DataType, def->Size, stored, def->Name, table);
 }
 
 QHash<QString, QVariant> TdmdAI::NewRowDefaults(const QString& table) const

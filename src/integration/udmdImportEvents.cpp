@@ -90,7 +90,7 @@ void TdmdImport::tblRegtBeforePost(Dataset& DataSet)
     else
         tank->SetAsDate(purchase->AsDate().addDays(13));
     if (dmProcess != nullptr && dmProcess->NameString)
-        field(DataSet, "NameDesc")->SetAsString(dmProcess->NameString(DataSet));
+        StoreNameDesc(DataSet, dmProcess->NameString(DataSet));
     field(DataSet, "PlateTagCodeDesc")
         ->SetAsString(dmProcess != nullptr ? dmProcess->GetTagCodeString(tag->AsString()) : QString());
     TdmdXoqProcess* numbering = NumberSource();

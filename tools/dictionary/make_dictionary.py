@@ -123,8 +123,9 @@ INQUIRY += [("LienAdditional", t(4)), ("InsCode", t(8)), ("InsName", t(35)), ("I
 INQUIRY += [("Cond%d" % n, t(45)) for n in range(1, 11)] + [("Msg%d" % n, t(80)) for n in range(1, 11)]
 INQUIRY += [("Section9", memo), ("TransferOption", t(1))]
 
+# The dealer code is as wide as the company screen lets the clerk type it and as the deal's Dealer column it is sent in.
 COMPANY = [
-    ("Id", si), ("CompType", t(1)), ("XOQCode", t(8)), ("DMVCode", t(9)), ("DMVLicense", t(11)),
+    ("Id", si), ("CompType", t(1)), ("XOQCode", t(8)), ("DMVCode", t(10)), ("DMVLicense", t(11)),
     ("Name1", t(30)), ("Name2", t(30)), ("Address1", t(30)), ("Address2", t(30)), ("City", t(20)),
     ("County", t(20)), ("State", t(2)), ("ZIP", t(12)), ("Contact", t(25)), ("Phone", t(15)), ("PhoneFax", t(15)),
     ("PhoneModem", t(15)), ("MaxPrice", t(8)), ("OvernightDone", b), ("UseAutoControl", b),

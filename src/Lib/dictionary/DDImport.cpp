@@ -53,14 +53,16 @@ bool FirstFieldIsId(const FieldDefList& columns)
     throw DbError(DbError::Kind::InvalidValue, QStringLiteral("%1 line %2: %3").arg(fileName).arg(line).arg(why));
 }
 
-// The stored values of one line: the values of mapped columns converted by their field's type.
-QList<QVariant> RowValues(const TDDCsvLine& line, const QList<int>& map, const FieldDefList& columns, int rowNumber)
+// The stored values of one line: the values of mapped columns converted by their field's type (a text too long
+// for its column refuses the line).
+QList<QVariant> RowValues(const TDDCsvLine& line, const QList<int>& map, const FieldDefList& columns, int rowNumber,
+                          const QString& table)
 {
     QList<QVariant> values(columns.size());
     for (int i = 0; i < line.Values.size() && i < map.size(); ++i) {
         const int c = map[i];
         if (c >= 0)
-            values[c] = TextToStored(columns[c].DataType, columns[c].Size, line.Values[i], columns[c].Name);
+            values[c] = TextToStored(columns[c].DataType, columns[c].Size, line.Values[i], columns[c].Name, table);
     }
     if (FirstFieldIsId(columns) && values[0].isNull())
         values[0] = QVariant(qlonglong(rowNumber));
@@ -131,7 +133,7 @@ TDDImportResult DDImportCsvIntoTable(Session& session, const QString& database, 
             if (!line.Error.isEmpty())
                 throw InvalidValueError(line.Error, table);
             insert.Reset();
-            QList<QVariant> values = RowValues(line, map, columns, rowNumber);
+            QList<QVariant> values = RowValues(line, map, columns, rowNumber, ParseTableName(table).Name);
             autoIncrement.Fill(values);
             insert.BindAll(values);
             insert.Exec();

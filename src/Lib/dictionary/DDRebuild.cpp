@@ -384,9 +384,13 @@ QVariant TRebuilder::Convert(int j, const QVariant& value)
         }
         return value;
     }
-    const QString text = from != ftUnknown ? StoredToText(from, value) : value.toString();
-    if (d.DataType == ftString && d.Size > 0 && text.size() > d.Size)
+    QString text = from != ftUnknown ? StoredToText(from, value) : value.toString();
+    // A column made narrower keeps what fits and the restructure counts what it cut; the store itself
+    // refuses a text too long for its column.
+    if (d.DataType == ftString && d.Size > 0 && text.size() > d.Size) {
         ++cut[j];
+        text.truncate(d.Size);
+    }
     try {
         return TextToStored(d.DataType, d.Size, text, d.Name);
     } catch (const InvalidValueError& e) {

@@ -3,8 +3,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Table.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kyx::db
 {
@@ -15,6 +18,17 @@ namespace
 {
     throw InvalidValueError(QStringLiteral("Field '%1' cannot be read as %2").arg(field.FieldName(), what), {},
                             field.FieldName());
+}
+
+// The table a text too long for its column is refused with: a table's own name, else the dataset's. Worked
+// out only for such a text, so that every other write stays as cheap as before.
+QString StoreNameFor(const Dataset& dataset, const FieldDef& def, qsizetype length)
+{
+    if (def.DataType != ftString || def.Size <= 0 || length <= def.Size)
+        return {};
+    if (const auto* table = dynamic_cast<const Table*>(&dataset))
+        return ParseTableName(table->TableName()).Name;
+    return dataset.Name();
 }
 
 } // namespace
@@ -57,7 +71,8 @@ QVariant Field::Value() const
 
 void Field::SetValue(const QVariant& value)
 {
-    SetStoredValue(ValueToStored(m_def.DataType, m_def.Size, value, m_def.Name));
+    const qsizetype length = value.typeId() == QMetaType::QString ? value.toString().size() : std::numeric_limits<qsizetype>::max();
+    SetStoredValue(ValueToStored(m_def.DataType, m_def.Size, value, m_def.Name, StoreNameFor(m_dataset, m_def, length)));
 }
 
 QVariant Field::OldValue() const
@@ -72,7 +87,7 @@ QString Field::AsString() const
 
 void Field::SetAsString(const QString& value)
 {
-    SetStoredValue(TextToStored(m_def.DataType, m_def.Size, value, m_def.Name));
+    SetStoredValue(TextToStored(m_def.DataType, m_def.Size, value, m_def.Name, StoreNameFor(m_dataset, m_def, value.size())));
 }
 
 qint64 Field::AsLargeInt() const

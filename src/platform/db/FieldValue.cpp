@@ -27,6 +27,18 @@ FormatSettings& Settings()
     throw InvalidValueError(message, {}, fieldName);
 }
 
+// A text is never cut to its column: cutting would store a value nobody typed. The value itself stays out of
+// the message, as it may be a secret.
+[[noreturn]] void TooLong(const QString& text, int size, const QString& fieldName, const QString& tableName)
+{
+    const QString column = tableName.isEmpty() ? fieldName : tableName + QLatin1Char('.') + fieldName;
+    throw InvalidValueError(QStringLiteral("A text of %1 characters does not fit column %2, which holds %3")
+                                .arg(text.size())
+                                .arg(column)
+                                .arg(size),
+                            tableName, fieldName);
+}
+
 void CheckRange(FieldType type, qint64 value, const QString& fieldName)
 {
     qint64 low = std::numeric_limits<qint32>::min();
@@ -307,22 +319,23 @@ QVariant StoredToValue(FieldType type, const QVariant& stored)
     return stored;
 }
 
-QVariant ValueToStored(FieldType type, int size, const QVariant& value, const QString& fieldName)
+QVariant ValueToStored(FieldType type, int size, const QVariant& value, const QString& fieldName,
+                       const QString& tableName)
 {
     if (value.isNull() || !value.isValid())
         return {};
     if (value.typeId() == QMetaType::QString)
-        return TextToStored(type, size, value.toString(), fieldName);
+        return TextToStored(type, size, value.toString(), fieldName, tableName);
     switch (StorageOf(type)) {
     case StorageClass::Text:
         if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-            return TextToStored(type, size, DateTimeText(value.toDateTime()), fieldName);
+            return TextToStored(type, size, DateTimeText(value.toDateTime()), fieldName, tableName);
         if (value.metaType() == QMetaType::fromType<kyx::Currency>())
-            return TextToStored(type, size, value.value<kyx::Currency>().toString(), fieldName);
+            return TextToStored(type, size, value.value<kyx::Currency>().toString(), fieldName, tableName);
         if (value.typeId() == QMetaType::Bool)
             return TextToStored(type, size, value.toBool() ? QStringLiteral("True") : QStringLiteral("False"),
-                                fieldName);
-        return TextToStored(type, size, value.toString(), fieldName);
+                                fieldName, tableName);
+        return TextToStored(type, size, value.toString(), fieldName, tableName);
     case StorageClass::Integer: {
         qint64 n = 0;
         if (value.typeId() == QMetaType::Double)
@@ -384,13 +397,16 @@ QString StoredToText(FieldType type, const QVariant& stored)
     return stored.toString();
 }
 
-QVariant TextToStored(FieldType type, int size, const QString& text, const QString& fieldName)
+QVariant TextToStored(FieldType type, int size, const QString& text, const QString& fieldName,
+                      const QString& tableName)
 {
     if (text.isEmpty())
         return {};
     switch (StorageOf(type)) {
     case StorageClass::Text:
-        return (type == ftString && size > 0 && text.size() > size) ? QVariant(text.left(size)) : QVariant(text);
+        if (type == ftString && size > 0 && text.size() > size)
+            TooLong(text, size, fieldName, tableName);
+        return QVariant(text);
     case StorageClass::Integer:
         return TextToInteger(type, text, fieldName);
     case StorageClass::Boolean:

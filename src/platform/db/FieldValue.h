@@ -27,16 +27,19 @@ QString QtDateFormatFromDelphi(const QString& delphiFormat);
 // The typed value of a stored value: QString, qlonglong, bool, double, kyx::Currency, QDate, QTime, QDateTime
 // or QByteArray by the field type; a null QVariant for NULL.
 QVariant StoredToValue(FieldType type, const QVariant& stored);
-// The stored form of a value of any convertible type (a QString is read as text, see TextToStored). Text longer
-// than a string field's size is cut to the size; an empty text becomes NULL. Throws InvalidValueError naming
-// the field when the value does not fit.
-QVariant ValueToStored(FieldType type, int size, const QVariant& value, const QString& fieldName = {});
+// The stored form of a value of any convertible type (a QString is read as text, see TextToStored). An empty
+// text becomes NULL. Throws InvalidValueError naming the field when the value does not fit, a text longer than
+// a string field's size included (it is never cut: the message names the table, the column and its width).
+QVariant ValueToStored(FieldType type, int size, const QVariant& value, const QString& fieldName = {},
+                       const QString& tableName = {});
 
 // AsString: the text of a stored value ("" for NULL).
 QString StoredToText(FieldType type, const QVariant& stored);
 // SetAsString: reads text into the stored form ("" gives NULL). Dates follow the short date format (ISO
-// "yyyy-MM-dd" is read as well); Booleans accept any leading part of "True" or "False", any case.
-QVariant TextToStored(FieldType type, int size, const QString& text, const QString& fieldName = {});
+// "yyyy-MM-dd" is read as well); Booleans accept any leading part of "True" or "False", any case. A text longer
+// than a string field's size is refused as ValueToStored says.
+QVariant TextToStored(FieldType type, int size, const QString& text, const QString& fieldName = {},
+                      const QString& tableName = {});
 // The default display text: AsString, but money in currency format ("$1,234.50", "($5.00)") and memos and
 // binary fields as their class text ("(MEMO)", or "(memo)" when empty).
 QString StoredToDisplayText(FieldType type, const QVariant& stored);

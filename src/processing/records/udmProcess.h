@@ -71,6 +71,9 @@ void GetDealInfo(kyx::db::Dataset& aDataSet);
 // "L"), else owner 1's; a company ("C") by its last name alone, anyone else as "first middle last", one blank
 // apart (an empty part leaves no double blank).
 QString GetNameString(kyx::db::Dataset& ds);
+// Stores a display name in the row's NameDesc, fitted to that column: the list shows and sorts by it, while the
+// names it is built from stay whole in their own columns.
+void StoreNameDesc(kyx::db::Dataset& ds, const QString& name);
 // A whole number of cents as text -> dollars in shortest form ("1525" -> "15.25", "1500" -> "15"); empty for
 // empty or non-numeric text. Exact: no binary floating point.
 QString CnvDollar(const QString& Dollar);

@@ -78,7 +78,7 @@ void TdmProcess::tblRegtBeforePost(db::Dataset& DataSet)
     else
         tank->SetAsDate(purchase->AsDate().addDays(13));
     if (NameString)
-        DataSet.FieldByName(QStringLiteral("NameDesc"))->SetAsString(NameString(DataSet));
+        StoreNameDesc(DataSet, NameString(DataSet));
     DataSet.FieldByName(QStringLiteral("PlateTagCodeDesc"))
         ->SetAsString(GetTagCodeString(DataSet.FieldByName(PlateTagCodeFldName)->AsString()));
     // The host header's password is never kept with a deal.

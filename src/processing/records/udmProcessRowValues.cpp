@@ -101,6 +101,12 @@ QString GetNameString(Dataset& ds)
                     Text(ds, QStringLiteral("Own1LastName")));
 }
 
+void StoreNameDesc(Dataset& ds, const QString& name)
+{
+    Field* desc = ds.FieldByName(QStringLiteral("NameDesc"));
+    desc->SetAsString(desc->Size() > 0 ? name.left(desc->Size()) : name);
+}
+
 QString CnvDollar(const QString& Dollar)
 {
     // Decimal text arithmetic: moving the point two places left is exact, where a double is not.

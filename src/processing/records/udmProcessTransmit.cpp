@@ -168,10 +168,11 @@ void clearStoredMessages(db::Dataset& row)
 }
 
 // The canonical text a field would hold once set to `text`, worked out without setting it: an amount is read
-// as the field reads it (one that is no amount throws as the field would), a text is cut to the field's size.
+// as the field reads it (one that is no amount throws as the field would); a text too long for the field is
+// refused as the field would refuse it.
 QString asStored(const db::Field& field, const QString& text)
 {
-    const QVariant stored = db::TextToStored(field.DataType(), field.Size(), text, field.FieldName());
+    const QVariant stored = db::TextToStored(field.DataType(), field.Size(), text, field.FieldName(), field.DataSet().Name());
     switch (TDatasetFields::kindOf(field)) {
     case TFieldKind::Money:
         return stored.isNull() ? QString() : Currency::fromRaw(stored.toLongLong()).toString();

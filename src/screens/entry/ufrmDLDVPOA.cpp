@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace dldv;
 
 namespace
@@ -58,6 +60,13 @@ void TDLDVPOA::BuildControls()
     LastName = edit(QStringLiteral("LastName"));
     Suffix = edit(QStringLiteral("Suffix"));
     DLNum = edit(QStringLiteral("DLNum"));
+    // RUN DLDV hands these to the verification window and takes them back: each takes what that window takes,
+    // so that no name or number is cut on the way.
+    for (const auto& [e, length] : {std::pair{FirstName, dldv::kFirstNameLength},
+                                    std::pair{MiddleName, dldv::kMiddleNameLength},
+                                    std::pair{LastName, dldv::kLastNameLength}, std::pair{Suffix, dldv::kSuffixLength},
+                                    std::pair{DLNum, dldv::kNumberLength}})
+        e->setMaxLength(length);
     rbDriverLicense = new QRadioButton(QStringLiteral("Driver License"));
     rbDriverLicense->setObjectName(QStringLiteral("rbDriverLicense"));
     rbIdCard = new QRadioButton(QStringLiteral("Identification Card"));

@@ -253,3 +253,26 @@ TEST_F(ShippedDictionary, AnInquiryTableOfTheOldWidthsIsWidenedAtStartWithItsRow
             << table;
     }
 }
+
+// The company's dealer code is as wide as the company screen lets the clerk type it. An installation whose
+// Company table has the narrower column gets it widened at its next start, its rows kept.
+TEST_F(ShippedDictionary, ACompanyTableOfTheOldDealerCodeWidthIsWidenedAtStartWithItsRowsKept)
+{
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString data = folders.DataPath;
+    const QString db = session->ResolveDatabase(QDir::cleanPath(data));
+    FieldDefList cols = Columns(data, QStringLiteral("Company"));
+    const IndexDefList indexes = TableIndexes(*session, db, QStringLiteral("Company"));
+    for (FieldDef& f : cols) {
+        if (f.Name == QLatin1String("DMVCode"))
+            f.Size = 9;
+    }
+    CreateTable(*session, db, QStringLiteral("Company"), cols, indexes);
+    ASSERT_EQ(Find(Columns(data, QStringLiteral("Company")), QStringLiteral("DMVCode")).Size, 9);
+    Exec(data, QStringLiteral("INSERT INTO Company (Id, Name1, DMVCode) VALUES (99, 'DEMO MOTORS', '123456789')"));
+    infos.clear();
+    ASSERT_TRUE(Start()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Find(Columns(data, QStringLiteral("Company")), QStringLiteral("DMVCode")).Size, 10);
+    EXPECT_TRUE(Rows(data, QStringLiteral("Company"), QStringLiteral("Id, Name1, DMVCode"))
+                    .contains(QStringLiteral("99|DEMO MOTORS|123456789")));
+}

@@ -292,17 +292,19 @@ TEST_F(DictionaryFixture, AReferenceTableKeepsItsRowsWithoutAnUpdateAndTakesAnUp
     EXPECT_EQ(Rows(folders.TblsPath, QStringLiteral("Lookup"), QStringLiteral("Code")), QStringList{"NJ"});
 }
 
+// A row whose name is one character too long for its column is refused and named, never stored cut.
 TEST_F(DictionaryFixture, ImportTextFileNumbersEmptyIdsAndGoesOnAfterABadRow)
 {
     kyxtest::ShownBoxes boxes; // the clerk is told of the failure
     ASSERT_TRUE(Start());
     auto module = Module(Host());
     const QString csv = dir.write(QStringLiteral("owners.csv"), "ID,Name,Unknown\n,FIRST,x\n7,SECOND\n,THIRD\n"
-                                                                "7,DUPLICATE\n");
+                                                                "7,DUPLICATE\n8,ABCDEFGHIJKLMNOPQRSTU\n");
     module->ImportTextFile(csv, folders.DataPath + QStringLiteral("Owner.db"), nullptr);
     EXPECT_EQ(Rows(folders.DataPath, QStringLiteral("Owner"), QStringLiteral("Id, Name")),
               (QStringList{"1|FIRST", "3|THIRD", "7|SECOND"}));
     EXPECT_TRUE(LogHas(errors, QStringLiteral("Error saving record: 7\nDUPLICATE")));
+    EXPECT_TRUE(LogHas(errors, QStringLiteral("Error saving record: 8\nABCDEFGHIJKLMNOPQRSTU")));
     module->ImportTextFile(dir.file(QStringLiteral("none.csv")), folders.DataPath + QStringLiteral("Owner.db"),
                            nullptr);
     EXPECT_TRUE(LogHas(errors, QStringLiteral("Missing file ")));

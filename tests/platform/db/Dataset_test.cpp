@@ -248,14 +248,18 @@ TEST_F(DatasetTest, FieldsConvertAndGuardTheirValues)
     EXPECT_EQ(F("City")->AsString(), QStringLiteral("T"));
     EXPECT_TRUE(F("City")->AsBoolean());
     EXPECT_THROW(F("City")->AsInteger(), InvalidValueError);
-    F("Name")->SetAsString(QStringLiteral("A name longer than twenty characters"));
-    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A name longer than t"));
+    // A text as wide as its column is kept whole; a wider one is refused and the field keeps what it held.
+    const QString twenty = QStringLiteral("A name of twenty chr");
+    F("Name")->SetAsString(twenty);
+    EXPECT_EQ(F("Name")->AsString(), twenty);
+    EXPECT_THROW(F("Name")->SetAsString(QStringLiteral("A name longer than twenty characters")), InvalidValueError);
+    EXPECT_EQ(F("Name")->AsString(), twenty);
     F("Name")->OnValidate = [](Field& f) {
         if (f.AsString() == QLatin1String("Bad"))
             throw InvalidValueError(QStringLiteral("refused"));
     };
     EXPECT_THROW(F("Name")->SetAsString(QStringLiteral("Bad")), InvalidValueError);
-    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A name longer than t"));
+    EXPECT_EQ(F("Name")->AsString(), twenty);
     F("Name")->SetReadOnly(true);
     EXPECT_THROW(F("Name")->Clear(), DbError);
     table->Post();

@@ -338,6 +338,34 @@ TEST_F(TableTest, AFailedPostLeavesTheDataAsItWasAndTheRecordToFix)
     EXPECT_EQ(session->SelectValue(QStringLiteral("select count(*) from People")).toInt(), 6);
 }
 
+// A text one character longer than its column is refused, whichever way it is set, with a message naming the
+// table, the column and its width; the field keeps what it held, and a text that fits is kept whole.
+TEST_F(TableTest, ATextLongerThanItsColumnIsRefusedNeverCut)
+{
+    auto t = People(*session);
+    t->Locate(QStringLiteral("Id"), 1, {});
+    t->Edit();
+    Field* name = t->FieldByName(QStringLiteral("Name"));
+    const QString fits(20, QLatin1Char('N'));
+    const QString tooLong = fits + QLatin1Char('X');
+    const std::function<void()> setters[] = {[&] { name->SetAsString(tooLong); },
+                                             [&] { name->SetValue(QVariant(tooLong)); },
+                                             [&] { name->SetText(tooLong); }};
+    for (const auto& set : setters) {
+        try {
+            set();
+            FAIL() << "a text too long for its column was taken";
+        } catch (const InvalidValueError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A text of 21 characters does not fit column People.Name, which holds 20"));
+            EXPECT_EQ(e.table(), QStringLiteral("People"));
+        }
+        EXPECT_EQ(name->AsString(), QStringLiteral("bea"));
+    }
+    name->SetAsString(fits);
+    t->Post();
+    EXPECT_EQ(session->SelectValue(QStringLiteral("select Name from People where Id = 1")).toString(), fits);
+}
+
 // What a post compares to find another workstation's change is the value as it was read: every kind of value
 // reads back as it was written, or the post would take its own record for one that someone else changed.
 TEST_F(TableTest, AnEditOfEveryKindOfValuePostsAndAChangeElsewhereIsCaught)

@@ -77,11 +77,11 @@ TEST_F(LookupsTest, DisplayNameOfTheRowIsWhatTheModuleStores)
     } cases[] = {
         {"I", "JOHN", "Q", "PUBLIC", "", "", "", "", "JOHN Q PUBLIC"},
         {"I", "JOHN", "", "PUBLIC", "", "", "", "", "JOHN PUBLIC"}, // no middle name: still one blank
-        {"LI", "JOHN", "", "PUBLIC", "I", "ANN", "", "LEE", "ANN LEE"},
+        {"L", "JOHN", "", "PUBLIC", "I", "ANN", "", "LEE", "ANN LEE"},
         {"I", "", "", "PUBLIC", "", "", "", "", "PUBLIC"},
         {"C", "IGNORED", "X", "ACME MOTORS", "", "", "", "", "ACME MOTORS"},
         {"L", "JOHN", "", "PUBLIC", "C", "X", "Y", "LEASING CO", "LEASING CO"},
-        {"LI", "JOHN", "", "PUBLIC", "I", "ANN", "B", "LEE", "ANN B LEE"},
+        {"L", "JOHN", "", "PUBLIC", "I", "ANN", "B", "LEE", "ANN B LEE"},
     };
     db::Dataset& regt = *process->tblRegT;
     for (const Case& c : cases) {

@@ -110,7 +110,8 @@ TEST_F(CertificatesTest, PapersFollowTheDealAndTheSettings)
          dupsOnly,
          {{rtpITCertificate, 1, 1, 1}, {rtpITDupCert, 2, 1, 1}}},
         {"amendment", "MA", "3", "Y", "", dupsOnly, {{rtpAmendedCertificate, 1, 1, 1}}},
-        {"negative cards", "NT", "-2", "", "", TCertificateSettings{false, 1, false, 1}, {{rtpCertificate, 1, 1, 1}}},
+        // The column holds one character: a lone minus sign is no number of cards.
+        {"a minus sign for cards", "NT", "-", "", "", TCertificateSettings{false, 1, false, 1}, {{rtpCertificate, 1, 1, 1}}},
     };
     for (const auto& c : cases) {
         TRecordingReports reports;

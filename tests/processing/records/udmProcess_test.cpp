@@ -167,6 +167,25 @@ TEST_F(RecordsTest, PasswordIsNeverKeptAndNameDescFollowsTheRow)
     EXPECT_EQ(field("NameDesc")->AsString(), QStringLiteral("PUBLIC, JOHN"));
 }
 
+// Long names make a display name wider than its column: the deal still posts, the list's name is the display
+// name's first 45 characters, and the names themselves are kept whole.
+TEST_F(RecordsTest, ADisplayNameWiderThanItsColumnIsFittedAndTheNamesKeptWhole)
+{
+    const QString first = QStringLiteral("MARIA-ALEXANDRA");
+    const QString last = QStringLiteral("VANDERBILT-MONTGOMERY-WORTHINGTON");
+    process->NameString = [](db::Dataset& d) {
+        return d.FieldByName(QStringLiteral("Own1FirstName"))->AsString() + QLatin1Char(' ') +
+               d.FieldByName(QStringLiteral("Own1LastName"))->AsString();
+    };
+    append(QStringLiteral("A1"));
+    field("Own1FirstName")->SetAsString(first);
+    field("Own1LastName")->SetAsString(last);
+    process->PostNewReg();
+    EXPECT_EQ(field("NameDesc")->AsString(), (first + QLatin1Char(' ') + last).left(45));
+    EXPECT_EQ(field("Own1FirstName")->AsString(), first);
+    EXPECT_EQ(field("Own1LastName")->AsString(), last);
+}
+
 TEST_F(RecordsTest, CalculatedAmounts)
 {
     append(QStringLiteral("A1"));

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 using kyx::db::Session;
 
@@ -216,6 +217,21 @@ TEST_F(DldvWindowTest, MissingValuesSendNothing)
     EXPECT_TRUE(DLDVStatus.isEmpty());
     EXPECT_EQ(session.SelectValue(QStringLiteral("select count(*) from Inquiry"), {}, Session::dbCompany).toInt(), 0);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// RUN DLDV copies the holder's names and number into the verification window and back: a value the power-of-
+// attorney window took but the verification window does not would come back cut.
+TEST_F(DldvWindowTest, PoaWindowTakesWhatTheVerificationWindowTakes)
+{
+    TDLDVPOA poa(process.get());
+    TDLDVInq inq(process.get());
+    const std::pair<QLineEdit*, QLineEdit*> pairs[] = {{poa.FirstName, inq.FirstName},
+                                                       {poa.MiddleName, inq.MiddleName},
+                                                       {poa.LastName, inq.LastName},
+                                                       {poa.Suffix, inq.Suffix},
+                                                       {poa.DLNum, inq.DLNum}};
+    for (const auto& [own, verification] : pairs)
+        EXPECT_EQ(own->maxLength(), verification->maxLength()) << own->objectName().toStdString();
 }
 
 TEST_F(DldvWindowTest, PoaWindowKeepsAStoredExceptionAndOffersTheZipCities)
