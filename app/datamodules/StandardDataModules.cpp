@@ -23,6 +23,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <functional>
 #include <vector>
 #include <utility>
 
@@ -77,18 +78,6 @@ std::unique_ptr<TdmDataDictionary>& DictionaryAhead()
 
 } // namespace
 
-const QStringList& DataModuleOrder()
-{
-    static const QStringList order = {
-        QStringLiteral("dmDataDictionary"), QStringLiteral("dmDDV"),
-        QStringLiteral("dmdParent"),        QStringLiteral("dmdPIM"),
-        QStringLiteral("dmProcess"),        QStringLiteral("dmHost"),
-        QStringLiteral("dmdHub"),           QStringLiteral("dmReports"),
-        QStringLiteral("dmdImport"),        QStringLiteral("dmdAI"),
-    };
-    return order;
-}
-
 void BeginDataModulesAhead()
 {
     if (DictionaryAhead() || CustomKYXApplication == nullptr || kyx::db::Session::Default() == nullptr)
@@ -108,44 +97,63 @@ void DropDataModulesAhead()
     DictionaryAhead().reset(); // waits for the look
 }
 
+namespace
+{
+
+// ---- one maker per service, in the order the program makes them ----------------------------------------------
+
+std::unique_ptr<TDataModule> CreateDataDictionary()
+{
+    if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
+        return CreateDataDictionaryModule(std::move(ahead));
+    OpenSharedDatabasesBeforeTheDictionary();
+    return CreateDataDictionaryModule();
+}
+
+std::unique_ptr<TDataModule> CreateProcessing()
+{
+    auto process = std::make_unique<TdmProcess>();
+    // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
+    process->CompanyFolder = [] {
+        TCustomKYXApplication* app = CustomKYXApplication;
+        return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
+                                                                                   : QString();
+    };
+    return process;
+}
+
+std::unique_ptr<TDataModule> CreateHostLink()
+{
+    // A record the host accepted but whose answer could not be stored goes to the recovery list.
+    auto host = std::make_unique<TdmHost>();
+    host->SetRecoveryQueue(QueueForRecovery);
+    return host;
+}
+
+template <class Module> std::unique_ptr<TDataModule> Create()
+{
+    return std::make_unique<Module>();
+}
+
+} // namespace
+
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo)
 {
-    if (name == QLatin1String("dmDataDictionary")) {
-        if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
-            return CreateDataDictionaryModule(std::move(ahead));
-        OpenSharedDatabasesBeforeTheDictionary();
-        return CreateDataDictionaryModule();
-    }
-    if (name == QLatin1String("dmDDV"))
-        return std::make_unique<TdmDDV>();
-    if (name == QLatin1String("dmdParent"))
-        return std::make_unique<TdmdParent>(demo);
-    if (name == QLatin1String("dmdPIM"))
-        return std::make_unique<TdmdPIM>();
-    if (name == QLatin1String("dmProcess")) {
-        auto process = std::make_unique<TdmProcess>();
-        // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
-        process->CompanyFolder = [] {
-            TCustomKYXApplication* app = CustomKYXApplication;
-            return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr
-                       ? app->GetCompany()->CompanyPath()
-                       : QString();
-        };
-        return process;
-    }
-    if (name == QLatin1String("dmHost")) {
-        // A record the host accepted but whose answer could not be stored goes to the recovery list.
-        auto host = std::make_unique<TdmHost>();
-        host->SetRecoveryQueue(QueueForRecovery);
-        return host;
-    }
-    if (name == QLatin1String("dmdHub"))
-        return CreateActionHub();
-    if (name == QLatin1String("dmReports"))
-        return std::make_unique<TdmReports>();
-    if (name == QLatin1String("dmdImport"))
-        return std::make_unique<TdmdImport>();
-    if (name == QLatin1String("dmdAI"))
-        return std::make_unique<TdmdAIModule>();
+    using TMaker = std::function<std::unique_ptr<TDataModule>()>;
+    const std::pair<QLatin1String, TMaker> makers[] = {
+        {QLatin1String("dmDataDictionary"), &CreateDataDictionary},
+        {QLatin1String("dmDDV"), &Create<TdmDDV>},
+        {QLatin1String("dmdParent"), [demo] { return std::make_unique<TdmdParent>(demo); }},
+        {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
+        {QLatin1String("dmProcess"), &CreateProcessing},
+        {QLatin1String("dmHost"), &CreateHostLink},
+        {QLatin1String("dmdHub"), &CreateActionHub},
+        {QLatin1String("dmReports"), &Create<TdmReports>},
+        {QLatin1String("dmdImport"), &Create<TdmdImport>},
+        {QLatin1String("dmdAI"), &Create<TdmdAIModule>},
+    };
+    for (const auto& [module, make] : makers)
+        if (name == module)
+            return make();
     return nullptr;
 }

@@ -1,12 +1,11 @@
 #pragma once
-// The program's ten data modules, in the order they are created (and, reversed, released).
+// Makes the program's ten data modules; the composition root asks for them in its start-up order.
 #include "framework/cDataModule.h"
 
 #include <QStringList>
 #include <memory>
 
-const QStringList& DataModuleOrder();
-// The data module of that name; nullptr for a name not in DataModuleOrder().
+// The data module of that name; nullptr for a name not in DataModuleOrder() (CompositionRoot.h).
 std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo);
 
 // Begins, right after the application object started, the work of the data modules that may run on a worker thread

@@ -142,8 +142,8 @@ TLogonWorkstation TdmdParent::Workstation()
     w.cacheCredentials = [app](const QString& code, const QString& user, const QString& password) {
         CacheValue().ResetValues(ProductVersion(*app), user, app->StateCode(), code, {}, 0, {}, password, {});
         CacheValue().ResetVantrelTicket(true);
-        // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway.
-        InstallVinWebService();
+        // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway the program
+        // installed at start.
         if (dmDDV)
             dmDDV->InitializeVinExplosion();
     };

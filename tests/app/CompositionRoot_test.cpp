@@ -4,6 +4,7 @@
 #include "admin/AdminEnvironment.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
+#include "Lib/vehicle/uVEVorizovezod.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,10 @@ private:
 class FakeSession : public NotingModule, public ISessionAdmin
 {
 public:
-    using NotingModule::NotingModule;
+    FakeSession(const QString& name, QStringList& log) : NotingModule(name, log)
+    {
+        log << QStringLiteral("session finds web VIN decoding: %1").arg(VinWebService() != nullptr);
+    }
     bool login(bool) override { return true; }
     void resetCompanyDbPath() override {}
     bool overnight() override { return true; }
@@ -208,4 +212,25 @@ TEST_F(CompositionRootTest, ReleaseNeverUnregistersASuccessor)
     root.ReleaseDataModules();
     EXPECT_EQ(sessionAdmin(), &successor);
     releaseSessionAdmin(&successor);
+}
+
+// The web VIN decoding is there for the session module, which makes each log-on a facade over it, and goes once
+// the session module went; the modules made before it never see it.
+TEST_F(CompositionRootTest, WebVinDecodingLivesAsLongAsTheSessionModule)
+{
+    ASSERT_EQ(VinWebService(), nullptr);
+    {
+        TCompositionRoot root = Root();
+        ASSERT_EQ(root.CreateDataModules(), QString());
+        EXPECT_TRUE(log.contains("session finds web VIN decoding: 1"));
+        EXPECT_NE(VinWebService(), nullptr);
+        root.ReleaseDataModule("dmReports");
+        EXPECT_NE(VinWebService(), nullptr);
+        root.ReleaseDataModule("dmdParent");
+        EXPECT_EQ(VinWebService(), nullptr);
+    }
+    missing = QStringLiteral("dmdParent");
+    TCompositionRoot root = Root();
+    EXPECT_EQ(root.CreateDataModules(), missing);
+    EXPECT_EQ(VinWebService(), nullptr);
 }
