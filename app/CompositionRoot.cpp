@@ -113,11 +113,8 @@ template <class Service> void Unregister(TDataModule& module, void (*release)(Se
 void RegisterServicesOf(TDataModule& module)
 {
     Register<ISessionAdmin>(module, &setSessionAdmin);
-    Register<ICalendar>(module, &setCalendar);
     Register<IActionHub>(module, &setActionHub);
     Register<IReportService>(module, &setReportService);
-    Register<IDealerIntegration>(module, &setDealerIntegration);
-    Register<IAgreementLists>(module, &setAgreementLists);
     // Backup, restore and rebuild close windows (through the session module) and datasets through what the
     // program has.
     if (dynamic_cast<ISessionAdmin*>(&module) != nullptr)
@@ -129,11 +126,8 @@ void UnregisterServicesOf(TDataModule& module)
     if (auto* admin = dynamic_cast<ISessionAdmin*>(&module); admin != nullptr && sessionAdmin() == admin)
         adminEnvironment() = {};
     Unregister<ISessionAdmin>(module, &releaseSessionAdmin);
-    Unregister<ICalendar>(module, &releaseCalendar);
     Unregister<IActionHub>(module, &releaseActionHub);
     Unregister<IReportService>(module, &releaseReportService);
-    Unregister<IDealerIntegration>(module, &releaseDealerIntegration);
-    Unregister<IAgreementLists>(module, &releaseAgreementLists);
 }
 
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
@@ -192,7 +186,8 @@ QString TCompositionRoot::CreateDataModules()
         Step(QStringLiteral("create ") + name);
         if (step.before)
             step.before();
-        std::unique_ptr<TDataModule> module = m_create ? m_create(name) : nullptr;
+        std::unique_ptr<TDataModule> module =
+            m_create ? m_create(name, [this](const QString& built) { return DataModule(built); }) : nullptr;
         if (!module) {
             // What was handed over for it goes with the module that never came.
             if (step.afterRelease)

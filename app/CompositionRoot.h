@@ -35,8 +35,12 @@ private:
 // The program's ten data modules, in the order they are created (and, reversed, released).
 const QStringList& DataModuleOrder();
 
-// Makes the data module of that name (nullptr when it cannot be made).
-using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name)>;
+// A data module the root has built in this run, by name; nullptr when it is not (or no longer) there. Valid while
+// the root lives, which outlives every module it built.
+using TBuiltModule = std::function<TDataModule*(const QString& name)>;
+// Makes the data module of that name, handing it what it needs of the modules built (nullptr when it cannot be
+// made).
+using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name, const TBuiltModule& built)>;
 // Told each step of building and releasing ("create dmDDV", "release dmdAI").
 using TBuildStep = std::function<void(const QString& step)>;
 

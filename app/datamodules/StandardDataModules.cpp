@@ -130,6 +130,12 @@ std::unique_ptr<TDataModule> CreateHostLink()
     return host;
 }
 
+// The service a module built earlier implements; nullptr when it is not there.
+template <class Service> Service* Built(const TBuiltModule& built, const char* module)
+{
+    return built ? dynamic_cast<Service*>(built(QLatin1String(module))) : nullptr;
+}
+
 template <class Module> std::unique_ptr<TDataModule> Create()
 {
     return std::make_unique<Module>();
@@ -137,17 +143,17 @@ template <class Module> std::unique_ptr<TDataModule> Create()
 
 } // namespace
 
-std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo)
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built)
 {
     using TMaker = std::function<std::unique_ptr<TDataModule>()>;
     const std::pair<QLatin1String, TMaker> makers[] = {
         {QLatin1String("dmDataDictionary"), &CreateDataDictionary},
         {QLatin1String("dmDDV"), &Create<TdmDDV>},
-        {QLatin1String("dmdParent"), [demo] { return std::make_unique<TdmdParent>(demo); }},
+        {QLatin1String("dmdParent"), [demo, &built] { return std::make_unique<TdmdParent>(demo, built); }},
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
         {QLatin1String("dmProcess"), &CreateProcessing},
         {QLatin1String("dmHost"), &CreateHostLink},
-        {QLatin1String("dmdHub"), &CreateActionHub},
+        {QLatin1String("dmdHub"), [&built] { return CreateActionHub(Built<IAgreementLists>(built, "dmdParent")); }},
         {QLatin1String("dmReports"), &Create<TdmReports>},
         {QLatin1String("dmdImport"), &Create<TdmdImport>},
         {QLatin1String("dmdAI"), &Create<TdmdAIModule>},

@@ -99,8 +99,8 @@ void ShowAgreementTerms(const QString& userName, QWidget* host)
 
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, QObject* parent)
-    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_agreements(NewAgreementService())
+TdmdParent::TdmdParent(bool demo, TBuiltModule built, QObject* parent)
+    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)), m_agreements(NewAgreementService())
 {
 }
 
@@ -246,7 +246,8 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now);
+        TProgramOvernightSteps steps(now, m_built ? dynamic_cast<IDealerIntegration*>(m_built(QStringLiteral("dmdAI")))
+                                                  : nullptr);
         const TOvernightSettings settings = ProgramOvernightSettings(now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;
