@@ -22,6 +22,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/gui/ProcessingGui.h"
+#include "processing/webservice/upmAuthenticationWS.h"
 #include "reports/gui/XOQ_prev.h"
 #include "reports/gui/udlgPrintFormat.h"
 #include "reports/udmReports.h"
@@ -48,17 +49,46 @@ TProgramWideServices::~TProgramWideServices() = default;
 namespace
 {
 
-// The widgets a module's engine asks for are bound before the module is made: it may ask while it starts.
-void BindDialogsOf(const QString& module)
+void BindMultiValueDialog()
 {
-    if (module == QLatin1String("dmDDV"))
-        TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
-    else if (module == QLatin1String("dmProcess"))
-        InstallProcessingGui();
-    else if (module == QLatin1String("dmdImport")) {
-        InstallImportGui();
-        InstallStagedImportGui();
-    }
+    TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
+}
+
+void BindImportDialogs()
+{
+    InstallImportGui();
+    InstallStagedImportGui();
+}
+
+// One step of the start: the data module that implements a service, what its engine is handed before the module
+// is made (it may ask while it starts) and what is taken back once the module went.
+struct TServiceStep {
+    QLatin1String module;
+    void (*before)() = nullptr;
+    void (*afterRelease)() = nullptr;
+};
+
+// The program's services, in the order they are made; each module finds the services of those above it.
+const TServiceStep kServiceSteps[] = {
+    {QLatin1String("dmDataDictionary")}, // the data dictionary over the shared databases
+    {QLatin1String("dmDDV"), &BindMultiValueDialog}, // the validation engine
+    // The log-on makes each session a new VIN decoder facade, which decodes through the web gateway first.
+    {QLatin1String("dmdParent"), &InstallVinWebService, &UninstallVinWebService}, // session administration
+    {QLatin1String("dmdPIM")}, // the calendar
+    {QLatin1String("dmProcess"), &InstallProcessingGui}, // transaction processing
+    {QLatin1String("dmHost")}, // the state host link
+    {QLatin1String("dmdHub")}, // the action hub (CreateActionHub)
+    {QLatin1String("dmReports")}, // the report dispatcher
+    {QLatin1String("dmdImport"), &BindImportDialogs}, // the deal import
+    {QLatin1String("dmdAI")}, // the dealer integration
+};
+
+const TServiceStep* StepOf(const QString& module)
+{
+    for (const TServiceStep& step : kServiceSteps)
+        if (module == step.module)
+            return &step;
+    return nullptr;
 }
 
 // The interactive debit summary asks the clerk for its format in a box over the main window.
@@ -83,11 +113,8 @@ template <class Service> void Unregister(TDataModule& module, void (*release)(Se
 void RegisterServicesOf(TDataModule& module)
 {
     Register<ISessionAdmin>(module, &setSessionAdmin);
-    Register<ICalendar>(module, &setCalendar);
     Register<IActionHub>(module, &setActionHub);
     Register<IReportService>(module, &setReportService);
-    Register<IDealerIntegration>(module, &setDealerIntegration);
-    Register<IAgreementLists>(module, &setAgreementLists);
     // Backup, restore and rebuild close windows (through the session module) and datasets through what the
     // program has.
     if (dynamic_cast<ISessionAdmin*>(&module) != nullptr)
@@ -99,11 +126,8 @@ void UnregisterServicesOf(TDataModule& module)
     if (auto* admin = dynamic_cast<ISessionAdmin*>(&module); admin != nullptr && sessionAdmin() == admin)
         adminEnvironment() = {};
     Unregister<ISessionAdmin>(module, &releaseSessionAdmin);
-    Unregister<ICalendar>(module, &releaseCalendar);
     Unregister<IActionHub>(module, &releaseActionHub);
     Unregister<IReportService>(module, &releaseReportService);
-    Unregister<IDealerIntegration>(module, &releaseDealerIntegration);
-    Unregister<IAgreementLists>(module, &releaseAgreementLists);
 }
 
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
@@ -144,14 +168,32 @@ TCompositionRoot::~TCompositionRoot()
     ReleaseDataModules();
 }
 
+const QStringList& DataModuleOrder()
+{
+    static const QStringList order = [] {
+        QStringList names;
+        for (const TServiceStep& step : kServiceSteps)
+            names << step.module;
+        return names;
+    }();
+    return order;
+}
+
 QString TCompositionRoot::CreateDataModules()
 {
-    for (const QString& name : DataModuleOrder()) {
+    for (const TServiceStep& step : kServiceSteps) {
+        const QString name = step.module;
         Step(QStringLiteral("create ") + name);
-        BindDialogsOf(name);
-        std::unique_ptr<TDataModule> module = m_create ? m_create(name) : nullptr;
-        if (!module)
+        if (step.before)
+            step.before();
+        std::unique_ptr<TDataModule> module =
+            m_create ? m_create(name, [this](const QString& built) { return DataModule(built); }) : nullptr;
+        if (!module) {
+            // What was handed over for it goes with the module that never came.
+            if (step.afterRelease)
+                step.afterRelease();
             return name;
+        }
         RegisterServicesOf(*module);
         BindReportDialogs(*module);
         m_modules.push_back(std::move(module));
@@ -212,7 +254,10 @@ void TCompositionRoot::Release(std::vector<std::unique_ptr<TDataModule>>::iterat
     UnregisterServicesOf(**it);
     std::unique_ptr<TDataModule> module = std::move(*it);
     m_modules.erase(it);
+    const TServiceStep* step = StepOf(module->Name());
     module.reset();
+    if (step != nullptr && step->afterRelease)
+        step->afterRelease();
 }
 
 void TCompositionRoot::Step(const QString& step) const

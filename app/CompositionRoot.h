@@ -32,8 +32,15 @@ private:
     std::unique_ptr<TExchangeBusyIndicator> m_busyIndicator;
 };
 
-// Makes the data module of that name (nullptr when it cannot be made).
-using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name)>;
+// The program's ten data modules, in the order they are created (and, reversed, released).
+const QStringList& DataModuleOrder();
+
+// A data module the root has built in this run, by name; nullptr when it is not (or no longer) there. Valid while
+// the root lives, which outlives every module it built.
+using TBuiltModule = std::function<TDataModule*(const QString& name)>;
+// Makes the data module of that name, handing it what it needs of the modules built (nullptr when it cannot be
+// made).
+using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name, const TBuiltModule& built)>;
 // Told each step of building and releasing ("create dmDDV", "release dmdAI").
 using TBuildStep = std::function<void(const QString& step)>;
 
@@ -46,9 +53,10 @@ public:
     TCompositionRoot(const TCompositionRoot&) = delete;
     TCompositionRoot& operator=(const TCompositionRoot&) = delete;
 
-    // Creates the data modules in DataModuleOrder(): each one's dialogs are bound before it is made, the services
-    // it implements are registered as soon as it exists, so later modules find them. Then the validation layer
-    // is wired to the shared data module. The name of the module that could not be made; empty when all were.
+    // Runs the program's service steps in order: each module's dialogs and services are bound before it is
+    // made, the services it implements are registered as soon as it exists, so later modules find them. Then the
+    // validation layer is wired to the shared data module. The name of the module that could not be made; empty
+    // when all were.
     QString CreateDataModules();
     // Child screens open in the main window's area; the host library's dialogs open over it, and a second start
     // brings it forward.

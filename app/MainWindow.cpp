@@ -63,8 +63,8 @@ QIcon TrayIcon(int index)
 
 } // namespace
 
-TfrmParent::TfrmParent(const QString& title, QWidget* parent)
-    : TCustomParentForm(parent), m_band(new QLabel), m_msgBar(new TMessageBarPanel),
+TfrmParent::TfrmParent(const QString& title, IDealerIntegration* dealer, QWidget* parent)
+    : TCustomParentForm(parent), m_dealer(dealer), m_band(new QLabel), m_msgBar(new TMessageBarPanel),
       m_dailyPass(TDailyPassTimer::THooks{
           [] { return kyx::ExchangeOpen(); },
           [] { return kyx::vantrel().VantrelMessagePending(); },
@@ -163,8 +163,8 @@ void TfrmParent::AfterConstruction()
     AddCall(QStringLiteral("actShowMessage"), m_msgBar->Label());
     DoConfigure();
     TCustomParentForm::AfterConstruction();
-    if (IDealerIntegration* ai = dealerIntegration())
-        EnableNavButton(QStringLiteral("Accounting"), ai->accountingEnabled());
+    if (m_dealer != nullptr)
+        EnableNavButton(QStringLiteral("Accounting"), m_dealer->accountingEnabled());
     EnableMaintenanceMenu();
     // The balloon shows the picture of the control it explains.
     HoverHelp().SetImageList(GetLargeImages());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+class IDealerIntegration;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -23,7 +24,8 @@ public:
     static constexpr int kBalloonMs = 15'000;
     static constexpr QSize kMinimumSize{800, 560};
 
-    explicit TfrmParent(const QString& title, QWidget* parent = nullptr);
+    // dealer: the dealer integration, whose accounting interface enables the "Accounting" button (nullptr: none).
+    explicit TfrmParent(const QString& title, IDealerIntegration* dealer = nullptr, QWidget* parent = nullptr);
     ~TfrmParent() override;
 
     // The log-on (cancel allowed or not); the status bar shows station, user and company afterwards,
@@ -67,6 +69,7 @@ private:
     void ImportDeals();
     void JofSignOn();
 
+    IDealerIntegration* m_dealer;
     QLabel* m_band;
     TMessageBarPanel* m_msgBar;
     QTimer m_dailyTimer;

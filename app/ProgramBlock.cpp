@@ -76,7 +76,9 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
 {
     if (!m_hooks.createDataModule) {
         const bool demo = m_options.demo;
-        m_hooks.createDataModule = [demo](const QString& name) { return CreateStandardDataModule(name, demo); };
+        m_hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built) {
+            return CreateStandardDataModule(name, demo, built);
+        };
         if (!m_hooks.beginDataModules)
             m_hooks.beginDataModules = BeginDataModulesAhead;
     }
@@ -245,7 +247,8 @@ bool TProgramBlock::CreateDataModules()
 bool TProgramBlock::CreateMainWindow()
 {
     TraceStep(QStringLiteral("create frmParent"));
-    m_main = std::make_unique<TfrmParent>(m_title);
+    m_main = std::make_unique<TfrmParent>(m_title,
+                                          dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))));
     m_root->AttachMainWindow(*m_main);
     // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
     // customisation and tray): the log-on box does not wait for them, and they are made for the company the

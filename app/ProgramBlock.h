@@ -31,7 +31,7 @@ struct TProgramHooks {
     // Another instance runs under this title (it has been asked to come forward). Default: DoIExist.
     std::function<bool(const QString& title)> otherInstanceRunning;
     // Creates the data module of that name. Default: the program's own modules.
-    std::function<std::unique_ptr<TDataModule>(const QString& name)> createDataModule;
+    TDataModuleFactory createDataModule;
     // Begins the data modules' work that may run on a worker thread while the splash is built. Default, with the
     // program's own modules: BeginDataModulesAhead (none with modules of a test's own).
     std::function<void()> beginDataModules;

@@ -166,7 +166,7 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports)
 
 } // namespace
 
-std::unique_ptr<TDataModule> CreateActionHub()
+std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements)
 {
     auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame());
     hub->SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand));
@@ -221,8 +221,9 @@ std::unique_ptr<TDataModule> CreateActionHub()
         SetListImport(*list, false);
         return list;
     });
-    hub->SetScreen(QStringLiteral("actShowReports"), []() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowReports"), [agreements]() -> QWidget* {
         TReportsWindowEnv env = ProgramReportsWindowEnv();
+        env.agreements = agreements;
         env.getRemoteFile = [](const QString& cmf, const QString& name, const QString& path) {
             return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);
         };

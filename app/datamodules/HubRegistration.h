@@ -5,8 +5,10 @@
 #include <memory>
 
 struct THubFrame;
+class IAgreementLists;
 
 // The main window as the hub sees it.
 THubFrame MainWindowHubFrame();
 
-std::unique_ptr<TDataModule> CreateActionHub();
+// agreements: the user-agreement service's lists, which the reports window prints (nullptr: not available).
+std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements);

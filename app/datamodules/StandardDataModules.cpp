@@ -24,6 +24,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <functional>
 #include <vector>
 #include <utility>
 
@@ -78,18 +79,6 @@ std::unique_ptr<TdmDataDictionary>& DictionaryAhead()
 
 } // namespace
 
-const QStringList& DataModuleOrder()
-{
-    static const QStringList order = {
-        QStringLiteral("dmDataDictionary"), QStringLiteral("dmDDV"),
-        QStringLiteral("dmdParent"),        QStringLiteral("dmdPIM"),
-        QStringLiteral("dmProcess"),        QStringLiteral("dmHost"),
-        QStringLiteral("dmdHub"),           QStringLiteral("dmReports"),
-        QStringLiteral("dmdImport"),        QStringLiteral("dmdAI"),
-    };
-    return order;
-}
-
 void BeginDataModulesAhead()
 {
     if (DictionaryAhead() || CustomKYXApplication == nullptr || kyx::db::Session::Default() == nullptr)
@@ -109,48 +98,69 @@ void DropDataModulesAhead()
     DictionaryAhead().reset(); // waits for the look
 }
 
-std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo)
+namespace
 {
-    if (name == QLatin1String("dmDataDictionary")) {
-        if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
-            return CreateDataDictionaryModule(std::move(ahead));
-        OpenSharedDatabasesBeforeTheDictionary();
-        return CreateDataDictionaryModule();
-    }
-    if (name == QLatin1String("dmDDV"))
-        return std::make_unique<TdmDDV>();
-    if (name == QLatin1String("dmdParent"))
-        return std::make_unique<TdmdParent>(demo);
-    if (name == QLatin1String("dmdPIM"))
-        return std::make_unique<TdmdPIM>();
-    if (name == QLatin1String("dmProcess")) {
-        auto process = std::make_unique<TdmProcess>();
-        // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
-        process->CompanyFolder = [] {
-            TCustomKYXApplication* app = CustomKYXApplication;
-            return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr
-                       ? app->GetCompany()->CompanyPath()
-                       : QString();
-        };
-        // A refused driver's-licence verification is offered for printing from the inquiry archive.
-        process->OfferRefusedPrint = [module = process.get()](kyx::db::Dataset& row, const QString& text) {
-            OfferRefusedDLDVPrint(*module, row, text);
-        };
-        return process;
-    }
-    if (name == QLatin1String("dmHost")) {
-        // A record the host accepted but whose answer could not be stored goes to the recovery list.
-        auto host = std::make_unique<TdmHost>();
-        host->SetRecoveryQueue(QueueForRecovery);
-        return host;
-    }
-    if (name == QLatin1String("dmdHub"))
-        return CreateActionHub();
-    if (name == QLatin1String("dmReports"))
-        return std::make_unique<TdmReports>();
-    if (name == QLatin1String("dmdImport"))
-        return std::make_unique<TdmdImport>();
-    if (name == QLatin1String("dmdAI"))
-        return std::make_unique<TdmdAIModule>();
+
+// ---- one maker per service, in the order the program makes them ----------------------------------------------
+
+std::unique_ptr<TDataModule> CreateDataDictionary()
+{
+    if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
+        return CreateDataDictionaryModule(std::move(ahead));
+    OpenSharedDatabasesBeforeTheDictionary();
+    return CreateDataDictionaryModule();
+}
+
+std::unique_ptr<TDataModule> CreateProcessing()
+{
+    auto process = std::make_unique<TdmProcess>();
+    // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
+    process->CompanyFolder = [] {
+        TCustomKYXApplication* app = CustomKYXApplication;
+        return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
+                                                                                   : QString();
+    };
+    return process;
+}
+
+std::unique_ptr<TDataModule> CreateHostLink()
+{
+    // A record the host accepted but whose answer could not be stored goes to the recovery list.
+    auto host = std::make_unique<TdmHost>();
+    host->SetRecoveryQueue(QueueForRecovery);
+    return host;
+}
+
+// The service a module built earlier implements; nullptr when it is not there.
+template <class Service> Service* Built(const TBuiltModule& built, const char* module)
+{
+    return built ? dynamic_cast<Service*>(built(QLatin1String(module))) : nullptr;
+}
+
+template <class Module> std::unique_ptr<TDataModule> Create()
+{
+    return std::make_unique<Module>();
+}
+
+} // namespace
+
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built)
+{
+    using TMaker = std::function<std::unique_ptr<TDataModule>()>;
+    const std::pair<QLatin1String, TMaker> makers[] = {
+        {QLatin1String("dmDataDictionary"), &CreateDataDictionary},
+        {QLatin1String("dmDDV"), &Create<TdmDDV>},
+        {QLatin1String("dmdParent"), [demo, &built] { return std::make_unique<TdmdParent>(demo, built); }},
+        {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
+        {QLatin1String("dmProcess"), &CreateProcessing},
+        {QLatin1String("dmHost"), &CreateHostLink},
+        {QLatin1String("dmdHub"), [&built] { return CreateActionHub(Built<IAgreementLists>(built, "dmdParent")); }},
+        {QLatin1String("dmReports"), &Create<TdmReports>},
+        {QLatin1String("dmdImport"), &Create<TdmdImport>},
+        {QLatin1String("dmdAI"), &Create<TdmdAIModule>},
+    };
+    for (const auto& [module, make] : makers)
+        if (name == module)
+            return make();
     return nullptr;
 }

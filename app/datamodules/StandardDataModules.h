@@ -1,13 +1,15 @@
 #pragma once
-// The program's ten data modules, in the order they are created (and, reversed, released).
+// Makes the program's ten data modules; the composition root asks for them in its start-up order.
+#include "CompositionRoot.h"
 #include "framework/cDataModule.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
-const QStringList& DataModuleOrder();
-// The data module of that name; nullptr for a name not in DataModuleOrder().
-std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo);
+// The data module of that name; nullptr for a name not in DataModuleOrder() (CompositionRoot.h). A module is
+// handed the services of the others through built; without it, it goes without them.
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built = {});
 
 // Begins, right after the application object started, the work of the data modules that may run on a worker thread
 // while the window's thread builds the splash: the data dictionary's look at the tables (see

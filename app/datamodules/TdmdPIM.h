@@ -3,14 +3,13 @@
 // signed-on user: a user change re-arms the alarm on the new clerk's schedule.
 #include "admin/calendar/PimAlarm.h"
 #include "framework/cDataModule.h"
-#include "framework/cServices.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <memory>
 
 class TdlgAlarm;
 
-class TdmdPIM : public TDataModule, public ICalendar
+class TdmdPIM : public TDataModule
 {
 public:
     explicit TdmdPIM(QObject* parent = nullptr);
@@ -19,7 +18,7 @@ public:
     // The module of the running program (nullptr before it is made and after it is gone).
     static TdmdPIM* Instance();
 
-    void onSessionChanged() override;
+    void onSessionChanged();
     QString ReminderUser() const { return m_model.User(); }
     // The alarm watches the signed-on user's schedule.
     void InitializeAlarm();

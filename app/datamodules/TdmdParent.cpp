@@ -99,8 +99,8 @@ void ShowAgreementTerms(const QString& userName, QWidget* host)
 
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, QObject* parent)
-    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_agreements(NewAgreementService())
+TdmdParent::TdmdParent(bool demo, TBuiltModule built, QObject* parent)
+    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)), m_agreements(NewAgreementService())
 {
 }
 
@@ -142,8 +142,8 @@ TLogonWorkstation TdmdParent::Workstation()
     w.cacheCredentials = [app](const QString& code, const QString& user, const QString& password) {
         CacheValue().ResetValues(ProductVersion(*app), user, app->StateCode(), code, {}, 0, {}, password, {});
         CacheValue().ResetVantrelTicket(true);
-        // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway.
-        InstallVinWebService();
+        // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway the program
+        // installed at start.
         if (dmDDV)
             dmDDV->InitializeVinExplosion();
     };
@@ -246,7 +246,8 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now);
+        TProgramOvernightSteps steps(now, m_built ? dynamic_cast<IDealerIntegration*>(m_built(QStringLiteral("dmdAI")))
+                                                  : nullptr);
         const TOvernightSettings settings = ProgramOvernightSettings(now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;

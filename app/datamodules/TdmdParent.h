@@ -5,6 +5,7 @@
 #include "admin/session/uLogon.h"
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
+#include "CompositionRoot.h"
 
 #include <memory>
 
@@ -13,7 +14,8 @@ class TUserAgreementService;
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
 {
 public:
-    explicit TdmdParent(bool demo, QObject* parent = nullptr);
+    // built: the program's data modules, the dealer integration among them (made after this one).
+    explicit TdmdParent(bool demo, TBuiltModule built = {}, QObject* parent = nullptr);
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
@@ -46,6 +48,7 @@ private:
     void CheckAgreement(TStationType station);
 
     bool m_demo;
+    TBuiltModule m_built;
     std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
     TTabooForms m_taboo;

@@ -56,51 +56,9 @@ void releaseSessionAdmin(ISessionAdmin* impl)
     Release(impl);
 }
 
-ICalendar* calendar()
-{
-    return Slot<ICalendar>();
-}
-void setCalendar(ICalendar* impl)
-{
-    Slot<ICalendar>() = impl;
-}
-void releaseCalendar(ICalendar* impl)
-{
-    Release(impl);
-}
-
-IDealerIntegration* dealerIntegration()
-{
-    return Slot<IDealerIntegration>();
-}
-void setDealerIntegration(IDealerIntegration* impl)
-{
-    Slot<IDealerIntegration>() = impl;
-}
-void releaseDealerIntegration(IDealerIntegration* impl)
-{
-    Release(impl);
-}
-
-IAgreementLists* agreementLists()
-{
-    return Slot<IAgreementLists>();
-}
-void setAgreementLists(IAgreementLists* impl)
-{
-    Slot<IAgreementLists>() = impl;
-}
-void releaseAgreementLists(IAgreementLists* impl)
-{
-    Release(impl);
-}
-
 void clearServices()
 {
     Slot<IActionHub>() = nullptr;
     Slot<IReportService>() = nullptr;
     Slot<ISessionAdmin>() = nullptr;
-    Slot<ICalendar>() = nullptr;
-    Slot<IDealerIntegration>() = nullptr;
-    Slot<IAgreementLists>() = nullptr;
 }

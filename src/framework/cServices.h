@@ -84,14 +84,6 @@ public:
     virtual void displayTextFile(TLogType logType, bool allowClear) = 0;
 };
 
-// The per-user calendar (created fourth): follows the signed-on user.
-class ICalendar
-{
-public:
-    virtual ~ICalendar() = default;
-    virtual void onSessionChanged() = 0;
-};
-
 // The dealer integration (the accounting interface module, created tenth).
 class IDealerIntegration
 {
@@ -151,18 +143,6 @@ void releaseReportService(IReportService* impl);
 ISessionAdmin* sessionAdmin();
 void setSessionAdmin(ISessionAdmin* impl);
 void releaseSessionAdmin(ISessionAdmin* impl);
-
-ICalendar* calendar();
-void setCalendar(ICalendar* impl);
-void releaseCalendar(ICalendar* impl);
-
-IDealerIntegration* dealerIntegration();
-void setDealerIntegration(IDealerIntegration* impl);
-void releaseDealerIntegration(IDealerIntegration* impl);
-
-IAgreementLists* agreementLists();
-void setAgreementLists(IAgreementLists* impl);
-void releaseAgreementLists(IAgreementLists* impl);
 
 // Clears every registration (tests).
 void clearServices();

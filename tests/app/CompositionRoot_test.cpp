@@ -4,18 +4,19 @@
 #include "admin/AdminEnvironment.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
+#include "Lib/vehicle/uVEVorizovezod.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-// What the registry held at one moment, one letter per service: S session, C calendar, H hub, R reports,
-// D dealer integration; '-' where the slot was empty.
+// What the registry held at one moment, one letter per service: S session, H hub, R reports; '-' where the slot
+// was empty.
 QString Registered()
 {
-    return QString() + (sessionAdmin() ? u'S' : u'-') + (calendar() ? u'C' : u'-') + (actionHub() ? u'H' : u'-') +
-           (reportService() ? u'R' : u'-') + (dealerIntegration() ? u'D' : u'-');
+    return QString() + (sessionAdmin() ? u'S' : u'-') + (actionHub() ? u'H' : u'-') +
+           (reportService() ? u'R' : u'-');
 }
 
 // A module that notes what the registry held when it was made and when it went.
@@ -35,7 +36,10 @@ private:
 class FakeSession : public NotingModule, public ISessionAdmin
 {
 public:
-    using NotingModule::NotingModule;
+    FakeSession(const QString& name, QStringList& log) : NotingModule(name, log)
+    {
+        log << QStringLiteral("session finds web VIN decoding: %1").arg(VinWebService() != nullptr);
+    }
     bool login(bool) override { return true; }
     void resetCompanyDbPath() override {}
     bool overnight() override { return true; }
@@ -44,13 +48,6 @@ public:
     bool showOptions() override { return false; }
     std::optional<QString> terminalId() override { return std::nullopt; }
     void displayTextFile(TLogType, bool) override {}
-};
-
-class FakeCalendar : public NotingModule, public ICalendar
-{
-public:
-    using NotingModule::NotingModule;
-    void onSessionChanged() override {}
 };
 
 class FakeHub : public NotingModule, public IActionHub
@@ -76,14 +73,6 @@ public:
     TDealerInfo dealerInfo() const override { return {}; }
 };
 
-class FakeDealerIntegration : public NotingModule, public IDealerIntegration
-{
-public:
-    using NotingModule::NotingModule;
-    bool accountingEnabled() const override { return false; }
-    int purgeAccounting(int, const QDateTime&, const std::function<void(const QString&)>&) override { return 0; }
-};
-
 class CompositionRootTest : public ::testing::Test
 {
 protected:
@@ -96,19 +85,15 @@ protected:
     TCompositionRoot Root()
     {
         return TCompositionRoot(
-            [this](const QString& name) -> std::unique_ptr<TDataModule> {
+            [this](const QString& name, const TBuiltModule&) -> std::unique_ptr<TDataModule> {
                 if (name == missing)
                     return nullptr;
                 if (name == QLatin1String("dmdParent"))
                     return std::make_unique<FakeSession>(name, log);
-                if (name == QLatin1String("dmdPIM"))
-                    return std::make_unique<FakeCalendar>(name, log);
                 if (name == QLatin1String("dmdHub"))
                     return std::make_unique<FakeHub>(name, log);
                 if (name == QLatin1String("dmReports"))
                     return std::make_unique<FakeReports>(name, log);
-                if (name == QLatin1String("dmdAI"))
-                    return std::make_unique<FakeDealerIntegration>(name, log);
                 return std::make_unique<NotingModule>(name, log);
             },
             [this](const QString& step) { steps << step; });
@@ -134,7 +119,7 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
         TCompositionRoot root = Root();
         ASSERT_EQ(root.CreateDataModules(), QString());
         EXPECT_EQ(root.DataModuleNames(), DataModuleOrder());
-        EXPECT_EQ(Registered(), "SCHRD");
+        EXPECT_EQ(Registered(), "SHR");
         EXPECT_EQ(sessionAdmin(), dynamic_cast<ISessionAdmin*>(root.DataModule("dmdParent")));
         EXPECT_EQ(actionHub(), dynamic_cast<IActionHub*>(root.DataModule("dmdHub")));
         EXPECT_EQ(reportService(), dynamic_cast<IReportService*>(root.DataModule("dmReports")));
@@ -142,15 +127,15 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
         ASSERT_TRUE(bool(adminEnvironment().KillAll));
         EXPECT_TRUE(adminEnvironment().KillAll());
     }
-    const QStringList made = {"dmDataDictionary -----", "dmDDV -----",    "dmdParent -----", "dmdPIM S----",
-                              "dmProcess SC---",        "dmHost SC---",   "dmdHub SC---",    "dmReports SCH--",
-                              "dmdImport SCHR-",        "dmdAI SCHR-"};
+    const QStringList made = {"dmDataDictionary ---", "dmDDV ---",    "dmdParent ---", "dmdPIM S--",
+                              "dmProcess S--",        "dmHost S--",   "dmdHub S--",    "dmReports SH-",
+                              "dmdImport SHR",        "dmdAI SHR"};
     EXPECT_EQ(Prefixed("made "), made);
-    const QStringList gone = {"dmdAI SCHR-",     "dmdImport SCHR-", "dmReports SCH--", "dmdHub SC---",
-                              "dmHost SC---",    "dmProcess SC---", "dmdPIM S----",    "dmdParent -----",
-                              "dmDDV -----",     "dmDataDictionary -----"};
+    const QStringList gone = {"dmdAI SHR",     "dmdImport SHR", "dmReports SH-", "dmdHub S--",
+                              "dmHost S--",    "dmProcess S--", "dmdPIM S--",    "dmdParent ---",
+                              "dmDDV ---",     "dmDataDictionary ---"};
     EXPECT_EQ(Prefixed("gone "), gone);
-    EXPECT_EQ(Registered(), "-----");
+    EXPECT_EQ(Registered(), "---");
     EXPECT_FALSE(bool(adminEnvironment().KillAll));
     EXPECT_EQ(steps.first(), "create dmDataDictionary");
     EXPECT_EQ(steps.last(), "release dmDataDictionary");
@@ -175,7 +160,7 @@ TEST_F(CompositionRootTest, AModuleThatCannotBeMadeStopsTheBuild)
             EXPECT_EQ(root.DataModule(missing), nullptr);
         }
         EXPECT_EQ(Prefixed("gone ").size(), c.built);
-        EXPECT_EQ(Registered(), "-----");
+        EXPECT_EQ(Registered(), "---");
     }
 }
 
@@ -186,13 +171,13 @@ TEST_F(CompositionRootTest, ReleasingOneModuleReleasesOnlyItsService)
     TCompositionRoot root = Root();
     ASSERT_EQ(root.CreateDataModules(), QString());
     root.ReleaseDataModule("dmReports");
-    EXPECT_EQ(Registered(), "SCH-D");
-    EXPECT_EQ(Prefixed("gone "), QStringList{"dmReports SCH-D"});
+    EXPECT_EQ(Registered(), "SH-");
+    EXPECT_EQ(Prefixed("gone "), QStringList{"dmReports SH-"});
     root.ReleaseDataModule("dmReports"); // no longer built: nothing happens
     root.ReleaseDataModule("dmUnknown");
     EXPECT_EQ(Prefixed("gone ").size(), 1);
     root.ReleaseDataModules();
-    EXPECT_EQ(Registered(), "-----");
+    EXPECT_EQ(Registered(), "---");
     EXPECT_EQ(Prefixed("gone ").size(), 10);
     EXPECT_TRUE(root.DataModuleNames().isEmpty());
 }
@@ -208,4 +193,25 @@ TEST_F(CompositionRootTest, ReleaseNeverUnregistersASuccessor)
     root.ReleaseDataModules();
     EXPECT_EQ(sessionAdmin(), &successor);
     releaseSessionAdmin(&successor);
+}
+
+// The web VIN decoding is there for the session module, which makes each log-on a facade over it, and goes once
+// the session module went; the modules made before it never see it.
+TEST_F(CompositionRootTest, WebVinDecodingLivesAsLongAsTheSessionModule)
+{
+    ASSERT_EQ(VinWebService(), nullptr);
+    {
+        TCompositionRoot root = Root();
+        ASSERT_EQ(root.CreateDataModules(), QString());
+        EXPECT_TRUE(log.contains("session finds web VIN decoding: 1"));
+        EXPECT_NE(VinWebService(), nullptr);
+        root.ReleaseDataModule("dmReports");
+        EXPECT_NE(VinWebService(), nullptr);
+        root.ReleaseDataModule("dmdParent");
+        EXPECT_EQ(VinWebService(), nullptr);
+    }
+    missing = QStringLiteral("dmdParent");
+    TCompositionRoot root = Root();
+    EXPECT_EQ(root.CreateDataModules(), missing);
+    EXPECT_EQ(VinWebService(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "ProgramBlock.h"
 #include "StartupTrace.h"
 #include "datamodules/StandardDataModules.h"
+#include "datamodules/TdmdPIM.h"
 #include "datamodules/HubRegistration.h"
 #include "screens/udmdHub.h"
 #include "../hostsim/HostSimProcess.h"
@@ -20,6 +21,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <stdexcept>
 #include <thread>
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
@@ -162,7 +164,7 @@ protected:
     {
         TProgramHooks hooks;
         hooks.otherInstanceRunning = [otherInstance](const QString&) { return otherInstance; };
-        hooks.createDataModule = [this](const QString& name) -> std::unique_ptr<TDataModule> {
+        hooks.createDataModule = [this](const QString& name, const TBuiltModule&) -> std::unique_ptr<TDataModule> {
             if (name == QLatin1String("dmdParent"))
                 return std::make_unique<FakeSessionAdmin>(loginOk, overnightOk);
             if (name == QLatin1String("dmdHub"))
@@ -201,6 +203,15 @@ protected:
     static qsizetype At(const QString& step) { return StartupTrace().indexOf(step); }
     QByteArray Log(const char* name) const { return scratch.read(QStringLiteral("common/XOQKYX/LOGS/") + QString::fromLatin1(name)); }
 };
+
+// The dealer integration of the running program: the last module it made.
+IDealerIntegration& RunningDealerIntegration()
+{
+    auto* dealer = dynamic_cast<IDealerIntegration*>(TDataModule::Find(QStringLiteral("dmdAI")));
+    if (dealer == nullptr)
+        throw std::logic_error("the running program has no dealer integration");
+    return *dealer;
+}
 
 QStringList Reversed(QStringList list)
 {
@@ -242,8 +253,8 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
 {
     TProgramHooks hooks = Hooks();
     const auto fake = hooks.createDataModule;
-    hooks.createDataModule = [fake](const QString& name) {
-        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false) : fake(name);
+    hooks.createDataModule = [fake](const QString& name, const TBuiltModule& built) {
+        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false, built) : fake(name, built);
     };
     qsizetype tables = 0;
     bool tblsOpen = false;
@@ -303,7 +314,7 @@ TEST_F(ProgramBlockTest, ALookAheadNobodyTookEndsWithTheStart)
 {
     TProgramHooks hooks = Hooks();
     hooks.beginDataModules = BeginDataModulesAhead;
-    hooks.createDataModule = [](const QString&) { return std::unique_ptr<TDataModule>(); };
+    hooks.createDataModule = [](const QString&, const TBuiltModule&) { return std::unique_ptr<TDataModule>(); };
     TProgramBlock failed(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(failed.Run(), TProgramBlock::kExitStartFailed);
     EXPECT_EQ(dmDataDictionary, nullptr);
@@ -431,10 +442,10 @@ TEST_F(ProgramBlockTest, AnExceptionThatStopsTheStartIsReportedInFull)
         QFile::remove(scratch.file("common/XOQKYX/LOGS/Verbose_error.log"));
         TProgramHooks hooks = Hooks();
         const auto create = hooks.createDataModule;
-        hooks.createDataModule = [&c, create](const QString& name) {
+        hooks.createDataModule = [&c, create](const QString& name, const TBuiltModule& built) {
             if (name == QLatin1String("dmReports"))
                 c.raise();
-            return create(name);
+            return create(name, built);
         };
         QString shown;
         QueueReport(shown);
@@ -518,7 +529,9 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     kyxtest::HostSimProcess host;
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
+        return CreateStandardDataModule(name, true, built);
+    };
     bool viewShown = false;
     QString user, companyFolder;
     hooks.runEventLoop = [&] {
@@ -528,8 +541,8 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         EXPECT_NE(sessionAdmin(), nullptr);
         EXPECT_NE(actionHub(), nullptr);
         EXPECT_NE(reportService(), nullptr);
-        EXPECT_NE(calendar(), nullptr);
-        EXPECT_FALSE(dealerIntegration()->accountingEnabled()); // no dealer peers were started for this demo
+        EXPECT_NE(TdmdPIM::Instance(), nullptr);
+        EXPECT_FALSE(RunningDealerIntegration().accountingEnabled()); // no dealer peers were started for this demo
         EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone); // a kind without a report
         // The company database follows the current company when asked to.
         kyx::db::Session& session = *kyx::db::Session::Default();
@@ -562,12 +575,14 @@ TEST_F(ProgramBlockTest, ADemoWhoseDealerPeersRunGetsTheirSettings)
     kyxtest::HostSimProcess host;
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
+        return CreateStandardDataModule(name, true, built);
+    };
     bool accounting = false;
     QString dms;
     hooks.runEventLoop = [&] {
         QCoreApplication::sendPostedEvents();
-        accounting = dealerIntegration()->accountingEnabled();
+        accounting = RunningDealerIntegration().accountingEnabled();
         dms = TKyxSettings().GetDUQDMS(kDemoCompanyCode);
         return 0;
     };
@@ -589,7 +604,9 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
     LogOnAsDemoClerk(host);
     now = QDateTime(QDate(2099, 6, 1), QTime(9, 0)); // long after any next run time
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, true); };
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
+        return CreateStandardDataModule(name, true, built);
+    };
     QString title;
     TDialogService::Instance().QueueDialog(
         [&title](QDialog& dialog) {
@@ -619,7 +636,9 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
 TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
 {
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name) { return CreateStandardDataModule(name, false); };
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
+        return CreateStandardDataModule(name, false, built);
+    };
     // The scratch program folder ships no dictionary and no company is set up: the welcome wizard opens; cancelled,
     // it leaves no company, the log-on is refused and the log says why.
     QString shown;
@@ -664,7 +683,9 @@ int RunStandard(const QStringList& args, bool demo)
 {
     TProgramHooks hooks;
     hooks.otherInstanceRunning = [](const QString&) { return false; };
-    hooks.createDataModule = [demo](const QString& name) { return CreateStandardDataModule(name, demo); };
+    hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built) {
+        return CreateStandardDataModule(name, demo, built);
+    };
     hooks.runEventLoop = [] {
         QCoreApplication::sendPostedEvents();
         return 0;

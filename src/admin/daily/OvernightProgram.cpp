@@ -345,10 +345,10 @@ void TProgramOvernightSteps::DataMaintenance(const QString& job)
         maintenance.PurgeInventory();
     else if (job == QStringLiteral("PurgeAcct"))
     {
-        if (dealerIntegration() == nullptr)
-            throw std::runtime_error("the accounting tables cannot be purged: no dealer integration is registered");
-        dealerIntegration()->purgeAccounting(app.GetAcctPurgeDays(), m_now,
-                                             [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });
+        if (m_dealer == nullptr)
+            throw std::runtime_error("the accounting tables cannot be purged: the program has no dealer integration");
+        m_dealer->purgeAccounting(app.GetAcctPurgeDays(), m_now,
+                                  [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });
     }
 }
 
@@ -359,13 +359,12 @@ bool TProgramOvernightSteps::FilePurge(const TOvernightCompany&)
 
 bool TProgramOvernightSteps::PostingWanted()
 {
-    return dealerIntegration() != nullptr && dealerIntegration()->accountingEnabled() &&
-           dealerIntegration()->overnightPosting();
+    return m_dealer != nullptr && m_dealer->accountingEnabled() && m_dealer->overnightPosting();
 }
 
 bool TProgramOvernightSteps::Post(const QString& completeDate)
 {
-    if (dealerIntegration() == nullptr)
-        throw std::runtime_error("the accounting cannot be posted: no dealer integration is registered");
-    return dealerIntegration()->postOvernight(completeDate);
+    if (m_dealer == nullptr)
+        throw std::runtime_error("the accounting cannot be posted: the program has no dealer integration");
+    return m_dealer->postOvernight(completeDate);
 }

@@ -3,6 +3,7 @@
 // session, purges. Work the program cannot do yet fails visibly (an error-log line and a red mark), never as a
 // pass.
 #include "admin/daily/Overnight.h"
+#include "framework/cServices.h"
 
 #include "platform/db/WorkstationLocks.h"
 
@@ -15,7 +16,12 @@ struct TBundleRun;
 class TProgramOvernightSteps : public IOvernightSteps
 {
 public:
-    explicit TProgramOvernightSteps(QDateTime now) : m_now(std::move(now)) {}
+    // dealer: the dealer integration that purges and posts the accounting (nullptr: the program has none, and
+    // the steps that need it fail).
+    explicit TProgramOvernightSteps(QDateTime now, IDealerIntegration* dealer = nullptr)
+        : m_now(std::move(now)), m_dealer(dealer)
+    {
+    }
 
     bool KillAll() override;
     QList<TOvernightCompany> Companies() override;
@@ -46,6 +52,7 @@ public:
 
 private:
     QDateTime m_now;
+    IDealerIntegration* m_dealer;
     std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
 

@@ -391,7 +391,7 @@ void TfrmReports::RunAgreement(const QString& action)
     } else {
         ShowDatePage(false, false);
     }
-    IAgreementLists* service = agreementLists();
+    IAgreementLists* service = m_env.agreements;
     if (service == nullptr) {
         Tell(QStringLiteral("The agreement service is not available."), mtError);
         return;

@@ -5,6 +5,7 @@
 // parameters; Refresh runs it. The choice runs from a short one-shot timer so the list finishes its own click
 // handling first.
 #include "framework/cKyxTypes.h"
+#include "framework/cServices.h"
 #include "framework/gui/uCustomChildForm.h"
 #include "reports/uReportsWindowRules.h"
 
@@ -30,6 +31,8 @@ struct TReportsWindowEnv {
     QString dataRoot;    // the billing reports' folder lies under it
     QString companyPath; // the bundles' company folder
     billing::GetRemoteFile getRemoteFile;
+    // The user-agreement service's acceptance lists; nullptr: the service is not available.
+    IAgreementLists* agreements = nullptr;
     // Runs the bundle dialog: the chosen bundle date (yyyymmdd), the copies, and whether to print; nullopt:
     // nothing chosen.
     struct BundleChoice {

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 // Only the program's temporary names whose stem has a digit next to last go; everything else stays.
@@ -28,6 +29,46 @@ TEST(OvernightCleanup, DeletesOnlyNumberedTemporaryFiles)
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(dir.file(QString::fromLatin1(c.name))), !c.deleted) << c.name;
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("sub/_Q12.db"))));
+}
+
+namespace
+{
+struct FakeDealer : IDealerIntegration {
+    bool enabled = false, posting = false;
+    QStringList posted;
+    bool accountingEnabled() const override { return enabled; }
+    int purgeAccounting(int, const QDateTime&, const std::function<void(const QString&)>&) override { return 0; }
+    bool overnightPosting() const override { return posting; }
+    bool postOvernight(const QString& completeDate) override
+    {
+        posted << completeDate;
+        return true;
+    }
+};
+} // namespace
+
+// The pass posts through the dealer integration it was given: only when its interface is enabled and posts during
+// the pass; without one, a posting step fails instead of passing.
+TEST(OvernightPosting, GoesThroughTheGivenDealerIntegration)
+{
+    const struct {
+        bool enabled, posting, wanted;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        FakeDealer dealer;
+        dealer.enabled = c.enabled;
+        dealer.posting = c.posting;
+        TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), &dealer);
+        EXPECT_EQ(steps.PostingWanted(), c.wanted) << c.enabled << c.posting;
+    }
+    FakeDealer dealer;
+    TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), &dealer);
+    EXPECT_TRUE(steps.Post(QStringLiteral("03/09/2026")));
+    EXPECT_EQ(dealer.posted, QStringList{QStringLiteral("03/09/2026")});
+
+    TProgramOvernightSteps without(QDateTime(QDate(2026, 3, 10), QTime(2, 0)));
+    EXPECT_FALSE(without.PostingWanted());
+    EXPECT_THROW(without.Post(QStringLiteral("03/09/2026")), std::runtime_error);
 }
 
 // A bundle step that wrote no file never passes in silence: it fails, or passes saying there was nothing to bundle.

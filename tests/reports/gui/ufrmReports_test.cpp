@@ -67,12 +67,13 @@ protected:
     void TearDown() override
     {
         form.reset();
-        releaseAgreementLists(&agreements);
         ActivityTest::TearDown();
     }
-    TfrmReports& Open(TCompanyType company = ctDealer, TStationType station = stSingle)
+    TfrmReports& Open(TCompanyType company = ctDealer, TStationType station = stSingle,
+                      IAgreementLists* agreementService = nullptr)
     {
         TReportsWindowEnv env;
+        env.agreements = agreementService;
         env.reports = reports.get();
         env.companyType = company;
         env.stationType = station;
@@ -202,11 +203,14 @@ TEST_F(ReportsWindowTest, AgreementReportsPrintTheServicesRowsAndSayWhenThereIsN
     Click(form->SystemList(), QStringLiteral("Agreement Report"));
     EXPECT_TRUE(seen.isEmpty());
 
-    setAgreementLists(&agreements);
     TAgreementAcceptance row;
     row.userId = QStringLiteral("U1");
     row.jurisdiction = QStringLiteral("PA");
     agreements.rows = QList<TAgreementAcceptance>{row, row};
+    form.reset();
+    Open(ctDealer, stTitleClerk, &agreements);
+    Click(form->SystemList(), QStringLiteral("Agreement Report"));
+    agreements.asked.clear(); // the click asked for the default range
     Range(QDate(2025, 1, 1), QDate(2025, 1, 31));
     Refresh();
     ASSERT_EQ(agreements.asked.size(), 1);

@@ -1,0 +1,74 @@
+# Services are handed over, not published: the composition root gives each module what it needs through its
+# constructor. This check reads the headers and fails on a free setter or registry function (Set..., set...,
+# Install..., Register..., release... at the start of a line) or a mutable global (an extern that is not const)
+# that the allowance list does not name. A row whose name is gone fails too, so that the list shrinks as the
+# setters and globals go.
+# Usage: cmake -DKYX_ROOT=<tree> -DKYX_SCAN=<folder;...> -DKYX_ALLOWED=<list file> -P check_published_services.cmake
+# The list has one row per name: <path from the tree>|<name>; # starts a comment.
+
+cmake_minimum_required(VERSION 3.25)
+set(_setter_pattern "\n(void|bool)[ \t]+((Set|set|Install|Register|release)[A-Za-z0-9_]*)[ \t]*\\(")
+# The declarators of an extern up to its ';' (a type of one or more words, then the names); the ';' itself stays
+# out of the match, where it would split the list of matches.
+set(_global_pattern "\nextern[ \t]+([A-Za-z_][A-Za-z0-9_:<>]*[ \t*&]+)+([^;(]+)")
+
+set(_rows "")
+file(STRINGS "${KYX_ALLOWED}" _lines)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^[ \t]*(#|$)")
+    continue()
+  endif()
+  if(NOT _line MATCHES "^([^|]+)[|]([A-Za-z_][A-Za-z0-9_]*)$")
+    message(SEND_ERROR "${KYX_ALLOWED}: a row must read <path>|<name>: ${_line}")
+    continue()
+  endif()
+  list(APPEND _rows "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
+endforeach()
+
+set(_files "")
+foreach(_folder IN LISTS KYX_SCAN)
+  file(GLOB_RECURSE _in RELATIVE "${KYX_ROOT}" "${KYX_ROOT}/${_folder}/*.h")
+  list(APPEND _files ${_in})
+endforeach()
+list(SORT _files)
+set(_found "")
+foreach(_file IN LISTS _files)
+  file(READ "${KYX_ROOT}/${_file}" _text)
+  # What a comment says is not declared; a leading line break lets the first line match like the others.
+  string(REGEX REPLACE "/[*]([^*]|[*]+[^*/])*[*]+/" "" _text "${_text}")
+  string(REGEX REPLACE "//[^\n]*" "" _text "${_text}")
+  set(_text "\n${_text}")
+  set(_names "")
+  string(REGEX MATCHALL "${_setter_pattern}" _hits "${_text}")
+  foreach(_hit IN LISTS _hits)
+    string(REGEX MATCH "${_setter_pattern}" _ "${_hit}")
+    list(APPEND _names "${CMAKE_MATCH_2}")
+  endforeach()
+  string(REGEX MATCHALL "${_global_pattern}" _hits "${_text}")
+  foreach(_hit IN LISTS _hits)
+    # A constant or a C block publishes nothing that can change.
+    if(_hit MATCHES "^\nextern[ \t]+(const|constexpr|\"C\")")
+      continue()
+    endif()
+    string(REGEX MATCH "${_global_pattern}" _ "${_hit}")
+    string(REGEX REPLACE "[*&]" " " _declarators "${CMAKE_MATCH_2}")
+    string(REGEX REPLACE "=[^,]*" "" _declarators "${_declarators}")
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" _declared "${_declarators}")
+    list(APPEND _names ${_declared})
+  endforeach()
+  foreach(_name IN LISTS _names)
+    list(APPEND _found "${_file}|${_name}")
+    if(NOT "${_file}|${_name}" IN_LIST _rows)
+      message(SEND_ERROR "${_file}: ${_name} is published for anyone to set or read. Hand it over through the "
+                         "constructor of what needs it (the composition root in app/ makes both) instead.")
+    endif()
+  endforeach()
+endforeach()
+foreach(_row IN LISTS _rows)
+  if(NOT _row IN_LIST _found)
+    message(SEND_ERROR "${KYX_ALLOWED} names ${_row}, but no header scanned publishes it: remove the row.")
+  endif()
+endforeach()
+list(LENGTH _files _scanned)
+list(LENGTH _found _count)
+message(STATUS "${_scanned} headers read, ${_count} setter(s) and global(s) found")
