@@ -120,6 +120,10 @@ std::unique_ptr<TDataModule> CreateProcessing()
         return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
                                                                                    : QString();
     };
+    // A refused driver's-licence verification is offered for printing from the inquiry archive.
+    process->OfferRefusedPrint = [module = process.get()](kyx::db::Dataset& row, const QString& text) {
+        OfferRefusedDLDVPrint(*module, row, text);
+    };
     return process;
 }
 

@@ -58,7 +58,7 @@ TBundleRun TBundleReports::SaveBundle(const std::set<TReportType>& kinds, bool f
 {
     TBundleRun run;
     run.FirstCompany = firstCompany;
-    const QDate today = FToday.isValid() ? FToday : kyx::Today();
+    const QDate today = m_today.isValid() ? m_today : kyx::Today();
     m_bundlePath = BundleFolder() + today.toString(QStringLiteral("yyyyMMdd"));
     QDir().mkpath(BundleFolder());
     if (!StationWritesBundles(m_station)) {

@@ -50,7 +50,7 @@ public:
     static bool StationWritesBundles(TStationType station) { return station == stSingle || station == stTitleClerk; }
 
     // The date a file run names its bundle by (today unless a test sets it).
-    QDate FToday;
+    QDate m_today;
 
 private:
     TdmReports& m_reports;

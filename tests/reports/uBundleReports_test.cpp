@@ -35,7 +35,7 @@ TEST_F(BundleTest, AFileRunSavesTodaysCompleteAndDebitSummaryInThePrinterFolder)
     Reg(Row({{"Control", "A"}, {"Certificate", "1"}, {"TransactionStatus", "T"}, {"EmisInsExpDate", "2025-01-21"},
              {"EFTDate", "2025-01-21"}, {"EFTAmount", "5.00"}, {"Lien2Chg", "E"}}));
     TBundleReports bundles(*reports, company, stSingle);
-    bundles.FToday = QDate(2025, 1, 22);
+    bundles.m_today = QDate(2025, 1, 22);
     for (int run = 0; run < 2; ++run) { // a second run the same day replaces the files
         EXPECT_TRUE(bundles.Process(rdsFile, QStringLiteral("20250121"), daily).isEmpty())
             << context->errors.join(QLatin1Char('\n')).toStdString();
@@ -57,7 +57,7 @@ TEST_F(BundleTest, OnlySingleAndTitleClerkStationsWriteBundles)
         SCOPED_TRACE(int(station));
         QDir(company).removeRecursively();
         TBundleReports bundles(*reports, company, station);
-        bundles.FToday = QDate(2025, 1, 22);
+        bundles.m_today = QDate(2025, 1, 22);
         bundles.Process(rdsFile, QString(), daily);
         EXPECT_EQ(QFileInfo::exists(company + QStringLiteral("/Printer/20250122Complete.rpt")),
                   TBundleReports::StationWritesBundles(station));
@@ -68,7 +68,7 @@ TEST_F(BundleTest, OnlySingleAndTitleClerkStationsWriteBundles)
 TEST_F(BundleTest, AFileRunTellsWhatItWrote)
 {
     TBundleReports quiet(*reports, company, stSingle);
-    quiet.FToday = QDate(2025, 1, 22);
+    quiet.m_today = QDate(2025, 1, 22);
     TBundleRun run = quiet.SaveBundle(daily, true);
     EXPECT_TRUE(run.Saved.isEmpty());
     EXPECT_EQ(run.Empty, (QStringList{QStringLiteral("Complete.rpt"), QStringLiteral("DebitSummary.rpt")}));
@@ -94,7 +94,7 @@ TEST_F(BundleTest, AFailedReportIsReturnedAndLoggedAndTheOthersStillRun)
              {"EFTAmount", "5.00"}}));
     kyx::db::DropTable(session, kyx::db::Session::dbData, QStringLiteral("Company")); // both headers read it
     TBundleReports bundles(*reports, company, stSingle);
-    bundles.FToday = QDate(2025, 1, 22);
+    bundles.m_today = QDate(2025, 1, 22);
     const QStringList failed = bundles.Process(rdsFile, QString(), daily);
     EXPECT_EQ(failed, (QStringList{QStringLiteral("Complete.rpt"), QStringLiteral("DebitSummary.rpt")}));
     EXPECT_GE(context->errors.filter(QStringLiteral("was not saved")).size(), 2);

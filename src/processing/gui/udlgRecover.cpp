@@ -225,7 +225,7 @@ void TdlgRecover::btnSendClick()
 void TdlgRecover::done(int result)
 {
     // Every number that was processed leaves the queue; those never sent wait for the next time.
-    m_recovery->dropProcessed();
+    m_recovery->DropProcessed();
     TCustomDialogForm::done(result);
 }
 

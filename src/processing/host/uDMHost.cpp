@@ -136,7 +136,7 @@ TVantrelReturn TdmHost::InitCommSession(const QString& CompanyCode, TSessionMode
     const QString version = productVersion();
     TVantrelReturn result;
     QString call;
-    if (SessMode == smOriginateUnattended || FCompCode == CompanyCode) {
+    if (SessMode == smOriginateUnattended || m_compCode == CompanyCode) {
         call = QStringLiteral("VantrelXoqHostOpen");
         result = m_library->VantrelXoqHostOpen(SessMode, user, version);
     } else {
@@ -144,13 +144,13 @@ TVantrelReturn TdmHost::InitCommSession(const QString& CompanyCode, TSessionMode
         result = m_library->VantrelCompXoqHostOpen(SessMode, user, version, CompanyCode);
     }
     if (result == vtSuccess) {
-        FCompCode = CompanyCode.left(8);
+        m_compCode = CompanyCode.left(8);
     } else {
         FInTransmit = false;
         QString line = QStringLiteral("TdmHost.InitCommSession: %1 Failed: %2").arg(call).arg(int(result));
         if (!m_library->lastError().isEmpty())
             line += QStringLiteral(" (%1)").arg(m_library->lastError());
-        logError(line);
+        LogError(line);
     }
     return result;
 }
@@ -163,12 +163,12 @@ void TdmHost::CloseCommSession()
 
 void TdmHost::ResetCommCompanyCode(const QString& CompanyCode)
 {
-    FCompCode = CompanyCode.left(8);
+    m_compCode = CompanyCode.left(8);
 }
 
 // ---- reporting ----
 
-void TdmHost::logError(const QString& message) const
+void TdmHost::LogError(const QString& message) const
 {
     if (m_errorLog) {
         m_errorLog(message, QStringLiteral("TdmHost"));
@@ -180,20 +180,20 @@ void TdmHost::logError(const QString& message) const
         qWarning().noquote() << message;
 }
 
-TVantrelReturn TdmHost::fail(TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk)
+TVantrelReturn TdmHost::Fail(TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk)
 {
     ErrMsg = text;
-    logError(QStringLiteral("TdmHost.SendRecord: %1 (%2): %3")
+    LogError(QStringLiteral("TdmHost.SendRecord: %1 (%2): %3")
                  .arg(QString::fromLatin1(vantrelReturnName(result)))
                  .arg(int(result))
                  .arg(text));
     if (tellClerk)
-        showClerk(mtError,
+        ShowClerk(mtError,
                   QStringLiteral("The exchange with the state host failed; nothing was changed.\n\n%1").arg(text));
     return result;
 }
 
-void TdmHost::showClerk(TMsgDlgType type, const QString& message) const
+void TdmHost::ShowClerk(TMsgDlgType type, const QString& message) const
 {
     if (!m_attended)
         return;
@@ -203,7 +203,7 @@ void TdmHost::showClerk(TMsgDlgType type, const QString& message) const
         XoqShowMessage(type, message);
 }
 
-QString TdmHost::companyFolder() const
+QString TdmHost::CompanyFolder() const
 {
     if (m_companyFolder)
         return m_companyFolder();
@@ -212,23 +212,23 @@ QString TdmHost::companyFolder() const
     });
 }
 
-bool TdmHost::queueForRecovery(const QString& control, QString& error) const
+bool TdmHost::QueueForRecovery(const QString& control, QString& error) const
 {
     if (!m_recoveryQueue) {
         error = QStringLiteral("this program keeps no recovery list");
         return false;
     }
-    return m_recoveryQueue(companyFolder(), control, error);
+    return m_recoveryQueue(CompanyFolder(), control, error);
 }
 
-void TdmHost::writeBackFailed(const QString& reason, const IRecordFields& source, TRecordType sendRec, QString& ErrMsg)
+void TdmHost::WriteBackFailed(const QString& reason, const IRecordFields& source, TRecordType sendRec, QString& ErrMsg)
 {
     const QString key = controlFieldOf(sendRec);
     const QString control = key.isEmpty() ? QString() : source.text(key).trimmed();
     QString queued;
     if (control.isEmpty()) {
         queued = QStringLiteral("The record has no control number to recover it by.");
-    } else if (QString error; queueForRecovery(control, error)) {
+    } else if (QString error; QueueForRecovery(control, error)) {
         queued = QStringLiteral("Control %1 was put in the recovery list: recover it from the host.").arg(control);
     } else {
         queued = QStringLiteral("Control %1 could not be put in the recovery list (%2): recover it from the host by "
@@ -238,42 +238,42 @@ void TdmHost::writeBackFailed(const QString& reason, const IRecordFields& source
     ErrMsg = QStringLiteral("The state host accepted %1, but its answer could not be written: %2 %3")
                  .arg(control.isEmpty() ? QStringLiteral("the record") : QStringLiteral("control ") + control,
                       reason.isEmpty() ? QStringLiteral("the database refused it.") : reason, queued);
-    logError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
-    showClerk(mtError, ErrMsg);
+    LogError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
+    ShowClerk(mtError, ErrMsg);
 }
 
-void TdmHost::prepareCodec(TParse& codec, bool tellClerk) const
+void TdmHost::PrepareCodec(TParse& codec, bool tellClerk) const
 {
     const QString format = appValue([](TCustomKYXApplication& app) { return app.ShortDateFormat(); });
     if (!format.isEmpty())
         codec.setShortDateFormat(ProductDateFormatToQt(format));
     // The codec's notes on single values (a missing field, a value that does not convert) are shown at once.
     codec.setNotifier([this, tellClerk](const QString& note) {
-        logError(QStringLiteral("TdmHost.SendRecord: ") + note);
+        LogError(QStringLiteral("TdmHost.SendRecord: ") + note);
         if (tellClerk)
-            showClerk(mtWarning, note);
+            ShowClerk(mtWarning, note);
     });
 }
 
 // ---- one exchange ----
 
-bool TdmHost::exchange(TParse& codec, const IRecordFields& source, TRecordType sendRec, TRecordType rcvRec,
+bool TdmHost::Exchange(TParse& codec, const IRecordFields& source, TRecordType sendRec, TRecordType rcvRec,
                        QString& sent, QString& answer, QString& ErrMsg, TVantrelReturn& result, bool tellClerk)
 {
     if (TParse::layout(sendRec).empty() || TParse::layout(rcvRec).empty()) {
-        result = fail(vtTransmitError,
+        result = Fail(vtTransmitError,
                       QStringLiteral("Record type %1 is not a host record type.")
                           .arg(int(TParse::layout(sendRec).empty() ? sendRec : rcvRec)),
                       ErrMsg, tellClerk);
         return false;
     }
     if (!codec.VantrelBuildOutgoing(source, sent, sendRec)) {
-        result = fail(vtTransmitError, codec.lastError(), ErrMsg, tellClerk);
+        result = Fail(vtTransmitError, codec.lastError(), ErrMsg, tellClerk);
         return false;
     }
     const QByteArray bytes = toCp1252(sent);
     if (bytes.size() > VantrelMaxRecord) {
-        result = fail(vtTransmitError,
+        result = Fail(vtTransmitError,
                       QStringLiteral("The record is %1 characters long; the host takes at most %2. It was not sent.")
                           .arg(bytes.size())
                           .arg(VantrelMaxRecord),
@@ -281,7 +281,7 @@ bool TdmHost::exchange(TParse& codec, const IRecordFields& source, TRecordType s
         return false;
     }
     VantrelAnswer reply =
-        m_library->VantrelXoqHostSendRcv(bytes, FCompCode, QLatin1String(VantrelTerminal), describe(source, sendRec));
+        m_library->VantrelXoqHostSendRcv(bytes, m_compCode, QLatin1String(VantrelTerminal), describe(source, sendRec));
     const TVantrelReturn rc = reply.result;
     reply.text.replace('\0', ' ');
     answer = fromCp1252(reply.text);
@@ -292,16 +292,16 @@ bool TdmHost::exchange(TParse& codec, const IRecordFields& source, TRecordType s
     if (rc == vtErrorPacket) {
         // The host's refusal: its text goes to the caller, which shows it with the record.
         ErrMsg = answer;
-        logError(QStringLiteral("TdmHost.SendRecord: the host answered an error: %1").arg(answer));
+        LogError(QStringLiteral("TdmHost.SendRecord: the host answered an error: %1").arg(answer));
         result = rc;
         return false;
     }
     const QString reason = reply.reason.isEmpty() ? QStringLiteral("The host gave no answer.") : reply.reason;
-    result = fail(rc, reason, ErrMsg, tellClerk);
+    result = Fail(rc, reason, ErrMsg, tellClerk);
     return false;
 }
 
-QString TdmHost::answerProblem(const QString& sent, const QString& answer, const IRecordFields& source,
+QString TdmHost::AnswerProblem(const QString& sent, const QString& answer, const IRecordFields& source,
                                const IRecordFields& parsed, TRecordType sendRec, TRecordType rcvRec) const
 {
     if (!answer.endsWith(QLatin1Char('%')))
@@ -326,18 +326,18 @@ TVantrelReturn TdmHost::SendRecord(QString& ErrMsg, db::Dataset* SendTbl, db::Da
                                    TRecordType RcvRec)
 {
     if (SendTbl == nullptr || RcvTbl == nullptr || !SendTbl->Active() || !RcvTbl->Active())
-        return fail(vtTransmitError, QStringLiteral("The record to send is not open."), ErrMsg, true);
+        return Fail(vtTransmitError, QStringLiteral("The record to send is not open."), ErrMsg, true);
     TParse codec;
-    prepareCodec(codec, true);
+    PrepareCodec(codec, true);
     const TDatasetFields source(*SendTbl);
     QString sent, answer;
     TVantrelReturn result = vtFailure;
-    if (!exchange(codec, source, SendRec, RcvRec, sent, answer, ErrMsg, result, true))
+    if (!Exchange(codec, source, SendRec, RcvRec, sent, answer, ErrMsg, result, true))
         return result;
-    return writeIntoRow(codec, sent, answer, *SendTbl, *RcvTbl, SendRec, RcvRec, ErrMsg);
+    return WriteIntoRow(codec, sent, answer, *SendTbl, *RcvTbl, SendRec, RcvRec, ErrMsg);
 }
 
-TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const QString& answer, db::Dataset& sendTbl,
+TVantrelReturn TdmHost::WriteIntoRow(TParse& codec, const QString& sent, const QString& answer, db::Dataset& sendTbl,
                                      db::Dataset& rcvTbl, TRecordType sendRec, TRecordType rcvRec, QString& ErrMsg)
 {
     const TDatasetFields source(sendTbl);
@@ -345,15 +345,15 @@ TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const Q
     const bool append = &rcvTbl != &sendTbl;
     TRecordOverlay parsed(target, append);
     codec.VantrelParseIncoming(parsed, answer, rcvRec);
-    if (const QString problem = answerProblem(sent, answer, source, parsed, sendRec, rcvRec); !problem.isEmpty())
-        return fail(vtReceiveError, problem, ErrMsg, true);
+    if (const QString problem = AnswerProblem(sent, answer, source, parsed, sendRec, rcvRec); !problem.isEmpty())
+        return Fail(vtReceiveError, problem, ErrMsg, true);
     if (target.hasField(kPassword))
         parsed.setText(kPassword, QString()); // a password never rests in a transaction row
     if (rcvRec == rtTitle &&
         ExtractWord(parsed.text(QStringLiteral("Section9")), 6, QLatin1Char('/')) == QLatin1String("TINQ")) {
         // The answer belongs to an inquiry: the row keeps its values.
         ErrMsg = QStringLiteral("Control %1 is for an Inquiry Record").arg(parsed.text(QStringLiteral("Control")));
-        logError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
+        LogError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
         return vtErrorPacket;
     }
     // The whole answer is known to fit: write it in at once (no events run in between).
@@ -381,11 +381,11 @@ TVantrelReturn TdmHost::writeIntoRow(TParse& codec, const QString& sent, const Q
         rcvTbl.Post();
     } catch (const std::exception& e) {
         restore();
-        writeBackFailed(QString::fromUtf8(e.what()).trimmed(), source, sendRec, ErrMsg);
+        WriteBackFailed(QString::fromUtf8(e.what()).trimmed(), source, sendRec, ErrMsg);
         throw;
     } catch (...) {
         restore();
-        writeBackFailed(QString(), source, sendRec, ErrMsg);
+        WriteBackFailed(QString(), source, sendRec, ErrMsg);
         throw;
     }
     return vtGoodPacket;
@@ -395,17 +395,17 @@ TVantrelReturn TdmHost::SendRecord(QString& ErrMsg, QStringList& SendTbl, QStrin
                                    TRecordType RcvRec, const TFieldKinds* kinds, QStringList* sentBack)
 {
     TParse codec;
-    prepareCodec(codec, false);
+    PrepareCodec(codec, false);
     const TNameValueFields source(SendTbl, kinds);
     QString sent, answer;
     TVantrelReturn result = vtFailure;
-    if (!exchange(codec, source, SendRec, RcvRec, sent, answer, ErrMsg, result, false))
+    if (!Exchange(codec, source, SendRec, RcvRec, sent, answer, ErrMsg, result, false))
         return result;
     QStringList lines = RcvTbl; // parsed aside: the list changes only with a usable answer
     TNameValueFields parsed(lines, kinds);
     codec.VantrelParseIncoming(parsed, answer, RcvRec);
-    if (const QString problem = answerProblem(sent, answer, source, parsed, SendRec, RcvRec); !problem.isEmpty())
-        return fail(vtReceiveError, problem, ErrMsg, false);
+    if (const QString problem = AnswerProblem(sent, answer, source, parsed, SendRec, RcvRec); !problem.isEmpty())
+        return Fail(vtReceiveError, problem, ErrMsg, false);
     parsed.setText(kPassword, QString());
     if (sentBack != nullptr) {
         QStringList echo = RcvTbl;

@@ -69,7 +69,7 @@ public:
     // Whether a clerk is present for the session last opened: an unattended one (the daily pass) must never
     // wait on a message box.
     bool Attended() const { return m_attended; }
-    const QString& CompCode() const { return FCompCode; }
+    const QString& CompCode() const { return m_compCode; }
     kyx::Vantrel& Library() const { return *m_library; }
 
     void SetErrorLog(TErrorLog log) { m_errorLog = std::move(log); }
@@ -82,27 +82,27 @@ public:
 
 private:
     // Builds, sends and receives; false with result and ErrMsg set when there is no usable answer text.
-    bool exchange(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
+    bool Exchange(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
                   kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg, kyx::TVantrelReturn& result,
                   bool tellClerk);
-    kyx::TVantrelReturn writeIntoRow(kyx::TParse& codec, const QString& sent, const QString& answer,
+    kyx::TVantrelReturn WriteIntoRow(kyx::TParse& codec, const QString& sent, const QString& answer,
                                      kyx::db::Dataset& sendTbl, kyx::db::Dataset& rcvTbl, kyx::TRecordType sendRec,
                                      kyx::TRecordType rcvRec, QString& ErrMsg);
-    void prepareCodec(kyx::TParse& codec, bool tellClerk) const;
+    void PrepareCodec(kyx::TParse& codec, bool tellClerk) const;
     // Why the answer cannot be written into a target built from source (empty: it can).
-    QString answerProblem(const QString& sent, const QString& answer, const kyx::IRecordFields& source,
+    QString AnswerProblem(const QString& sent, const QString& answer, const kyx::IRecordFields& source,
                           const kyx::IRecordFields& parsed, kyx::TRecordType sendRec, kyx::TRecordType rcvRec) const;
-    kyx::TVantrelReturn fail(kyx::TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk);
-    void showClerk(TMsgDlgType type, const QString& message) const;
+    kyx::TVantrelReturn Fail(kyx::TVantrelReturn result, const QString& text, QString& ErrMsg, bool tellClerk);
+    void ShowClerk(TMsgDlgType type, const QString& message) const;
     // The host accepted the record but its answer could not be written: log, queue, tell.
-    void writeBackFailed(const QString& reason, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
+    void WriteBackFailed(const QString& reason, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
                          QString& ErrMsg);
-    QString companyFolder() const;
-    bool queueForRecovery(const QString& control, QString& error) const;
-    void logError(const QString& message) const;
+    QString CompanyFolder() const;
+    bool QueueForRecovery(const QString& control, QString& error) const;
+    void LogError(const QString& message) const;
 
     kyx::Vantrel* m_library;
-    QString FCompCode;
+    QString m_compCode;
     bool FInTransmit = false;
     bool m_attended = true;
     TErrorLog m_errorLog;

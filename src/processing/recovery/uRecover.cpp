@@ -78,7 +78,7 @@ bool TRecover::rewriteControls()
             }
             // Numbers another writer queued since this queue read the file stay queued.
             for (const QString& number : std::as_const(onDisk)) {
-                if (!numbers.contains(number) && !m_removed.contains(number) && indexOf(number) < 0)
+                if (!numbers.contains(number) && !m_removed.contains(number) && IndexOf(number) < 0)
                     numbers << number;
             }
             return writeNumbers(path, numbers, FslControls.isEmpty(), error);
@@ -86,7 +86,7 @@ bool TRecover::rewriteControls()
         m_lastError);
 }
 
-int TRecover::indexOf(const QString& control) const
+int TRecover::IndexOf(const QString& control) const
 {
     for (int i = 0; i < FslControls.size(); ++i) {
         if (numberOf(FslControls.at(i)) == control)
@@ -95,13 +95,13 @@ int TRecover::indexOf(const QString& control) const
     return -1;
 }
 
-QString TRecover::statusOf(const QString& control) const
+QString TRecover::StatusOf(const QString& control) const
 {
-    const int i = indexOf(control);
+    const int i = IndexOf(control);
     return i < 0 ? QString() : FslControls.at(i).section(u'=', 1);
 }
 
-void TRecover::setStatus(int index, const QString& status)
+void TRecover::SetStatus(int index, const QString& status)
 {
     FslControls[index] = numberOf(FslControls.at(index)) + u'=' + status;
     if (status == kStatusSuccessful)
@@ -110,9 +110,9 @@ void TRecover::setStatus(int index, const QString& status)
 
 void TRecover::addControl(const QString& control)
 {
-    const int i = indexOf(control);
+    const int i = IndexOf(control);
     if (i >= 0)
-        setStatus(i, kStatusUnsent);
+        SetStatus(i, kStatusUnsent);
     else
         FslControls << control + u'=' + kStatusUnsent;
     m_removed.removeAll(control);
@@ -121,14 +121,14 @@ void TRecover::addControl(const QString& control)
 
 void TRecover::deleteControl(const QString& control)
 {
-    const int i = indexOf(control);
+    const int i = IndexOf(control);
     if (i >= 0)
         FslControls.removeAt(i);
     m_removed << control;
     rewriteControls();
 }
 
-void TRecover::dropProcessed()
+void TRecover::DropProcessed()
 {
     for (int i = static_cast<int>(FslControls.size()) - 1; i >= 0; --i) {
         if (FslControls.at(i).section(u'=', 1) != kStatusUnsent) {
@@ -164,26 +164,26 @@ void TRecover::processRecords()
     for (int i = 0; i < FslControls.size(); ++i) {
         const TTransError result = SendRecord(numberOf(FslControls.at(i)));
         if (result == teNone)
-            setStatus(i, kStatusSuccessful);
+            SetStatus(i, kStatusSuccessful);
         else if (result == teUserCancel)
-            setStatus(i, kStatusSkipped);
+            SetStatus(i, kStatusSkipped);
         else
-            setStatus(i, kStatusFailed + QString(FRecoveryMsgs).replace(QStringLiteral(";;"), QStringLiteral(" ")));
+            SetStatus(i, kStatusFailed + QString(FRecoveryMsgs).replace(QStringLiteral(";;"), QStringLiteral(" ")));
     }
 }
 
-QStringList TRecover::recoverOnly(const QStringList& controls, QStringList& problems)
+QStringList TRecover::RecoverOnly(const QStringList& controls, QStringList& problems)
 {
     QStringList recovered;
     for (const QString& control : controls)
         addControl(control);
     for (const QString& control : controls) {
-        const int i = indexOf(control);
+        const int i = IndexOf(control);
         if (i < 0)
             continue;
         const TTransError result = SendRecord(control);
         if (result == teNone) {
-            setStatus(i, kStatusSuccessful);
+            SetStatus(i, kStatusSuccessful);
             FslControls.removeAt(i);
             recovered << control;
             continue;

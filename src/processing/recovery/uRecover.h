@@ -45,13 +45,13 @@ public:
     void deleteControl(const QString& control);
     // "number=status" lines in queue order.
     const QStringList& getControls() const { return FslControls; }
-    QString statusOf(const QString& control) const;
+    QString StatusOf(const QString& control) const;
     void processRecords();
     // Recovers only these numbers, queued first; a recovered one leaves the queue and the file, the others stay
     // queued for the next recovery. Gives the recovered ones; a line per number not recovered goes to problems.
-    QStringList recoverOnly(const QStringList& controls, QStringList& problems);
+    QStringList RecoverOnly(const QStringList& controls, QStringList& problems);
     // Removes every entry whose status is not "Unsent" and rewrites the file.
-    void dropProcessed();
+    void DropProcessed();
 
     TTransError RecoverySuccess() const { return FRecoverySuccess; }
     const QString& RecoveryMsgs() const { return FRecoveryMsgs; }
@@ -59,8 +59,8 @@ public:
     QString FilePath() const;
 
 private:
-    int indexOf(const QString& control) const;
-    void setStatus(int index, const QString& status);
+    int IndexOf(const QString& control) const;
+    void SetStatus(int index, const QString& status);
     TTransError SendRecord(const QString& control);
 
     TdmProcess* m_process;

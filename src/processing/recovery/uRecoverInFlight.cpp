@@ -49,7 +49,7 @@ TInFlightRecovery RecoverInFlight(TdmProcess* process, const QString& folder, co
         queue.SetInteractive(false);
         if (sender)
             queue.SetSender(std::move(sender));
-        r.recovered = queue.recoverOnly(r.controls, problems);
+        r.recovered = queue.RecoverOnly(r.controls, problems);
         if (closeSession)
             closeSession();
     } else {

@@ -33,7 +33,7 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
     // The sections the program ships stand in for those the data root's file lacks, as on the list screens.
     if (CustomKYXApplication != nullptr && !CustomKYXApplication->AppPath().isEmpty())
         m_shippedFile = QDir(CustomKYXApplication->AppPath()).filePath(QStringLiteral("userprefs.ini"));
-    FDataBase = Session::dbData;
+    m_dataBase = Session::dbData;
 
     auto* filterLabel = new QLabel(QStringLiteral("Filter:"), this);
     edtFilter = new QLineEdit(this);
@@ -64,7 +64,7 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
     layout->addWidget(gridPickList, 1);
     resize(760, 420);
 
-    m_query = std::make_unique<Query>(m_session, FDataBase);
+    m_query = std::make_unique<Query>(m_session, m_dataBase);
     m_query->SetName(QStringLiteral("qryMaintSel"));
     m_source = new kyx::db::DataSource(this);
     m_source->SetDataSet(m_query.get());
@@ -102,11 +102,11 @@ void TdlgMaintSelectionForm::SetMaintType(TMaintType type)
     if (!preset.caption.isEmpty())
         setWindowTitle(preset.caption);
     if (!preset.sql.isEmpty())
-        FStatement.BaseSQL = preset.sql;
+        m_statement.BaseSQL = preset.sql;
     if (!preset.sortField.isEmpty())
-        FStatement.SortField = preset.sortField;
+        m_statement.SortField = preset.sortField;
     if (!preset.database.isEmpty())
-        FDataBase = preset.database;
+        m_dataBase = preset.database;
     if (!preset.section.isEmpty())
         FINISectionName = preset.section;
     m_spareColumn = preset.spareWidthColumn;
@@ -125,10 +125,10 @@ QStringList TdlgMaintSelectionForm::ResultColumns() const
 
 void TdlgMaintSelectionForm::OpenMaintSQL()
 {
-    FStatement.FavouritesFirst = m_favouritesOffered && chkFavorites->isChecked();
-    if (m_query->DatabaseName() != FDataBase)
-        m_query->SetDatabaseName(FDataBase);
-    PrepareMaintQuery(*m_query, FStatement, edtFilter->text());
+    m_statement.FavouritesFirst = m_favouritesOffered && chkFavorites->isChecked();
+    if (m_query->DatabaseName() != m_dataBase)
+        m_query->SetDatabaseName(m_dataBase);
+    PrepareMaintQuery(*m_query, m_statement, edtFilter->text());
     m_query->Open();
     if (gridPickList->GridModel()->Columns().isEmpty())
         LoadColumns();
@@ -139,7 +139,7 @@ void TdlgMaintSelectionForm::OpenMaintSQL()
 
 void TdlgMaintSelectionForm::SortBy(const QString& field)
 {
-    if (!m_query->Active() || FStatement.SortBy(field, ResultColumns()))
+    if (!m_query->Active() || m_statement.SortBy(field, ResultColumns()))
         OpenMaintSQL();
     gridPickList->setFocus();
 }

@@ -32,13 +32,13 @@ public:
     // Applies the type's presets (nothing when the type does not change), then loads the columns.
     void SetMaintType(TMaintType type);
     TMaintType MaintType() const { return FMaintType; }
-    void SetDataBase(const QString& name) { FDataBase = name; }
-    void SetSortFN(const QString& field) { FStatement.SortField = field; }
-    void SetMainSQL(const QString& sql) { FStatement.BaseSQL = sql; }
+    void SetDataBase(const QString& name) { m_dataBase = name; }
+    void SetSortFN(const QString& field) { m_statement.SortField = field; }
+    void SetMainSQL(const QString& sql) { m_statement.BaseSQL = sql; }
     void SetINISectionName(const QString& section) { FINISectionName = section; }
     void SetCurVal(const QString& value) { FCurVal = value; }
     QString CurVal() const { return FCurVal; }
-    const TMaintSelectQuery& Statement() const { return FStatement; }
+    const TMaintSelectQuery& Statement() const { return m_statement; }
 
     // Runs the statement for the filter text, sort and favourites as they are now.
     void OpenMaintSQL();
@@ -60,8 +60,8 @@ private:
     QStringList ResultColumns() const;
 
     TMaintType FMaintType = TMaintType::mtNone;
-    TMaintSelectQuery FStatement;
-    QString FDataBase;
+    TMaintSelectQuery m_statement;
+    QString m_dataBase;
     QString FINISectionName;
     QString FCurVal;
     QString m_prefsFile;

@@ -100,11 +100,11 @@ TEST_F(RecoverQueueTest, RunSetsStatusesAndSuccessfulNumbersLeaveTheFile)
         });
         queue.processRecords();
         EXPECT_EQ(asked.size(), 4);
-        EXPECT_EQ(queue.statusOf(QStringLiteral("10000001")), kStatusSuccessful);
-        EXPECT_EQ(queue.statusOf(QStringLiteral("10000002")), kStatusSkipped);
-        EXPECT_EQ(queue.statusOf(QStringLiteral("10000003")),
+        EXPECT_EQ(queue.StatusOf(QStringLiteral("10000001")), kStatusSuccessful);
+        EXPECT_EQ(queue.StatusOf(QStringLiteral("10000002")), kStatusSkipped);
+        EXPECT_EQ(queue.StatusOf(QStringLiteral("10000003")),
                   QStringLiteral("Failed!CONTROL 10000003 IS NOT ON FILE SEE HELP"));
-        EXPECT_EQ(queue.statusOf(QStringLiteral("10000004")), QStringLiteral("Failed!database locked"));
+        EXPECT_EQ(queue.StatusOf(QStringLiteral("10000004")), QStringLiteral("Failed!database locked"));
     }
     EXPECT_EQ(file(), QByteArray("10000002\r\n10000003\r\n10000004\r\n"));
 }
