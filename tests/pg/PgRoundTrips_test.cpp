@@ -154,6 +154,20 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
              EXPECT_EQ(read, kRows);
          },
          4},
+        // a result of exactly a page, as a page of rows read by their keys is: read whole by the first statement,
+        // with no cursor declared after it to find that nothing follows
+        {"a statement whose result is exactly a page",
+         [this] {
+             Statement reader(*session, session->Translate(QStringLiteral("select Id from Deals.db where Id <= %1")
+                                                               .arg(PgCursor::kFirstPage),
+                                                           Session::dbData)
+                                            .Sql);
+             int read = 0;
+             while (reader.Step())
+                 ++read;
+             EXPECT_EQ(read, PgCursor::kFirstPage);
+         },
+         1},
         // the transaction begun, the write with its savepoint (one round trip), the commit (the table check of the
         // statement's translation was kept)
         {"a write in a transaction",
@@ -193,10 +207,11 @@ TEST_F(PgRoundTripsTest, NewLocateAndPageStatementsArePreparedAtTheFirstTry)
         {"a Locate in a list in its order", {}, locate(QStringLiteral("Code"), CodeOf(kRows - 3)), 3},
         {"a Locate in a searched list", QStringLiteral("OWNER 0"),
          locate(QStringLiteral("Status"), QStringLiteral("E")), 3},
-        // the next page's statement prepared with its description and run, its rows read through a cursor (begun
-        // and declared, fetched twice, ended), the last page run and its rows read
-        {"a list read past its first page", {}, readWhole, 8},
-        {"a searched list read past its first page", QStringLiteral("OWNER"), readWhole, 8},
+        // the next page's statement prepared with its description and run, its full page of rows read by their
+        // keys in one statement (no cursor declared after it to find that nothing follows), the last page run and
+        // its rows read
+        {"a list read past its first page", {}, readWhole, 5},
+        {"a searched list read past its first page", QStringLiteral("OWNER"), readWhole, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
