@@ -184,6 +184,34 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
     }
 }
 
+// A statement's columns (a list reads the name, type and origin of each, 257 of them for the registration list)
+// are read with one look at what other workstations said, not one per column: a look is a system call.
+TEST_F(PgRoundTripsTest, AStatementsColumnsAreReadWithOneLookAtOtherWorkstations)
+{
+    const QString sql = session->Translate(QStringLiteral("select * from Deals.db"), Session::dbData).Sql;
+    {
+        Statement warm(*session, sql); // the description kept on the connection, as for a list opened before
+        ASSERT_EQ(warm.ColumnCount(), 4);
+    }
+    Statement reader(*session, sql);
+    const quint64 before = Engine().Hearings();
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(reader.ColumnCount(), 4);
+        for (int c = 0; c < reader.ColumnCount(); ++c) {
+            EXPECT_FALSE(reader.ColumnName(c).isEmpty());
+            EXPECT_FALSE(reader.ColumnDeclaredType(c).isEmpty());
+        }
+    }
+    EXPECT_EQ(Engine().Hearings() - before, 1u);
+    // After a run and a reset the next look hears them again.
+    ASSERT_TRUE(reader.Step());
+    reader.Reset();
+    const quint64 afterRun = Engine().Hearings();
+    EXPECT_EQ(reader.ColumnName(0), QStringLiteral("Id"));
+    EXPECT_EQ(reader.ColumnName(1), QStringLiteral("Code"));
+    EXPECT_EQ(Engine().Hearings() - afterRun, 1u);
+}
+
 // A statement the layer writes for a Locate or a page numbers its placeholders from the first: a number its text
 // never uses has no type the server could find, so the server would refuse the prepare (an error in its log) and
 // the engine prepare it once more, typed by the bound value: a round trip more for every new statement.

@@ -515,13 +515,19 @@ void PgStatement::Reset()
     m_pageOnly = false;
     m_given.clear();
     m_row = -1;
+    m_heard = false;
 }
 
 const pg_result* PgStatement::Description() const
 {
     if (m_result)
         return m_result;
-    m_engine.HearOtherWorkstations();
+    // Once for the columns' names, types and origins read together (a list reads them all, a syscall each would
+    // cost more than the rest of its open): another workstation's change is heard again at the next run.
+    if (!m_heard) {
+        m_engine.HearOtherWorkstations();
+        m_heard = true;
+    }
     ForgetStaleShape();
     if (!m_description && m_engine.m_conn)
         Describe(m_engine.m_conn);
