@@ -5,6 +5,10 @@
 // a name typed one key at a time, each until the grid shows its rows. The embedded engine's figures of the same
 // screen stand beside them in the same run ("List/..." of list_speed); the server is filled at 10,000 and 100,000
 // deals (a million would take the run an hour to write).
+// A durable post through the same full-width table (an edit of one field of a deal found by Locate, a new deal of a
+// few fields) stands beside the embedded engine's figures of it ("BM_DbPostEdit", "BM_DbPostInsert" of db_speed),
+// and a control number drawn from the company's row on the server beside the same draw on the embedded files, both
+// committed to disk as an installation's are.
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
 #include "DurableServer.h"
@@ -15,13 +19,18 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/pg/PgEngine.h"
 #include "platform/ini/IniFile.h"
+#include "framework/cCompany.h"
+#include "platform/db/Table.h"
 #include "processing/records/udmProcess.h"
 #include "screens/lists/ufrmRegtList.h"
+#include "support/CompanyFixture.h"
+#include "support/FakeCompanyHost.h"
 #include "support/FieldCsvDictionary.h"
 #include "support/PgTestCluster.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -38,6 +47,11 @@ namespace
 const char* const kNames[] = {"SMITH", "JONES", "BROWN", "MILLER", "DAVIS", "WILSON", "MOORE", "TAYLOR"};
 constexpr long kLargestServerTable = 100000;
 
+QString ControlOf(long id)
+{
+    return QStringLiteral("%1").arg(id, 8, 10, QLatin1Char('0'));
+}
+
 // A column's value in deal id, as the embedded figures' file holds it.
 QVariant Value(const db::FieldDef& field, long id, long rows)
 {
@@ -45,7 +59,7 @@ QVariant Value(const db::FieldDef& field, long id, long rows)
     if (name == QLatin1String("Id"))
         return QVariant(qlonglong(id));
     if (name == QLatin1String("Control"))
-        return QStringLiteral("%1").arg(id, 8, 10, QLatin1Char('0'));
+        return ControlOf(id);
     if (name == QLatin1String("Own1LastName"))
         return QString::fromLatin1(kNames[id % 8]) + QString::number(id % 1000);
     if (name == QLatin1String("Plate"))
@@ -61,11 +75,34 @@ QVariant Value(const db::FieldDef& field, long id, long rows)
     return QVariant(qlonglong(id % 100000));
 }
 
+// The control number a deal takes, drawn from the company's row in a transaction of its own: the company table in
+// the data folder of the session given, with one company.
+struct ControlDraw {
+    QTemporaryDir dir;
+    kyxtest::FakeCompanyHost host;
+    std::unique_ptr<TCompany> company;
+
+    explicit ControlDraw(db::Session& session)
+    {
+        const QString data = dir.filePath(QStringLiteral("DATA"));
+        QDir().mkpath(data);
+        session.OpenDatabase(db::Session::dbData, data);
+        kyxtest::CreateCompanyTable(session);
+        session.ExecSQL(
+            QStringLiteral("insert into Company.db (Id, Name1, CompM1, UseAutoControl) values (1, 'Acme', 'A00', 1)"),
+            {}, db::Session::dbData);
+        host.dataPath = data + QLatin1Char('/');
+        company = std::make_unique<TCompany>(host, &session);
+        company->SetId(1);
+    }
+};
+
 struct ServerFixture {
     long rows;
     QTemporaryDir dir;
     std::unique_ptr<db::Session> session;
     std::unique_ptr<TdmProcess> process;
+    std::unique_ptr<ControlDraw> draw;
 
     explicit ServerFixture(long count) : rows(count)
     {
@@ -88,7 +125,11 @@ struct ServerFixture {
         kyxbench::WriteRegtListLayout(dir.filePath(QStringLiteral("userprefs.ini")), QStringLiteral("Plate"));
         process = std::make_unique<TdmProcess>(session.get());
     }
-    ~ServerFixture() { process.reset(); }
+    ~ServerFixture()
+    {
+        draw.reset();
+        process.reset();
+    }
 
     void Fill(const db::FieldDefList& fields)
     {
@@ -192,6 +233,105 @@ void ServerListTypeName(benchmark::State& state)
     }
 }
 
+// Seconds that work took.
+template <typename Work> double Timed(const Work& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An edit of one field of a deal found by Locate (not timed), each post committed on its own; the deals visited
+// spread over the table as the embedded figure visits them.
+void ServerPostEdit(benchmark::State& state)
+{
+    ServerFixture* f = Data(state);
+    if (!f)
+        return;
+    db::Table regt(f->session.get(), db::Session::dbCompany, QStringLiteral("Regt.db"));
+    regt.Open();
+    db::Field* edited = regt.FieldByName(QStringLiteral("Own1LastName"));
+    long id = 1;
+    int n = 0;
+    for (auto _ : state) {
+        id = (id * 7919) % f->rows + 1;
+        if (!regt.Locate(QStringLiteral("Control"), ControlOf(id))) {
+            state.SkipWithError("a deal was not found");
+            return;
+        }
+        state.SetIterationTime(Timed([&] {
+            regt.Edit();
+            edited->SetAsString(QStringLiteral("EDITED %1").arg(++n));
+            regt.Post();
+        }));
+    }
+}
+
+// A new deal of a few fields (the others empty) appended and committed on its own; the deals added go again after.
+void ServerPostInsert(benchmark::State& state)
+{
+    ServerFixture* f = Data(state);
+    if (!f)
+        return;
+    {
+        db::Table regt(f->session.get(), db::Session::dbCompany, QStringLiteral("Regt.db"));
+        regt.Open();
+        long next = f->rows;
+        for (auto _ : state) {
+            ++next;
+            state.SetIterationTime(Timed([&] {
+                regt.Append();
+                regt.FieldByName(QStringLiteral("Id"))->SetAsInteger(next);
+                regt.FieldByName(QStringLiteral("Control"))->SetAsString(ControlOf(next));
+                regt.FieldByName(QStringLiteral("Own1LastName"))->SetAsString(QStringLiteral("NEW"));
+                regt.Post();
+            }));
+        }
+    }
+    f->session->ExecSQL(QStringLiteral("delete from Regt.db where Id > ?"), {qlonglong(f->rows)},
+                        db::Session::dbCompany);
+}
+
+// The embedded files' company, durable as the session makes its files.
+struct EmbeddedCompany {
+    QTemporaryDir dir;
+    db::Session session;
+    std::unique_ptr<ControlDraw> draw;
+
+    EmbeddedCompany()
+    {
+        session.OpenDatabase(db::Session::dbCompany, dir.path());
+        draw = std::make_unique<ControlDraw>(session);
+    }
+    ~EmbeddedCompany() { draw.reset(); }
+};
+
+void DrawControlNumbers(benchmark::State& state, TCompany& company)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(company.IncControlNumber());
+}
+
+void ServerDrawControlNumber(benchmark::State& state)
+{
+    ServerFixture* f = Data(state);
+    if (!f)
+        return;
+    if (!f->draw)
+        f->draw = std::make_unique<ControlDraw>(*f->session);
+    DrawControlNumbers(state, *f->draw->company);
+}
+
+void EmbeddedDrawControlNumber(benchmark::State& state)
+{
+    static std::unique_ptr<EmbeddedCompany> files;
+    if (!files) {
+        files = std::make_unique<EmbeddedCompany>();
+        qAddPostRoutine([] { files.reset(); }); // the session goes while the application still stands
+    }
+    DrawControlNumbers(state, *files->draw->company);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
     for (long rows : kyxspeed::RowCounts()) {
         if (rows > kLargestServerTable)
@@ -202,7 +342,16 @@ void ServerListTypeName(benchmark::State& state)
         add("List/Open/server", ServerListOpen);
         add("List/FilterByName/server", ServerListFilterByName);
         add("List/TypeName/server", ServerListTypeName)->UseManualTime();
+        const auto post = [rows](const char* name, void (*figure)(benchmark::State&)) {
+            return benchmark::RegisterBenchmark(name, figure)->Arg(rows)->Unit(benchmark::kMicrosecond)->Iterations(24);
+        };
+        post("BM_DbPostEdit/server", ServerPostEdit)->UseManualTime();
+        post("BM_DbPostInsert/server", ServerPostInsert)->UseManualTime();
+        post("DrawControlNumber/server", ServerDrawControlNumber);
     }
+    benchmark::RegisterBenchmark("DrawControlNumber", EmbeddedDrawControlNumber)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(24);
     return true;
 }();
 

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/pg/PgEngine.h"
@@ -123,6 +124,31 @@ TEST_F(PgKeptShapesTest, ATableAnotherWorkstationMadeAnewIsSeenInItsNewShape)
     t.Open();
     ASSERT_EQ(t.FieldCount(), 3);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Owner"))->AsString(), QStringLiteral("ADAMS"));
+}
+
+// This workstation's own restructure lets go of what it kept at once: a statement of a text it read before, kept by
+// the session, gives the new columns.
+TEST_F(PgKeptShapesTest, ATableThisWorkstationMadeAnewIsSeenInItsNewShape)
+{
+    Look();
+    Look();
+    const QString sql = first->session->Translate(QStringLiteral("select * from Deals.db"), Session::dbData).Sql;
+    {
+        Statement before(*first->session, sql);
+        ASSERT_EQ(before.ColumnCount(), 2);
+    }
+    MakeNewerLayout(*first->session);
+    Statement after(*first->session, sql);
+    ASSERT_EQ(after.ColumnCount(), 3);
+    EXPECT_EQ(after.ColumnName(2), QStringLiteral("Owner"));
+    ASSERT_TRUE(after.Step());
+    EXPECT_EQ(after.Column(2).toString(), QStringLiteral("ADAMS"));
+    Table t(first->session.get(), Session::dbData, QStringLiteral("Deals.db"));
+    t.SetIndexName(QStringLiteral("ByOwner"));
+    t.Open();
+    ASSERT_EQ(t.FieldCount(), 3);
+    EXPECT_EQ(first->Engine().PrimaryKeyColumns(QStringLiteral("data"), QStringLiteral("deals")),
+              QStringList{QStringLiteral("code")});
 }
 
 TEST_F(PgKeptShapesTest, AChangeTheOtherWorkstationTookBackLeavesWhatWasKept)

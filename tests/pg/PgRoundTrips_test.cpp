@@ -154,6 +154,20 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
              EXPECT_EQ(read, kRows);
          },
          4},
+        // a result of exactly a page, as a page of rows read by their keys is: read whole by the first statement,
+        // with no cursor declared after it to find that nothing follows
+        {"a statement whose result is exactly a page",
+         [this] {
+             Statement reader(*session, session->Translate(QStringLiteral("select Id from Deals.db where Id <= %1")
+                                                               .arg(PgCursor::kFirstPage),
+                                                           Session::dbData)
+                                            .Sql);
+             int read = 0;
+             while (reader.Step())
+                 ++read;
+             EXPECT_EQ(read, PgCursor::kFirstPage);
+         },
+         1},
         // the transaction begun, the write with its savepoint (one round trip), the commit (the table check of the
         // statement's translation was kept)
         {"a write in a transaction",
@@ -168,6 +182,34 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RoundTripsOf(c.operation), c.roundTrips);
     }
+}
+
+// A statement's columns (a list reads the name, type and origin of each, 257 of them for the registration list)
+// are read with one look at what other workstations said, not one per column: a look is a system call.
+TEST_F(PgRoundTripsTest, AStatementsColumnsAreReadWithOneLookAtOtherWorkstations)
+{
+    const QString sql = session->Translate(QStringLiteral("select * from Deals.db"), Session::dbData).Sql;
+    {
+        Statement warm(*session, sql); // the description kept on the connection, as for a list opened before
+        ASSERT_EQ(warm.ColumnCount(), 4);
+    }
+    Statement reader(*session, sql);
+    const quint64 before = Engine().Hearings();
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(reader.ColumnCount(), 4);
+        for (int c = 0; c < reader.ColumnCount(); ++c) {
+            EXPECT_FALSE(reader.ColumnName(c).isEmpty());
+            EXPECT_FALSE(reader.ColumnDeclaredType(c).isEmpty());
+        }
+    }
+    EXPECT_EQ(Engine().Hearings() - before, 1u);
+    // After a run and a reset the next look hears them again.
+    ASSERT_TRUE(reader.Step());
+    reader.Reset();
+    const quint64 afterRun = Engine().Hearings();
+    EXPECT_EQ(reader.ColumnName(0), QStringLiteral("Id"));
+    EXPECT_EQ(reader.ColumnName(1), QStringLiteral("Code"));
+    EXPECT_EQ(Engine().Hearings() - afterRun, 1u);
 }
 
 // A statement the layer writes for a Locate or a page numbers its placeholders from the first: a number its text
@@ -193,10 +235,11 @@ TEST_F(PgRoundTripsTest, NewLocateAndPageStatementsArePreparedAtTheFirstTry)
         {"a Locate in a list in its order", {}, locate(QStringLiteral("Code"), CodeOf(kRows - 3)), 3},
         {"a Locate in a searched list", QStringLiteral("OWNER 0"),
          locate(QStringLiteral("Status"), QStringLiteral("E")), 3},
-        // the next page's statement prepared with its description and run, its rows read through a cursor (begun
-        // and declared, fetched twice, ended), the last page run and its rows read
-        {"a list read past its first page", {}, readWhole, 8},
-        {"a searched list read past its first page", QStringLiteral("OWNER"), readWhole, 8},
+        // the next page's statement prepared with its description and run, its full page of rows read by their
+        // keys in one statement (no cursor declared after it to find that nothing follows), the last page run and
+        // its rows read
+        {"a list read past its first page", {}, readWhole, 5},
+        {"a searched list read past its first page", QStringLiteral("OWNER"), readWhole, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 
 using namespace kyx::db;
 
@@ -182,6 +183,64 @@ TEST(PgSchema, ATableInTheEmbeddedFilesTypesIsRefusedWhole)
     for (const QString& sql : CreateTableStatements(*s, s->Schema(Session::dbCompany), QStringLiteral("Regt"), kFields, {}))
         Statement(*s, sql).Exec();
     EXPECT_EQ(TableColumns(*s, Session::dbCompany, QStringLiteral("Regt")).size(), kFields.size());
+}
+
+// A row as wide as a registration row of all its columns stays whole in its table's page, whether the table was
+// made or made anew by the engine's statements (a restructure's): values moved out to the server's side table
+// would cost a lookup each, every time a list reads the row.
+TEST(PgSchema, ARowAsWideAsARegistrationRowStaysWholeInItsPage)
+{
+    KYX_PG_CLUSTER_OR_SKIP(cluster);
+    ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemawide")));
+    QTemporaryDir root;
+    auto s = OpenServer(*cluster, QStringLiteral("schemawide"), root);
+    FieldDefList fields;
+    QStringList names, marks;
+    QList<QVariant> values;
+    quint32 seed = 12345;
+    for (int f = 0; f < 40; ++f) { // 40 x 120 characters that do not compress
+        fields.append({QStringLiteral("Text%1").arg(f), ftString, 120, false});
+        names << fields.last().Name;
+        marks << QStringLiteral("?%1").arg(f + 1);
+        QString text;
+        for (int c = 0; c < 120; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            text += QLatin1Char(char('!' + (seed >> 16) % 90));
+        }
+        values << text;
+    }
+    struct Case {
+        const char* how;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"made", [&] { CreateTable(*s, Session::dbCompany, QStringLiteral("Wide.db"), fields, {}); }},
+        {"made anew",
+         [&] {
+             const QString schema = s->Schema(Session::dbCompany);
+             Statement(*s, QStringLiteral("DROP TABLE %1.wide").arg(schema)).Exec();
+             for (const QString& sql : CreateTableStatements(*s, schema, QStringLiteral("Wide"), fields, {}))
+                 Statement(*s, sql).Exec();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.make();
+        s->ExecSQL(QStringLiteral("insert into :COMPANY:Wide.db (%1) values (%2)")
+                       .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                   values);
+        Statement back(*s, QStringLiteral("select %1 from %2.wide").arg(names.join(QStringLiteral(", ")),
+                                                                         s->Schema(Session::dbCompany)));
+        ASSERT_TRUE(back.Step());
+        for (int f = 0; f < values.size(); ++f)
+            ASSERT_EQ(back.Column(f).toString(), values[f].toString()) << f;
+        QString outside;
+        ASSERT_TRUE(cluster->Sql(QStringLiteral("schemawide"),
+                                 QStringLiteral("select pg_relation_size(reltoastrelid) from pg_class "
+                                                "where oid = 'company_3.wide'::regclass"),
+                                 &outside));
+        EXPECT_EQ(outside.toStdString(), "0") << "bytes of the row moved out of its page";
+    }
 }
 
 } // namespace

@@ -514,8 +514,11 @@ void PgEngine::OtherWorkstationChangedTables()
 
 void PgEngine::HearOtherWorkstations()
 {
+    if (!m_conn)
+        return;
+    ++m_hearings;
     // A connection that cannot read now is left to the next statement, which reports why.
-    if (!m_conn || PQconsumeInput(m_conn) == 0)
+    if (PQconsumeInput(m_conn) == 0)
         return;
     const int self = PQbackendPID(m_conn);
     bool changed = false;

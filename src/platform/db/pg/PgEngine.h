@@ -125,6 +125,9 @@ public:
     // sent together count one). An operation's count is part of its cost that no later change should raise
     // unnoticed.
     quint64 RoundTrips() const { return m_roundTrips; }
+    // Times the engine read from the connection what the server may have sent unasked (a system call each, see
+    // HearOtherWorkstations): like round trips, a count no later change should raise unnoticed.
+    quint64 Hearings() const { return m_hearings; }
     // For the engine's own parts: one more round trip taken; the state kept about the connection (there must be
     // one).
     void CountRoundTrip() const { ++m_roundTrips; }
@@ -164,6 +167,7 @@ private:
     pg_conn* m_conn = nullptr;
     std::unique_ptr<pg::ConnectionState> m_state; // made and let go with m_conn
     mutable quint64 m_roundTrips = 0;
+    quint64 m_hearings = 0;
     QStringList m_schemas;
     int m_busyTimeout = 5000;
     bool m_lostTransaction = false; // the connection was lost inside a transaction not rolled back yet

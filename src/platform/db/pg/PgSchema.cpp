@@ -127,6 +127,9 @@ const QString kNoCaseNote = QStringLiteral("nocase");
 const QString kTermsNote = QStringLiteral("terms=");
 // Names fold to lower case on the server; the comment keeps a field's or an index's name as it was declared.
 const QString kNameNote = QStringLiteral("name=");
+// The most a row may take of a page before the server compresses its values or moves them out to a side table
+// (the largest the server allows).
+constexpr int kRowKeptWholeUpTo = 8160;
 
 // The options of one term of an index as the catalog gives them.
 struct IndexTerm {
@@ -402,7 +405,12 @@ QStringList PgCreateTableStatements(const QString& schema, const QString& table,
     QStringList after;
     for (const IndexDef& index : indexes)
         after << PgCreateIndexStatements(schema, table, index, fields);
-    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, columns.join(QStringLiteral(", ")))};
+    // A row is kept whole in its page as long as it fits one: by default the server moves a row's values out to a
+    // side table once the row passes a quarter of a page, and a registration row of all its columns would then
+    // cost a lookup in that table per value each time a list reads it.
+    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2) WITH (toast_tuple_target = %3)")
+                               .arg(qualified, columns.join(QStringLiteral(", ")))
+                               .arg(kRowKeptWholeUpTo)};
     statements << TableNameNote(qualified, table);
     for (const FieldDef& f : fields)
         statements << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")

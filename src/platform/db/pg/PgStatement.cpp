@@ -314,11 +314,13 @@ bool PgStatement::ReadByPages(pg_conn* conn)
     if (atOnce) {
         m_result = RunPrepared(conn, values, lengths);
     } else if ((m_result = FirstPage(conn, values, lengths)) != nullptr) {
-        m_pageOnly = PQntuples(m_result) >= PgCursor::kFirstPage;
+        m_pageOnly = PQntuples(m_result) > PgCursor::kFirstPage;
     } else {
         m_result = OpenCursor();
     }
-    pg::NoteShortResult(m_engine, m_prepared, PQntuples(m_result) < PgCursor::kFirstPage);
+    // A cursor's first page that came full may have more behind it; a whole result of a page or less is short.
+    const bool whole = m_cursor ? PQntuples(m_result) < PgCursor::kFirstPage : !m_pageOnly;
+    pg::NoteShortResult(m_engine, m_prepared, whole && PQntuples(m_result) <= PgCursor::kFirstPage);
     if (m_readsShapes && !m_cursor && !m_pageOnly) {
         if (PGresult* kept = PQcopyResult(m_result, PG_COPYRES_ATTRS | PG_COPYRES_TUPLES))
             pg::KeepCatalogueRead(m_engine, shapeKey, pg::SharedResult(kept, PQclear));
@@ -370,9 +372,10 @@ pg_result* PgStatement::FirstPage(pg_conn* conn, const std::vector<const char*>&
                                   const std::vector<int>& lengths)
 {
     // The statement as a subquery keeps its own order, its columns and where they come from; the line break ends
-    // a comment the statement may end with.
+    // a comment the statement may end with. One row more than a page tells a result of exactly a page (a page of
+    // rows read by their keys) from a longer one, so that the whole of it is not read a second time by a cursor.
     const QByteArray limited = QByteArrayLiteral("SELECT * FROM (") + m_utf8 + QByteArrayLiteral("\n) AS kyx_page LIMIT ") +
-                               QByteArray::number(PgCursor::kFirstPage);
+                               QByteArray::number(PgCursor::kFirstPage + 1);
     const auto retype = [this](const pg_result* failed, std::vector<unsigned int>& t) {
         return TypeUntypedParameter(failed, t);
     };
@@ -512,13 +515,19 @@ void PgStatement::Reset()
     m_pageOnly = false;
     m_given.clear();
     m_row = -1;
+    m_heard = false;
 }
 
 const pg_result* PgStatement::Description() const
 {
     if (m_result)
         return m_result;
-    m_engine.HearOtherWorkstations();
+    // Once for the columns' names, types and origins read together (a list reads them all, a syscall each would
+    // cost more than the rest of its open): another workstation's change is heard again at the next run.
+    if (!m_heard) {
+        m_engine.HearOtherWorkstations();
+        m_heard = true;
+    }
     ForgetStaleShape();
     if (!m_description && m_engine.m_conn)
         Describe(m_engine.m_conn);

@@ -102,6 +102,7 @@ private:
     QString m_context;
     bool m_readsShapes = false; // a read of table shapes, whose result the connection may keep
     mutable quint64 m_shapes = 0; // the count of changes of tables when the columns were learned
+    mutable bool m_heard = false;  // other workstations' changes heard since the statement was made or reset
     int m_parameterCount = 0;
     std::vector<QByteArray> m_values;
     std::vector<bool> m_isNull;
