@@ -7,7 +7,7 @@ using namespace certrule;
 namespace
 {
 
-bool In(const QString& value, std::initializer_list<const char*> list)
+bool InCertificateValues(const QString& value, std::initializer_list<const char*> list)
 {
     for (const char* item : list)
         if (value == QLatin1String(item))
@@ -15,7 +15,7 @@ bool In(const QString& value, std::initializer_list<const char*> list)
     return false;
 }
 
-bool Given(const QString& value)
+bool GivenCertificateValues(const QString& value)
 {
     const QString t = value.trimmed();
     return !t.isEmpty() && t != QLatin1String("/");
@@ -72,7 +72,7 @@ QString OwnerName(const Values& v, const TReportRow& row)
     QString name;
     if (!v.S("OwnLocAddress1").isEmpty()) {
         for (const char* field : {"OwnLocAddress1", "OwnLocAddress2"})
-            if (Given(v.S(field)))
+            if (GivenCertificateValues(v.S(field)))
                 name += v.S(field);
         return name.left(48);
     }
@@ -127,8 +127,9 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
     p[QStringLiteral("Assigned Tag Type:")] =
         plateType.isEmpty() ? QString() : v.Look(ltPlateType, plateType).left(12) + QLatin1Char('/') + plateType;
     p[QStringLiteral("Assigned Tag No:")] =
-        In(ptc, {"N", "TX", "WX", "TR", "WR", "O", "TO", "WO", "DR", "DW", "GR", "GN", "GP", "GX"}) ? v.S("Plate")
-                                                                                                    : QString();
+        InCertificateValues(ptc, {"N", "TX", "WX", "TR", "WR", "O", "TO", "WO", "DR", "DW", "GR", "GN", "GP", "GX"})
+            ? v.S("Plate")
+            : QString();
     p[QStringLiteral("Assigned Exp Date:")] = v.S("PlateExpDate");
     p[QStringLiteral("Class:")] = env.weightClass;
     p[QStringLiteral("Reg. GVW:")] = v.S("VehGrossWeight");
@@ -141,10 +142,12 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
     p[QStringLiteral("Relation To Applicant:")] = v.S("Dealer2");
     p[QStringLiteral("No of Dup Reg Cards:")] = v.S("EmisTestType");
     p[QStringLiteral("w/Renewal")] =
-        CheckBox(QStringLiteral("w/Renewal"), In(ptc, {"S", "DW", "GW", "GP"}) || ptc.startsWith(QLatin1Char('W')));
-    p[QStringLiteral("w/Tag Replacement")] =
-        CheckBox(QStringLiteral("w/Tag Replacement"), In(ptc, {"WR", "WO", "TR", "GP", "DR", "DW", "GR"}));
-    p[QStringLiteral("w/Tag Exchange")] = CheckBox(QStringLiteral("w/Tag Exchange"), In(ptc, {"TO", "TX", "WX"}));
+        CheckBox(QStringLiteral("w/Renewal"),
+                 InCertificateValues(ptc, {"S", "DW", "GW", "GP"}) || ptc.startsWith(QLatin1Char('W')));
+    p[QStringLiteral("w/Tag Replacement")] = CheckBox(
+        QStringLiteral("w/Tag Replacement"), InCertificateValues(ptc, {"WR", "WO", "TR", "GP", "DR", "DW", "GR"}));
+    p[QStringLiteral("w/Tag Exchange")] =
+        CheckBox(QStringLiteral("w/Tag Exchange"), InCertificateValues(ptc, {"TO", "TX", "WX"}));
 }
 
 void Owners(QMap<QString, QString>& p, const Values& v, const TReportRow& row, const QString& ptc)
@@ -157,8 +160,8 @@ void Owners(QMap<QString, QString>& p, const Values& v, const TReportRow& row, c
         CheckBox(QStringLiteral("Tenant in Survivorship?"), v.S("OwnConnect") == QLatin1String("Y"));
     p[QStringLiteral("Tenant in Common")] = CheckBox(QStringLiteral("Tenant in Common"), false);
     p[QStringLiteral("Retired")] = CheckBox(QStringLiteral("Retired"), v.S("RetiredCode") == QLatin1String("Y"));
-    p[QStringLiteral("ODTF")] = CheckBox(QStringLiteral("ODTF"), In(survivor, {"Y", "1", "3"}));
-    p[QStringLiteral("VTF")] = CheckBox(QStringLiteral("VTF"), In(survivor, {"2", "3"}));
+    p[QStringLiteral("ODTF")] = CheckBox(QStringLiteral("ODTF"), InCertificateValues(survivor, {"Y", "1", "3"}));
+    p[QStringLiteral("VTF")] = CheckBox(QStringLiteral("VTF"), InCertificateValues(survivor, {"2", "3"}));
     p[QStringLiteral("Disabled Veteran:")] =
         v.S("DisabledCode") == QLatin1String("0") ? QString() : v.Look(ltDisable, v.S("DisabledCode"));
     p[QStringLiteral("Lessee information")] = LesseeBox(row, ptc);
@@ -207,7 +210,8 @@ QMap<QString, QString> Page1Values(const TReportRow& row, const QString& ptc, co
     p[QStringLiteral("Transaction:")] = v.S("OwnDwellAddr1");
     p[QStringLiteral("Processor:")] = (env.processorName + QLatin1Char('/') + v.S("Dealer")).left(45);
     p[QStringLiteral("Processed By:")] = v.S("OwnLocCity");
-    p[QStringLiteral("Purchase Date:")] = In(ptc, {"DR", "DW"}) ? QString() : FormatWordDate(v.D("NotaryDate"));
+    p[QStringLiteral("Purchase Date:")] =
+        InCertificateValues(ptc, {"DR", "DW"}) ? QString() : FormatWordDate(v.D("NotaryDate"));
     p[QStringLiteral("Process Date:")] = FormatWordDate(v.D("EmisInsExpDate"));
     p[QStringLiteral("Temp Tag Date:")] =
         v.D("NotaryDate").isValid() ? v.D("NotaryDate").toString(QStringLiteral("MM/yy")) : QString();
@@ -242,19 +246,21 @@ QMap<QString, QString> Page2Values(const TReportRow& row, const QString& ptc, co
         v.S("VehYear") + QLatin1Char('/') + (v.Null("TradeModel") ? v.S("VehMake") : v.S("TradeModel"));
     p[QStringLiteral("TITLE BRANDS:")] = BrandCaptionShown(row) ? QStringLiteral("TITLE BRANDS:") : QString();
     p[QStringLiteral("Brands")] = v.Look(ltbrand, BrandCode(row));
-    const bool grossBodies = In(body, {"TK", "TRL", "RECT", "RCCT"}) || (body == QLatin1String("MTRH") && !lien);
+    const bool grossBodies =
+        InCertificateValues(body, {"TK", "TRL", "RECT", "RCCT"}) || (body == QLatin1String("MTRH") && !lien);
     p[QStringLiteral("REG. GROSS WT: ")] =
         grossBodies ? GetWeightValue(QStringLiteral("REG. GROSS WT: "), v.S("VehGrossWeight")) : QString();
     p[QStringLiteral("COMB. GROSS WT: ")] =
-        In(body, {"TK", "TT", "TRL", "RECT", "RCCT"})
+        InCertificateValues(body, {"TK", "TT", "TRL", "RECT", "RCCT"})
             ? GetWeightValue(QStringLiteral("COMB. GROSS WT: "), v.S("VehGrossCombWeight"))
             : QString();
     p[QStringLiteral("UNLADEN WEIGHT: ")] =
         grossBodies || body == QLatin1String("TT")
             ? GetWeightValue(QStringLiteral("UNLADEN WEIGHT: "), v.S("VehEmptyWeight"))
             : QString();
-    p[QStringLiteral("CLASS:")] =
-        In(body, {"TK", "TT"}) && !env.weightClass.isEmpty() ? QStringLiteral("CLASS: ") + env.weightClass : QString();
+    p[QStringLiteral("CLASS:")] = InCertificateValues(body, {"TK", "TT"}) && !env.weightClass.isEmpty()
+                                      ? QStringLiteral("CLASS: ") + env.weightClass
+                                      : QString();
     p[QStringLiteral("emission")] = EmissionLine(row);
     p[QStringLiteral("registrant")] = RegistrantBlock(row, ptc);
     p[QStringLiteral("tag-initial code")] = TagInitialCode(row, ptc);

@@ -8,7 +8,7 @@ using namespace certrule;
 namespace
 {
 
-bool In(const QString& value, std::initializer_list<const char*> list)
+bool InITAmendedValues(const QString& value, std::initializer_list<const char*> list)
 {
     for (const char* item : list)
         if (value == QLatin1String(item))
@@ -221,7 +221,7 @@ QString AmendedRegistrant(const V& v)
     }
     if (host)
         return v.S("Own1TimeAddress1") + QLatin1Char(' ') + v.S("Own1TimeAddress2") + LesseeAddressLines(row);
-    const bool form1 = !In(ptc, {"DR", "DW", "MA"});
+    const bool form1 = !InITAmendedValues(ptc, {"DR", "DW", "MA"});
     if (form1)
         return LesseeNamesForm1(row) + LesseeAddressLines(row);
     const QString names = LesseeNamesForm2(row);
@@ -232,9 +232,9 @@ QString AmendedTagInitialCode(const V& v)
 {
     const QString ptc = v.S("PlateTagCode");
     QString code;
-    if (In(ptc, {"N", "TX", "TR", "WX", "O", "TO", "WR"}))
+    if (InITAmendedValues(ptc, {"N", "TX", "TR", "WX", "O", "TO", "WR"}))
         code = QStringLiteral("T");
-    if (In(ptc, {"N", "O", "TO", "WO", "TX", "TR", "WX", "WR", "TS", "W", "S"}))
+    if (InITAmendedValues(ptc, {"N", "O", "TO", "WO", "TX", "TR", "WX", "WR", "TS", "W", "S"}))
         code += QLatin1Char('S');
     if (!v.S("UnSticker").isEmpty())
         code += QLatin1Char('W');
@@ -300,7 +300,7 @@ QMap<QString, QString> AmendedPage2Values(const TReportRow& row, const TPrintout
     const QString ptc = v.S("PlateTagCode");
     p[QStringLiteral("EXPIRY:")] = FormatWordDate(row.Date(QStringLiteral("PlateExpDate")));
     p[QStringLiteral("VALID:")] = v.Short("EmisInsExpDate");
-    p[QStringLiteral("PLATE:")] = In(ptc, {"T", "W", "TS"}) ? v.S("RepPlate") : v.S("Plate");
+    p[QStringLiteral("PLATE:")] = InITAmendedValues(ptc, {"T", "W", "TS"}) ? v.S("RepPlate") : v.S("Plate");
     p[QStringLiteral("TITLE:")] = v.S("TitleNum").left(11) + QLatin1Char(' ') + v.S("VehDoors");
     p[QStringLiteral("VIN:")] = v.S("VehVIN");
     p[QStringLiteral("YR/MAKE:")] =
@@ -313,7 +313,8 @@ QMap<QString, QString> AmendedPage2Values(const TReportRow& row, const TPrintout
         comb.trimmed().toInt() >= 1 ? QStringLiteral("COMB. GROSS WT: ") + comb : QString();
     p[QStringLiteral("UNLADEN WEIGHT: ")] = NonZero(QStringLiteral("UNLADEN WEIGHT:"), v.S("VehEmptyWeight"));
     const QString vclass = v.S("VehicleClass");
-    p[QStringLiteral("CLASS:")] = In(vclass, {"TK", "TT"}) ? QStringLiteral("CLASS: ") + vclass : QString();
+    p[QStringLiteral("CLASS:")] =
+        InITAmendedValues(vclass, {"TK", "TT"}) ? QStringLiteral("CLASS: ") + vclass : QString();
     p[QStringLiteral("emission")] = AmendedEmission(v);
     const QString lease1 = v.S("Lease1Character");
     const bool brands = !lease1.isEmpty() && lease1 != QLatin1String("0000000000");
