@@ -128,6 +128,11 @@ function(kyx_tests label)
   gtest_discover_tests(${_exe} PROPERTIES LABELS ${label}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KYX_TEST_BIN=set:${KYX_RUNTIME_DIR}"
                        DISCOVERY_TIMEOUT 60)
+  # After the program's tests are read, the label of those that reach no database engine (see
+  # cmake/KyxEngineFreeLabel.cmake).
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_engine_free.cmake" @ONLY
+       CONTENT "set(_kyx_tests \"\${@_exe@_TESTS}\")\ninclude(\"@PROJECT_SOURCE_DIR@/cmake/KyxEngineFreeLabel.cmake\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_engine_free.cmake")
 endfunction()
 
 # What a suite's target compiles and links with, as one text.
