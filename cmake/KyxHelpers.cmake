@@ -19,6 +19,7 @@ function(kyx_library target)
     return() # a folder whose first sources have not been written yet
   endif()
   add_library(${target} STATIC ${_src})
+  kyx_unity_build(${target})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
                              QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
@@ -44,11 +45,34 @@ function(_kyx_engine_header_guard out)
   set(${out} "${_guard}" PARENT_SCOPE)
 endfunction()
 
+# Unity builds (KYX_UNITY_BUILD, on in CI's build): a target's sources are compiled a batch at a time, so that the
+# Qt, GoogleTest and project headers every source includes are read once a batch instead of once a file; this
+# takes most of a clean build's compile time away. The sources of a batch share one translation unit: names a
+# file keeps to itself (an anonymous namespace, a static function) must differ between the files of a folder,
+# and a file that cannot share its unit is marked SKIP_UNITY_BUILD_INCLUSION with a comment saying why.
+# GCC's subobject-linkage warning is about types of an anonymous namespace used in a header; in a batch every
+# source counts as an included file, so a test fixture in an anonymous namespace would raise it for nothing.
+# Off by default: while a file is being worked on, its own unit recompiles faster than its batch.
+option(KYX_UNITY_BUILD "Compile the libraries, tools and test programs a batch of sources at a time" OFF)
+set(KYX_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+function(kyx_unity_build target)
+  if(KYX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KYX_UNITY_BUILD_BATCH_SIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # One test program per folder of suites, labelled with the label given: every *_test.cpp of the folder is one
 # suite in it. A suite keeps a target of its own, `<label>_<file name>` (an object library), so that a folder can
 # give one suite a definition, a link or a dependency (target_compile_definitions, target_link_libraries,
 # add_dependencies) as before. One program per folder instead of one per file spares most of the links, the
-# longest part of a clean build; CTest still runs each test case in a process of its own.
+# longest part of a clean build; CTest still runs each test case in a process of its own. The suites whose target
+# was given nothing of its own to compile with (a definition, an option, an include folder, a library) are
+# compiled in the program itself, in unity batches, and their own targets leave the default build (they keep
+# their dependencies for the program); the others are compiled alone. Without unity builds every suite is
+# compiled alone.
 # Usage: kyx_tests(<label> [GUI] [PAINT] DEPS lib...): GUI for widget suites, PAINT for suites that paint pages.
 # GUI suites run under a QApplication with the widget dialog presenter; the others under a QCoreApplication.
 # A suite whose libraries link Qt Widgets gets the widget main even when it is not marked GUI, since a widget
@@ -80,18 +104,65 @@ function(kyx_tests label)
   file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(MAKE_C_IDENTIFIER "${_folder}_tests" _exe)
   add_executable(${_exe})
+  set(_suites "")
   foreach(_file IN LISTS _tests)
     get_filename_component(_name "${_file}" NAME_WE)
     set(_suite "${label}_${_name}")
     add_library(${_suite} OBJECT "${_file}")
     target_link_libraries(${_suite} PRIVATE ${ARG_DEPS} ${_main} GTest::gtest GTest::gmock)
-    target_link_libraries(${_exe} PRIVATE ${_suite})
+    list(APPEND _suites ${_suite})
   endforeach()
   target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} ${_main} GTest::gtest GTest::gmock)
+  if(NOT KYX_UNITY_BUILD)
+    target_link_libraries(${_exe} PRIVATE ${_suites})
+  else()
+    kyx_unity_build(${_exe})
+    # The folder's CMakeLists.txt gives its suites their own settings after this call: they are read once it is
+    # done and compared with what every suite was made with.
+    list(GET _suites 0 _first)
+    _kyx_suite_settings(${_first} _plain)
+    cmake_language(EVAL CODE
+                   "cmake_language(DEFER CALL _kyx_gather_suites [[${_exe}]] [[${_suites}]] [==[${_plain}]==])")
+  endif()
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   gtest_discover_tests(${_exe} PROPERTIES LABELS ${label}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KYX_TEST_BIN=set:${KYX_RUNTIME_DIR}"
                        DISCOVERY_TIMEOUT 60)
+  # After the program's tests are read, the label of those that reach no database engine (see
+  # cmake/KyxEngineFreeLabel.cmake).
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_engine_free.cmake" @ONLY
+       CONTENT "set(_kyx_tests \"\${@_exe@_TESTS}\")\ninclude(\"@PROJECT_SOURCE_DIR@/cmake/KyxEngineFreeLabel.cmake\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_engine_free.cmake")
+endfunction()
+
+# What a suite's target compiles and links with, as one text.
+function(_kyx_suite_settings suite out)
+  set(_settings "")
+  foreach(_prop COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES PRECOMPILE_HEADERS
+                LINK_LIBRARIES LINK_OPTIONS)
+    get_target_property(_value ${suite} ${_prop})
+    string(APPEND _settings "${_prop}=${_value}|")
+  endforeach()
+  set(${out} "${_settings}" PARENT_SCOPE)
+endfunction()
+
+# Puts each suite of a test program that still has the settings every suite was made with (plain) into the
+# program's own sources; the others are linked in as their object libraries (see kyx_tests).
+function(_kyx_gather_suites exe suites plain)
+  foreach(_suite IN LISTS suites)
+    _kyx_suite_settings(${_suite} _settings)
+    if(NOT _settings STREQUAL plain)
+      target_link_libraries(${exe} PRIVATE ${_suite})
+      continue()
+    endif()
+    get_target_property(_sources ${_suite} SOURCES)
+    target_sources(${exe} PRIVATE ${_sources})
+    get_target_property(_deps ${_suite} MANUALLY_ADDED_DEPENDENCIES)
+    if(_deps)
+      add_dependencies(${exe} ${_deps})
+    endif()
+    set_target_properties(${_suite} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endforeach()
 endfunction()
 
 # Every link item a target brings, directly or through what it links: the targets (an alias is followed to its

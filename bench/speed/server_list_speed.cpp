@@ -44,7 +44,7 @@ using namespace kyx;
 namespace
 {
 
-const char* const kNames[] = {"SMITH", "JONES", "BROWN", "MILLER", "DAVIS", "WILSON", "MOORE", "TAYLOR"};
+const char* const kNamesServerList[] = {"SMITH", "JONES", "BROWN", "MILLER", "DAVIS", "WILSON", "MOORE", "TAYLOR"};
 constexpr long kLargestServerTable = 100000;
 
 QString ControlOf(long id)
@@ -53,7 +53,7 @@ QString ControlOf(long id)
 }
 
 // A column's value in deal id, as the embedded figures' file holds it.
-QVariant Value(const db::FieldDef& field, long id, long rows)
+QVariant ValueServerList(const db::FieldDef& field, long id, long rows)
 {
     const QString name = field.Name;
     if (name == QLatin1String("Id"))
@@ -61,7 +61,7 @@ QVariant Value(const db::FieldDef& field, long id, long rows)
     if (name == QLatin1String("Control"))
         return ControlOf(id);
     if (name == QLatin1String("Own1LastName"))
-        return QString::fromLatin1(kNames[id % 8]) + QString::number(id % 1000);
+        return QString::fromLatin1(kNamesServerList[id % 8]) + QString::number(id % 1000);
     if (name == QLatin1String("Plate"))
         return QStringLiteral("P%1").arg((id * 7919) % rows);
     if (name == QLatin1String("TransactionStatus"))
@@ -144,7 +144,7 @@ struct ServerFixture {
         for (long id = 1; id <= rows; ++id) {
             QList<QVariant> values;
             for (const db::FieldDef& field : fields)
-                values << Value(field, id, rows);
+                values << ValueServerList(field, id, rows);
             session->ExecSQL(insert, values, db::Session::dbCompany);
         }
         tx.Commit();
@@ -154,7 +154,7 @@ struct ServerFixture {
     }
 };
 
-std::unique_ptr<ServerFixture>& TheFixture()
+std::unique_ptr<ServerFixture>& TheFixtureServerList()
 {
     static std::unique_ptr<ServerFixture> fixture;
     return fixture;
@@ -162,17 +162,17 @@ std::unique_ptr<ServerFixture>& TheFixture()
 
 // The fixture of the size asked for, or nullptr with the figure skipped (no server binaries, a server that
 // would not start).
-ServerFixture* Data(benchmark::State& state)
+ServerFixture* DataServerList(benchmark::State& state)
 {
     if (kyxtest::PgTestCluster::FindBinDir().isEmpty()) {
         state.SkipWithError("no PostgreSQL server binaries on this machine");
         return nullptr;
     }
-    std::unique_ptr<ServerFixture>& fixture = TheFixture();
+    std::unique_ptr<ServerFixture>& fixture = TheFixtureServerList();
     try {
         if (!fixture || fixture->rows != state.range(0)) {
             if (!fixture) // the data module and the session go while the application still stands
-                qAddPostRoutine([] { TheFixture().reset(); });
+                qAddPostRoutine([] { TheFixtureServerList().reset(); });
             fixture.reset();
             fixture = std::make_unique<ServerFixture>(state.range(0));
         }
@@ -185,7 +185,7 @@ ServerFixture* Data(benchmark::State& state)
 
 void ServerListOpen(benchmark::State& state)
 {
-    ServerFixture* f = Data(state);
+    ServerFixture* f = DataServerList(state);
     if (!f)
         return;
     for (auto _ : state) {
@@ -199,7 +199,7 @@ void ServerListOpen(benchmark::State& state)
 
 void ServerListFilterByName(benchmark::State& state)
 {
-    ServerFixture* f = Data(state);
+    ServerFixture* f = DataServerList(state);
     if (!f)
         return;
     TfrmRegtList list(*f->process, nullptr, f->dir.path());
@@ -214,7 +214,7 @@ void ServerListFilterByName(benchmark::State& state)
 
 void ServerListTypeName(benchmark::State& state)
 {
-    ServerFixture* f = Data(state);
+    ServerFixture* f = DataServerList(state);
     if (!f)
         return;
     TfrmRegtList list(*f->process, nullptr, f->dir.path());
@@ -332,7 +332,7 @@ void EmbeddedDrawControlNumber(benchmark::State& state)
     DrawControlNumbers(state, *files->draw->company);
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
+[[maybe_unused]] const bool kRegisteredServerList = [] {
     for (long rows : kyxspeed::RowCounts()) {
         if (rows > kLargestServerTable)
             continue;

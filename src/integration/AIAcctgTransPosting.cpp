@@ -18,7 +18,7 @@
 
 namespace
 {
-QString What(const std::exception& e)
+QString WhatAIAcctgTransPosting(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -227,8 +227,9 @@ void TAIAcctgTrans::GetXMLPostingDocsFromHost(const QString& date, bool& failed,
     } catch (const std::exception& e) {
         // Silence here would leave the day without a trace of the failed run.
         failed = true;
-        FailRun(date, QStringLiteral("Unable to generate posting transaction for Company %1: %2")
-                          .arg(m_ctx.CompanyName, What(e)),
+        FailRun(date,
+                QStringLiteral("Unable to generate posting transaction for Company %1: %2")
+                    .arg(m_ctx.CompanyName, WhatAIAcctgTransPosting(e)),
                 2);
     }
 }

@@ -19,7 +19,7 @@ using kyx::db::Session;
 namespace
 {
 
-QString withSlash(QString path)
+QString withSlashImport(QString path)
 {
     if (!path.isEmpty() && !path.endsWith(u'/'))
         path += u'/';
@@ -36,7 +36,7 @@ QStringList filesWithExtension(const QString& folder, const QString& extension)
     dir.setFilter(QDir::Files | QDir::Hidden);
     dir.setNameFilters({QStringLiteral("*.") + extension});
     dir.setSorting(QDir::Unsorted);
-    const QString base = withSlash(folder);
+    const QString base = withSlashImport(folder);
     for (const QString& name : dir.entryList())
         out << base + name;
     return out;
@@ -172,7 +172,7 @@ int TdmCustomImport::DoImport()
     RefreshSettings();
     LastImported.clear();
     CollectFiles();
-    const QString ini = withSlash(m_settings.ImportPath) + QStringLiteral("Import.ini");
+    const QString ini = withSlashImport(m_settings.ImportPath) + QStringLiteral("Import.ini");
     const kyx::IniFile importIni(ini);
     FDLLMaps = importIni.readSectionValues(u"DLL MAP");
     LaunchImport();

@@ -22,7 +22,7 @@
 namespace
 {
 
-[[noreturn]] void Fail(const QString& message)
+[[noreturn]] void FailCustomChildReport(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
 }
@@ -114,7 +114,7 @@ void TCustomChildReport::PrepareQuery()
     if (!FOrderBy.isEmpty() && !sql.toUpper().contains(QLatin1String("ORDER BY "))) {
         for (const QString& entry : FOrderBy)
             if (!IsSortEntry(entry))
-                Fail(QStringLiteral("'%1' is not a column to sort by.").arg(entry));
+                FailCustomChildReport(QStringLiteral("'%1' is not a column to sort by.").arg(entry));
         sql += QStringLiteral("\norder by ") + FOrderBy.join(QLatin1Char(','));
     }
     FExpandedSQL = sql;
@@ -157,7 +157,7 @@ void TCustomChildReport::Deliver()
             }
         };
         if (kyx::report::ShowPreview({FPages, FPanel, print}) == 0)
-            Fail(QStringLiteral("No preview window is available to show the report."));
+            FailCustomChildReport(QStringLiteral("No preview window is available to show the report."));
         break;
     }
     case rdsPrinter:
@@ -169,7 +169,7 @@ void TCustomChildReport::Deliver()
         QCoreApplication::processEvents();
         QString error;
         if (!FPages->Save(FReportPath, &error))
-            Fail(error);
+            FailCustomChildReport(error);
         break;
     }
     case rdsPDF:
@@ -201,7 +201,7 @@ void TCustomChildReport::PrintPages(TdmReports& reports, const kyx::report::Prep
             if (reports.Unattended() ||
                 TDialogService::Instance().MessageBox(
                     {QString(), message + QStringLiteral(" Print there?"), mtConfirmation, mbYesNo, nullptr}) != mrYes)
-                Fail(message);
+                FailCustomChildReport(message);
         } else {
             reports.Notify(message, mtWarning);
         }
@@ -209,7 +209,7 @@ void TCustomChildReport::PrintPages(TdmReports& reports, const kyx::report::Prep
     const kyx::report::PrintJob job{printer, copies, setting.InputSlot(printer)};
     QString error;
     if (!kyx::report::Spooler().Submit(pages, job, &error))
-        Fail(error);
+        FailCustomChildReport(error);
 }
 
 // A new file of its own for every export (never one a viewer may still hold open), in the data root's export
@@ -226,13 +226,13 @@ void TCustomChildReport::DeliverToExport(const QString& extension)
         file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
     if (!file.isOpen())
-        Fail(QStringLiteral("No export file could be created in %1.").arg(folder));
+        FailCustomChildReport(QStringLiteral("No export file could be created in %1.").arg(folder));
     const QString name = file.fileName();
     file.close();
     QString error;
     const bool written = extension == QLatin1String(".pdf") ? kyx::report::WritePdf(*FPages, name, &error)
                                                             : kyx::report::WriteXlsx(*FPages, name, &error);
     if (!written)
-        Fail(error);
+        FailCustomChildReport(error);
     FReports.OpenFile(name);
 }

@@ -113,8 +113,9 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
     p[QStringLiteral("Assigned Tag Type:")] =
         plateType.isEmpty() ? QString() : v.Look(ltPlateType, plateType).left(12) + QLatin1Char('/') + plateType;
     p[QStringLiteral("Assigned Tag No:")] =
-        In(ptc, {"N", "TX", "WX", "TR", "WR", "O", "TO", "WO", "DR", "DW", "GR", "GN", "GP", "GX"}) ? v.S("Plate")
-                                                                                                    : QString();
+        In(ptc, {"N", "TX", "WX", "TR", "WR", "O", "TO", "WO", "DR", "DW", "GR", "GN", "GP", "GX"})
+            ? v.S("Plate")
+            : QString();
     p[QStringLiteral("Assigned Exp Date:")] = v.S("PlateExpDate");
     p[QStringLiteral("Class:")] = env.weightClass;
     p[QStringLiteral("Reg. GVW:")] = v.S("VehGrossWeight");
@@ -127,10 +128,12 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
     p[QStringLiteral("Relation To Applicant:")] = v.S("Dealer2");
     p[QStringLiteral("No of Dup Reg Cards:")] = v.S("EmisTestType");
     p[QStringLiteral("w/Renewal")] =
-        CheckBox(QStringLiteral("w/Renewal"), In(ptc, {"S", "DW", "GW", "GP"}) || ptc.startsWith(QLatin1Char('W')));
-    p[QStringLiteral("w/Tag Replacement")] =
-        CheckBox(QStringLiteral("w/Tag Replacement"), In(ptc, {"WR", "WO", "TR", "GP", "DR", "DW", "GR"}));
-    p[QStringLiteral("w/Tag Exchange")] = CheckBox(QStringLiteral("w/Tag Exchange"), In(ptc, {"TO", "TX", "WX"}));
+        CheckBox(QStringLiteral("w/Renewal"),
+                 In(ptc, {"S", "DW", "GW", "GP"}) || ptc.startsWith(QLatin1Char('W')));
+    p[QStringLiteral("w/Tag Replacement")] = CheckBox(
+        QStringLiteral("w/Tag Replacement"), In(ptc, {"WR", "WO", "TR", "GP", "DR", "DW", "GR"}));
+    p[QStringLiteral("w/Tag Exchange")] =
+        CheckBox(QStringLiteral("w/Tag Exchange"), In(ptc, {"TO", "TX", "WX"}));
 }
 
 void Owners(QMap<QString, QString>& p, const Values& v, const TReportRow& row, const QString& ptc)
@@ -193,7 +196,8 @@ QMap<QString, QString> Page1Values(const TReportRow& row, const QString& ptc, co
     p[QStringLiteral("Transaction:")] = v.S("OwnDwellAddr1");
     p[QStringLiteral("Processor:")] = (env.processorName + QLatin1Char('/') + v.S("Dealer")).left(45);
     p[QStringLiteral("Processed By:")] = v.S("OwnLocCity");
-    p[QStringLiteral("Purchase Date:")] = In(ptc, {"DR", "DW"}) ? QString() : FormatWordDate(v.D("NotaryDate"));
+    p[QStringLiteral("Purchase Date:")] =
+        In(ptc, {"DR", "DW"}) ? QString() : FormatWordDate(v.D("NotaryDate"));
     p[QStringLiteral("Process Date:")] = FormatWordDate(v.D("EmisInsExpDate"));
     p[QStringLiteral("Temp Tag Date:")] =
         v.D("NotaryDate").isValid() ? v.D("NotaryDate").toString(QStringLiteral("MM/yy")) : QString();
@@ -228,7 +232,8 @@ QMap<QString, QString> Page2Values(const TReportRow& row, const QString& ptc, co
         v.S("VehYear") + QLatin1Char('/') + (v.Null("TradeModel") ? v.S("VehMake") : v.S("TradeModel"));
     p[QStringLiteral("TITLE BRANDS:")] = BrandCaptionShown(row) ? QStringLiteral("TITLE BRANDS:") : QString();
     p[QStringLiteral("Brands")] = v.Look(ltbrand, BrandCode(row));
-    const bool grossBodies = In(body, {"TK", "TRL", "RECT", "RCCT"}) || (body == QLatin1String("MTRH") && !lien);
+    const bool grossBodies =
+        In(body, {"TK", "TRL", "RECT", "RCCT"}) || (body == QLatin1String("MTRH") && !lien);
     p[QStringLiteral("REG. GROSS WT: ")] =
         grossBodies ? GetWeightValue(QStringLiteral("REG. GROSS WT: "), v.S("VehGrossWeight")) : QString();
     p[QStringLiteral("COMB. GROSS WT: ")] =
@@ -239,8 +244,9 @@ QMap<QString, QString> Page2Values(const TReportRow& row, const QString& ptc, co
         grossBodies || body == QLatin1String("TT")
             ? GetWeightValue(QStringLiteral("UNLADEN WEIGHT: "), v.S("VehEmptyWeight"))
             : QString();
-    p[QStringLiteral("CLASS:")] =
-        In(body, {"TK", "TT"}) && !env.weightClass.isEmpty() ? QStringLiteral("CLASS: ") + env.weightClass : QString();
+    p[QStringLiteral("CLASS:")] = In(body, {"TK", "TT"}) && !env.weightClass.isEmpty()
+                                      ? QStringLiteral("CLASS: ") + env.weightClass
+                                      : QString();
     p[QStringLiteral("emission")] = EmissionLine(row);
     p[QStringLiteral("registrant")] = RegistrantBlock(row, ptc);
     p[QStringLiteral("tag-initial code")] = TagInitialCode(row, ptc);

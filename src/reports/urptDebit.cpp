@@ -8,14 +8,14 @@ using namespace kyx::report;
 namespace
 {
 
-const QString kRgColumns = QStringLiteral(
+const QString kRgColumnsDebit = QStringLiteral(
     "Control, Certificate, NotaryDate, PlateIssueDate, EFTDate, EmisInsExpDate, OwnLocAddress1, OwnLocAddress2, "
     "Own1FirstName, OwnA1MiddleName, LeaseName, LeaseFirstName, LeaseMiddleName, Own1ID, PlateTagCode, "
     "EmisStationNum, RepPlate, Plate, PlateExpDate, Lien2Chg, VehVIN, Fee1, RegFee, Fee2, Fee3, Fee4, Fee5, "
     "Fee6, LocalTax, EFTAmount");
 
 // Paid inquiries fill the registration positions they have no column for with nothing.
-const QString kIqColumns = QStringLiteral(
+const QString kIqColumnsDebit = QStringLiteral(
     "Reference as Control, NameReq as Certificate, NULL as NotaryDate, NULL as PlateIssueDate, EFTDate, "
     "Lien4Date as EmisInsExpDate, '' as OwnLocAddress1, '' as OwnLocAddress2, '' as Own1FirstName, "
     "'' as OwnA1MiddleName, '' as LeaseName, '' as LeaseFirstName, '' as LeaseMiddleName, Section9 as Own1ID, "
@@ -43,13 +43,13 @@ QString TrptDebit::BuildSql() const
     const QString inqField = HasKeys() ? FKeyList.value(3) : QStringLiteral("Lien4Date");
     const QString regFilter = DateFilter(regField);
     QString sql = QStringLiteral("select 'RG' as Source, %1 from %2 where %3 and %4")
-                      .arg(kRgColumns, Table(rscCurrent), status, regFilter);
+                      .arg(kRgColumnsDebit, Table(rscCurrent), status, regFilter);
     if (HasKeys())
         sql += QStringLiteral("\nunion all select 'RP' as Source, %1 from %2 where %3 and %4")
-                   .arg(kRgColumns, Table(rscArchive), status, regFilter);
+                   .arg(kRgColumnsDebit, Table(rscArchive), status, regFilter);
     sql += QStringLiteral("\nunion all select 'IQ' as Source, %1 from %2 "
                           "where (ReasonCode = 'Y') and (Status = '0') and %3")
-               .arg(kIqColumns, InquiryTable(), DateFilter(inqField));
+               .arg(kIqColumnsDebit, InquiryTable(), DateFilter(inqField));
     QStringList order;
     if (HasKeys())
         for (const QString& entry : FOrderBy)

@@ -305,7 +305,8 @@ QMap<QString, QString> AmendedPage2Values(const TReportRow& row, const TPrintout
         comb.trimmed().toInt() >= 1 ? QStringLiteral("COMB. GROSS WT: ") + comb : QString();
     p[QStringLiteral("UNLADEN WEIGHT: ")] = NonZero(QStringLiteral("UNLADEN WEIGHT:"), v.S("VehEmptyWeight"));
     const QString vclass = v.S("VehicleClass");
-    p[QStringLiteral("CLASS:")] = In(vclass, {"TK", "TT"}) ? QStringLiteral("CLASS: ") + vclass : QString();
+    p[QStringLiteral("CLASS:")] =
+        In(vclass, {"TK", "TT"}) ? QStringLiteral("CLASS: ") + vclass : QString();
     p[QStringLiteral("emission")] = AmendedEmission(v);
     const QString lease1 = v.S("Lease1Character");
     const bool brands = !lease1.isEmpty() && lease1 != QLatin1String("0000000000");

@@ -11,10 +11,10 @@ using namespace printrule;
 namespace
 {
 
-class V
+class VListingValues
 {
 public:
-    V(const TReportRow& row, const TPrintoutEnv& env) : m_row(row), m_env(env) {}
+    VListingValues(const TReportRow& row, const TPrintoutEnv& env) : m_row(row), m_env(env) {}
     QString S(const char* field) const { return m_row.Str(QLatin1String(field)); }
     QString Look(TLookupType type, const QString& code) const
     {
@@ -41,7 +41,7 @@ private:
 };
 
 // A money column as the program shows money; empty stays empty.
-QString Money(const QString& amount)
+QString MoneyListingValues(const QString& amount)
 {
     return amount.trimmed().isEmpty() ? QString() : rptfmt::FormatMoney(amount);
 }
@@ -55,7 +55,7 @@ bool IsMoneyColumn(const char* field)
     return false;
 }
 
-void FullOwners(const V& v, QMap<QString, QString>& p)
+void FullOwners(const VListingValues& v, QMap<QString, QString>& p)
 {
     p[QStringLiteral("Owner Type:")] = v.LookOf(ltOwnType, "Own1Type");
     p[QStringLiteral("Owner Name:")] =
@@ -85,7 +85,7 @@ void FullOwners(const V& v, QMap<QString, QString>& p)
         v.S("DisabledCode") == QLatin1String("0") ? QString() : v.LookOf(ltDisable, "DisabledCode");
 }
 
-void FullLiens(const V& v, QMap<QString, QString>& p)
+void FullLiens(const VListingValues& v, QMap<QString, QString>& p)
 {
     const bool it = v.InTransit();
     p[QStringLiteral("Lien1 FIN#:")] = v.S("Lien1FirstName");
@@ -100,7 +100,7 @@ void FullLiens(const V& v, QMap<QString, QString>& p)
     p[QStringLiteral("Lien2 City St:")] = it ? QString() : v.CityLine("Lien2City", "Lien2State", "Lien2Zip");
 }
 
-void FullVehicle(const V& v, QMap<QString, QString>& p)
+void FullVehicle(const VListingValues& v, QMap<QString, QString>& p)
 {
     const std::pair<const char*, const char*> plain[] = {{"VIN:", "VehVIN"},
                                                          {"Orig Wt:", "TradeOdom"},
@@ -131,7 +131,7 @@ void FullVehicle(const V& v, QMap<QString, QString>& p)
     p[QStringLiteral("Ins Co:")] = v.S("InsAgent").left(35);
 }
 
-void FullRegistration(const V& v, QMap<QString, QString>& p)
+void FullRegistration(const VListingValues& v, QMap<QString, QString>& p)
 {
     const TPrintoutEnv& e = v.Env();
     p[QStringLiteral("TRANS TYPE:")] = e.tagCodeDesc ? e.tagCodeDesc(v.S("PlateTagCode"), 21) : v.S("PlateTagCode");
@@ -147,7 +147,7 @@ void FullRegistration(const V& v, QMap<QString, QString>& p)
         {"MOTOR VEH. FEE:", "Fee1"},    {"LOCAL FEE:", "RegFee"},
         {"OTHER FEE:", "Fee2"},         {"TOTAL FEES:", "EFTAmount"}};
     for (const auto& [caption, field] : plain)
-        p[QLatin1String(caption)] = IsMoneyColumn(field) ? Money(v.S(field)) : v.S(field);
+        p[QLatin1String(caption)] = IsMoneyColumn(field) ? MoneyListingValues(v.S(field)) : v.S(field);
     p[QStringLiteral("WID NO:")] = WIDDashed(v.S("Certificate"));
     p[QStringLiteral("TAG TYPE:")] = v.TagType();
     p[QStringLiteral("TAX EXEMPT REA:")] = v.LookOf(ltTaxReason, "ExemptCode").left(30);
@@ -160,7 +160,7 @@ void FullRegistration(const V& v, QMap<QString, QString>& p)
 
 QMap<QString, QString> FullValues(const TReportRow& row, const TPrintoutEnv& env)
 {
-    const V v(row, env);
+    const VListingValues v(row, env);
     QMap<QString, QString> p;
     p[QStringLiteral("Company:")] = env.companyName.left(40);
     p[QStringLiteral("Dealer No:")] = v.S("Dealer");
@@ -176,7 +176,7 @@ QMap<QString, QString> FullValues(const TReportRow& row, const TPrintoutEnv& env
 
 QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEnv& env)
 {
-    const V v(row, env);
+    const VListingValues v(row, env);
     QMap<QString, QString> p;
     p[QStringLiteral("title")] = QStringLiteral("Plate Pull/Transfer Request for ") + env.companyName;
     p[QStringLiteral("Control Number:")] = v.S("Control");
@@ -214,7 +214,7 @@ QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEn
                                                          {"Plate Fee:", "Fee5"},
                                                          {"Messenger Other Fees:", "Fee6"}};
     for (const auto& [caption, field] : plain)
-        p[QLatin1String(caption)] = IsMoneyColumn(field) ? Money(v.S(field)) : v.S(field);
+        p[QLatin1String(caption)] = IsMoneyColumn(field) ? MoneyListingValues(v.S(field)) : v.S(field);
     p[QStringLiteral("Body Type:")] = v.LookOf(ltVehBody, "VehBody");
     p[QStringLiteral("Exp Month/Day/Year:")] = LongDate(row, QStringLiteral("PlateExpDate"));
     const QString insp = v.S("EmisInspInd");
@@ -251,7 +251,7 @@ QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEn
 namespace
 {
 
-void InquiryHeader(const V& v, QMap<QString, QString>& p)
+void InquiryHeader(const VListingValues& v, QMap<QString, QString>& p)
 {
     const bool valid = v.S("ReasonCode") == QLatin1String("Y");
     p[QStringLiteral("RUN BY:")] = QStringLiteral("RUN BY:  ") + v.S("UserId");
@@ -266,7 +266,7 @@ void InquiryHeader(const V& v, QMap<QString, QString>& p)
     p[QStringLiteral("PROC DATE:")] = QStringLiteral("PROC DATE: ") + InquiryDate(v.S("DMVDate"));
 }
 
-void InquiryOwner(const V& v, QMap<QString, QString>& p)
+void InquiryOwner(const VListingValues& v, QMap<QString, QString>& p)
 {
     p[QStringLiteral("OWNER:")] = QStringList{v.S("OwnLine1"), v.S("OwnLine2"),
                                               rptfmt::FormatCSZ(v.S("OwnLine4"), v.S("OwnLine5"), v.S("Ownership"))}
@@ -284,7 +284,7 @@ void InquiryOwner(const V& v, QMap<QString, QString>& p)
     p[QStringLiteral("DISABLED VET:")] = rptfmt::FormatVetTag(v.S("OwnLine7").mid(1, 1));
 }
 
-void InquiryTitle(const V& v, QMap<QString, QString>& p)
+void InquiryTitle(const VListingValues& v, QMap<QString, QString>& p)
 {
     const QString make = v.S("MakeBody"), weight = v.S("Weight"), color = v.S("Color"), emis = v.S("EmisStatus"),
                   axle = v.S("VehInsCode");
@@ -328,7 +328,7 @@ void InquiryTitle(const V& v, QMap<QString, QString>& p)
         p[QLatin1String(caption)] = value;
 }
 
-void InquiryLiens(const V& v, const TReportRow& row, QMap<QString, QString>& p)
+void InquiryLiens(const VListingValues& v, const TReportRow& row, QMap<QString, QString>& p)
 {
     auto yes = [](bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); };
     p[QStringLiteral("ELT:")] = yes(!v.S("Lien1Status").isEmpty());
@@ -348,7 +348,7 @@ void InquiryLiens(const V& v, const TReportRow& row, QMap<QString, QString>& p)
 
 QMap<QString, QString> InquiryValues(const TReportRow& row, const TPrintoutEnv& env)
 {
-    const V v(row, env);
+    const VListingValues v(row, env);
     QMap<QString, QString> p;
     InquiryHeader(v, p);
     InquiryOwner(v, p);
@@ -359,7 +359,7 @@ QMap<QString, QString> InquiryValues(const TReportRow& row, const TPrintoutEnv& 
 
 QMap<QString, QString> DldvValues(const TReportRow& row, const TPrintoutEnv& env)
 {
-    const V v(row, env);
+    const VListingValues v(row, env);
     QMap<QString, QString> p;
     p[QStringLiteral("NAME:")] = env.dealer.Name;
     p[QStringLiteral("CMF:")] = env.dealer.CMF;
@@ -382,7 +382,7 @@ QMap<QString, QString> DldvValues(const TReportRow& row, const TPrintoutEnv& env
 
 QStringList ListColumns(const TReportRow& row, const TPrintoutEnv& env)
 {
-    const V v(row, env);
+    const VListingValues v(row, env);
     const QString status = v.S("TransactionStatus");
     return {v.S("Control"),
             TdmProcess::GetTransactionStatusString(status),

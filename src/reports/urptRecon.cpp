@@ -9,13 +9,13 @@ using namespace kyx::report;
 namespace
 {
 
-const QString kRgColumns = QStringLiteral(
+const QString kRgColumnsRecon = QStringLiteral(
     "Control, Certificate, EFTAmount, NotaryDate, EFTDate, PlateIssueDate, EmisStationNum, EmisInsExpDate, Own1ID");
 
 // Paid inquiries have no purchase date, issue date or stock number: those cells stay empty.
-const QString kIqColumns = QStringLiteral(
-    "Reference as Control, NameReq as Certificate, EFTAmt as EFTAmount, NULL as NotaryDate, EFTDate, "
-    "NULL as PlateIssueDate, '' as EmisStationNum, Lien4Date as EmisInsExpDate, Section9 as Own1ID");
+const QString kIqColumnsRecon =
+    QStringLiteral("Reference as Control, NameReq as Certificate, EFTAmt as EFTAmount, NULL as NotaryDate, EFTDate, "
+                   "NULL as PlateIssueDate, '' as EmisStationNum, Lien4Date as EmisInsExpDate, Section9 as Own1ID");
 
 } // namespace
 
@@ -29,9 +29,9 @@ QString TrptRecon::BuildSql() const
     QString sql;
     for (const auto& [source, table] : {std::pair{u"RG", Table(rscCurrent)}, std::pair{u"RP", Table(rscArchive)}})
         sql += QStringLiteral("select '%1' as Source, %2 from %3 where %4 and %5\nunion all ")
-                   .arg(QString::fromUtf16(source), kRgColumns, table, status, filter);
+                   .arg(QString::fromUtf16(source), kRgColumnsRecon, table, status, filter);
     sql += QStringLiteral("select 'IA' as Source, %1 from %2 where (ReasonCode = 'Y') and (Status = '0') and %3")
-               .arg(kIqColumns, InquiryTable(), filter);
+               .arg(kIqColumnsRecon, InquiryTable(), filter);
     return sql + QStringLiteral("\norder by EFTDate, Certificate");
 }
 

@@ -13,8 +13,10 @@ for s in "$root/tests/fuzz/$target.cpp" "$@"; do
   [ "$s" -nt "$exe" ] && rebuild=1
 done
 if [ $rebuild = 1 ]; then
+  # Line tables are all a sanitizer's report needs to name the file and line; full debug information would only
+  # lengthen the build, which on a clean clone is most of the test's time.
   # shellcheck disable=SC2086
-  "$clangxx" -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  "$clangxx" -std=c++20 -O1 -gline-tables-only -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -DQT_NO_DEBUG -I"$root/src" $qtcflags "$root/tests/fuzz/$target.cpp" "$@" $qtlibs -o "$exe"
 fi
 seeds="$root/tests/fuzz/seeds/${target%_fuzz}"

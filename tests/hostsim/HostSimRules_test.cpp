@@ -18,7 +18,7 @@ using kyxtest::section;
 namespace
 {
 
-const QString Version = QStringLiteral("1.0.0.1");
+const QString VersionHostSimRules = QStringLiteral("1.0.0.1");
 
 // One registration request; the section 2 owner, section 5 deal and section 6 vehicle can be changed.
 struct Deal {
@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         library.configure(host.config());
-        ASSERT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version,
+        ASSERT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionHostSimRules,
                                                  QStringLiteral("DEMO01")),
                   vtSuccess);
     }

@@ -12,7 +12,7 @@ namespace
 {
 
 const QString Demo = QStringLiteral("DEMO01");
-const QString Version = QStringLiteral("1.0.0.1");
+const QString VersionVantrelCalls = QStringLiteral("1.0.0.1");
 const QString Clerk = QStringLiteral("CLERK1");
 const QString Password = QStringLiteral("demo");
 
@@ -20,7 +20,11 @@ class VantrelCallsTest : public ::testing::Test
 {
 protected:
     VantrelCallsTest() : library(host.config()) {}
-    void logOn() { ASSERT_TRUE(library.VantrelPreAuthenticate(Demo, Clerk, Password, Version, {})) << library.lastError().toStdString(); }
+    void logOn()
+    {
+        ASSERT_TRUE(library.VantrelPreAuthenticate(Demo, Clerk, Password, VersionVantrelCalls, {}))
+            << library.lastError().toStdString();
+    }
     void control(const QString& kind, std::initializer_list<std::pair<const char*, QString>> fields)
     {
         HostConnection connection(host.config());
@@ -44,40 +48,43 @@ TEST_F(VantrelCallsTest, ThePasswordIsHeldBehindAHandleThatTheLibraryAccepts)
     EXPECT_FALSE(handle.contains(Password));
     EXPECT_EQ(library.VantrelGetLastPassword(), handle); // stable while the password stays
     // The handle stands for the password in the library's own calls.
-    EXPECT_TRUE(library.VantrelPreAuthenticate(Demo, Clerk, handle, Version, {}));
+    EXPECT_TRUE(library.VantrelPreAuthenticate(Demo, Clerk, handle, VersionVantrelCalls, {}));
     EXPECT_EQ(library.VantrelGetLastPassword(), handle);
     // A changed password gets a new handle; the old handle is then only a wrong password.
-    ASSERT_EQ(library.VantrelXoqHostUpdatePw(Demo, Version, Clerk, handle, QStringLiteral("second1")), vtSuccess);
+    ASSERT_EQ(library.VantrelXoqHostUpdatePw(Demo, VersionVantrelCalls, Clerk, handle, QStringLiteral("second1")),
+              vtSuccess);
     const QString next = library.VantrelGetLastPassword();
     EXPECT_NE(next, handle);
-    EXPECT_TRUE(library.VantrelPreAuthenticate(Demo, Clerk, QStringLiteral("second1"), Version, {}));
+    EXPECT_TRUE(library.VantrelPreAuthenticate(Demo, Clerk, QStringLiteral("second1"), VersionVantrelCalls, {}));
     Vantrel other(host.config());
-    EXPECT_FALSE(other.VantrelPreAuthenticate(Demo, Clerk, next, Version, {})); // a handle means nothing elsewhere
+    EXPECT_FALSE(
+        other.VantrelPreAuthenticate(Demo, Clerk, next, VersionVantrelCalls, {})); // a handle means nothing elsewhere
 }
 
 TEST_F(VantrelCallsTest, AValueLongerThanTheLimitIsRefusedNotCut)
 {
     const QString fits(Vantrel::VantrelMaxText, QLatin1Char('X'));
     const QString tooLong(Vantrel::VantrelMaxText + 1, QLatin1Char('X'));
-    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, fits, Password, Version, {}));
+    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, fits, Password, VersionVantrelCalls, {}));
     EXPECT_TRUE(library.lastError().contains(QStringLiteral("NOT VALID"))) << library.lastError().toStdString();
-    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, tooLong, Password, Version, {}));
+    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, tooLong, Password, VersionVantrelCalls, {}));
     EXPECT_TRUE(library.lastError().contains(QStringLiteral("refused"))) << library.lastError().toStdString();
     // A password whose first characters are the right one is not accepted for being cut to them.
-    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, Clerk, Password + QString(Vantrel::VantrelMaxText, QLatin1Char(' ')), Version, {}));
+    EXPECT_FALSE(library.VantrelPreAuthenticate(
+        Demo, Clerk, Password + QString(Vantrel::VantrelMaxText, QLatin1Char(' ')), VersionVantrelCalls, {}));
     EXPECT_TRUE(library.lastError().contains(QStringLiteral("refused")));
-    EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, Clerk, Version, tooLong), vtFailure);
+    EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, Clerk, VersionVantrelCalls, tooLong), vtFailure);
     EXPECT_EQ(library.VantrelGetRemoteFile(Demo, tooLong, host.scratch(QStringLiteral("x.pdf"))), 0);
 }
 
 TEST_F(VantrelCallsTest, ClearingTheTokenEndsItAtTheHost)
 {
     logOn();
-    const QString token = library.VantrelGetToken(Demo, Version, Clerk);
+    const QString token = library.VantrelGetToken(Demo, VersionVantrelCalls, Clerk);
     ASSERT_FALSE(token.isEmpty());
-    EXPECT_EQ(library.VantrelGetToken(Demo, Version, Clerk), token);
+    EXPECT_EQ(library.VantrelGetToken(Demo, VersionVantrelCalls, Clerk), token);
     library.VantrelClearToken();
-    const QString next = library.VantrelGetToken(Demo, Version, Clerk);
+    const QString next = library.VantrelGetToken(Demo, VersionVantrelCalls, Clerk);
     EXPECT_FALSE(next.isEmpty());
     EXPECT_NE(next, token);
 }
@@ -85,15 +92,17 @@ TEST_F(VantrelCallsTest, ClearingTheTokenEndsItAtTheHost)
 TEST_F(VantrelCallsTest, OnlyTheClientThatProvedThePasswordGetsTheUsersTokenAndTickets)
 {
     logOn();
-    ASSERT_FALSE(library.VantrelGetToken(Demo, Version, Clerk).isEmpty());
+    ASSERT_FALSE(library.VantrelGetToken(Demo, VersionVantrelCalls, Clerk).isEmpty());
     Vantrel stranger(host.config()); // knows the user's name, not the password
-    EXPECT_TRUE(stranger.VantrelGetToken(Demo, Version, Clerk).isEmpty());
+    EXPECT_TRUE(stranger.VantrelGetToken(Demo, VersionVantrelCalls, Clerk).isEmpty());
     EXPECT_TRUE(stranger.VantrelGetTicket(QStringLiteral("NMVTIS")).isEmpty());
     EXPECT_FALSE(stranger.VantrelIsAuthPrefExist());
     // Its own accepted user gives it no proof for another one.
-    ASSERT_TRUE(stranger.VantrelPreAuthenticate(QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), Password, Version, {}));
-    EXPECT_TRUE(stranger.VantrelGetToken(Demo, Version, Clerk).isEmpty());
-    EXPECT_FALSE(stranger.VantrelGetToken(QStringLiteral("DEMO02"), Version, QStringLiteral("CLERK2")).isEmpty());
+    ASSERT_TRUE(stranger.VantrelPreAuthenticate(QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), Password,
+                                                VersionVantrelCalls, {}));
+    EXPECT_TRUE(stranger.VantrelGetToken(Demo, VersionVantrelCalls, Clerk).isEmpty());
+    EXPECT_FALSE(
+        stranger.VantrelGetToken(QStringLiteral("DEMO02"), VersionVantrelCalls, QStringLiteral("CLERK2")).isEmpty());
 }
 
 TEST_F(VantrelCallsTest, PasswordResetAnswersByKindAndOnlyForAUserOnFile)
@@ -150,7 +159,7 @@ TEST_F(VantrelCallsTest, MessagesOfTheFollowedCompanyAreShownAndThenRead)
 TEST_F(VantrelCallsTest, TheCommunicationsLogNamesEveryCallButNoValueSent)
 {
     logOn();
-    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, Clerk, QStringLiteral("wrong1"), Version, {}));
+    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, Clerk, QStringLiteral("wrong1"), VersionVantrelCalls, {}));
     QString shown;
     library.setTextWindow([&](const QString&, const QString& text) { shown = text; });
     library.VantrelViewLog();
@@ -181,7 +190,7 @@ TEST_F(VantrelCallsTest, ConfigurationWindowChangesAndStoresTheSettingsOnlyWhenA
     EXPECT_EQ(stores, 1);
     EXPECT_EQ(stored.port, 1);
     EXPECT_EQ(library.config().port, 1);
-    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, Clerk, Password, Version, {}));
+    EXPECT_FALSE(library.VantrelPreAuthenticate(Demo, Clerk, Password, VersionVantrelCalls, {}));
 }
 
 } // namespace

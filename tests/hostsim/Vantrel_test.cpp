@@ -16,8 +16,8 @@ using kyxtest::section;
 namespace
 {
 
-const QString Demo = QStringLiteral("DEMO01");
-const QString Version = QStringLiteral("1.0.0.1");
+const QString DemoVantrel = QStringLiteral("DEMO01");
+const QString VersionVantrel = QStringLiteral("1.0.0.1");
 
 struct Exchange {
     TVantrelReturn result;
@@ -27,7 +27,7 @@ struct Exchange {
 
 Exchange send(Vantrel& library, const QString& text)
 {
-    const VantrelAnswer answer = library.VantrelXoqHostSendRcv(toCp1252(text), Demo, QStringLiteral("T01"));
+    const VantrelAnswer answer = library.VantrelXoqHostSendRcv(toCp1252(text), DemoVantrel, QStringLiteral("T01"));
     if (answer.result != vtGoodPacket && answer.result != vtErrorPacket) {
         EXPECT_TRUE(answer.text.isEmpty());
         EXPECT_FALSE(answer.reason.isEmpty());
@@ -54,8 +54,9 @@ class VantrelTest : public ::testing::Test
 protected:
     void open(Vantrel& library)
     {
-        ASSERT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
-                  vtSuccess)
+        ASSERT_EQ(
+            library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionVantrel, DemoVantrel),
+            vtSuccess)
             << library.lastError().toStdString();
     }
     HostSimProcess host;
@@ -68,11 +69,11 @@ TEST_F(VantrelTest, ASessionOpensForAKnownCompanyAndCloses)
     Vantrel library(host.config());
     open(library);
     EXPECT_TRUE(library.sessionOpen());
-    EXPECT_EQ(library.companyCode(), Demo);
+    EXPECT_EQ(library.companyCode(), DemoVantrel);
     library.VantrelXoqHostClose();
     EXPECT_FALSE(library.sessionOpen());
     // A plain open names the company of the last open again.
-    EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateUnattended, QStringLiteral("CLERK1"), Version), vtSuccess);
+    EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateUnattended, QStringLiteral("CLERK1"), VersionVantrel), vtSuccess);
     library.VantrelXoqHostClose();
     // Exchanging after the close is refused without asking the host.
     EXPECT_EQ(send(library, preliminary()).result, vtFailure);
@@ -81,14 +82,15 @@ TEST_F(VantrelTest, ASessionOpensForAKnownCompanyAndCloses)
 TEST_F(VantrelTest, TheHostRefusesUnknownCompaniesAndModes)
 {
     Vantrel library(host.config());
-    library.VantrelInitTerminal2(QStringLiteral("NOPE"), Version);
-    EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version), vtFailure);
+    library.VantrelInitTerminal2(QStringLiteral("NOPE"), VersionVantrel);
+    EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionVantrel), vtFailure);
     EXPECT_EQ(library.lastError(), QStringLiteral("COMPANY NOPE IS NOT ON FILE"));
-    EXPECT_EQ(
-        library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, QStringLiteral("OTHER")),
-        vtFailure);
+    EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionVantrel,
+                                             QStringLiteral("OTHER")),
+              vtFailure);
     EXPECT_EQ(library.companyCode(), QStringLiteral("NOPE")); // a failed open names no new company
-    EXPECT_EQ(library.VantrelCompXoqHostOpen(smListen, QStringLiteral("CLERK1"), Version, Demo), vtFailure);
+    EXPECT_EQ(library.VantrelCompXoqHostOpen(smListen, QStringLiteral("CLERK1"), VersionVantrel, DemoVantrel),
+              vtFailure);
     EXPECT_FALSE(library.sessionOpen());
 }
 
@@ -160,12 +162,14 @@ TEST_F(VantrelTest, AFailedOpenIsReportedAsItsResult)
 {
     Vantrel library(host.config(300));
     host.fault(QStringLiteral("drop"), 1, QStringLiteral("OPEN"));
-    EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
-              vtReceiveError);
+    EXPECT_EQ(
+        library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionVantrel, DemoVantrel),
+        vtReceiveError);
     EXPECT_FALSE(library.sessionOpen());
     host.fault(QStringLiteral("late"), 1, QStringLiteral("OPEN"), 1500);
-    EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
-              vtReceiveError);
+    EXPECT_EQ(
+        library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionVantrel, DemoVantrel),
+        vtReceiveError);
     EXPECT_FALSE(library.sessionOpen());
 }
 
@@ -174,7 +178,7 @@ TEST_F(VantrelTest, ARecordLongerThanTheBufferIsNotSent)
     Vantrel library(host.config());
     open(library);
     const VantrelAnswer answer =
-        library.VantrelXoqHostSendRcv(QByteArray(VantrelMaxRecord + 1, 'A'), Demo, QStringLiteral("T01"));
+        library.VantrelXoqHostSendRcv(QByteArray(VantrelMaxRecord + 1, 'A'), DemoVantrel, QStringLiteral("T01"));
     EXPECT_EQ(answer.result, vtTransmitError);
     EXPECT_TRUE(answer.text.isEmpty());
     EXPECT_FALSE(answer.reason.isEmpty());
@@ -190,12 +194,13 @@ TEST(VantrelNoHost, AHostThatIsDownOrNotConfiguredAnswersNothing)
         config.port = port;
         config.connectTimeoutMs = 1000;
         Vantrel library(config);
-        EXPECT_EQ(library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), Version, Demo),
-                  vtFailure);
+        EXPECT_EQ(
+            library.VantrelCompXoqHostOpen(smOriginateAttended, QStringLiteral("CLERK1"), VersionVantrel, DemoVantrel),
+            vtFailure);
         EXPECT_FALSE(library.lastError().isEmpty());
-        EXPECT_FALSE(
-            library.VantrelPreAuthenticate(Demo, QStringLiteral("CLERK1"), QStringLiteral("demo"), Version, QString()));
-        EXPECT_TRUE(library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1")).isEmpty());
+        EXPECT_FALSE(library.VantrelPreAuthenticate(DemoVantrel, QStringLiteral("CLERK1"), QStringLiteral("demo"),
+                                                    VersionVantrel, QString()));
+        EXPECT_TRUE(library.VantrelGetToken(DemoVantrel, VersionVantrel, QStringLiteral("CLERK1")).isEmpty());
         EXPECT_TRUE(library.VantrelGetTicket(QStringLiteral("POLK")).isEmpty());
         EXPECT_FALSE(library.VantrelMessagePending());
         kyxtest::ScratchDir dir;
@@ -208,21 +213,21 @@ TEST(VantrelNoHost, AHostThatIsDownOrNotConfiguredAnswersNothing)
 TEST_F(VantrelTest, PreAuthenticationChecksThePasswordAndFillsTheAccount)
 {
     Vantrel library(host.config());
-    EXPECT_FALSE(
-        library.VantrelPreAuthenticate(Demo, QStringLiteral("CLERK1"), QStringLiteral("wrong"), Version, QString()));
+    EXPECT_FALSE(library.VantrelPreAuthenticate(DemoVantrel, QStringLiteral("CLERK1"), QStringLiteral("wrong"),
+                                                VersionVantrel, QString()));
     EXPECT_TRUE(library.VantrelGetCMF().isEmpty());
-    EXPECT_TRUE(library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1")).isEmpty());
-    ASSERT_TRUE(
-        library.VantrelPreAuthenticate(Demo, QStringLiteral("CLERK1"), QStringLiteral("demo"), Version, QString()));
-    EXPECT_EQ(library.VantrelGetCMF(), Demo);
+    EXPECT_TRUE(library.VantrelGetToken(DemoVantrel, VersionVantrel, QStringLiteral("CLERK1")).isEmpty());
+    ASSERT_TRUE(library.VantrelPreAuthenticate(DemoVantrel, QStringLiteral("CLERK1"), QStringLiteral("demo"),
+                                               VersionVantrel, QString()));
+    EXPECT_EQ(library.VantrelGetCMF(), DemoVantrel);
     EXPECT_EQ(library.VantrelGetJurisdiction(), QStringLiteral("PA"));
     EXPECT_EQ(library.VantrelGetRegion(), QStringLiteral("TEST"));
     EXPECT_EQ(library.VantrelGetUserName(), QStringLiteral("DEMO CLERK"));
     EXPECT_FALSE(library.VantrelGetLastPassword().isEmpty()); // a handle, never the password itself
     EXPECT_NE(library.VantrelGetLastPassword(), QStringLiteral("demo"));
-    const QString token = library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1"));
+    const QString token = library.VantrelGetToken(DemoVantrel, VersionVantrel, QStringLiteral("CLERK1"));
     EXPECT_FALSE(token.isEmpty());
-    EXPECT_EQ(library.VantrelGetToken(Demo, Version, QStringLiteral("CLERK1")), token);
+    EXPECT_EQ(library.VantrelGetToken(DemoVantrel, VersionVantrel, QStringLiteral("CLERK1")), token);
     EXPECT_TRUE(library.VantrelGetTicket(QStringLiteral("NMVTIS")).startsWith(QStringLiteral("NMVTIS-")));
     EXPECT_TRUE(library.VantrelGetTicket(QStringLiteral("OTHER")).isEmpty());
 }
@@ -230,7 +235,7 @@ TEST_F(VantrelTest, PreAuthenticationChecksThePasswordAndFillsTheAccount)
 TEST_F(VantrelTest, InventoryIsWrittenToAFileOfColonEndedSerials)
 {
     Vantrel library(host.config());
-    library.VantrelInitTerminal2(QStringLiteral("DEMO02"), Version);
+    library.VantrelInitTerminal2(QStringLiteral("DEMO02"), VersionVantrel);
     const QString file = host.scratch(QStringLiteral("TEMP/~temp.temp"));
     ASSERT_TRUE(
         library.VantrelGetInventoryToFile(QStringLiteral("T01"), QStringLiteral("PC"), QStringLiteral("V"), file));
@@ -246,7 +251,7 @@ TEST_F(VantrelTest, InventoryIsWrittenToAFileOfColonEndedSerials)
 TEST_F(VantrelTest, AnInventoryFileThatCannotBeWrittenKeepsItsOldContent)
 {
     Vantrel library(host.config());
-    library.VantrelInitTerminal2(QStringLiteral("DEMO02"), Version);
+    library.VantrelInitTerminal2(QStringLiteral("DEMO02"), VersionVantrel);
     const QString file = host.scratch(QStringLiteral("TEMP/~temp.temp"));
     QDir().mkpath(QFileInfo(file).path());
     {
@@ -304,12 +309,13 @@ TEST_F(VantrelTest, EveryWaitForTheHostGoesThroughTheWaiterAndNoneRunsOnTheCalle
         Vantrel library(host.config());
         open(library);
         EXPECT_EQ(library
-                      .VantrelXoqHostSendRcv(toCp1252(preliminary()), Demo, QStringLiteral("T01"),
+                      .VantrelXoqHostSendRcv(toCp1252(preliminary()), DemoVantrel, QStringLiteral("T01"),
                                              QStringLiteral("Sending PRLM record 10000001 to the state host"))
                       .result,
                   vtGoodPacket);
         library.VantrelXoqHostClose();
-        EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateUnattended, QStringLiteral("CLERK1"), Version), vtSuccess);
+        EXPECT_EQ(library.VantrelXoqHostOpen(smOriginateUnattended, QStringLiteral("CLERK1"), VersionVantrel),
+                  vtSuccess);
         EXPECT_EQ(send(library, preliminary(QStringLiteral("10000002"))).result, vtGoodPacket);
         library.VantrelXoqHostClose();
         library.VantrelMessagePending();

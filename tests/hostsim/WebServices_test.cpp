@@ -20,7 +20,7 @@ using kyxtest::HostSimProcess;
 namespace
 {
 
-const QString Version = QStringLiteral("1.0.0.1");
+const QString VersionWebServices = QStringLiteral("1.0.0.1");
 
 // The simulated host with its web services, the program's libraries pointed at them and a clerk logged on.
 class WebSim : public ::testing::Test
@@ -37,9 +37,9 @@ protected:
         SetWebServices(&web);
         TDialogService::Instance().Reset();
         EXPECT_TRUE(host.VantrelPreAuthenticate(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"),
-                                                QStringLiteral("demo"), Version, {}));
-        cache.ResetValues(Version, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"), {}, 0,
-                          {}, QStringLiteral("demo"), {});
+                                                QStringLiteral("demo"), VersionWebServices, {}));
+        cache.ResetValues(VersionWebServices, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"),
+                          {}, 0, {}, QStringLiteral("demo"), {});
     }
     ~WebSim() override
     {
@@ -146,8 +146,8 @@ TEST_F(WebSim, IneffectiveCredentialsSwitchTheFacadeToTheLocalDecoder)
     TXoqVINExplosion webDecoder;
     TActiveVinExplosion facade(&local, &webDecoder);
     // The gateway reads the process-wide cache: give it this clerk.
-    CacheValue().ResetValues(Version, QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("DEMO01"), {}, 0,
-                             {}, QStringLiteral("demo"), {});
+    CacheValue().ResetValues(VersionWebServices, QStringLiteral("CLERK1"), QStringLiteral("PA"),
+                             QStringLiteral("DEMO01"), {}, 0, {}, QStringLiteral("demo"), {});
     facade.SetVIN(QStringLiteral("1HGCM82633A004352"));
     EXPECT_EQ(facade.ActiveExploder(), veVevorizovezod);
     EXPECT_EQ(facade.Make(), "HONDA");
@@ -182,7 +182,7 @@ TEST_F(WebSim, DealImportJournalAndNmvtisAnswerFiles)
     EXPECT_EQ(jex.FStatus, "0");
     EXPECT_TRUE(dir.read(QStringLiteral("je-response.xml")).contains("POSTED"));
 
-    TNMVTISParams nmvtis = NewNMVTISParams(QStringLiteral("DEMO01"), Version, QStringLiteral("PA"),
+    TNMVTISParams nmvtis = NewNMVTISParams(QStringLiteral("DEMO01"), VersionWebServices, QStringLiteral("PA"),
                                            QStringLiteral("CLERK1"), QStringLiteral("HW"));
     nmvtis.FVIN = QStringLiteral("1HGCM82633A004352");
     QTemporaryDir work;

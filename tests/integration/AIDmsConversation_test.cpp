@@ -17,7 +17,7 @@ using accttest::PeerReply;
 
 namespace
 {
-const QString kDate = QStringLiteral("03/09/2026");
+const QString kDateAIDmsConversation = QStringLiteral("03/09/2026");
 const QByteArray kHeaderOk = R"(<StartWIP RtnCode="0" ErrorCode="0" TransID="SRC*7*JE123"/>)";
 const QByteArray kDetailOk =
     "<TransWIP><RtnCode>0</RtnCode><CreditAmt>-12345</CreditAmt><DebitAmt>12345</DebitAmt></TransWIP>";
@@ -67,7 +67,7 @@ struct Conversation : AcctFixture {
         };
         run = std::make_unique<TAIAcctgTrans>(context);
         run->bIsOvernight = overnight;
-        run->CompleteDate = kDate;
+        run->CompleteDate = kDateAIDmsConversation;
         run->PostingOption = postingOption;
         run->bValidationOnly = postingOption == QLatin1String("V");
         run->PostingOptionMsg = QStringLiteral("Saving");
@@ -169,7 +169,7 @@ TEST_P(AdpPosting, WhatTheDmsReceivesAndTheDaysRow)
     Conversation f(peer.port(), c.overnight, c.option);
     if (c.answer)
         f.dialogs.QueueAnswer(*c.answer, QStringLiteral("Retain the transaction on the DMS ?"));
-    f.dms.ADPPostJournalEntry(*f.run, kDate, c.overnight);
+    f.dms.ADPPostJournalEntry(*f.run, kDateAIDmsConversation, c.overnight);
     const QList<QList<QByteArray>> got = peer.received();
     ASSERT_EQ(got.size(), c.mustReceive.size()) << c.name;
     for (int n = 0; n < got.size(); ++n) {
@@ -206,13 +206,13 @@ INSTANTIATE_TEST_SUITE_P(Roads, AdpPosting, ::testing::ValuesIn(PostCases()),
 TEST(AdpPostingRecord, AFailedConnectionRecordsAFailureButKeepsACompletedDay)
 {
     Conversation f(1, true); // nothing listens on port 1
-    f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+    f.dms.ADPPostJournalEntry(*f.run, kDateAIDmsConversation, true);
     EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Processing Error Encountered"));
     EXPECT_TRUE(f.status(QStringLiteral("ErrorMessage")).startsWith(QStringLiteral("Could not connect to Host DMS IP Address 127.0.0.1")));
     ASSERT_FALSE(f.errors.isEmpty());
 
     f.exec(QStringLiteral("update AIPostStatus set Status = 'Posted to WIP'"));
-    f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+    f.dms.ADPPostJournalEntry(*f.run, kDateAIDmsConversation, true);
     EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to WIP"));
 }
 
@@ -267,7 +267,7 @@ TEST(AdpPostingHostSim, ThePeerOpensPostsAndRemoves)
                     "<?xml version=\"1.0\"?>\n<TransWIP TransID=\"sTransIDs\"><Line Control=\"1\" Amount=\"12345\"/>"
                     "<Line Control=\"2\" Amount=\"500\"/></TransWIP>");
         ASSERT_TRUE(f.dms.ValidateUserID(*f.run));
-        f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+        f.dms.ADPPostJournalEntry(*f.run, kDateAIDmsConversation, true);
         const QStringList peer =
             QString::fromUtf8(scratch.read(QStringLiteral("adp.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!refuse) {
@@ -296,7 +296,7 @@ TEST(AdpPostingHostSim, ThePeersErrorsAreTheDaysMessage)
                 "<?xml version=\"1.0\"?>\n<TransWIP TransID=\"sTransIDs\"><Line Control=\"1\" Amount=\"12345\"/>"
                 "<Line Control=\"2\" Amount=\"0\"/><Line Control=\"3\" Amount=\"0\"/></TransWIP>");
     ASSERT_TRUE(f.dms.ValidateUserID(*f.run));
-    f.dms.ADPPostJournalEntry(*f.run, kDate, true);
+    f.dms.ADPPostJournalEntry(*f.run, kDateAIDmsConversation, true);
     EXPECT_EQ(f.status(QStringLiteral("Status")), QStringLiteral("Posted to WIP with Error(s)"));
     EXPECT_EQ(f.status(QStringLiteral("ErrorCount")), QStringLiteral("2"));
     EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")),

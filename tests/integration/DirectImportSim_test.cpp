@@ -12,13 +12,14 @@ using namespace kyxtest;
 namespace
 {
 
-const QByteArray kIni = "; the simulated dealer service's names\n[FieldMap]\nControlNumber=Control\n"
-                        "BuyerLastName=Own1LastName\nBuyerFirstName=Own1FirstName\nBuyerAddress=OwnAddress1\n"
-                        "BuyerCity=OwnCity\nVIN=VehVIN\nModelYear=VehYear\nOdometer=VehOdom\nOwnerCount=OwnNames\n"
-                        "OwnerType=Own1Type\nInsAgentNumber=InsAgentNo\nSource=\n[LeaseOwner]\nLessorName=LeaseName\n"
-                        "[CoOwner1]\nCoBuyerLastName=Own2LastName\n[CoOwner2]\n[CalcFields]\nOwnZIP=FormatZip,BuyerZip\n"
-                        "TradeAmount=ComputeTradeAmount,TradeAllowance|TradePayoff\n"
-                        "Lien1Date=ConvertDateSTD,SaleDate|YYYY-MM-DD|MM/DD/YYYY\n";
+const QByteArray kIniDirectImportSim =
+    "; the simulated dealer service's names\n[FieldMap]\nControlNumber=Control\n"
+    "BuyerLastName=Own1LastName\nBuyerFirstName=Own1FirstName\nBuyerAddress=OwnAddress1\n"
+    "BuyerCity=OwnCity\nVIN=VehVIN\nModelYear=VehYear\nOdometer=VehOdom\nOwnerCount=OwnNames\n"
+    "OwnerType=Own1Type\nInsAgentNumber=InsAgentNo\nSource=\n[LeaseOwner]\nLessorName=LeaseName\n"
+    "[CoOwner1]\nCoBuyerLastName=Own2LastName\n[CoOwner2]\n[CalcFields]\nOwnZIP=FormatZip,BuyerZip\n"
+    "TradeAmount=ComputeTradeAmount,TradeAllowance|TradePayoff\n"
+    "Lien1Date=ConvertDateSTD,SaleDate|YYYY-MM-DD|MM/DD/YYYY\n";
 
 // Types the numbers into the request and presses Import, as the window would.
 struct RequestWindow : IStagedImportUi {
@@ -65,7 +66,7 @@ protected:
                           QStringLiteral("DEMO01"), {}, 0, {}, QStringLiteral("demo"), {});
         settings.DUQImportType = QStringLiteral("D");
         settings.ProgramPath = dir.file(QStringLiteral("prog")) + QStringLiteral("/");
-        dir.write(QStringLiteral("prog/DUQImport.ini"), kIni);
+        dir.write(QStringLiteral("prog/DUQImport.ini"), kIniDirectImportSim);
         import->DirectImportCache = &cache;
         setStagedImportUi(&window);
         // A deal the XML road staged and the clerk did not pick.

@@ -22,7 +22,7 @@ const QString kSharedControl = QStringLiteral("10000001");   // keyed in both co
 const QString kArchivedControl = QStringLiteral("10000077"); // archived in the second company only
 const QString kSecondTemplate = QStringLiteral("SECOND LOT NEW PLATE");
 const QString kReference = QStringLiteral("I0000042");
-const QString kVin = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
+const QString kVinCompanyChange = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
 
 // The company's own database (file name as the journeys' row readers take it), found by its folder's name.
 QString CompanyDatabase(Workstation& ws, int id)
@@ -194,7 +194,7 @@ void KeyAndSendInquiry(Workstation& ws, TfrmParent& main, const QString& databas
     Key(list, Qt::Key_N, Qt::AltModifier);
     QPointer<QWidget> entry = WaitFind(QStringLiteral("frmInquEntry"), 10000);
     ASSERT_NE(entry, nullptr) << "the inquiry screen did not open";
-    Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVin);
+    Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVinCompanyChange);
     entry->findChild<QAction*>(QStringLiteral("MaintSave"))->trigger();
     EXPECT_TRUE(WaitFor([&] { return !Inquiries(database, QStringLiteral("Inquiry")).isEmpty(); }, 5000))
         << "the inquiry was not stored in the company's own table";
@@ -341,7 +341,7 @@ TEST(CompanyChange, DealAndInquiryKeptInTheCompanyChangedToAndTheFirstShownAgain
     EXPECT_TRUE(Inquiries(firstDb, QStringLiteral("InquiryArch")).isEmpty()) << "the inquiry ran in the first company";
     const QList<QVariantMap> archived = Inquiries(secondDb, QStringLiteral("InquiryArch"));
     ASSERT_EQ(archived.size(), 1);
-    EXPECT_EQ(archived[0].value("VINReq").toString(), kVin);
+    EXPECT_EQ(archived[0].value("VINReq").toString(), kVinCompanyChange);
 
     ASSERT_EQ(listedInSecond.size(), 1) << listedInSecond.join(u'|').toStdString();
     EXPECT_TRUE(listedInSecond[0].contains(QStringLiteral("ABBOTT"))) << listedInSecond[0].toStdString();

@@ -18,7 +18,7 @@ namespace
 
 using namespace journey;
 
-constexpr int kDeals = 3000;
+constexpr int kDealsDealListWalk = 3000;
 
 QString ControlOf(int i)
 {
@@ -37,8 +37,8 @@ void StoreDeals(const QString& databaseFile)
     kyx::db::Session session(QStringLiteral("journey-writer"));
     session.OpenDatabase(QStringLiteral("journey"), QFileInfo(databaseFile).absolutePath());
     kyx::db::Transaction work(session, QStringLiteral("journey deals"));
-    for (int n = 0; n < kDeals; ++n) {
-        const int i = 1 + (n * 7919) % kDeals; // every deal once, scattered
+    for (int n = 0; n < kDealsDealListWalk; ++n) {
+        const int i = 1 + (n * 7919) % kDealsDealListWalk; // every deal once, scattered
         session.ExecSQL(QStringLiteral("insert into Regt (Id, Control, TransactionStatus, VehColor, Own1Type, "
                                        "Own1FirstName, Own1LastName, VehVIN) values (?, ?, ?, ?, ?, ?, ?, ?)"),
                         {i, ControlOf(i), StatusOf(i), QStringLiteral("TR2"), QStringLiteral("I"),
@@ -91,7 +91,7 @@ Place Here()
 QStringList Expected(const std::function<bool(int)>& passes)
 {
     QStringList controls;
-    for (int i = kDeals; i >= 1; --i)
+    for (int i = kDealsDealListWalk; i >= 1; --i)
         if (passes(i))
             controls << ControlOf(i);
     return controls;

@@ -20,7 +20,7 @@ const QList<Typed>& SecondDeal()
     return deal;
 }
 
-QTableView* Grid()
+QTableView* GridDealList()
 {
     return Find<QTableView>(QStringLiteral("gridPickList"));
 }
@@ -29,7 +29,7 @@ QTableView* Grid()
 QStringList Column(const QString& title)
 {
     QStringList texts;
-    QTableView* grid = Grid();
+    QTableView* grid = GridDealList();
     if (grid == nullptr)
         return texts;
     QAbstractItemModel* m = grid->model();
@@ -45,7 +45,7 @@ QStringList Column(const QString& title)
 QStringList Headers()
 {
     QStringList titles;
-    if (QTableView* grid = Grid())
+    if (QTableView* grid = GridDealList())
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             titles << grid->model()->headerData(c, Qt::Horizontal).toString();
     return titles;
@@ -83,19 +83,19 @@ TEST(DealList, FindByLastNameAndVinSortByNameAndReopen)
 
         QWidget* list = desk.OpenList();
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(WaitFor([] { return Grid() != nullptr && Grid()->model()->rowCount() == 2; }, 5000))
+        ASSERT_TRUE(WaitFor([] { return GridDealList() != nullptr && GridDealList()->model()->rowCount() == 2; }, 5000))
             << "the list shows both deals";
         std::cout << "Columns: " << Headers().join(QLatin1Char('|')).toStdString() << std::endl;
 
         Search(QStringLiteral("Name"), QStringLiteral("CLERKSON"));
-        EXPECT_EQ(Grid()->model()->rowCount(), 1) << "found by last name";
+        EXPECT_EQ(GridDealList()->model()->rowCount(), 1) << "found by last name";
         Search(QStringLiteral("VIN"), QStringLiteral("1HGCV"));
-        EXPECT_EQ(Grid()->model()->rowCount(), 1) << "found by VIN";
+        EXPECT_EQ(GridDealList()->model()->rowCount(), 1) << "found by VIN";
         Type(Find<QLineEdit>(QStringLiteral("edtGenericFilterTerm")), QString(), false);
-        ASSERT_TRUE(WaitFor([] { return Grid()->model()->rowCount() == 2; }, 3000));
+        ASSERT_TRUE(WaitFor([] { return GridDealList()->model()->rowCount() == 2; }, 3000));
 
         // A click on the name column's title sorts by last name, then first name.
-        QHeaderView* header = Grid()->horizontalHeader();
+        QHeaderView* header = GridDealList()->horizontalHeader();
         const int nameColumn = Headers().indexOf(QStringLiteral("Name"));
         ASSERT_GE(nameColumn, 0) << Headers().join(QLatin1Char('|')).toStdString();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -110,9 +110,9 @@ TEST(DealList, FindByLastNameAndVinSortByNameAndReopen)
         // The entry screen shows the reopened deal as it was saved.
         const int row = names[0].contains(QStringLiteral("CLERKSON")) ? 0 : 1;
         // Reopened with a double click on its row.
-        const QRect cell = Grid()->visualRect(Grid()->model()->index(row, nameColumn));
-        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = GridDealList()->visualRect(GridDealList()->model()->index(row, nameColumn));
+        QTest::mouseClick(GridDealList()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(GridDealList()->viewport(), Qt::LeftButton, {}, cell.center());
         QWidget* reopened = WaitFind(QStringLiteral("frmRegtEntry"), 10000);
         ASSERT_NE(reopened, nullptr) << "the deal did not reopen";
         auto* control = reopened->findChild<QLabel*>(QStringLiteral("dbtControl"));

@@ -21,7 +21,7 @@ using namespace journey;
 
 // Opens one item the clerk can click and tidies up after it: the boxes it showed are answered with Esc
 // (noted), the screens it opened are closed. The texts shown, or "(no box)".
-QString OpenOnce(TfrmParent& main, ModalAnswerer& modals, const std::function<void()>& open)
+QString OpenOnceFirstStart(TfrmParent& main, ModalAnswerer& modals, const std::function<void()>& open)
 {
     modals.ClearShown();
     QElapsedTimer clock;
@@ -54,7 +54,7 @@ TEST(FirstStart, EveryMenuItemAndNavigationButtonOpensOnceWithoutCrashOrHang)
             if (LeftAlone(action->text()) || !action->isEnabled())
                 continue;
             QPointer<QAction> a = action;
-            const QString shown = OpenOnce(main, ws.Modals(), [a] {
+            const QString shown = OpenOnceFirstStart(main, ws.Modals(), [a] {
                 if (a)
                     a->trigger();
             });
@@ -82,7 +82,7 @@ TEST(FirstStart, EveryMenuItemAndNavigationButtonOpensOnceWithoutCrashOrHang)
                 continue;
             const QString name = QStringLiteral("Navigation > ") + caption;
             QPointer<QToolButton> b = button;
-            const QString shown = OpenOnce(main, ws.Modals(), [b] {
+            const QString shown = OpenOnceFirstStart(main, ws.Modals(), [b] {
                 if (b)
                     Click(b);
             });

@@ -15,8 +15,8 @@ namespace
 
 using namespace journey;
 
-const QString kReference = QStringLiteral("I0000077");
-const QString kVin = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows, title 54321001
+const QString kReferenceInquiryAnswer = QStringLiteral("I0000077");
+const QString kVinInquiryAnswer = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows, title 54321001
 
 QString ActiveScreen(TfrmParent& main)
 {
@@ -55,14 +55,14 @@ TEST(InquiryAnswer, SentWithKeysAndTheAnswerSeen)
         QWidget* list = WaitFind(QStringLiteral("frmInquList"), 10000);
         ASSERT_NE(list, nullptr) << "the inquiry list did not open";
         ws.Modals().Expect(QStringLiteral("dlgControlNumber"), {}, [](QWidget* w) {
-            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNo")), kReference, false);
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNo")), kReferenceInquiryAnswer, false);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         Focus(list);
         Key(list, Qt::Key_N, Qt::AltModifier);
         QWidget* entry = WaitFind(QStringLiteral("frmInquEntry"), 10000);
         ASSERT_NE(entry, nullptr) << "the inquiry screen did not open";
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVin);
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVinInquiryAnswer);
         Key(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
         auto* transmit = entry->findChild<QAction*>(QStringLiteral("MaintTransmit"));
         ASSERT_NE(transmit, nullptr);
@@ -95,13 +95,13 @@ TEST(InquiryAnswer, SentWithKeysAndTheAnswerSeen)
                 Click(view);
         auto* grid = list->findChild<QTableView*>(QStringLiteral("gridPickList"));
         ASSERT_NE(grid, nullptr);
-        WaitFor([&] { return !(archived = GridRow(grid, kReference)).isEmpty(); }, 5000);
+        WaitFor([&] { return !(archived = GridRow(grid, kReferenceInquiryAnswer)).isEmpty(); }, 5000);
         Shot(list, QStringLiteral("inquiry-archive"), true);
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(answerShown) << "the host's answer is on the clerk's screen";
     EXPECT_TRUE(answerInFront) << "the answer is in front";
-    EXPECT_TRUE(printed.contains(kVin)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(kVinInquiryAnswer)) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("HARRISBURG, PA +17101\\b"))))
         << printed.toStdString();
     EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("PROC DATE: *\\d\\d/\\d\\d/\\d{4}"))))

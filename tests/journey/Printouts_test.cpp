@@ -11,7 +11,7 @@ namespace
 
 using namespace journey;
 
-QTableView* Grid()
+QTableView* GridPrintouts()
 {
     return Find<QTableView>(QStringLiteral("gridPickList"));
 }
@@ -56,11 +56,12 @@ TEST(Printouts, FullReportPullTicketAndListPrintFromTheList)
         ASSERT_TRUE(WaitFor([&] { return screen == nullptr || !screen->isVisible(); }, 3000));
         QWidget* list = desk.OpenList();
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(WaitFor([] { return Grid() != nullptr && Grid()->model()->rowCount() == 1; }, 5000));
+        ASSERT_TRUE(
+            WaitFor([] { return GridPrintouts() != nullptr && GridPrintouts()->model()->rowCount() == 1; }, 5000));
         const char* items[] = {"rptFullReport", "rptPullTicket", "rptListReport"};
         for (int i = 0; i < 3; ++i) {
-            const QRect cell = Grid()->visualRect(Grid()->model()->index(0, 0));
-            QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            const QRect cell = GridPrintouts()->visualRect(GridPrintouts()->model()->index(0, 0));
+            QTest::mouseClick(GridPrintouts()->viewport(), Qt::LeftButton, {}, cell.center());
             PrintFromList(list, items[i], i, ws);
         }
     });

@@ -24,7 +24,7 @@ QList<QVariantMap> Templates(Workstation& ws, const QString& name)
 }
 
 // The pick list answered with the row that shows the text.
-std::function<void(QWidget*)> PickRow(const QString& text)
+std::function<void(QWidget*)> PickRowTemplateMaintenance(const QString& text)
 {
     return [text](QWidget* w) {
         Shot(w, QStringLiteral("template-4-fee-exempt-pick"));
@@ -81,7 +81,8 @@ TEST(TemplateMaintenance, ALoanerTemplateMadeWithTheCompanyAsOwnerAndAFeeExemptC
 
         // A fee-exempt body picked with Down on its closed list.
         pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tbsSales")));
-        ws.Modals().Expect(QStringLiteral("dlgMaintSelectionForm"), {}, PickRow(QStringLiteral("SMPL02")));
+        ws.Modals().Expect(QStringLiteral("dlgMaintSelectionForm"), {},
+                           PickRowTemplateMaintenance(QStringLiteral("SMPL02")));
         auto* feeExempt = form->findChild<QComboBox*>(QStringLiteral("cbSalesTaxExemptCode"));
         Focus(feeExempt);
         Key(feeExempt->lineEdit() != nullptr ? static_cast<QWidget*>(feeExempt->lineEdit()) : feeExempt, Qt::Key_Down);

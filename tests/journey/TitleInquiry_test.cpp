@@ -12,8 +12,8 @@ namespace
 
 using namespace journey;
 
-const QString kReference = QStringLiteral("I0000042");
-const QString kVin = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
+const QString kReferenceTitleInquiry = QStringLiteral("I0000042");
+const QString kVinTitleInquiry = QStringLiteral("1HGCM82633A004352"); // a vehicle the host knows
 
 // The window of w as a picture in the KYX_JOURNEY_SHOTS folder (nothing when unset).
 QVariantMap Inquiry(Workstation& ws, const QString& table)
@@ -21,7 +21,8 @@ QVariantMap Inquiry(Workstation& ws, const QString& table)
     const QString db = ws.DatabaseWith(table);
     if (db.isEmpty())
         return {};
-    const auto rows = Rows(db, QStringLiteral("SELECT * FROM %1 WHERE Reference = ?").arg(table), {kReference});
+    const auto rows =
+        Rows(db, QStringLiteral("SELECT * FROM %1 WHERE Reference = ?").arg(table), {kReferenceTitleInquiry});
     return rows.isEmpty() ? QVariantMap{} : rows.first();
 }
 
@@ -40,7 +41,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         QWidget* list = WaitFind(QStringLiteral("frmInquList"), 10000);
         ASSERT_NE(list, nullptr) << "the inquiry list did not open";
         ws.Modals().Expect(QStringLiteral("dlgControlNumber"), {}, [](QWidget* w) {
-            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNo")), kReference.toLower(), false);
+            Type(w->findChild<QWidget*>(QStringLiteral("edtControlNo")), kReferenceTitleInquiry.toLower(), false);
             Click(w->findChild<QAbstractButton*>(QStringLiteral("btnDone")));
         });
         Focus(list);
@@ -52,7 +53,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
                 listed.insert(QLatin1String(name), box->count());
         if (QWidget* wid = entry->findChild<QWidget*>(QStringLiteral("edtWID")))
             widEnabled = wid->isEnabled();
-        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVin);
+        Type(entry->findChild<QWidget*>(QStringLiteral("edtVIN")), kVinTitleInquiry);
         Shot(entry, QStringLiteral("inquiry-entry"), true);
         auto* save = entry->findChild<QAction*>(QStringLiteral("MaintSave"));
         ASSERT_NE(save, nullptr);
@@ -81,7 +82,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         WaitFor([&] {
             for (int r = 0; r < grid->model()->rowCount(); ++r)
                 for (int c = 0; c < grid->model()->columnCount(); ++c)
-                    if (grid->model()->index(r, c).data().toString() == kReference)
+                    if (grid->model()->index(r, c).data().toString() == kReferenceTitleInquiry)
                         foundInArchive = true;
             return foundInArchive;
         }, 5000);
@@ -94,7 +95,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         ws.Modals().Expect({}, {}, Press(), -1);
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             for (int c = 0; c < grid->model()->columnCount(); ++c)
-                if (grid->model()->index(r, c).data().toString() == kReference) {
+                if (grid->model()->index(r, c).data().toString() == kReferenceTitleInquiry) {
                     Focus(grid); // the clerk's click makes the list the active window
                     const QRect cell = grid->visualRect(grid->model()->index(r, c));
                     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -111,7 +112,7 @@ TEST(TitleInquiry, KeyedNumberedSentAndFoundInTheArchive)
         }
     });
     std::cout << "Shown:\n  " << ws.Modals().Shown().join(QStringLiteral("\n  ")).toStdString() << std::endl;
-    EXPECT_EQ(saved.value(QStringLiteral("VINReq")).toString(), kVin);
+    EXPECT_EQ(saved.value(QStringLiteral("VINReq")).toString(), kVinTitleInquiry);
     EXPECT_EQ(saved.value(QStringLiteral("TranType")).toString(), QStringLiteral("TINQ"));
     EXPECT_EQ(status, QStringLiteral("1 record(s) are ready"));
     EXPECT_FALSE(archived.isEmpty()) << "the host's answer is archived";

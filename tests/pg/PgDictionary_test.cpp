@@ -22,13 +22,13 @@ namespace
 {
 
 // One workstation: its own data root, its own connection to the shared server database.
-struct Workstation {
+struct WorkstationDictionary {
     QTemporaryDir dir;
     TDDFolders folders;
     std::unique_ptr<Session> session;
     QStringList infos, errors;
 
-    Workstation(const kyxtest::PgTestCluster& cluster, const QString& database)
+    WorkstationDictionary(const kyxtest::PgTestCluster& cluster, const QString& database)
     {
         folders = ddtest::DataRootWithSmallDictionary(dir.path() + QStringLiteral("/XOQKYX/"));
         const PgConnectionOptions o = cluster.Options(database);
@@ -64,7 +64,7 @@ struct Workstation {
 };
 
 // Both start in threads of their own at the same moment.
-void StartBoth(Workstation& a, Workstation& b)
+void StartBoth(WorkstationDictionary& a, WorkstationDictionary& b)
 {
     bool okA = false, okB = false;
     std::thread first([&] { okA = a.Start(); });
@@ -79,8 +79,8 @@ TEST(PgDictionary, TwoWorkstationsStartingAtOnceShapeEachTableOnceAndKeepTheRows
 {
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("dictionary")));
-    Workstation a(*cluster, QStringLiteral("dictionary"));
-    Workstation b(*cluster, QStringLiteral("dictionary"));
+    WorkstationDictionary a(*cluster, QStringLiteral("dictionary"));
+    WorkstationDictionary b(*cluster, QStringLiteral("dictionary"));
     StartBoth(a, b);
     // Each table once in each schema that holds it (Regt: the company's and the base company's).
     for (const char* table : {"owner", "regt", "lookup", "company"}) {
@@ -90,7 +90,7 @@ TEST(PgDictionary, TwoWorkstationsStartingAtOnceShapeEachTableOnceAndKeepTheRows
                                  &schemas));
         const QString created = QStringLiteral("Created ") + QLatin1String(table);
         int lines = 0;
-        for (const Workstation* w : {&a, &b}) {
+        for (const WorkstationDictionary* w : {&a, &b}) {
             for (const QString& line : w->infos)
                 lines += line.startsWith(created, Qt::CaseInsensitive) ? 1 : 0;
         }
@@ -108,8 +108,8 @@ TEST(PgDictionary, TwoWorkstationsStartingAtOnceShapeEachTableOnceAndKeepTheRows
     QByteArray fields = ddtest::kFieldsCsv;
     fields.replace("Owner,Name,\"the owner's name\",10,Name,1,20,\n",
                    "Owner,Name,\"the owner's name\",10,Name,1,30,\nOwner,City,,15,City,1,25,\n");
-    for (Workstation* w : {&a, &b}) {
-        Workstation::Write(w->folders.UpdatePath + QStringLiteral("ddFields.csv"), fields);
+    for (WorkstationDictionary* w : {&a, &b}) {
+        WorkstationDictionary::Write(w->folders.UpdatePath + QStringLiteral("ddFields.csv"), fields);
         w->infos.clear();
     }
     StartBoth(a, b);

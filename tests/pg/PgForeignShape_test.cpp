@@ -26,14 +26,14 @@ QByteArray FieldsWithDateAndMoney()
     return fields;
 }
 
-struct Workstation {
+struct WorkstationForeignShape {
     QTemporaryDir dir;
     TDDFolders folders;
     std::unique_ptr<Session> session;
     QStringList errors;
     QString failure;
 
-    Workstation(const kyxtest::PgTestCluster& cluster, const QString& database)
+    WorkstationForeignShape(const kyxtest::PgTestCluster& cluster, const QString& database)
     {
         folders = ddtest::DataRootWithSmallDictionary(dir.path() + QStringLiteral("/XOQKYX/"));
         QFile fields(folders.TblsPath + QStringLiteral("ddFields.csv"));
@@ -143,7 +143,7 @@ TEST(PgForeignShape, WhatCanBeCarriedOverIsRestructuredAndWhatCannotIsRefusedNam
         SCOPED_TRACE(c.name);
         const QString database = QStringLiteral("foreign_shape_%1").arg(++n);
         ASSERT_TRUE(cluster->CreateDatabase(database));
-        Workstation w(*cluster, database);
+        WorkstationForeignShape w(*cluster, database);
         ASSERT_TRUE(w.Start()) << w.errors.join(QLatin1Char('\n')).toStdString();
         const QString schema = w.session->Schema(Session::dbData);
         QString why;

@@ -23,11 +23,11 @@ namespace
 {
 
 // A workstation: a data root of its own and a session on the shared server database.
-struct Workstation {
+struct WorkstationKeptShapes {
     QTemporaryDir dir;
     std::unique_ptr<Session> session;
 
-    explicit Workstation(const PgConnectionOptions& options)
+    explicit WorkstationKeptShapes(const PgConnectionOptions& options)
     {
         QDir(dir.path()).mkpath(QStringLiteral("DATA"));
         session = std::make_unique<Session>(std::make_unique<PgEngine>(options));
@@ -75,8 +75,8 @@ protected:
         if (!cluster)
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("keptshapes")));
-        first = std::make_unique<Workstation>(cluster->Options(QStringLiteral("keptshapes")));
-        second = std::make_unique<Workstation>(cluster->Options(QStringLiteral("keptshapes")));
+        first = std::make_unique<WorkstationKeptShapes>(cluster->Options(QStringLiteral("keptshapes")));
+        second = std::make_unique<WorkstationKeptShapes>(cluster->Options(QStringLiteral("keptshapes")));
         first->session->ExecSQL(QStringLiteral("drop table if exists Deals"), {}, Session::dbData);
         first->session->ExecSQL(QStringLiteral("drop table if exists Later"), {}, Session::dbData);
         MakeFirstLayout(*first->session);
@@ -98,8 +98,8 @@ protected:
         return first->Engine().RoundTrips() - before;
     }
 
-    std::unique_ptr<Workstation> first;
-    std::unique_ptr<Workstation> second;
+    std::unique_ptr<WorkstationKeptShapes> first;
+    std::unique_ptr<WorkstationKeptShapes> second;
 };
 
 } // namespace

@@ -28,7 +28,8 @@ using namespace kyx::db;
 namespace
 {
 
-std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const QString& database, const QString& root)
+std::unique_ptr<Session> OpenServerKeyDraw(const kyxtest::PgTestCluster& cluster, const QString& database,
+                                           const QString& root)
 {
     auto session = std::make_unique<Session>(std::make_unique<PgEngine>(cluster.Options(database)));
     QDir(root).mkpath(QStringLiteral("DATA/Company 3"));
@@ -38,7 +39,7 @@ std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const
 }
 
 // The embedded files a move starts from, whichever engine the suites otherwise run on.
-std::unique_ptr<Session> OpenEmbedded(const QString& root)
+std::unique_ptr<Session> OpenEmbeddedKeyDraw(const QString& root)
 {
     auto session = std::make_unique<Session>(std::make_unique<SqliteEngine>(QStringLiteral("keydraw-embedded")));
     QDir(root).mkpath(QStringLiteral("DATA/Company 3"));
@@ -76,8 +77,8 @@ TEST(PgKeyDraw, AnEmptyKeyTakesTheHighestPlusOneAndAnExplicitOneIsKeptOnBothEngi
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("keydraw")));
     QTemporaryDir root;
-    auto server = OpenServer(*cluster, QStringLiteral("keydraw"), root.filePath(QStringLiteral("server")));
-    auto embedded = OpenEmbedded(root.filePath(QStringLiteral("embedded")));
+    auto server = OpenServerKeyDraw(*cluster, QStringLiteral("keydraw"), root.filePath(QStringLiteral("server")));
+    auto embedded = OpenEmbeddedKeyDraw(root.filePath(QStringLiteral("embedded")));
     struct KeyCase {
         const char* why;
         QStringList inserts;
@@ -133,8 +134,8 @@ TEST(PgKeyDraw, TheDrawWaitsForADrawAnotherWorkstationHolds)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("keydrawlock")));
     QTemporaryDir root;
-    auto mine = OpenServer(*cluster, QStringLiteral("keydrawlock"), root.path());
-    auto theirs = OpenServer(*cluster, QStringLiteral("keydrawlock"), root.path());
+    auto mine = OpenServerKeyDraw(*cluster, QStringLiteral("keydrawlock"), root.path());
+    auto theirs = OpenServerKeyDraw(*cluster, QStringLiteral("keydrawlock"), root.path());
     CreateTable(*mine, Session::dbCompany, QStringLiteral("Regt.db"), kRegtFields, kIdKey);
     mine->SetBusyTimeout(300);
     {
@@ -164,7 +165,7 @@ TEST(PgKeyDraw, WorkstationsInsertingAtOnceGetDistinctNumbers)
     const QString db = QStringLiteral("keydrawrace");
     ASSERT_TRUE(cluster->CreateDatabase(db));
     QTemporaryDir root;
-    auto mine = OpenServer(*cluster, db, root.path());
+    auto mine = OpenServerKeyDraw(*cluster, db, root.path());
     mine->SetBusyTimeout(30000);
     CreateTable(*mine, Session::dbCompany, QStringLiteral("Log.db"),
                 {{QStringLiteral("Id"), ftAutoInc, 0, false}, {QStringLiteral("Text"), ftString, 10, false}}, kIdKey);
@@ -252,7 +253,7 @@ TEST(PgKeyDraw, AMovedTableNumbersAboveItsMovedKeys)
     ASSERT_TRUE(cluster->CreateDatabase(db));
     QTemporaryDir root;
     {
-        auto embedded = OpenEmbedded(root.path());
+        auto embedded = OpenEmbeddedKeyDraw(root.path());
         CreateTable(*embedded, Session::dbData, QStringLiteral("Owner.db"), kRegtFields, kIdKey);
         embedded->ExecSQL(QStringLiteral("insert into :DATA:Owner.db (Id, Control) values (12, 'a')"));
         embedded->ExecSQL(QStringLiteral("insert into :DATA:Owner.db (Id, Control) values (30, 'b')"));
@@ -261,7 +262,7 @@ TEST(PgKeyDraw, AMovedTableNumbersAboveItsMovedKeys)
         TPgLink link(cluster->Options(db));
         MoveDataRootToServer(root.path(), link, {});
     }
-    auto moved = OpenServer(*cluster, db, root.path());
+    auto moved = OpenServerKeyDraw(*cluster, db, root.path());
     moved->ExecSQL(QStringLiteral("insert into :DATA:Owner.db (Control) values ('c')"));
     EXPECT_EQ(Ids(*moved, QStringLiteral("Owner"), Session::dbData), QStringLiteral("12,30,31"));
 }

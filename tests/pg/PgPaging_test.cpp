@@ -22,7 +22,7 @@ namespace
 {
 
 // Several batches of a walk (256, then 512, then 1024 rows).
-constexpr int kRows = 2100;
+constexpr int kRowsPaging = 2100;
 
 struct Row {
     int id;
@@ -71,7 +71,7 @@ protected:
                      {QStringLiteral("ByGrade"), QStringLiteral("Grade"), IndexOptions()},
                      {QStringLiteral("ByGradeDown"), QStringLiteral("Grade"), ixDescending}});
         Transaction tx(*first);
-        for (int id = 1; id <= kRows; ++id)
+        for (int id = 1; id <= kRowsPaging; ++id)
             Add(*first, id, GradeOf(id));
         tx.Commit();
     }
@@ -123,7 +123,7 @@ TEST_F(PgPagingTest, AWalkByBatchesGivesThePlainReadsRowsInItsOrder)
         {"rows added further on while open", "ByGrade", false, false, Change::AddedFurtherOn},
         {"rows taken away further on while open", "ByGradeDown", true, false, Change::TakenFurtherOn},
     };
-    int nextId = kRows + 1;
+    int nextId = kRowsPaging + 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Table t(first.get(), Session::dbData, QStringLiteral("Items.db"));

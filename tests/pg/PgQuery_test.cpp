@@ -19,10 +19,10 @@ using namespace kyx::db;
 namespace
 {
 
-constexpr int kRows = 700; // more than a query reads when it opens
+constexpr int kRowsQuery = 700; // more than a query reads when it opens
 
-std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const QString& database,
-                                    const QTemporaryDir& root)
+std::unique_ptr<Session> OpenServerQuery(const kyxtest::PgTestCluster& cluster, const QString& database,
+                                         const QTemporaryDir& root)
 {
     const PgConnectionOptions o = cluster.Options(database);
     auto session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
@@ -32,9 +32,9 @@ std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const
 }
 
 // The name of the row with Id id: every name differs, so that the order has no ties.
-QString NameOf(int id)
+QString NameOfQuery(int id)
 {
-    return QStringLiteral("N%1").arg((id * 37) % kRows, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("N%1").arg((id * 37) % kRowsQuery, 4, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -44,7 +44,7 @@ TEST(PgQuery, AQueryOverAServerTableOpensSortsReadsOnAndLocates)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("queries")));
     QTemporaryDir root;
-    auto s = OpenServer(*cluster, QStringLiteral("queries"), root);
+    auto s = OpenServerQuery(*cluster, QStringLiteral("queries"), root);
     CreateTable(*s, Session::dbData, QStringLiteral("People.db"),
                 {{QStringLiteral("Id"), ftInteger, 0, true},
                  {QStringLiteral("Name"), ftString, 20, false},
@@ -53,9 +53,9 @@ TEST(PgQuery, AQueryOverAServerTableOpensSortsReadsOnAndLocates)
                  {QStringLiteral("ByName"), QStringLiteral("Name"), IndexOptions()}});
     {
         Transaction tx(*s);
-        for (int id = 1; id <= kRows; ++id)
+        for (int id = 1; id <= kRowsQuery; ++id)
             s->ExecSQL(QStringLiteral("insert into People.db (Id, Name, City) values (:Id, :Name, :City)"),
-                       {id, NameOf(id), QStringLiteral("C%1").arg(id % 9)}, Session::dbData);
+                       {id, NameOfQuery(id), QStringLiteral("C%1").arg(id % 9)}, Session::dbData);
         tx.Commit();
     }
     EXPECT_EQ(s->GetEngine().PrimaryKeyColumns(s->Schema(Session::dbData), QStringLiteral("People")),
@@ -67,23 +67,23 @@ TEST(PgQuery, AQueryOverAServerTableOpensSortsReadsOnAndLocates)
     q.ParamByName(QStringLiteral("Skip"))->SetAsString(QStringLiteral("none"));
     q.SetOrderBy(QStringLiteral("Name"), true);
     q.Open();
-    EXPECT_EQ(q.RecordCount(), kRows);
+    EXPECT_EQ(q.RecordCount(), kRowsQuery);
     QStringList names;
     for (; !q.Eof(); q.Next())
         names << q.FieldByName(QStringLiteral("Name"))->AsString();
-    ASSERT_EQ(names.size(), kRows);
-    for (int i = 0; i < kRows; ++i)
-        EXPECT_EQ(names[i], QStringLiteral("N%1").arg(kRows - 1 - i, 4, 10, QLatin1Char('0'))) << i;
+    ASSERT_EQ(names.size(), kRowsQuery);
+    for (int i = 0; i < kRowsQuery; ++i)
+        EXPECT_EQ(names[i], QStringLiteral("N%1").arg(kRowsQuery - 1 - i, 4, 10, QLatin1Char('0'))) << i;
 
     // Locate goes to the row however far down the order it stands, its neighbours those of the order.
     q.First();
     int far = 1;
-    while (NameOf(far) != names[600])
+    while (NameOfQuery(far) != names[600])
         ++far;
     ASSERT_TRUE(q.Locate(QStringLiteral("Id"), far));
     EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), names[600]);
     EXPECT_EQ(q.RecNo(), 601);
     q.Prior();
     EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), names[599]);
-    EXPECT_FALSE(q.Locate(QStringLiteral("Id"), kRows + 5));
+    EXPECT_FALSE(q.Locate(QStringLiteral("Id"), kRowsQuery + 5));
 }

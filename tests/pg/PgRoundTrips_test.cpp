@@ -27,7 +27,7 @@ namespace
 {
 
 // More than the first page of a result, so that a list is longer than what its first screen reads.
-constexpr int kRows = PgCursor::kFirstPage * 2 + 10;
+constexpr int kRowsRoundTrips = PgCursor::kFirstPage * 2 + 10;
 
 QString CodeOf(int id)
 {
@@ -58,10 +58,10 @@ protected:
                      {QStringLiteral("ByCode"), QStringLiteral("Code"), ixUnique},
                      {QStringLiteral("ByOwner"), QStringLiteral("Owner"), IndexOptions()}});
         Transaction tx(*session);
-        for (int id = 1; id <= kRows; ++id)
+        for (int id = 1; id <= kRowsRoundTrips; ++id)
             session->ExecSQL(QStringLiteral("insert into Deals.db (Id, Code, Status, Owner) values (?1, ?2, ?3, ?4)"),
                              {id, CodeOf(id), QString(QLatin1Char("PTE"[id % 3])),
-                              QStringLiteral("OWNER %1").arg((id * 37) % kRows, 4, 10, QLatin1Char('0'))},
+                              QStringLiteral("OWNER %1").arg((id * 37) % kRowsRoundTrips, 4, 10, QLatin1Char('0'))},
                              Session::dbData);
         tx.Commit();
     }
@@ -135,7 +135,7 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
          [this, &posted] {
              Table t(session.get(), Session::dbData, QStringLiteral("Deals.db"));
              t.Open();
-             ASSERT_TRUE(t.Locate(QStringLiteral("Code"), CodeOf(kRows / 2)));
+             ASSERT_TRUE(t.Locate(QStringLiteral("Code"), CodeOf(kRowsRoundTrips / 2)));
              t.Edit();
              t.FieldByName(QStringLiteral("Owner"))->SetAsString(QStringLiteral("POSTED %1").arg(++posted));
              t.Post();
@@ -151,7 +151,7 @@ TEST_F(PgRoundTripsTest, EachOperationTakesItsKnownNumberOfRoundTrips)
              int read = 0;
              while (reader.Step())
                  EXPECT_EQ(reader.ColumnInt64(0), ++read);
-             EXPECT_EQ(read, kRows);
+             EXPECT_EQ(read, kRowsRoundTrips);
          },
          4},
         // a result of exactly a page, as a page of rows read by their keys is: read whole by the first statement,
@@ -232,7 +232,7 @@ TEST_F(PgRoundTripsTest, NewLocateAndPageStatementsArePreparedAtTheFirstTry)
     };
     const Case cases[] = {
         // the jump prepared with its description (one round trip), run, and its row read
-        {"a Locate in a list in its order", {}, locate(QStringLiteral("Code"), CodeOf(kRows - 3)), 3},
+        {"a Locate in a list in its order", {}, locate(QStringLiteral("Code"), CodeOf(kRowsRoundTrips - 3)), 3},
         {"a Locate in a searched list", QStringLiteral("OWNER 0"),
          locate(QStringLiteral("Status"), QStringLiteral("E")), 3},
         // the next page's statement prepared with its description and run, its full page of rows read by their

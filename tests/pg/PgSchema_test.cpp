@@ -20,7 +20,8 @@ using namespace kyx::db;
 namespace
 {
 
-std::unique_ptr<Session> OpenServer(const kyxtest::PgTestCluster& cluster, const QString& database, const QTemporaryDir& root)
+std::unique_ptr<Session> OpenServerSchema(const kyxtest::PgTestCluster& cluster, const QString& database,
+                                          const QTemporaryDir& root)
 {
     const PgConnectionOptions o = cluster.Options(database);
     auto session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
@@ -36,7 +37,7 @@ const FieldDefList kFields = {
     {QStringLiteral("Notes"), ftMemo, 240, false},
 };
 
-int Count(Session& s, const QString& table)
+int CountSchema(Session& s, const QString& table)
 {
     return s.SelectValue(QStringLiteral("select count(*) from :COMPANY:") + table).toInt();
 }
@@ -47,7 +48,7 @@ TEST(PgSchema, EveryKindOfIndexReadsBackAsDeclared)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemaindexes")));
     QTemporaryDir root;
-    auto s = OpenServer(*cluster, QStringLiteral("schemaindexes"), root);
+    auto s = OpenServerSchema(*cluster, QStringLiteral("schemaindexes"), root);
     struct IndexCase {
         const char* why;
         IndexDefList indexes;
@@ -100,7 +101,7 @@ TEST(PgSchema, IndexesAreEnforcedAndAddedToATableWithRows)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemaenforce")));
     QTemporaryDir root;
-    auto s = OpenServer(*cluster, QStringLiteral("schemaenforce"), root);
+    auto s = OpenServerSchema(*cluster, QStringLiteral("schemaenforce"), root);
     CreateTable(*s, Session::dbCompany, QStringLiteral("Owner.db"), kFields,
                 {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
                  {QStringLiteral("ByName"), QStringLiteral("Name"), IndexOptions(ixCaseInsensitive | ixUnique)}});
@@ -111,7 +112,7 @@ TEST(PgSchema, IndexesAreEnforcedAndAddedToATableWithRows)
 
     CreateIndex(*s, Session::dbCompany, QStringLiteral("Owner.db"),
                 {QStringLiteral("ixControl"), QStringLiteral("Control"), IndexOptions(ixUnique)});
-    EXPECT_EQ(Count(*s, QStringLiteral("Owner.db")), 2);
+    EXPECT_EQ(CountSchema(*s, QStringLiteral("Owner.db")), 2);
     EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Owner.db")).size(), 3);
     EXPECT_THROW(s->ExecSQL(insert, {4, QStringLiteral("Brown"), QStringLiteral("A2")}), KeyViolationError);
     EXPECT_THROW(CreateIndex(*s, Session::dbCompany, QStringLiteral("Owner.db"),
@@ -133,7 +134,7 @@ TEST(PgSchema, RenameTakesTheIndexesAlongAndFreesTheOldName)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemarename")));
     QTemporaryDir root;
-    auto s = OpenServer(*cluster, QStringLiteral("schemarename"), root);
+    auto s = OpenServerSchema(*cluster, QStringLiteral("schemarename"), root);
     const IndexDefList indexes = {{QString(), QStringLiteral("Id"), IndexOptions(ixPrimary | ixUnique)},
                                   {QStringLiteral("ixControl"), QStringLiteral("Control"), IndexOptions(ixUnique)}};
     CreateTable(*s, Session::dbCompany, QStringLiteral("Work.db"), kFields, indexes);
@@ -144,7 +145,7 @@ TEST(PgSchema, RenameTakesTheIndexesAlongAndFreesTheOldName)
 
     RenameTable(*s, Session::dbCompany, QStringLiteral("Work.db"), QStringLiteral("Regt.db"));
     EXPECT_EQ(TableNames(*s, Session::dbCompany), QStringList{QStringLiteral("Regt")}); // as declared
-    EXPECT_EQ(Count(*s, QStringLiteral("Regt.db")), 1);
+    EXPECT_EQ(CountSchema(*s, QStringLiteral("Regt.db")), 1);
     const IndexDefList moved = TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db"));
     ASSERT_EQ(moved.size(), 2);
     EXPECT_EQ(moved[1].Name, QStringLiteral("ixControl")); // as declared
@@ -158,7 +159,7 @@ TEST(PgSchema, RenameTakesTheIndexesAlongAndFreesTheOldName)
     CreateTable(*s, Session::dbCompany, QStringLiteral("Work.db"), kFields, indexes);
     EXPECT_EQ(TableIndexes(*s, Session::dbCompany, QStringLiteral("Work.db")).size(), 2);
     EmptyTable(*s, Session::dbCompany, QStringLiteral("Regt.db"));
-    EXPECT_EQ(Count(*s, QStringLiteral("Regt.db")), 0);
+    EXPECT_EQ(CountSchema(*s, QStringLiteral("Regt.db")), 0);
     DropTable(*s, Session::dbCompany, QStringLiteral("Regt.db"));
     EXPECT_THROW(TableIndexes(*s, Session::dbCompany, QStringLiteral("Regt.db")), MissingTableError);
 }
@@ -169,7 +170,7 @@ TEST(PgSchema, ATableInTheEmbeddedFilesTypesIsRefusedWhole)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemarefuse")));
     QTemporaryDir root;
-    auto s = OpenServer(*cluster, QStringLiteral("schemarefuse"), root);
+    auto s = OpenServerSchema(*cluster, QStringLiteral("schemarefuse"), root);
     const QString sqlite = CreateTableStatements(s->Schema(Session::dbCompany), QStringLiteral("Regt"), kFields, {}).first();
     try {
         Statement(*s, sqlite).Exec();

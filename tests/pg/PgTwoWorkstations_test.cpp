@@ -14,12 +14,12 @@
 
 namespace {
 
-struct Workstation {
+struct WorkstationTwoWorkstations {
     kyxtest::ScratchDir root;
     TBackupScope scope;
     QString archive;
     std::string error;
-    Workstation()
+    WorkstationTwoWorkstations()
     {
         QDir().mkpath(root.file(QStringLiteral("DATA/Company 1")));
         scope = TBackupScope{root.path(), root.file(QStringLiteral("DATA/Company 1")), 1};
@@ -55,9 +55,9 @@ TEST(PgTwoWorkstations, BackupsTakenWhileAnotherWorkstationWritesAreEachOneConsi
 
     const TPgServer server{{cluster->SocketDir(), cluster->Port(), db, kyxtest::PgTestCluster::Role(), {}},
                            cluster->BinDir()};
-    Workstation first;
-    Workstation second;
-    auto backup = [&server](Workstation* ws) {
+    WorkstationTwoWorkstations first;
+    WorkstationTwoWorkstations second;
+    auto backup = [&server](WorkstationTwoWorkstations* ws) {
         try {
             WritePgBackupArchive(server, ws->scope, ws->archive);
         } catch (const std::exception& e) {
@@ -70,7 +70,7 @@ TEST(PgTwoWorkstations, BackupsTakenWhileAnotherWorkstationWritesAreEachOneConsi
     b.join();
     ASSERT_TRUE(writer.waitForFinished(120000));
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
-    for (Workstation* ws : {&first, &second}) {
+    for (WorkstationTwoWorkstations* ws : {&first, &second}) {
         ASSERT_EQ(ws->error, "");
         RestorePgBackupArchive(server, ws->scope, ws->archive);
         QString total;

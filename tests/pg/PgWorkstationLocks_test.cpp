@@ -35,8 +35,8 @@ namespace
 {
 
 // A workstation inside the test process.
-std::unique_ptr<Session> Workstation(const kyxtest::PgTestCluster& cluster, const QString& database,
-                                     const kyxtest::ScratchDir& root)
+std::unique_ptr<Session> WorkstationWorkstationLocks(const kyxtest::PgTestCluster& cluster, const QString& database,
+                                                     const kyxtest::ScratchDir& root)
 {
     const PgConnectionOptions o = cluster.Options(database);
     auto session = std::make_unique<Session>(std::make_unique<PgEngine>(o));
@@ -97,7 +97,7 @@ protected:
         ASSERT_NE(cluster, nullptr) << why.toStdString();
         database = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
         ASSERT_TRUE(cluster->CreateDatabase(database, &why)) << why.toStdString();
-        here = Workstation(*cluster, database, root);
+        here = WorkstationWorkstationLocks(*cluster, database, root);
     }
 
     QString why;
@@ -189,8 +189,8 @@ namespace
 {
 
 // A pass whose steps only record that it ran; the pass lock is the program's.
-struct PassSteps : kyxtest::QuietOvernightSteps {
-    explicit PassSteps(Session& session) : lock(session, kDailyPassLock) {}
+struct PassStepsWorkstationLocks : kyxtest::QuietOvernightSteps {
+    explicit PassStepsWorkstationLocks(Session& session) : lock(session, kDailyPassLock) {}
     kyx::db::WorkstationLock lock;
     bool ran = false;
     bool ClaimPass(QString& why) override { return ClaimDailyPass(lock, why); }
@@ -206,7 +206,7 @@ TEST_F(PgWorkstationLocks, TheDailyPassRunsOnOneWorkstationAtATimeAndIsPostponed
     first.Start(*cluster, database, {QStringLiteral("daily")});
     ASSERT_EQ(first.FirstLine(), QStringLiteral("held")) << first.process.readAllStandardError().toStdString();
 
-    PassSteps steps(*here);
+    PassStepsWorkstationLocks steps(*here);
     QStringList log;
     TOvernightSettings settings;
     settings.Now = QDateTime(QDate(2026, 3, 2), QTime(1, 0));
@@ -233,7 +233,7 @@ TEST_F(PgWorkstationLocks, ADrawOutsideATransactionIsRefusedAndADrawWaitsForTheO
 {
     EXPECT_THROW(LockDraw(*here, Session::dbData, QStringLiteral("Owner.db")), DbError);
     kyxtest::ScratchDir otherRoot;
-    auto other = Workstation(*cluster, database, otherRoot);
+    auto other = WorkstationWorkstationLocks(*cluster, database, otherRoot);
     Transaction holding(*here, QStringLiteral("Owner"));
     LockDraw(*here, Session::dbData, QStringLiteral("Owner.db"));
     {

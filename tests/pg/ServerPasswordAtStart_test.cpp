@@ -18,9 +18,9 @@
 namespace
 {
 
-const QString kPassword = QStringLiteral("Se:cret\\1'x");
+const QString kPasswordServerPasswordAtStart = QStringLiteral("Se:cret\\1'x");
 
-QString ReadText(const QString& file)
+QString ReadTextServerPasswordAtStart(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -47,7 +47,8 @@ TEST(ServerPasswordAtStart, ASealedPasswordAndOneInClearBothReachTheServerAndNei
                   "[Strings]\r\n19002=KYX 24.1a\r\n19003=1.0.0.12345\r\n19005=3.2\r\n19007=0042\r\n");
     TCDVEncBase installation;
     ASSERT_TRUE(installation.LoadInstallationKey(dataRoot));
-    const QString sealed = kyx::secrets::kSealedPrefix + installation.EncryptString(kPassword).toString();
+    const QString sealed =
+        kyx::secrets::kSealedPrefix + installation.EncryptString(kPasswordServerPasswordAtStart).toString();
 
     struct Case {
         const char* what;
@@ -55,7 +56,7 @@ TEST(ServerPasswordAtStart, ASealedPasswordAndOneInClearBothReachTheServerAndNei
     };
     const Case cases[] = {
         {"sealed with the installation's key", sealed},
-        {"written in clear", kPassword},
+        {"written in clear", kPasswordServerPasswordAtStart},
     };
     for (const Case& c : cases) {
         const QString database = QStringLiteral("kyxsealed");
@@ -90,7 +91,7 @@ TEST(ServerPasswordAtStart, ASealedPasswordAndOneInClearBothReachTheServerAndNei
                                  &schemas, &why))
             << why.toStdString();
         EXPECT_EQ(schemas.trimmed(), QStringLiteral("1")) << c.what;
-        const QString settings = ReadText(ini);
+        const QString settings = ReadTextServerPasswordAtStart(ini);
         EXPECT_TRUE(settings.contains(QStringLiteral("Password=") + kyx::secrets::kSealedPrefix)) << c.what;
         EXPECT_FALSE(settings.contains(QStringLiteral("Se:cret"))) << c.what << ": the password is in clear";
         dialogs.Reset();

@@ -92,8 +92,8 @@ TrptDebit::Sums Expected(const QList<DebitRow>& rows)
     return sums;
 }
 
-const QStringList kKeys{QStringLiteral("01/01/2025"), QStringLiteral("01/31/2025"), QStringLiteral("EFTDate"),
-                        QStringLiteral("EFTDate"), QStringLiteral("DEBIT DATE")};
+const QStringList kKeysDebit{QStringLiteral("01/01/2025"), QStringLiteral("01/31/2025"), QStringLiteral("EFTDate"),
+                             QStringLiteral("EFTDate"), QStringLiteral("DEBIT DATE")};
 const QStringList kSort{QStringLiteral("EFTDate")};
 
 } // namespace
@@ -110,7 +110,7 @@ TEST_F(DebitTest, GrandTotalsAreTheSumsOfTheListedRowsInBothForms)
     const TrptDebit::Sums expected = Expected(rows);
     for (bool oneLine : {false, true}) {
         SCOPED_TRACE(oneLine ? "one line" : "three lines");
-        const auto report = Run(&kKeys, &kSort, oneLine);
+        const auto report = Run(&kKeysDebit, &kSort, oneLine);
         ASSERT_EQ(status, rsSuccessful) << context->errors.join(QLatin1Char('\n')).toStdString();
         for (int i = 0; i < TrptDebit::SumCount; ++i)
             EXPECT_EQ(report->GrandTotals()[i].raw(), expected[i].raw()) << "sum " << i;
@@ -156,10 +156,14 @@ TEST_F(DebitTest, KeysAndSortFieldsThatAreNotDatesOrNamesStopTheRunBeforeAnySql)
         QStringList keys;
         QStringList sort;
     } cases[] = {
-        {"sort", kKeys, {QStringLiteral("EFTDate; drop table Regt")}},
-        {"date field", {kKeys[0], kKeys[1], QStringLiteral("EFTDate) or (1=1"), kKeys[3], kKeys[4]}, kSort},
-        {"from date", {QStringLiteral("01/01/2025' or '1'='1"), kKeys[1], kKeys[2], kKeys[3], kKeys[4]}, kSort},
-        {"to date", {kKeys[0], QStringLiteral("2025-01-31"), kKeys[2], kKeys[3], kKeys[4]}, kSort},
+        {"sort", kKeysDebit, {QStringLiteral("EFTDate; drop table Regt")}},
+        {"date field",
+         {kKeysDebit[0], kKeysDebit[1], QStringLiteral("EFTDate) or (1=1"), kKeysDebit[3], kKeysDebit[4]},
+         kSort},
+        {"from date",
+         {QStringLiteral("01/01/2025' or '1'='1"), kKeysDebit[1], kKeysDebit[2], kKeysDebit[3], kKeysDebit[4]},
+         kSort},
+        {"to date", {kKeysDebit[0], QStringLiteral("2025-01-31"), kKeysDebit[2], kKeysDebit[3], kKeysDebit[4]}, kSort},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,7 +181,7 @@ TEST_F(DebitTest, TheDispatcherRunsTheDebitSummary)
 {
     Reg(Row({{"Control", "A"}, {"Certificate", "1"}, {"TransactionStatus", "T"}, {"EFTDate", "2025-01-10"},
              {"EFTAmount", "5.00"}, {"Lien2Chg", "E"}}));
-    EXPECT_EQ(reports->ExecuteReport(rtpDebitSummary, &kKeys, &kSort, rdsPDF), rsSuccessful)
+    EXPECT_EQ(reports->ExecuteReport(rtpDebitSummary, &kKeysDebit, &kSort, rdsPDF), rsSuccessful)
         << context->errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QDir(context->exports).entryList({QStringLiteral("~debit*.pdf")}).size(), 1);
 }

@@ -22,7 +22,7 @@ protected:
     TReportReturnStatus status = rsNone;
 };
 
-const QStringList kKeys{QStringLiteral("01/01/2025"), QStringLiteral("01/31/2025")};
+const QStringList kKeysTransCount{QStringLiteral("01/01/2025"), QStringLiteral("01/31/2025")};
 
 } // namespace
 
@@ -36,7 +36,7 @@ TEST_P(TransCountTest, EachTransactionTypeIsCountedInItsOwnGroup)
     Reg(Row({{"Control", "D"}, {"TransactionStatus", "T"}, {"PlateTagCode", "MC"}, {"EmisInsExpDate", "2025-01-07"}}));
     Reg(Row({{"Control", "E"}, {"TransactionStatus", "P"}, {"PlateTagCode", "MC"}, {"EmisInsExpDate", "2025-01-07"}}));
     Inq(Row({{"Reference", "Q"}, {"ReasonCode", "Y"}, {"Status", "0"}, {"Lien4Date", "2025-01-09"}}));
-    const auto report = Run(kKeys);
+    const auto report = Run(kKeysTransCount);
     ASSERT_EQ(status, rsSuccessful) << context->errors.join(QLatin1Char('\n')).toStdString();
     const QList<QPair<QString, int>> expected{
         {QStringLiteral("MC"), 1}, {QStringLiteral("PAID INQUIRY"), 1}, {QStringLiteral("PC"), 3}};

@@ -3,17 +3,17 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
 #include "platform/db/pg/PgEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "support/EngineUse.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-
-#include <gtest/gtest.h>
-#include <libpq-fe.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -214,14 +214,23 @@ class ClearBeforeEachTest : public ::testing::EmptyTestEventListener
 bool InstallTestEngine(const TestEngine& engine, QString* why)
 {
     RemoveTestEngine();
-    if (engine.Name != u"pg")
+    if (engine.Name != u"pg") {
+        // The embedded engine as a session makes it by default, counted when the engine use is recorded.
+        if (EngineUseRecorded()) {
+            kyx::db::Session::SetEngineFactory([](const QString& connectionName) -> std::unique_ptr<kyx::db::Engine> {
+                NoteEngineUse();
+                return std::make_unique<kyx::db::SqliteEngine>(connectionName);
+            });
+        }
         return true;
+    }
     auto server = std::make_unique<ServerDatabase>(engine.Conninfo);
     if (!server->ReadOptions(why))
         return false;
     ServerDatabase* database = server.get();
     Installed() = std::move(server);
     kyx::db::Session::SetEngineFactory([database](const QString&) -> std::unique_ptr<kyx::db::Engine> {
+        NoteEngineUse();
         return std::make_unique<kyx::db::PgEngine>(database->Options());
     });
     // At exit (after the application object and the sessions it held, also when a test ends the process early):
@@ -254,11 +263,14 @@ void ClearServerTestDatabaseBeforeEachTest()
 
 QString ServerTestDatabaseName()
 {
+    NoteEngineUse();
     return Installed() ? Installed()->Name() : QString();
 }
 
 QStringList ServerTestDatabaseEnvironment()
 {
+    // The helper program opens the database the test hands it.
+    NoteEngineUse();
     if (!Installed())
         return {};
     const kyx::db::PgConnectionOptions o = Installed()->Options();

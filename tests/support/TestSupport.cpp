@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "support/EngineUse.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +53,8 @@ bool SelectedTestEngine(TestEngine& engine, QString* why)
 
 bool OnServerEngine()
 {
+    // A test that asks which engine it runs on behaves by it.
+    NoteEngineUse();
     TestEngine engine;
     QString why;
     return SelectedTestEngine(engine, &why) && engine.Name == u"pg";

@@ -25,12 +25,12 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "support/EngineUse.h"
 #include "support/ServerTestDatabase.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
@@ -56,6 +56,8 @@ int main(int argc, char** argv)
         }
         if (engine.Name == u"pg")
             kyxtest::ClearServerTestDatabaseBeforeEachTest();
+        if (kyxtest::EngineUseRecorded())
+            kyxtest::RecordEngineUse();
     }
     // A message box that no test answered fails that test at once instead of waiting for a click.
     TDialogService::Instance().SetUnansweredHandler(

@@ -22,12 +22,12 @@ using twostation::StationProcess;
 namespace
 {
 
-const QString kFirstControl = QStringLiteral("10000001");
+const QString kFirstControlTwoStations = QStringLiteral("10000001");
 
 // The control number `steps` numbers after the first.
-QString ControlAfter(int steps)
+QString ControlAfterTwoStations(int steps)
 {
-    QString number = kFirstControl;
+    QString number = kFirstControlTwoStations;
     for (int i = 0; i < steps; ++i)
         TCompany::DetermineNewControlNumber(number);
     return number;
@@ -74,7 +74,7 @@ protected:
         ASSERT_FALSE(HasFailure());
         ASSERT_EQ(Sql(QStringLiteral("INSERT INTO data.company (id, name1, compm1, useautocontrol) "
                                      "VALUES (1, 'Acme', '%1', '1'); SELECT count(*) FROM data.company;")
-                          .arg(kFirstControl)),
+                          .arg(kFirstControlTwoStations)),
                   QStringLiteral("1"));
     }
 
@@ -135,22 +135,22 @@ TEST_F(TwoStations, DealsKeyedAtBothWorkstationsAtOnceKeepEveryControlNumberAndE
     const QStringList stored = Sql(QStringLiteral("SELECT control FROM company_1.regt ORDER BY control")).split(u'\n');
     EXPECT_TRUE(QSet<QString>(stored.begin(), stored.end()) == controls) << "the stored deals are the keyed ones";
     EXPECT_EQ(Sql(QStringLiteral("SELECT compm1 FROM data.company WHERE id = 1")).toStdString(),
-              ControlAfter(kAll).toStdString())
+              ControlAfterTwoStations(kAll).toStdString())
         << "the company's counter moved once per deal";
 }
 
 TEST_F(TwoStations, ADealHeldAtOneWorkstationIsRefusedAtTheOtherUntilItIsLetGo)
 {
     first->Do(QStringLiteral("key 2 ANNE"));
-    const QString control = ControlAfter(0);
+    const QString control = ControlAfterTwoStations(0);
     EXPECT_EQ(first->Do(QStringLiteral("lock ") + control), QStringList{QStringLiteral("held")});
 
     EXPECT_EQ(second->Do(QStringLiteral("lock ") + control),
               QStringList{QStringLiteral("refused ") + InUse(control, *first)});
-    EXPECT_EQ(second->Do(QStringLiteral("lock ") + ControlAfter(1)), QStringList{QStringLiteral("held")})
+    EXPECT_EQ(second->Do(QStringLiteral("lock ") + ControlAfterTwoStations(1)), QStringList{QStringLiteral("held")})
         << "the other deal stays free";
     second->Do(QStringLiteral("release"));
-    EXPECT_EQ(first->Do(QStringLiteral("lock ") + ControlAfter(1)), QStringList{QStringLiteral("held")})
+    EXPECT_EQ(first->Do(QStringLiteral("lock ") + ControlAfterTwoStations(1)), QStringList{QStringLiteral("held")})
         << "a deal let go is free for the next workstation";
 
     first->Do(QStringLiteral("release"));
@@ -199,7 +199,8 @@ TEST_F(TwoStations, ABackupTakenWhileTheOtherWorkstationKeysRestoresToOneConsist
     // The counter and the deals are of the same moment: at most the number the dialog had just reserved for a
     // deal not posted yet lies between them.
     const QString counter = Sql(QStringLiteral("SELECT compm1 FROM data.company WHERE id = 1"), copy);
-    EXPECT_TRUE(counter == ControlAfter(int(restored.size())) || counter == ControlAfter(int(restored.size()) + 1))
+    EXPECT_TRUE(counter == ControlAfterTwoStations(int(restored.size())) ||
+                counter == ControlAfterTwoStations(int(restored.size()) + 1))
         << counter.toStdString() << " after " << restored.size() << " deals";
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM company_1.regt")), QString::number(kKeyed))
         << "the live database was left alone";

@@ -6,7 +6,7 @@ namespace hostsim
 {
 namespace
 {
-QString Element(const QString& text, const QString& name)
+QString ElementSimAws(const QString& text, const QString& name)
 {
     const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(name));
     const auto m = re.match(text);
@@ -60,12 +60,13 @@ QByteArray SimAws::answer(const QByteArray& request) const
 {
     const QString text = QString::fromUtf8(request);
     const bool item = text.contains(QLatin1String("<Get>"));
-    const QString object = Element(text, QStringLiteral("Object"));
-    const QString group = Unescaped(Element(text, QStringLiteral("Group")));
-    const QString selection = Unescaped(Element(text, item ? QStringLiteral("ItemId") : QStringLiteral("Selection")));
+    const QString object = ElementSimAws(text, QStringLiteral("Object"));
+    const QString group = Unescaped(ElementSimAws(text, QStringLiteral("Group")));
+    const QString selection =
+        Unescaped(ElementSimAws(text, item ? QStringLiteral("ItemId") : QStringLiteral("Selection")));
     note(QStringLiteral("%1 %2 %3 %4").arg(item ? QStringLiteral("Get") : QStringLiteral("GetSet"), object, group,
                                            selection));
-    if (Element(text, QStringLiteral("Password")) != QLatin1String("51694ECB28"))
+    if (ElementSimAws(text, QStringLiteral("Password")) != QLatin1String("51694ECB28"))
         return Result(QStringLiteral("<ErrorCode>401</ErrorCode><ErrorMessage>INVALID PRODUCT PASSWORD</ErrorMessage>"));
     if (item && object == QLatin1String("Customer"))
         return Customer(selection);

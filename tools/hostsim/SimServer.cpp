@@ -26,7 +26,7 @@ const QStringList FaultModes = {
     QStringLiteral("bigframe"), QStringLiteral("othercontrol"), QStringLiteral("badresult"),
     QStringLiteral("heldwid"),  QStringLiteral("dldvrefused"),  QStringLiteral("refused")};
 
-HostMessage reply(kyx::TVantrelReturn result, const QString& message = {})
+HostMessage replySimServer(kyx::TVantrelReturn result, const QString& message = {})
 {
     HostMessage r(QStringLiteral("REPLY"));
     r.setField(QStringLiteral("Result"), QString::number(result));
@@ -107,7 +107,7 @@ void SimServer::read(QTcpSocket* socket)
         it->buffer.remove(0, kyx::hostframe::HeaderSize + length);
         const auto request = HostMessage::fromPayload(payload);
         if (!request) {
-            send(socket, reply(kyx::vtFailure, QStringLiteral("GARBLED REQUEST")).frame());
+            send(socket, replySimServer(kyx::vtFailure, QStringLiteral("GARBLED REQUEST")).frame());
             continue;
         }
         handle(socket, *request);
@@ -162,7 +162,7 @@ void SimServer::handle(QTcpSocket* socket, const HostMessage& request)
     m_rules.setWrongControl(false);
     m_rules.setRefusalFault({});
     if (mode == QLatin1String("oversize")) {
-        answer = reply(kyx::vtGoodPacket);
+        answer = replySimServer(kyx::vtGoodPacket);
         answer.setBody(QByteArray(kyx::VantrelMaxRecord + 905, 'X'));
     } else if (mode == QLatin1String("badresult")) {
         answer.setField(QStringLiteral("Result"), QStringLiteral("42"));
@@ -193,7 +193,7 @@ HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
     if (kind == QLatin1String("CLOSE")) {
         c.sessionOpen = false;
         log(QStringLiteral("CLOSE %1").arg(c.company));
-        return reply(kyx::vtSuccess);
+        return replySimServer(kyx::vtSuccess);
     }
     if (kind == QLatin1String("SENDRCV"))
         return exchange(c, request);
@@ -211,7 +211,7 @@ HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
         return messages(request);
     if (kind == QLatin1String("ENABLEMSG")) {
         log(QStringLiteral("ENABLEMSG %1").arg(request.field(QStringLiteral("Company"))));
-        return reply(kyx::vtSuccess);
+        return replySimServer(kyx::vtSuccess);
     }
     if (kind == QLatin1String("CLEARTOKEN"))
         return clearToken(request);
@@ -225,9 +225,9 @@ HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
         return m_accounting.handle(request);
     if (kind == QLatin1String("ADDMSG")) { // a test's control request, like FAULT: a message from the state
         m_state.addHostMessage(request.field(QStringLiteral("Company")), request.field(QStringLiteral("Text")));
-        return reply(kyx::vtSuccess);
+        return replySimServer(kyx::vtSuccess);
     }
-    return reply(kyx::vtFailure, QStringLiteral("UNKNOWN REQUEST %1").arg(kind));
+    return replySimServer(kyx::vtFailure, QStringLiteral("UNKNOWN REQUEST %1").arg(kind));
 }
 
 HostMessage SimServer::open(Connection& c, const HostMessage& request)
@@ -236,15 +236,15 @@ HostMessage SimServer::open(Connection& c, const HostMessage& request)
     const QString company = request.field(QStringLiteral("Company"));
     HostMessage r;
     if (mode != kyx::smOriginateAttended && mode != kyx::smOriginateUnattended)
-        r = reply(kyx::vtFailure, QStringLiteral("SESSION MODE %1 IS NOT SUPPORTED").arg(mode));
+        r = replySimServer(kyx::vtFailure, QStringLiteral("SESSION MODE %1 IS NOT SUPPORTED").arg(mode));
     else if (company.isEmpty())
-        r = reply(kyx::vtFailure, QStringLiteral("NO COMPANY GIVEN"));
+        r = replySimServer(kyx::vtFailure, QStringLiteral("NO COMPANY GIVEN"));
     else if (!m_state.companyExists(company))
-        r = reply(kyx::vtFailure, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(company));
+        r = replySimServer(kyx::vtFailure, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(company));
     else {
         c.sessionOpen = true;
         c.company = company;
-        r = reply(kyx::vtSuccess);
+        r = replySimServer(kyx::vtSuccess);
     }
     log(QStringLiteral("OPEN %1 mode %2 user %3 -> %4")
             .arg(company)
@@ -256,9 +256,9 @@ HostMessage SimServer::open(Connection& c, const HostMessage& request)
 HostMessage SimServer::exchange(Connection& c, const HostMessage& request)
 {
     if (!c.sessionOpen)
-        return reply(kyx::vtFailure, QStringLiteral("NO SESSION IS OPEN"));
+        return replySimServer(kyx::vtFailure, QStringLiteral("NO SESSION IS OPEN"));
     const SimAnswer answer = m_rules.answer(request.bodyText());
-    HostMessage r = reply(answer.errorPacket ? kyx::vtErrorPacket : kyx::vtGoodPacket);
+    HostMessage r = replySimServer(answer.errorPacket ? kyx::vtErrorPacket : kyx::vtGoodPacket);
     r.setBodyText(answer.text);
     const SimRecord sent = SimRecord::fromText(request.bodyText(), 0);
     const SimRecord got = SimRecord::fromText(answer.text, 0);
@@ -277,10 +277,10 @@ HostMessage SimServer::preAuthenticate(const HostMessage& request)
     log(QStringLiteral("PREAUTH %1 %2 -> %3")
             .arg(cmf, user, account ? QStringLiteral("accepted") : QStringLiteral("refused")));
     if (!account)
-        return reply(kyx::vtFailure, QStringLiteral("USER ID OR PASSWORD IS NOT VALID"));
+        return replySimServer(kyx::vtFailure, QStringLiteral("USER ID OR PASSWORD IS NOT VALID"));
     if (m_state.passwordExpired(cmf, user)) {
         // The right password, but it must be changed first: no token, no values.
-        HostMessage r = reply(kyx::vtFailure, QStringLiteral("PASSWORD HAS EXPIRED"));
+        HostMessage r = replySimServer(kyx::vtFailure, QStringLiteral("PASSWORD HAS EXPIRED"));
         r.setField(QStringLiteral("Expired"), QStringLiteral("1"));
         return r;
     }
@@ -288,7 +288,7 @@ HostMessage SimServer::preAuthenticate(const HostMessage& request)
     m_authenticated.insert(key);
     const QString proof = randomHex() + randomHex();
     m_proofs[key].insert(proof);
-    HostMessage r = reply(kyx::vtSuccess);
+    HostMessage r = replySimServer(kyx::vtSuccess);
     r.setField(QStringLiteral("Proof"), proof);
     r.setField(QStringLiteral("CMF"), account->cmf);
     r.setField(QStringLiteral("Jurisdiction"), account->jurisdiction);
@@ -309,13 +309,13 @@ HostMessage SimServer::updatePassword(const HostMessage& request)
     const auto account = m_state.authenticate(cmf, user, request.field(QStringLiteral("Password")));
     HostMessage r;
     if (!account)
-        r = reply(kyx::vtFailure, QStringLiteral("USER ID OR PASSWORD IS NOT VALID"));
+        r = replySimServer(kyx::vtFailure, QStringLiteral("USER ID OR PASSWORD IS NOT VALID"));
     else if (newPassword.size() < 6)
-        r = reply(kyx::vtFailure, QStringLiteral("NEW PASSWORD IS TOO SHORT"));
+        r = replySimServer(kyx::vtFailure, QStringLiteral("NEW PASSWORD IS TOO SHORT"));
     else {
         m_state.addUser(*account, newPassword);
         m_state.setPasswordExpired(cmf, user, false);
-        r = reply(kyx::vtSuccess);
+        r = replySimServer(kyx::vtSuccess);
     }
     log(QStringLiteral("UPDATEPW %1 %2 -> %3").arg(cmf, user, r.field(QStringLiteral("Result"))));
     return r;
@@ -327,15 +327,15 @@ HostMessage SimServer::authPref(const HostMessage& request)
     const QString cmf = request.field(QStringLiteral("CMF"));
     const QString user = request.field(QStringLiteral("User"));
     if (!proven(request, cmf.toUpper() + QLatin1Char('/') + user.toUpper()))
-        return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
+        return replySimServer(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
     if (request.hasField(QStringLiteral("Method"))) {
         const QString method = request.field(QStringLiteral("Method")).trimmed().toUpper();
         if (method != QLatin1String("EMAIL") && method != QLatin1String("PHONE") &&
             method != QLatin1String("QUESTIONS"))
-            return reply(kyx::vtFailure, QStringLiteral("UNKNOWN VERIFICATION METHOD"));
+            return replySimServer(kyx::vtFailure, QStringLiteral("UNKNOWN VERIFICATION METHOD"));
         m_state.setAuthPref(cmf, user, method);
     }
-    HostMessage r = reply(kyx::vtSuccess);
+    HostMessage r = replySimServer(kyx::vtSuccess);
     r.setField(QStringLiteral("Exists"), m_state.authPref(cmf, user).isEmpty() ? QStringLiteral("0")
                                                                               : QStringLiteral("1"));
     return r;
@@ -347,8 +347,8 @@ HostMessage SimServer::credential(const HostMessage& request)
     const QString key = request.field(QStringLiteral("CMF")).toUpper() + QLatin1Char('/') +
                         request.field(QStringLiteral("User")).toUpper();
     if (!proven(request, key))
-        return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
-    HostMessage r = reply(kyx::vtSuccess);
+        return replySimServer(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
+    HostMessage r = replySimServer(kyx::vtSuccess);
     if (request.kind() == QLatin1String("TOKEN")) {
         if (!m_tokens.contains(key))
             m_tokens.insert(key, randomHex());
@@ -357,7 +357,7 @@ HostMessage SimServer::credential(const HostMessage& request)
     }
     const QString service = request.field(QStringLiteral("Service")).toUpper();
     if (service != QLatin1String("POLK") && service != QLatin1String("NMVTIS"))
-        return reply(kyx::vtFailure, QStringLiteral("UNKNOWN SERVICE %1").arg(service));
+        return replySimServer(kyx::vtFailure, QStringLiteral("UNKNOWN SERVICE %1").arg(service));
     const QString ticket = service + QLatin1Char('-') + randomHex();
     m_tickets.insert(ticket, key);
     r.setField(QStringLiteral("Ticket"), ticket);
@@ -368,11 +368,11 @@ HostMessage SimServer::inventory(const HostMessage& request)
 {
     const QString company = request.field(QStringLiteral("Company"));
     if (!m_state.companyExists(company))
-        return reply(kyx::vtFailure, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(company));
+        return replySimServer(kyx::vtFailure, QStringLiteral("COMPANY %1 IS NOT ON FILE").arg(company));
     const QStringList serials =
         m_state.serials(company, request.field(QStringLiteral("Type")), request.field(QStringLiteral("Status")),
                         request.field(QStringLiteral("Location")));
-    HostMessage r = reply(kyx::vtSuccess);
+    HostMessage r = replySimServer(kyx::vtSuccess);
     QString body;
     for (const QString& s : serials)
         body += s + QLatin1Char(':');
@@ -384,7 +384,7 @@ HostMessage SimServer::setFaultFrom(const HostMessage& request)
 {
     auto fault = Fault::parse(request.field(QStringLiteral("Mode")));
     if (!fault)
-        return reply(kyx::vtFailure, QStringLiteral("UNKNOWN FAULT MODE"));
+        return replySimServer(kyx::vtFailure, QStringLiteral("UNKNOWN FAULT MODE"));
     if (request.hasField(QStringLiteral("Count")))
         fault->count = request.field(QStringLiteral("Count")).toInt();
     if (request.hasField(QStringLiteral("On")))
@@ -393,7 +393,7 @@ HostMessage SimServer::setFaultFrom(const HostMessage& request)
         fault->delayMs = request.field(QStringLiteral("DelayMs")).toInt();
     m_fault = *fault;
     log(QStringLiteral("FAULT %1 x%2 on %3").arg(fault->mode).arg(fault->count).arg(fault->on));
-    return reply(kyx::vtSuccess);
+    return replySimServer(kyx::vtSuccess);
 }
 
 } // namespace hostsim
@@ -405,7 +405,7 @@ namespace hostsim
 HostMessage SimServer::messages(const HostMessage& request)
 {
     const QString company = request.field(QStringLiteral("Company"));
-    HostMessage r = reply(kyx::vtSuccess);
+    HostMessage r = replySimServer(kyx::vtSuccess);
     if (request.field(QStringLiteral("Read")) == QLatin1String("1")) {
         const QStringList texts = m_state.takeHostMessages(company);
         r.setBodyText(texts.join(QLatin1Char('\n')));
@@ -428,10 +428,10 @@ HostMessage SimServer::clearToken(const HostMessage& request)
     const QString key = request.field(QStringLiteral("CMF")).toUpper() + QLatin1Char('/') +
                         request.field(QStringLiteral("User")).toUpper();
     if (!proven(request, key))
-        return reply(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
+        return replySimServer(kyx::vtFailure, QStringLiteral("USER IS NOT AUTHENTICATED"));
     m_tokens.remove(key);
     log(QStringLiteral("CLEARTOKEN %1").arg(key));
-    return reply(kyx::vtSuccess);
+    return replySimServer(kyx::vtSuccess);
 }
 
 // A password reset request: only for a user on file; what the clerk is told depends on the kind.
@@ -442,13 +442,14 @@ HostMessage SimServer::resetPassword(const HostMessage& request)
     const QString user = request.field(QStringLiteral("User"));
     HostMessage r;
     if (kind != QLatin1String("A") && kind != QLatin1String("P"))
-        r = reply(kyx::vtFailure, QStringLiteral("UNKNOWN RESET REQUEST"));
+        r = replySimServer(kyx::vtFailure, QStringLiteral("UNKNOWN RESET REQUEST"));
     else if (!m_state.userExists(cmf, user))
-        r = reply(kyx::vtFailure, QStringLiteral("USER ID IS NOT ON FILE"));
+        r = replySimServer(kyx::vtFailure, QStringLiteral("USER ID IS NOT ON FILE"));
     else
-        r = reply(kyx::vtSuccess, kind == QLatin1String("A")
-                                      ? QStringLiteral("AN AUTHORIZATION CODE HAS BEEN SENT TO YOUR VERIFICATION METHOD")
-                                      : QStringLiteral("YOUR RESET REQUEST HAS BEEN SENT TO SUPPORT"));
+        r = replySimServer(kyx::vtSuccess,
+                           kind == QLatin1String("A")
+                               ? QStringLiteral("AN AUTHORIZATION CODE HAS BEEN SENT TO YOUR VERIFICATION METHOD")
+                               : QStringLiteral("YOUR RESET REQUEST HAS BEEN SENT TO SUPPORT"));
     log(QStringLiteral("RESETPW %1 %2 %3 -> %4").arg(kind, cmf, user, r.field(QStringLiteral("Result"))));
     return r;
 }
@@ -460,7 +461,7 @@ HostMessage SimServer::remoteFile(const HostMessage& request)
     const QString name = request.field(QStringLiteral("Name"));
     static const QRegularExpression billing(QStringLiteral("^BillDet-(\\d{4})-(\\d{2})\\.pdf$"));
     const QRegularExpressionMatch match = billing.match(name);
-    HostMessage r = reply(kyx::vtSuccess);
+    HostMessage r = replySimServer(kyx::vtSuccess);
     if (!m_state.companyExists(cmf) || !match.hasMatch()) {
         r.setField(QStringLiteral("Status"), QStringLiteral("404"));
     } else {

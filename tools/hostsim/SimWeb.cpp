@@ -34,7 +34,7 @@ QString field(const QUrlQuery& form, const char* name)
     return form.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
 }
 
-QString randomHex()
+QString randomHexSimWeb()
 {
     return QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
 }
@@ -221,9 +221,8 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
         reply.body = json({{QStringLiteral("FIsSuccessful"), textOf(true)},
                            {QStringLiteral("FResult"), textOf(true)},
                            {QStringLiteral("FStatus"), QStringLiteral("0")},
-                           {QStringLiteral("FUrl"), QStringLiteral("http://127.0.0.1:%1/jof/session/%2")
-                                                        .arg(port())
-                                                        .arg(randomHex())}});
+                           {QStringLiteral("FUrl"),
+                            QStringLiteral("http://127.0.0.1:%1/jof/session/%2").arg(port()).arg(randomHexSimWeb())}});
     }
     return reply;
 }

@@ -23,7 +23,7 @@ const QString kZipSql = QStringLiteral(
     "on (CL.City=Z.City and CL.ZipCode=z.zipcode) "
     "where z.zipcode = :ZIP");
 
-QString Text(const kyx::db::Dataset& q, const char* name)
+QString TextDDVExplode(const kyx::db::Dataset& q, const char* name)
 {
     const kyx::db::Field* f = q.FieldByName(QString::fromLatin1(name));
     return f && !f->IsNull() ? f->AsString() : QString();
@@ -109,16 +109,16 @@ void TdmDDV::ExplodeZip(TCDV* Sender, const QString& aZip, QStringList& aCity, Q
     aCity.clear();
     QString state, county;
     for (q.First(); !q.Eof(); q.Next()) {
-        const QString name = !IsNull(q, "ShortCity")    ? Text(q, "ShortCity")
-                             : !IsNull(q, "CityLookUp") ? Text(q, "CityLookUp")
-                                                        : Text(q, "city");
+        const QString name = !IsNull(q, "ShortCity")    ? TextDDVExplode(q, "ShortCity")
+                             : !IsNull(q, "CityLookUp") ? TextDDVExplode(q, "CityLookUp")
+                                                        : TextDDVExplode(q, "city");
         if (IndexOfNoCase(aCity, name) < 0) {
             aCity << name;
             if (!previousCity.isEmpty() && name.compare(previousCity, Qt::CaseInsensitive) == 0)
                 CityIndex = int(aCity.size() - 1);
         }
-        state = Text(q, "state");
-        county = Text(q, "county");
+        state = TextDDVExplode(q, "state");
+        county = TextDDVExplode(q, "county");
     }
     q.Close();
     if (aCity.isEmpty()) {
@@ -197,7 +197,7 @@ bool TdmDDV::DoExplodeVIN(const QString& Value, QStringList& list)
     q.ParamByName(QStringLiteral("MAKE"))->SetAsString(v.Make());
     q.Open();
     if (!q.Eof())
-        make = Text(q, "DMVMakeCode");
+        make = TextDDVExplode(q, "DMVMakeCode");
     q.Close();
     const QString year = FourDigitYear(v.Year());
     q.SetSQL(QStringLiteral("select PABodyCode, PABodyDesc from \"Body\" where PolkBodyCode = :BODY"));
@@ -205,7 +205,7 @@ bool TdmDDV::DoExplodeVIN(const QString& Value, QStringList& list)
     q.Open();
     QString body;
     if (q.RecordCount() == 1)
-        body = Text(q, "PABodyCode");
+        body = TextDDVExplode(q, "PABodyCode");
     q.Close();
     const QString fuel = TranslateFuelCode(v.Fuel());
     if (vehicleType == QLatin1String("M"))

@@ -36,13 +36,13 @@ using namespace kyx::db;
 namespace
 {
 
-QString Slash(const QString& folder)
+QString SlashDataDictionaryFiles(const QString& folder)
 {
     QString f = QDir::fromNativeSeparators(folder);
     return f.isEmpty() || f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
 }
 
-QString FindFile(const QString& folder, const QString& name)
+QString FindFileDataDictionaryFiles(const QString& folder, const QString& name)
 {
     return DDFindFile(folder, name);
 }
@@ -214,23 +214,23 @@ void TdmDataDictionary::InstallShippedFiles()
     QDir().mkpath(m_folders.TblsPath);
     QDir().mkpath(m_folders.UpdatePath);
     for (const QString& name : {QStringLiteral("ddFields.csv"), QStringLiteral("ddTables.csv")}) {
-        const QString shipped = FindFile(m_folders.ShippedPath, name);
+        const QString shipped = FindFileDataDictionaryFiles(m_folders.ShippedPath, name);
         if (!shipped.isEmpty())
             InstallShippedFile(shipped, false, true); // the dictionary's update handling installs it in TBLS
     }
-    const QString reference = Slash(m_folders.ShippedPath) + QStringLiteral("reference");
+    const QString reference = SlashDataDictionaryFiles(m_folders.ShippedPath) + QStringLiteral("reference");
     // Every start looks: the names are compared, not matched with a compiled pattern.
     for (const QFileInfo& file : kyx::entriesEndingWith(reference, QLatin1String(".csv"), QDir::Files))
         InstallShippedFile(file.filePath(), true, false);
     // Lists the site keeps up itself (the direct import's dealer systems): the program folder's TBLS copy is put
     // in place when the reference-table folder has none, and never over the site's own.
-    const QDir lists(Slash(m_folders.ShippedPath) + QStringLiteral("TBLS"));
+    const QDir lists(SlashDataDictionaryFiles(m_folders.ShippedPath) + QStringLiteral("TBLS"));
     for (const QFileInfo& file : lists.entryInfoList(QDir::Files, QDir::Name)) {
-        if (!FindFile(m_folders.TblsPath, file.fileName()).isEmpty())
+        if (!FindFileDataDictionaryFiles(m_folders.TblsPath, file.fileName()).isEmpty())
             continue;
         ChangeAhead();
         QString why;
-        if (CopyAtomically(file.filePath(), Slash(m_folders.TblsPath) + file.fileName(), &why))
+        if (CopyAtomically(file.filePath(), SlashDataDictionaryFiles(m_folders.TblsPath) + file.fileName(), &why))
             Info(QStringLiteral("Installed %1 from the program folder").arg(file.fileName()));
         else
             Error(QStringLiteral("%1 was not installed: %2").arg(file.fileName(), why), true);
@@ -240,8 +240,8 @@ void TdmDataDictionary::InstallShippedFiles()
 void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary)
 {
     const QString name = QFileInfo(shipped).fileName();
-    const QString installed = FindFile(m_folders.TblsPath, name);
-    kyx::IniFile record(Slash(m_folders.TblsPath) + kShippedRecord);
+    const QString installed = FindFileDataDictionaryFiles(m_folders.TblsPath, name);
+    kyx::IniFile record(SlashDataDictionaryFiles(m_folders.TblsPath) + kShippedRecord);
     if (!installed.isEmpty()) {
         const QString seen = CheckedStamp(shipped, installed, record.readString(kShippedSection, name));
         if (!seen.isEmpty() && record.readString(kCheckedSection, name) == seen)
@@ -297,7 +297,7 @@ void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTb
             settle(); // the warning, if any, was given
         return;
     }
-    if (!fresh && !FindFile(m_folders.UpdatePath, name).isEmpty()) {
+    if (!fresh && !FindFileDataDictionaryFiles(m_folders.UpdatePath, name).isEmpty()) {
         remember(); // a copy placed in UPDATES by hand is newer than the program's
         return;
     }
@@ -308,11 +308,12 @@ void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTb
     }
     QString why;
     const bool toUpdates = !fresh;
-    if (toUpdates && !CopyAtomically(shipped, Slash(m_folders.UpdatePath) + name, &why)) {
+    if (toUpdates && !CopyAtomically(shipped, SlashDataDictionaryFiles(m_folders.UpdatePath) + name, &why)) {
         Error(QStringLiteral("%1 was not installed: %2").arg(name, why), true);
         return;
     }
-    if ((copyToTbls || fresh) && !CopyAtomically(shipped, fresh ? Slash(m_folders.TblsPath) + name : installed, &why)) {
+    if ((copyToTbls || fresh) &&
+        !CopyAtomically(shipped, fresh ? SlashDataDictionaryFiles(m_folders.TblsPath) + name : installed, &why)) {
         Error(QStringLiteral("%1 was not installed: %2").arg(name, why), true);
         return;
     }
@@ -328,8 +329,8 @@ void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTb
 bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QString& csvName, bool& rebuilt)
 {
     rebuilt = false;
-    const QString update = FindFile(m_folders.UpdatePath, csvName);
-    const QString installed = FindFile(m_folders.TblsPath, csvName);
+    const QString update = FindFileDataDictionaryFiles(m_folders.UpdatePath, csvName);
+    const QString installed = FindFileDataDictionaryFiles(m_folders.TblsPath, csvName);
     if (!QFileInfo::exists(QDir(m_folders.TblsPath).filePath(Session::DatabaseFileName)))
         ChangeAhead(); // the reference folder's database is yet to be made
     QDir().mkpath(m_folders.TblsPath);
@@ -343,7 +344,7 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
     const FieldDefList defs = table == kDDFieldsTable ? DDFieldsFieldDefs() : DDTablesFieldDefs();
     const IndexDefList indexes = table == kDDFieldsTable ? DDFieldsIndexDefs() : IndexDefList();
     if (source.isEmpty()) {
-        Error(QStringLiteral("Missing file ") + Slash(m_folders.TblsPath) + csvName, true);
+        Error(QStringLiteral("Missing file ") + SlashDataDictionaryFiles(m_folders.TblsPath) + csvName, true);
         if (!exists)
             CreateTable(*m_session, dbName, table, defs, indexes);
         return false;
@@ -388,7 +389,7 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
         return false;
     if (!update.isEmpty()) {
         QString why;
-        if (!CopyAtomically(update, Slash(m_folders.TblsPath) + csvName, &why)) {
+        if (!CopyAtomically(update, SlashDataDictionaryFiles(m_folders.TblsPath) + csvName, &why)) {
             // The update stays where it is and is applied again at the next start.
             Error(QStringLiteral("The dictionary source %1 could not be installed: %2").arg(csvName, why), true);
         } else {
@@ -436,7 +437,7 @@ void TdmDataDictionary::ImportTextFile(const QString& ImportCSVName, const QStri
 
 QString TdmDataDictionary::MigrationStatementsFile() const
 {
-    return FindFile(m_folders.TblsPath, QStringLiteral("MigrationSQL.txt"));
+    return FindFileDataDictionaryFiles(m_folders.TblsPath, QStringLiteral("MigrationSQL.txt"));
 }
 
 QString TdmDataDictionary::MigrationSQLfor(const QString& TableType, QList<QVariant>* params)
@@ -455,13 +456,13 @@ QString TdmDataDictionary::MigrationSQLfor(const QString& TableType, QList<QVari
         }
         return {};
     }
-    const kyx::IniFile ini(FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini")));
+    const kyx::IniFile ini(FindFileDataDictionaryFiles(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini")));
     QString sql;
     for (const QString& line : ini.readSectionValues(TableType))
         sql += line.section(QLatin1Char('='), 1) + QStringLiteral("\r\n");
     if (sql.trimmed().isEmpty())
         return {};
-    sql.replace(QStringLiteral("(Root)"), Slash(FsOneTimeRootPath), Qt::CaseInsensitive);
+    sql.replace(QStringLiteral("(Root)"), SlashDataDictionaryFiles(FsOneTimeRootPath), Qt::CaseInsensitive);
     OpenOneTimeFolders(sql);
     const QStringList filter = ini.readString(TableType + QStringLiteral(" Config"), u"FilterFields")
                                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -506,7 +507,7 @@ void TdmDataDictionary::CloseOneTimeFolders()
 
 bool TdmDataDictionary::DoOneTimeMigration()
 {
-    const kyx::IniFile ini(FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini")));
+    const kyx::IniFile ini(FindFileDataDictionaryFiles(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini")));
     FsOneTimeRootPath = ini.readString(u"Config", u"Root");
     if (FsOneTimeRootPath.isEmpty())
         return false;
@@ -517,7 +518,7 @@ bool TdmDataDictionary::DoOneTimeMigration()
         FbOneTimeMigration = false;
         return true;
     }
-    tableLoc.replace(QStringLiteral("(Root)"), Slash(FsOneTimeRootPath), Qt::CaseInsensitive);
+    tableLoc.replace(QStringLiteral("(Root)"), SlashDataDictionaryFiles(FsOneTimeRootPath), Qt::CaseInsensitive);
     QStringList keys;
     try {
         const QString db = m_session->ResolveDatabase(QDir::cleanPath(QDir::fromNativeSeparators(tableLoc)));
@@ -546,7 +547,7 @@ bool TdmDataDictionary::DoOneTimeMigration()
 void TdmDataDictionary::DoCompanyDBMigration(const QString& CompanyID)
 {
     CreateAliasRecordsCurrentRec(QStringLiteral("COMPANY"),
-                                 Slash(m_folders.DataPath) + QStringLiteral("Company ") + CompanyID);
+                                 SlashDataDictionaryFiles(m_folders.DataPath) + QStringLiteral("Company ") + CompanyID);
     CreateAliasRecordsCurrentRec(QStringLiteral("BASE"), m_folders.BasePath);
 }
 

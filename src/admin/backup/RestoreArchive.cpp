@@ -56,7 +56,7 @@ void extractEntry(zip_t* archive, const Entry& entry, const QString& target)
                  .arg(entry.size));
 }
 
-bool moveFile(const QString& from, const QString& to)
+bool moveFileRestoreArchive(const QString& from, const QString& to)
 {
     QDir().mkpath(QFileInfo(to).absolutePath());
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -141,12 +141,12 @@ struct Swap {
     void undo()
     {
         for (auto it = moved.crbegin(); it != moved.crend(); ++it)
-            moveFile(it->second, it->first);
+            moveFileRestoreArchive(it->second, it->first);
         moved.clear();
     }
     bool move(const QString& from, const QString& to)
     {
-        if (!moveFile(from, to))
+        if (!moveFileRestoreArchive(from, to))
             return false;
         moved << qMakePair(from, to);
         return true;
@@ -203,7 +203,7 @@ int undoInterruptedSwap(const QString& root)
                 if (!QFileInfo::exists(kept))
                     continue;
                 QFile::remove(live);
-                restored += moveFile(kept, live) ? 1 : 0;
+                restored += moveFileRestoreArchive(kept, live) ? 1 : 0;
             }
         }
     }

@@ -158,7 +158,7 @@ QList<std::pair<QString, QString>> DirectImportDmsList(const QString& tblsPath)
     return out;
 }
 
-template <class W> W* Named(W* widget, const char* name)
+template <class W> W* NamedOptionsPages(W* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -168,14 +168,14 @@ template <class W> W* Named(W* widget, const char* name)
 
 QWidget* TfraOptions::BuildDirectImport()
 {
-    auto* page = Named(new QWidget, "tsDirectImport");
+    auto* page = NamedOptionsPages(new QWidget, "tsDirectImport");
     auto* form = new QFormLayout(page);
-    cbCompany = Named(new QComboBox, "cbCompany");
-    cbDMS = Named(new QComboBox, "cbDMS");
-    edEntpriseID = Named(new QLineEdit, "edEntpriseID");
-    edStoreID = Named(new QLineEdit, "edStoreID");
-    mcbDirectImpDefaultTransType = Named(new QComboBox, "mcbDirectImpDefaultTransType");
-    mcbImportBy = Named(new QComboBox, "mcbImportBy");
+    cbCompany = NamedOptionsPages(new QComboBox, "cbCompany");
+    cbDMS = NamedOptionsPages(new QComboBox, "cbDMS");
+    edEntpriseID = NamedOptionsPages(new QLineEdit, "edEntpriseID");
+    edStoreID = NamedOptionsPages(new QLineEdit, "edStoreID");
+    mcbDirectImpDefaultTransType = NamedOptionsPages(new QComboBox, "mcbDirectImpDefaultTransType");
+    mcbImportBy = NamedOptionsPages(new QComboBox, "mcbImportBy");
     for (const QString& item : ImportByItems())
         mcbImportBy->addItem(item.section(QLatin1Char('='), 1), item.section(QLatin1Char('='), 0, 0));
     form->addRow(QStringLiteral("Company :"), cbCompany);
@@ -184,21 +184,21 @@ QWidget* TfraOptions::BuildDirectImport()
     form->addRow(QStringLiteral("Store ID:"), edStoreID);
     form->addRow(QStringLiteral("Default Import Type:"), mcbDirectImpDefaultTransType);
     form->addRow(QStringLiteral("Import By:"), mcbImportBy);
-    grbPurchasePrice = Named(new QGroupBox(QStringLiteral("Purchase Price")), "grbPurchasePrice");
+    grbPurchasePrice = NamedOptionsPages(new QGroupBox(QStringLiteral("Purchase Price")), "grbPurchasePrice");
     auto* flags = new QHBoxLayout(grbPurchasePrice);
-    CashPrice = Named(new QCheckBox(QStringLiteral("Cash Price")), "CashPrice");
-    TotalTaxableFees = Named(new QCheckBox(QStringLiteral("Total Taxable Fees")), "TotalTaxableFees");
-    Tax1Base = Named(new QCheckBox(QStringLiteral("Tax 1 Base")), "Tax1Base");
-    TotalTrades = Named(new QCheckBox(QStringLiteral("Total Trades")), "TotalTrades");
+    CashPrice = NamedOptionsPages(new QCheckBox(QStringLiteral("Cash Price")), "CashPrice");
+    TotalTaxableFees = NamedOptionsPages(new QCheckBox(QStringLiteral("Total Taxable Fees")), "TotalTaxableFees");
+    Tax1Base = NamedOptionsPages(new QCheckBox(QStringLiteral("Tax 1 Base")), "Tax1Base");
+    TotalTrades = NamedOptionsPages(new QCheckBox(QStringLiteral("Total Trades")), "TotalTrades");
     for (QCheckBox* box : {CashPrice, TotalTaxableFees, Tax1Base, TotalTrades})
         flags->addWidget(box);
-    Odometer = Named(new QCheckBox(QStringLiteral("Odometer Value")), "Odometer");
+    Odometer = NamedOptionsPages(new QCheckBox(QStringLiteral("Odometer Value")), "Odometer");
     Odometer->setToolTip(QStringLiteral("Pull odometer value from QEL direct import"));
     form->addRow(grbPurchasePrice);
     form->addRow(Odometer);
     auto* buttons = new QHBoxLayout;
-    btnAddDUQConfgData = Named(new QPushButton(QStringLiteral("Save")), "btnAddDUQConfgData");
-    btnDelDUQConfgData = Named(new QPushButton(QStringLiteral("Delete")), "btnDelDUQConfgData");
+    btnAddDUQConfgData = NamedOptionsPages(new QPushButton(QStringLiteral("Save")), "btnAddDUQConfgData");
+    btnDelDUQConfgData = NamedOptionsPages(new QPushButton(QStringLiteral("Delete")), "btnDelDUQConfgData");
     buttons->addStretch(1);
     buttons->addWidget(btnAddDUQConfgData);
     buttons->addWidget(btnDelDUQConfgData);
@@ -358,7 +358,7 @@ QWidget* TfraOptions::BuildStation()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    rgStationType = Named(new QGroupBox(QStringLiteral("Station Type")), "rgStationType");
+    rgStationType = NamedOptionsPages(new QGroupBox(QStringLiteral("Station Type")), "rgStationType");
     auto* types = new QVBoxLayout(rgStationType);
     bgStationType = new QButtonGroup(this);
     const QStringList captions = StationTypeCaptions(m_regtSteps);
@@ -370,8 +370,8 @@ QWidget* TfraOptions::BuildStation()
     }
     top->addWidget(rgStationType);
     auto* side = new QVBoxLayout;
-    btnPassword = Named(new QPushButton(QStringLiteral("&Password")), "btnPassword");
-    grbProcType = Named(new QGroupBox(QStringLiteral("Processing Type")), "grbProcType");
+    btnPassword = NamedOptionsPages(new QPushButton(QStringLiteral("&Password")), "btnPassword");
+    grbProcType = NamedOptionsPages(new QGroupBox(QStringLiteral("Processing Type")), "grbProcType");
     auto* procs = new QVBoxLayout(grbProcType);
     bgProcType = new QButtonGroup(this);
     const char* procCaptions[] = {"&One Step", "T&wo Step", "&Both"};
@@ -381,8 +381,8 @@ QWidget* TfraOptions::BuildStation()
         bgProcType->addButton(radio, i);
         procs->addWidget(radio);
     }
-    cbxCustomerCheck = Named(new QCheckBox(QStringLiteral("Customer Check")), "cbxCustomerCheck");
-    btnFilters = Named(new QPushButton(QStringLiteral("&Filters")), "btnFilters");
+    cbxCustomerCheck = NamedOptionsPages(new QCheckBox(QStringLiteral("Customer Check")), "cbxCustomerCheck");
+    btnFilters = NamedOptionsPages(new QPushButton(QStringLiteral("&Filters")), "btnFilters");
     side->addWidget(btnPassword);
     side->addWidget(grbProcType);
     side->addWidget(cbxCustomerCheck);
@@ -390,9 +390,9 @@ QWidget* TfraOptions::BuildStation()
     side->addStretch(1);
     top->addLayout(side);
     layout->addLayout(top);
-    grbStations = Named(new QGroupBox(QStringLiteral("Station Definition")), "grbStations");
+    grbStations = NamedOptionsPages(new QGroupBox(QStringLiteral("Station Definition")), "grbStations");
     auto* stations = new QVBoxLayout(grbStations);
-    dbgStations = Named(new QTableView, "dbgStations");
+    dbgStations = NamedOptionsPages(new QTableView, "dbgStations");
     dbgStations->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgStations->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgStations->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -400,8 +400,8 @@ QWidget* TfraOptions::BuildStation()
     dbgStations->setItemDelegate(new TUpperCaseDelegate(dbgStations));
     stations->addWidget(dbgStations);
     auto* buttons = new QHBoxLayout;
-    btnAddStation = Named(new QPushButton(QStringLiteral("&Add")), "btnAddStation");
-    btnDeleteStation = Named(new QPushButton(QStringLiteral("&Delete")), "btnDeleteStation");
+    btnAddStation = NamedOptionsPages(new QPushButton(QStringLiteral("&Add")), "btnAddStation");
+    btnDeleteStation = NamedOptionsPages(new QPushButton(QStringLiteral("&Delete")), "btnDeleteStation");
     buttons->addStretch(1);
     buttons->addWidget(btnAddStation);
     buttons->addWidget(btnDeleteStation);

@@ -43,7 +43,7 @@ _Unwind_Reason_Code OnStackFrame(_Unwind_Context* context, void* data)
     return walk.count < walk.max ? _URC_NO_REASON : _URC_END_OF_STACK;
 }
 
-void CopyText(char* target, std::size_t size, const char* text)
+void CopyTextFrameNames(char* target, std::size_t size, const char* text)
 {
     std::size_t n = 0;
     while (text[n] != '\0' && n + 1 < size) {
@@ -200,7 +200,7 @@ bool NameFrame(const void* address, TFrameName& frame)
     frame.file = info.dli_fname;
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
-        CopyText(frame.name, sizeof frame.name, info.dli_sname);
+        CopyTextFrameNames(frame.name, sizeof frame.name, info.dli_sname);
         frame.offset = at - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
         return true;
     }

@@ -24,7 +24,7 @@ constexpr int kGroupNameSize = 35;
 
 // One field of the frame: its name, caption and the most characters typed into it. The product fields other
 // than the name are never typed into; a limit there would only cut off the asterisks or the value shown.
-struct FieldRow {
+struct FieldRowAWSOptions {
     QLineEdit* TfraAWSOptions::*Member;
     const char* Name;
     const char* Caption;
@@ -32,7 +32,7 @@ struct FieldRow {
     bool Bound;
 };
 
-const FieldRow kFields[] = {
+const FieldRowAWSOptions kFields[] = {
     {&TfraAWSOptions::dbedADPLogin, "dbedADPLogin", "Login Name:", 35, true},
     {&TfraAWSOptions::dbedADPPassword, "dbedADPPassword", "Login Password:", 15, true},
     {&TfraAWSOptions::dbedHostDmsIpAddress, "dbedHostDmsIpAddress", "Host DMS IP Address:", 35, true},
@@ -91,7 +91,7 @@ QWidget* TfraAWSOptions::BuildSettingsGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("ADP Web Suite Interface Information"), this);
     auto* form = new QFormLayout(box);
-    for (const FieldRow& row : kFields) {
+    for (const FieldRowAWSOptions& row : kFields) {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QString::fromLatin1(row.Name));
         if (row.MaxLength > 0)

@@ -30,7 +30,7 @@ QString IndexTable(const QString& table, const QString& indexName)
     return table + kMark + indexName;
 }
 
-QString Qualified(const QString& schema, const QString& name)
+QString QualifiedSearchIndex(const QString& schema, const QString& name)
 {
     return QuoteIdent(schema) + QLatin1Char('.') + QuoteIdent(name);
 }
@@ -54,12 +54,12 @@ QStringList TriggerStatements(const QString& schema, const QString& table, const
         QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.rowid, old.%2);").arg(target, col);
     const QString on = QuoteIdent(table);
     return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
-                .arg(Qualified(schema, fts + kInserted), on, add),
+                .arg(QualifiedSearchIndex(schema, fts + kInserted), on, add),
             QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
-                .arg(Qualified(schema, fts + kDeleted), on, remove),
+                .arg(QualifiedSearchIndex(schema, fts + kDeleted), on, remove),
             QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.rowid IS NOT new.rowid OR old.%3 IS NOT "
                            "new.%3 BEGIN %4 %5 END")
-                .arg(Qualified(schema, fts + kUpdated), on, col, remove, add)};
+                .arg(QualifiedSearchIndex(schema, fts + kUpdated), on, col, remove, add)};
 }
 
 // The index tables of the table in schema, with the column each indexes.
@@ -112,9 +112,10 @@ QStringList SearchIndexStatements(const QString& schema, const QString& table, c
     QStringList statements = DropSearchIndexStatements(schema, table, index.Name);
     statements << QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid='rowid', "
                                  "tokenize='trigram case_sensitive 1', columnsize=0)")
-                      .arg(Qualified(schema, fts), QuoteIdent(column), QuoteLiteral(table));
+                      .arg(QualifiedSearchIndex(schema, fts), QuoteIdent(column), QuoteLiteral(table));
     statements << TriggerStatements(schema, table, fts, column);
-    statements << QStringLiteral("INSERT INTO %1(%2) VALUES ('rebuild')").arg(Qualified(schema, fts), QuoteIdent(fts));
+    statements << QStringLiteral("INSERT INTO %1(%2) VALUES ('rebuild')")
+                      .arg(QualifiedSearchIndex(schema, fts), QuoteIdent(fts));
     return statements;
 }
 
@@ -123,8 +124,8 @@ QStringList DropSearchIndexStatements(const QString& schema, const QString& tabl
     const QString fts = IndexTable(table, indexName);
     QStringList statements;
     for (const QString& suffix : {kInserted, kDeleted, kUpdated})
-        statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(Qualified(schema, fts + suffix));
-    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(Qualified(schema, fts));
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QualifiedSearchIndex(schema, fts + suffix));
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(QualifiedSearchIndex(schema, fts));
     return statements;
 }
 
@@ -149,8 +150,9 @@ void DropSearchIndexes(Session& session, const QString& schema, const QString& t
 {
     if (OnServer(session)) {
         for (const IndexDef& index : SearchIndexes(session, schema, table))
-            Statement(session, QStringLiteral("DROP INDEX IF EXISTS %1")
-                                   .arg(Qualified(schema.toLower(), (table + kMark + index.Name).toLower())),
+            Statement(session,
+                      QStringLiteral("DROP INDEX IF EXISTS %1")
+                          .arg(QualifiedSearchIndex(schema.toLower(), (table + kMark + index.Name).toLower())),
                       table)
                 .Exec();
         return;
@@ -170,9 +172,9 @@ QString SearchIndexFor(Session& session, const QString& schema, const QString& t
         if (index.Fields.compare(column, Qt::CaseInsensitive) != 0)
             continue;
         if (OnServer(session))
-            return kServerRows + Qualified(schema.toLower(), table.toLower()) + QStringLiteral(" WHERE ") +
+            return kServerRows + QualifiedSearchIndex(schema.toLower(), table.toLower()) + QStringLiteral(" WHERE ") +
                    QuoteIdent(column.toLower());
-        return Qualified(schema, table + kMark + index.Name);
+        return QualifiedSearchIndex(schema, table + kMark + index.Name);
     }
     return {};
 }
@@ -195,8 +197,8 @@ QString PgSearchIndexStatement(const QString& schema, const QString& table, cons
 {
     const QString column = OnlyColumn(table, index);
     return QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3 public.gin_trgm_ops)")
-        .arg(QuoteIdent((table + kMark + index.Name).toLower()), Qualified(schema.toLower(), table.toLower()),
-             QuoteIdent(column.toLower()));
+        .arg(QuoteIdent((table + kMark + index.Name).toLower()),
+             QualifiedSearchIndex(schema.toLower(), table.toLower()), QuoteIdent(column.toLower()));
 }
 
 namespace

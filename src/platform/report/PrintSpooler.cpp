@@ -112,7 +112,7 @@ public:
     }
 };
 
-std::shared_ptr<PrintSpooler>& Current()
+std::shared_ptr<PrintSpooler>& CurrentPrintSpooler()
 {
     static std::shared_ptr<PrintSpooler> spooler = std::make_shared<CupsSpooler>();
     return spooler;
@@ -122,12 +122,12 @@ std::shared_ptr<PrintSpooler>& Current()
 
 PrintSpooler& Spooler()
 {
-    return *Current();
+    return *CurrentPrintSpooler();
 }
 
 void SetSpooler(std::shared_ptr<PrintSpooler> spooler)
 {
-    Current() = spooler ? std::move(spooler) : std::make_shared<CupsSpooler>();
+    CurrentPrintSpooler() = spooler ? std::move(spooler) : std::make_shared<CupsSpooler>();
 }
 
 } // namespace kyx::report

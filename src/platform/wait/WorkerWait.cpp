@@ -33,7 +33,7 @@ std::exception_ptr runCaught(const std::function<void()>& work)
     }
 }
 
-bool onMainThread()
+bool onMainThreadWorkerWait()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app != nullptr && QThread::currentThread() == app->thread();
@@ -48,7 +48,7 @@ void setWorkerFailureHandler(WorkerFailureHandler handler)
 std::exception_ptr runOffGuiThread(const QString& workerName, const TExchangeInfo& info,
                                    const std::function<void()>& work)
 {
-    if (!onMainThread()) {
+    if (!onMainThreadWorkerWait()) {
         const TExchangeScope open;
         return runCaught(work);
     }

@@ -18,7 +18,7 @@ using namespace kyx;
 namespace
 {
 
-QString text(db::Dataset& row, const char* name)
+QString textInventory(db::Dataset& row, const char* name)
 {
     const db::Field* field = row.FindField(QString::fromLatin1(name));
     return field != nullptr ? field->AsString() : QString();
@@ -44,7 +44,7 @@ const char* const kOwnerNameTypes[] = {"Own1Type", "Own2Type"};
 
 bool isLease(db::Dataset& row)
 {
-    return text(row, "Own1Type") == u"L";
+    return textInventory(row, "Own1Type") == u"L";
 }
 
 const char* const* namesOf(db::Dataset& row)
@@ -184,18 +184,18 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
     };
     const TNameChoice choice{enteredName(0), enteredName(3), stateName(0), stateName(3)};
     bool takeState = false;
-    if (text(row, "TransStat").startsWith(u'4') && dialogs.NameChange) {
+    if (textInventory(row, "TransStat").startsWith(u'4') && dialogs.NameChange) {
         const int answer = dialogs.NameChange(choice, takeState);
         if (answer != 1)
             return answer;
     }
-    const bool stateNames = takeState || text(row, "VehColor") == u"RO";
+    const bool stateNames = takeState || textInventory(row, "VehColor") == u"RO";
 
     TInventoryOffer offer;
-    offer.Control = text(row, "Control");
-    offer.PlateTagCode = text(row, "PlateTagCode");
+    offer.Control = textInventory(row, "Control");
+    offer.PlateTagCode = textInventory(row, "PlateTagCode");
     offer.DealType = process.GetTagCodeString(offer.PlateTagCode);
-    offer.VehicleClass = text(row, "VehicleClass");
+    offer.VehicleClass = textInventory(row, "VehicleClass");
     offer.FeesEditable = process.IsFeeChange();
     process.AddNMVTIS(offer.Nmvtis, row);
     offer.Row = &row;
@@ -203,22 +203,23 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
     offer.OwnerName = stateNames ? choice.State1 : choice.Entered1;
     offer.CoOwnerName = stateNames ? choice.State2 : choice.Entered2;
     offer.OwnerAddress = editText(row, "OwnAddress1");
-    offer.LienHolder = text(row, "Lien1LastName");
-    offer.Plate = text(row, "Plate");
+    offer.LienHolder = textInventory(row, "Lien1LastName");
+    offer.Plate = textInventory(row, "Plate");
     const bool stickers = !TdmProcess::IsStickerEffective();
     offer.StickersUsed = stickers;
-    offer.Sticker = stickers ? text(row, "Sticker") : QString();
-    offer.WSticker = text(row, "UnSticker");
-    const QString code = text(row, "PlateTagCode");
+    offer.Sticker = stickers ? textInventory(row, "Sticker") : QString();
+    offer.WSticker = textInventory(row, "UnSticker");
+    const QString code = textInventory(row, "PlateTagCode");
     if (offersPlates(code, offer.Plate)) {
         offer.PlateShown = true;
-        if (code == u"DR" && text(row, "VehRecallInd") != u"1" && text(row, "VehRecallInd") != u"5") {
-            offer.Plate = text(row, "RepPlate");
+        if (code == u"DR" && textInventory(row, "VehRecallInd") != u"1" && textInventory(row, "VehRecallInd") != u"5") {
+            offer.Plate = textInventory(row, "RepPlate");
         } else {
-            const QString first = !offer.Plate.isEmpty() ? offer.Plate : text(row, "RepPlate");
+            const QString first = !offer.Plate.isEmpty() ? offer.Plate : textInventory(row, "RepPlate");
             if (!first.isEmpty())
                 offer.Plates << first;
-            if (!LoadInvReserve(processing::terminalId(), text(row, "PlateType"), QStringLiteral("V"), offer.Plates))
+            if (!LoadInvReserve(processing::terminalId(), textInventory(row, "PlateType"), QStringLiteral("V"),
+                                offer.Plates))
                 offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
         }
     }

@@ -20,18 +20,18 @@ using namespace kyx;
 namespace
 {
 
-QString text(db::Dataset& row, const char* name)
+QString textRegt(db::Dataset& row, const char* name)
 {
     const db::Field* field = row.FindField(QString::fromLatin1(name));
     return field != nullptr ? field->AsString() : QString();
 }
 
-void set(db::Dataset& row, const char* name, const QString& value)
+void setRegt(db::Dataset& row, const char* name, const QString& value)
 {
     row.FieldByName(QString::fromLatin1(name))->SetAsString(value);
 }
 
-bool isEnciphered(const QString& name)
+bool isEncipheredRegt(const QString& name)
 {
     return AllFields().contains(name, Qt::CaseInsensitive);
 }
@@ -46,7 +46,7 @@ QStringList savePreBuf(db::Dataset& row)
         if (field->Calculated())
             continue;
         const QString name = field->FieldName();
-        lines << name + u'=' + (isEnciphered(name) ? fields.editText(name) : fields.text(name));
+        lines << name + u'=' + (isEncipheredRegt(name) ? fields.editText(name) : fields.text(name));
     }
     return lines;
 }
@@ -55,7 +55,7 @@ QStringList savePreBuf(db::Dataset& row)
 // refusal, the marks it set).
 void loadPreBuf(db::Dataset& row, const QStringList& preBuf, bool defy)
 {
-    const bool ro = text(row, "VehColor") == u"RO";
+    const bool ro = textRegt(row, "VehColor") == u"RO";
     TDatasetFields fields(row);
     if (row.State() == db::dsBrowse)
         row.Edit();
@@ -68,7 +68,7 @@ void loadPreBuf(db::Dataset& row, const QStringList& preBuf, bool defy)
         if (defy && (upper == u"VEHTRANSMISSIONTYPE" || upper == u"LEASECHG2" || (ro && upper == u"REPPLATETYPE")))
             continue;
         const QString value = line.mid(eq + 1);
-        if (isEnciphered(name)) {
+        if (isEncipheredRegt(name)) {
             if (fields.editText(name) != value)
                 fields.setEditText(name, value);
         } else if (fields.text(name) != value) {
@@ -104,7 +104,7 @@ QString weightClassChange(TdmProcess& process, db::Dataset& row)
     if (browsing)
         row.Edit();
     process.SetWeightClassChange(row);
-    const QString mark = text(row, "InsType");
+    const QString mark = textRegt(row, "InsType");
     if (browsing)
         row.Cancel();
     return mark;
@@ -125,7 +125,8 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
     TNameValueFields r(request);
     TCompany* company = processing::company();
     r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("07"));
-    r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : text(aDataSet, "CompanyCode"));
+    r.setText(QStringLiteral("CompanyCode"),
+              company != nullptr ? company->XOQCode() : textRegt(aDataSet, "CompanyCode"));
     r.setText(QStringLiteral("UserID"), processing::userId());
     r.setText(QStringLiteral("TransType"), QStringLiteral("INVA"));
     r.setText(QStringLiteral("Dealer"), process.CompanyDMVCode ? process.CompanyDMVCode() : QString());
@@ -139,7 +140,7 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
         r.setText(QStringLiteral("Serial%1").arg(n), serial);
         any = true;
     };
-    if (text(aDataSet, "PlateTagCode") != u"S" && !sPlate.isEmpty())
+    if (textRegt(aDataSet, "PlateTagCode") != u"S" && !sPlate.isEmpty())
         item(1, sPlateType, sPlate);
     if (!sSticker.isEmpty()) {
         const db::Field* exp = aDataSet.FindField(QStringLiteral("PlateExpDate"));
@@ -180,8 +181,8 @@ struct TRun {
 void returnRowItems(TRun& run, const QString& control)
 {
     db::Dataset& row = run.row;
-    processINVA(run.process, row, control, text(row, "PlateType"), text(row, "Plate"), text(row, "Sticker"),
-                text(row, "UnSticker"), run.errors);
+    processINVA(run.process, row, control, textRegt(row, "PlateType"), textRegt(row, "Plate"), textRegt(row, "Sticker"),
+                textRegt(row, "UnSticker"), run.errors);
 }
 
 void printCertificates(TRun& run, const QString& control)
@@ -201,7 +202,8 @@ bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QString
                          {QStringLiteral("Lien1Chg"), QString()},
                          {QStringLiteral("Certificate"), QString()},
                          {QStringLiteral("InsType"), weightClassChange(run.process, row)}};
-    if (text(row, "VehicleStatus") == u"U" && text(row, "VehPrevTitleNum") == u"PA" && text(row, "OwnLocState") == u"W")
+    if (textRegt(row, "VehicleStatus") == u"U" && textRegt(row, "VehPrevTitleNum") == u"PA" &&
+        textRegt(row, "OwnLocState") == u"W")
         request.append({QStringLiteral("LeaseChg1"), QStringLiteral("A")});
     const TTransmitResult result = run.process.execRequest(row, request, run.errors);
     if (result == TTransmitResult::Unknown) {
@@ -218,22 +220,23 @@ bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QString
             const QString sticker = kept[1] != reserve[1] ? reserve[1] : QString();
             const QString wsticker = kept[2] != reserve[2] ? reserve[2] : QString();
             if (!(plate + sticker + wsticker).isEmpty())
-                processINVA(run.process, row, control, text(row, "PlateType"), plate, sticker, wsticker, run.errors);
+                processINVA(run.process, row, control, textRegt(row, "PlateType"), plate, sticker, wsticker,
+                            run.errors);
             reserve = kept;
             goOn = true;
         } else {
             returnRowItems(run, control);
         }
     } else {
-        if (!(text(row, "Plate") + text(row, "Sticker") + text(row, "UnSticker")).isEmpty())
+        if (!(textRegt(row, "Plate") + textRegt(row, "Sticker") + textRegt(row, "UnSticker")).isEmpty())
             returnRowItems(run, control);
         if (run.process.ISDEFYErrorExists(row)) {
             defy = true;
             row.Edit();
-            if (!text(row, "RepPlate").startsWith(u'D'))
-                set(row, "LeaseChg2", QStringLiteral("R"));
-            if (text(row, "VehColor") == u"RO")
-                set(row, "RepPlateType", QStringLiteral("G"));
+            if (!textRegt(row, "RepPlate").startsWith(u'D'))
+                setRegt(row, "LeaseChg2", QStringLiteral("R"));
+            if (textRegt(row, "VehColor") == u"RO")
+                setRegt(row, "RepPlateType", QStringLiteral("G"));
             row.Post();
         }
     }
@@ -246,7 +249,7 @@ bool mainStep(TRun& run, const QString& control, const QStringList& preBuf, cons
               bool correction, bool defy)
 {
     db::Dataset& row = run.row;
-    const QChar letter = TdmProcess::GetChar(text(row, "TransactionStatus"));
+    const QChar letter = TdmProcess::GetChar(textRegt(row, "TransactionStatus"));
     const bool pending = letter == u'E' || letter == u'N' || letter == u'P';
     if (!pending && letter != u'O' && letter != u'R')
         return true;
@@ -278,17 +281,18 @@ bool processOne(TRun& run, const QString& control)
     TdmProcess& p = run.process;
     if (!p.IsSellerDINDiffThanProcessDealDIN(row)) {
         row.Edit();
-        set(row, "Msg1", QStringLiteral("Seller DIN cannot be the same as processing Dealer DIN for Control %1").arg(control));
+        setRegt(row, "Msg1",
+                QStringLiteral("Seller DIN cannot be the same as processing Dealer DIN for Control %1").arg(control));
         row.Post();
         return true;
     }
     QStringList preBuf = savePreBuf(row);
-    if (text(row, "VehColor") == u"DT") {
+    if (textRegt(row, "VehColor") == u"DT") {
         // The temporary address of a duplicate title is not sent, whether or not the entry screen is open; the
         // restore after a refusal brings it back.
         row.Edit();
         for (const char* name : {"Lien2Address", "Lien1Address", "Lien2ZIP", "Lien2City", "Lien2State"})
-            set(row, name, QString());
+            setRegt(row, name, QString());
         if (run.hooks.UpdateDuplicateTitleUI)
             run.hooks.UpdateDuplicateTitleUI(row, false);
         row.Post();
@@ -301,7 +305,7 @@ bool processOne(TRun& run, const QString& control)
     }
     if (goOn)
         unknown = !mainStep(run, control, preBuf, reserve, correction, defy);
-    if (!unknown && text(row, "VehColor") == u"DT" && run.hooks.UpdateDuplicateTitleUI) {
+    if (!unknown && textRegt(row, "VehColor") == u"DT" && run.hooks.UpdateDuplicateTitleUI) {
         row.Edit();
         run.hooks.UpdateDuplicateTitleUI(row, true);
         row.Post();
@@ -336,7 +340,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
             TRun run{process, row, hooks, errors};
             for (qsizetype i = 0; i < aControlList.size();) {
                 const QString control = aControlList[i];
-                if (text(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
+                if (textRegt(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
                     errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
                     aControlList.removeAt(i);
                     continue;
@@ -350,7 +354,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
                 // Another workstation may have sent the deal while this one waited: its state is read again.
                 if (deal.OthersWrite())
                     row.Refresh();
-                if (text(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
+                if (textRegt(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
                     errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
                     aControlList.removeAt(i);
                     continue;

@@ -18,21 +18,21 @@ using namespace kyx;
 namespace
 {
 
-QString text(db::Dataset& DataSet, const QString& name)
+QString textStates(db::Dataset& DataSet, const QString& name)
 {
     const db::Field* field = DataSet.FindField(name);
     return field != nullptr ? field->AsString() : QString();
 }
 
-QString text(db::Dataset& DataSet, const char* name)
+QString textStates(db::Dataset& DataSet, const char* name)
 {
-    return text(DataSet, QString::fromLatin1(name));
+    return textStates(DataSet, QString::fromLatin1(name));
 }
 
 int number(db::Dataset& DataSet, const char* name)
 {
     bool ok = false;
-    const int value = text(DataSet, name).trimmed().toInt(&ok);
+    const int value = textStates(DataSet, name).trimmed().toInt(&ok);
     return ok ? value : 0;
 }
 
@@ -50,27 +50,27 @@ QChar TdmProcess::GetChar(const QString& Status)
 
 static QChar statusLetter(db::Dataset& DataSet)
 {
-    return TdmProcess::GetChar(text(DataSet, RegtStatusFldName));
+    return TdmProcess::GetChar(textStates(DataSet, RegtStatusFldName));
 }
 
 bool TdmProcess::IsInTransit(db::Dataset& DataSet) const
 {
-    return text(DataSet, PlateTagCodeFldName) == u"NR";
+    return textStates(DataSet, PlateTagCodeFldName) == u"NR";
 }
 
 bool TdmProcess::IsInTransitAndOutOfCountry(db::Dataset& DataSet) const
 {
-    return DataSet.Name().toUpper() == u"TBLREGT" && IsInTransit(DataSet) && text(DataSet, "OwnExempt") == u"Y";
+    return DataSet.Name().toUpper() == u"TBLREGT" && IsInTransit(DataSet) && textStates(DataSet, "OwnExempt") == u"Y";
 }
 
 bool TdmProcess::IsInAmend(db::Dataset& DataSet) const
 {
-    return text(DataSet, PlateTagCodeFldName) == u"MA" && text(DataSet, "Own1Sex") != u"Y";
+    return textStates(DataSet, PlateTagCodeFldName) == u"MA" && textStates(DataSet, "Own1Sex") != u"Y";
 }
 
 bool TdmProcess::IsWeightClassChange(db::Dataset& DataSet) const
 {
-    return text(DataSet, "InsType") == u"Y";
+    return textStates(DataSet, "InsType") == u"Y";
 }
 
 bool TdmProcess::IsMV1005Printable(db::Dataset& DataSet) const
@@ -80,34 +80,34 @@ bool TdmProcess::IsMV1005Printable(db::Dataset& DataSet) const
 
 bool TdmProcess::IsNMVTISNeeded(db::Dataset& DataSet) const
 {
-    return text(DataSet, "LeaseChg1") == u"N";
+    return textStates(DataSet, "LeaseChg1") == u"N";
 }
 
 bool TdmProcess::IsInvRequired(db::Dataset& DataSet) const
 {
-    return text(DataSet, PlateTagCodeFldName) != u"MA";
+    return textStates(DataSet, PlateTagCodeFldName) != u"MA";
 }
 
 bool TdmProcess::IsFirstStep(db::Dataset& DataSet) const
 {
     const QChar letter = statusLetter(DataSet);
-    return letter.isNull() || letter < u'P' || text(DataSet, "OwnChg1") == u"L";
+    return letter.isNull() || letter < u'P' || textStates(DataSet, "OwnChg1") == u"L";
 }
 
 bool TdmProcess::IsSellerDINDiffThanProcessDealDIN(db::Dataset& DataSet) const
 {
-    const QString code = text(DataSet, PlateTagCodeFldName);
+    const QString code = textStates(DataSet, PlateTagCodeFldName);
     if (code != u"O" && code != u"TO" && code != u"WO")
         return true;
     const QString companyCode = CompanyDMVCode ? CompanyDMVCode() : QString();
-    return text(DataSet, "Cost") != companyCode;
+    return textStates(DataSet, "Cost") != companyCode;
 }
 
 bool TdmProcess::IsSilentMode(db::Dataset& DataSet) const
 {
-    if (text(DataSet, RegtControlFldName) == TESTCONTROL)
+    if (textStates(DataSet, RegtControlFldName) == TESTCONTROL)
         return true;
-    return FSilentCodes.contains(text(DataSet, PlateTagCodeFldName), Qt::CaseSensitive);
+    return FSilentCodes.contains(textStates(DataSet, PlateTagCodeFldName), Qt::CaseSensitive);
 }
 
 bool TdmProcess::IsComplete(db::Dataset& DataSet) const
@@ -190,7 +190,7 @@ bool TdmProcess::IsLienCheck(db::Dataset& DataSet) const
 
 bool TdmProcess::CanChange(db::Dataset& DataSet) const
 {
-    return text(DataSet, RegtStatusFldName).compare(u"R") <= 0;
+    return textStates(DataSet, RegtStatusFldName).compare(u"R") <= 0;
 }
 
 bool TdmProcess::IsNoHostError(db::Dataset& DataSet) const
@@ -206,7 +206,7 @@ bool TdmProcess::IsEmptyTable(db::Dataset& DataSet) const
 
 bool TdmProcess::IsInqReadyToTransmit(db::Dataset& DataSet) const
 {
-    return text(DataSet, InqStatusFldName) == u"M";
+    return textStates(DataSet, InqStatusFldName) == u"M";
 }
 
 bool TdmProcess::IsFeeChange() const
@@ -244,7 +244,7 @@ bool TdmProcess::WeightClassInRange(int GVWR, int GW)
 bool TdmProcess::SetWeightClassChange(db::Dataset& DataSet) const
 {
     bool change = false;
-    if (text(DataSet, "VehBody") != u"TK") {
+    if (textStates(DataSet, "VehBody") != u"TK") {
         const int GW = number(DataSet, "VehGrossWeight");
         const int GVWR = number(DataSet, "EmisOdom");
         change = GVWR < GW && WeightClassInRange(GVWR, GW);

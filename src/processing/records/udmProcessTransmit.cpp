@@ -75,7 +75,7 @@ QString unmark(QString text)
     return text.replace(u'*', u' ');
 }
 
-bool isEnciphered(const QString& name)
+bool isEncipheredTransmit(const QString& name)
 {
     return AllFields().contains(name, Qt::CaseInsensitive);
 }
@@ -92,7 +92,7 @@ QStringList wireCopy(db::Dataset& row, TFieldKinds& kinds)
         const QString name = field->FieldName();
         if (const TFieldKind kind = TDatasetFields::kindOf(*field); kind != TFieldKind::Text && kind != TFieldKind::Memo)
             kinds.insert(TNameKey{name}, kind);
-        const QString value = isEnciphered(name) ? fields.editText(name) : fields.text(name);
+        const QString value = isEncipheredTransmit(name) ? fields.editText(name) : fields.text(name);
         if (!value.isEmpty())
             lines << name + u'=' + value;
     }
@@ -126,7 +126,7 @@ void applyAnswer(db::Dataset& row, const QStringList& answer, const QStringList&
         const QString name = field->FieldName();
         const QString key = name.toUpper();
         const QString value = host.value(key) == repeated.value(key) ? own.value(key) : host.value(key);
-        const bool enciphered = isEnciphered(name);
+        const bool enciphered = isEncipheredTransmit(name);
         if (value == (enciphered ? fields.editText(name) : fields.text(name)))
             continue;
         if (enciphered)

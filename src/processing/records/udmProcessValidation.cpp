@@ -22,7 +22,7 @@ using namespace kyx;
 namespace
 {
 
-QString text(const db::Dataset& row, const char* name)
+QString textValidation(const db::Dataset& row, const char* name)
 {
     const db::Field* field = row.FindField(QString::fromLatin1(name));
     return field != nullptr ? field->AsString() : QString();
@@ -40,7 +40,7 @@ void setStatus(db::Dataset& row, const TTransStatus& status, const QString& lett
 QString engineLienCheck(const db::Dataset& row, const TCDV* engine)
 {
     const TCDVField* field = engine != nullptr ? engine->FieldByName(QStringLiteral("LienCheck")) : nullptr;
-    return field != nullptr ? CDVVarToStr(field->DataFieldValue()) : text(row, "LienCheck");
+    return field != nullptr ? CDVVarToStr(field->DataFieldValue()) : textValidation(row, "LienCheck");
 }
 
 bool editing(const db::Dataset& row)
@@ -70,7 +70,7 @@ void TdmProcess::RegtValidationReport(db::Dataset& DataSet, int FailCount, const
 {
     if (!editing(DataSet))
         return;
-    const QChar letter = GetChar(text(DataSet, "TransactionStatus"));
+    const QChar letter = GetChar(textValidation(DataSet, "TransactionStatus"));
     const QString lien = engineLienCheck(DataSet, Sender);
     const TTransStatus* next = nullptr;
     if (FailCount > 0) {
@@ -106,7 +106,7 @@ void TdmProcess::InqValidationReport(db::Dataset& DataSet, int FailCount) const
 QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue) const
 {
     db::Dataset& row = *tblRegT;
-    const QString dealType = text(row, "VehColor");
+    const QString dealType = textValidation(row, "VehColor");
     if (aMap == u"MapROPlateType") {
         static const QStringList opt{QStringLiteral("S03"),  QStringLiteral("DW03"), QStringLiteral("GN03"),
                                      QStringLiteral("GW03"), QStringLiteral("GP03"), QStringLiteral("GE03")};
@@ -118,7 +118,7 @@ QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue)
         return optp.contains(aValue) ? QStringLiteral("OPTP") : QStringLiteral("REQ");
     }
     if (aMap == u"MapTKTTTRLPlateType")
-        return text(row, "PlateTagCode") == u"DR" ? QStringLiteral("*") : aValue;
+        return textValidation(row, "PlateTagCode") == u"DR" ? QStringLiteral("*") : aValue;
     if (aMap == u"MapRegBody") {
         const QString d = dmDDV != nullptr ? dmDDV->CDVComboItems.GetDescription(QStringLiteral("VCTRANS"), aValue)
                                            : QString();
@@ -157,7 +157,7 @@ QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue)
         return !aValue.isEmpty() && v.toDouble() > 0 ? QStringLiteral("TRADE") : QStringLiteral("NOTRADE");
     }
     if (aMap == u"MapVehOdomStatus")
-        return text(row, "VehBody") == u"MH" ? QStringLiteral("D") : aValue;
+        return textValidation(row, "VehBody") == u"MH" ? QStringLiteral("D") : aValue;
     if (aMap == u"MapAppraisal")
         return IsInTransit(row) ? QString() : aValue;
     if (aMap == u"MapVehStatus")
@@ -165,8 +165,9 @@ QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue)
     if (aMap == u"MapPlateIssueDate" || aMap == u"MapOwn2Sex")
         return IsStickerEffective() ? QStringLiteral("E") : QStringLiteral("I");
     if (aMap == u"MapLoaner")
-        return text(row, "Own1Type") == u"L" && text(row, "ExemptCode") == u"02" && aValue == u"N" ? aValue + u'R'
-                                                                                                  : aValue;
+        return textValidation(row, "Own1Type") == u"L" && textValidation(row, "ExemptCode") == u"02" && aValue == u"N"
+                   ? aValue + u'R'
+                   : aValue;
     return aValue;
 }
 
@@ -257,12 +258,12 @@ void setText(db::Dataset& row, const char* name, const QString& value)
 void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (text(aDataSet, "VehColor").isEmpty()) {
+    if (textValidation(aDataSet, "VehColor").isEmpty()) {
         const TProcType type = app != nullptr ? app->GetRegProcType() : ptTwoStep;
         const bool two = type == ptTwoStep || (type == ptBoth && app != nullptr && app->GetLastRegtType() >= 1);
         setText(aDataSet, "VehColor", two ? QStringLiteral("TR2") : QStringLiteral("TR1"));
     }
-    const QString dealType = text(aDataSet, "VehColor");
+    const QString dealType = textValidation(aDataSet, "VehColor");
     const QString today = kyx::Today().toString(Qt::ISODate);
     if (dealType == u"CT") {
         setText(aDataSet, "VehicleStatus", QStringLiteral("U"));
@@ -270,7 +271,8 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
         aDataSet.FieldByName(QStringLiteral("NotaryDate"))->Clear();
     } else {
         ApplyRegtDefault();
-        const bool keepsYes = (dealType == u"TR1" || dealType == u"TO") && text(aDataSet, "LienCheck") == u"Y";
+        const bool keepsYes =
+            (dealType == u"TR1" || dealType == u"TO") && textValidation(aDataSet, "LienCheck") == u"Y";
         if (!keepsYes)
             setText(aDataSet, "LienCheck", QStringLiteral("N"));
         setText(aDataSet, "Lien2Chg", QStringLiteral("E"));
@@ -282,7 +284,7 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
     setText(aDataSet, "DMVDate", today);
     setText(aDataSet, "PlateIssueDate", today);
     setText(aDataSet, "LienFee", QStringLiteral("0"));
-    if (text(aDataSet, "OwnNames").trimmed().isEmpty())
+    if (textValidation(aDataSet, "OwnNames").trimmed().isEmpty())
         setText(aDataSet, "OwnNames", QStringLiteral("1"));
     setText(aDataSet, "PlateEmissionCode", QStringLiteral("N"));
     TransFlag.clear();
@@ -301,7 +303,7 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
                                                         {"Fee5", company->County()},
                                                         {"Fee6", company->OtherNumber()}};
         for (const auto& [fee, cents] : fees) {
-            if (text(aDataSet, fee).isEmpty())
+            if (textValidation(aDataSet, fee).isEmpty())
                 setText(aDataSet, fee, centsAsDollars(cents));
         }
     }
@@ -342,10 +344,10 @@ QStringList packedTokens(const QString& s)
     return tokens;
 }
 
-int numberOr(const QString& text, int fallback)
+int numberOr(const QString& textValidation, int fallback)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    const int value = textValidation.trimmed().toInt(&ok);
     return ok ? value : fallback;
 }
 
@@ -353,7 +355,7 @@ int numberOr(const QString& text, int fallback)
 
 void TdmProcess::AddNMVTIS(QStringList& Lines, db::Dataset& Dataset) const
 {
-    const QStringList tokens = packedTokens(ConvertBlob(text(Dataset, "Section9")));
+    const QStringList tokens = packedTokens(ConvertBlob(textValidation(Dataset, "Section9")));
     const QStringList pairs = tokens.size() > 2 ? CDVSplitCommaText(tokens[2]) : QStringList();
     QString data;
     for (qsizetype i = 3; i < tokens.size() && !tokens[i].isEmpty(); ++i)

@@ -21,13 +21,13 @@ namespace
 {
 using kyx::processing::hostCode;
 
-QString text(db::Dataset& row, const QString& name)
+QString textBackout(db::Dataset& row, const QString& name)
 {
     const db::Field* field = row.FindField(name);
     return field != nullptr ? field->AsString() : QString();
 }
 
-void set(db::Dataset& row, const QString& name, const QString& value)
+void setBackout(db::Dataset& row, const QString& name, const QString& value)
 {
     if (db::Field* field = row.FindField(name))
         field->SetAsString(value);
@@ -39,7 +39,7 @@ void clearIssuedItems(db::Dataset& row)
     for (const char* name : {"PlateExpDate", "LocalTax", "Fee1", "Fee2", "EFTAmount", "Plate", "Sticker", "UnSticker"})
         if (db::Field* field = row.FindField(QString::fromLatin1(name)))
             field->Clear();
-    set(row, QStringLiteral("LienCheck"), QStringLiteral("N"));
+    setBackout(row, QStringLiteral("LienCheck"), QStringLiteral("N"));
     row.Post();
 }
 
@@ -57,10 +57,11 @@ bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& 
         // Refused or lost: the host's own messages are in the row, which is otherwise as it was. A refusal is
         // told in the host's words, so the clerk knows the deal still stands and why.
         if (sent == TTransmitResult::Refused)
-            MessageDlg(PeerMessagesText(QStringLiteral("Control %1 was not backed out:").arg(text(row, RegtControlFldName)),
-                                        messages.isEmpty() ? QStringList{QStringLiteral("The state host gave no reason.")}
-                                                           : messages),
-                       mtWarning, TMsgDlgButtons{mbOK});
+            MessageDlg(
+                PeerMessagesText(
+                    QStringLiteral("Control %1 was not backed out:").arg(textBackout(row, RegtControlFldName)),
+                    messages.isEmpty() ? QStringList{QStringLiteral("The state host gave no reason.")} : messages),
+                mtWarning, TMsgDlgButtons{mbOK});
         if (sent == TTransmitResult::Accepted) {
             if (!p.IsComplete(row))
                 clearIssuedItems(row);
@@ -97,7 +98,7 @@ bool TdmProcess::processBack(const QString& aControl)
         if (!row.Active())
             row.Open();
         // The deal named is the one backed out, wherever the cursor stood.
-        const bool found = !aControl.isEmpty() && (text(row, RegtControlFldName) == aControl ||
+        const bool found = !aControl.isEmpty() && (textBackout(row, RegtControlFldName) == aControl ||
                                                    row.Locate(RegtControlFldName, aControl));
         TDealLock deal(row.GetSession(), row.DatabaseName(), aControl);
         const bool held = found && deal.TryAcquire();
@@ -108,7 +109,7 @@ bool TdmProcess::processBack(const QString& aControl)
             if (!deal.OthersWrite())
                 return true;
             row.Refresh();
-            return text(row, RegtControlFldName) == aControl || row.Locate(RegtControlFldName, aControl);
+            return textBackout(row, RegtControlFldName) == aControl || row.Locate(RegtControlFldName, aControl);
         };
         const bool current = held && reread();
         if (current && IsBackout(row)) {
@@ -116,7 +117,7 @@ bool TdmProcess::processBack(const QString& aControl)
                 MessageDlg(QStringLiteral("Complete deals cannot be backed out"), mtInformation, TMsgDlgButtons{mbOK});
             } else {
                 TBackoutChoice choice;
-                bool chosen = text(row, PlateTagCodeFldName) == u"L";
+                bool chosen = textBackout(row, PlateTagCodeFldName) == u"L";
                 if (!chosen) {
                     try {
                         chosen = BackoutDialogHook() && BackoutDialogHook()(choice);

@@ -31,7 +31,7 @@ using kyx::processing::hostCode;
 using kyx::processing::stateCode;
 using kyx::processing::recordVersion;
 
-QString text(db::Dataset& row, const QString& name)
+QString textRecovery(db::Dataset& row, const QString& name)
 {
     const db::Field* field = row.FindField(name);
     return field != nullptr ? field->AsString() : QString();
@@ -62,13 +62,13 @@ QString askReplace(const QString& keyField, const QString& keyValue)
 // processed or not, already holds.
 bool duplicateControl(TdmProcess& p, db::Dataset& row)
 {
-    const QString control = text(row, RegtControlFldName);
+    const QString control = textRecovery(row, RegtControlFldName);
     if (control.isEmpty())
         return false;
     Session& s = p.DbSession();
     const qlonglong inRegt =
         s.SelectValue(QStringLiteral("SELECT count(*) FROM \"Regt.db\" WHERE Control = ? AND Id <> ?"),
-                      {control, text(row, QStringLiteral("Id"))}, Session::dbCompany)
+                      {control, textRecovery(row, QStringLiteral("Id"))}, Session::dbCompany)
             .toLongLong();
     const qlonglong inPg = s.TableExists(Session::dbCompany, QStringLiteral("RegtPg.db"))
                                ? s.SelectValue(QStringLiteral("SELECT count(*) FROM \"RegtPg.db\" WHERE Control = ?"),
@@ -86,9 +86,9 @@ TTransError sendRegRequest(TdmProcess& p, db::Dataset& row, const TRegRequest& r
         ErrorMsgs = QStringLiteral("%1 %2 could not be found in the registrations.").arg(req.keyField, req.keyValue);
         return teUnknown;
     }
-    const QString storedControl = text(row, RegtControlFldName);
+    const QString storedControl = textRecovery(row, RegtControlFldName);
     const TAnswerCheck keep = [&](db::Dataset& answered) {
-        const QString control = text(answered, RegtControlFldName);
+        const QString control = textRecovery(answered, RegtControlFldName);
         if ((existed && control == storedControl) || !duplicateControl(p, answered))
             return QString();
         return QStringLiteral("Control %1 already exists: the recovered copy was not kept.").arg(control);

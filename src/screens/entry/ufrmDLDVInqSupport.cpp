@@ -25,7 +25,7 @@
 namespace
 {
 
-QPushButton* button(const QString& caption, const QString& name, const QString& hint = {})
+QPushButton* buttonDLDVInqSupport(const QString& caption, const QString& name, const QString& hint = {})
 {
     auto* b = new QPushButton(caption);
     b->setObjectName(name);
@@ -110,8 +110,8 @@ QWidget* TDLDVInq::BuildAppSumPage()
     layout->addWidget(pbProgress);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnReport = button(QStringLiteral("&Report"), QStringLiteral("btnReport"));
-    btnAppSumCancel = button(QStringLiteral("Cancel"), QStringLiteral("btnAppSumCancel"));
+    btnReport = buttonDLDVInqSupport(QStringLiteral("&Report"), QStringLiteral("btnReport"));
+    btnAppSumCancel = buttonDLDVInqSupport(QStringLiteral("Cancel"), QStringLiteral("btnAppSumCancel"));
     buttons->addWidget(btnReport);
     buttons->addWidget(btnAppSumCancel);
     layout->addLayout(buttons);
@@ -172,7 +172,8 @@ QWidget* TDLDVInq::BuildAmendPage()
     edtWIDAmend = new QLineEdit;
     edtWIDAmend->setObjectName(QStringLiteral("edtWIDAmend"));
     edtWIDAmend->setMaxLength(21);
-    btnWID = button(QStringLiteral("WID"), QStringLiteral("btnWID"), QStringLiteral("Recover the deal with the WID"));
+    btnWID = buttonDLDVInqSupport(QStringLiteral("WID"), QStringLiteral("btnWID"),
+                                  QStringLiteral("Recover the deal with the WID"));
     edtControlAmend = readOnly(QStringLiteral("edtControlAmend"));
     edtVINAmend = readOnly(QStringLiteral("edtVINAmend"));
     edtCMFAmend = new QLineEdit;
@@ -212,8 +213,8 @@ QWidget* TDLDVInq::BuildAmendPage()
     layout->addWidget(lbAmendErrors);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnAmend = button(QStringLiteral("&Amend"), QStringLiteral("btnAmend"));
-    btnAmendCancel = button(QStringLiteral("Cancel"), QStringLiteral("btnAmendCancel"));
+    btnAmend = buttonDLDVInqSupport(QStringLiteral("&Amend"), QStringLiteral("btnAmend"));
+    btnAmendCancel = buttonDLDVInqSupport(QStringLiteral("Cancel"), QStringLiteral("btnAmendCancel"));
     buttons->addWidget(btnAmend);
     buttons->addWidget(btnAmendCancel);
     layout->addLayout(buttons);

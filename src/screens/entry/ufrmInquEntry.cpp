@@ -30,11 +30,11 @@ TfrmInquEntry* frmInquEntry = nullptr;
 
 namespace
 {
-enum class K { Edit, List, Editable, Check };
+enum class KInquEntry { Edit, List, Editable, Check };
 
 struct TInqControl {
     const char* Group;
-    K Kind;
+    KInquEntry Kind;
     const char* Name;
     const char* Column;
     const char* Caption;
@@ -42,28 +42,29 @@ struct TInqControl {
 };
 
 // The page in tab order: the requestor block, then the inquiry block.
-const TInqControl kControls[] = {
-    {"Requestor Information", K::Check, "chkPrintableTrans", "ReasonCode", "Print Inquiry (Fee Will Be Incurred)"},
-    {"Requestor Information", K::Edit, "edtReqName", "Request", "Name: ", 29},
-    {"Requestor Information", K::Edit, "edtAddr1", "InsName", "Street:", 23},
-    {"Requestor Information", K::Edit, "edtAddr2", "InsPolicy", "", 23},
-    {"Requestor Information", K::Edit, "edtZip", "Lien4Status", "Zip:", 9},
-    {"Requestor Information", K::Editable, "cbCity", "InsStatus", "City:"},
-    {"Requestor Information", K::List, "cbState", "LienAdditional", "State:"},
-    {"Requestor Information", K::List, "cbInqReason", "PlateReq", "Inquiry Reason:"},
-    {"Inquiry Type", K::Edit, "edtTitle", "TitleReq", "Title:", 8},
-    {"Inquiry Type", K::Edit, "edtVIN", "VINReq", "VIN:", 21},
-    {"Inquiry Type", K::Edit, "edtPlate", "LicenseReq", "Plate:", 9},
-    {"Inquiry Type", K::Edit, "edtOwnerName", "OwnLine1", "Owner Name: "},
-    {"Inquiry Type", K::Edit, "edtOwnerCity", "Ownership", "Owner City: ", 14},
-    {"Inquiry Type", K::List, "cbOwnerType", "OwnType1", "Owner Type: "},
-    {"Inquiry Type", K::Edit, "edtName", "MakeReq", "Enter Title Check Digits:", 2},
-    {"Inquiry Type", K::List, "cbTransfer", "TransferOption", "Transfer to Registration:"},
-    {"Inquiry Type", K::Edit, "edtRegiControl", "Requestor", "Registration Control Number:"},
-    {"Inquiry Type", K::Edit, "edtWID", "NameReq", "Suspended          WID:"},
+const TInqControl kControlsInquEntry[] = {
+    {"Requestor Information", KInquEntry::Check, "chkPrintableTrans", "ReasonCode",
+     "Print Inquiry (Fee Will Be Incurred)"},
+    {"Requestor Information", KInquEntry::Edit, "edtReqName", "Request", "Name: ", 29},
+    {"Requestor Information", KInquEntry::Edit, "edtAddr1", "InsName", "Street:", 23},
+    {"Requestor Information", KInquEntry::Edit, "edtAddr2", "InsPolicy", "", 23},
+    {"Requestor Information", KInquEntry::Edit, "edtZip", "Lien4Status", "Zip:", 9},
+    {"Requestor Information", KInquEntry::Editable, "cbCity", "InsStatus", "City:"},
+    {"Requestor Information", KInquEntry::List, "cbState", "LienAdditional", "State:"},
+    {"Requestor Information", KInquEntry::List, "cbInqReason", "PlateReq", "Inquiry Reason:"},
+    {"Inquiry Type", KInquEntry::Edit, "edtTitle", "TitleReq", "Title:", 8},
+    {"Inquiry Type", KInquEntry::Edit, "edtVIN", "VINReq", "VIN:", 21},
+    {"Inquiry Type", KInquEntry::Edit, "edtPlate", "LicenseReq", "Plate:", 9},
+    {"Inquiry Type", KInquEntry::Edit, "edtOwnerName", "OwnLine1", "Owner Name: "},
+    {"Inquiry Type", KInquEntry::Edit, "edtOwnerCity", "Ownership", "Owner City: ", 14},
+    {"Inquiry Type", KInquEntry::List, "cbOwnerType", "OwnType1", "Owner Type: "},
+    {"Inquiry Type", KInquEntry::Edit, "edtName", "MakeReq", "Enter Title Check Digits:", 2},
+    {"Inquiry Type", KInquEntry::List, "cbTransfer", "TransferOption", "Transfer to Registration:"},
+    {"Inquiry Type", KInquEntry::Edit, "edtRegiControl", "Requestor", "Registration Control Number:"},
+    {"Inquiry Type", KInquEntry::Edit, "edtWID", "NameReq", "Suspended          WID:"},
 };
 
-QWidget* MakeControl(const TInqControl& c, QWidget* parent, kyx::db::DataSource* source)
+QWidget* MakeControlInquEntry(const TInqControl& c, QWidget* parent, kyx::db::DataSource* source)
 {
     const auto bind = [&](auto* w) {
         w->SetDataSource(source);
@@ -71,21 +72,21 @@ QWidget* MakeControl(const TInqControl& c, QWidget* parent, kyx::db::DataSource*
         return w;
     };
     switch (c.Kind) {
-    case K::Edit: {
+    case KInquEntry::Edit: {
         auto* e = bind(new TCDVDBEdit(parent));
         if (c.MaxLength > 0)
             e->SetLengthLimit(c.MaxLength);
         return e;
     }
-    case K::Check: {
+    case KInquEntry::Check: {
         auto* b = bind(new TCDVDBCheckBox(parent));
         b->setText(QString::fromLatin1(c.Caption));
         return b;
     }
-    case K::List:
-    case K::Editable: {
+    case KInquEntry::List:
+    case KInquEntry::Editable: {
         auto* b = bind(new TCDVDBComboBox(parent));
-        if (c.Kind == K::Editable)
+        if (c.Kind == KInquEntry::Editable)
             b->SetComboType(cbtEditable);
         return b;
     }
@@ -93,7 +94,7 @@ QWidget* MakeControl(const TInqControl& c, QWidget* parent, kyx::db::DataSource*
     return nullptr;
 }
 
-TCompany* CurrentCompany()
+TCompany* CurrentCompanyInquEntry()
 {
     return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
                                                                                  : nullptr;
@@ -130,12 +131,16 @@ TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
         return ok;
     };
     RequestorCompany = [] {
-        const TCompany* c = CurrentCompany();
+        const TCompany* c = CurrentCompanyInquEntry();
         return c == nullptr ? TRequestorCompany{}
                             : TRequestorCompany{c->Name(), c->Address1(), c->Address2(), c->Zip(), c->City()};
     };
-    AutoRegistrationNumbers = [] { return CurrentCompany() != nullptr && CurrentCompany()->UseAutoControl(); };
-    NextRegistrationNumber = [] { return CurrentCompany() != nullptr ? CurrentCompany()->ControlNumber() : QString(); };
+    AutoRegistrationNumbers = [] {
+        return CurrentCompanyInquEntry() != nullptr && CurrentCompanyInquEntry()->UseAutoControl();
+    };
+    NextRegistrationNumber = [] {
+        return CurrentCompanyInquEntry() != nullptr ? CurrentCompanyInquEntry()->ControlNumber() : QString();
+    };
     LogError = [](const QString& text) {
         if (CustomKYXApplication != nullptr)
             CustomKYXApplication->LogError(text, QStringLiteral("frmInquEntry"));
@@ -166,7 +171,7 @@ void TfrmInquEntry::BuildPage()
     EntryLayout()->addWidget(pnlNext);
     auto* columns = new QHBoxLayout(page);
     QHash<QString, QGridLayout*> grids;
-    for (const TInqControl& c : kControls) {
+    for (const TInqControl& c : kControlsInquEntry) {
         const QString group = QString::fromLatin1(c.Group);
         if (!grids.contains(group)) {
             auto* box = new QGroupBox(group, page);
@@ -177,15 +182,15 @@ void TfrmInquEntry::BuildPage()
         }
         QGridLayout* grid = grids.value(group);
         const int row = grid->rowCount();
-        QWidget* control = MakeControl(c, grid->parentWidget(), EditSource());
+        QWidget* control = MakeControlInquEntry(c, grid->parentWidget(), EditSource());
         control->setObjectName(QString::fromLatin1(c.Name));
-        if (c.Kind != K::Check) {
+        if (c.Kind != KInquEntry::Check) {
             auto* label = new TCDVLabel(QString::fromLatin1(c.Caption), grid->parentWidget());
             label->setObjectName(QStringLiteral("lbl") + control->objectName());
             label->setBuddy(control);
             grid->addWidget(label, row, 0);
         }
-        grid->addWidget(control, row, c.Kind == K::Check ? 0 : 1, 1, c.Kind == K::Check ? 2 : 1);
+        grid->addWidget(control, row, c.Kind == KInquEntry::Check ? 0 : 1, 1, c.Kind == KInquEntry::Check ? 2 : 1);
         m_controls.insert(control->objectName(), control);
         m_order << control;
     }

@@ -24,7 +24,7 @@ TfrmDefaultMaintenance* frmDefaultMaintenance = nullptr;
 
 namespace
 {
-const bool registered =
+const bool registeredDefaultMaint =
     RegisterMaintForm(QStringLiteral("TfrmDefaultMaintenance"),
                       [](TdmDDV& ddv, QWidget* parent) { return new TfrmDefaultMaintenance(ddv, parent); });
 } // namespace

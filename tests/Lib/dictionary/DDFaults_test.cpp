@@ -15,7 +15,7 @@ using kyx::db::Session;
 namespace
 {
 
-QByteArray WiderControl()
+QByteArray WiderControlFaults()
 {
     QByteArray f = kFieldsCsv;
     f.replace("Regt,Control,,10,Control,1,8,", "Regt,Control,,10,Control,1,12,");
@@ -72,7 +72,7 @@ TEST_F(DDFaults, AKillDuringThePassOverEveryCompanyIsFinishedAtTheNextStart)
     activeCompany = 2;
     ASSERT_TRUE(Start());
     Exec(CompanyFolder(2), QStringLiteral("INSERT INTO Regt (Id, Control) VALUES (7, 'OLD00007')"));
-    WriteUpdate(QStringLiteral("ddFields.csv"), WiderControl());
+    WriteUpdate(QStringLiteral("ddFields.csv"), WiderControlFaults());
 
     const QString crash = dir.path() + QStringLiteral("/crash/XOQKYX/");
     TDDHost host = Host();

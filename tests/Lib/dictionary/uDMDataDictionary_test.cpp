@@ -29,7 +29,7 @@ QStringList Columns(Session& s, const QString& folder, const QString& table)
     return names;
 }
 
-void CopyFolder(const QString& from, const QString& to)
+void CopyFolderDataDictionary(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -235,7 +235,7 @@ TEST_F(DictionaryFixture, AProgramKilledInARestructureLeavesTheOldTableAndTheNex
     host.StepHook = [&](const QString& table, const QString& step) {
         if (!killed && table == QLatin1String("Owner") && step == QLatin1String("replaced")) {
             killed = true;
-            CopyFolder(folders.ExePath, crash);
+            CopyFolderDataDictionary(folders.ExePath, crash);
             throw std::runtime_error("killed");
         }
     };

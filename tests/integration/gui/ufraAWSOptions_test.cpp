@@ -20,17 +20,17 @@ namespace
 {
 const QString kHidden(15, QLatin1Char('*'));
 
-struct FrameFixture {
+struct FrameFixtureAWSOptions {
     accttest::AcctFixture f;
     TDialogService& dialogs = TDialogService::Instance();
     TdmdAWS data{{&f.session, kyx::db::Session::dbCompany, &f.encryptor, QStringLiteral("SIMSERVER"), QString()}};
 
-    FrameFixture()
+    FrameFixtureAWSOptions()
     {
         dialogs.Reset();
         dialogs.SetMode(TDialogService::Mode::Scripted);
     }
-    ~FrameFixture() { dialogs.Reset(); }
+    ~FrameFixtureAWSOptions() { dialogs.Reset(); }
 
     QStringList groupNames()
     {
@@ -54,7 +54,7 @@ struct FrameFixture {
 
 TEST(fraAWSOptions, EditsAndGroupsAreStoredWhenPosted)
 {
-    FrameFixture x;
+    FrameFixtureAWSOptions x;
     TAWSSettingsRow stored = x.data.Settings();
     stored.Enabled = true;
     stored.LoginName = QStringLiteral("OLDUSER");
@@ -70,7 +70,7 @@ TEST(fraAWSOptions, EditsAndGroupsAreStoredWhenPosted)
     EXPECT_EQ(frame->dbedADPPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
                                                          frame->dbedADPPassword),
               '*');
-    EXPECT_EQ(FrameFixture::productTexts(*frame), QStringList(4, kHidden));
+    EXPECT_EQ(FrameFixtureAWSOptions::productTexts(*frame), QStringList(4, kHidden));
     for (QLineEdit* e : {frame->edProductName, frame->edProductServerName, frame->edProductServerPassword,
                          frame->edPortNumber})
         EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString();
@@ -86,14 +86,14 @@ TEST(fraAWSOptions, EditsAndGroupsAreStoredWhenPosted)
     QTest::keyClicks(frame->dbedTimeOut, QStringLiteral("9x0125"));
     EXPECT_EQ(frame->dbedTimeOut->text(), QStringLiteral("9012")) << "digits only, at most 4";
 
-    frame->AdpGroupsDisplayGrid->item(FrameFixture::rowOf(*frame, QStringLiteral("LEASE")), 0)
+    frame->AdpGroupsDisplayGrid->item(FrameFixtureAWSOptions::rowOf(*frame, QStringLiteral("LEASE")), 0)
         ->setText(QStringLiteral("  USED  "));
     frame->AddBtn->click();
     ASSERT_EQ(frame->AdpGroupsDisplayGrid->currentRow(), 2);
     frame->AdpGroupsDisplayGrid->item(2, 0)->setText(QStringLiteral("SERVICE"));
     EXPECT_EQ(x.groupNames(), (QStringList{QStringLiteral("SALES"), QStringLiteral("USED"), QStringLiteral("SERVICE")}));
 
-    frame->AdpGroupsDisplayGrid->setCurrentCell(FrameFixture::rowOf(*frame, QStringLiteral("SALES")), 0);
+    frame->AdpGroupsDisplayGrid->setCurrentCell(FrameFixtureAWSOptions::rowOf(*frame, QStringLiteral("SALES")), 0);
     x.dialogs.QueueAnswer(mrCancel, QStringLiteral("Delete Group?"));
     frame->DeleteBtn->click();
     EXPECT_EQ(x.groupNames().size(), 3) << "the clerk cancelled";
@@ -130,7 +130,7 @@ TEST(fraAWSOptions, EditsAndGroupsAreStoredWhenPosted)
 // time-out is stored as the usual wait.
 TEST(fraAWSOptions, NewTablesUntouchedAndEmptiedTimeOut)
 {
-    FrameFixture x;
+    FrameFixtureAWSOptions x;
     ASSERT_FALSE(x.f.session.TableExists(kyx::db::Session::dbCompany, TdmdAWS::AdpGroups));
     { TfraAWSOptions frame(x.data); }
     for (const QString& table : {TdmdAWS::AdpWebSuite, TdmdAWS::AdpGroups, TdmdAWS::AdpGetDeal})
@@ -149,7 +149,7 @@ TEST(fraAWSOptions, NewTablesUntouchedAndEmptiedTimeOut)
 // Options closed with Cancel: the frame goes without a post, and what was typed into the settings is dropped.
 TEST(fraAWSOptions, SettingsTypedAreDroppedWhenTheFrameGoesUnposted)
 {
-    FrameFixture x;
+    FrameFixtureAWSOptions x;
     TAWSSettingsRow stored = x.data.Settings();
     stored.LoginName = QStringLiteral("OLDUSER");
     stored.TimeOut = 45;
@@ -170,7 +170,7 @@ TEST(fraAWSOptions, SettingsTypedAreDroppedWhenTheFrameGoesUnposted)
 
 TEST(fraAWSOptions, AGroupTheDatabaseRefusesToDeleteStaysAndTheErrorIsShown)
 {
-    FrameFixture x;
+    FrameFixtureAWSOptions x;
     x.data.AddGroup(QStringLiteral("SALES"));
     TfraAWSOptions frame(x.data);
     x.f.exec(QStringLiteral("drop table AdpGroups")); // another workstation's repair took the table away
@@ -209,7 +209,7 @@ TEST(fraAWSOptions, ProductValuesNeedTheCodeOfTheDayAndTheProductName)
                              QStringLiteral("10224")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FrameFixture x;
+        FrameFixtureAWSOptions x;
         x.data.SaveSettings(x.data.Settings());
         TfraAWSOptions frame(x.data);
         EXPECT_EQ(frame.actPassword->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
@@ -224,13 +224,13 @@ TEST(fraAWSOptions, ProductValuesNeedTheCodeOfTheDayAndTheProductName)
             frame.actPassword->trigger();
         }
         EXPECT_FALSE(frame.edProductName->isEnabled());
-        EXPECT_EQ(FrameFixture::productTexts(frame), c.shown ? values : QStringList(4, kHidden));
+        EXPECT_EQ(FrameFixtureAWSOptions::productTexts(frame), c.shown ? values : QStringList(4, kHidden));
     }
 }
 
 TEST(fraAWSOptions, TheRecoveryIsTurnedOnAndOffWithTheOtherValuesKept)
 {
-    FrameFixture x;
+    FrameFixtureAWSOptions x;
     EXPECT_FALSE(x.data.GetEnabled());
     x.data.SetEnabled(true);
     EXPECT_TRUE(x.data.GetEnabled());

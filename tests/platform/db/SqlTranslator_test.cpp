@@ -28,13 +28,13 @@ SqlContext Context()
     return c;
 }
 
-struct Case {
+struct CaseSqlTranslator {
     const char* sql;
     const char* expected;
     const char* params; // names joined by ","
 };
 
-const Case kCases[] = {
+const CaseSqlTranslator kCases[] = {
     {R"(select * from "Regt.db")", R"(select * from "company"."Regt")", ""},
     {"select * from Inquiry.DB", R"(select * from "Inquiry")", ""},
     {R"(select * from ":COMPANY:regt.db")", R"(select * from "company"."regt")", ""},
@@ -70,7 +70,7 @@ const Case kCases[] = {
 
 TEST(SqlTranslator, RewritesTheSystemsSqlForSqlite)
 {
-    for (const Case& c : kCases) {
+    for (const CaseSqlTranslator& c : kCases) {
         const TranslatedSql t = TranslateSql(QString::fromUtf8(c.sql), Context());
         EXPECT_EQ(t.Sql, QString::fromUtf8(c.expected)) << c.sql;
         const QString params = QString::fromUtf8(c.params);

@@ -14,7 +14,7 @@ using namespace kyx::vin;
 namespace
 {
 
-struct Case {
+struct CaseVpicDatabase {
     const char* vin;
     VpicFailure failure;
     const char* make;
@@ -41,7 +41,7 @@ VpicDatabase* VpicDatabaseTest::db = nullptr;
 TEST_F(VpicDatabaseTest, DecodesRealVinsAsThePublicDataGiveThem)
 {
     ASSERT_TRUE(db->available()) << db->unavailableReason().toStdString();
-    const Case cases[] = {
+    const CaseVpicDatabase cases[] = {
         {"1HGCM82633A004352", VpicFailure::None, "HONDA", 2003, "Accord", "Coupe"},
         {"1FTFW1ET9DFC10312", VpicFailure::None, "FORD", 2013, "F-150", "Pickup"},
         {"3FADP4BJ5BM113913", VpicFailure::None, "FORD", 2011, "Fiesta", ""},
@@ -52,13 +52,13 @@ TEST_F(VpicDatabaseTest, DecodesRealVinsAsThePublicDataGiveThem)
         {"1HD1FCW106Y600000", VpicFailure::None, "HARLEY-DAVIDSON", 2006, "", ""},
         // A wrong check digit does not stop the data from naming the vehicle (the flags tell the rest).
         {"1FTFW1ET5DFC10312", VpicFailure::None, "FORD", 2013, "F-150", "Pickup"},
-        {"124379N123456", VpicFailure::WrongLength, "", 0, "", ""},        // a 1969 serial number
-        {"1HGCM82633A0O4352", VpicFailure::BadCharacter, "", 0, "", ""},   // letter O
-        {"1HGCM8I633A004352", VpicFailure::BadCharacter, "", 0, "", ""},   // letter I
-        {"1hgcm82633a004352", VpicFailure::BadCharacter, "", 0, "", ""},   // lower case
+        {"124379N123456", VpicFailure::WrongLength, "", 0, "", ""},      // a 1969 serial number
+        {"1HGCM82633A0O4352", VpicFailure::BadCharacter, "", 0, "", ""}, // letter O
+        {"1HGCM8I633A004352", VpicFailure::BadCharacter, "", 0, "", ""}, // letter I
+        {"1hgcm82633a004352", VpicFailure::BadCharacter, "", 0, "", ""}, // lower case
         {"11111111111111111", VpicFailure::UnknownMaker, "", 0, "", ""},
     };
-    for (const Case& c : cases) {
+    for (const CaseVpicDatabase& c : cases) {
         SCOPED_TRACE(c.vin);
         const VpicResult r = db->decode(QString::fromLatin1(c.vin));
         EXPECT_EQ(int(r.failure), int(c.failure));
@@ -115,7 +115,7 @@ QString SqliteFile(const kyxtest::ScratchDir& dir, const QString& name, const ch
     return path;
 }
 
-QByteArray Bytes(const QString& path)
+QByteArray BytesVpicDatabase(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -142,14 +142,14 @@ TEST(VpicDatabase, AFileWithoutVinDataIsNotUsed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const QByteArray before = QFileInfo(c.path).isFile() ? Bytes(c.path) : QByteArray();
+        const QByteArray before = QFileInfo(c.path).isFile() ? BytesVpicDatabase(c.path) : QByteArray();
         VpicDatabase db(c.path);
         EXPECT_FALSE(db.available());
         EXPECT_TRUE(db.unavailableReason().contains(QString::fromUtf8(c.reason))) << db.unavailableReason().toStdString();
         EXPECT_TRUE(db.unavailableReason().contains(c.path));
         EXPECT_EQ(db.decode(QStringLiteral("1HGCM82633A004352")).failure, VpicFailure::NotAvailable);
         if (QFileInfo(c.path).isFile()) {
-            EXPECT_EQ(Bytes(c.path), before) << "the data file is only read";
+            EXPECT_EQ(BytesVpicDatabase(c.path), before) << "the data file is only read";
         }
     }
 }

@@ -14,7 +14,7 @@ using namespace kyx;
 namespace
 {
 
-const QString kControl = QStringLiteral("10000001");
+const QString kControlRowKeptOnRefusal = QStringLiteral("10000001");
 const QString kReference = QStringLiteral("R0000001");
 const QString kRefusal = QStringLiteral("CONTROL 10000001 IS REFUSED");
 const QString kPrevious = QStringLiteral("AN EARLIER REFUSAL");
@@ -30,7 +30,7 @@ QByteArray refusedRegistration()
                                 {1, 14, QStringLiteral("99999")},
                                 {2, 4, QStringLiteral("SOMEONE ELSE")},
                                 {4, 13, QStringLiteral("20991231")},
-                                {5, 3, kControl},
+                                {5, 3, kControlRowKeptOnRefusal},
                                 {5, 20, QStringLiteral("12345")},
                                 {7, 5, QStringLiteral("ZZZ999")},
                                 {7, 24, QStringLiteral("100000")},
@@ -123,21 +123,21 @@ protected:
             TRegtRunHooks hooks;
             hooks.Reports = &reports;
             hooks.ConfirmUser = [](db::Dataset&, QStringList&) { return 1; };
-            QStringList controls{kControl};
+            QStringList controls{kControlRowKeptOnRefusal};
             processRegt(*process, controls, hooks, &messages);
             EXPECT_TRUE(controls.isEmpty());
             break;
         }
         case Caller::Backout:
-            EXPECT_FALSE(process->processBack(kControl));
+            EXPECT_FALSE(process->processBack(kControlRowKeptOnRefusal));
             break;
         case Caller::Recovery:
-            EXPECT_NE(processRecovery(*process, kControl, false, errors, false, QString()), teNone);
+            EXPECT_NE(processRecovery(*process, kControlRowKeptOnRefusal, false, errors, false, QString()), teNone);
             break;
         case Caller::Amendment:
-            EXPECT_NE(processAmend(*process, QStringLiteral("DEMO01"), kControl, QStringLiteral("W1234567"),
-                                   QStringLiteral("2HGCM82633A004352"), QStringLiteral("12.34"), QStringLiteral("NOTE"),
-                                   false, errors),
+            EXPECT_NE(processAmend(*process, QStringLiteral("DEMO01"), kControlRowKeptOnRefusal,
+                                   QStringLiteral("W1234567"), QStringLiteral("2HGCM82633A004352"),
+                                   QStringLiteral("12.34"), QStringLiteral("NOTE"), false, errors),
                       teNone);
             break;
         case Caller::InquiryRecovery:
@@ -161,7 +161,7 @@ TEST_P(RowKeptTest, StoredRowIsAsBeforeTheSend)
     if (!d.Active())
         d.Open();
     ASSERT_TRUE(d.Locate(inquiryTable() ? QStringLiteral("Reference") : QStringLiteral("Control"),
-                         inquiryTable() ? kReference : kControl));
+                         inquiryTable() ? kReference : kControlRowKeptOnRefusal));
     EXPECT_EQ(scripted.received().size(), 1) << "one record went out";
     EXPECT_EQ(kyxtest::columnsButMessages(d), before);
     TDatasetFields fields(d);

@@ -14,7 +14,7 @@ using kyx::db::Session;
 namespace
 {
 
-const QString kVin = QStringLiteral("1HGCM82633A004352");
+const QString kVinRecovery = QStringLiteral("1HGCM82633A004352");
 
 class RecoveryTest : public kyxtest::ProcessHostTest
 {
@@ -26,7 +26,7 @@ protected:
     // Sends the current deal as complete (REGT) so the host holds it, then removes it locally.
     void hostHolds(const QString& control, bool keepLocal, const QStringList& extra = {})
     {
-        addDeal(kVin, QStringLiteral("REGT"), QStringList{QStringLiteral("Control=") + control} + extra);
+        addDeal(kVinRecovery, QStringLiteral("REGT"), QStringList{QStringLiteral("Control=") + control} + extra);
         QStringList messages;
         ASSERT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Accepted)
             << messages.join(u'\n').toStdString();
@@ -80,7 +80,7 @@ TEST_F(RecoveryTest, RecoveryTable)
         if (c.hostKnows)
             hostHolds(control, c.exists, {QStringLiteral("Section9=~~~~A;O1|||~")});
         else if (c.exists)
-            addDeal(kVin, QStringLiteral("PRLM"),
+            addDeal(kVinRecovery, QStringLiteral("PRLM"),
                     {QStringLiteral("Control=") + control, QStringLiteral("TransactionStatus=E")});
         if (c.answer != mrNone)
             TDialogService::Instance().QueueAnswer(c.answer, QStringLiteral("Control ") + control +
@@ -225,7 +225,7 @@ TEST_F(RecoveryTest, RegistrationTableIsLeftAsTheCallerHadIt)
 TEST_F(RecoveryTest, RefusedAmendmentChangesNothing)
 {
     // The host holds the deal only as pending: an amendment is refused.
-    addDeal(kVin, QStringLiteral("PEND"), {QStringLiteral("Section9=~~~~A;O1|POA|~")});
+    addDeal(kVinRecovery, QStringLiteral("PEND"), {QStringLiteral("Section9=~~~~A;O1|POA|~")});
     QStringList sent;
     ASSERT_EQ(process->execTransmit(row(), rtTitle, sent), TTransmitResult::Accepted);
     const QString section9 = field("Section9"), vin = field("VehVIN"), type = field("TransType");
@@ -282,7 +282,7 @@ TEST_F(RecoveryTest, StoredRowChangesOnlyWhenTheHostAccepts)
         if (c.hostHolds)
             hostHolds(control, true, deal);
         else
-            addDeal(kVin, QStringLiteral("PEND"), deal + QStringList{QStringLiteral("TransactionStatus=P")});
+            addDeal(kVinRecovery, QStringLiteral("PEND"), deal + QStringList{QStringLiteral("TransactionStatus=P")});
         const std::string before = stored(control, false);
         ASSERT_FALSE(before.empty()) << c.name;
         std::string duringExchange;
@@ -317,7 +317,7 @@ TEST_F(RecoveryTest, RecoveryByWidBuildsANewRowFromTheHostsCopy)
         << messages.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Regt")), 1);
     EXPECT_EQ(value(QStringLiteral("20000005"), "Certificate"), QStringLiteral("W2222222"));
-    EXPECT_EQ(field("VehVIN"), kVin);
+    EXPECT_EQ(field("VehVIN"), kVinRecovery);
     EXPECT_EQ(field("Own1LastName"), QStringLiteral("PUBLIC"));
     EXPECT_EQ(field("TransactionStatus"), QStringLiteral("T"));
     EXPECT_EQ(field("TransType"), QStringLiteral("REGT"));
@@ -335,7 +335,7 @@ protected:
         inq.Open();
         inq.Append();
         process->InitInqRecord(inq, reference, QString());
-        TDatasetFields(inq).setText(QStringLiteral("VINReq"), kVin);
+        TDatasetFields(inq).setText(QStringLiteral("VINReq"), kVinRecovery);
         inq.Post();
         QStringList messages;
         ASSERT_EQ(process->execTransmit(inq, rtInquiry, messages), TTransmitResult::Accepted);

@@ -34,12 +34,12 @@ protected:
     QStringList told;
 };
 
-const QString kVin = QStringLiteral("1HGCM82633A004352");
+const QString kVinRegt = QStringLiteral("1HGCM82633A004352");
 
 TEST_F(RegtRunTest, OneStepDealWithoutInventoryCompletesAndPrints)
 {
-    addDeal(kVin, QStringLiteral("PRLM"), {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"),
-                                            QStringLiteral("Own1Sex=Y")});
+    addDeal(kVinRegt, QStringLiteral("PRLM"),
+            {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"), QStringLiteral("Own1Sex=Y")});
     QStringList controls{QStringLiteral("10000001")};
     EXPECT_TRUE(run(controls)) << told.join(u'\n').toStdString();
     EXPECT_EQ(field("TransactionStatus"), QStringLiteral("T"));
@@ -51,7 +51,7 @@ TEST_F(RegtRunTest, OneStepDealWithoutInventoryCompletesAndPrints)
 // The fees the clerk confirmed with the host's reserved items are the fees the completed deal holds.
 TEST_F(RegtRunTest, CompletedDealHoldsTheFeesTheClerkConfirmed)
 {
-    addDeal(kVin, QStringLiteral("PRLM"),
+    addDeal(kVinRegt, QStringLiteral("PRLM"),
             {QStringLiteral("TransactionStatus=O"), QStringLiteral("LeaseChg1=N"), QStringLiteral("Own1Sex=Y"),
              QStringLiteral("Warranty=8995"), QStringLiteral("EFTAmount=0")});
     const QStringList fees{QStringLiteral("LocalTax"), QStringLiteral("Fee1"), QStringLiteral("Fee2"),
@@ -75,7 +75,7 @@ TEST_F(RegtRunTest, CompletedDealHoldsTheFeesTheClerkConfirmed)
 
 TEST_F(RegtRunTest, TwoStepDealKeepsTheReservedPlateAndGoesPending)
 {
-    addDeal(kVin);
+    addDeal(kVinRegt);
     int confirmations = 0;
     hooks.ConfirmUser = [&](db::Dataset&, QStringList&) { return ++confirmations, 1; };
     QStringList controls{QStringLiteral("10000001")};
@@ -91,7 +91,7 @@ TEST_F(RegtRunTest, TwoStepDealKeepsTheReservedPlateAndGoesPending)
 
 TEST_F(RegtRunTest, AnotherPlateChosenSendsTheReservedOneBack)
 {
-    addDeal(kVin);
+    addDeal(kVinRegt);
     hooks.ConfirmUser = [](db::Dataset& row, QStringList&) {
         row.Edit();
         row.FieldByName(QStringLiteral("Plate"))->SetAsString(QStringLiteral("KYX1005"));
@@ -156,8 +156,8 @@ TEST_F(RegtRunTest, ARefusalIsToldInTheHostsWords)
 
 TEST_F(RegtRunTest, ConnectionLostAfterTheMainSendKeepsTheRowAndQueuesTheControl)
 {
-    addDeal(kVin, QStringLiteral("PRLM"), {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"),
-                                            QStringLiteral("Own1Sex=Y")});
+    addDeal(kVinRegt, QStringLiteral("PRLM"),
+            {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"), QStringLiteral("Own1Sex=Y")});
     sim.fault(QStringLiteral("drop"));
     QStringList controls{QStringLiteral("10000001")};
     EXPECT_FALSE(run(controls));
@@ -173,8 +173,8 @@ TEST_F(RegtRunTest, ConnectionLostAfterTheMainSendKeepsTheRowAndQueuesTheControl
 
 TEST_F(RegtRunTest, MissingControlIsReportedAndLeavesTheList)
 {
-    addDeal(kVin, QStringLiteral("PRLM"), {QStringLiteral("TransactionStatus=R"), QStringLiteral("PlateTagCode=MA"),
-                                            QStringLiteral("Own1Sex=Y")});
+    addDeal(kVinRegt, QStringLiteral("PRLM"),
+            {QStringLiteral("TransactionStatus=R"), QStringLiteral("PlateTagCode=MA"), QStringLiteral("Own1Sex=Y")});
     QStringList controls{QStringLiteral("99999999"), QStringLiteral("10000001")};
     EXPECT_FALSE(run(controls));
     EXPECT_EQ(controls, QStringList{QStringLiteral("10000001")});
@@ -203,7 +203,7 @@ TEST_F(RegtRunTest, AnswerThatCannotBeWrittenKeepsTheRowAndTheItemsAndQueuesTheC
         QFile::remove(dir.path() + QStringLiteral("/Recover.txt"));
         if (!row().IsEmpty())
             row().Delete();
-        addDeal(kVin, QStringLiteral("PRLM"),
+        addDeal(kVinRegt, QStringLiteral("PRLM"),
                 {QStringLiteral("TransactionStatus=") + QLatin1String(c.status),
                  QStringLiteral("PlateTagCode=") + QLatin1String(c.tagCode), QStringLiteral("Own1Sex=Y")});
         int confirmations = 0;
@@ -263,7 +263,7 @@ TEST_F(RegtRunTest, ErrorMidRunStillHandsOverTheCollectedMessages)
         TDialogService::Instance().SetUnansweredHandler([](const QString&) {});
         told.clear();
         addDeal(
-            kVin, QStringLiteral("PRLM"),
+            kVinRegt, QStringLiteral("PRLM"),
             {QStringLiteral("TransactionStatus=O"), QStringLiteral("PlateTagCode=MA"), QStringLiteral("Own1Sex=Y")});
         hooks.Reports = c.reportFails ? static_cast<IReportService*>(&failing) : &reports;
         process->tblRegT->BeforePost = [&](db::Dataset& d) {

@@ -115,7 +115,7 @@ bool IsPrimaryKeyConstraint(const IndexDef& index)
     return (index.Options & ixPrimary) && !(index.Options & (ixCaseInsensitive | ixExpression | ixDescending));
 }
 
-QString IndexPrefix(const QString& table)
+QString IndexPrefixSchema(const QString& table)
 {
     return table.toLower() + QLatin1Char('$');
 }
@@ -209,7 +209,7 @@ bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDe
         index.Options |= ixPrimary | ixUnique;
         return true;
     }
-    const QString prefix = IndexPrefix(table);
+    const QString prefix = IndexPrefixSchema(table);
     index.Name = first.index.startsWith(prefix) ? first.index.mid(prefix.size()) : first.index;
     if (declaredName.compare(index.Name, Qt::CaseInsensitive) == 0)
         index.Name = declaredName;
@@ -349,14 +349,14 @@ QStringList PgCreateIndexStatements(const QString& schema, const QString& table,
                                     const FieldDefList& fields)
 {
     const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
-    const QString qualifiedIndex = Ident(schema) + QLatin1Char('.') + Ident(IndexPrefix(table) + name);
+    const QString qualifiedIndex = Ident(schema) + QLatin1Char('.') + Ident(IndexPrefixSchema(table) + name);
     const bool unique = index.Options & (ixUnique | ixPrimary);
-    QStringList statements{(index.Options & ixContains)
-                               ? PgSearchIndexStatement(schema, table, index)
-                               : QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                     .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Ident(IndexPrefix(table) + name),
-                                          Ident(schema) + QLatin1Char('.') + Ident(table),
-                                          IndexTerms(index, table, fields))};
+    QStringList statements{
+        (index.Options & ixContains)
+            ? PgSearchIndexStatement(schema, table, index)
+            : QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                  .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Ident(IndexPrefixSchema(table) + name),
+                       Ident(schema) + QLatin1Char('.') + Ident(table), IndexTerms(index, table, fields))};
     // What the catalog cannot say: that the index is the table's primary one, and its terms as written.
     QStringList notes;
     if (index.Options & ixContains)
@@ -519,7 +519,7 @@ IndexDefList PgTableIndexes(Session& session, const QString& schema, const QStri
 
 QStringList PgRenameTableStatements(Session& session, const QString& schema, const QString& from, const QString& to)
 {
-    const QString oldPrefix = IndexPrefix(from);
+    const QString oldPrefix = IndexPrefixSchema(from);
     QStringList statements{QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(Ident(schema), Ident(from), Ident(to)),
                            TableNameNote(Ident(schema) + QLatin1Char('.') + Ident(to), to)};
     QStringList seen;
@@ -528,7 +528,8 @@ QStringList PgRenameTableStatements(Session& session, const QString& schema, con
             continue;
         seen << t.index;
         statements << QStringLiteral("ALTER INDEX %1.%2 RENAME TO %3")
-                          .arg(Ident(schema), Ident(t.index), Ident(IndexPrefix(to) + t.index.mid(oldPrefix.size())));
+                          .arg(Ident(schema), Ident(t.index),
+                               Ident(IndexPrefixSchema(to) + t.index.mid(oldPrefix.size())));
     }
     return statements;
 }

@@ -51,7 +51,7 @@ QString ColumnOfConstraint(const QString& message)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString Prefixed(const QString& context, const QString& message)
+QString PrefixedSqliteEngine(const QString& context, const QString& message)
 {
     return context.isEmpty() ? message : context + QStringLiteral(": ") + message;
 }
@@ -66,36 +66,39 @@ void ThrowSqliteError(const SqliteEngine& engine, int resultCode, const QString&
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw LockError(Prefixed(context.isEmpty() ? QStringLiteral("The database") : context,
+        throw LockError(
+            PrefixedSqliteEngine(context.isEmpty() ? QStringLiteral("The database") : context,
                                  QStringLiteral("locked by another workstation; gave up after waiting %1 ms (%2)")
                                      .arg(engine.BusyTimeout())
                                      .arg(message)),
-                        context);
+            context);
     case SQLITE_CONSTRAINT:
         if (extended == SQLITE_CONSTRAINT_NOTNULL) {
             const QString field = ColumnOfConstraint(message);
-            throw RequiredFieldError(Prefixed(context, QStringLiteral("Field '%1' must have a value").arg(field)),
-                                     context, field);
+            throw RequiredFieldError(
+                PrefixedSqliteEngine(context, QStringLiteral("Field '%1' must have a value").arg(field)), context,
+                field);
         }
-        throw KeyViolationError(Prefixed(context, QStringLiteral("Key violation (%1)").arg(message)), context,
-                                ColumnOfConstraint(message));
+        throw KeyViolationError(PrefixedSqliteEngine(context, QStringLiteral("Key violation (%1)").arg(message)),
+                                context, ColumnOfConstraint(message));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        throw CorruptDatabaseError(Prefixed(context, QStringLiteral("the database is damaged (%1)").arg(message)),
-                                   context);
+        throw CorruptDatabaseError(
+            PrefixedSqliteEngine(context, QStringLiteral("the database is damaged (%1)").arg(message)), context);
     default:
         break;
     }
     if (message.startsWith(QLatin1String("no such table"))) {
         const QString table = message.section(QLatin1Char(':'), 1).trimmed();
-        throw MissingTableError(Prefixed(context, QStringLiteral("Table %1 does not exist").arg(table)),
+        throw MissingTableError(PrefixedSqliteEngine(context, QStringLiteral("Table %1 does not exist").arg(table)),
                                 context.isEmpty() ? table : context);
     }
     if (message.startsWith(QLatin1String("no such column"))) {
         const QString field = message.section(QLatin1Char(':'), 1).trimmed();
-        throw MissingFieldError(Prefixed(context, QStringLiteral("Field '%1' not found").arg(field)), context, field);
+        throw MissingFieldError(PrefixedSqliteEngine(context, QStringLiteral("Field '%1' not found").arg(field)),
+                                context, field);
     }
-    throw DbError(DbError::Kind::General, Prefixed(context, message), context);
+    throw DbError(DbError::Kind::General, PrefixedSqliteEngine(context, message), context);
 }
 
 SqliteEngine::SqliteEngine(const QString& connectionName) : m_connectionName(connectionName)
