@@ -102,10 +102,7 @@ void TfrmPreview::BuildToolbar()
                  {QStyle::SP_MediaSkipForward, u"Go to the last page", &TfrmPreview::LastPage}};
     for (const auto& move : moves) {
         QToolButton* button = ToolButton(this, move.icon, QString::fromUtf16(move.hint));
-        connect(button, &QToolButton::clicked, this, [this, action = move.action] {
-            QCoreApplication::processEvents();
-            (this->*action)();
-        });
+        connect(button, &QToolButton::clicked, this, [this, action = move.action] { (this->*action)(); });
         bar->addWidget(button);
     }
 

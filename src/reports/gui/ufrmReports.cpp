@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
@@ -463,7 +462,6 @@ void TfrmReports::exeBundle(const QString& bundleDate, TReportDestination dest)
     }
     UpdateBundleButtons();
     FReportProcessed = true;
-    QCoreApplication::processEvents();
 }
 
 void TfrmReports::ShowBundleFile()

@@ -392,7 +392,7 @@ void TCustomEntryForm::OpenControl(const QString& control)
     PopulateErrors();
     m_engine->SetActive(true);
     PostPending();
-    QCoreApplication::processEvents();
+    repaint(); // the deal is shown before its checks run, which may ask the clerk
     UpdateActions();
 }
 
