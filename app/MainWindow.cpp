@@ -335,7 +335,6 @@ void TfrmParent::ImportDeals()
     showNormal();
     for (QMdiSubWindow* sub : MdiArea()->subWindowList())
         SendWindowMessage(sub->widget(), WM_IMPORTDEALS);
-    QCoreApplication::processEvents();
 }
 
 QString TfrmParent::BalloonText(int count)

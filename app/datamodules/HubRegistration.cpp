@@ -44,7 +44,6 @@
 
 #include <QDialog>
 #include <QToolBox>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -156,7 +155,7 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports)
         dmProcess->qryListRefresh(list.ListQuery(), QString(), false);
         QString first;
         const int count = dmdImport != nullptr && dmdImport->Deals() != nullptr ? dmdImport->Deals()->ValidateImported(first) : 0;
-        QCoreApplication::processEvents();
+        list.repaint();
         return count;
     };
     roads.reportCount = [](int count) { SendWindowMessage(frmParent, WM_REGTCOUNT, count); };

@@ -10,7 +10,6 @@
 #include "reports/cKYXPrinters.h"
 #include "reports/udmReports.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,7 +165,6 @@ void TCustomChildReport::Deliver()
     case rdsFile: {
         QDir().mkpath(QFileInfo(FReportPath).absolutePath());
         QFile::remove(FReportPath);
-        QCoreApplication::processEvents();
         QString error;
         if (!FPages->Save(FReportPath, &error))
             FailCustomChildReport(error);

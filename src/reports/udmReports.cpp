@@ -299,7 +299,6 @@ TReportReturnStatus TdmReports::DoRunReport(TReportType type, const ReportFactor
         ReportError(ClassNameOf(type), QString::fromLocal8Bit(e.what()));
         status = rsFailed;
     }
-    QCoreApplication::processEvents();
     return status;
 }
 

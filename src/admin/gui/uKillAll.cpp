@@ -60,7 +60,6 @@ bool KillAllForms(QWidget* mainWindow, QWidget* except, const TTabooForms& taboo
     for (const QPointer<QWidget>& form : FormsToKill(mainWindow, except, taboo)) {
         if (!form.isNull())
             form->close();
-        QCoreApplication::processEvents();
         if (!form.isNull() && form->isVisible())
             all = false;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/ui/DialogService.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -102,14 +101,15 @@ void TdlgOvernight::SetBold(QLabel* label, bool bold)
 void TdlgOvernight::ShowCompany(const QString& name)
 {
     m_company->setText(name);
-    QCoreApplication::processEvents();
+    m_company->repaint(); // painted now, while the pass goes on; no input is taken
 }
 
 void TdlgOvernight::StepRunning(int step, bool running)
 {
-    if (QLabel* label = m_steps.value(step))
+    if (QLabel* label = m_steps.value(step)) {
         SetBold(label, running);
-    QCoreApplication::processEvents();
+        label->repaint();
+    }
 }
 
 void TdlgOvernight::ShowMark(int companyIndex, int step, bool failed)

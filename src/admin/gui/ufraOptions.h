@@ -24,6 +24,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 class TStationTable;
 class TKyxDatasetModel;
 namespace kyx::db
@@ -125,6 +126,12 @@ private:
     QWidget* BuildPrinter();
     QWidget* BuildForms();
     QWidget* BuildStation();
+    QGroupBox* RadioGroup(const QString& caption, const char* name, const QStringList& captions,
+                          const QString& radioName, QButtonGroup*& buttons);
+    QVBoxLayout* BuildStationSide();
+    QGroupBox* BuildStationGrid();
+    void ConnectStation();
+    void DeleteStation();
     void AddHostedPages();
     void Load();
     void LoadGeneral();

@@ -358,29 +358,38 @@ QWidget* TfraOptions::BuildStation()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    rgStationType = NamedOptionsPages(new QGroupBox(QStringLiteral("Station Type")), "rgStationType");
-    auto* types = new QVBoxLayout(rgStationType);
-    bgStationType = new QButtonGroup(this);
-    const QStringList captions = StationTypeCaptions(m_regtSteps);
+    rgStationType = RadioGroup(QStringLiteral("Station Type"), "rgStationType", StationTypeCaptions(m_regtSteps),
+                               QStringLiteral("rbStationType%1"), bgStationType);
+    top->addWidget(rgStationType);
+    top->addLayout(BuildStationSide());
+    layout->addLayout(top);
+    layout->addWidget(BuildStationGrid(), 1);
+    ConnectStation();
+    return page;
+}
+
+QGroupBox* TfraOptions::RadioGroup(const QString& caption, const char* name, const QStringList& captions,
+                                   const QString& radioName, QButtonGroup*& buttons)
+{
+    auto* group = NamedOptionsPages(new QGroupBox(caption), name);
+    auto* column = new QVBoxLayout(group);
+    buttons = new QButtonGroup(this);
     for (int i = 0; i < captions.size(); ++i) {
         auto* radio = new QRadioButton(captions.at(i));
-        radio->setObjectName(QStringLiteral("rbStationType%1").arg(i));
-        bgStationType->addButton(radio, i);
-        types->addWidget(radio);
+        radio->setObjectName(radioName.arg(i));
+        buttons->addButton(radio, i);
+        column->addWidget(radio);
     }
-    top->addWidget(rgStationType);
+    return group;
+}
+
+QVBoxLayout* TfraOptions::BuildStationSide()
+{
     auto* side = new QVBoxLayout;
     btnPassword = NamedOptionsPages(new QPushButton(QStringLiteral("&Password")), "btnPassword");
-    grbProcType = NamedOptionsPages(new QGroupBox(QStringLiteral("Processing Type")), "grbProcType");
-    auto* procs = new QVBoxLayout(grbProcType);
-    bgProcType = new QButtonGroup(this);
-    const char* procCaptions[] = {"&One Step", "T&wo Step", "&Both"};
-    for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(QLatin1String(procCaptions[i]));
-        radio->setObjectName(QStringLiteral("rbProcType%1").arg(i));
-        bgProcType->addButton(radio, i);
-        procs->addWidget(radio);
-    }
+    grbProcType = RadioGroup(QStringLiteral("Processing Type"), "grbProcType",
+                             {QStringLiteral("&One Step"), QStringLiteral("T&wo Step"), QStringLiteral("&Both")},
+                             QStringLiteral("rbProcType%1"), bgProcType);
     cbxCustomerCheck = NamedOptionsPages(new QCheckBox(QStringLiteral("Customer Check")), "cbxCustomerCheck");
     btnFilters = NamedOptionsPages(new QPushButton(QStringLiteral("&Filters")), "btnFilters");
     side->addWidget(btnPassword);
@@ -388,8 +397,11 @@ QWidget* TfraOptions::BuildStation()
     side->addWidget(cbxCustomerCheck);
     side->addWidget(btnFilters);
     side->addStretch(1);
-    top->addLayout(side);
-    layout->addLayout(top);
+    return side;
+}
+
+QGroupBox* TfraOptions::BuildStationGrid()
+{
     grbStations = NamedOptionsPages(new QGroupBox(QStringLiteral("Station Definition")), "grbStations");
     auto* stations = new QVBoxLayout(grbStations);
     dbgStations = NamedOptionsPages(new QTableView, "dbgStations");
@@ -406,7 +418,11 @@ QWidget* TfraOptions::BuildStation()
     buttons->addWidget(btnAddStation);
     buttons->addWidget(btnDeleteStation);
     stations->addLayout(buttons);
-    layout->addWidget(grbStations, 1);
+    return grbStations;
+}
+
+void TfraOptions::ConnectStation()
+{
     connect(btnPassword, &QPushButton::clicked, this, [this] { btnPasswordClick(); });
     connect(bgStationType, &QButtonGroup::idClicked, this, [this] {
         m_stationChanged = true;
@@ -420,18 +436,20 @@ QWidget* TfraOptions::BuildStation()
             m_stations->tblStation().Append();
         }
     });
-    connect(btnDeleteStation, &QPushButton::clicked, this, [this] {
-        if (!m_stations)
-            return;
-        try {
-            m_stations->DeleteCurrent();
-        } catch (const std::exception& e) {
-            MessageDlg(QStringLiteral("There was an error deleting this station.%1%2")
-                           .arg(QStringLiteral("\r\n"), QString::fromLocal8Bit(e.what())),
-                       mtError, mbOK);
-        }
-    });
-    return page;
+    connect(btnDeleteStation, &QPushButton::clicked, this, [this] { DeleteStation(); });
+}
+
+void TfraOptions::DeleteStation()
+{
+    if (!m_stations)
+        return;
+    try {
+        m_stations->DeleteCurrent();
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("There was an error deleting this station.%1%2")
+                       .arg(QStringLiteral("\r\n"), QString::fromLocal8Bit(e.what())),
+                   mtError, mbOK);
+    }
 }
 
 void TfraOptions::LoadStation()

@@ -1,7 +1,7 @@
 #include "admin/gui/ufrmRestoreBackupFor.h"
 
-#include <QApplication>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -52,7 +52,7 @@ TfrmRestoreBackup::TfrmRestoreBackup(const QString& companyName, QWidget* parent
 
 void TfrmRestoreBackup::Repaint()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
 }
 
 void TfrmRestoreBackup::Begin(bool backup, const QString&)

@@ -551,9 +551,9 @@ bool TCustomParentForm::CloseAllChildren()
                                                          : (m_mdi->subWindowList().isEmpty()
                                                                 ? nullptr
                                                                 : m_mdi->subWindowList().first())) {
+        // A closed window leaves the list at once and is deleted later by the event loop.
         if (!sub->close())
             return false;
-        QCoreApplication::processEvents();
     }
     return true;
 }

@@ -3,7 +3,6 @@
 #include "integration/AIProgram.h"
 #include "platform/ui/DialogService.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +44,7 @@ void TdlgAIAcctgTrans::SetTitle(const QString& title)
 void TdlgAIAcctgTrans::SetStatus(const QString& status)
 {
     CommPanel->setText(status);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CommPanel->repaint(); // painted now, while the exchange goes on; no input is taken
 }
 
 void TdlgAIAcctgTrans::SetOkEnabled(bool enabled)

@@ -78,6 +78,38 @@ TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& data, TDms dms, QWidget* parent) : QDia
     const bool adp = dms == TDms::Adp;
     setObjectName(adp ? QStringLiteral("frmAdpAIPostTmplt") : QStringLiteral("frmRrAIPostTmplt"));
     setWindowTitle(adp ? QStringLiteral("Define ADP Posting Template") : QStringLiteral("Define R&R Posting Template"));
+    BuildLinesGrid(adp);
+    auto* headerGroup = new QGroupBox(QStringLiteral("Header"));
+    auto* headerForm = new QFormLayout(headerGroup);
+    auto* detailGroup = new QGroupBox(QStringLiteral("Detail Line"));
+    auto* detailForm = new QFormLayout;
+    auto* amountsGroup = new QGroupBox(QStringLiteral("Additional Posting Amounts"));
+    auto* amountsGrid = new QGridLayout(amountsGroup);
+    ckbAmount1 = new QListWidget;
+    ckbAmount1->setObjectName(QStringLiteral("ckbAmount1"));
+    ckbAmount1->setToolTip(QStringLiteral("Select all amounts that apply to this posting line."));
+    connect(ckbAmount1, &QListWidget::itemChanged, this, [this] { StoreAmount1(); });
+    BuildControls(headerForm, detailForm, amountsGrid);
+    BuildButtons();
+    LayDetail(detailGroup, detailForm, amountsGroup);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btnOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dbgDetailLines, 1);
+    layout->addWidget(headerGroup);
+    layout->addWidget(detailGroup);
+    layout->addLayout(bottom);
+    resize(1100, 820);
+
+    m_definitions = m_data.Rows(TdmdAI::AIPostTmpltDef);
+    FillChoices();
+    ReadRows(0);
+}
+
+// The template's detail lines, in the columns of the dealer system's journal.
+void TfrmAIPostTmplt::BuildLinesGrid(bool adp)
+{
     const QStringList heads =
         adp ? QStringList{QStringLiteral("Company"),     QStringLiteral("Account"),  QStringLiteral("Accrual"),
                           QStringLiteral("Sign"),        QStringLiteral("Amount"),   QStringLiteral("Control No."),
@@ -95,19 +127,10 @@ TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& data, TDms dms, QWidget* parent) : QDia
         if (!m_filling && row >= 0)
             SelectLine(row);
     });
+}
 
-    auto* headerGroup = new QGroupBox(QStringLiteral("Header"));
-    auto* headerForm = new QFormLayout(headerGroup);
-    auto* detailGroup = new QGroupBox(QStringLiteral("Detail Line"));
-    auto* detailForm = new QFormLayout;
-    auto* amountsGroup = new QGroupBox(QStringLiteral("Additional Posting Amounts"));
-    auto* amountsGrid = new QGridLayout(amountsGroup);
-    ckbAmount1 = new QListWidget;
-    ckbAmount1->setObjectName(QStringLiteral("ckbAmount1"));
-    ckbAmount1->setToolTip(QStringLiteral("Select all amounts that apply to this posting line."));
-    connect(ckbAmount1, &QListWidget::itemChanged, this, [this] { StoreAmount1(); });
-    BuildControls(headerForm, detailForm, amountsGrid);
-
+void TfrmAIPostTmplt::BuildButtons()
+{
     btnAdd = new QPushButton(QStringLiteral("&Add"));
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
     btnDelete = new QPushButton(QStringLiteral("&Delete"));
@@ -117,31 +140,22 @@ TfrmAIPostTmplt::TfrmAIPostTmplt(TdmdAI& data, TDms dms, QWidget* parent) : QDia
     connect(btnAdd, &QPushButton::clicked, this, [this] { Add(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+}
 
-    auto* detailColumns = new QHBoxLayout;
-    detailColumns->addLayout(detailForm, 2);
-    detailColumns->addWidget(ckbAmount1, 1);
-    auto* detailButtons = new QHBoxLayout;
-    detailButtons->addWidget(btnAdd);
-    detailButtons->addWidget(btnDelete);
-    detailButtons->addStretch(1);
-    auto* detailLayout = new QVBoxLayout(detailGroup);
-    detailLayout->addLayout(detailColumns);
-    detailLayout->addWidget(amountsGroup);
-    detailLayout->addLayout(detailButtons);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(btnOK);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dbgDetailLines, 1);
-    layout->addWidget(headerGroup);
-    layout->addWidget(detailGroup);
-    layout->addLayout(bottom);
-    resize(1100, 820);
-
-    m_definitions = m_data.Rows(TdmdAI::AIPostTmpltDef);
-    FillChoices();
-    ReadRows(0);
+// The detail line's fields beside its amounts, the additional amounts below, then Add and Delete.
+void TfrmAIPostTmplt::LayDetail(QGroupBox* group, QFormLayout* fields, QGroupBox* amounts)
+{
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(fields, 2);
+    columns->addWidget(ckbAmount1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(columns);
+    layout->addWidget(amounts);
+    layout->addLayout(buttons);
 }
 
 QComboBox* TfrmAIPostTmplt::MakeCombo(const QString& column, const QString& label)

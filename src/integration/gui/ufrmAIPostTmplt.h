@@ -12,6 +12,7 @@
 class QComboBox;
 class QFormLayout;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -36,6 +37,9 @@ protected:
     void done(int result) override;
 
 private:
+    void BuildLinesGrid(bool adp);
+    void BuildButtons();
+    void LayDetail(QGroupBox* group, QFormLayout* fields, QGroupBox* amounts);
     void BuildControls(QFormLayout* header, QFormLayout* detail, QGridLayout* amounts);
     QComboBox* MakeCombo(const QString& column, const QString& label);
     void FillChoices();

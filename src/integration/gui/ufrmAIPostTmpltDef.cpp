@@ -25,6 +25,9 @@ const char* const kColumns[] = {"ElementType", "DisplayDescription", "RecSourceI
                                 "EndPos", "DataConversion", "ConstantText", "Characteristics"};
 const char* const kHeads[] = {"Template Use", "Display Description", "Rec Source", "Field No", "Start Pos",
                               "End Pos", "Data Format", "Output Value", "Characteristics"};
+const char* const kControlNames[] = {"cbDefTmpltUse",  "dbeDefDisplayDesc", "dbcDefRecSrc",
+                                     "dbeDefFieldNo",  "dbcDefStartPos",    "dbcDefEndPos",
+                                     "dbcDefDataFormat", "dbeDefOutputValue", "dbeDefCharacteristics"};
 const char* const kCaptions[] = {"Template Use:",      "Display Description:", "Record Source:",
                                  "Field Number:",      "Starting Position:",   "Ending Position:",
                                  "Data Format:",       "Output Value:",        "Characteristics:"};
@@ -60,6 +63,20 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(
 {
     setObjectName(QStringLiteral("frmAIPostTmpltDef"));
     setWindowTitle(QStringLiteral("Define Posting Template Definition"));
+    BuildGrid();
+    QGroupBox* group = BuildDefinition();
+    ConnectDefinition();
+    QHBoxLayout* buttons = BuildButtons();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dbgPostTmpltDefLines, 1);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    resize(900, 640);
+    ReadRows(0);
+}
+
+void TfrmAIPostTmpltDef::BuildGrid()
+{
     dbgPostTmpltDefLines = new QTableWidget(0, int(std::size(kHeads)));
     dbgPostTmpltDefLines->setObjectName(QStringLiteral("dbgPostTmpltDefLines"));
     QStringList heads;
@@ -75,7 +92,10 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(
         m_current = row;
         ShowCurrent();
     });
+}
 
+QGroupBox* TfrmAIPostTmpltDef::BuildDefinition()
+{
     auto* group = new QGroupBox(QStringLiteral("Definition"));
     auto* form = new QFormLayout(group);
     lblVersion = new QLabel;
@@ -97,28 +117,24 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(
     dbeDefCharacteristics = new QLineEdit;
     m_controls = {cbDefTmpltUse,  dbeDefDisplayDesc, dbcDefRecSrc,      dbeDefFieldNo,        dbcDefStartPos,
                   dbcDefEndPos,   dbcDefDataFormat,  dbeDefOutputValue, dbeDefCharacteristics};
-    const char* names[] = {"cbDefTmpltUse", "dbeDefDisplayDesc", "dbcDefRecSrc", "dbeDefFieldNo", "dbcDefStartPos",
-                           "dbcDefEndPos", "dbcDefDataFormat", "dbeDefOutputValue", "dbeDefCharacteristics"};
     for (int c = 0; c < dcCount; ++c) {
-        m_controls[c]->setObjectName(QLatin1String(names[c]));
+        m_controls[c]->setObjectName(QLatin1String(kControlNames[c]));
         m_labels[c] = new QLabel(QLatin1String(kCaptions[c]));
         form->addRow(m_labels[c], m_controls[c]);
     }
+    return group;
+}
+
+// Each field is stored as it is left; some carry their rule to a neighbouring column.
+void TfrmAIPostTmpltDef::ConnectDefinition()
+{
     connect(cbDefTmpltUse, &QComboBox::activated, this, [this] { UseLeft(); });
     connect(dbeDefDisplayDesc, &QLineEdit::editingFinished, this, [this] {
         Store(QStringLiteral("DisplayDescription"), dbeDefDisplayDesc->text());
         if (const std::optional<QString> out = OutputFromDescription(Current()))
             Store(QStringLiteral("ConstantText"), *out);
     });
-    connect(dbcDefRecSrc, &QComboBox::activated, this, [this] {
-        if (dbcDefRecSrc->currentText().isEmpty()) {
-            for (const char* c : {"RecSourceID", "RecFieldNo", "StartPos", "EndPos"})
-                Store(QLatin1String(c), QString());
-        } else {
-            Store(QStringLiteral("RecSourceID"), dbcDefRecSrc->currentText());
-            Store(QStringLiteral("ConstantText"), QString());
-        }
-    });
+    connect(dbcDefRecSrc, &QComboBox::activated, this, [this] { RecordSourceLeft(); });
     connect(dbeDefFieldNo, &QLineEdit::editingFinished, this,
             [this] { Store(QStringLiteral("RecFieldNo"), dbeDefFieldNo->text()); });
     connect(dbcDefStartPos, &QComboBox::activated, this, [this] {
@@ -138,7 +154,22 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(
     });
     connect(dbeDefCharacteristics, &QLineEdit::editingFinished, this,
             [this] { Store(QStringLiteral("Characteristics"), dbeDefCharacteristics->text()); });
+}
 
+// No record source clears where the value came from; a record source clears the constant output.
+void TfrmAIPostTmpltDef::RecordSourceLeft()
+{
+    if (dbcDefRecSrc->currentText().isEmpty()) {
+        for (const char* c : {"RecSourceID", "RecFieldNo", "StartPos", "EndPos"})
+            Store(QLatin1String(c), QString());
+    } else {
+        Store(QStringLiteral("RecSourceID"), dbcDefRecSrc->currentText());
+        Store(QStringLiteral("ConstantText"), QString());
+    }
+}
+
+QHBoxLayout* TfrmAIPostTmpltDef::BuildButtons()
+{
     btnAdd = new QPushButton(QStringLiteral("&Add"));
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
     btnAdd->setToolTip(QStringLiteral("Create a new Definition"));
@@ -155,12 +186,7 @@ TfrmAIPostTmpltDef::TfrmAIPostTmpltDef(TdmdAI& data, QWidget* parent) : QDialog(
     buttons->addWidget(btnDelete);
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dbgPostTmpltDefLines, 1);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
-    resize(900, 640);
-    ReadRows(0);
+    return buttons;
 }
 
 TDefinitionRow TfrmAIPostTmpltDef::Current() const

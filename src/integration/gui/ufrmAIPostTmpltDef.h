@@ -9,6 +9,8 @@
 #include <array>
 
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,11 @@ protected:
     void done(int result) override;
 
 private:
+    void BuildGrid();
+    QGroupBox* BuildDefinition();
+    void ConnectDefinition();
+    void RecordSourceLeft();
+    QHBoxLayout* BuildButtons();
     void ReadRows(qint64 select);
     void ShowCurrent();
     void Apply();

@@ -84,7 +84,19 @@ void TfrmPreview::BuildToolbar()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     layout->addLayout(bar);
+    BuildPageMoves(bar);
+    BuildZoom(bar);
+    BuildPrintAndFiles(bar);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_view = new QLabel(m_scroll);
+    m_scroll->setWidget(m_view);
+    m_scroll->viewport()->installEventFilter(this);
+    layout->addWidget(m_scroll, 1);
+}
 
+void TfrmPreview::BuildPageMoves(QHBoxLayout* bar)
+{
     m_pageBox = SpinBox(this, 1, 32767, 1, QString());
     bar->addWidget(BuddyLabel(this, QStringLiteral("Pa&ge"), m_pageBox));
     bar->addWidget(m_pageBox);
@@ -102,13 +114,13 @@ void TfrmPreview::BuildToolbar()
                  {QStyle::SP_MediaSkipForward, u"Go to the last page", &TfrmPreview::LastPage}};
     for (const auto& move : moves) {
         QToolButton* button = ToolButton(this, move.icon, QString::fromUtf16(move.hint));
-        connect(button, &QToolButton::clicked, this, [this, action = move.action] {
-            QCoreApplication::processEvents();
-            (this->*action)();
-        });
+        connect(button, &QToolButton::clicked, this, [this, action = move.action] { (this->*action)(); });
         bar->addWidget(button);
     }
+}
 
+void TfrmPreview::BuildZoom(QHBoxLayout* bar)
+{
     auto* zoomGroup = new QButtonGroup(this);
     const struct {
         QStyle::StandardPixmap icon;
@@ -134,7 +146,10 @@ void TfrmPreview::BuildToolbar()
         if (percent != m_zoom)
             SetZoomPercent(percent);
     });
+}
 
+void TfrmPreview::BuildPrintAndFiles(QHBoxLayout* bar)
+{
     m_printButton = ToolButton(this, QStyle::SP_DialogApplyButton, QStringLiteral("Print"));
     m_printButton->setEnabled(bool(m_print));
     connect(m_printButton, &QToolButton::clicked, this, [this] { Print(); });
@@ -152,13 +167,6 @@ void TfrmPreview::BuildToolbar()
     auto* exit = new QPushButton(QStringLiteral("Close Previewer"), this);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     bar->addWidget(exit);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_view = new QLabel(m_scroll);
-    m_scroll->setWidget(m_view);
-    m_scroll->viewport()->installEventFilter(this);
-    layout->addWidget(m_scroll, 1);
 }
 
 int TfrmPreview::PageCount() const

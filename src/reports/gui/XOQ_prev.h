@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
@@ -56,6 +57,9 @@ protected:
 
 private:
     void BuildToolbar();
+    void BuildPageMoves(QHBoxLayout* bar);
+    void BuildZoom(QHBoxLayout* bar);
+    void BuildPrintAndFiles(QHBoxLayout* bar);
     void UpdateCaption();
     void Render();
     void AskSave();

@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
@@ -189,7 +188,37 @@ void TfrmReports::BuildClient()
     pagReports = new QStackedWidget(client);
     pagReports->setObjectName(QStringLiteral("pagReports"));
     pagReports->setFixedHeight(36);
+    BuildBundleSheet();
+    shtBlank = new QWidget(pagReports);
+    shtBlank->setObjectName(QStringLiteral("shtBlank"));
+    BuildDateRangeSheet();
+    pagReports->addWidget(shtBundle);
+    pagReports->addWidget(shtBlank);
+    pagReports->addWidget(shtDateRange);
 
+    btnRunReport = new QPushButton(QStringLiteral("Refresh"), client);
+    btnRunReport->setObjectName(QStringLiteral("btnRunReport"));
+    connect(btnRunReport, &QPushButton::clicked, this, [this] { Refresh(); });
+    btnExit = new QPushButton(QStringLiteral("Exit"), client);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
+    top->addWidget(pagReports, 1);
+    top->addWidget(btnRunReport);
+    top->addWidget(btnExit);
+    layout->addLayout(top);
+
+    pcMain = new QGroupBox(QStringLiteral("Please select report, date ranges and click Refresh to view report"), client);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    auto* panel = new QVBoxLayout(pcMain);
+    panel->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pcMain, 1);
+    SetClientWidget(client);
+    UpdateBundleButtons();
+}
+
+// The bundle's sheet: Previous and Next walk the bundle's files.
+void TfrmReports::BuildBundleSheet()
+{
     shtBundle = new QWidget(pagReports);
     shtBundle->setObjectName(QStringLiteral("shtBundle"));
     auto* bundle = new QHBoxLayout(shtBundle);
@@ -201,24 +230,23 @@ void TfrmReports::BuildClient()
     bundle->addWidget(btnPrev);
     bundle->addWidget(btnNext);
     bundle->addStretch(1);
-    connect(btnPrev, &QPushButton::clicked, this, [this] {
-        if (FBundleIdx > 0) {
-            --FBundleIdx;
-            CleanUp(false);
-            ShowBundleFile();
-        }
-    });
-    connect(btnNext, &QPushButton::clicked, this, [this] {
-        if (FBundleIdx < FBundleList.size() - 1) {
-            ++FBundleIdx;
-            CleanUp(false);
-            ShowBundleFile();
-        }
-    });
+    connect(btnPrev, &QPushButton::clicked, this, [this] { StepBundle(-1); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { StepBundle(1); });
+}
 
-    shtBlank = new QWidget(pagReports);
-    shtBlank->setObjectName(QStringLiteral("shtBlank"));
+void TfrmReports::StepBundle(int step)
+{
+    const int index = FBundleIdx + step;
+    if (index < 0 || index > FBundleList.size() - 1)
+        return;
+    FBundleIdx = index;
+    CleanUp(false);
+    ShowBundleFile();
+}
 
+// The date range's sheet: from and to dates, the sort order and what the dates select by.
+void TfrmReports::BuildDateRangeSheet()
+{
     shtDateRange = new QWidget(pagReports);
     shtDateRange->setObjectName(QStringLiteral("shtDateRange"));
     auto* range = new QHBoxLayout(shtDateRange);
@@ -251,28 +279,6 @@ void TfrmReports::BuildClient()
     cmbSortOption = combo("cmbSortOption", lblSortOption, QStringLiteral("Sort Order:"));
     cbSelectBy = combo("cbSelectBy", lblSelectBy, QStringLiteral("Select By:"));
     range->addStretch(1);
-    pagReports->addWidget(shtBundle);
-    pagReports->addWidget(shtBlank);
-    pagReports->addWidget(shtDateRange);
-
-    btnRunReport = new QPushButton(QStringLiteral("Refresh"), client);
-    btnRunReport->setObjectName(QStringLiteral("btnRunReport"));
-    connect(btnRunReport, &QPushButton::clicked, this, [this] { Refresh(); });
-    btnExit = new QPushButton(QStringLiteral("Exit"), client);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
-    top->addWidget(pagReports, 1);
-    top->addWidget(btnRunReport);
-    top->addWidget(btnExit);
-    layout->addLayout(top);
-
-    pcMain = new QGroupBox(QStringLiteral("Please select report, date ranges and click Refresh to view report"), client);
-    pcMain->setObjectName(QStringLiteral("pcMain"));
-    auto* panel = new QVBoxLayout(pcMain);
-    panel->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pcMain, 1);
-    SetClientWidget(client);
-    UpdateBundleButtons();
 }
 
 // A click or key in a list: remembers a new choice and runs it from the timer.
@@ -456,7 +462,6 @@ void TfrmReports::exeBundle(const QString& bundleDate, TReportDestination dest)
     }
     UpdateBundleButtons();
     FReportProcessed = true;
-    QCoreApplication::processEvents();
 }
 
 void TfrmReports::ShowBundleFile()

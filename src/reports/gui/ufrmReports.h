@@ -67,6 +67,9 @@ protected:
 private:
     void BuildNav();
     void BuildClient();
+    void BuildBundleSheet();
+    void StepBundle(int step);
+    void BuildDateRangeSheet();
     void BuildActions();
     void FillList(QListWidget* list, const TReportAction* actions, int count);
     void Select(QListWidget* list, bool byClick);

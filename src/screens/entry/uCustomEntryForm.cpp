@@ -62,57 +62,77 @@ void TCustomEntryForm::ReadDeveloperSwitches()
 
 void TCustomEntryForm::BuildActions()
 {
-    const auto make = [this](const char* name, const QString& caption, const QKeySequence& key, const QString& hint,
-                             void (TCustomEntryForm::*slot)()) {
-        auto* a = new QAction(caption, MaintenanceActions());
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        a->setToolTip(hint);
-        addAction(a);
-        if (slot != nullptr)
-            connect(a, &QAction::triggered, this, [this, slot] {
-                // An Esc while a drop-down list is open is meant for the list: it closes the list and nothing
-                // else, never Cancel's question or the loss of what was typed.
-                if (slot == &TCustomEntryForm::MaintCancelExecute && ListTookEscape())
-                    return;
-                if (BeforeAction())
-                    (this->*slot)();
-            });
-        return a;
+    using Slot = void (TCustomEntryForm::*)();
+    struct TActionRow {
+        QAction* TCustomEntryForm::*action;
+        const char* name;
+        QString caption;
+        QKeySequence key;
+        QString hint;
+        Slot slot;
     };
-    MaintNew = make("MaintNew", QStringLiteral("&New"), QKeySequence(Qt::ALT | Qt::Key_N),
-                    QStringLiteral("Create new transaction"), &TCustomEntryForm::MaintNewExecute);
-    MaintSave = make("MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::ALT | Qt::Key_S),
-                     QStringLiteral("Save changes"), &TCustomEntryForm::MaintSaveExecute);
-    MaintCancel = make("MaintCancel", QStringLiteral("C&ancel"), QKeySequence(Qt::ALT | Qt::Key_A),
-                       QStringLiteral("Cancel changes"), &TCustomEntryForm::MaintCancelExecute);
+    // Alt+L is the Lessee page's key: Links takes Alt+K.
+    const TActionRow rows[] = {
+        {&TCustomEntryForm::MaintNew, "MaintNew", QStringLiteral("&New"), QKeySequence(Qt::ALT | Qt::Key_N),
+         QStringLiteral("Create new transaction"), &TCustomEntryForm::MaintNewExecute},
+        {&TCustomEntryForm::MaintSave, "MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::ALT | Qt::Key_S),
+         QStringLiteral("Save changes"), &TCustomEntryForm::MaintSaveExecute},
+        {&TCustomEntryForm::MaintCancel, "MaintCancel", QStringLiteral("C&ancel"), QKeySequence(Qt::ALT | Qt::Key_A),
+         QStringLiteral("Cancel changes"), &TCustomEntryForm::MaintCancelExecute},
+        {&TCustomEntryForm::MaintDelete, "MaintDelete", QStringLiteral("&Delete"), QKeySequence(Qt::ALT | Qt::Key_D),
+         QStringLiteral("Delete selected transaction(s)"), &TCustomEntryForm::MaintDeleteExecute},
+        {&TCustomEntryForm::MaintRemove, "MaintRemove", QStringLiteral("&Remove"), QKeySequence(Qt::ALT | Qt::Key_R),
+         QStringLiteral("Remove active transaction from selected edit list"), &TCustomEntryForm::MaintRemoveExecute},
+        {&TCustomEntryForm::MaintTransmit, "MaintTransmit", QStringLiteral("&Transmit"),
+         QKeySequence(Qt::ALT | Qt::Key_T), QStringLiteral("Transmit transaction"),
+         &TCustomEntryForm::MaintTransmitExecute},
+        {&TCustomEntryForm::MaintExit, "MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+         QStringLiteral("Close window"), &TCustomEntryForm::CloseScreen},
+        {&TCustomEntryForm::MaintHelp, "MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
+         QStringLiteral("View help"), nullptr},
+        {&TCustomEntryForm::MaintContactUs, "MaintContactUs", QStringLiteral("Email X&OQ"), {}, {}, nullptr},
+        {&TCustomEntryForm::MaintSupport, "MaintSupport", QStringLiteral("XOQ Support"), {}, {}, nullptr},
+        {&TCustomEntryForm::MaintStateLink, "MaintStateLink", QStringLiteral("Launch State Link"), {}, {}, nullptr},
+        {&TCustomEntryForm::MaintFeeCalc, "MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {}, nullptr},
+        {&TCustomEntryForm::actLinks, "actLinks", QStringLiteral("Lin&ks"), QKeySequence(Qt::ALT | Qt::Key_K),
+         QStringLiteral("View links"), nullptr}};
+    for (const TActionRow& row : rows)
+        this->*row.action = MakeAction(row.name, row.caption, row.key, row.hint, row.slot);
     // Esc on the screen is Cancel.
     MaintCancel->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_A), QKeySequence(Qt::Key_Escape)});
     qApp->installEventFilter(this); // an Esc that closes an open list is not Cancel (see eventFilter)
-    MaintDelete = make("MaintDelete", QStringLiteral("&Delete"), QKeySequence(Qt::ALT | Qt::Key_D),
-                       QStringLiteral("Delete selected transaction(s)"), &TCustomEntryForm::MaintDeleteExecute);
-    MaintRemove = make("MaintRemove", QStringLiteral("&Remove"), QKeySequence(Qt::ALT | Qt::Key_R),
-                       QStringLiteral("Remove active transaction from selected edit list"),
-                       &TCustomEntryForm::MaintRemoveExecute);
-    MaintTransmit = make("MaintTransmit", QStringLiteral("&Transmit"), QKeySequence(Qt::ALT | Qt::Key_T),
-                         QStringLiteral("Transmit transaction"), &TCustomEntryForm::MaintTransmitExecute);
-    MaintExit = make("MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
-                     QStringLiteral("Close window"), &TCustomEntryForm::CloseScreen);
-    MaintHelp = make("MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
-                     QStringLiteral("View help"), nullptr);
+    BuildLinks();
+}
+
+QAction* TCustomEntryForm::MakeAction(const char* name, const QString& caption, const QKeySequence& key,
+                                      const QString& hint, void (TCustomEntryForm::*slot)())
+{
+    auto* a = new QAction(caption, MaintenanceActions());
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    a->setToolTip(hint);
+    addAction(a);
+    if (slot != nullptr)
+        connect(a, &QAction::triggered, this, [this, slot] {
+            // An Esc while a drop-down list is open is meant for the list: it closes the list and nothing
+            // else, never Cancel's question or the loss of what was typed.
+            if (slot == &TCustomEntryForm::MaintCancelExecute && ListTookEscape())
+                return;
+            if (BeforeAction())
+                (this->*slot)();
+        });
+    return a;
+}
+
+// Help and the links open the addresses of those names; the links are also Links' menu.
+void TCustomEntryForm::BuildLinks()
+{
     connect(MaintHelp, &QAction::triggered, this, [this] { OpenURL(QStringLiteral("HelpURL")); });
-    MaintContactUs = make("MaintContactUs", QStringLiteral("Email X&OQ"), {}, {}, nullptr);
-    MaintSupport = make("MaintSupport", QStringLiteral("XOQ Support"), {}, {}, nullptr);
-    MaintStateLink = make("MaintStateLink", QStringLiteral("Launch State Link"), {}, {}, nullptr);
-    MaintFeeCalc = make("MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {}, nullptr);
     const std::pair<QAction*, const char*> links[] = {{MaintContactUs, "ContactURL"}, {MaintSupport, "SupportURL"},
                                                       {MaintStateLink, "StateLinkURL"}, {MaintFeeCalc, "FeeCalcURL"}};
     for (const auto& [action, url] : links)
         connect(action, &QAction::triggered, this, [this, name = QString::fromLatin1(url)] { OpenURL(name); });
-    // Alt+L is the Lessee page's key.
-    actLinks = make("actLinks", QStringLiteral("Lin&ks"), QKeySequence(Qt::ALT | Qt::Key_K),
-                    QStringLiteral("View links"), nullptr);
     mnuLinks = new QMenu(this);
     mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
     mnuLinks->addAction(MaintStateLink);
@@ -392,7 +412,7 @@ void TCustomEntryForm::OpenControl(const QString& control)
     PopulateErrors();
     m_engine->SetActive(true);
     PostPending();
-    QCoreApplication::processEvents();
+    repaint(); // the deal is shown before its checks run, which may ask the clerk
     UpdateActions();
 }
 

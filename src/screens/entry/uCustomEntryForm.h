@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QAction;
+class QKeySequence;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -149,6 +150,9 @@ protected:
 
 private:
     void BuildActions();
+    QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, const QString& hint,
+                        void (TCustomEntryForm::*slot)());
+    void BuildLinks();
     void BuildLayout();
     void BuildNavPanel();
     QToolBar* BuildToolBar(QWidget* client);

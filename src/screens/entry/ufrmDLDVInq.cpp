@@ -86,6 +86,21 @@ QWidget* TDLDVInq::BuildDLDVPage()
     DLState->setMinimumWidth(220);
     dldvui::FillStates(DLState, m_process != nullptr ? &m_process->DbSession() : nullptr, false,
                        kyx::processing::stateCode());
+    QWidget* indicator = BuildIndicator();
+    BuildDriverFields();
+    LayDLDVFields(grid, indicator);
+    grid->addLayout(BuildDLDVButtons(), 11, 0, 1, 3);
+    grid->setRowStretch(12, 1); // a taller face of the window leaves its room below the buttons
+    for (QLineEdit* e : {DLNum, FirstName, MiddleName, LastName, Suffix, static_cast<QLineEdit*>(edtexp),
+                         static_cast<QLineEdit*>(edtDOB)})
+        dldvui::MarkWhileEmpty(e);
+    dldvui::MarkWhileEmpty(DLState);
+    return page;
+}
+
+// Driver licence or identification card, one of the two.
+QWidget* TDLDVInq::BuildIndicator()
+{
     rbDriverLicense = new QRadioButton(QStringLiteral("Driver License"));
     rbDriverLicense->setObjectName(QStringLiteral("rbDriverLicense"));
     rbIdCard = new QRadioButton(QStringLiteral("Identification Card"));
@@ -101,6 +116,11 @@ QWidget* TDLDVInq::BuildDLDVPage()
     ind->setContentsMargins(0, 0, 0, 0);
     ind->addWidget(rbDriverLicense);
     ind->addWidget(rbIdCard);
+    return indicator;
+}
+
+void TDLDVInq::BuildDriverFields()
+{
     DLNum = upperEdit(QStringLiteral("DLNum"));
     edtexp = dateEdit(QStringLiteral("edtexp"));
     ExpireDate = new TDatePickerButton(edtexp, QStringLiteral("ExpireDate"));
@@ -121,6 +141,10 @@ QWidget* TDLDVInq::BuildDLDVPage()
     lblDLNum = new QLabel(QStringLiteral("DL No :"));
     lblDLNum->setObjectName(QStringLiteral("lblDLNum"));
     lblDLNum->setBuddy(DLNum);
+}
+
+void TDLDVInq::LayDLDVFields(QGridLayout* grid, QWidget* indicator)
+{
     const auto row = [grid](int r, const QString& caption, QWidget* field, QWidget* extra = nullptr) {
         auto* label = new QLabel(caption);
         label->setBuddy(field);
@@ -141,6 +165,10 @@ QWidget* TDLDVInq::BuildDLDVPage()
     row(8, QStringLiteral("DOB :"), edtDOB, DOB);
     grid->addWidget(new QLabel(QStringLiteral("(Fee Will Be Incurred)")), 9, 1);
     grid->addWidget(chkForceDLDV, 10, 1);
+}
+
+QHBoxLayout* TDLDVInq::BuildDLDVButtons()
+{
     btnDLScan = button(QStringLiteral("DL Scan"), QStringLiteral("btnDLScan"));
     BtnInq = button(QStringLiteral("Inquiry"), QStringLiteral("BtnInq"), QStringLiteral("Perform DLDV Inquiry"));
     BtnCache = button(QStringLiteral("Check Cache"), QStringLiteral("BtnCache"),
@@ -149,13 +177,7 @@ QWidget* TDLDVInq::BuildDLDVPage()
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnDLScan, BtnInq, BtnCache, btnCancel})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 11, 0, 1, 3);
-    grid->setRowStretch(12, 1); // a taller face of the window leaves its room below the buttons
-    for (QLineEdit* e : {DLNum, FirstName, MiddleName, LastName, Suffix, static_cast<QLineEdit*>(edtexp),
-                         static_cast<QLineEdit*>(edtDOB)})
-        dldvui::MarkWhileEmpty(e);
-    dldvui::MarkWhileEmpty(DLState);
-    return page;
+    return buttons;
 }
 
 void TDLDVInq::ConnectDLDV()

@@ -10,6 +10,8 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -83,6 +85,10 @@ protected:
 
 private:
     QWidget* BuildDLDVPage();
+    QWidget* BuildIndicator();
+    void BuildDriverFields();
+    void LayDLDVFields(QGridLayout* grid, QWidget* indicator);
+    QHBoxLayout* BuildDLDVButtons();
     QWidget* BuildAppSumPage();
     QWidget* BuildAmendPage();
     void ConnectDLDV();

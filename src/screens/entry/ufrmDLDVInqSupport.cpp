@@ -147,7 +147,8 @@ void TDLDVInq::RunReport()
         const TWidRun run = RecoverWIDs(*m_process, list, edtCMF->text().trimmed(), [this](int done, int total) {
             lblProgress->setText(QStringLiteral("Processing %1 of %2 transaction(s)").arg(done).arg(total));
             pbProgress->setValue(done);
-            QApplication::processEvents();
+            lblProgress->repaint();
+            pbProgress->repaint();
         });
         dmHost->CloseCommSession();
         lbErrors->addItems(run.messages);

@@ -15,7 +15,6 @@
 #include "screens/rules/RegtEntryRules.h"
 #include "screens/rules/RegtTemplate.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QGroupBox>
 #include <QMdiArea>
@@ -80,7 +79,6 @@ void TfrmRegtEntry::AddControl(const QString& control)
 void TfrmRegtEntry::OpenControl(const QString& control)
 {
     TCustomEntryForm::OpenControl(control);
-    QCoreApplication::processEvents();
     ShowFirstTabSheet(m_pages);
 }
 

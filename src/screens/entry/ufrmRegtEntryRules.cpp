@@ -16,9 +16,9 @@
 #include "screens/rules/RegtFieldRules.h"
 #include "screens/rules/TitlePreload.h"
 
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
@@ -52,7 +52,7 @@ void TfrmRegtEntry::Validate(const QStringList& columns)
         if (m_process->ddvRegT().Active())
             m_process->ddvRegT().FieldValidations(column, true);
     }
-    QCoreApplication::processEvents();
+    lbErrors()->repaint();
 }
 
 void TfrmRegtEntry::CheckDEFYPlateOnExit(const QString& plateTagCode, const QString& repPlate)

@@ -135,49 +135,68 @@ QString TCustomDataEntryForm::FormName() const
 
 void TCustomDataEntryForm::BuildActions()
 {
-    const auto make = [this](const char* name, const QString& caption, const QKeySequence& key, const QString& hint) {
-        auto* a = new QAction(caption, MaintenanceActions());
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        a->setToolTip(hint);
-        addAction(a);
-        return a;
+    struct TActionRow {
+        QAction* TCustomDataEntryForm::*action;
+        const char* name;
+        QString caption;
+        QKeySequence key;
+        QString hint;
     };
-    MaintNew = make("MaintNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                    QStringLiteral("Create new record"));
-    MaintSave = make("MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                     QStringLiteral("Save changes"));
-    MaintCancel = make("MaintCancel", QStringLiteral("C&ancel"), QKeySequence(Qt::CTRL | Qt::Key_A),
-                       QStringLiteral("Cancel changes"));
-    MaintDelete = make("MaintDelete", QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D),
-                       QStringLiteral("Delete selected record(s)"));
-    MaintExit = make("MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
-                     QStringLiteral("Close window"));
-    MaintHelp = make("MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
-                     QStringLiteral("View help"));
-    MaintContactUs = make("MaintContactUs", QStringLiteral("Email X&OQ"), {}, {});
-    MaintStateLink = make("MaintStateLink", QStringLiteral("Launch State Link"), {}, {});
-    actLinks = make("actLinks", QStringLiteral("&Links"), QKeySequence(Qt::CTRL | Qt::Key_L),
-                    QStringLiteral("View links"));
     // Ctrl+S is Save's and Ctrl+A Cancel's: a key with two actions would fire neither, so the search box and
     // the edit-area switch have none (the search box is a click away on the navigation panel).
-    actSearch = make("actSearch", QString(), {}, {});
-    actToggleEditDisplay = make("actToggleEditDisplay", QString(), {}, {});
-    actErrors = make("actErrors", QString(), QKeySequence(Qt::CTRL | Qt::Key_E), {});
+    const TActionRow rows[] = {
+        {&TCustomDataEntryForm::MaintNew, "MaintNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+         QStringLiteral("Create new record")},
+        {&TCustomDataEntryForm::MaintSave, "MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+         QStringLiteral("Save changes")},
+        {&TCustomDataEntryForm::MaintCancel, "MaintCancel", QStringLiteral("C&ancel"),
+         QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("Cancel changes")},
+        {&TCustomDataEntryForm::MaintDelete, "MaintDelete", QStringLiteral("&Delete"),
+         QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("Delete selected record(s)")},
+        {&TCustomDataEntryForm::MaintExit, "MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+         QStringLiteral("Close window")},
+        {&TCustomDataEntryForm::MaintHelp, "MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
+         QStringLiteral("View help")},
+        {&TCustomDataEntryForm::MaintContactUs, "MaintContactUs", QStringLiteral("Email X&OQ"), {}, {}},
+        {&TCustomDataEntryForm::MaintStateLink, "MaintStateLink", QStringLiteral("Launch State Link"), {}, {}},
+        {&TCustomDataEntryForm::actLinks, "actLinks", QStringLiteral("&Links"), QKeySequence(Qt::CTRL | Qt::Key_L),
+         QStringLiteral("View links")},
+        {&TCustomDataEntryForm::actSearch, "actSearch", QString(), {}, {}},
+        {&TCustomDataEntryForm::actToggleEditDisplay, "actToggleEditDisplay", QString(), {}, {}},
+        {&TCustomDataEntryForm::actErrors, "actErrors", QString(), QKeySequence(Qt::CTRL | Qt::Key_E), {}},
+        {&TCustomDataEntryForm::MaintFilterToggle, "MaintFilterToggle", QStringLiteral("All"), {}, {}},
+        {&TCustomDataEntryForm::MaintToggleRecord, "MaintToggleRecord", QStringLiteral("Toggle Current Record"), {},
+         {}},
+        {&TCustomDataEntryForm::MaintHide, "MaintHide", QStringLiteral("Hide Current Record"), {}, {}},
+        {&TCustomDataEntryForm::MaintShow, "MaintShow", QStringLiteral("Show Current Record"), {}, {}},
+        {&TCustomDataEntryForm::MaintReport, "MaintReport", QStringLiteral("Report"), {}, {}},
+        {&TCustomDataEntryForm::MaintFeeCalc, "MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {}}};
+    for (const TActionRow& row : rows) {
+        auto* a = new QAction(row.caption, MaintenanceActions());
+        a->setObjectName(QString::fromLatin1(row.name));
+        a->setShortcut(row.key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setToolTip(row.hint);
+        addAction(a);
+        this->*row.action = a;
+    }
     actErrors->setEnabled(false);
     actErrors->setCheckable(true);
-    MaintFilterToggle = make("MaintFilterToggle", QStringLiteral("All"), {}, {});
     MaintFilterToggle->setCheckable(true);
-    MaintToggleRecord = make("MaintToggleRecord", QStringLiteral("Toggle Current Record"), {}, {});
-    MaintHide = make("MaintHide", QStringLiteral("Hide Current Record"), {}, {});
-    MaintShow = make("MaintShow", QStringLiteral("Show Current Record"), {}, {});
-    MaintReport = make("MaintReport", QStringLiteral("Report"), {}, {});
     for (QAction* hidden : {MaintToggleRecord, MaintHide, MaintShow, MaintReport}) {
         hidden->setVisible(false);
         hidden->setEnabled(false);
     }
-    MaintFeeCalc = make("MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {});
+    ConnectActions();
+    mnuLinks = new QMenu(this);
+    mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
+    mnuLinks->addAction(MaintStateLink);
+    mnuLinks->addAction(MaintContactUs);
+    actLinks->setMenu(mnuLinks);
+}
+
+void TCustomDataEntryForm::ConnectActions()
+{
     connect(MaintNew, &QAction::triggered, this, [this] { MaintNewExecute(); });
     connect(MaintSave, &QAction::triggered, this, [this] { MaintSaveExecute(); });
     connect(MaintCancel, &QAction::triggered, this, [this] { MaintCancelExecute(); });
@@ -193,11 +212,6 @@ void TCustomDataEntryForm::BuildActions()
     connect(actSearch, &QAction::triggered, this, [this] { edtGenericFilterTerm->setFocus(); });
     for (QAction* keep : {MaintToggleRecord, MaintHide, MaintShow})
         connect(keep, &QAction::triggered, this, [this] { LastEditedID = CurrentID(); });
-    mnuLinks = new QMenu(this);
-    mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
-    mnuLinks->addAction(MaintStateLink);
-    mnuLinks->addAction(MaintContactUs);
-    actLinks->setMenu(mnuLinks);
 }
 
 void TCustomDataEntryForm::BuildLayout()

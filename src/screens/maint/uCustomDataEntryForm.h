@@ -132,6 +132,7 @@ protected:
 
 private:
     void BuildActions();
+    void ConnectActions();
     void BuildLayout();
     void BuildNavPanel();
     void BuildToolBar(QWidget* client);

@@ -4,6 +4,7 @@
 #include "Lib/validation/CDVEngine.h"
 #include "Lib/validation/CDVTypes.h"
 #include "framework/cKyxTypes.h"
+#include "framework/gui/FormRows.h"
 #include "framework/gui/uCustomKyxForm.h"
 #include "platform/ui/DialogService.h"
 #include "processing/gui/ufrmJOFCustRegt.h"
@@ -53,6 +54,16 @@ TfraCustomData::TfraCustomData(QWidget* parent) : QWidget(parent)
 TfraCompany::TfraCompany(QWidget* parent) : TfraCustomData(parent)
 {
     setObjectName(QStringLiteral("fraCompany"));
+    BuildAddressFields();
+    BuildContactFields();
+    BuildAutoControlFields();
+    BuildFeeFields();
+    BuildJofLink();
+    LayFields();
+}
+
+void TfraCompany::BuildAddressFields()
+{
     edtName = Edit(this, "edtName", "Name1", 0, "Enter company name");
     edtXOQCode = Edit(this, "edtXOQCode", "XOQCode", 0, "Enter XOQ company number");
     cbxCompType = Named<TCDVDBComboBox>(this, "cbxCompType", "CompType");
@@ -74,11 +85,19 @@ TfraCompany::TfraCompany(QWidget* parent) : TfraCustomData(parent)
         states << QLatin1String(state);
     cbxState->CDVAssignLookup(states, states, cbtShowCode);
     edtZip = Edit(this, "edtZip", "ZIP", 9);
+}
+
+void TfraCompany::BuildContactFields()
+{
     edtPhone = Edit(this, "edtPhone", "Phone", 13);
     edtPhoneFax = Edit(this, "edtPhoneFax", "PhoneFax", 13);
     edtContact = Edit(this, "edtContact", "Contact");
     edtDmvLicense = Edit(this, "edtDmvLicense", "DMVCode", 10);
     edtMaxPrice = Edit(this, "edtMaxPrice", "MaxPrice", 0, "Enter the maximum price allowed");
+}
+
+void TfraCompany::BuildAutoControlFields()
+{
     chkUseAutoControl = Named<TCDVDBCheckBox>(this, "chkUseAutoControl", "UseAutoControl");
     chkUseAutoControl->setText(QStringLiteral("Registration Control No:"));
     edtAutoControl = Edit(this, "edtAutoControl", "CompM1", 8);
@@ -91,62 +110,71 @@ TfraCompany::TfraCompany(QWidget* parent) : TfraCustomData(parent)
         check->SetValueChecked(QStringLiteral("True"));
         check->SetValueUnchecked(QStringLiteral("False"));
     }
+}
+
+void TfraCompany::BuildFeeFields()
+{
     // The fees are money text: their length is that of the amount shown, not of the stored cents.
     cedtPlate = Edit(this, "cedtPlate", "County");
     cedtService = Edit(this, "cedtService", "Name2");
     cedtOther = Edit(this, "cedtOther", "CompM3");
     cedtNotary = Edit(this, "cedtNotary", "CompL1");
+}
+
+void TfraCompany::BuildJofLink()
+{
     JOF = new QLabel(QStringLiteral("<a href=\"jof\">Link JOF</a>"), this);
     JOF->setObjectName(QStringLiteral("JOF"));
     JOF->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(JOF, &QLabel::linkActivated, this, [this] { JOFClick(); });
+}
 
+void TfraCompany::LayFields()
+{
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    const auto row = [&](int r, int c, const char* caption, QWidget* control) {
-        auto* label = new QLabel(QLatin1String(caption), this);
-        label->setBuddy(control);
-        grid->addWidget(label, r, c);
-        grid->addWidget(control, r, c + 1);
-    };
-    row(0, 0, "Name:", edtName);
-    row(1, 0, "XOQ #:", edtXOQCode);
-    row(2, 0, "Type:", cbxCompType);
-    row(3, 0, "Address 1:", edtAddress1);
-    row(4, 0, "Address 2:", edtAddress2);
-    row(5, 0, "City:", cbxCity);
-    row(6, 0, "State:", cbxState);
-    row(7, 0, "ZIP:", edtZip);
-    row(0, 2, "Phone:", edtPhone);
-    row(1, 2, "Fax:", edtPhoneFax);
-    row(2, 2, "Contact:", edtContact);
-    row(3, 2, "License #:", edtDmvLicense);
-    row(4, 2, "Max Price:", edtMaxPrice);
-    auto* autoGroup = new QGroupBox(QStringLiteral("Auto-Generate"), this);
-    autoGroup->setObjectName(QStringLiteral("grpAutoGenerate"));
-    auto* autoGrid = new QGridLayout(autoGroup);
-    autoGrid->addWidget(chkUseAutoControl, 0, 0);
-    autoGrid->addWidget(edtAutoControl, 0, 1);
-    autoGrid->addWidget(chkUseInqAutoControl, 1, 0);
-    autoGrid->addWidget(edtInqAutoControl, 1, 1);
-    grid->addWidget(autoGroup, 5, 2, 3, 2);
-    auto* fees = new QGroupBox(QStringLiteral("Additional Fees"), this);
-    fees->setObjectName(QStringLiteral("grpAdditionalFees"));
-    auto* feeGrid = new QGridLayout(fees);
-    const std::pair<const char*, TCDVDBEdit*> feeRows[] = {
-        {"Plate Fee:", cedtPlate}, {"Online Fee:", cedtService}, {"Other Fee:", cedtOther}, {"Notary Fee:", cedtNotary}};
-    int r = 0;
-    for (const auto& [caption, edit] : feeRows) {
-        auto* label = new QLabel(QLatin1String(caption), fees);
-        label->setBuddy(edit);
-        feeGrid->addWidget(label, r, 0);
-        feeGrid->addWidget(edit, r++, 1);
-    }
-    grid->addWidget(fees, 0, 4, 5, 2);
+    AddFormRows(grid, {{QStringLiteral("Name:"), edtName, 0, 0, 0},
+                       {QStringLiteral("XOQ #:"), edtXOQCode, 0, 1, 0},
+                       {QStringLiteral("Type:"), cbxCompType, 0, 2, 0},
+                       {QStringLiteral("Address 1:"), edtAddress1, 0, 3, 0},
+                       {QStringLiteral("Address 2:"), edtAddress2, 0, 4, 0},
+                       {QStringLiteral("City:"), cbxCity, 0, 5, 0},
+                       {QStringLiteral("State:"), cbxState, 0, 6, 0},
+                       {QStringLiteral("ZIP:"), edtZip, 0, 7, 0},
+                       {QStringLiteral("Phone:"), edtPhone, 0, 0, 2},
+                       {QStringLiteral("Fax:"), edtPhoneFax, 0, 1, 2},
+                       {QStringLiteral("Contact:"), edtContact, 0, 2, 2},
+                       {QStringLiteral("License #:"), edtDmvLicense, 0, 3, 2},
+                       {QStringLiteral("Max Price:"), edtMaxPrice, 0, 4, 2}});
+    grid->addWidget(LayAutoControls(), 5, 2, 3, 2);
+    grid->addWidget(LayFees(), 0, 4, 5, 2);
     grid->addWidget(JOF, 5, 4);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 2);
+}
+
+QGroupBox* TfraCompany::LayAutoControls()
+{
+    auto* group = new QGroupBox(QStringLiteral("Auto-Generate"), this);
+    group->setObjectName(QStringLiteral("grpAutoGenerate"));
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(chkUseAutoControl, 0, 0);
+    grid->addWidget(edtAutoControl, 0, 1);
+    grid->addWidget(chkUseInqAutoControl, 1, 0);
+    grid->addWidget(edtInqAutoControl, 1, 1);
+    return group;
+}
+
+QGroupBox* TfraCompany::LayFees()
+{
+    auto* group = new QGroupBox(QStringLiteral("Additional Fees"), this);
+    group->setObjectName(QStringLiteral("grpAdditionalFees"));
+    AddFormRows(new QGridLayout(group), {{QStringLiteral("Plate Fee:"), cedtPlate, 0, 0, 0},
+                                         {QStringLiteral("Online Fee:"), cedtService, 0, 1, 0},
+                                         {QStringLiteral("Other Fee:"), cedtOther, 0, 2, 0},
+                                         {QStringLiteral("Notary Fee:"), cedtNotary, 0, 3, 0}});
+    return group;
 }
 
 QList<QWidget*> TfraCompany::BoundControls() const

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QGroupBox;
 class QLabel;
 class TCDVDBCheckBox;
 class TCDVDBComboBox;
@@ -45,6 +46,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildAddressFields();
+    void BuildContactFields();
+    void BuildAutoControlFields();
+    void BuildFeeFields();
+    void BuildJofLink();
+    void LayFields();
+    QGroupBox* LayAutoControls();
+    QGroupBox* LayFees();
     QList<QWidget*> BoundControls() const;
     bool m_keysAllowed = false;
 };

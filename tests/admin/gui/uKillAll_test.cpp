@@ -3,6 +3,7 @@
 #include "admin/gui/uKillAll.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -93,6 +94,22 @@ TEST_F(KillAllTest, AWindowThatRefusesStaysOpenAndTheResultIsFalse)
     stubborn->refuse = false;
     EXPECT_TRUE(KillAllForms(&main, nullptr, taboo));
     EXPECT_TRUE(gone(kept));
+}
+
+// The round closes the windows and nothing else: work queued before it waits for the event loop, so that no
+// click or message is handled while the windows are half closed.
+TEST_F(KillAllTest, QueuedWorkWaitsUntilTheRoundIsOver)
+{
+    QPointer<QMdiSubWindow> first = child();
+    QPointer<QMdiSubWindow> second = child();
+    bool ran = false;
+    QMetaObject::invokeMethod(&main, [&ran] { ran = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(KillAllForms(&main, nullptr, taboo));
+    EXPECT_TRUE(gone(first));
+    EXPECT_TRUE(gone(second));
+    EXPECT_FALSE(ran);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(KillAllTest, ATabooWindowThatIsGoneIsForgotten)

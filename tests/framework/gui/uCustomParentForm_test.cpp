@@ -194,6 +194,25 @@ TEST_F(ParentForm, ChildCommandsFollowTheActiveChild)
     EXPECT_TRUE(form.MdiArea()->subWindowList().isEmpty());
 }
 
+// Close All closes one screen after the other without handling anything queued in between: a screen's own
+// queued close or a posted message waits for the event loop, and every screen is gone when it returns.
+TEST_F(ParentForm, CloseAllRunsNothingQueuedInBetween)
+{
+    form.show();
+    for (const char* title : {"One", "Two", "Three"}) {
+        QWidget* child = new QWidget;
+        child->setWindowTitle(QString::fromLatin1(title));
+        form.MdiArea()->addSubWindow(child)->show();
+    }
+    bool ran = false;
+    QMetaObject::invokeMethod(&form, [&ran] { ran = true; }, Qt::QueuedConnection);
+    form.FindAction("actCloseAll")->trigger();
+    EXPECT_TRUE(form.MdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(ran);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(ran);
+}
+
 // A screen's caption holding "&" shows it as written in the Window menu, on the navigation pane's default page
 // and in the frame's title, which names the program once, last, while the screen is maximized.
 TEST_F(ParentForm, AScreenCaptionWithAnAmpersandShowsAsWritten)
