@@ -105,10 +105,10 @@ qint64 Query::GapRows()
     return *m_gapRows;
 }
 
-// Reads the rowids of up to count rows just before the gap's end, the nearest last, by a page from its start that
-// skips the rows before them. Where the rows changed meanwhile (the page does not end on the row after the gap, or
-// meets a row read), where the gap spans both parts of the order (nulls and values), or where the walk back has
-// gone far, the whole gap is read instead (FillGap).
+// Reads the rowids of up to count rows just before the gap's end, the nearest first, walking the order backwards
+// from there (an index of the order finds the place at once, however many rows the gap holds). Where the rows
+// changed meanwhile (fewer rows than counted, or a row read already), where the gap spans both parts of the order
+// (nulls and values), or where the walk back has gone far, the whole gap is read instead (FillGap).
 void Query::ReadGapTail(qint64 count)
 {
     if (!m_gapAt)
@@ -119,32 +119,58 @@ void Query::ReadGapTail(qint64 count)
         return;
     }
     const qint64 take = std::min(count, rows);
+    const QStringList terms = PageTerms();
+    const int first = int(m_runValues.size());
     QList<QVariant> values;
+    QStringList where;
+    if (m_searchApplied) { // its text the first of the values, as on a page (see PageStatement)
+        values << m_searchText;
+        where << SearchCondition(QuoteIdent(m_searchColumn));
+    }
+    where << QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, first, m_pageMaxKey));
+    const bool nulls = m_gapTo.nulls;
+    QStringList columns{kPageKey};
+    QStringList order;
+    // backwards: each term in the other direction than the order's, the rowid (ascending in any order) descending
+    const QString back = m_orderDescending ? QString() : QStringLiteral(" DESC");
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        columns << QStringLiteral("(%1) AS \"kyx$term%2\"").arg(terms[i]).arg(i);
+        if (i > 0 || !nulls)
+            order << terms[i] + back;
+    }
+    order << kPageKey + QStringLiteral(" DESC");
+    if (!terms.isEmpty()) {
+        const QString t = QLatin1Char('(') + terms.first() + QLatin1Char(')');
+        where << t + (nulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        if (!nulls) // a bound on the first term lets its index start at the place
+            where << t + (m_orderDescending ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) +
+                         Mark(values, first, m_gapTo.last.value(0));
+    }
+    where << SeekBefore(m_gapTo, terms.isEmpty() || !nulls ? 0 : 1, values);
     Statement page(GetSession(),
-                   PageStatement(m_gapFrom, values, take + 1) + QStringLiteral(" OFFSET %1").arg(rows - take),
+                   QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3\r\n ORDER BY %4 LIMIT %5")
+                       .arg(columns.join(QStringLiteral(", ")), m_keyedSql, where.join(QStringLiteral(" AND ")),
+                            order.join(QStringLiteral(", ")))
+                       .arg(take),
                    Name());
     BindPage(page, values);
     std::vector<qint64> keys;
-    PageCursor first;
+    PageCursor farthest{nulls, true, {}, 0};
     while (page.Step()) {
-        if (keys.empty()) {
-            first.started = true;
-            first.nulls = m_gapTo.nulls;
-            first.lastKey = page.ColumnInt64(0);
-            for (int c = 1; c < page.ColumnCount(); ++c)
-                first.last << page.Column(c);
-        }
         keys.push_back(page.ColumnInt64(0));
+        farthest.lastKey = keys.back();
+        farthest.last.clear();
+        for (int c = 1; c < page.ColumnCount(); ++c)
+            farthest.last << page.Column(c);
     }
-    const bool intact = qint64(keys.size()) == take + 1 && keys.back() == m_gapKey &&
-                        std::none_of(keys.begin(), keys.end() - 1, [this](qint64 key) { return m_idOfKey.contains(key); });
-    if (!intact) {
+    if (qint64(keys.size()) != take ||
+        std::any_of(keys.begin(), keys.end(), [this](qint64 key) { return m_idOfKey.contains(key); })) {
         FillGap();
         return;
     }
-    keys.pop_back();
-    m_gapTo = first;
-    m_gapKey = first.lastKey;
+    std::reverse(keys.begin(), keys.end());
+    m_gapTo = farthest;
+    m_gapKey = farthest.lastKey;
     m_gapRows = rows - take;
     m_gapTailRead += take;
     PutInGap(keys, true);
