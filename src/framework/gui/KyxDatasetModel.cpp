@@ -3,6 +3,7 @@
 #include "platform/db/BookmarkWalk.h"
 #include "platform/db/DbError.h"
 
+#include <algorithm>
 #include <exception>
 
 using kyx::db::Dataset;
@@ -145,8 +146,12 @@ void TKyxDatasetModel::Append(std::vector<Row> rows)
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    // the rows on the way to a far record may be a million: one allocation, still growing by doubling
+    if (m_rows.capacity() < m_rows.size() + rows.size())
+        m_rows.reserve(std::max(m_rows.size() + rows.size(), 2 * m_rows.capacity()));
     for (Row& row : rows) {
-        m_rowOf.insert(row.mark.id, int(m_rows.size()));
+        if (row.mark.IsValid())
+            m_rowOf.insert(row.mark.id, int(m_rows.size()));
         m_rows.push_back(std::move(row));
     }
     endInsertRows();
