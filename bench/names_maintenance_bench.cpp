@@ -1,7 +1,8 @@
 // links: screens_maint Lib Qt6::Widgets Qt6::Test
-// Owner maintenance over 50,000 owners (the shipped Owner layout): opening the screen, one key typed into the
-// search box, and a click on the Name column's title. Each is what the clerk waits for, the grid's rows read.
-// The goal: each under 200 ms.
+// Owner maintenance over 50,000 owners (the shipped Owner layout; KYX_BENCH_OWNERS sets another number, up to a
+// million): opening the screen, one key typed into the search box, and a click on the Name column's title. Each is
+// what the clerk waits for, the grid's rows read. The goal: each under 200 ms, the sort flat as the owners grow.
+// Beside them, the plain SQLite statement that gives the sorted list's first screenful on the same file.
 #include "Lib/ddv/DDVFixture.h"
 #include "Lib/dictionary/DDCsv.h"
 #include "framework/gui/cKyxGrid.h"
@@ -17,13 +18,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using kyx::db::Session;
 
 namespace
 {
 
-constexpr int kOwners = 50000;
+int Owners()
+{
+    bool ok = false;
+    const int owners = qEnvironmentVariableIntValue("KYX_BENCH_OWNERS", &ok);
+    return ok && owners > 0 ? owners : 50000;
+}
 const char* const kNames[] = {"SMITH", "JONES", "BROWN", "MILLER", "DAVIS", "WILSON", "MOORE", "TAYLOR"};
 
 struct OwnerData {
@@ -49,7 +56,7 @@ struct OwnerData {
             const TDDTableLayout layout = dictionary.Layout("Owner", QString());
             kyx::db::CreateTable(setup, Session::dbData, "Owner.db", layout.Fields, layout.Indexes);
             kyx::db::Transaction tx(setup, "bench");
-            for (int id = 1; id <= kOwners; ++id)
+            for (int id = 1, owners = Owners(); id <= owners; ++id)
                 setup.ExecSQL("insert into Owner.db (Id, Name, Owner2Name, ResAddress1, ResCity, ResState, ResZIP, "
                               "OwnerType, License) values (?, ?, 'ANN', '12 MAIN ST', 'HARRISBURG', 'PA', '17101', "
                               "'I', ?)",
@@ -154,6 +161,30 @@ void BM_SortAfterSearchOnOneScreen(benchmark::State& state)
 }
 BENCHMARK(BM_SortAfterSearchOnOneScreen)->Unit(benchmark::kMillisecond);
 
+// The floor: the first screenful of whole owners in the Name order, by a plain statement prepared once.
+void BM_SortByNamePlainSql(benchmark::State& state)
+{
+    OwnerData& data = Data();
+    sqlite3* plain = nullptr;
+    sqlite3_open_v2(data.dir.filePath("DATA/" + Session::DatabaseFileName).toUtf8().constData(), &plain,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(plain, "SELECT * FROM Owner ORDER BY Name COLLATE NOCASE, Name, rowid LIMIT 64", -1,
+                       &statement, nullptr);
+    if (statement == nullptr)
+        state.SkipWithError(sqlite3_errmsg(plain));
+    for (auto _ : state) {
+        int rows = 0;
+        for (; sqlite3_step(statement) == SQLITE_ROW; ++rows)
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, 1));
+        sqlite3_reset(statement);
+        state.counters["rows"] = rows;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(plain);
+}
+BENCHMARK(BM_SortByNamePlainSql)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,7 +193,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TDialogService::Instance().SetMode(TDialogService::Mode::Scripted);
     benchmark::Initialize(&argc, argv);
-    Data(); // the 50,000 owners are written before any figure is taken
+    Data(); // the owners are written before any figure is taken
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

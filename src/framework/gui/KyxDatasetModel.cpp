@@ -3,6 +3,7 @@
 #include "platform/db/BookmarkWalk.h"
 #include "platform/db/DbError.h"
 
+#include <algorithm>
 #include <exception>
 
 using kyx::db::Dataset;
@@ -78,7 +79,7 @@ int TKyxDatasetModel::CurrentRow() const
 void TKyxDatasetModel::MoveTo(int row)
 {
     Dataset* d = DataSet();
-    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow())
+    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow() || !Place(row))
         return;
     try {
         d->GotoBookmark(m_rows[size_t(row)].mark);
@@ -145,23 +146,28 @@ void TKyxDatasetModel::Append(std::vector<Row> rows)
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    // the rows on the way to a far record may be a million: one allocation, still growing by doubling
+    if (m_rows.capacity() < m_rows.size() + rows.size())
+        m_rows.reserve(std::max(m_rows.size() + rows.size(), 2 * m_rows.capacity()));
     for (Row& row : rows) {
-        m_rowOf.insert(row.mark.id, int(m_rows.size()));
+        if (row.mark.IsValid())
+            m_rowOf.insert(row.mark.id, int(m_rows.size()));
         m_rows.push_back(std::move(row));
     }
     endInsertRows();
 }
 
-// The rows on the way are only counted: their texts are read if the clerk scrolls back to them. They are taken
-// walking back from the current record to the last row read: a record a Locate or a sort went to stands past the
-// rows read, and a walk on towards it would have the dataset read whole rows beyond it, batch by batch, while the
-// walk back reads only where the rows stand. Where the walk back does not come to the last row read (the rows
-// changed meanwhile), the walk on finds the way.
+// The rows on the way are only counted: their texts are read if the clerk scrolls back to them. A record a Locate or
+// a sort went to stands past the rows read, and a walk on towards it would have the dataset read whole rows beyond
+// it, batch by batch. Its number places it; the rows before it get their records when they are shown. A filter of
+// this program counts by reading every row: there the rows on the way are taken walking back from the current
+// record to the last row read, which reads only where the rows stand. Where neither comes to the last row read
+// (the rows changed meanwhile), the walk on finds the way.
 bool TKyxDatasetModel::ReadOnToCurrent()
 {
     const Dataset* d = DataSet();
     if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
-        Append(ReadBackToRowsRead());
+        Append(d->Filtered() ? ReadBackToRowsRead() : PlaceCurrent());
     while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
         Append(ReadBatch(kPassingRows, false));
     return CurrentRow() >= 0;
@@ -182,6 +188,60 @@ std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBackToRowsRead()
     return rows;
 }
 
+std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::PlaceCurrent()
+{
+    Dataset* d = DataSet();
+    int position = -1;
+    try {
+        position = d->RecNo() - 1;
+    } catch (const kyx::db::DbError&) {
+        return {};
+    }
+    if (position < int(m_rows.size()))
+        return {};
+    std::vector<Row> rows(std::size_t(position) - m_rows.size());
+    rows.push_back(Row{d->GetBookmark(), {}, false});
+    return rows;
+}
+
+bool TKyxDatasetModel::Place(int row)
+{
+    if (m_rows[std::size_t(row)].mark.IsValid())
+        return true;
+    Dataset* d = DataSet();
+    if (m_loading || !Readable())
+        return false;
+    int start = row;
+    while (start > 0 && !m_rows[std::size_t(start - 1)].mark.IsValid())
+        --start;
+    int after = row + 1;
+    while (after < int(m_rows.size()) && !m_rows[std::size_t(after)].mark.IsValid())
+        ++after;
+    if (after == int(m_rows.size()))
+        return false;
+    // A screenful around the row; a row far from the records known has the whole run placed, as a walk back to the
+    // rows read would have.
+    const int reach = after - row <= kPassingRows ? std::min(after - start, after - row + kBatchRows / 2) : after - start;
+    m_loading = true;
+    d->DisableControls();
+    const std::vector<kyx::db::Bookmark> marks = kyx::db::BookmarksBefore(*d, m_rows[std::size_t(after)].mark, reach);
+    d->EnableControls();
+    m_loading = false;
+    int r = after - 1;
+    for (const kyx::db::Bookmark& mark : marks) {
+        if (m_rowOf.contains(mark.id))
+            break; // the rows changed meanwhile: the next notice reads them again
+        m_rows[std::size_t(r)].mark = mark;
+        m_rowOf.insert(mark.id, r);
+        --r;
+    }
+    // Rows the walk did not come to although it should have (the first row reached, or a row held met) stay
+    // blank, as a row that left the dataset does.
+    for (int blank = r; blank >= after - reach; --blank)
+        m_rows[std::size_t(blank)].read = true;
+    return m_rows[std::size_t(row)].mark.IsValid();
+}
+
 const QStringList& TKyxDatasetModel::TextsAt(int row) const
 {
     if (!m_rows[size_t(row)].read)
@@ -194,6 +254,10 @@ void TKyxDatasetModel::ReadTextsFrom(int row)
     Dataset* d = DataSet();
     if (m_loading || !Readable())
         return;
+    if (!Place(row)) {
+        m_rows[std::size_t(row)].read = true; // no record to show: blank
+        return;
+    }
     m_loading = true;
     d->DisableControls();
     kyx::db::ReadRowsOnFrom(*d, m_rows, row, kBatchRows, [this](Row& r) {

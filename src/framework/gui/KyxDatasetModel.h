@@ -78,7 +78,7 @@ signals:
 
 private:
     struct Row {
-        kyx::db::Bookmark mark;
+        kyx::db::Bookmark mark; // none yet for a row passed on the way to the current record (see PlaceCurrent)
         QStringList texts;
         bool read = false; // texts read (rows passed on the way to the current record are read when shown)
     };
@@ -101,6 +101,12 @@ private:
     // The rows after those read up to the current record, their texts not read; none when the way back from it
     // does not come to the last row read.
     std::vector<Row> ReadBackToRowsRead();
+    // The rows after those read up to the current record, by its number: the rows on the way get their records
+    // when they are shown (see Place); none when the number does not lie past the rows read.
+    std::vector<Row> PlaceCurrent();
+    // Gives the row, and the rows of its run of rows without a record up to a screenful around it, their records,
+    // walking back from the first row after them that has one; false when the row still has none.
+    bool Place(int row);
     // The dataset's rows as last read: its filter and, when it is not filtered, its count.
     void NoteShape();
     bool ShapeChanged() const;

@@ -31,4 +31,24 @@ std::vector<Bookmark> BookmarksBackTo(Dataset& dataset, const Bookmark& lastRead
     return marks;
 }
 
+std::vector<Bookmark> BookmarksBefore(Dataset& dataset, const Bookmark& from, int count)
+{
+    std::vector<Bookmark> marks;
+    const Bookmark current = dataset.GetBookmark();
+    try {
+        dataset.GotoBookmark(from);
+        for (int i = 0; i < count; ++i) {
+            dataset.Prior();
+            if (dataset.Bof())
+                break;
+            marks.push_back(dataset.GetBookmark());
+        }
+        if (current.IsValid())
+            dataset.GotoBookmark(current);
+    } catch (const DbError&) {
+        marks.clear();
+    }
+    return marks;
+}
+
 } // namespace kyx::db

@@ -18,6 +18,10 @@ namespace kyx::db
 std::vector<Bookmark> BookmarksBackTo(Dataset& dataset, const Bookmark& lastRead,
                                       const std::function<bool(const Bookmark&)>& held);
 
+// The bookmarks of up to `count` rows before the row of `from`, the nearest first: fewer where the walk reaches the
+// first row, none when `from` left the dataset. The current record is current again afterwards.
+std::vector<Bookmark> BookmarksBefore(Dataset& dataset, const Bookmark& from, int count);
+
 // Reads the rows a grid holds from `rows[first]` on, at most `count` and only those not read yet, each by
 // `readRow(row)` with the dataset on it (`Row` has `mark` and `read`). It stops where the dataset's rows no longer
 // stand as `rows` has them: they changed meanwhile, and the next notice reads them again. A row that left the

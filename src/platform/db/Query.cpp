@@ -270,16 +270,17 @@ std::vector<Dataset::RowId> Query::InternalBatch(RowId anchor, bool forward, int
             ReadAll();
         qsizetype end = anchor < 0 ? qsizetype(m_all.size()) : PositionInAll(anchor);
         if (GapBefore(end) && end - count < *m_gapAt) {
-            FillGap();
+            // only the rows the walk comes to: the row found may stand a million rows down the order
+            ReadGapTail(count - (end - *m_gapAt));
             end = PositionInAll(anchor);
         }
         const qsizetype begin = std::max<qsizetype>(0, end - count);
         m_hint = begin;
         return std::vector<RowId>(m_all.rend() - end, m_all.rend() - begin);
     }
-    if (m_gapAt && (anchor < 0 || !GapBefore(PositionInAll(anchor))))
-        FillGap(); // the walk comes to the rows not read yet
     const qsizetype begin = anchor < 0 ? 0 : PositionInAll(anchor) + 1;
+    if (m_gapAt && begin <= *m_gapAt && begin + count > *m_gapAt)
+        ReadGapHead(begin + count - *m_gapAt); // the walk comes to the rows not read yet
     while (qsizetype(m_all.size()) < begin + count && !m_done)
         ReadMore();
     const qsizetype end = std::min<qsizetype>(qsizetype(m_all.size()), begin + count);
@@ -289,15 +290,13 @@ std::vector<Dataset::RowId> Query::InternalBatch(RowId anchor, bool forward, int
 
 qint64 Query::InternalCount(const FilterExpression*, RowId before)
 {
+    // the rows a Locate jumped over are counted, not read
     if (before >= 0) {
-        if (GapBefore(PositionInAll(before)))
-            FillGap();
-        return PositionInAll(before);
+        const qsizetype position = PositionInAll(before);
+        return position + (GapBefore(position) ? GapRows() : 0);
     }
-    if (m_done) {
-        FillGap();
-        return qint64(m_all.size());
-    }
+    if (m_done)
+        return qint64(m_all.size()) + GapRows();
     if (m_byKey && m_sparse) // the rowids not read yet are taken as rows still there
         return qint64(m_all.size()) + qint64(m_keys.size() - m_nextKey);
     // counted by SQLite without reading the rows; then the rows deleted and inserted here are taken into account

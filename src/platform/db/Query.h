@@ -241,6 +241,13 @@ private:
     RowId TakeDropped(qint64 key);
     void FillGap();
     bool GapBefore(qsizetype position) const { return m_gapAt && position >= *m_gapAt; }
+    qint64 GapRows();
+    void ReadGapTail(qint64 count);
+    void ReadGapHead(qint64 count);
+    void PutInGap(const std::vector<qint64>& keys, bool atEnd);
+    QStringList RowsBefore(const PageCursor& cursor, QList<QVariant>& values) const;
+    QStringList RowsUpTo(const PageCursor& cursor, QList<QVariant>& values) const;
+    QString SeekBefore(const PageCursor& cursor, int term, QList<QVariant>& values) const;
     void ReadRowsByKey(const std::vector<qint64>& keys);
     QString SearchCondition(const QString& column) const;
     void CollectSparseKeys();
@@ -295,7 +302,15 @@ private:
     // values come when asked for, as soon as somebody needs them or their number.
     std::optional<qsizetype> m_gapAt;
     PageCursor m_gapFrom;
-    qint64 m_gapKey = 0;        // the rowid of the row found
+    qint64 m_gapKey = 0;        // the rowid of the first row after them (at first the row found)
+    PageCursor m_gapTo;         // where that row stands in the order
+    // The rows not read yet there, counted when somebody needs their number; the rows read from the gap's end
+    // backwards (a walk back from the row found reads only the rows it passes, see ReadGapTail).
+    std::optional<qint64> m_gapRows;
+    qint64 m_gapTailRead = 0;
+    // A walk back from the row found that goes on past this many rows fills the gap at once: each read of the
+    // gap's end counts its way over the gap's rows.
+    static constexpr qint64 kGapTailRows = 4 * kResumeRows;
     // Rows found by a Locate and taken out again by the next one (see LeaveLastJump): by rowid, and the rowid of
     // each id. They keep their ids.
     QHash<qint64, RowId> m_dropped;

@@ -239,6 +239,9 @@ std::optional<Dataset::RowId> Query::Jump(const JumpPlan& plan, const QList<QVar
     m_gapAt = qsizetype(m_all.size());
     m_gapFrom = m_ahead;
     m_gapKey = key;
+    m_gapTo = at;
+    m_gapRows.reset();
+    m_gapTailRead = 0;
     m_ahead = at;
     m_lastRead = std::move(row);
     RowId id = TakeDropped(key); // a row found before keeps its id

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <sqlite3.h>
 
 using namespace kyx::db;
 
@@ -281,6 +282,51 @@ TEST_F(SortedGridTest, RowsPassedOnTheWayToAFarCursorAreTheListsRowsInOrder)
         for (int row = 0; row < Model()->rowCount(); ++row)
             ASSERT_EQ(Model()->index(row, 0).data().toInt(), expected[std::size_t(row)]) << c.name << " row " << row;
         EXPECT_EQ(Model()->CurrentRow(), far) << c.name;
+        grid->SetDataSource(nullptr);
+    }
+}
+
+// A sort that sends the cursor far past the rows read (the clerk's row kept): the grid reads the rows it shows and
+// their places, not every row before the cursor; a row far up the list, shown or clicked later, is still the
+// list's row of that place.
+TEST_F(SortedGridTest, AFarCursorHasTheGridReadOnlyTheRowsItShows)
+{
+    KYX_SQLITE_ONLY("the rows read are counted with the embedded engine's own trace");
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        Query query(&session, Session::dbData, "select * from Plates.db");
+        query.SetOrderBy("Plate", descending, {"Plate COLLATE NOCASE", "Plate"});
+        query.Open();
+        DataSource listSource(&query);
+        grid->SetDataSource(&listSource);
+        const std::vector<int> expected = PlainOrder(descending, false);
+        const int far = int(expected.size()) * 3 / 4;
+        int rowsGiven = 0;
+        sqlite3_trace_v2(
+            session.Handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void* count, void*, void*) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &rowsGiven);
+        ASSERT_TRUE(query.Locate("Id", expected[std::size_t(far)]));
+        QApplication::processEvents();
+        for (int row = far - 30; row <= far; ++row)
+            ASSERT_EQ(Model()->index(row, 0).data().toInt(), expected[std::size_t(row)]) << row;
+        sqlite3_trace_v2(session.Handle(), 0, nullptr, nullptr);
+        // the rows shown, a page of the rows after them and a batch of places: fewer than the rows before it
+        EXPECT_LT(rowsGiven, far);
+        EXPECT_EQ(Model()->CurrentRow(), far);
+        if (Model()->rowCount() <= far + 30)
+            Model()->fetchMore(QModelIndex()); // the rows after it, as the view asks for them when shown
+        for (int row = far + 1; row <= far + 30; ++row)
+            ASSERT_EQ(Model()->index(row, 0).data().toInt(), expected[std::size_t(row)]) << row;
+        for (const int row : {far / 3, 70, far - 200}) {
+            EXPECT_EQ(Model()->index(row, 0).data().toInt(), expected[std::size_t(row)]) << row;
+            Model()->MoveTo(row);
+            EXPECT_EQ(query.FieldByName("Id")->AsInteger(), expected[std::size_t(row)]) << row;
+            EXPECT_EQ(Model()->CurrentRow(), row);
+        }
         grid->SetDataSource(nullptr);
     }
 }

@@ -7,6 +7,8 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
+#include <iterator>
+#include <sqlite3.h>
 #include <functional>
 
 using namespace kyx::db;
@@ -163,6 +165,106 @@ TEST_F(QueryLocateTest, TheRowFoundStandsWhereAPlainReadHasItWithItsNeighbours)
         EXPECT_EQ(q.RecordCount(), int(expected.size()));
         EXPECT_EQ(Walk(q), Ids(expected));
     }
+}
+
+// Counts the rows SQLite gives on the session's connection while it lives.
+class RowsGiven
+{
+public:
+    explicit RowsGiven(Session& session) : m_session(session)
+    {
+        sqlite3_trace_v2(
+            session.Handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void* count, void*, void*) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &m_rows);
+    }
+    ~RowsGiven() { sqlite3_trace_v2(m_session.Handle(), 0, nullptr, nullptr); }
+    int Count() const { return m_rows; }
+
+private:
+    Session& m_session;
+    int m_rows = 0;
+};
+
+// A list that shows the row found with the screenful before it (its number, then a walk back) reads the rows it
+// shows, not every row between the rows read and the row found; the rows it shows and the whole walk are still
+// those of one plain read, wherever the row stands.
+TEST_F(QueryLocateTest, AWalkBackFromTheRowFoundReadsOnlyTheRowsItPasses)
+{
+    KYX_SQLITE_ONLY("the rows read are counted with the embedded engine's own trace");
+    constexpr int kBack = 100;
+    const struct {
+        const char* label;
+        bool descending;
+        const char* search;
+        double at; // where the row found stands, as a part of the order
+        bool few;  // the rows read stay few: the rows passed over lie in one part of the order (values or nulls)
+    } cases[] = {
+        {"descending, the middle", true, "", 0.5, true},
+        {"ascending, searched (no nulls)", false, "N", 0.5, true},
+        {"descending, searched", true, "N", 0.8, true},
+        {"descending, the last row (a null)", true, "", 1.0, false},
+        {"descending, among the nulls", true, "", 0.95, false},
+        {"ascending, past the nulls", false, "", 0.7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString search = QString::fromLatin1(c.search);
+        const std::vector<Row> expected = PlainOrder(c.descending, search);
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+        q.SetOrderBy(QStringLiteral("Name"), c.descending);
+        q.SetSearch(QStringLiteral("Name"), search);
+        q.Open();
+        const std::size_t at = std::min(expected.size() - 1, std::size_t(double(expected.size()) * c.at));
+        ASSERT_GT(at, std::size_t(1200)) << "the row found stands far past the rows read at open";
+        int rowsRead = 0;
+        {
+            RowsGiven given(*session);
+            ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[at].id));
+            EXPECT_EQ(q.RecNo(), int(at) + 1);
+            for (int back = 1; back <= kBack; ++back) {
+                q.Prior();
+                ASSERT_EQ(IdOf(q), expected[at - std::size_t(back)].id) << back;
+            }
+            EXPECT_EQ(q.RecNo(), int(at) + 1 - kBack);
+            rowsRead = given.Count();
+        }
+        if (c.few) {
+            EXPECT_LT(rowsRead, 5 * kBack); // each row passed, and a batch of their places
+        }
+        EXPECT_EQ(q.RecordCount(), int(expected.size()));
+        EXPECT_EQ(Walk(q), Ids(expected));
+    }
+}
+
+// Rows another workstation deletes or adds between the row found and the rows read move the gap's rows: the walk
+// back from the row found then still shows each row once, none left out.
+TEST_F(QueryLocateTest, RowsChangedElsewhereBeforeTheRowFoundShowOnceOnTheWalkBack)
+{
+    const std::vector<Row> expected = PlainOrder(true);
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Name"), true);
+    q.Open();
+    const std::size_t at = 2000;
+    ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[at].id));
+    ASSERT_EQ(q.RecNo(), int(at) + 1); // the gap's rows counted before the change
+    auto other = OpenWorkstation();
+    other->ExecSQL(QStringLiteral("delete from People.db where Id = ?1"), {expected[at - 10].id}, Session::dbData);
+    other->ExecSQL(QStringLiteral("delete from People.db where Id = ?1"), {expected[900].id}, Session::dbData);
+    std::vector<int> left = Ids(expected);
+    left.erase(left.begin() + std::ptrdiff_t(at) - 10);
+    left.erase(left.begin() + 900);
+    const auto found = std::find(left.begin(), left.end(), expected[at].id);
+    std::vector<int> walked;
+    for (int back = 0; back < 1500; ++back) {
+        q.Prior();
+        walked.push_back(IdOf(q));
+    }
+    EXPECT_EQ(walked, std::vector<int>(std::make_reverse_iterator(found), std::make_reverse_iterator(found) + 1500));
+    EXPECT_EQ(Walk(q), left);
 }
 
 // Two rows found one after the other, the second before the first in the order: both keep their place, and a
