@@ -245,7 +245,7 @@ template <typename Work> double Timed(const Work& work)
 // spread over the table as the embedded figure visits them.
 void ServerPostEdit(benchmark::State& state)
 {
-    ServerFixture* f = Data(state);
+    ServerFixture* f = DataServerList(state);
     if (!f)
         return;
     db::Table regt(f->session.get(), db::Session::dbCompany, QStringLiteral("Regt.db"));
@@ -270,7 +270,7 @@ void ServerPostEdit(benchmark::State& state)
 // A new deal of a few fields (the others empty) appended and committed on its own; the deals added go again after.
 void ServerPostInsert(benchmark::State& state)
 {
-    ServerFixture* f = Data(state);
+    ServerFixture* f = DataServerList(state);
     if (!f)
         return;
     {
@@ -314,7 +314,7 @@ void DrawControlNumbers(benchmark::State& state, TCompany& company)
 
 void ServerDrawControlNumber(benchmark::State& state)
 {
-    ServerFixture* f = Data(state);
+    ServerFixture* f = DataServerList(state);
     if (!f)
         return;
     if (!f->draw)

@@ -194,7 +194,7 @@ TEST(PgSchema, ARowAsWideAsARegistrationRowStaysWholeInItsPage)
     KYX_PG_CLUSTER_OR_SKIP(cluster);
     ASSERT_TRUE(cluster->CreateDatabase(QStringLiteral("schemawide")));
     QTemporaryDir root;
-    auto s = OpenServer(*cluster, QStringLiteral("schemawide"), root);
+    auto s = OpenServerSchema(*cluster, QStringLiteral("schemawide"), root);
     FieldDefList fields;
     QStringList names, marks;
     QList<QVariant> values;

@@ -11,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "processing/records/udmProcess.h"
+#include "screens/entry/LoanerOwnerFit.h"
 #include "screens/entry/RegtEntryLayout.h"
 #include "screens/rules/PlateSeriesRules.h"
 #include "screens/rules/RegtFieldRules.h"
@@ -144,11 +145,14 @@ void TfrmRegtEntry::WireOwnerRules()
     }
     if (auto* box = qobject_cast<QAbstractButton*>(Control(QStringLiteral("dcbIsLoaner")))) {
         // clicked comes only from the clerk (mouse or space), never from showing a row.
-        connect(box, &QAbstractButton::clicked, this, [this](bool checked) {
+        connect(box, &QAbstractButton::clicked, this, [this, box](bool checked) {
             if (!EnsureEditing() || !LoanerOwner)
                 return;
+            const TLoanerOwner company = LoanerOwner();
+            if (checked && !LoanerFits(*box, *m_process->tblRegT, company))
+                return;
             kyx::TDatasetFields row(*m_process->tblRegT);
-            const QStringList changed = LoanerChanged(row, checked, LoanerOwner());
+            const QStringList changed = LoanerChanged(row, checked, company);
             if (changed.contains(QStringLiteral("Own1LastName")))
                 m_process->ddvRegT().ValidateUIField(QStringLiteral("Own1LastName"), row.editText(QStringLiteral("Own1LastName")), true);
         });

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
+#include "screens/entry/LoanerOwnerFit.h"
 #include "screens/entry/udlgMaintSelection.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
 
@@ -120,11 +121,14 @@ void TfrmDefaultMaintenance::WireLoaner()
     if (box == nullptr)
         return;
     // clicked comes only from the clerk (a click or Space), never from showing another template.
-    connect(box, &QAbstractButton::clicked, this, [this](bool checked) {
+    connect(box, &QAbstractButton::clicked, this, [this, box](bool checked) {
         if (!EnsureEditing() || !LoanerOwner)
             return;
+        const TLoanerOwner company = LoanerOwner();
+        if (checked && !LoanerFits(*box, *EditDataSet(), company))
+            return;
         kyx::TDatasetFields row(*EditDataSet());
-        const QStringList changed = TemplateLoanerChanged(row, checked, LoanerOwner());
+        const QStringList changed = TemplateLoanerChanged(row, checked, company);
         if (MaintDDV() != nullptr && MaintDDV()->Active())
             for (const QString& column : changed)
                 MaintDDV()->ValidateUIField(column, row.editText(column), true);

@@ -64,6 +64,22 @@ QStringList LoanerChanged(kyx::IRecordFields& row, bool checked, const TLoanerOw
                        {"Lease1Sex", QStringLiteral("N")}});
 }
 
+QStringList LoanerMisfits(const TLoanerOwner& c, const std::function<int(const QString&)>& columnSize)
+{
+    if (c.TagAgent)
+        return {};
+    const std::pair<const char*, const QString*> copied[] = {
+        {"Own1LastName", &c.Name}, {"OwnAddress1", &c.Address1}, {"OwnAddress2", &c.Address2}, {"OwnZip", &c.Zip},
+        {"OwnCity", &c.City},      {"OwnState", &c.State},       {"ExemptNumber", &c.DMVCode}};
+    QStringList misfits;
+    for (const auto& [column, value] : copied) {
+        const int width = columnSize(QString::fromLatin1(column));
+        if (width > 0 && value->size() > width)
+            misfits << QStringLiteral("%1 \"%2\" (%3)").arg(QLatin1String(column), *value).arg(width);
+    }
+    return misfits;
+}
+
 bool VinNeedsConfirmation(const QString& vin)
 {
     const QString v = vin.trimmed();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kyx
 {
 class IRecordFields;
@@ -26,6 +28,13 @@ QStringList OutOfCountryCleared(kyx::IRecordFields& row);
 // "Is Loaner" checked or cleared by the clerk: the owner becomes the company, or is emptied again. Nothing for
 // a tag agent that checks the box.
 QStringList LoanerChanged(kyx::IRecordFields& row, bool checked, const TLoanerOwner& company);
+// The company's values the loaner owner would copy that are longer than the deal's columns (columnSize gives a
+// column's width; 0 or less: no limit), each as `column "value" (width)`. The owner is filled only when there are
+// none, so that no company value is cut and no owner is half filled; a tag agent copies nothing and has none.
+QStringList LoanerMisfits(const TLoanerOwner& company, const std::function<int(const QString&)>& columnSize);
+inline const QString kLoanerMisfitText =
+    QStringLiteral("The company's details are longer than the deal takes and were not copied; correct them in Company "
+                   "Maintenance:");
 // A VIN that is neither empty nor 17 characters long is confirmed by the clerk.
 bool VinNeedsConfirmation(const QString& vin);
 inline const QString kVinLengthQuestion =

@@ -35,6 +35,35 @@ TEST(RegtFieldRules, TagAgentNeverOwnsTheLoaner)
     EXPECT_EQ(lines, QStringList{"Own1LastName=SMITH"});
 }
 
+// The company values longer than the deal's columns (the shipped widths of the owner columns the loaner fills) are
+// named, so that the screen copies none of them instead of storing a cut one.
+TEST(RegtFieldRules, LoanerNamesTheCompanyValuesLongerThanTheDealsColumns)
+{
+    const auto width = [](const QString& column) {
+        return column == QLatin1String("OwnZip") ? 9 : column == QLatin1String("ExemptNumber") ? 8 : 35;
+    };
+    TLoanerOwner tenCharacterCode = kDealer;
+    tenCharacterCode.DMVCode = QStringLiteral("D123456789");
+    TLoanerOwner zipPlusFour = kDealer;
+    zipPlusFour.Zip = QStringLiteral("17101-1234");
+    TLoanerOwner agent = tenCharacterCode;
+    agent.TagAgent = true;
+    const struct {
+        const char* what;
+        TLoanerOwner company;
+        QStringList misfits;
+    } cases[] = {
+        {"fits", kDealer, {}},
+        {"dealer code of ten", tenCharacterCode, {QStringLiteral("ExemptNumber \"D123456789\" (8)")}},
+        {"ZIP with its dash", zipPlusFour, {QStringLiteral("OwnZip \"17101-1234\" (9)")}},
+        {"tag agent copies nothing", agent, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoanerMisfits(c.company, width), c.misfits) << c.what;
+    // A column without a width limits nothing.
+    EXPECT_TRUE(LoanerMisfits(tenCharacterCode, [](const QString&) { return 0; }).isEmpty());
+}
+
 TEST(RegtFieldRules, BodyLeavingMotorHomeClearsOdometerStatusAndExemptCode)
 {
     struct Case {
