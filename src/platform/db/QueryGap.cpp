@@ -3,6 +3,7 @@
 // row found, or on from the rows read, reads only the rowids it passes, from either end of the gap: a list that
 // shows the row found and the screenful before it costs the same wherever that row stands in the order.
 #include "platform/db/Query.h"
+#include "platform/db/QueryTerms.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -18,22 +19,8 @@ namespace kyx::db
 QString Query::SeekBefore(const PageCursor& cursor, int term, QList<QVariant>& values) const
 {
     const int first = int(m_runValues.size());
-    const QStringList terms = PageTerms();
-    if (term == terms.size())
-        return QStringLiteral("%1 < %2").arg(kPageKey, Mark(values, first, cursor.lastKey));
-    const QString t = QLatin1Char('(') + terms[term] + QLatin1Char(')');
-    const QVariant last = cursor.last.value(term);
-    QString before, same;
-    if (last.isNull()) {
-        before = m_orderDescending ? t + QStringLiteral(" IS NOT NULL") : QStringLiteral("1 = 0");
-        same = t + QStringLiteral(" IS NULL");
-    } else {
-        const QString mark = Mark(values, first, last);
-        before = m_orderDescending ? t + QStringLiteral(" > ") + mark
-                                   : QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(t, mark);
-        same = QStringLiteral("%1 = %2").arg(t, mark);
-    }
-    return QStringLiteral("(%1 OR (%2 AND %3))").arg(before, same, SeekBefore(cursor, term + 1, values));
+    return SeekPast(PageTerms(), term, cursor.last, cursor.lastKey, kPageKey, m_orderDescending, false,
+                    [&values, first](const QVariant& value) { return Mark(values, first, value); });
 }
 
 // The rows of the order before the row cursor stands on, as conditions whose counts add up to their number. The

@@ -125,6 +125,31 @@ bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant
 
 } // namespace
 
+QString SeekPast(const QStringList& terms, int term, const QList<QVariant>& last, qint64 lastKey,
+                 const QString& keyTerm, bool descending, bool after,
+                 const std::function<QString(const QVariant&)>& mark)
+{
+    if (term == terms.size())
+        return QStringLiteral("%1 %2 %3")
+            .arg(keyTerm, after ? QStringLiteral(">") : QStringLiteral("<"), mark(lastKey));
+    // Before a row of an ascending order lies what lies after it in a descending one, and the other way round.
+    const bool down = descending == after;
+    const QString t = QLatin1Char('(') + terms[term] + QLatin1Char(')');
+    const QVariant value = last.value(term);
+    QString past, same;
+    if (value.isNull()) {
+        past = down ? QStringLiteral("1 = 0") : t + QStringLiteral(" IS NOT NULL");
+        same = t + QStringLiteral(" IS NULL");
+    } else {
+        const QString placeholder = mark(value);
+        past = down ? QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(t, placeholder)
+                    : t + QStringLiteral(" > ") + placeholder;
+        same = QStringLiteral("%1 = %2").arg(t, placeholder);
+    }
+    return QStringLiteral("(%1 OR (%2 AND %3))")
+        .arg(past, same, SeekPast(terms, term + 1, last, lastKey, keyTerm, descending, after, mark));
+}
+
 // Read word by word, by hand: every query that opens by its key asks this.
 bool PlainSelect(const QString& sql)
 {
@@ -472,21 +497,8 @@ QString Query::Mark(QList<QVariant>& binds, int first, const QVariant& value)
 QString Query::SeekAfter(const PageCursor& cursor, int term, QList<QVariant>& values) const
 {
     const int first = int(m_runValues.size()); // the page's values follow the statement's own
-    const QStringList terms = PageTerms();
-    if (term == terms.size())
-        return QStringLiteral("%1 > %2").arg(kPageKey, Mark(values, first, cursor.lastKey));
-    const QString t = QLatin1Char('(') + terms[term] + QLatin1Char(')');
-    const QVariant last = cursor.last.value(term);
-    QString beyond, same;
-    if (last.isNull()) {
-        beyond = m_orderDescending ? QStringLiteral("1 = 0") : t + QStringLiteral(" IS NOT NULL");
-        same = t + QStringLiteral(" IS NULL");
-    } else {
-        const QString mark = Mark(values, first, last);
-        beyond = m_orderDescending ? QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(t, mark) : t + QStringLiteral(" > ") + mark;
-        same = QStringLiteral("%1 = %2").arg(t, mark);
-    }
-    return QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond, same, SeekAfter(cursor, term + 1, values));
+    return SeekPast(PageTerms(), term, cursor.last, cursor.lastKey, kPageKey, m_orderDescending, true,
+                    [&values, first](const QVariant& value) { return Mark(values, first, value); });
 }
 
 // The next page's rowids and order terms: the rows the search finds, among the first term's nulls or its values,
