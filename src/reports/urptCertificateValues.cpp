@@ -7,10 +7,10 @@ using namespace certrule;
 namespace
 {
 
-class Values
+class CertificateValues
 {
 public:
-    Values(const TReportRow& row, const TCertificateEnv& env) : m_row(row), m_env(env) {}
+    CertificateValues(const TReportRow& row, const TCertificateEnv& env) : m_row(row), m_env(env) {}
     QString S(const char* field) const { return m_row.Str(QLatin1String(field)); }
     bool Null(const char* field) const { return m_row.IsNull(QLatin1String(field)); }
     QDate D(const char* field) const { return m_row.Date(QLatin1String(field)); }
@@ -42,7 +42,7 @@ QString Money(const QString& amount)
     return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + digits;
 }
 
-QString StateOfOrigin(const Values& v)
+QString StateOfOrigin(const CertificateValues& v)
 {
     if (!v.Null("LeaseMailState"))
         return v.S("LeaseMailState");
@@ -53,7 +53,7 @@ QString StateOfOrigin(const Values& v)
 
 // The owner as the host's answer names it. An answer without that line leaves the owner of the deal to print:
 // "None" would tell the clerk and the applicant that the deal has no owner.
-QString OwnerName(const Values& v, const TReportRow& row)
+QString OwnerName(const CertificateValues& v, const TReportRow& row)
 {
     QString name;
     if (!v.S("OwnLocAddress1").isEmpty()) {
@@ -66,7 +66,7 @@ QString OwnerName(const Values& v, const TReportRow& row)
     return name.isEmpty() ? QStringLiteral("None") : name.left(48);
 }
 
-QString Insurance(const Values& v)
+QString Insurance(const CertificateValues& v)
 {
     if (v.S("InsCode").isEmpty())
         return QStringLiteral("None");
@@ -74,7 +74,7 @@ QString Insurance(const Values& v)
            FormatWordDate(v.D("InsEffDate")) + QStringLiteral(" - ") + FormatWordDate(v.D("InsExpDate"));
 }
 
-QString Lien1(const Values& v)
+QString Lien1(const CertificateValues& v)
 {
     const QString fin = v.S("Lien1LastName").isEmpty() ? QStringLiteral("None")
                                                        : QStringLiteral("FIN#: ") + v.S("Lien1FirstName").left(33);
@@ -85,7 +85,7 @@ QString Lien1(const Values& v)
         .join(QLatin1Char('\n'));
 }
 
-void Vehicle(QMap<QString, QString>& p, const Values& v, const QString& ptc)
+void Vehicle(QMap<QString, QString>& p, const CertificateValues& v, const QString& ptc)
 {
     const bool nr = v.S("PlateTagCode") == QLatin1String("NR");
     p[QStringLiteral("VIN:")] = v.S("VehVIN");
@@ -107,7 +107,7 @@ void Vehicle(QMap<QString, QString>& p, const Values& v, const QString& ptc)
     (void)ptc;
 }
 
-void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc, const TCertificateEnv& env)
+void Registration(QMap<QString, QString>& p, const CertificateValues& v, const QString& ptc, const TCertificateEnv& env)
 {
     const QString plateType = v.S("PlateType");
     p[QStringLiteral("Assigned Tag Type:")] =
@@ -136,7 +136,7 @@ void Registration(QMap<QString, QString>& p, const Values& v, const QString& ptc
         CheckBox(QStringLiteral("w/Tag Exchange"), In(ptc, {"TO", "TX", "WX"}));
 }
 
-void Owners(QMap<QString, QString>& p, const Values& v, const TReportRow& row, const QString& ptc)
+void Owners(QMap<QString, QString>& p, const CertificateValues& v, const TReportRow& row, const QString& ptc)
 {
     p[QStringLiteral("Owner Name")] = OwnerName(v, row);
     p[QStringLiteral("Owner Address")] = OwnerAddressLines(row).join(QLatin1Char('\n'));
@@ -153,7 +153,7 @@ void Owners(QMap<QString, QString>& p, const Values& v, const TReportRow& row, c
     p[QStringLiteral("Lessee information")] = LesseeBox(row, ptc);
 }
 
-void TradesLiensFees(QMap<QString, QString>& p, const Values& v, const TCertificateEnv& env)
+void TradesLiensFees(QMap<QString, QString>& p, const CertificateValues& v, const TCertificateEnv& env)
 {
     p[QStringLiteral("Insurance Information")] = Insurance(v);
     p[QStringLiteral("Trade VIN:")] = v.S("TradeVIN").isEmpty() ? QStringLiteral("None") : v.S("TradeVIN");
@@ -184,7 +184,7 @@ void TradesLiensFees(QMap<QString, QString>& p, const Values& v, const TCertific
 
 QMap<QString, QString> Page1Values(const TReportRow& row, const QString& ptc, const TCertificateEnv& env)
 {
-    const Values v(row, env);
+    const CertificateValues v(row, env);
     QMap<QString, QString> p;
     const QString wid = v.S("Certificate");
     p[QStringLiteral("WID Barcode Text")] = WIDHumanReadable(wid);
@@ -217,7 +217,7 @@ QMap<QString, QString> Page1Values(const TReportRow& row, const QString& ptc, co
 
 QMap<QString, QString> Page2Values(const TReportRow& row, const QString& ptc, const TCertificateEnv& env)
 {
-    const Values v(row, env);
+    const CertificateValues v(row, env);
     QMap<QString, QString> p;
     const QString body = v.S("VehBody");
     const bool lien = v.S("PlateTagCode") == QLatin1String("L");

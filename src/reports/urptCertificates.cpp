@@ -26,7 +26,7 @@ constexpr double kColumn = 95.25; // the right column's left edge
 constexpr double kCaption = 33;   // caption width
 constexpr double kValue = 60;     // value width
 
-TextStyle Font(double points, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, bool wrap = false)
+TextStyle CertificateFont(double points, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, bool wrap = false)
 {
     TextStyle style;
     style.family = QStringLiteral("Tahoma");
@@ -48,16 +48,16 @@ namespace
 Control& Field(Band& band, const QString& caption, double x, double y, int tag, std::function<QString()> value,
                double valueWidth = kValue, double lines = 1, double row = kRow)
 {
-    band.AddLabel(caption, {x, y, kCaption, row}, Font(7, true), tag);
+    band.AddLabel(caption, {x, y, kCaption, row}, CertificateFont(7, true), tag);
     Control& control = band.Add(ControlKind::Expression, caption, {x + kCaption, y, valueWidth, row * lines}, tag);
-    control.style = Font(7.5, false, Qt::AlignLeft | Qt::AlignTop, lines > 1);
+    control.style = CertificateFont(7.5, false, Qt::AlignLeft | Qt::AlignTop, lines > 1);
     control.expression = std::move(value);
     return control;
 }
 
-void Heading(Band& band, const QString& text, double y, int tag, double x = 0, double width = 190.5)
+void CertificateHeading(Band& band, const QString& text, double y, int tag, double x = 0, double width = 190.5)
 {
-    band.AddLabel(text, {x, y, width, 4}, Font(8, true), tag);
+    band.AddLabel(text, {x, y, width, 4}, CertificateFont(8, true), tag);
     Control& rule = band.Add(ControlKind::Shape, QString(), {x, y + 4, width, 0}, tag);
     rule.shape = kyx::report::ShapeKind::HorizontalLine;
     rule.penMm = 0.2;
@@ -67,7 +67,7 @@ Control& Block(Band& band, const QString& name, double x, double y, double width
                std::function<QString()> value, double row = kRow)
 {
     Control& control = band.Add(ControlKind::Expression, name, {x, y, width, row * lines}, tag);
-    control.style = Font(7.5, false, Qt::AlignLeft | Qt::AlignTop, true);
+    control.style = CertificateFont(7.5, false, Qt::AlignLeft | Qt::AlignTop, true);
     control.expression = std::move(value);
     return control;
 }
@@ -85,17 +85,17 @@ void TrptCertificates::BuildPage1(Band& band)
 {
     const int t = kTagPage1;
     auto v = [this](const char* key) { return [this, key] { return Value1(QLatin1String(key)); }; };
-    band.AddLabel(QStringLiteral("Quorvane"), {0, 0, 60, 5}, Font(10, true), t);
+    band.AddLabel(QStringLiteral("Quorvane"), {0, 0, 60, 5}, CertificateFont(10, true), t);
     band.AddLabel(QStringLiteral("Pennsylvania Department of Transportation Applicant Summary Statement"),
-                  {0, 6, 118, 10}, Font(10, true, Qt::AlignLeft | Qt::AlignTop, true), t);
+                  {0, 6, 118, 10}, CertificateFont(10, true, Qt::AlignLeft | Qt::AlignTop, true), t);
     Control& code39 = band.Add(ControlKind::Barcode, QStringLiteral("AppBarCodeImage"), {122, 0, 68, 9}, t);
     code39.symbology = kyx::barcode::Symbology::Code39;
     code39.moduleMm = 0.22;
     Block(band, QStringLiteral("WID human readable"), 122, 10, 68.5, 1, t, v("WID Barcode Text")).style =
-        Font(7, false, Qt::AlignHCenter | Qt::AlignTop);
+        CertificateFont(7, false, Qt::AlignHCenter | Qt::AlignTop);
 
     double y = 18;
-    Heading(band, QStringLiteral("Transaction"), y, t);
+    CertificateHeading(band, QStringLiteral("Transaction"), y, t);
     y += kHeading;
     const char* left1[] = {"WID:", "Title Number:", "Title Rel:", "Transaction:", "Processor:", "Processed By:"};
     const char* right1[] = {"Purchase Date:", "Process Date:",         "Temp Tag Date:",
@@ -105,7 +105,7 @@ void TrptCertificates::BuildPage1(Band& band)
         Field(band, QLatin1String(right1[i]), kColumn, y + i * kRow, t, v(right1[i]));
     }
     y += 6 * kRow + 1;
-    Heading(band, QStringLiteral("Vehicle"), y, t);
+    CertificateHeading(band, QStringLiteral("Vehicle"), y, t);
     y += kHeading;
     const char* left2[] = {"VIN:",       "Yr/Make:", "Odom Reading:", "Odom Qual:",     "Brands:",
                            "Condition:", "Body:",    "Fuel:",         "Purchase Price:"};
@@ -117,8 +117,8 @@ void TrptCertificates::BuildPage1(Band& band)
         Field(band, QLatin1String(right2[i]), kColumn, y + i * kRow, t, v(right2[i]));
     y += 9 * kRow + 1;
 
-    Heading(band, QStringLiteral("Owner Information"), y, t, 0, 93);
-    Heading(band, QStringLiteral("Lessee information"), y, t, kColumn, 95.25);
+    CertificateHeading(band, QStringLiteral("Owner Information"), y, t, 0, 93);
+    CertificateHeading(band, QStringLiteral("Lessee information"), y, t, kColumn, 95.25);
     y += kHeading;
     Block(band, QStringLiteral("Owner Name"), 0, y, 93, 1, t, v("Owner Name"));
     Block(band, QStringLiteral("Owner Address"), 0, y + kRow, 60, 4, t, v("Owner Address"));
@@ -130,14 +130,14 @@ void TrptCertificates::BuildPage1(Band& band)
     Block(band, QStringLiteral("Lessee information"), kColumn, y, 95, 7, t, v("Lessee information"));
     y += 7 * kRow + 1;
 
-    Heading(band, QStringLiteral("Insurance Information"), y, t, 0, 93);
-    Heading(band, QStringLiteral("Lien Holder #1 Information"), y, t, kColumn, 95.25);
+    CertificateHeading(band, QStringLiteral("Insurance Information"), y, t, 0, 93);
+    CertificateHeading(band, QStringLiteral("Lien Holder #1 Information"), y, t, kColumn, 95.25);
     y += kHeading;
     Block(band, QStringLiteral("Insurance Information"), 0, y, 93, 3, t, v("Insurance Information"));
     Block(band, QStringLiteral("Lien Holder #1 Information"), kColumn, y, 70, 6, t, v("Lien Holder #1 Information"));
     Block(band, QStringLiteral("ELT"), kColumn + 72, y, 22, 1, t, v("ELT"));
     Field(band, QStringLiteral("Lien Holder #2:"), kColumn, y + 6 * kRow, t, v("Lien Holder #2:"));
-    band.AddLabel(QStringLiteral("Trade In #1 Information"), {0, y + 3 * kRow + 1, 93, kRow}, Font(7.5, true), t);
+    band.AddLabel(QStringLiteral("Trade In #1 Information"), {0, y + 3 * kRow + 1, 93, kRow}, CertificateFont(7.5, true), t);
     const char* trade[] = {"Trade VIN:", "Trade YR:", "Trade Make:", "Trade Condition:", "Trade Allowance:"};
     const char* tradeCaption[] = {"VIN:", "YR:", "Make:", "Condition:", "Allowance:"};
     for (int i = 0; i < 5; ++i) {
@@ -149,8 +149,8 @@ void TrptCertificates::BuildPage1(Band& band)
         QStringLiteral("Trade 2 Allowance:");
     y += 11 * kRow + 2;
 
-    Heading(band, QStringLiteral("Tax"), y, t, 0, 93);
-    Heading(band, QStringLiteral("PennDOT Fees"), y, t, kColumn, 95.25);
+    CertificateHeading(band, QStringLiteral("Tax"), y, t, 0, 93);
+    CertificateHeading(band, QStringLiteral("PennDOT Fees"), y, t, kColumn, 95.25);
     y += kHeading;
     const char* tax[] = {
         "Tax exempt Reason:", "Tax Exempt No:", "Taxable Sale Price:", "Sale Tax Credit:", "Override Code:"};
@@ -159,11 +159,11 @@ void TrptCertificates::BuildPage1(Band& band)
         Field(band, QLatin1String(tax[i]), 0, y + i * kRow, t, v(tax[i]));
         // Money is right-aligned in a fixed width that holds the largest amount the fee columns can carry.
         Field(band, QLatin1String(fees[i]), kColumn, y + i * kRow, t, v(fees[i]), 28).style =
-            Font(7.5, i == 4, Qt::AlignRight | Qt::AlignTop);
+            CertificateFont(7.5, i == 4, Qt::AlignRight | Qt::AlignTop);
     }
     y += 5 * kRow + 1;
 
-    Heading(band, QStringLiteral("Registration"), y, t);
+    CertificateHeading(band, QStringLiteral("Registration"), y, t);
     y += kHeading;
     const char* left3[] = {
         "Assigned Tag Type:", "Assigned Tag No:", "Assigned Exp Date:", "Class:", "Reg. GVW:", "Reg. GCW:"};
@@ -188,12 +188,12 @@ void TrptCertificates::BuildPage1(Band& band)
 void TrptCertificates::BuildPage1Foot(Band& band, double y)
 {
     const int t = kTagPage1;
-    const TextStyle small = Font(6.5, false, Qt::AlignLeft | Qt::AlignTop, true);
+    const TextStyle small = CertificateFont(6.5, false, Qt::AlignLeft | Qt::AlignTop, true);
     band.AddLabel(QStringLiteral("WARNING: A truck or truck tractor may not be operated at a gross weight above the "
                                  "weight for which it is registered."),
                   {0, y, 190, 2.8}, small, t);
     band.AddLabel(QStringLiteral("      -  Request for Optional Registration At A Weight Exceeding the GVWR (MV-1005)"),
-                  {0, y + 2.8, 190, kRow}, Font(7), t);
+                  {0, y + 2.8, 190, kRow}, CertificateFont(7), t);
     y += 2.8 + kRow + 0.5;
     band.AddLabel(QStringLiteral("NOTICE - Section 3709 of the Vehicle Code: no person shall throw, drop or deposit "
                                  "waste, refuse or any other material upon a highway, upon private property without "
@@ -208,32 +208,32 @@ void TrptCertificates::BuildPage1Foot(Band& band, double y)
                   {0, y, 190, 5.6}, small, t);
     y += 6.5;
     const double applicantY = y + 8.5, notaryY = y + 17, transferY = y + 25.5;
-    band.AddLabel(QStringLiteral("Date Subscribed and Sworn to: "), {0, y, 90, kRow}, Font(7), t);
-    band.AddLabel(QStringLiteral("Signature of Applicant or Authorized Signer:"), {0, applicantY, 90, kRow}, Font(7),
+    band.AddLabel(QStringLiteral("Date Subscribed and Sworn to: "), {0, y, 90, kRow}, CertificateFont(7), t);
+    band.AddLabel(QStringLiteral("Signature of Applicant or Authorized Signer:"), {0, applicantY, 90, kRow}, CertificateFont(7),
                   t);
-    band.AddLabel(QStringLiteral("Signature of Notary Administering Oath:"), {0, notaryY, 90, kRow}, Font(7), t);
+    band.AddLabel(QStringLiteral("Signature of Notary Administering Oath:"), {0, notaryY, 90, kRow}, CertificateFont(7), t);
     Control& coOwner = band.AddLabel(QStringLiteral("Signature of Co-Owner/Title of Authorized Signer:"),
-                                     {kColumn, notaryY, 95, kRow}, Font(7), t);
+                                     {kColumn, notaryY, 95, kRow}, CertificateFont(7), t);
     coOwner.name = QStringLiteral("CoOwnerCaption");
     FCoOwnerApplicantY = applicantY;
     FCoOwnerNotaryY = notaryY;
     band.AddLabel(QStringLiteral("Signature of Person from whom Tag is being Transferred:"), {0, transferY, 95, kRow},
-                  Font(7), t);
+                  CertificateFont(7), t);
     for (double lineY : {applicantY + kRow + 2.5, notaryY + kRow + 2.5, transferY + kRow + 2.5}) {
         Control& line = band.Add(ControlKind::Shape, QString(), {0, lineY, 90, 0}, t);
         line.shape = kyx::report::ShapeKind::HorizontalLine;
     }
-    band.AddLabel(QStringLiteral("S E A L"), {kColumn + 60, transferY, 30, kRow}, Font(8, true), t);
+    band.AddLabel(QStringLiteral("S E A L"), {kColumn + 60, transferY, 30, kRow}, CertificateFont(8, true), t);
     band.AddLabel(QStringLiteral("     VIN/GVWR Certification or Tracing is Required\n"
                                  "Place Signature of Person Verifying  VIN/GVWR or the Tracing Here:\n"
                                  "I hereby certify that I have verified the VIN/GVWR of\n"
                                  "this vehicle and the VIN/GVWR listed above is correct.\nSIGN:\nDIN:"),
-                  {kColumn, y, 95, notaryY - y}, Font(6.5, false, Qt::AlignLeft | Qt::AlignTop, true), t);
+                  {kColumn, y, 95, notaryY - y}, CertificateFont(6.5, false, Qt::AlignLeft | Qt::AlignTop, true), t);
     Block(band, QStringLiteral("foot"), 0, 247, 190, 1, t, [this] { return Value1(QStringLiteral("foot")); });
     band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {0, 250.5, 190, 3},
-                  Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
+                  CertificateFont(6, false, Qt::AlignRight | Qt::AlignTop), t);
     for (double x : {0.0, 25.0, 50.0, 75.0})
-        band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, Font(6, true), t);
+        band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, CertificateFont(6, true), t);
 }
 
 void TrptCertificates::BuildPage2(Band& band)
@@ -243,37 +243,37 @@ void TrptCertificates::BuildPage2(Band& band)
     Control& frame = band.Add(ControlKind::Shape, QString(), {0, 0, 190.5, 105}, t);
     frame.penMm = 0.35;
     band.AddLabel(QStringLiteral("COMMONWEALTH OF PENNSYLVANIA REGISTRATION CREDENTIAL"), {3, 2, 184, 5},
-                  Font(10, true, Qt::AlignHCenter | Qt::AlignTop), t);
+                  CertificateFont(10, true, Qt::AlignHCenter | Qt::AlignTop), t);
     const char* left[] = {"EXPIRY:", "VALID:", "PLATE:", "TITLE:", "VIN:", "TYPE:", "WID:", "YR/MAKE:"};
     for (int i = 0; i < 8; ++i)
-        Field(band, QLatin1String(left[i]), 3, 10 + i * kRow2, t, v(left[i]), 62, 1, kRow2).style = Font(8, true);
+        Field(band, QLatin1String(left[i]), 3, 10 + i * kRow2, t, v(left[i]), 62, 1, kRow2).style = CertificateFont(8, true);
     Block(band, QStringLiteral("TITLE BRANDS:"), 3, 10 + 8 * kRow2, 33, 1, t, v("TITLE BRANDS:"), kRow2).style =
-        Font(7, true);
+        CertificateFont(7, true);
     Block(band, QStringLiteral("Brands"), 36, 10 + 8 * kRow2, 62, 1, t, v("Brands"), kRow2);
     const char* weights[] = {"REG. GROSS WT: ", "COMB. GROSS WT: ", "UNLADEN WEIGHT: ", "CLASS:"};
     for (int i = 0; i < 4; ++i)
         Block(band, QLatin1String(weights[i]), 3, 10 + (9 + i) * kRow2, 95, 1, t, v(weights[i]), kRow2);
     Block(band, QStringLiteral("registrant"), 3, 62, 95, 7, t, v("registrant"), kRow2).style =
-        Font(8.5, true, Qt::AlignLeft, true);
+        CertificateFont(8.5, true, Qt::AlignLeft, true);
     Control& code = Block(band, QStringLiteral("tag-initial code"), 100, 10, 20, 1, t, v("tag-initial code"), kRow2);
     code.tag = kTagInitialCode;
-    code.style = Font(12, true);
+    code.style = CertificateFont(12, true);
     Block(band, QStringLiteral("page counter"), 160, 10, 27, 1, t, v("page counter"), kRow2).style =
-        Font(8, true, Qt::AlignRight | Qt::AlignTop);
+        CertificateFont(8, true, Qt::AlignRight | Qt::AlignTop);
     Control& pdf = band.Add(ControlKind::Barcode, QStringLiteral("RegBarCodeImage"), {100, 18, 87, 40}, t);
     pdf.symbology = kyx::barcode::Symbology::Pdf417;
     pdf.symbolOptions.pdfColumns = 10;
     pdf.moduleMm = 0.33;
     pdf.rowMm = 1.0;
-    Block(band, QStringLiteral("emission"), 3, 92, 184, 1, t, v("emission"), kRow2).style = Font(7, true);
+    Block(band, QStringLiteral("emission"), 3, 92, 184, 1, t, v("emission"), kRow2).style = CertificateFont(7, true);
     band.AddLabel(QStringLiteral("I hereby acknowledge this day that I have received\nnotice of the provisions of "
                                  "Section 3709 of the Vehicle\nCode"),
-                  {100, 72, 87, 12}, Font(7, false, Qt::AlignLeft | Qt::AlignTop, true), t);
+                  {100, 72, 87, 12}, CertificateFont(7, false, Qt::AlignLeft | Qt::AlignTop, true), t);
     Control& line = band.Add(ControlKind::Shape, QString(), {100, 89, 87, 0}, t);
     line.shape = kyx::report::ShapeKind::HorizontalLine;
-    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, kRow2}, Font(6.5), t);
+    band.AddLabel(QStringLiteral("SIGNATURE"), {100, 89.5, 87, kRow2}, CertificateFont(6.5), t);
     band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {3, 100, 184, 3},
-                  Font(6, false, Qt::AlignRight | Qt::AlignTop), t);
+                  CertificateFont(6, false, Qt::AlignRight | Qt::AlignTop), t);
 }
 
 // ---- the run -----------------------------------------------------------------------------------------------

@@ -128,7 +128,7 @@ void TrptDebit::BuildLayout()
 }
 
 // The four money columns of the three-line form, their sums under them.
-static const std::array<double, TrptDebit::SumCount> kSumX{160, 184, 208, 232};
+static const std::array<double, TrptDebit::SumCount> kDebitSumX{160, 184, 208, 232};
 
 void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
 {
@@ -149,16 +149,16 @@ void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
         {u"TRANS TYPE", 101, 38, 0,
          [this] { return Reports().GetPlateTagCodePrintDesc(Str(QStringLiteral("PlateTagCode")), 20); }},
         {u"OLD PLT", 140, 19, 0, text("RepPlate")},
-        {u"PENNDOT FEE", kSumX[0], 23, 0, money([m] { return m("Fee1") + m("Fee2"); })},
-        {u"SALES TAX", kSumX[1], 23, 0, money([m] { return m("LocalTax"); })},
-        {u"ONLINE FEE", kSumX[2], 23, 0, money([m] { return m("Fee3") + m("Fee4") + m("Fee5") + m("Fee6"); })},
-        {u"EFT AMT", kSumX[3], 22, 0, money([this] { return RowEft(); })},
+        {u"PENNDOT FEE", kDebitSumX[0], 23, 0, money([m] { return m("Fee1") + m("Fee2"); })},
+        {u"SALES TAX", kDebitSumX[1], 23, 0, money([m] { return m("LocalTax"); })},
+        {u"ONLINE FEE", kDebitSumX[2], 23, 0, money([m] { return m("Fee3") + m("Fee4") + m("Fee5") + m("Fee6"); })},
+        {u"EFT AMT", kDebitSumX[3], 22, 0, money([this] { return RowEft(); })},
         {u"WID SEQ", 0, 33, 1, text("Certificate")}, // the host's 18 digits, whole
         {u"PROC DT", 34, 20, 1, text("EmisInsExpDate")},
         {u"CUST NO", 55, 45, 1, text("Own1ID")},
         {u"STOCK NO", 101, 38, 1, text("EmisStationNum")},
         {u"NEW PLT", 140, 19, 1, [this] { return activity::NewPlate(TDatasetRow(*FDataSet)); }},
-        {u"LOCAL FEE", kSumX[0], 23, 1, money([m] { return m("RegFee"); })},
+        {u"LOCAL FEE", kDebitSumX[0], 23, 1, money([m] { return m("RegFee"); })},
         {u"DEBIT DT", 0, 33, 2, text("EFTDate")},
         {u"VIN", 34, 66, 2, text("VehVIN")},
     };
@@ -212,7 +212,7 @@ void TrptDebit::BuildOneLineDetail(Band& detail, Band& columns)
 // Sums under their columns: in the one-line form the state and local fees stand under the last column.
 void TrptDebit::AddSums(Band& band, const Sums& sums, bool oneLine)
 {
-    const std::array<double, SumCount> threeLineX = kSumX;
+    const std::array<double, SumCount> threeLineX = kDebitSumX;
     const std::array<double, SumCount> oneLineX{18 * 23.0, 15 * 23.0, 16 * 23.0, 17 * 23.0};
     for (int i = 0; i < SumCount; ++i) {
         const double x = oneLine ? oneLineX[i] : threeLineX[i];

@@ -10,7 +10,7 @@ using namespace printrule;
 namespace
 {
 
-TMapRow Row(std::initializer_list<std::pair<const char*, const char*>> values)
+TMapRow MapRow(std::initializer_list<std::pair<const char*, const char*>> values)
 {
     TMapRow row;
     for (const auto& [field, value] : values)
@@ -56,7 +56,7 @@ TEST(PrintoutRules, InTransitZipIsSplitUnlessShortOrStateXX)
 
 TEST(PrintoutRules, InTransitOwnerBlockJoinsOwnersByTheirLastNames)
 {
-    const std::pair<TMapRow, const char*> cases[] = {{Row({{"Own1FirstName", "JOHN"},
+    const std::pair<TMapRow, const char*> cases[] = {{MapRow({{"Own1FirstName", "JOHN"},
                                                            {"Own1LastName", "DOE"},
                                                            {"Own2FirstName", "JANE"},
                                                            {"Own2LastName", "DOE"},
@@ -65,7 +65,7 @@ TEST(PrintoutRules, InTransitOwnerBlockJoinsOwnersByTheirLastNames)
                                                            {"OwnState", "PA"},
                                                            {"OwnZip", "165011234"}}),
                                                       "JOHN & JANE DOE\n1 MAIN\nERIE PA 16501-1234"},
-                                                     {Row({{"Own1LastName", "DOE"},
+                                                     {MapRow({{"Own1LastName", "DOE"},
                                                            {"Own2FirstName", "JANE"},
                                                            {"Own2LastName", "DOE"},
                                                            {"OwnAddress1", "1 MAIN"},
@@ -73,7 +73,7 @@ TEST(PrintoutRules, InTransitOwnerBlockJoinsOwnersByTheirLastNames)
                                                            {"OwnState", "XX"},
                                                            {"OwnZip", "123456789"}}),
                                                       "JANE DOE\n1 MAIN\nX XX 123456789"},
-                                                     {Row({{"Own1FirstName", "JOHN"},
+                                                     {MapRow({{"Own1FirstName", "JOHN"},
                                                            {"OwnA1MiddleName", "Q"},
                                                            {"Own1LastName", "DOE"},
                                                            {"Own2Type", "I"},
@@ -86,7 +86,7 @@ TEST(PrintoutRules, InTransitOwnerBlockJoinsOwnersByTheirLastNames)
                                                            {"OwnState", "PA"},
                                                            {"OwnZip", "16501"}}),
                                                       "JOHN Q DOE &\nANN B ROE\n1 MAIN\nAPT 2\nERIE PA 16501"},
-                                                     {Row({{"Own1LastName", "ACME INC"},
+                                                     {MapRow({{"Own1LastName", "ACME INC"},
                                                            {"Own2Type", "C"},
                                                            {"Own2LastName", "BANK"},
                                                            {"OwnAddress1", "1 MAIN"},
@@ -105,7 +105,7 @@ TEST(PrintoutRules, InTransitPageOneValues)
     env.agentAddr1 = QStringLiteral("9 STATE ST");
     env.agentCSZ = QStringLiteral("ERIE PA 16501");
     env.agentPhone = QStringLiteral("8145550123");
-    const TMapRow row = Row({{"Certificate", "26347P0000123A0001"},
+    const TMapRow row = MapRow({{"Certificate", "26347P0000123A0001"},
                              {"VehPrevTitleNum", "PA"},
                              {"OutOfStateTitle", "55512345"},
                              {"OwnSupp2", "v2:d1234567"},
@@ -145,7 +145,7 @@ TEST(PrintoutRules, InTransitPageOneValues)
 
 TEST(PrintoutRules, AmendedBoxesFollowTheLeaseMark)
 {
-    const TMapRow base = Row({{"Lien1Supp", "DOE "},
+    const TMapRow base = MapRow({{"Lien1Supp", "DOE "},
                               {"Lien2Supp", "JOHN"},
                               {"TradeToName", "/C1"},
                               {"OwnDwellAddr2", "OLD ST"},
@@ -182,7 +182,7 @@ TEST(PrintoutRules, AmendedBoxesFollowTheLeaseMark)
 
 TEST(PrintoutRules, AmendedCountersFromTheKeyList)
 {
-    const TMapRow row = Row({{"PlateTagCode", "T"}, {"RepPlate", "REP1"}, {"Plate", "PL1"}});
+    const TMapRow row = MapRow({{"PlateTagCode", "T"}, {"RepPlate", "REP1"}, {"Plate", "PL1"}});
     const std::tuple<TReportSource, QStringList, const char*, const char*> cases[] = {
         {rscComm, {QStringLiteral("C1")}, "2 OF 2", "1"},
         {rscComm, {QString(), QStringLiteral("C2")}, "3 OF 3", "2"},
@@ -206,7 +206,7 @@ TEST(PrintoutRules, AmendedWeightsBrandsAndTagInitials)
         {"MA", "", "x/1/0", ""}};
     for (const auto& [ptc, unsticker, weights, code] : cases) {
         const QStringList w = QString::fromLatin1(weights).split(QLatin1Char('/'));
-        TMapRow row = Row({});
+        TMapRow row = MapRow({});
         row.Set(QStringLiteral("PlateTagCode"), QLatin1String(ptc));
         row.Set(QStringLiteral("UnSticker"), QLatin1String(unsticker));
         row.Set(QStringLiteral("VehGrossWeight"), w[0]);
@@ -218,9 +218,9 @@ TEST(PrintoutRules, AmendedWeightsBrandsAndTagInitials)
         EXPECT_EQ(p["COMB. GROSS WT: "], w[1].toInt() >= 1 ? QStringLiteral("COMB. GROSS WT: ") + w[1] : QString());
         EXPECT_EQ(p["UNLADEN WEIGHT: "], w[2].toInt() ? QStringLiteral("UNLADEN WEIGHT:  ") + w[2] : QString());
     }
-    const TMapRow branded = Row({{"Lease1Character", "0100000000"}, {"Lease2Character", "ABCD0000Z"}});
+    const TMapRow branded = MapRow({{"Lease1Character", "0100000000"}, {"Lease2Character", "ABCD0000Z"}});
     EXPECT_EQ(AmendedPage2Values(branded, Env())["Brands"], QStringLiteral("%1:R0100000000CD").arg(int(ltbrand)));
-    const TMapRow plain = Row({{"Lease1Character", "0000000000"}});
+    const TMapRow plain = MapRow({{"Lease1Character", "0000000000"}});
     EXPECT_EQ(AmendedPage2Values(plain, Env())["TITLE BRANDS:"], QString());
 }
 
@@ -242,7 +242,7 @@ TEST(PrintoutRules, FullPrintoutStatusSurvivorshipAndWid)
 
 TEST(PrintoutRules, FullPrintoutOwnersAndLiens)
 {
-    const TMapRow lease = Row({{"Own1Type", "L"},
+    const TMapRow lease = MapRow({{"Own1Type", "L"},
                                {"LeaseNameType", "C"},
                                {"LeaseName", "LEASECO"},
                                {"Own2LastName", "IGNORED"},
@@ -262,7 +262,7 @@ TEST(PrintoutRules, FullPrintoutOwnersAndLiens)
     EXPECT_EQ(p["Lien1 Address 2:"], QString());
     EXPECT_EQ(p["Lien2 City St:"], QString());
     EXPECT_EQ(p["Lien1 City St:"], QStringLiteral("ERIE, PA  16501"));
-    const TMapRow single = Row({{"Own1Type", "I"},
+    const TMapRow single = MapRow({{"Own1Type", "I"},
                                 {"Own1FirstName", "JANE"},
                                 {"Own1LastName", "DOE"},
                                 {"PlateTagCode", "N"},
@@ -287,7 +287,7 @@ TEST(PrintoutRules, PullTicketTransmissionFilterByTypeAndStatus)
 
 TEST(PrintoutRules, PullTicketTotalsAreExactCents)
 {
-    const TMapRow row = Row({{"Fee3", "10.00"},
+    const TMapRow row = MapRow({{"Fee3", "10.00"},
                              {"Fee4", "5.00"},
                              {"Fee5", "15.00"},
                              {"Fee6", "0"},
@@ -323,7 +323,7 @@ TEST(PrintoutRules, InquiryDatesAndPackedFields)
                                                          {"1899-12-30", ""},           {"", ""}};
     for (const auto& [text, printed] : dates)
         EXPECT_EQ(InquiryDate(QLatin1String(text)), QLatin1String(printed)) << text;
-    const TMapRow row = Row({{"MakeBody", "FORD F15PKUP1"},
+    const TMapRow row = MapRow({{"MakeBody", "FORD F15PKUP1"},
                              {"Weight", "0600008000000000900000000110"},
                              {"Color", "AB12J678901DPA    Z"},
                              {"TitleDate", "garbage"},
@@ -358,7 +358,7 @@ TEST(PrintoutRules, InquiryDatesAndPackedFields)
     EXPECT_EQ(v["title"], QStringLiteral("PENN DOT LIEN VERIFICATION"));
     EXPECT_EQ(v["imaging note"], QStringLiteral("Please Forward a Copy to XOQ Warehouse for Imaging"));
     EXPECT_EQ(v["LIENS:"], QStringLiteral("Yes"));
-    EXPECT_EQ(InquiryValues(Row({}), Env())["barcode text"], QString());
+    EXPECT_EQ(InquiryValues(MapRow({}), Env())["barcode text"], QString());
 }
 
 TEST(PrintoutRules, LicenceVerificationStatusAndCaption)
@@ -381,15 +381,15 @@ TEST(PrintoutRules, LicenceVerificationStatusAndCaption)
         EXPECT_EQ(p["Status :"], QLatin1String(c.text)) << c.status;
         EXPECT_EQ(p["Status Description :"], QLatin1String(c.description)) << c.status;
     }
-    const TMapRow id = Row({{"Power", "I"}, {"LicenseReq", "20271231"}});
+    const TMapRow id = MapRow({{"Power", "I"}, {"LicenseReq", "20271231"}});
     EXPECT_EQ(DldvValues(id, Env())["licence caption"], QStringLiteral("Identification Card :"));
     EXPECT_EQ(DldvValues(id, Env())["Date of Expiration :"], QStringLiteral("12/31/2027"));
-    EXPECT_EQ(DldvValues(Row({}), Env())["licence caption"], QStringLiteral("Driver License Number :"));
+    EXPECT_EQ(DldvValues(MapRow({}), Env())["licence caption"], QStringLiteral("Driver License Number :"));
 }
 
 TEST(PrintoutRules, RegistrationListColumns)
 {
-    const TMapRow row = Row({{"Control", "C1"},
+    const TMapRow row = MapRow({{"Control", "C1"},
                              {"TransactionStatus", "T"},
                              {"OwnLocAddress1", "DOE, "},
                              {"OwnLocAddress2", "JOHN"},
@@ -443,7 +443,7 @@ TEST(PrintoutRules, AcceptanceKeyListReadsBackAsTheSameRows)
 
 TEST(PrintoutRules, MV1005CarriesTheSixValuesAsStored)
 {
-    const TMapRow row = Row({{"VehYear", "2020"},
+    const TMapRow row = MapRow({{"VehYear", "2020"},
                              {"VehMake", "MACK"},
                              {"VehVIN", "1M1AN07Y0LM000001"},
                              {"TitleNum", "T1"},

@@ -4,6 +4,7 @@
 #include "support/PgTestCluster.h"
 #include "support/TestClock.h"
 #include "support/TestSupport.h"
+#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,10 +16,6 @@
 #include <ostream>
 
 // What the workstations say reads as text in a failure.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& lines, std::ostream* out)
 {
     *out << "{\n" << lines.join(u'\n').toStdString() << "\n}";

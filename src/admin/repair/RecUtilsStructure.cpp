@@ -24,7 +24,7 @@ using kyx::db::DbError;
 namespace
 {
 
-[[noreturn]] void Fail(const QString& text)
+[[noreturn]] void FailStructure(const QString& text)
 {
     throw DbError(DbError::Kind::General, text);
 }
@@ -74,20 +74,20 @@ TableRef Locate(kyx::db::Table& table)
 kyx::db::Table& CheckFields(const QList<kyx::db::Field*>& fields, qsizetype values, const Refusals& texts)
 {
     if (fields.size() != values)
-        Fail(texts.mismatch);
+        FailStructure(texts.mismatch);
     kyx::db::Table* table = nullptr;
     for (kyx::db::Field* field : fields) {
         if (field == nullptr || field->DataType() != kyx::db::ftString)
-            Fail(texts.notString);
+            FailStructure(texts.notString);
         auto* own = dynamic_cast<kyx::db::Table*>(&field->DataSet());
         if (own == nullptr)
-            Fail(texts.notTable);
+            FailStructure(texts.notTable);
         if (table != nullptr && own != table)
-            Fail(texts.notSame);
+            FailStructure(texts.notSame);
         table = own;
     }
     if (table == nullptr)
-        Fail(texts.mismatch);
+        FailStructure(texts.mismatch);
     return *table;
 }
 
@@ -185,7 +185,7 @@ void RefuseCut(const TableRef& t, const kyx::db::FieldDef& f, int length)
                                               .arg(t.Qualified(), t.Ident(f.Name)));
     longer.Bind(1, length);
     if (longer.Step() && longer.ColumnInt64(0) > 0)
-        Fail(QStringLiteral("%1 stored values of %2 are longer than %3 characters")
+        FailStructure(QStringLiteral("%1 stored values of %2 are longer than %3 characters")
                  .arg(longer.ColumnInt64(0))
                  .arg(f.Name)
                  .arg(length));
@@ -253,7 +253,7 @@ void RunRestructure(kyx::db::Table& table, const Change& change, const QString& 
         ClosedWhileWorking closed(table);
         Restructure(ref, change);
     } catch (const std::exception& e) {
-        Fail(QStringLiteral("BDE Error: %1 %2").arg(QString::fromUtf8(e.what()), notChanged));
+        FailStructure(QStringLiteral("BDE Error: %1 %2").arg(QString::fromUtf8(e.what()), notChanged));
     }
 }
 
@@ -270,7 +270,7 @@ void TRecUtils::ChangeStringFieldLength(const QList<kyx::db::Field*>& fields, co
     Change change;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (newLen[i] < 1)
-            Fail(QStringLiteral("BDE Error: Invalid length %1 String field length not changed").arg(newLen[i]));
+            FailStructure(QStringLiteral("BDE Error: Invalid length %1 String field length not changed").arg(newLen[i]));
         change.lengths.insert(fields[i]->FieldName().toLower(), newLen[i]);
     }
     RunRestructure(table, change, QStringLiteral("String field length not changed"));
@@ -293,14 +293,14 @@ void TRecUtils::SetStringFieldDefault(const QList<kyx::db::Field*>& fields, cons
 QString TRecUtils::GetStringFieldDefault(const kyx::db::Field& field)
 {
     if (field.DataType() != kyx::db::ftString)
-        Fail(QStringLiteral("Can only get field defaults for a string field"));
+        FailStructure(QStringLiteral("Can only get field defaults for a string field"));
     auto* table = dynamic_cast<kyx::db::Table*>(&field.DataSet());
     if (table == nullptr)
-        Fail(QStringLiteral("Can only get field defaults for fields of a TTable"));
+        FailStructure(QStringLiteral("Can only get field defaults for fields of a TTable"));
     try {
         return ReadDefaults(Locate(*table)).value(field.FieldName().toLower());
     } catch (const std::exception& e) {
-        Fail(QStringLiteral("BDE Error: %1 Field defaults not changed").arg(QString::fromUtf8(e.what())));
+        FailStructure(QStringLiteral("BDE Error: %1 Field defaults not changed").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -314,6 +314,6 @@ void TRecUtils::CompactTable(kyx::db::Table& table)
         Exec(ref, ref.server ? QStringLiteral("VACUUM FULL %1").arg(ref.Qualified())
                              : QStringLiteral("VACUUM %1").arg(kyx::db::QuoteIdent(ref.schema)));
     } catch (const std::exception& e) {
-        Fail(QStringLiteral("BDE Error: %1 Table not compacted").arg(QString::fromUtf8(e.what())));
+        FailStructure(QStringLiteral("BDE Error: %1 Table not compacted").arg(QString::fromUtf8(e.what())));
     }
 }

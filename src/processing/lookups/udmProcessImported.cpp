@@ -18,7 +18,7 @@ namespace
 
 TImportProgress g_progress;
 
-Field* F(Dataset& d, const QString& name)
+Field* ImportedField(Dataset& d, const QString& name)
 {
     return d.FieldByName(name);
 }
@@ -76,7 +76,7 @@ int TProcessImported::ValidateImported(QString& aFirstCtrl)
     for (table.First(); !table.Eof(); table.Next()) {
         if (progressShown && g_progress.Position)
             g_progress.Position(++position);
-        if (F(table, RegtStatusDescFldName)->AsString() != IS_IMPORTED.TextString())
+        if (ImportedField(table, RegtStatusDescFldName)->AsString() != IS_IMPORTED.TextString())
             continue;
         if (!batch) {
             batch.emplace(table.GetSession(), QStringLiteral("Validation of imported deals"));
@@ -84,7 +84,7 @@ int TProcessImported::ValidateImported(QString& aFirstCtrl)
         }
         table.Edit();
         if (count == 0)
-            aFirstCtrl = F(table, RegtControlFldName)->AsString();
+            aFirstCtrl = ImportedField(table, RegtControlFldName)->AsString();
         engine.RecordValidations(false);
         table.Post();
         ++count;
@@ -109,8 +109,8 @@ QString TProcessImported::TranslateCode(Dataset& table, const QString& keyField,
     if (!table.Locate(keyField, code))
         return code;
     if (extraValue != nullptr)
-        *extraValue = F(table, extraField)->AsString();
-    return F(table, resultField)->AsString();
+        *extraValue = ImportedField(table, extraField)->AsString();
+    return ImportedField(table, resultField)->AsString();
 }
 
 QString TProcessImported::FindDMVMakeCode(const QString& POLKMakeCode)
@@ -129,7 +129,7 @@ QString TProcessImported::FindPABodyCode(const QString& POLKBodyCode, QString& E
 void TProcessImported::ImpExplodeVIN(Dataset& aDataSet, bool OverWriteVINValues)
 {
     QStringList lines;
-    ExplodeVIN(F(aDataSet, QStringLiteral("VehVIN"))->AsString(), lines);
+    ExplodeVIN(ImportedField(aDataSet, QStringLiteral("VehVIN"))->AsString(), lines);
     auto value = [&](const char* name) -> std::optional<QString> {
         const QString prefix = QString::fromLatin1(name) + u'=';
         for (const QString& line : lines) {
@@ -144,7 +144,7 @@ void TProcessImported::ImpExplodeVIN(Dataset& aDataSet, bool OverWriteVINValues)
     };
     for (const auto& [column, name] : columns) {
         const std::optional<QString> v = value(name);
-        Field* f = F(aDataSet, QString::fromLatin1(column));
+        Field* f = ImportedField(aDataSet, QString::fromLatin1(column));
         if (v && (OverWriteVINValues || f->AsString().isEmpty()))
             f->SetAsString(*v);
     }
@@ -153,6 +153,6 @@ void TProcessImported::ImpExplodeVIN(Dataset& aDataSet, bool OverWriteVINValues)
     const std::pair<QStringView, QStringView> types[] = {{u"P", u"PA"}, {u"M", u"MC"}, {u"T", u"TK"}};
     for (const auto& [letter, vehType] : types) {
         if (type == letter)
-            F(aDataSet, QStringLiteral("VehType"))->SetAsString(vehType.toString());
+            ImportedField(aDataSet, QStringLiteral("VehType"))->SetAsString(vehType.toString());
     }
 }

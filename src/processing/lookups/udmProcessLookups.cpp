@@ -16,7 +16,7 @@ using kyx::db::Field;
 namespace
 {
 
-QString Text(Dataset& ds, const QString& name)
+QString LookupText(Dataset& ds, const QString& name)
 {
     Field* f = ds.FindField(name);
     return f != nullptr ? f->AsString() : QString();
@@ -78,10 +78,10 @@ bool TProcessLookups::ZIPExplosion(const QString& ZIPCode, QStringList& CityList
         return false;
     Each(QStringLiteral("select * from ZipCity.db where ZipCode = :Zip"), {ZIPCode}, [&](Dataset& q) {
         if (CityList.isEmpty()) {
-            aState = Text(q, QStringLiteral("State"));
-            County = Text(q, QStringLiteral("County"));
+            aState = LookupText(q, QStringLiteral("State"));
+            County = LookupText(q, QStringLiteral("County"));
         }
-        CityList << Text(q, QStringLiteral("City"));
+        CityList << LookupText(q, QStringLiteral("City"));
         return true;
     });
     if (!CityList.isEmpty())
@@ -89,7 +89,7 @@ bool TProcessLookups::ZIPExplosion(const QString& ZIPCode, QStringList& CityList
     const QString prefix = kyx::db::EscapeLike(ZIPCode.left(2)) + u'%';
     Each(QStringLiteral("select * from ZipCity.db where ZipCode like :Prefix escape '\\'"), {prefix},
          [&](Dataset& q) {
-             aState = Text(q, QStringLiteral("State"));
+             aState = LookupText(q, QStringLiteral("State"));
              return false;
          });
     return false;
@@ -112,7 +112,7 @@ QString TProcessLookups::DoTableQuery(const QString& TableName, const QString& S
     const QString sql = QStringLiteral("select %1 from %2 where %3 = :Value")
                             .arg(PlainName(ResultField), PlainName(TableName), PlainName(SearchField));
     Each(sql, {SearchValue}, [&](Dataset& q) {
-        result = Text(q, ResultField);
+        result = LookupText(q, ResultField);
         return false;
     });
     return result;
@@ -134,18 +134,18 @@ void TProcessLookups::AddressQuery(const QString& TableName, const QString& cond
         found = true;
         const bool owner = IsTable(TableName, "Owner.DB"), lien = IsTable(TableName, "Lien.DB");
         if (owner)
-            AddrRec.ID = Text(q, QStringLiteral("CustomerId"));
+            AddrRec.ID = LookupText(q, QStringLiteral("CustomerId"));
         else if (lien)
-            AddrRec.ID = Text(q, QStringLiteral("LienCode"));
-        AddrRec.Name = Text(q, QStringLiteral("Name"));
+            AddrRec.ID = LookupText(q, QStringLiteral("LienCode"));
+        AddrRec.Name = LookupText(q, QStringLiteral("Name"));
         // Lienholders keep their street in Address1.
-        AddrRec.Address = Text(q, q.FindField(QStringLiteral("Address")) != nullptr ? QStringLiteral("Address")
+        AddrRec.Address = LookupText(q, q.FindField(QStringLiteral("Address")) != nullptr ? QStringLiteral("Address")
                                                                                       : QStringLiteral("Address1"));
-        AddrRec.City = Text(q, QStringLiteral("City"));
-        AddrRec.State = Text(q, QStringLiteral("State"));
-        AddrRec.Zip = Text(q, QStringLiteral("Zip"));
+        AddrRec.City = LookupText(q, QStringLiteral("City"));
+        AddrRec.State = LookupText(q, QStringLiteral("State"));
+        AddrRec.Zip = LookupText(q, QStringLiteral("Zip"));
         if (owner)
-            AddrRec.ExemptionNumber = Text(q, QStringLiteral("ExemptionNumber"));
+            AddrRec.ExemptionNumber = LookupText(q, QStringLiteral("ExemptionNumber"));
         else if (lien)
             AddrRec.ExemptionNumber.clear();
         return false;
@@ -212,8 +212,8 @@ void TProcessLookups::BuildLienList(const QString& OrderByField, QStringList& Li
     const QString sql = QStringLiteral("select * from Lien.db where Private = 1\n") +
                         (byCode ? QStringLiteral("order by LienCode") : QStringLiteral("order by Name"));
     Each(sql, {}, [&](Dataset& q) {
-        const QString code = Text(q, QStringLiteral("LienCode"));
-        List << (byCode ? code : QStringLiteral("%1 (%2)").arg(Text(q, QStringLiteral("Name")), code));
+        const QString code = LookupText(q, QStringLiteral("LienCode"));
+        List << (byCode ? code : QStringLiteral("%1 (%2)").arg(LookupText(q, QStringLiteral("Name")), code));
         return true;
     });
 }
@@ -225,7 +225,7 @@ void TProcessLookups::BuildCustNameList(const QString& OrderByField, QStringList
     const QString sql = QStringLiteral("select * from owner.db ") +
                         (byId ? QStringLiteral("order by CustomerID") : QStringLiteral("order by Name,CustomerID"));
     Each(sql, {}, [&](Dataset& q) {
-        const QString id = Text(q, QStringLiteral("CustomerId")), name = Text(q, QStringLiteral("Name"));
+        const QString id = LookupText(q, QStringLiteral("CustomerId")), name = LookupText(q, QStringLiteral("Name"));
         List << (byId ? QStringLiteral("%1|%2").arg(id, name) : QStringLiteral("%1|%2").arg(name, id));
         return true;
     });

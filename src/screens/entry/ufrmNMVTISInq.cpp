@@ -4,6 +4,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
 #include "framework/cWebServiceSettings.h"
+#include "framework/gui/uCustomDialog.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DesktopHandOver.h"
 #include "platform/ui/DialogService.h"
@@ -47,14 +48,6 @@ QPushButton* Button(const QString& caption, const QString& name, QWidget* parent
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     return button;
-}
-
-// Only a web page is opened from an answer: the address is outside input.
-bool IsWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
 }
 
 TAgreementParty PartyOfSession()
@@ -111,6 +104,7 @@ void ShowOutcome(const TNmvtisOutcome& outcome)
     if (!outcome.reportPath.isEmpty()) {
         ShowFileOnDesktop(outcome.reportPath);
     } else if (!outcome.consentUrl.isEmpty()) {
+        // Only a web page is opened from an answer: the address is outside input.
         if (IsWebAddress(outcome.consentUrl))
             ShowPageOnDesktop(QStringLiteral("the NMVTIS consent page"), outcome.consentUrl);
         else

@@ -13,6 +13,7 @@
 #include "platform/vantrel/Vantrel.h"
 #include "processing/records/udmProcess.h"
 #include "screens/entry/uCustomEntryForm.h"
+#include "screens/rules/RegtFieldRules.h"
 #include "ui_ufrmNewTransaction.h"
 
 #include <QButtonGroup>
@@ -366,7 +367,7 @@ void TfrmNewTransaction::PreloadClicked()
 {
     btnPreload->setEnabled(false);
     WriteEdits();
-    if (VinNeedsConfirmation(edtVIN->text().trimmed()) &&
+    if (VinNeedsConfirmation(edtVIN->text()) &&
         MessageDlg(QStringLiteral("Entered VIN is not 17 characters, please check and confirm"), mtConfirmation,
                    mbOKCancel) != mrOk) {
         edtVIN->setFocus();

@@ -2,20 +2,13 @@
 // expected text below is written by hand from the record layouts and the wire rules, not produced by the codec.
 #include "processing/codec/CParse.h"
 #include "support/MoneyHalves.h"
+#include "support/QStringPrinter.h"
 
 #include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
-
-// Readable failure output for Qt strings.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace kyx;
 

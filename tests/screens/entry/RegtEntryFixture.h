@@ -9,15 +9,12 @@
 #include "screens/entry/ufrmRegtEntry.h"
 #include "support/CountingReports.h"
 #include "support/TestSupport.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace regtentrytest
 {

@@ -11,6 +11,7 @@
 #include "support/CountingReports.h"
 #include "support/TestSupport.h"
 #include "framework/cServices.h"
+#include "support/QStringPrinter.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,10 +21,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace
 {

@@ -90,10 +90,6 @@ TEST(NewTransactionRules, DoneWithoutPreloadDataPreloadWithIt)
         EXPECT_EQ(b.Done, c.done) << c.control << c.dealType << c.taken << c.plate << c.title << c.vin;
         EXPECT_EQ(b.Preload, c.preload) << c.control << c.dealType << c.taken << c.plate << c.title << c.vin;
     }
-    EXPECT_FALSE(VinNeedsConfirmation(""));
-    EXPECT_FALSE(VinNeedsConfirmation("1HGCM82633A004352"));
-    EXPECT_TRUE(VinNeedsConfirmation("1HGCM82633A00435"));
-    EXPECT_TRUE(VinNeedsConfirmation("1HGCM82633A0043521"));
 }
 
 TEST(NewTransactionRules, PreloadAsksByPlateThenByVinOrElseTitle)

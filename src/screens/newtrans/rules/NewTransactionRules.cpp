@@ -74,11 +74,6 @@ TNewTransactionButtons EnabledButtons(const TNewTransactionState& s)
     return {acceptable && !preloadData, acceptable && preloadData};
 }
 
-bool VinNeedsConfirmation(const QString& vin)
-{
-    return !vin.isEmpty() && vin.size() != 17;
-}
-
 QString TInquiryRequest::Value(const QString& column) const
 {
     for (const auto& [name, value] : Columns) {

@@ -62,9 +62,6 @@ struct TNewTransactionButtons {
 // VIN: Preload instead; not acceptable: neither.
 TNewTransactionButtons EnabledButtons(const TNewTransactionState& state);
 
-// A VIN the clerk is asked to confirm before a preload: not empty and not 17 characters.
-bool VinNeedsConfirmation(const QString& vin);
-
 // One temporary inquiry of a preload: the columns set on the appended inquiry row before it is posted.
 struct TInquiryRequest {
     QList<QPair<QString, QString>> Columns;
