@@ -79,10 +79,10 @@ int TKyxDatasetModel::CurrentRow() const
 void TKyxDatasetModel::MoveTo(int row)
 {
     Dataset* d = DataSet();
-    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow() || !Place(row))
+    if (!Readable() || row < 0 || row >= m_rows.Size() || row == CurrentRow() || !Place(row))
         return;
     try {
-        d->GotoBookmark(m_rows[size_t(row)].mark);
+        d->GotoBookmark(m_rows.At(row).mark);
     } catch (const kyx::db::DbError&) {
         Reload(); // the row is gone
     }
@@ -121,10 +121,10 @@ std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBatch(int count, bool w
     const kyx::db::Bookmark mark = d->GetBookmark();
     d->DisableControls();
     try {
-        if (m_rows.empty()) {
+        if (m_rows.Empty()) {
             d->First();
         } else {
-            d->GotoBookmark(m_rows.back().mark);
+            d->GotoBookmark(m_rows.Last().mark);
             d->Next();
         }
         for (; !d->Eof() && int(rows.size()) < count; d->Next())
@@ -144,30 +144,31 @@ void TKyxDatasetModel::Append(std::vector<Row> rows)
 {
     if (rows.empty())
         return;
-    const int first = int(m_rows.size());
+    const int first = m_rows.Size();
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    // the rows on the way to a far record may be a million: one allocation, still growing by doubling
-    if (m_rows.capacity() < m_rows.size() + rows.size())
-        m_rows.reserve(std::max(m_rows.size() + rows.size(), 2 * m_rows.capacity()));
-    for (Row& row : rows) {
-        if (row.mark.IsValid())
-            m_rowOf.insert(row.mark.id, int(m_rows.size()));
-        m_rows.push_back(std::move(row));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].mark.IsValid())
+            m_rowOf.insert(rows[i].mark.id, first + int(i));
     }
+    m_rows.Append(std::move(rows));
     endInsertRows();
 }
 
-// The rows on the way are only counted: their texts are read if the clerk scrolls back to them. A record a Locate or
-// a sort went to stands past the rows read, and a walk on towards it would have the dataset read whole rows beyond
-// it, batch by batch. Its number places it; the rows before it get their records when they are shown. A filter of
+// The rows on the way are only counted: they are read if the clerk scrolls back to them. A record a Locate or a sort
+// went to stands past the rows read, and a walk on towards it would have the dataset read whole rows beyond it,
+// batch by batch. Its number places it; the rows before it are a number until they are shown. A filter of
 // this program counts by reading every row: there the rows on the way are taken walking back from the current
 // record to the last row read, which reads only where the rows stand. Where neither comes to the last row read
 // (the rows changed meanwhile), the walk on finds the way.
 bool TKyxDatasetModel::ReadOnToCurrent()
 {
     const Dataset* d = DataSet();
-    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
-        Append(d->Filtered() ? ReadBackToRowsRead() : PlaceCurrent());
+    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty()) {
+        if (d->Filtered())
+            Append(ReadBackToRowsRead());
+        else
+            PlaceCurrent();
+    }
     while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
         Append(ReadBatch(kPassingRows, false));
     return CurrentRow() >= 0;
@@ -178,7 +179,7 @@ std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBackToRowsRead()
     std::vector<Row> rows;
     Dataset* d = DataSet();
     m_loading = true;
-    const kyx::db::Bookmark lastRead = m_rows.empty() ? kyx::db::Bookmark{} : m_rows.back().mark;
+    const kyx::db::Bookmark lastRead = m_rows.Empty() ? kyx::db::Bookmark{} : m_rows.Last().mark;
     d->DisableControls();
     const auto held = [this](const kyx::db::Bookmark& at) { return m_rowOf.contains(at.id); };
     for (const kyx::db::Bookmark& at : kyx::db::BookmarksBackTo(*d, lastRead, held))
@@ -188,65 +189,66 @@ std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBackToRowsRead()
     return rows;
 }
 
-std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::PlaceCurrent()
+bool TKyxDatasetModel::PlaceCurrent()
 {
     Dataset* d = DataSet();
     int position = -1;
     try {
         position = d->RecNo() - 1;
     } catch (const kyx::db::DbError&) {
-        return {};
+        return false;
     }
-    if (position < int(m_rows.size()))
-        return {};
-    std::vector<Row> rows(std::size_t(position) - m_rows.size());
-    rows.push_back(Row{d->GetBookmark(), {}, false});
-    return rows;
+    const int first = m_rows.Size();
+    if (position < first)
+        return false;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    beginInsertRows(QModelIndex(), first, position);
+    m_rowOf.insert(mark.id, position);
+    m_rows.Append({Row{mark, {}, false}}, position - first);
+    endInsertRows();
+    return true;
 }
 
 bool TKyxDatasetModel::Place(int row)
 {
-    if (m_rows[std::size_t(row)].mark.IsValid())
-        return true;
+    if (m_rows.Placed(row))
+        return m_rows.At(row).mark.IsValid();
     Dataset* d = DataSet();
     if (m_loading || !Readable())
         return false;
-    int start = row;
-    while (start > 0 && !m_rows[std::size_t(start - 1)].mark.IsValid())
-        --start;
-    int after = row + 1;
-    while (after < int(m_rows.size()) && !m_rows[std::size_t(after)].mark.IsValid())
-        ++after;
-    if (after == int(m_rows.size()))
+    const auto [start, after] = m_rows.UnplacedAround(row);
+    if (after >= m_rows.Size())
         return false;
     // A screenful around the row; a row far from the records known has the whole run placed, as a walk back to the
     // rows read would have.
     const int reach = after - row <= kPassingRows ? std::min(after - start, after - row + kBatchRows / 2) : after - start;
     m_loading = true;
     d->DisableControls();
-    const std::vector<kyx::db::Bookmark> marks = kyx::db::BookmarksBefore(*d, m_rows[std::size_t(after)].mark, reach);
+    const std::vector<kyx::db::Bookmark> marks = kyx::db::BookmarksBefore(*d, m_rows.At(after).mark, reach);
     d->EnableControls();
     m_loading = false;
-    int r = after - 1;
+    std::vector<Row> placed;
+    placed.reserve(std::size_t(reach));
     for (const kyx::db::Bookmark& mark : marks) {
         if (m_rowOf.contains(mark.id))
             break; // the rows changed meanwhile: the next notice reads them again
-        m_rows[std::size_t(r)].mark = mark;
-        m_rowOf.insert(mark.id, r);
-        --r;
+        m_rowOf.insert(mark.id, after - 1 - int(placed.size()));
+        placed.push_back(Row{mark, {}, false});
     }
     // Rows the walk did not come to although it should have (the first row reached, or a row held met) stay
     // blank, as a row that left the dataset does.
-    for (int blank = r; blank >= after - reach; --blank)
-        m_rows[std::size_t(blank)].read = true;
-    return m_rows[std::size_t(row)].mark.IsValid();
+    while (int(placed.size()) < reach)
+        placed.push_back(Row{{}, {}, true});
+    m_rows.PlaceBefore(after, std::move(placed));
+    return m_rows.Placed(row) && m_rows.At(row).mark.IsValid();
 }
 
 const QStringList& TKyxDatasetModel::TextsAt(int row) const
 {
-    if (!m_rows[size_t(row)].read)
+    if (!m_rows.Placed(row) || !m_rows.At(row).read)
         const_cast<TKyxDatasetModel*>(this)->ReadTextsFrom(row);
-    return m_rows[size_t(row)].texts;
+    static const QStringList kNone;
+    return m_rows.Placed(row) ? m_rows.At(row).texts : kNone;
 }
 
 void TKyxDatasetModel::ReadTextsFrom(int row)
@@ -255,12 +257,15 @@ void TKyxDatasetModel::ReadTextsFrom(int row)
     if (m_loading || !Readable())
         return;
     if (!Place(row)) {
-        m_rows[std::size_t(row)].read = true; // no record to show: blank
+        if (m_rows.Placed(row))
+            m_rows.At(row).read = true; // no record to show: blank
         return;
     }
+    int index = 0;
+    std::vector<Row>& run = m_rows.RunOf(row, index);
     m_loading = true;
     d->DisableControls();
-    kyx::db::ReadRowsOnFrom(*d, m_rows, row, kBatchRows, [this](Row& r) {
+    kyx::db::ReadRowsOnFrom(*d, run, index, kBatchRows, [this](Row& r) {
         r.texts = ReadTexts();
         r.read = true;
     });
@@ -282,7 +287,7 @@ bool TKyxDatasetModel::ShapeChanged() const
 {
     const Dataset* d = DataSet();
     if (!d || !d->Active())
-        return !m_rows.empty() || !m_columns.isEmpty();
+        return !m_rows.Empty() || !m_columns.isEmpty();
     if (d->Filtered() != m_lastFiltered || d->Filter() != m_lastFilter ||
         VisibleFieldCount() != int(m_columns.size()))
         return true;
@@ -292,7 +297,7 @@ bool TKyxDatasetModel::ShapeChanged() const
 void TKyxDatasetModel::Clear()
 {
     beginResetModel();
-    m_rows.clear();
+    m_rows.Clear();
     m_rowOf.clear();
     m_columns.clear();
     m_atEnd = true;
@@ -309,15 +314,14 @@ void TKyxDatasetModel::Reload()
     }
     Dataset* d = DataSet();
     beginResetModel();
-    m_rows.clear();
+    m_rows.Clear();
     m_rowOf.clear();
     ReadColumns();
     m_atEnd = !d || !d->Active() || Editing();
     std::vector<Row> first = ReadBatch(kBatchRows);
-    for (Row& row : first) {
-        m_rowOf.insert(row.mark.id, int(m_rows.size()));
-        m_rows.push_back(std::move(row));
-    }
+    for (std::size_t i = 0; i < first.size(); ++i)
+        m_rowOf.insert(first[i].mark.id, int(i));
+    m_rows.Append(std::move(first));
     m_lastState = d ? int(d->State()) : 0;
     NoteShape();
     endResetModel();
@@ -370,8 +374,8 @@ void TKyxDatasetModel::DataChanged()
     }
     row = CurrentRow();
     if (row >= 0) {
-        m_rows[size_t(row)].texts = ReadTexts();
-        m_rows[size_t(row)].read = true;
+        m_rows.At(row).texts = ReadTexts();
+        m_rows.At(row).read = true;
         emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
     }
     emit currentRowChanged(row);
@@ -387,7 +391,7 @@ void TKyxDatasetModel::StateChanged()
     m_lastState = state;
     if (m_held > 0) {
         // Closed meanwhile: its fields are gone, so the grid lets go of them at once (and reads at the end).
-        if (state == kyx::db::dsInactive && (!m_rows.empty() || !m_columns.isEmpty()))
+        if (state == kyx::db::dsInactive && (!m_rows.Empty() || !m_columns.isEmpty()))
             Clear();
         m_pending = true;
         return;
@@ -402,15 +406,15 @@ void TKyxDatasetModel::FieldChanged(kyx::db::Field* field)
 {
     const int column = int(m_columns.indexOf(field));
     const int row = CurrentRow();
-    if (column < 0 || row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].read)
+    if (column < 0 || row < 0 || row >= m_rows.Size() || !m_rows.Placed(row) || !m_rows.At(row).read)
         return;
-    m_rows[size_t(row)].texts[column] = field->DisplayText();
+    m_rows.At(row).texts[column] = field->DisplayText();
     emit dataChanged(index(row, column), index(row, column));
 }
 
 int TKyxDatasetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows.Size();
 }
 
 int TKyxDatasetModel::columnCount(const QModelIndex& parent) const
@@ -420,7 +424,7 @@ int TKyxDatasetModel::columnCount(const QModelIndex& parent) const
 
 QVariant TKyxDatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_rows.Size() || index.column() >= m_columns.size())
         return {};
     const kyx::db::Field* f = m_columns.at(index.column());
     switch (role) {

@@ -13,6 +13,7 @@
 // between BeginUpdate and EndUpdate: the rows are read once, at the end.
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/GridRows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -78,7 +79,7 @@ signals:
 
 private:
     struct Row {
-        kyx::db::Bookmark mark; // none yet for a row passed on the way to the current record (see PlaceCurrent)
+        kyx::db::Bookmark mark; // none for a row left blank
         QStringList texts;
         bool read = false; // texts read (rows passed on the way to the current record are read when shown)
     };
@@ -101,11 +102,11 @@ private:
     // The rows after those read up to the current record, their texts not read; none when the way back from it
     // does not come to the last row read.
     std::vector<Row> ReadBackToRowsRead();
-    // The rows after those read up to the current record, by its number: the rows on the way get their records
-    // when they are shown (see Place); none when the number does not lie past the rows read.
-    std::vector<Row> PlaceCurrent();
-    // Gives the row, and the rows of its run of rows without a record up to a screenful around it, their records,
-    // walking back from the first row after them that has one; false when the row still has none.
+    // Adds the current record by its number, the rows on the way held as a number only (see Place); false when
+    // the number does not lie past the rows read.
+    bool PlaceCurrent();
+    // Places the row, and the unplaced rows between it and the first placed row after them up to a screenful
+    // around it, walking back from that row; false when the row has no record.
     bool Place(int row);
     // The dataset's rows as last read: its filter and, when it is not filtered, its count.
     void NoteShape();
@@ -114,7 +115,7 @@ private:
 
     QPointer<kyx::db::DataSource> m_source;
     QList<kyx::db::Field*> m_columns;
-    std::vector<Row> m_rows;
+    kyx::db::GridRows<Row> m_rows;
     QHash<qint64, int> m_rowOf;
     bool m_atEnd = true;
     bool m_loading = false;

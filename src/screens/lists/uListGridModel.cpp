@@ -29,7 +29,7 @@ void TListGridModel::SetColumns(const QList<TListColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
-    m_rows.clear();
+    m_rows.Clear();
     m_rowOf.clear();
     m_atEnd = true;
     endResetModel();
@@ -68,10 +68,10 @@ std::vector<TListGridModel::Row> TListGridModel::ReadBatch(int count)
     const kyx::db::Bookmark mark = d->GetBookmark();
     d->DisableControls();
     try {
-        if (m_rows.empty()) {
+        if (m_rows.Empty()) {
             d->First();
         } else {
-            d->GotoBookmark(m_rows.back().mark);
+            d->GotoBookmark(m_rows.Last().mark);
             d->Next();
         }
         for (; !d->Eof() && int(rows.size()) < count; d->Next())
@@ -91,12 +91,11 @@ void TListGridModel::Append(std::vector<Row> rows)
 {
     if (rows.empty())
         return;
-    const int first = int(m_rows.size());
+    const int first = m_rows.Size();
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    for (Row& row : rows) {
-        m_rowOf.insert(row.mark.id, int(m_rows.size()));
-        m_rows.push_back(std::move(row));
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        m_rowOf.insert(rows[i].mark.id, first + int(i));
+    m_rows.Append(std::move(rows));
     endInsertRows();
 }
 
@@ -105,9 +104,9 @@ void TListGridModel::Reload()
     if (m_reading)
         return;
     // Rows go and come; the columns stay, and with them the widths and the order the clerk gave them.
-    if (!m_rows.empty()) {
-        beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
-        m_rows.clear();
+    if (!m_rows.Empty()) {
+        beginRemoveRows(QModelIndex(), 0, m_rows.Size() - 1);
+        m_rows.Clear();
         m_rowOf.clear();
         endRemoveRows();
     }
@@ -116,10 +115,15 @@ void TListGridModel::Reload()
     m_lastFiltered = d && d->Filtered();
     m_lastFilter = d ? d->Filter() : QString();
     Append(ReadBatch(kBatchRows));
-    // The current record is shown: the rows are read on to it, those on the way without their texts. Walking on
+    // The current record is shown: its number places it, the rows on the way are only counted (a filter of this
+    // program counts by reading every row: there they are taken walking back from the current record). Walking on
     // towards a record far down would have the query read whole rows past it, batch by batch.
-    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty())
-        Append(ReadBackToRowsRead());
+    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty()) {
+        if (d->Filtered())
+            Append(ReadBackToRowsRead());
+        else
+            PlaceCurrent();
+    }
     while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty())
         fetchMore(QModelIndex());
     emit currentRowChanged(CurrentRow());
@@ -130,7 +134,7 @@ std::vector<TListGridModel::Row> TListGridModel::ReadBackToRowsRead()
     std::vector<Row> rows;
     Dataset* d = DataSet();
     m_reading = true;
-    const kyx::db::Bookmark lastRead = m_rows.empty() ? kyx::db::Bookmark{} : m_rows.back().mark;
+    const kyx::db::Bookmark lastRead = m_rows.Empty() ? kyx::db::Bookmark{} : m_rows.Last().mark;
     d->DisableControls();
     const auto held = [this](const kyx::db::Bookmark& at) { return m_rowOf.contains(at.id); };
     for (const kyx::db::Bookmark& at : kyx::db::BookmarksBackTo(*d, lastRead, held))
@@ -140,11 +144,65 @@ std::vector<TListGridModel::Row> TListGridModel::ReadBackToRowsRead()
     return rows;
 }
 
+bool TListGridModel::PlaceCurrent()
+{
+    Dataset* d = DataSet();
+    int position = -1;
+    try {
+        position = d->RecNo() - 1;
+    } catch (const kyx::db::DbError&) {
+        return false;
+    }
+    const int first = m_rows.Size();
+    if (position < first)
+        return false;
+    const kyx::db::Bookmark mark = d->GetBookmark();
+    beginInsertRows(QModelIndex(), first, position);
+    m_rowOf.insert(mark.id, position);
+    m_rows.Append({Row{mark, {}, std::nullopt, false}}, position - first);
+    endInsertRows();
+    return true;
+}
+
+bool TListGridModel::Place(int row)
+{
+    if (m_rows.Placed(row))
+        return m_rows.At(row).mark.IsValid();
+    Dataset* d = DataSet();
+    if (m_reading || !Readable())
+        return false;
+    const auto [start, after] = m_rows.UnplacedAround(row);
+    if (after >= m_rows.Size())
+        return false;
+    // A screenful around the row; a row far from the records known has the whole run placed, as a walk back to the
+    // rows read would have.
+    const int reach = after - row <= kPassingRows ? std::min(after - start, after - row + kBatchRows / 2) : after - start;
+    m_reading = true;
+    d->DisableControls();
+    const std::vector<kyx::db::Bookmark> marks = kyx::db::BookmarksBefore(*d, m_rows.At(after).mark, reach);
+    d->EnableControls();
+    m_reading = false;
+    std::vector<Row> placed;
+    placed.reserve(std::size_t(reach));
+    for (const kyx::db::Bookmark& mark : marks) {
+        if (m_rowOf.contains(mark.id))
+            break; // the rows changed meanwhile: the next notice reads them again
+        m_rowOf.insert(mark.id, after - 1 - int(placed.size()));
+        placed.push_back(Row{mark, {}, std::nullopt, false});
+    }
+    // Rows the walk did not come to although it should have stay blank, as a row that left the query does.
+    while (int(placed.size()) < reach)
+        placed.push_back(Row{{}, {}, std::nullopt, true});
+    m_rows.PlaceBefore(after, std::move(placed));
+    return m_rows.Placed(row) && m_rows.At(row).mark.IsValid();
+}
+
 const TListGridModel::Row& TListGridModel::RowAt(int row) const
 {
-    if (!m_rows[size_t(row)].read)
+    if (!m_rows.Placed(row) || !m_rows.At(row).read)
         const_cast<TListGridModel*>(this)->ReadRowsFrom(row);
-    return m_rows[size_t(row)];
+    static const Row kNone;
+    return m_rows.Placed(row) ? m_rows.At(row) : kNone;
 }
 
 void TListGridModel::ReadRowsFrom(int row)
@@ -152,9 +210,16 @@ void TListGridModel::ReadRowsFrom(int row)
     Dataset* d = DataSet();
     if (m_reading || !Readable())
         return;
+    if (!Place(row)) {
+        if (m_rows.Placed(row))
+            m_rows.At(row).read = true; // no record to show: blank
+        return;
+    }
+    int index = 0;
+    std::vector<Row>& run = m_rows.RunOf(row, index);
     m_reading = true;
     d->DisableControls();
-    kyx::db::ReadRowsOnFrom(*d, m_rows, row, kBatchRows, [this, d](Row& r) { r = ReadRow(*d); });
+    kyx::db::ReadRowsOnFrom(*d, run, index, kBatchRows, [this, d](Row& r) { r = ReadRow(*d); });
     d->EnableControls();
     m_reading = false;
 }
@@ -170,10 +235,10 @@ int TListGridModel::CurrentRow() const
 void TListGridModel::MoveTo(int row)
 {
     Dataset* d = DataSet();
-    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow())
+    if (!Readable() || row < 0 || row >= m_rows.Size() || row == CurrentRow() || !Place(row))
         return;
     try {
-        d->GotoBookmark(m_rows[size_t(row)].mark);
+        d->GotoBookmark(m_rows.At(row).mark);
     } catch (const kyx::db::DbError&) {
         Reload(); // the row is gone
     }
@@ -181,7 +246,9 @@ void TListGridModel::MoveTo(int row)
 
 kyx::db::Bookmark TListGridModel::BookmarkAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].mark : kyx::db::Bookmark{};
+    if (row < 0 || row >= m_rows.Size() || !const_cast<TListGridModel*>(this)->Place(row))
+        return {};
+    return m_rows.At(row).mark;
 }
 
 void TListGridModel::DataChanged()
@@ -201,7 +268,7 @@ void TListGridModel::DataChanged()
         return;
     }
     if (row >= 0) {
-        m_rows[size_t(row)] = ReadRow(*d);
+        m_rows.At(row) = ReadRow(*d);
         emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
     }
     emit currentRowChanged(row);
@@ -221,7 +288,7 @@ void TListGridModel::StateChanged()
 
 int TListGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows.Size();
 }
 
 int TListGridModel::columnCount(const QModelIndex& parent) const
@@ -231,7 +298,7 @@ int TListGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant TListGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_rows.Size() || index.column() >= m_columns.size())
         return {};
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
         return {};

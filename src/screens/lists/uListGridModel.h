@@ -5,10 +5,11 @@
 //
 // The model reads rows by walking the query with its controls disabled and puts the cursor back where it
 // was; the query's current record is the grid's current row. The rows passed on the way to a current record far
-// down the list (after a Locate) are only counted; their texts are read when the view shows them. Opening, closing, a refresh or a change of the
+// down the list (after a Locate) are only counted; they are read when the view shows them. Opening, closing, a refresh or a change of the
 // query's filter read the rows again from the first; a move only changes the current row.
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/GridRows.h"
 #include "screens/lists/rules/uListPrefs.h"
 
 #include <QAbstractTableModel>
@@ -26,6 +27,8 @@ public:
     // The text colour of the current record's row; nullopt for the usual colour.
     using RowColour = std::function<std::optional<QColor>(kyx::db::Dataset& row)>;
     static constexpr int kBatchRows = 64;
+    // Rows passed on the way to the current record are placed this many at a time.
+    static constexpr int kPassingRows = 1024;
 
     explicit TListGridModel(QObject* parent = nullptr);
 
@@ -56,7 +59,7 @@ signals:
 
 private:
     struct Row {
-        kyx::db::Bookmark mark;
+        kyx::db::Bookmark mark; // none for a row left blank
         QStringList texts;
         std::optional<QColor> colour;
         bool read = true; // texts and colour read (rows passed on the way to the current record: when shown)
@@ -68,6 +71,12 @@ private:
     // The rows after those read up to the current record, walking back from it, their texts not read; none when
     // the way back does not come to the last row read.
     std::vector<Row> ReadBackToRowsRead();
+    // Adds the current record by its number, the rows on the way held as a number only (see Place); false when
+    // the number does not lie past the rows read.
+    bool PlaceCurrent();
+    // Places the row, and the unplaced rows between it and the first placed row after them up to a screenful
+    // around it, walking back from that row; false when the row has no record.
+    bool Place(int row);
     // Reads up to count rows after the last one read.
     std::vector<Row> ReadBatch(int count);
     void Append(std::vector<Row> rows);
@@ -78,7 +87,7 @@ private:
     QPointer<kyx::db::DataSource> m_source;
     QList<TListColumn> m_columns;
     RowColour m_colour;
-    std::vector<Row> m_rows;
+    kyx::db::GridRows<Row> m_rows;
     QHash<qint64, int> m_rowOf;
     bool m_atEnd = true;
     bool m_reading = false;
