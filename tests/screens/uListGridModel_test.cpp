@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kyx::db;
 
@@ -137,4 +138,51 @@ TEST_F(ListGridModelTest, TheRowColourComesFromEachRow)
     model.Reload();
     EXPECT_EQ(model.data(model.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(model.data(model.index(1, 0), Qt::ForegroundRole).isValid());
+}
+
+// A record three quarters down a sorted list of thousands (a clerk's sort that comes back to his row): the model
+// reads the rows it shows and their places, not every row between the first screenful and the record; a row far up
+// the list, shown or gone to later, is still the list's row of that place.
+TEST_F(ListGridModelTest, AFarRecordHasTheModelReadOnlyTheRowsItShows)
+{
+    KYX_SQLITE_ONLY("the rows read are counted with the embedded engine's own trace");
+    constexpr int kMany = 3000;
+    {
+        Transaction tx(session);
+        for (int i = kRows + 1; i <= kMany; ++i)
+            session.ExecSQL(QStringLiteral("insert into Regt values (?1, 'T')"), {QStringLiteral("C%1").arg(i)},
+                            Session::dbCompany);
+        tx.Commit();
+    }
+    Query plain(&session, Session::dbCompany, QStringLiteral("select Control from regt.db order by Control desc, rowid"));
+    plain.Open();
+    QStringList expected;
+    for (; !plain.Eof(); plain.Next())
+        expected << plain.FieldByName(QStringLiteral("Control"))->AsString();
+    ASSERT_EQ(expected.size(), kMany);
+    query.Close();
+    query.SetOrderBy(QStringLiteral("Control"), true);
+    query.Open();
+    const int far = kMany * 3 / 4;
+    int rowsGiven = 0;
+    sqlite3_trace_v2(
+        session.Handle(), SQLITE_TRACE_ROW,
+        [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &rowsGiven);
+    ASSERT_TRUE(query.Locate(QStringLiteral("Control"), expected[far]));
+    EXPECT_EQ(model.CurrentRow(), far);
+    for (int row = far - 30; row <= far; ++row)
+        ASSERT_EQ(Text(row), expected[row]) << row;
+    sqlite3_trace_v2(session.Handle(), 0, nullptr, nullptr);
+    EXPECT_LT(rowsGiven, far / 2); // a walk back to the first screenful reads some two thousand
+    for (const int row : {far / 3, 70, far - 200}) {
+        EXPECT_EQ(Text(row), expected[row]) << row;
+        model.MoveTo(row);
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Control"))->AsString(), expected[row]) << row;
+        EXPECT_EQ(model.CurrentRow(), row);
+        EXPECT_EQ(model.BookmarkAt(row), query.GetBookmark());
+    }
 }

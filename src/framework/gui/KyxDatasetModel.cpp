@@ -1,9 +1,8 @@
 #include "framework/gui/KyxDatasetModel.h"
 
-#include "platform/db/BookmarkWalk.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Field.h"
 
-#include <algorithm>
 #include <exception>
 
 using kyx::db::Dataset;
@@ -19,13 +18,11 @@ bool IsNumeric(kyx::db::FieldType type)
 
 } // namespace
 
-TKyxDatasetModel::TKyxDatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
+TKyxDatasetModel::TKyxDatasetModel(QObject* parent) : LazyDatasetModel(parent) {}
 
 void TKyxDatasetModel::SetDataSource(kyx::db::DataSource* source)
 {
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
+    SetSource(source);
     if (source) {
         connect(source, &kyx::db::DataSource::dataChanged, this, &TKyxDatasetModel::DataChanged);
         connect(source, &kyx::db::DataSource::stateChanged, this, &TKyxDatasetModel::StateChanged);
@@ -33,11 +30,6 @@ void TKyxDatasetModel::SetDataSource(kyx::db::DataSource* source)
         connect(source, &QObject::destroyed, this, [this] { Reload(); });
     }
     Reload();
-}
-
-Dataset* TKyxDatasetModel::DataSet() const
-{
-    return m_source ? m_source->DataSet() : nullptr;
 }
 
 kyx::db::Field* TKyxDatasetModel::FieldAt(int column) const
@@ -62,32 +54,6 @@ bool TKyxDatasetModel::Editing() const
     return d && (d->State() == kyx::db::dsEdit || d->State() == kyx::db::dsInsert);
 }
 
-bool TKyxDatasetModel::Readable() const
-{
-    const Dataset* d = DataSet();
-    return d && d->Active() && d->State() == kyx::db::dsBrowse;
-}
-
-int TKyxDatasetModel::CurrentRow() const
-{
-    const Dataset* d = DataSet();
-    if (!d || !d->Active() || d->IsEmpty() || d->State() == kyx::db::dsInsert)
-        return -1;
-    return m_rowOf.value(d->GetBookmark().id, -1);
-}
-
-void TKyxDatasetModel::MoveTo(int row)
-{
-    Dataset* d = DataSet();
-    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow() || !Place(row))
-        return;
-    try {
-        d->GotoBookmark(m_rows[size_t(row)].mark);
-    } catch (const kyx::db::DbError&) {
-        Reload(); // the row is gone
-    }
-}
-
 void TKyxDatasetModel::ReadColumns()
 {
     m_columns.clear();
@@ -100,172 +66,13 @@ void TKyxDatasetModel::ReadColumns()
     }
 }
 
-QStringList TKyxDatasetModel::ReadTexts() const
+QStringList TKyxDatasetModel::ReadTexts(Dataset&) const
 {
     QStringList texts;
     texts.reserve(m_columns.size());
     for (const kyx::db::Field* f : m_columns)
         texts << f->DisplayText();
     return texts;
-}
-
-std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBatch(int count, bool withTexts)
-{
-    std::vector<Row> rows;
-    Dataset* d = DataSet();
-    if (m_atEnd || m_loading || !Readable() || d->IsEmpty()) {
-        m_atEnd = true;
-        return rows;
-    }
-    m_loading = true;
-    const kyx::db::Bookmark mark = d->GetBookmark();
-    d->DisableControls();
-    try {
-        if (m_rows.empty()) {
-            d->First();
-        } else {
-            d->GotoBookmark(m_rows.back().mark);
-            d->Next();
-        }
-        for (; !d->Eof() && int(rows.size()) < count; d->Next())
-            rows.push_back(withTexts ? Row{d->GetBookmark(), ReadTexts(), true} : Row{d->GetBookmark(), {}, false});
-        m_atEnd = d->Eof();
-        if (mark.IsValid())
-            d->GotoBookmark(mark);
-    } catch (const kyx::db::DbError&) {
-        m_atEnd = true; // the row read last left the dataset meanwhile: what was read stays
-    }
-    d->EnableControls();
-    m_loading = false;
-    return rows;
-}
-
-void TKyxDatasetModel::Append(std::vector<Row> rows)
-{
-    if (rows.empty())
-        return;
-    const int first = int(m_rows.size());
-    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    // the rows on the way to a far record may be a million: one allocation, still growing by doubling
-    if (m_rows.capacity() < m_rows.size() + rows.size())
-        m_rows.reserve(std::max(m_rows.size() + rows.size(), 2 * m_rows.capacity()));
-    for (Row& row : rows) {
-        if (row.mark.IsValid())
-            m_rowOf.insert(row.mark.id, int(m_rows.size()));
-        m_rows.push_back(std::move(row));
-    }
-    endInsertRows();
-}
-
-// The rows on the way are only counted: their texts are read if the clerk scrolls back to them. A record a Locate or
-// a sort went to stands past the rows read, and a walk on towards it would have the dataset read whole rows beyond
-// it, batch by batch. Its number places it; the rows before it get their records when they are shown. A filter of
-// this program counts by reading every row: there the rows on the way are taken walking back from the current
-// record to the last row read, which reads only where the rows stand. Where neither comes to the last row read
-// (the rows changed meanwhile), the walk on finds the way.
-bool TKyxDatasetModel::ReadOnToCurrent()
-{
-    const Dataset* d = DataSet();
-    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
-        Append(d->Filtered() ? ReadBackToRowsRead() : PlaceCurrent());
-    while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && !d->IsEmpty())
-        Append(ReadBatch(kPassingRows, false));
-    return CurrentRow() >= 0;
-}
-
-std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::ReadBackToRowsRead()
-{
-    std::vector<Row> rows;
-    Dataset* d = DataSet();
-    m_loading = true;
-    const kyx::db::Bookmark lastRead = m_rows.empty() ? kyx::db::Bookmark{} : m_rows.back().mark;
-    d->DisableControls();
-    const auto held = [this](const kyx::db::Bookmark& at) { return m_rowOf.contains(at.id); };
-    for (const kyx::db::Bookmark& at : kyx::db::BookmarksBackTo(*d, lastRead, held))
-        rows.push_back(Row{at, {}, false});
-    d->EnableControls();
-    m_loading = false;
-    return rows;
-}
-
-std::vector<TKyxDatasetModel::Row> TKyxDatasetModel::PlaceCurrent()
-{
-    Dataset* d = DataSet();
-    int position = -1;
-    try {
-        position = d->RecNo() - 1;
-    } catch (const kyx::db::DbError&) {
-        return {};
-    }
-    if (position < int(m_rows.size()))
-        return {};
-    std::vector<Row> rows(std::size_t(position) - m_rows.size());
-    rows.push_back(Row{d->GetBookmark(), {}, false});
-    return rows;
-}
-
-bool TKyxDatasetModel::Place(int row)
-{
-    if (m_rows[std::size_t(row)].mark.IsValid())
-        return true;
-    Dataset* d = DataSet();
-    if (m_loading || !Readable())
-        return false;
-    int start = row;
-    while (start > 0 && !m_rows[std::size_t(start - 1)].mark.IsValid())
-        --start;
-    int after = row + 1;
-    while (after < int(m_rows.size()) && !m_rows[std::size_t(after)].mark.IsValid())
-        ++after;
-    if (after == int(m_rows.size()))
-        return false;
-    // A screenful around the row; a row far from the records known has the whole run placed, as a walk back to the
-    // rows read would have.
-    const int reach = after - row <= kPassingRows ? std::min(after - start, after - row + kBatchRows / 2) : after - start;
-    m_loading = true;
-    d->DisableControls();
-    const std::vector<kyx::db::Bookmark> marks = kyx::db::BookmarksBefore(*d, m_rows[std::size_t(after)].mark, reach);
-    d->EnableControls();
-    m_loading = false;
-    int r = after - 1;
-    for (const kyx::db::Bookmark& mark : marks) {
-        if (m_rowOf.contains(mark.id))
-            break; // the rows changed meanwhile: the next notice reads them again
-        m_rows[std::size_t(r)].mark = mark;
-        m_rowOf.insert(mark.id, r);
-        --r;
-    }
-    // Rows the walk did not come to although it should have (the first row reached, or a row held met) stay
-    // blank, as a row that left the dataset does.
-    for (int blank = r; blank >= after - reach; --blank)
-        m_rows[std::size_t(blank)].read = true;
-    return m_rows[std::size_t(row)].mark.IsValid();
-}
-
-const QStringList& TKyxDatasetModel::TextsAt(int row) const
-{
-    if (!m_rows[size_t(row)].read)
-        const_cast<TKyxDatasetModel*>(this)->ReadTextsFrom(row);
-    return m_rows[size_t(row)].texts;
-}
-
-void TKyxDatasetModel::ReadTextsFrom(int row)
-{
-    Dataset* d = DataSet();
-    if (m_loading || !Readable())
-        return;
-    if (!Place(row)) {
-        m_rows[std::size_t(row)].read = true; // no record to show: blank
-        return;
-    }
-    m_loading = true;
-    d->DisableControls();
-    kyx::db::ReadRowsOnFrom(*d, m_rows, row, kBatchRows, [this](Row& r) {
-        r.texts = ReadTexts();
-        r.read = true;
-    });
-    d->EnableControls();
-    m_loading = false;
 }
 
 void TKyxDatasetModel::NoteShape()
@@ -282,7 +89,7 @@ bool TKyxDatasetModel::ShapeChanged() const
 {
     const Dataset* d = DataSet();
     if (!d || !d->Active())
-        return !m_rows.empty() || !m_columns.isEmpty();
+        return !Empty() || !m_columns.isEmpty();
     if (d->Filtered() != m_lastFiltered || d->Filter() != m_lastFilter ||
         VisibleFieldCount() != int(m_columns.size()))
         return true;
@@ -292,16 +99,15 @@ bool TKyxDatasetModel::ShapeChanged() const
 void TKyxDatasetModel::Clear()
 {
     beginResetModel();
-    m_rows.clear();
-    m_rowOf.clear();
+    DropRows();
     m_columns.clear();
-    m_atEnd = true;
+    SetAtEnd(true);
     endResetModel();
 }
 
 void TKyxDatasetModel::Reload()
 {
-    if (m_loading)
+    if (Loading())
         return;
     if (m_held > 0) {
         m_pending = true;
@@ -309,15 +115,10 @@ void TKyxDatasetModel::Reload()
     }
     Dataset* d = DataSet();
     beginResetModel();
-    m_rows.clear();
-    m_rowOf.clear();
+    DropRows();
     ReadColumns();
-    m_atEnd = !d || !d->Active() || Editing();
-    std::vector<Row> first = ReadBatch(kBatchRows);
-    for (Row& row : first) {
-        m_rowOf.insert(row.mark.id, int(m_rows.size()));
-        m_rows.push_back(std::move(row));
-    }
+    SetAtEnd(!d || !d->Active() || Editing());
+    Take(ReadBatch(kBatchRows));
     m_lastState = d ? int(d->State()) : 0;
     NoteShape();
     endResetModel();
@@ -353,7 +154,7 @@ TKyxDatasetModel::Hold::~Hold() noexcept(false)
 
 void TKyxDatasetModel::DataChanged()
 {
-    if (m_loading)
+    if (Loading())
         return;
     if (m_held > 0) {
         m_pending = true;
@@ -369,17 +170,14 @@ void TKyxDatasetModel::DataChanged()
         return;
     }
     row = CurrentRow();
-    if (row >= 0) {
-        m_rows[size_t(row)].texts = ReadTexts();
-        m_rows[size_t(row)].read = true;
-        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
-    }
+    if (row >= 0)
+        ReadCurrentAgain(row);
     emit currentRowChanged(row);
 }
 
 void TKyxDatasetModel::StateChanged()
 {
-    if (m_loading)
+    if (Loading())
         return;
     const Dataset* d = DataSet();
     const int state = d ? int(d->State()) : 0;
@@ -387,7 +185,7 @@ void TKyxDatasetModel::StateChanged()
     m_lastState = state;
     if (m_held > 0) {
         // Closed meanwhile: its fields are gone, so the grid lets go of them at once (and reads at the end).
-        if (state == kyx::db::dsInactive && (!m_rows.empty() || !m_columns.isEmpty()))
+        if (state == kyx::db::dsInactive && (!Empty() || !m_columns.isEmpty()))
             Clear();
         m_pending = true;
         return;
@@ -402,15 +200,11 @@ void TKyxDatasetModel::FieldChanged(kyx::db::Field* field)
 {
     const int column = int(m_columns.indexOf(field));
     const int row = CurrentRow();
-    if (column < 0 || row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].read)
+    Row* shown = Placed(row);
+    if (column < 0 || !shown || !shown->read)
         return;
-    m_rows[size_t(row)].texts[column] = field->DisplayText();
+    shown->texts[column] = field->DisplayText();
     emit dataChanged(index(row, column), index(row, column));
-}
-
-int TKyxDatasetModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int TKyxDatasetModel::columnCount(const QModelIndex& parent) const
@@ -420,14 +214,14 @@ int TKyxDatasetModel::columnCount(const QModelIndex& parent) const
 
 QVariant TKyxDatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_columns.size())
         return {};
     const kyx::db::Field* f = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return TextsAt(index.row()).value(index.column());
+        return RowAt(index.row()).texts.value(index.column());
     case Qt::EditRole:
-        return index.row() == CurrentRow() ? f->Text() : TextsAt(index.row()).value(index.column());
+        return index.row() == CurrentRow() ? f->Text() : RowAt(index.row()).texts.value(index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (IsNumeric(f->DataType()) ? Qt::AlignRight : Qt::AlignLeft));
     default:
@@ -469,15 +263,4 @@ bool TKyxDatasetModel::setData(const QModelIndex& index, const QVariant& value, 
         return false; // the field refused the text: the row keeps its value
     }
     return true;
-}
-
-bool TKyxDatasetModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !m_atEnd && !m_loading && Readable();
-}
-
-void TKyxDatasetModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid())
-        Append(ReadBatch(kBatchRows));
 }

@@ -9,9 +9,25 @@
 #include "platform/db/Statement.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kyx::db
 {
+namespace
+{
+
+// Whether the table holds rows past the highest rowid a walk of the result comes to (rows added since it began):
+// only then does a count need to bound its rows by it, a test each row counted would pay for.
+bool RowsPast(Session& session, const QString& database, const QString& table, qint64 maxKey, const QString& name)
+{
+    if (maxKey == std::numeric_limits<qint64>::max())
+        return false;
+    Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2").arg(QuoteIdent(database), QuoteIdent(table)),
+                     name);
+    return !newest.Step() || newest.ColumnInt64(0) > maxKey;
+}
+
+} // namespace
 
 // The rows before the one cursor stands on from term on (the terms before it equal), mirroring SeekAfter: a smaller
 // value of the term in the order's direction, or the same value and smaller on the next terms, the rowid last.
@@ -74,12 +90,13 @@ qint64 Query::GapRows()
         values << m_searchText;
         common << SearchCondition(QuoteIdent(m_searchColumn));
     }
-    common << QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, int(m_runValues.size()), m_pageMaxKey));
+    if (RowsPast(GetSession(), m_originDatabase, m_originTable, m_pageMaxKey, Name()))
+        common << QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, int(m_runValues.size()), m_pageMaxKey));
     const auto sum = [&](const QStringList& parts) {
         QStringList counts;
         for (const QString& part : parts)
-            counts << QStringLiteral("(SELECT count(*) FROM (%1\r\n) AS kyx_rows WHERE %2 AND %3)")
-                          .arg(m_keyedSql, common.join(QStringLiteral(" AND ")), part);
+            counts << QStringLiteral("(SELECT count(*) FROM (%1\r\n) AS kyx_rows WHERE %2)")
+                          .arg(m_keyedSql, (QStringList(common) << part).join(QStringLiteral(" AND ")));
         return counts.isEmpty() ? QStringLiteral("0") : counts.join(QStringLiteral(" + "));
     };
     const QString before = sum(RowsBefore(m_gapTo, values));

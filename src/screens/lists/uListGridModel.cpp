@@ -1,18 +1,14 @@
 #include "screens/lists/uListGridModel.h"
 
-#include "platform/db/BookmarkWalk.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 
 using kyx::db::Dataset;
 
-TListGridModel::TListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+TListGridModel::TListGridModel(QObject* parent) : LazyDatasetModel(parent) {}
 
 void TListGridModel::SetDataSource(kyx::db::DataSource* source)
 {
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
+    SetSource(source);
     if (source) {
         connect(source, &kyx::db::DataSource::dataChanged, this, &TListGridModel::DataChanged);
         connect(source, &kyx::db::DataSource::stateChanged, this, &TListGridModel::StateChanged);
@@ -20,173 +16,55 @@ void TListGridModel::SetDataSource(kyx::db::DataSource* source)
     Reload();
 }
 
-Dataset* TListGridModel::DataSet() const
-{
-    return m_source ? m_source->DataSet() : nullptr;
-}
-
 void TListGridModel::SetColumns(const QList<TListColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
-    m_rows.clear();
-    m_rowOf.clear();
-    m_atEnd = true;
+    DropRows();
+    SetAtEnd(true);
     endResetModel();
     Reload();
 }
 
-bool TListGridModel::Readable() const
+QStringList TListGridModel::ReadTexts(Dataset& dataset) const
 {
-    const Dataset* d = DataSet();
-    return d && d->Active() && d->State() == kyx::db::dsBrowse;
-}
-
-TListGridModel::Row TListGridModel::ReadRow(Dataset& dataset) const
-{
-    Row row;
-    row.mark = dataset.GetBookmark();
-    row.texts.reserve(m_columns.size());
+    QStringList texts;
+    texts.reserve(m_columns.size());
     for (const TListColumn& column : m_columns) {
         const kyx::db::Field* field = dataset.FindField(column.field);
-        row.texts << (field ? field->DisplayText() : QString());
+        texts << (field ? field->DisplayText() : QString());
     }
-    if (m_colour)
-        row.colour = m_colour(dataset);
-    return row;
+    return texts;
 }
 
-std::vector<TListGridModel::Row> TListGridModel::ReadBatch(int count)
+std::optional<QColor> TListGridModel::ReadColour(Dataset& dataset) const
 {
-    std::vector<Row> rows;
-    Dataset* d = DataSet();
-    if (m_atEnd || m_reading || !Readable() || d->IsEmpty()) {
-        m_atEnd = true;
-        return rows;
-    }
-    m_reading = true;
-    const kyx::db::Bookmark mark = d->GetBookmark();
-    d->DisableControls();
-    try {
-        if (m_rows.empty()) {
-            d->First();
-        } else {
-            d->GotoBookmark(m_rows.back().mark);
-            d->Next();
-        }
-        for (; !d->Eof() && int(rows.size()) < count; d->Next())
-            rows.push_back(ReadRow(*d));
-        m_atEnd = d->Eof();
-        if (mark.IsValid())
-            d->GotoBookmark(mark);
-    } catch (const kyx::db::DbError&) {
-        m_atEnd = true; // the row read last left the query meanwhile: what was read stays
-    }
-    d->EnableControls();
-    m_reading = false;
-    return rows;
-}
-
-void TListGridModel::Append(std::vector<Row> rows)
-{
-    if (rows.empty())
-        return;
-    const int first = int(m_rows.size());
-    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    for (Row& row : rows) {
-        m_rowOf.insert(row.mark.id, int(m_rows.size()));
-        m_rows.push_back(std::move(row));
-    }
-    endInsertRows();
+    return m_colour ? m_colour(dataset) : std::nullopt;
 }
 
 void TListGridModel::Reload()
 {
-    if (m_reading)
+    if (Loading())
         return;
     // Rows go and come; the columns stay, and with them the widths and the order the clerk gave them.
-    if (!m_rows.empty()) {
-        beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
-        m_rows.clear();
-        m_rowOf.clear();
+    if (!Empty()) {
+        beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
+        DropRows();
         endRemoveRows();
     }
-    m_atEnd = false;
+    SetAtEnd(false);
     const Dataset* d = DataSet();
     m_lastFiltered = d && d->Filtered();
     m_lastFilter = d ? d->Filter() : QString();
     Append(ReadBatch(kBatchRows));
-    // The current record is shown: the rows are read on to it, those on the way without their texts. Walking on
-    // towards a record far down would have the query read whole rows past it, batch by batch.
-    if (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty())
-        Append(ReadBackToRowsRead());
-    while (CurrentRow() < 0 && canFetchMore(QModelIndex()) && d && d->Active() && !d->IsEmpty())
-        fetchMore(QModelIndex());
+    // The current record is shown: the rows are read on to it, those on the way only when shown.
+    ReadOnToCurrent();
     emit currentRowChanged(CurrentRow());
-}
-
-std::vector<TListGridModel::Row> TListGridModel::ReadBackToRowsRead()
-{
-    std::vector<Row> rows;
-    Dataset* d = DataSet();
-    m_reading = true;
-    const kyx::db::Bookmark lastRead = m_rows.empty() ? kyx::db::Bookmark{} : m_rows.back().mark;
-    d->DisableControls();
-    const auto held = [this](const kyx::db::Bookmark& at) { return m_rowOf.contains(at.id); };
-    for (const kyx::db::Bookmark& at : kyx::db::BookmarksBackTo(*d, lastRead, held))
-        rows.push_back(Row{at, {}, std::nullopt, false});
-    d->EnableControls();
-    m_reading = false;
-    return rows;
-}
-
-const TListGridModel::Row& TListGridModel::RowAt(int row) const
-{
-    if (!m_rows[size_t(row)].read)
-        const_cast<TListGridModel*>(this)->ReadRowsFrom(row);
-    return m_rows[size_t(row)];
-}
-
-void TListGridModel::ReadRowsFrom(int row)
-{
-    Dataset* d = DataSet();
-    if (m_reading || !Readable())
-        return;
-    m_reading = true;
-    d->DisableControls();
-    kyx::db::ReadRowsOnFrom(*d, m_rows, row, kBatchRows, [this, d](Row& r) { r = ReadRow(*d); });
-    d->EnableControls();
-    m_reading = false;
-}
-
-int TListGridModel::CurrentRow() const
-{
-    const Dataset* d = DataSet();
-    if (!d || !d->Active() || d->IsEmpty() || d->State() == kyx::db::dsInsert)
-        return -1;
-    return m_rowOf.value(d->GetBookmark().id, -1);
-}
-
-void TListGridModel::MoveTo(int row)
-{
-    Dataset* d = DataSet();
-    if (!Readable() || row < 0 || row >= int(m_rows.size()) || row == CurrentRow())
-        return;
-    try {
-        d->GotoBookmark(m_rows[size_t(row)].mark);
-    } catch (const kyx::db::DbError&) {
-        Reload(); // the row is gone
-    }
-}
-
-kyx::db::Bookmark TListGridModel::BookmarkAt(int row) const
-{
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].mark : kyx::db::Bookmark{};
 }
 
 void TListGridModel::DataChanged()
 {
-    if (m_reading)
+    if (Loading())
         return;
     Dataset* d = DataSet();
     if (d && (d->Filtered() != m_lastFiltered || d->Filter() != m_lastFilter)) {
@@ -200,16 +78,14 @@ void TListGridModel::DataChanged()
         Reload();
         return;
     }
-    if (row >= 0) {
-        m_rows[size_t(row)] = ReadRow(*d);
-        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
-    }
+    if (row >= 0)
+        ReadCurrentAgain(row);
     emit currentRowChanged(row);
 }
 
 void TListGridModel::StateChanged()
 {
-    if (m_reading)
+    if (Loading())
         return;
     // Opening, closing, a reopen while the controls were off, a post or a cancel: the rows are read again
     // (a reopened query may give other records the same bookmarks). Entering an edit reads nothing.
@@ -219,11 +95,6 @@ void TListGridModel::StateChanged()
         Reload();
 }
 
-int TListGridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 int TListGridModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_columns.size());
@@ -231,7 +102,7 @@ int TListGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant TListGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_columns.size())
         return {};
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
         return {};
@@ -250,15 +121,4 @@ QVariant TListGridModel::headerData(int section, Qt::Orientation orientation, in
         return column.title.isEmpty() ? column.field : column.title;
     }
     return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TListGridModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !m_atEnd && Readable();
-}
-
-void TListGridModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid())
-        Append(ReadBatch(kBatchRows));
 }

@@ -330,3 +330,56 @@ TEST_F(SortedGridTest, AFarCursorHasTheGridReadOnlyTheRowsItShows)
         grid->SetDataSource(nullptr);
     }
 }
+
+// Scrolling up from a far cursor into the rows the grid only counted, after rows changed elsewhere meanwhile: the
+// rows just before the cursor are the ones before it in the list as it stands now, the cursor keeps its record,
+// and every row shown anywhere is a row of the list in its order, each once (a row that left the list leaves at
+// most a blank behind).
+TEST_F(SortedGridTest, ScrollingUpFromAFarCursorShowsTheListsRowsAsTheyStand)
+{
+    struct Case {
+        const char* name;
+        QString change; // run after the cursor is placed, before the rows above it are shown
+    };
+    const Case cases[] = {
+        {"unchanged", {}},
+        {"a row above deleted elsewhere", QStringLiteral("delete from Plates.db where Id = %1")},
+        {"a row above renamed to the top elsewhere", QStringLiteral("update Plates.db set Plate = 'A' where Id = %1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Query query(&session, Session::dbData, "select * from Plates.db");
+        query.SetOrderBy("Plate", false, {"Plate COLLATE NOCASE", "Plate"});
+        query.Open();
+        DataSource listSource(&query);
+        grid->SetDataSource(&listSource);
+        const std::vector<int> before = PlainOrder(false, false);
+        const int far = int(before.size()) * 3 / 4;
+        const int id = before[std::size_t(far)];
+        ASSERT_TRUE(query.Locate("Id", id));
+        ASSERT_EQ(Model()->CurrentRow(), far);
+        if (!c.change.isEmpty())
+            session.ExecSQL(c.change.arg(before[std::size_t(far / 2)]), {}, Session::dbData);
+        std::vector<int> now = PlainOrder(false, false);
+        if (c.change.startsWith(QLatin1String("update"))) // a changed row keeps its place until the list is read again
+            now = before;
+        const auto at = std::size_t(std::find(now.begin(), now.end(), id) - now.begin());
+        for (int back = 1; back <= 40; ++back)
+            ASSERT_EQ(Model()->index(far - back, 0).data().toInt(), now[at - std::size_t(back)]) << back;
+        std::vector<std::size_t> places;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            const QString shown = Model()->index(row, 0).data().toString();
+            if (shown.isEmpty())
+                continue;
+            const auto place = std::find(now.begin(), now.end(), shown.toInt());
+            ASSERT_NE(place, now.end()) << row;
+            places.push_back(std::size_t(place - now.begin()));
+        }
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
+        EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+        EXPECT_GE(places.size() + 1, std::size_t(far + 1)); // at most one blank
+        EXPECT_EQ(Model()->CurrentRow(), far);
+        EXPECT_EQ(query.FieldByName("Id")->AsInteger(), id);
+        grid->SetDataSource(nullptr);
+    }
+}

@@ -267,6 +267,36 @@ TEST_F(QueryLocateTest, RowsChangedElsewhereBeforeTheRowFoundShowOnceOnTheWalkBa
     EXPECT_EQ(Walk(q), left);
 }
 
+// Rows added elsewhere after the open come with the next open: counted before the row found or not (the count
+// leaves out the rows past those there at the open only when there are any), its number and the walk back are those
+// of the rows there at the open.
+TEST_F(QueryLocateTest, RowsAddedElsewhereAfterTheOpenStayOutOfTheRowFoundsNumber)
+{
+    for (const int added : {0, 3}) {
+        SCOPED_TRACE(added);
+        const std::vector<Row> expected = PlainOrder(false);
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+        q.SetOrderBy(QStringLiteral("Name"));
+        q.Open();
+        auto other = OpenWorkstation();
+        for (int i = 0; i < added; ++i) // names before every other, and none
+            other->ExecSQL(QStringLiteral("insert into People.db (Id, Name, City) values (?1, ?2, 'X')"),
+                           {kRows + 1 + i, i % 2 ? QVariant(QStringLiteral("A")) : QVariant()}, Session::dbData);
+        const std::size_t at = 2000;
+        ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[at].id));
+        EXPECT_EQ(q.RecNo(), int(at) + 1);
+        std::vector<int> walked;
+        for (int back = 0; back < 100; ++back) {
+            q.Prior();
+            walked.push_back(IdOf(q));
+        }
+        const std::vector<int> ids = Ids(expected);
+        EXPECT_EQ(walked, std::vector<int>(ids.rbegin() + std::ptrdiff_t(ids.size() - at),
+                                           ids.rbegin() + std::ptrdiff_t(ids.size() - at) + 100));
+        other->ExecSQL(QStringLiteral("delete from People.db where Id > ?1"), {kRows}, Session::dbData);
+    }
+}
+
 // Two rows found one after the other, the second before the first in the order: both keep their place, and a
 // bookmark on the first still leads there.
 TEST_F(QueryLocateTest, ARowFoundBeforeTheRowFoundLastKeepsBothInPlace)
