@@ -389,16 +389,33 @@ bool TCustomListForm::SetPrefs()
 
 void TCustomListForm::ResetQuery()
 {
-    m_query->DisableControls();
-    try {
-        m_source->ResetQuery();
-    } catch (...) {
+    ChangeRows([this] {
+        m_query->DisableControls();
+        try {
+            m_source->ResetQuery();
+        } catch (...) {
+            m_query->EnableControls();
+            throw;
+        }
         m_query->EnableControls();
+    });
+}
+
+// The grid hears nothing while the query changes its rows (a reopen, a refresh, the filter switched off and on
+// again), then reads them once: each notice would have it read its screenful again. A refresh of the same
+// statement would look like a move to it anyway.
+void TCustomListForm::ChangeRows(const std::function<void()>& change)
+{
+    m_querySource->SetEnabled(false);
+    try {
+        change();
+    } catch (...) {
+        m_grid->GridModel()->Reload();
+        m_querySource->SetEnabled(true);
         throw;
     }
-    m_query->EnableControls();
-    // A refresh of the same statement looks like a move to the grid: its rows are read again here.
     m_grid->GridModel()->Reload();
+    m_querySource->SetEnabled(true);
 }
 
 void TCustomListForm::SortOn(const QString& fieldName)
@@ -426,7 +443,7 @@ void TCustomListForm::UpdateSearch()
         return;
     if (m_searchFields->currentIndex() >= 0)
         SetMyFilterFieldName(SearchFldList.value(m_searchFields->currentData().toInt()));
-    m_source->SetQuickFilter(fMyFilterFieldName, m_search->text());
+    ChangeRows([this] { m_source->SetQuickFilter(fMyFilterFieldName, m_search->text()); });
 }
 
 void TCustomListForm::ViewArchive()
