@@ -31,8 +31,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using kyx::db::Session;
 
@@ -282,6 +284,35 @@ TEST_F(RegtListTest, TheStatusFilterStaysWhenTheSearchIsCleared)
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("B1")});
     list->ChooseStatusFilter(0);
     EXPECT_EQ(Shown().size(), 4);
+}
+
+// Opening the list reads its deals once: the query it opens to lay out the columns is not refreshed at once. A list
+// whose query is still open from before reads them once too.
+TEST_F(RegtListTest, OpeningTheListReadsItsDealsOnce)
+{
+    KYX_SQLITE_ONLY("the statements run are counted with the embedded engine's own trace");
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"A2", "I", "N", "TR1", {}, {}});
+    WritePrefs({QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("VehMake=60;;Make;;F")});
+    for (const char* when : {"closed", "still open"}) {
+        SCOPED_TRACE(when);
+        QStringList run;
+        sqlite3_trace_v2(
+            session.Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* texts, void* statement, void*) {
+                static_cast<QStringList*>(texts)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified());
+                return 0;
+            },
+            &run);
+        Open();
+        sqlite3_trace_v2(session.Handle(), 0, nullptr, nullptr);
+        // The statement of the list's rows, as the query runs it (the others look at the table's description).
+        const QStringList reads = run.filter(QRegularExpression(QStringLiteral("^select \\* from \"main\".\"Regt\"")));
+        EXPECT_EQ(reads.size(), 1) << run.join(u'\n').toStdString();
+        EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        list.reset();
+    }
 }
 
 // Each key typed in the search has the grid read the rows it shows once, whether the text narrows the query (a text

@@ -290,10 +290,14 @@ void TCustomListForm::InitList(const QString& dataRoot, const QString& programFo
     // Where the data root is the program's folder there is one file, and it is the clerk's.
     if (!m_shippedFile.isEmpty() && QFileInfo(m_shippedFile) != QFileInfo(m_prefsFile))
         m_shipped = std::make_unique<TListPrefs>(m_shippedFile, PrefsSection());
-    if (!m_query->Active())
+    const bool opened = !m_query->Active();
+    if (opened)
         ResetQuery();
     GetPrefs();
-    ResetQuery();
+    // A query opened just now with the statement the layout leaves it is not refreshed at once: that would only
+    // read its rows again.
+    if (!opened || !m_source->IsCurrent())
+        ResetQuery();
     m_grid->GridModel()->SetDataSource(m_querySource);
     UpdateActions();
 }
