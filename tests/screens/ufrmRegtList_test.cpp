@@ -31,7 +31,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QScopeGuard>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using kyx::db::Session;
 
@@ -281,6 +284,63 @@ TEST_F(RegtListTest, TheStatusFilterStaysWhenTheSearchIsCleared)
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("B1")});
     list->ChooseStatusFilter(0);
     EXPECT_EQ(Shown().size(), 4);
+}
+
+// Opening the list reads its deals once: the query it opens to lay out the columns is not refreshed at once. A list
+// whose query is still open from before reads them once too.
+TEST_F(RegtListTest, OpeningTheListReadsItsDealsOnce)
+{
+    KYX_SQLITE_ONLY("the statements run are counted with the embedded engine's own trace");
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"A2", "I", "N", "TR1", {}, {}});
+    WritePrefs({QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("VehMake=60;;Make;;F")});
+    for (const char* when : {"closed", "still open"}) {
+        SCOPED_TRACE(when);
+        QStringList run;
+        sqlite3_trace_v2(
+            session.Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* texts, void* statement, void*) {
+                static_cast<QStringList*>(texts)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified());
+                return 0;
+            },
+            &run);
+        Open();
+        sqlite3_trace_v2(session.Handle(), 0, nullptr, nullptr);
+        // The statement of the list's rows, as the query runs it (the others look at the table's description).
+        const QStringList reads = run.filter(QRegularExpression(QStringLiteral("^select \\* from \"main\".\"Regt\"")));
+        EXPECT_EQ(reads.size(), 1) << run.join(u'\n').toStdString();
+        EXPECT_EQ(Shown(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        list.reset();
+    }
+}
+
+// Each key typed in the search has the grid read the rows it shows once, whether the text narrows the query (a text
+// column) or only filters its rows (a date column): the query closing, opening and switching its filter off and on
+// again reads them no more often. The rows shown are those the text finds.
+TEST_F(RegtListTest, EachKeyOfTheSearchHasTheGridReadItsRowsOnce)
+{
+    Add({"A1", "I", "N", "TR1", QDate(2025, 1, 10), {}});
+    Add({"A2", "I", "N", "TR1", QDate(2025, 2, 10), {}});
+    Add({"B1", "I", "N", "TR1", QDate(2025, 1, 20), {}});
+    WritePrefs({QStringLiteral("Control=80;;Control #;;F"), QStringLiteral("VehMake=60;;Make;;F"),
+                QStringLiteral("NotaryDate=80;;Purchased;;F")});
+    Open();
+    const struct {
+        int column; // the search item: 1 "Make", 2 "Purchased"
+        const char* text;
+        QStringList shown;
+    } cases[] = {{1, "M", {"A1", "A2", "B1"}}, {1, "MAKEA", {"A1", "A2"}}, {1, "MAKEA2", {"A2"}},
+                 {1, "", {"A1", "A2", "B1"}},  {2, "01/", {"A1", "B1"}},   {2, "02/10", {"A2"}},
+                 {2, "01/2", {"B1"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        list->cbSearchFields()->setCurrentIndex(c.column);
+        QSignalSpy reads(list->Grid()->GridModel(), &QAbstractItemModel::rowsInserted);
+        list->edtGenericFilterTerm()->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(reads.count(), 1);
+        EXPECT_EQ(Shown(), c.shown);
+    }
 }
 
 // The "Name" column shows the first name first; the clerk's sort on it goes by last name, then first name.

@@ -216,6 +216,12 @@ void Field::SetAsDateTime(const QDateTime& value)
 
 QDate Field::AsDate() const
 {
+    // A date column gives its date as stored, not through a local time at midnight: that conversion looks up the
+    // time zone each time, and a list asks for dates on every row it shows.
+    if (StorageOf(m_def.DataType) == StorageClass::Date) {
+        const QVariant stored = StoredValue();
+        return stored.isNull() ? QDate() : StoredToValue(ftDate, stored).toDate();
+    }
     return AsDateTime().date();
 }
 

@@ -606,34 +606,23 @@ void Query::ReadRowsByKey(const std::vector<qint64>& keys)
         m_idOfKey.insert(key, id);
         ++m_read;
     };
-    if (OnServer(GetSession())) {
-        // One statement for the page: a statement a row would cost the server a round trip each.
-        QHash<qint64, RowBlob> rows;
-        Statement fetch(GetSession(), QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2")
-                                          .arg(m_keyedSql, KeysCondition(true, kPageKey, m_runValues.size() + 1)),
-                        Name());
-        fetch.BindAll(m_runValues);
-        fetch.Bind(int(m_runValues.size()) + 1, KeysValue(true, keys));
-        while (fetch.Step())
-            rows.insert(fetch.ColumnInt64(0), RowBlob::FromStatement(fetch, 1, fetch.ColumnCount() - 1));
-        for (qint64 key : keys) {
-            const auto row = rows.constFind(key);
-            if (row != rows.cend() && !m_idOfKey.contains(key))
-                add(key, *row);
-        }
+    // One statement for the page on either engine: a statement a row would cost the server a round trip each, and
+    // SQLite a read lock taken and given back (with a look at the file's header) for each row.
+    if (keys.empty())
         return;
-    }
-    Statement fetch(GetSession(), m_fetchSql, Name());
+    const bool server = OnServer(GetSession());
+    QHash<qint64, RowBlob> rows;
+    Statement fetch(GetSession(), QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2")
+                                      .arg(m_keyedSql, KeysCondition(server, kPageKey, m_runValues.size() + 1)),
+                    Name());
     fetch.BindAll(m_runValues);
-    const int keyParam = int(m_runValues.size()) + 1;
-    const int columns = fetch.ColumnCount() - 1;
+    fetch.Bind(int(m_runValues.size()) + 1, KeysValue(server, keys));
+    while (fetch.Step())
+        rows.insert(fetch.ColumnInt64(0), RowBlob::FromStatement(fetch, 1, fetch.ColumnCount() - 1));
     for (qint64 key : keys) {
-        if (m_idOfKey.contains(key))
-            continue;
-        fetch.Bind(keyParam, QVariant(qlonglong(key)));
-        if (fetch.Step())
-            add(key, RowBlob::FromStatement(fetch, 1, columns));
-        fetch.Reset();
+        const auto row = rows.constFind(key);
+        if (row != rows.cend() && !m_idOfKey.contains(key))
+            add(key, *row);
     }
 }
 

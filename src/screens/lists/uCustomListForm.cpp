@@ -290,10 +290,14 @@ void TCustomListForm::InitList(const QString& dataRoot, const QString& programFo
     // Where the data root is the program's folder there is one file, and it is the clerk's.
     if (!m_shippedFile.isEmpty() && QFileInfo(m_shippedFile) != QFileInfo(m_prefsFile))
         m_shipped = std::make_unique<TListPrefs>(m_shippedFile, PrefsSection());
-    if (!m_query->Active())
+    const bool opened = !m_query->Active();
+    if (opened)
         ResetQuery();
     GetPrefs();
-    ResetQuery();
+    // A query opened just now with the statement the layout leaves it is not refreshed at once: that would only
+    // read its rows again.
+    if (!opened || !m_source->IsCurrent())
+        ResetQuery();
     m_grid->GridModel()->SetDataSource(m_querySource);
     UpdateActions();
 }
@@ -389,16 +393,33 @@ bool TCustomListForm::SetPrefs()
 
 void TCustomListForm::ResetQuery()
 {
-    m_query->DisableControls();
-    try {
-        m_source->ResetQuery();
-    } catch (...) {
+    ChangeRows([this] {
+        m_query->DisableControls();
+        try {
+            m_source->ResetQuery();
+        } catch (...) {
+            m_query->EnableControls();
+            throw;
+        }
         m_query->EnableControls();
+    });
+}
+
+// The grid hears nothing while the query changes its rows (a reopen, a refresh, the filter switched off and on
+// again), then reads them once: each notice would have it read its screenful again. A refresh of the same
+// statement would look like a move to it anyway.
+void TCustomListForm::ChangeRows(const std::function<void()>& change)
+{
+    m_querySource->SetEnabled(false);
+    try {
+        change();
+    } catch (...) {
+        m_grid->GridModel()->Reload();
+        m_querySource->SetEnabled(true);
         throw;
     }
-    m_query->EnableControls();
-    // A refresh of the same statement looks like a move to the grid: its rows are read again here.
     m_grid->GridModel()->Reload();
+    m_querySource->SetEnabled(true);
 }
 
 void TCustomListForm::SortOn(const QString& fieldName)
@@ -426,7 +447,7 @@ void TCustomListForm::UpdateSearch()
         return;
     if (m_searchFields->currentIndex() >= 0)
         SetMyFilterFieldName(SearchFldList.value(m_searchFields->currentData().toInt()));
-    m_source->SetQuickFilter(fMyFilterFieldName, m_search->text());
+    ChangeRows([this] { m_source->SetQuickFilter(fMyFilterFieldName, m_search->text()); });
 }
 
 void TCustomListForm::ViewArchive()

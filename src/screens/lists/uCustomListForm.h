@@ -14,6 +14,7 @@
 #include "screens/lists/uListGrid.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -148,6 +149,7 @@ private:
     void SetTimerOn(bool on);
     void ReadGridShowAll();
     void OpenURL(const QString& name);
+    void ChangeRows(const std::function<void()>& change);
 
     kyx::db::Query* m_query = nullptr;
     kyx::db::DataSource* m_querySource;

@@ -242,8 +242,11 @@ TEST_F(DatasetTest, FieldsConvertAndGuardTheirValues)
     EXPECT_EQ(amount->AsInteger(), 20);
     EXPECT_EQ(amount->DisplayText(), QStringLiteral("$19.99"));
     EXPECT_EQ(amount->Text(), QStringLiteral("19.99"));
+    EXPECT_FALSE(F("Born")->AsDate().isValid()); // no date yet
     F("Born")->SetAsDate(QDate(1990, 2, 3));
     EXPECT_EQ(F("Born")->AsString(), QStringLiteral("02/03/1990"));
+    EXPECT_EQ(F("Born")->AsDate(), QDate(1990, 2, 3));
+    EXPECT_EQ(F("Born")->AsDateTime(), QDateTime(QDate(1990, 2, 3), QTime(0, 0)));
     F("City")->SetAsBoolean(true);
     EXPECT_EQ(F("City")->AsString(), QStringLiteral("T"));
     EXPECT_TRUE(F("City")->AsBoolean());

@@ -4,6 +4,9 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <QRegularExpression>
+#include <sqlite3.h>
+
 using namespace kyx::db;
 
 namespace
@@ -192,6 +195,64 @@ TEST_F(SearchIndexTest, ALargeTableFindsWhatThePlainFilterFindsAtAnyShareOfRows)
         const QString text = QString::fromUtf8(t);
         EXPECT_EQ(Searched(text), Plain(text)) << t;
         EXPECT_EQ(Searched(text, QStringLiteral("Name")), Plain(text, QStringLiteral("Name"))) << t;
+    }
+}
+
+// The statements SQLite starts on the session's connection while it lives.
+class StatementsRun
+{
+public:
+    explicit StatementsRun(Session& session) : m_session(session)
+    {
+        sqlite3_trace_v2(
+            session.Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* texts, void* statement, void*) {
+                static_cast<QStringList*>(texts)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified());
+                return 0;
+            },
+            &m_texts);
+    }
+    ~StatementsRun() { sqlite3_trace_v2(m_session.Handle(), 0, nullptr, nullptr); }
+    const QStringList& Texts() const { return m_texts; }
+
+private:
+    Session& m_session;
+    QStringList m_texts;
+};
+
+// The rows a search finds come a page at a time, each page with one statement whatever the number of its rows: a
+// statement a row would take and give back the file's read lock for every row shown. The rows stay those of the
+// plain filter, in its order.
+TEST_F(SearchIndexTest, APageOfRowsFoundIsReadWithOneStatement)
+{
+    KYX_SQLITE_ONLY("the statements run are counted with the embedded engine's own trace");
+    {
+        Transaction tx(*session);
+        for (int id = 1; id <= 2000; ++id)
+            Add(id, QStringLiteral("%1 %2").arg(id % 2 ? QStringLiteral("SMITH") : QStringLiteral("JONES")).arg(id));
+        tx.Commit();
+    }
+    const struct {
+        const char* text;
+        const char* order;
+    } cases[] = {{"S", ""}, {"SMITH", ""}, {"SMITH", "Name"}, {"SMITH 1", "Name"}, {"JONES 19", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.order);
+        Query q(session.get(), Session::dbData, QStringLiteral("select * from Deals.db"));
+        q.SetOrderBy(QString::fromLatin1(c.order), false);
+        q.SetSearch(QStringLiteral("Name"), QString::fromLatin1(c.text));
+        QStringList run;
+        {
+            StatementsRun statements(*session);
+            q.Open();
+            run = statements.Texts();
+        }
+        EXPECT_TRUE(q.SearchApplied());
+        // The whole rows of the first page (the open's other statements read row ids, names and counts).
+        EXPECT_EQ(run.filter(QRegularExpression(QStringLiteral("^SELECT \\* "))).size(), 1)
+            << run.join(u'\n').toStdString();
+        EXPECT_EQ(Ids(q), Plain(QString::fromLatin1(c.text), QString::fromLatin1(c.order)));
     }
 }
 

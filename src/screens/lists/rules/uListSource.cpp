@@ -61,6 +61,28 @@ QStringList TListSource::FieldNames() const
     return names;
 }
 
+TListSource::Target TListSource::MakeTarget(bool altDown)
+{
+    const QStringList fields = FieldNames();
+    Target target;
+    target.sql = m_statement.ActiveQueryText(altDown);
+    target.sort = m_statement.SortField(fields);
+    target.terms = EngineTerms(m_query, m_statement.SortTerms(fields));
+    target.descending = !target.sort.isEmpty() && m_statement.Descending();
+    return target;
+}
+
+bool TListSource::IsCurrent(bool altDown)
+{
+    return m_query.Active() && Runs(MakeTarget(altDown));
+}
+
+bool TListSource::Runs(const Target& target) const
+{
+    return target.sql == m_query.SQL() && target.sort == m_query.OrderColumn() &&
+           target.terms == m_query.OrderTerms() && target.descending == m_query.OrderDescending();
+}
+
 void TListSource::ResetQuery(bool altDown)
 {
     // The sort column is checked against the columns the unsorted statement gives.
@@ -68,19 +90,14 @@ void TListSource::ResetQuery(bool altDown)
         m_query.SetSQL(m_statement.ActiveQueryText(altDown));
         m_query.Open();
     }
-    const QString sql = m_statement.ActiveQueryText(altDown);
-    const QStringList fields = FieldNames();
-    const QString sort = m_statement.SortField(fields);
-    const QStringList terms = EngineTerms(m_query, m_statement.SortTerms(fields));
-    const bool descending = !sort.isEmpty() && m_statement.Descending();
+    const Target target = MakeTarget(altDown);
     const bool filtered = m_query.Filtered();
     m_query.SetFiltered(false);
-    if (sql != m_query.SQL() || sort != m_query.OrderColumn() || terms != m_query.OrderTerms() ||
-        descending != m_query.OrderDescending() || !m_query.Active()) {
+    if (!m_query.Active() || !Runs(target)) {
         const QString search = SearchColumn(); // the statement's columns stay those of the open query
         m_query.Close();
-        m_query.SetSQL(sql);
-        m_query.SetOrderBy(sort, descending, terms);
+        m_query.SetSQL(target.sql);
+        m_query.SetOrderBy(target.sort, target.descending, target.terms);
         m_query.SetSearch(search, m_filterText);
         m_query.Open();
     } else {

@@ -41,6 +41,9 @@ public:
 
     // Rebuilds the statement; reopens the query when it changed, else refreshes it.
     void ResetQuery(bool altDown = false);
+    // Whether the query is open with the statement and order ResetQuery would give it (a sort column the query
+    // lacks is dropped, as ResetQuery drops it).
+    bool IsCurrent(bool altDown = false);
     void SortOn(const QString& field);
     // Switches between the current and the archive table.
     void SwitchTable(const QString& from, const QString& to);
@@ -56,6 +59,14 @@ public:
     QStringList FieldNames() const;
 
 private:
+    // What the query runs: the statement and its order.
+    struct Target {
+        QString sql, sort;
+        QStringList terms;
+        bool descending = false;
+    };
+    Target MakeTarget(bool altDown);
+    bool Runs(const Target& target) const;
     void ApplyFilter();
     void UpdateFiltered();
     QString SearchColumn() const;
