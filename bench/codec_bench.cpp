@@ -22,7 +22,7 @@ namespace
 QStringList fullRegistration()
 {
     QStringList values;
-    for (const TRec& e : TParse::layout(rtTitle)) {
+    for (const TRec& e : TParse::Layout(rtTitle)) {
         const QString name = QString::fromLatin1(e.FName);
         switch (e.FType) {
         case ctDate:
@@ -146,7 +146,7 @@ void BM_BuildAndParseRegistration_DatasetRow(benchmark::State& state)
     db::Session session;
     session.OpenDatabase(db::Session::dbCompany, dir.path());
     db::FieldDefList fields{{QStringLiteral("Id"), db::ftInteger, 0, false}};
-    for (const TRec& e : TParse::layout(rtTitle)) {
+    for (const TRec& e : TParse::Layout(rtTitle)) {
         const QString name = QString::fromLatin1(e.FName);
         db::FieldType type = db::ftString;
         if (name == QLatin1String("Section9") || e.FType == ctENC || e.FType == ctEncDate)

@@ -20,7 +20,7 @@ quint16 g_port = 0;
 db::FieldDefList registrationFields()
 {
     db::FieldDefList fields{{QStringLiteral("Id"), db::ftInteger, 0, false}};
-    for (const TRec& e : TParse::layout(rtTitle)) {
+    for (const TRec& e : TParse::Layout(rtTitle)) {
         const QString name = QString::fromLatin1(e.FName);
         if (name == QLatin1String("Section9") || e.FType == ctENC || e.FType == ctEncDate)
             fields.append({name, db::ftMemo, 0, false});

@@ -39,11 +39,11 @@ int TStateSpecific::AddNameValue(const QString& name, const QString& value)
 TCustomKYXApplication::TCustomKYXApplication()
 {
     CustomKYXApplication = this;
-    FAppPath = ProgramFolder();
-    FBaseName = ::ProgramBaseName();
-    FDMSImportPath = ParentFolder(FAppPath) + QStringLiteral("XoqImport/");
-    FDMSExportPath = ParentFolder(FAppPath) + QStringLiteral("XoqExport/");
-    FKyxMessage = std::make_unique<TKYXMessage>();
+    m_appPath = ProgramFolder();
+    m_baseName = ::ProgramBaseName();
+    m_dmsImportPath = ParentFolder(m_appPath) + QStringLiteral("XoqImport/");
+    m_dmsExportPath = ParentFolder(m_appPath) + QStringLiteral("XoqExport/");
+    m_kyxMessage = std::make_unique<TKYXMessage>();
     try {
         DoConfigure();
     } catch (...) {
@@ -56,7 +56,7 @@ TCustomKYXApplication::TCustomKYXApplication()
 TCustomKYXApplication::~TCustomKYXApplication()
 {
     ReleaseDatabases();
-    FLogs.reset(); // merges every side file
+    m_logs.reset(); // merges every side file
     if (CustomKYXApplication == this)
         CustomKYXApplication = nullptr;
 }
@@ -68,31 +68,31 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
     const auto otherInstance = options.otherInstanceRunning ? options.otherInstanceRunning : [](const QString& title) {
         return DoIExist(title, title);
     };
-    if (otherInstance(FTitle))
+    if (otherInstance(m_title))
         return TStartResult::OtherInstance;
     SetFolders();
     if (!MakeFolders())
         return TStartResult::Failed;
-    FLogs = std::make_unique<TAppLogs>(FLogPath);
-    FLogs->SetLogScreen([this] { return GetLogScreen(); });
-    SetLogDateTimeFormats(ProductDateFormatToQt(FShortDateFormat), QStringLiteral("hh:mm:ss AP"));
-    SetHelpersDataRoot(FExePath);
-    SetPurgeAllowedRoots({FExePath, FDMSImportPath, FDMSExportPath});
-    if (!FProductIniProblem.isEmpty())
-        return RefuseStart(FProductIniProblem, QStringLiteral("TCustomKYXApplication.Configure"));
+    m_logs = std::make_unique<TAppLogs>(m_logPath);
+    m_logs->SetLogScreen([this] { return GetLogScreen(); });
+    SetLogDateTimeFormats(ProductDateFormatToQt(m_shortDateFormat), QStringLiteral("hh:mm:ss AP"));
+    SetHelpersDataRoot(m_exePath);
+    SetPurgeAllowedRoots({m_exePath, m_dmsImportPath, m_dmsExportPath});
+    if (!m_productIniProblem.isEmpty())
+        return RefuseStart(m_productIniProblem, QStringLiteral("TCustomKYXApplication.Configure"));
     LoadStringTable();
-    FVersion = GetVersion();
-    FLogs->SetVersion(FVersion);
+    m_version = GetVersion();
+    m_logs->SetVersion(m_version);
     if (!CheckWorkstationIni())
         return TStartResult::Failed;
-    if (FBeforeDataOpened)
-        FBeforeDataOpened();
-    if (FFieldKeyLoader)
-        FFieldKeyLoader(FExePath);
+    if (m_beforeDataOpened)
+        m_beforeDataOpened();
+    if (m_fieldKeyLoader)
+        m_fieldKeyLoader(m_exePath);
     if (!OpenDataDatabase())
         return TStartResult::Failed;
     LoadCurrentCompany();
-    FStarted = true;
+    m_started = true;
     return TStartResult::Started;
 }
 
@@ -102,24 +102,24 @@ bool TCustomKYXApplication::SetDataRoot()
 {
     try {
         const QString common = CommonAppDataFolder();
-        FDMSImportPath = common + QStringLiteral("/XoqImport/");
-        FDMSExportPath = common + QStringLiteral("/XoqExport/");
-        FExePath = common + QLatin1Char('/') + FBaseName + QLatin1Char('/');
+        m_dmsImportPath = common + QStringLiteral("/XoqImport/");
+        m_dmsExportPath = common + QStringLiteral("/XoqExport/");
+        m_exePath = common + QLatin1Char('/') + m_baseName + QLatin1Char('/');
         return true;
     } catch (const AppFolderError& e) {
-        FStartError = QString::fromStdString(e.what()) + QStringLiteral(" The program cannot start.");
-        qCritical().noquote() << FStartError;
-        MessageDlg(FStartError, mtError, mbOK);
+        m_startError = QString::fromStdString(e.what()) + QStringLiteral(" The program cannot start.");
+        qCritical().noquote() << m_startError;
+        MessageDlg(m_startError, mtError, mbOK);
         return false;
     }
 }
 
 TCustomKYXApplication::TStartResult TCustomKYXApplication::RefuseStart(const QString& why, const QString& where)
 {
-    FStartError = why + QStringLiteral(" The program cannot start.");
-    qCritical().noquote() << FStartError;
-    LogError(FStartError, where);
-    MessageDlg(FStartError, mtError, mbOK);
+    m_startError = why + QStringLiteral(" The program cannot start.");
+    qCritical().noquote() << m_startError;
+    LogError(m_startError, where);
+    MessageDlg(m_startError, mtError, mbOK);
     return TStartResult::Failed;
 }
 
@@ -147,27 +147,27 @@ bool TCustomKYXApplication::CheckWorkstationIni()
 
 void TCustomKYXApplication::SetFolders()
 {
-    FDataPath = FExePath + QStringLiteral("DATA/");
-    FBasePath = FExePath + QStringLiteral("DATA/BASE/");
-    FTblsPath = FExePath + QStringLiteral("TBLS/");
-    FBaseCompanyPath = FBasePath + QStringLiteral("COMPANY");
-    FBaseDataPath = FBasePath + QStringLiteral("DATA");
-    FNetPath = FExePath + QStringLiteral("DATA/NET");
-    FPrivPath = FExePath + QStringLiteral("DATA/PRIV");
+    m_dataPath = m_exePath + QStringLiteral("DATA/");
+    m_basePath = m_exePath + QStringLiteral("DATA/BASE/");
+    m_tblsPath = m_exePath + QStringLiteral("TBLS/");
+    m_baseCompanyPath = m_basePath + QStringLiteral("COMPANY");
+    m_baseDataPath = m_basePath + QStringLiteral("DATA");
+    m_netPath = m_exePath + QStringLiteral("DATA/NET");
+    m_privPath = m_exePath + QStringLiteral("DATA/PRIV");
     // The import folder holds the plug-ins: machine code, beside the program's executable (the same folder as
     // the shipped files, except in an installed program).
-    FImportPath = ProgramExecutableFolder() + QStringLiteral("IMPORT/");
-    FExportPath = FAppPath + QStringLiteral("EXPORT/");
-    FVantrelPath = FAppPath + QStringLiteral("Vantrel32/");
-    FLogPath = FExePath + QStringLiteral("LOGS/");
-    FImagePath = FDataPath + QStringLiteral("IMAGE/");
-    FRptsPath = FAppPath + QStringLiteral("CRF/");
-    FPDFPath = FDataPath + QStringLiteral("PDF/");
-    FPolkPath = FExePath + QStringLiteral("POLK/");
-    FCertFilePath = FAppPath + QStringLiteral("Cert/");
-    FWSXMLPath = FExePath + QStringLiteral("VANTREL32/");
-    FTempPath = FExePath + QStringLiteral("TEMP/");
-    FUpdatePath = FExePath + QStringLiteral("UPDATES/");
+    m_importPath = ProgramExecutableFolder() + QStringLiteral("IMPORT/");
+    m_exportPath = m_appPath + QStringLiteral("EXPORT/");
+    m_vantrelPath = m_appPath + QStringLiteral("Vantrel32/");
+    m_logPath = m_exePath + QStringLiteral("LOGS/");
+    m_imagePath = m_dataPath + QStringLiteral("IMAGE/");
+    m_rptsPath = m_appPath + QStringLiteral("CRF/");
+    m_pdfPath = m_dataPath + QStringLiteral("PDF/");
+    m_polkPath = m_exePath + QStringLiteral("POLK/");
+    m_certFilePath = m_appPath + QStringLiteral("Cert/");
+    m_wsxmlPath = m_exePath + QStringLiteral("VANTREL32/");
+    m_tempPath = m_exePath + QStringLiteral("TEMP/");
+    m_updatePath = m_exePath + QStringLiteral("UPDATES/");
 }
 
 // Folders of the data root must exist, or nothing the program keeps could be written: a failure stops the
@@ -180,25 +180,25 @@ bool TCustomKYXApplication::MakeFolders()
         bool required;
     };
     const Folder folders[] = {
-        {FPrivPath, true},
-        {FNetPath, true},
-        {FTblsPath, true},
-        {FDataPath, true},
-        {FBasePath, true},
-        {FDMSImportPath, false},
-        {FImagePath, true},
-        {FTempPath, true},
-        {FRptsPath, false},
-        {FLogPath, true},
-        {FUpdatePath, true},
+        {m_privPath, true},
+        {m_netPath, true},
+        {m_tblsPath, true},
+        {m_dataPath, true},
+        {m_basePath, true},
+        {m_dmsImportPath, false},
+        {m_imagePath, true},
+        {m_tempPath, true},
+        {m_rptsPath, false},
+        {m_logPath, true},
+        {m_updatePath, true},
         // the program folder's import folder last
-        {FImportPath, false},
+        {m_importPath, false},
     };
     for (const Folder& folder : folders) {
         if (MakePath(folder.path) || !folder.required)
             continue;
-        FStartError = QStringLiteral("Unable to create directory ") + folder.path;
-        qCritical().noquote() << FStartError;
+        m_startError = QStringLiteral("Unable to create directory ") + folder.path;
+        qCritical().noquote() << m_startError;
         return false;
     }
     return true;
@@ -206,12 +206,12 @@ bool TCustomKYXApplication::MakeFolders()
 
 QString TCustomKYXApplication::ProductIniFileName() const
 {
-    return FAppPath + FBaseName + QStringLiteral(".ini");
+    return m_appPath + m_baseName + QStringLiteral(".ini");
 }
 
 QString TCustomKYXApplication::getDefaultCompanyPath() const
 {
-    return FDataPath + QStringLiteral("Company ") + QString::number(CurrentCompanyId());
+    return m_dataPath + QStringLiteral("Company ") + QString::number(CurrentCompanyId());
 }
 
 // ---- logs ------------------------------------------------------------------------------------------------
@@ -219,8 +219,8 @@ QString TCustomKYXApplication::getDefaultCompanyPath() const
 void TCustomKYXApplication::Log(TLogType aLogType, TMsgDlgType aMsgType, const QString& aMsg, const QString& Loc,
                                 bool aStamp)
 {
-    if (FLogs)
-        FLogs->Log(aLogType, aMsgType, aMsg, Loc, aStamp);
+    if (m_logs)
+        m_logs->Log(aLogType, aMsgType, aMsg, Loc, aStamp);
     else
         qWarning().noquote() << TAppLogs::LogText(aMsg, Loc);
 }
@@ -232,8 +232,8 @@ void TCustomKYXApplication::LogError(const QString& Err, const QString& Loc)
 
 TLogFile& TCustomKYXApplication::LogFile(TLogType aLogType)
 {
-    if (FLogs)
-        return FLogs->LogFile(aLogType);
+    if (m_logs)
+        return m_logs->LogFile(aLogType);
     // Before the log folder exists nothing may reach the data root: a log kept in the temporary folder.
     static TLogFile early(QDir::tempPath() + QStringLiteral("/XOQKYX-early.log"), QString());
     return early;
@@ -241,18 +241,18 @@ TLogFile& TCustomKYXApplication::LogFile(TLogType aLogType)
 
 void TCustomKYXApplication::RetainLog(TLogType aLogType)
 {
-    if (FLogs)
-        FLogs->RetainLog(aLogType, GetMaxLogSize());
+    if (m_logs)
+        m_logs->RetainLog(aLogType, GetMaxLogSize());
 }
 
 // ---- hooks of the settings -------------------------------------------------------------------------------
 
 QString TCustomKYXApplication::DMSImportFolder() const
 {
-    return FDMSImportPath;
+    return m_dmsImportPath;
 }
 
 QStringList TCustomKYXApplication::ManualImportDMSList() const
 {
-    return FManualImportDMS;
+    return m_manualImportDMS;
 }

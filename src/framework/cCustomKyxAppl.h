@@ -66,79 +66,82 @@ public:
     TStartResult Start(const TStartOptions& options = {});
     // Loads the installation's field key of the data root (given) at the start, before the session opens, so that
     // the workstation INI's sealed database password can be opened (the data dictionary loads the key later).
-    void SetFieldKeyLoader(std::function<void(const QString& dataRoot)> loader) { FFieldKeyLoader = std::move(loader); }
+    void SetFieldKeyLoader(std::function<void(const QString& dataRoot)> loader)
+    {
+        m_fieldKeyLoader = std::move(loader);
+    }
     // Runs at the start once the folders and logs exist, before the field key is loaded or any database is opened:
     // the place to put back files that an interrupted restore left half swapped.
-    void SetBeforeDataOpened(std::function<void()> work) { FBeforeDataOpened = std::move(work); }
-    QString StartError() const { return FStartError; }
-    bool Started() const { return FStarted; }
+    void SetBeforeDataOpened(std::function<void()> work) { m_beforeDataOpened = std::move(work); }
+    QString StartError() const { return m_startError; }
+    bool Started() const { return m_started; }
 
     // ---- folders (each ends with "/" unless noted) ----
-    QString AppPath() const { return FAppPath; }
-    QString ExePath() const { return FExePath; } // the data root
-    QString DataPath() const { return FDataPath; }
-    QString BasePath() const { return FBasePath; }
-    QString BaseCompanyPath() const { return FBaseCompanyPath; } // no trailing "/"
-    QString BaseDataPath() const { return FBaseDataPath; }       // no trailing "/"
-    QString TblsPath() const { return FTblsPath; }
-    QString NetPath() const { return FNetPath; }   // no trailing "/"
-    QString PrivPath() const { return FPrivPath; } // no trailing "/"
-    QString LogPath() const { return FLogPath; }
-    QString TempPath() const { return FTempPath; }
-    QString UpdatePath() const { return FUpdatePath; }
-    QString PolkPath() const { return FPolkPath; }
-    QString WSXMLPath() const { return FWSXMLPath; }
-    QString ImagePath() const { return FImagePath; }
-    QString PDFPath() const { return FPDFPath; }
-    QString ImportPath() const { return FImportPath; }
-    QString ExportPath() const { return FExportPath; }
-    QString VantrelPath() const { return FVantrelPath; }
-    QString RptsPath() const { return FRptsPath; }
-    QString CertFilePath() const { return FCertFilePath; }
-    QString DMSImportPath() const { return FDMSImportPath; }
-    QString DMSExportPath() const { return FDMSExportPath; }
+    QString AppPath() const { return m_appPath; }
+    QString ExePath() const { return m_exePath; } // the data root
+    QString DataPath() const { return m_dataPath; }
+    QString BasePath() const { return m_basePath; }
+    QString BaseCompanyPath() const { return m_baseCompanyPath; } // no trailing "/"
+    QString BaseDataPath() const { return m_baseDataPath; }       // no trailing "/"
+    QString TblsPath() const { return m_tblsPath; }
+    QString NetPath() const { return m_netPath; }   // no trailing "/"
+    QString PrivPath() const { return m_privPath; } // no trailing "/"
+    QString LogPath() const { return m_logPath; }
+    QString TempPath() const { return m_tempPath; }
+    QString UpdatePath() const { return m_updatePath; }
+    QString PolkPath() const { return m_polkPath; }
+    QString WSXMLPath() const { return m_wsxmlPath; }
+    QString ImagePath() const { return m_imagePath; }
+    QString PDFPath() const { return m_pdfPath; }
+    QString ImportPath() const { return m_importPath; }
+    QString ExportPath() const { return m_exportPath; }
+    QString VantrelPath() const { return m_vantrelPath; }
+    QString RptsPath() const { return m_rptsPath; }
+    QString CertFilePath() const { return m_certFilePath; }
+    QString DMSImportPath() const { return m_dmsImportPath; }
+    QString DMSExportPath() const { return m_dmsExportPath; }
     // The program file's name without ".exe": "XOQKYX".
-    QString ProgramBaseName() const { return FBaseName; }
+    QString ProgramBaseName() const { return m_baseName; }
     // The product INI: the program's name + ".ini", beside it.
     QString ProductIniFileName() const;
 
     // ---- product identity (product INI, section "Project") ----
     virtual void DoConfigure();
     void Configure(const kyx::IniFile& iniFile);
-    QString StateCode() const { return FStateCode; }
-    QString StateName() const { return FStateName; }
+    QString StateCode() const { return m_stateCode; }
+    QString StateName() const { return m_stateName; }
     QString ProductName() const { return FProductName; }
     QString ProductTitle() const { return FProdTitle; }
     virtual QString GetProductLongName() const;  // state name + " " + product name
     virtual QString GetProductShortName() const; // state code + " " + product name
     // "XOQ <state name> <product name>", set by Configure.
-    QString Title() const { return FTitle; }
-    QString NameKeys() const { return FNameKeys; }
-    QString DirKeys() const { return FDirKeys; }
-    QString InsKeys() const { return FInsKeys; }
-    virtual bool GetInqBatchMode() const { return FInquiryBatchMode; }
-    virtual bool GetRegtBatchMode() const { return FRegtBatchMode; }
-    int RegtSteps() const { return FRegtSteps; }
-    bool UseSystemTray() const { return FUseSystemTray; }
-    int RetainLogs() const { return FRetainLogs; }
-    int StateTaxRate() const { return FStateTaxRate; }
-    bool ShowImportedRecords() const { return FShowImportedRecords; }
-    bool RecoverInquiry() const { return FRecoverInquiry; }
-    bool AlwaysUseAutoControl() const { return FAlwaysUseAutoControl; }
-    bool AlwaysShowUpdateBar() const { return FAlwaysShowUpdateBar; }
-    bool RunRegistration() const { return FRunRegistration; }
-    bool RunInquiry() const { return FRunInquiry; }
-    bool EmptyImportBuffer() const { return FEmptyImportBuffer; }
-    QString ConfidContractName() const { return FConfidContractName; }
-    QString ConfidContractVersion() const { return FConfidContractVersion; }
+    QString Title() const { return m_title; }
+    QString NameKeys() const { return m_nameKeys; }
+    QString DirKeys() const { return m_dirKeys; }
+    QString InsKeys() const { return m_insKeys; }
+    virtual bool GetInqBatchMode() const { return m_inquiryBatchMode; }
+    virtual bool GetRegtBatchMode() const { return m_regtBatchMode; }
+    int RegtSteps() const { return m_regtSteps; }
+    bool UseSystemTray() const { return m_useSystemTray; }
+    int RetainLogs() const { return m_retainLogs; }
+    int StateTaxRate() const { return m_stateTaxRate; }
+    bool ShowImportedRecords() const { return m_showImportedRecords; }
+    bool RecoverInquiry() const { return m_recoverInquiry; }
+    bool AlwaysUseAutoControl() const { return m_alwaysUseAutoControl; }
+    bool AlwaysShowUpdateBar() const { return m_alwaysShowUpdateBar; }
+    bool RunRegistration() const { return m_runRegistration; }
+    bool RunInquiry() const { return m_runInquiry; }
+    bool EmptyImportBuffer() const { return m_emptyImportBuffer; }
+    QString ConfidContractName() const { return m_confidContractName; }
+    QString ConfidContractVersion() const { return m_confidContractVersion; }
     // The short date format as the product INI writes it ("mm/dd/yyyy").
-    QString ShortDateFormat() const { return FShortDateFormat; }
-    QStringList ManualImportDMS() const { return FManualImportDMS; }
+    QString ShortDateFormat() const { return m_shortDateFormat; }
+    QStringList ManualImportDMS() const { return m_manualImportDMS; }
     // What went wrong reading the product INI (empty when it was read or is simply missing).
-    QString ProductIniProblem() const { return FProductIniProblem; }
+    QString ProductIniProblem() const { return m_productIniProblem; }
 
     // ---- version ----
-    QString Version() const { return FVersion; }
+    QString Version() const { return m_version; }
     virtual QString GetVersion() const;   // string 19002 + " Build " + string 19007
     virtual QString GetProdVer() const;   // 19003
     virtual QString GetProdBuild() const; // 19007
@@ -146,7 +149,7 @@ public:
     QString GetProdVerLast5Chars() const;
     QString GetReleaseNotesLink() const;
     QString Copyright() const;
-    quint32 UserStrResHandle() const { return FUserStrResHandle; }
+    quint32 UserStrResHandle() const { return m_userStrResHandle; }
 
     // ---- web addresses and transaction specialisation ----
     QString GetURL(const QString& aName) const;
@@ -159,11 +162,11 @@ public:
     TLoadNameValuePairs NamedValuePairsManager;
     virtual QString GetSOSName();
     QString TestRoundTrip() const;
-    TStateSpecific& StateSpecific() { return FStateSpecific; }
+    TStateSpecific& StateSpecific() { return m_stateSpecific; }
 
     // ---- message bar ----
-    TKYXMessage& KyxMessage() { return *FKyxMessage; }
-    const TKYXMessage& KyxMessage() const { return *FKyxMessage; }
+    TKYXMessage& KyxMessage() { return *m_kyxMessage; }
+    const TKYXMessage& KyxMessage() const { return *m_kyxMessage; }
 
     // ---- current company ----
     // The current company record, created on first use (Start loads the company the workstation names).
@@ -184,7 +187,7 @@ public:
     TLogFile& LogFile(TLogType aLogType);
     void RetainLog(TLogType aLogType);
     // The nine logs; nullptr until Start() has made the log folder.
-    TAppLogs* Logs() { return FLogs.get(); }
+    TAppLogs* Logs() { return m_logs.get(); }
 
     // ---- hooks of the settings ----
     int CurrentCompanyId() const override;
@@ -204,33 +207,35 @@ private:
     void ReleaseDatabases();
     QString StringRes(int id) const;
 
-    bool FStarted = false;
-    QString FStartError;
-    std::function<void(const QString& dataRoot)> FFieldKeyLoader;
-    std::function<void()> FBeforeDataOpened;
+    bool m_started = false;
+    QString m_startError;
+    std::function<void(const QString& dataRoot)> m_fieldKeyLoader;
+    std::function<void()> m_beforeDataOpened;
 
-    QString FAppPath, FExePath, FDataPath, FBasePath, FBaseCompanyPath, FBaseDataPath, FTblsPath, FNetPath, FPrivPath,
-        FLogPath, FTempPath, FUpdatePath, FPolkPath, FWSXMLPath, FImagePath, FPDFPath, FImportPath, FExportPath,
-        FVantrelPath, FRptsPath, FCertFilePath, FDMSImportPath, FDMSExportPath, FBaseName;
+    QString m_appPath, m_exePath, m_dataPath, m_basePath, m_baseCompanyPath, m_baseDataPath, m_tblsPath, m_netPath,
+        m_privPath, m_logPath, m_tempPath, m_updatePath, m_polkPath, m_wsxmlPath, m_imagePath, m_pdfPath, m_importPath,
+        m_exportPath, m_vantrelPath, m_rptsPath, m_certFilePath, m_dmsImportPath, m_dmsExportPath, m_baseName;
 
-    QString FStateCode, FStateName, FProductName, FProdTitle, FTitle, FNameKeys, FDirKeys, FInsKeys;
-    bool FInquiryBatchMode = false, FRegtBatchMode = false, FUseSystemTray = false, FShowImportedRecords = true,
-         FRecoverInquiry = false, FAlwaysUseAutoControl = false, FAlwaysShowUpdateBar = false, FRunRegistration = false,
-         FRunInquiry = false, FEmptyImportBuffer = false;
-    int FRegtSteps = 1, FRetainLogs = 1000, FStateTaxRate = 0;
-    QString FConfidContractName, FConfidContractVersion, FShortDateFormat;
-    QStringList FManualImportDMS, FTransSpec, FURLs;
-    QString FProductIniProblem;
+    QString m_stateCode, m_stateName, m_title, m_nameKeys, m_dirKeys, m_insKeys;
+    // The product name and title keep the names the system gave these two unexported fields.
+    QString FProductName, FProdTitle;
+    bool m_inquiryBatchMode = false, m_regtBatchMode = false, m_useSystemTray = false, m_showImportedRecords = true,
+         m_recoverInquiry = false, m_alwaysUseAutoControl = false, m_alwaysShowUpdateBar = false,
+         m_runRegistration = false, m_runInquiry = false, m_emptyImportBuffer = false;
+    int m_regtSteps = 1, m_retainLogs = 1000, m_stateTaxRate = 0;
+    QString m_confidContractName, m_confidContractVersion, m_shortDateFormat;
+    QStringList m_manualImportDMS, m_transSpec, m_urls;
+    QString m_productIniProblem;
 
-    QString FVersion;
-    quint32 FUserStrResHandle = 0;
-    QString FSOSName;
-    TStateSpecific FStateSpecific;
-    std::unique_ptr<ICompanyHost> FCompanyHost;
-    std::unique_ptr<TCompany> FCompany;
-    std::unique_ptr<kyx::db::Session> FSession; // the program's databases, when no one else installed them
-    std::unique_ptr<TAppLogs> FLogs;
-    std::unique_ptr<TKYXMessage> FKyxMessage;
+    QString m_version;
+    quint32 m_userStrResHandle = 0;
+    QString m_sosName;
+    TStateSpecific m_stateSpecific;
+    std::unique_ptr<ICompanyHost> m_companyHost;
+    std::unique_ptr<TCompany> m_company;
+    std::unique_ptr<kyx::db::Session> m_session; // the program's databases, when no one else installed them
+    std::unique_ptr<TAppLogs> m_logs;
+    std::unique_ptr<TKYXMessage> m_kyxMessage;
 };
 
 extern TCustomKYXApplication* CustomKYXApplication;

@@ -33,27 +33,27 @@ private:
 
 TCompany* TCustomKYXApplication::GetCompany()
 {
-    if (!FCompany) {
-        if (!FCompanyHost)
-            FCompanyHost = std::make_unique<TApplCompanyHost>(*this);
-        FCompany = std::make_unique<TCompany>(*FCompanyHost);
+    if (!m_company) {
+        if (!m_companyHost)
+            m_companyHost = std::make_unique<TApplCompanyHost>(*this);
+        m_company = std::make_unique<TCompany>(*m_companyHost);
     }
-    return FCompany.get();
+    return m_company.get();
 }
 
 bool TCustomKYXApplication::HasCompany() const
 {
-    return FCompany && FCompany->HasCompany();
+    return m_company && m_company->HasCompany();
 }
 
 int TCustomKYXApplication::CurrentCompanyId() const
 {
-    return HasCompany() ? FCompany->Id() : TKyxSettings::CurrentCompanyId();
+    return HasCompany() ? m_company->Id() : TKyxSettings::CurrentCompanyId();
 }
 
 QString TCustomKYXApplication::CurrentCompanyFolder() const
 {
-    return HasCompany() ? FCompany->CompanyPath() : QString();
+    return HasCompany() ? m_company->CompanyPath() : QString();
 }
 
 // The data folder's database, where the company table lies. The program's session is installed here unless
@@ -65,17 +65,17 @@ bool TCustomKYXApplication::OpenDataDatabase()
     using kyx::db::Session;
     if (Session::Default() == nullptr) {
         try {
-            FSession = NewWorkstationSession(ConfigINI()); // the embedded files, or the server the INI names
+            m_session = NewWorkstationSession(ConfigINI()); // the embedded files, or the server the INI names
         } catch (const std::exception& e) {
             RefuseStart(QString::fromLocal8Bit(e.what()).simplified(), QStringLiteral("TCustomKYXApplication.Create"));
             return false;
         }
-        Session::SetDefault(FSession.get());
+        Session::SetDefault(m_session.get());
     }
     const bool server = kyx::db::OnServer(*Session::Default());
     try {
         if (!Session::Default()->IsOpen(Session::dbData))
-            SetPdxDatabasePath(Session::Default(), Session::dbData, FDataPath);
+            SetPdxDatabasePath(Session::Default(), Session::dbData, m_dataPath);
     } catch (const std::exception& e) {
         if (server) {
             RefuseStart(QString::fromLocal8Bit(e.what()).simplified(), QStringLiteral("TCustomKYXApplication.Create"));
@@ -105,10 +105,10 @@ void TCustomKYXApplication::LoadCurrentCompany()
 
 void TCustomKYXApplication::ReleaseDatabases()
 {
-    FCompany.reset();
-    if (FSession) {
-        if (kyx::db::Session::Default() == FSession.get())
+    m_company.reset();
+    if (m_session) {
+        if (kyx::db::Session::Default() == m_session.get())
             kyx::db::Session::SetDefault(nullptr);
-        FSession.reset();
+        m_session.reset();
     }
 }

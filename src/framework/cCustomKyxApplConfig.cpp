@@ -58,7 +58,7 @@ void TCustomKYXApplication::DoConfigure()
 {
     const QString fileName = ProductIniFileName();
     // The problem stops the start (Start); the object is still configured so that its title is known.
-    FProductIniProblem = ReadProblem(fileName);
+    m_productIniProblem = ReadProblem(fileName);
     const kyx::IniFile ini(fileName);
     Configure(ini);
 }
@@ -76,47 +76,47 @@ void TCustomKYXApplication::Configure(const kyx::IniFile& ini)
     };
 
     ConditionalTabooChars = StringToCharset(str("ConditionalTabooChars", kDefaultConditionalTabooChars));
-    FNameKeys = str("NameKeys", QStringLiteral("KYX"));
+    m_nameKeys = str("NameKeys", QStringLiteral("KYX"));
     FProductName = str("ProductName", QStringLiteral("KYX"));
     FProdTitle = str("ProductTitle", QStringLiteral("KYX"));
-    FDirKeys = str("DirKeys", QStringLiteral("\\"));
-    FInsKeys = str("InsKeys", QStringLiteral("-"));
-    FStateCode = str("StateCode", FStateCode);
-    FStateName = str("StateName", FStateName);
+    m_dirKeys = str("DirKeys", QStringLiteral("\\"));
+    m_insKeys = str("InsKeys", QStringLiteral("-"));
+    m_stateCode = str("StateCode", m_stateCode);
+    m_stateName = str("StateName", m_stateName);
     UnconditionalTabooChars = StringToCharset(str("UnconditionalTabooChars", kDefaultUnconditionalTabooChars));
     for (const char* key : kUrlKeys)
         SetURL(QString::fromLatin1(key), str(key, QString()));
-    FInquiryBatchMode = boolean("InquiryBatchMode", false);
-    FRegtBatchMode = boolean("RegtBatchMode", false);
-    FRegtSteps = integer("RegtSteps", 1);
-    FUseSystemTray = boolean("UseSystemTray", false);
-    FRetainLogs = integer("RetainLogs", 1000);
-    FStateTaxRate = integer("StateTaxRate", 0);
-    FShowImportedRecords = boolean("ShowImportedRecords", true);
-    FManualImportDMS = CommaList(str("ManualImportDMS", QStringLiteral("ARG")));
-    FTransSpec = CommaList(str("TransactionSpec", QString()));
-    FAlwaysShowUpdateBar = boolean("AlwaysShowUpdateBar", FKyxMessage->GetShowAlways());
-    FKyxMessage->SetShowAlways(FAlwaysShowUpdateBar);
-    FRecoverInquiry = boolean("RecoverInquiry", false);
-    FAlwaysUseAutoControl = boolean("AlwaysUseAutoControl", false);
-    FShortDateFormat = str("ShortDateFormat", QStringLiteral("mm/dd/yyyy"));
+    m_inquiryBatchMode = boolean("InquiryBatchMode", false);
+    m_regtBatchMode = boolean("RegtBatchMode", false);
+    m_regtSteps = integer("RegtSteps", 1);
+    m_useSystemTray = boolean("UseSystemTray", false);
+    m_retainLogs = integer("RetainLogs", 1000);
+    m_stateTaxRate = integer("StateTaxRate", 0);
+    m_showImportedRecords = boolean("ShowImportedRecords", true);
+    m_manualImportDMS = CommaList(str("ManualImportDMS", QStringLiteral("ARG")));
+    m_transSpec = CommaList(str("TransactionSpec", QString()));
+    m_alwaysShowUpdateBar = boolean("AlwaysShowUpdateBar", m_kyxMessage->GetShowAlways());
+    m_kyxMessage->SetShowAlways(m_alwaysShowUpdateBar);
+    m_recoverInquiry = boolean("RecoverInquiry", false);
+    m_alwaysUseAutoControl = boolean("AlwaysUseAutoControl", false);
+    m_shortDateFormat = str("ShortDateFormat", QStringLiteral("mm/dd/yyyy"));
 
-    FTitle = QStringLiteral("XOQ %1 %2").arg(FStateName, FProductName);
-    FRunRegistration = ini.sectionExists(u"Registration") || ini.sectionExists(u"Deals");
-    FRunInquiry = ini.sectionExists(u"Inquiry");
-    FEmptyImportBuffer = boolean("EmptyImportBuffer", false);
-    FConfidContractName = str("ConfidContractName", QString());
-    FConfidContractVersion = str("ConfidContractVersion", QString());
+    m_title = QStringLiteral("XOQ %1 %2").arg(m_stateName, FProductName);
+    m_runRegistration = ini.sectionExists(u"Registration") || ini.sectionExists(u"Deals");
+    m_runInquiry = ini.sectionExists(u"Inquiry");
+    m_emptyImportBuffer = boolean("EmptyImportBuffer", false);
+    m_confidContractName = str("ConfidContractName", QString());
+    m_confidContractVersion = str("ConfidContractVersion", QString());
 }
 
 QString TCustomKYXApplication::GetProductLongName() const
 {
-    return FStateName + QLatin1Char(' ') + FProductName;
+    return m_stateName + QLatin1Char(' ') + FProductName;
 }
 
 QString TCustomKYXApplication::GetProductShortName() const
 {
-    return FStateCode + QLatin1Char(' ') + FProductName;
+    return m_stateCode + QLatin1Char(' ') + FProductName;
 }
 
 QString ProductDateFormatToQt(const QString& format)

@@ -39,16 +39,16 @@ QString TwoDigits(const QString& text)
 
 void TCustomKYXApplication::LoadStringTable()
 {
-    const QString name = StringResFileName(FStateCode, FProductName);
+    const QString name = StringResFileName(m_stateCode, FProductName);
     // Only a table that is there is loaded; without one every version text reads empty (and says so once).
-    if (!kyx::findPathIgnoringCase(FAppPath + name).isEmpty())
-        FUserStrResHandle = XOQStringResInit(FAppPath, name);
+    if (!kyx::findPathIgnoringCase(m_appPath + name).isEmpty())
+        m_userStrResHandle = XOQStringResInit(m_appPath, name);
 }
 
 QString TCustomKYXApplication::StringRes(int id) const
 {
     QString text;
-    XOQGetStringRes(FUserStrResHandle, id, text, kStrBufSize);
+    XOQGetStringRes(m_userStrResHandle, id, text, kStrBufSize);
     return text;
 }
 
@@ -86,7 +86,7 @@ QString TCustomKYXApplication::GetReleaseNotesLink() const
     const QString mm = TwoDigits(parts.value(0));
     QString minor = parts.size() > 1 ? parts.at(1) : QString();
     minor.chop(1);
-    return kHelpSiteBase + QStringLiteral("HELP/") + FStateCode + QStringLiteral("KYX") + mm + TwoDigits(minor) +
+    return kHelpSiteBase + QStringLiteral("HELP/") + m_stateCode + QStringLiteral("KYX") + mm + TwoDigits(minor) +
            QStringLiteral("_CL.PDF");
 }
 
@@ -97,14 +97,14 @@ QString TCustomKYXApplication::Copyright() const
 
 QString TCustomKYXApplication::GetURL(const QString& aName) const
 {
-    return ValueOf(FURLs, aName).value_or(QString());
+    return ValueOf(m_urls, aName).value_or(QString());
 }
 
 bool TCustomKYXApplication::SetURL(const QString& aName, const QString& aURL)
 {
-    if (ValueOf(FURLs, aName).has_value())
+    if (ValueOf(m_urls, aName).has_value())
         return false;
-    FURLs.append(aName + QLatin1Char('=') + aURL);
+    m_urls.append(aName + QLatin1Char('=') + aURL);
     return true;
 }
 
@@ -116,7 +116,7 @@ bool TCustomKYXApplication::GetTransSpec(const QString& aTag, TTransSpec aSpec) 
 bool TCustomKYXApplication::GetTransSpec(const QString& aTag, int aSpec) const
 {
     bool ok = false;
-    int bits = ValueOf(FTransSpec, aTag).value_or(QString()).trimmed().toInt(&ok);
+    int bits = ValueOf(m_transSpec, aTag).value_or(QString()).trimmed().toInt(&ok);
     if (!ok)
         bits = 0;
     return (bits & aSpec) == aSpec;
@@ -124,12 +124,12 @@ bool TCustomKYXApplication::GetTransSpec(const QString& aTag, int aSpec) const
 
 QString TCustomKYXApplication::GetSOSName()
 {
-    if (FSOSName.isEmpty() && NamedValuePairsManager) {
+    if (m_sosName.isEmpty() && NamedValuePairsManager) {
         QStringList lines;
         NamedValuePairsManager(QStringLiteral("SOSNAMESTR"), lines);
-        FSOSName = lines.value(0).remove(QLatin1Char('\t'));
+        m_sosName = lines.value(0).remove(QLatin1Char('\t'));
     }
-    return FSOSName;
+    return m_sosName;
 }
 
 QString TCustomKYXApplication::TestRoundTrip() const

@@ -81,30 +81,57 @@ TrptCertificates::TrptCertificates(TdmReports& reports) : TTwoPageCertificate(re
 
 TrptCertificates::~TrptCertificates() = default;
 
+std::function<QString()> TrptCertificates::Page1Value(const char* key) const
+{
+    return [this, key] { return Value1(QLatin1String(key)); };
+}
+
+// The applicant summary statement, section by section down the page, then its foot.
 void TrptCertificates::BuildPage1(Band& band)
 {
+    double y = BuildPage1Head(band);
+    y = BuildPage1Transaction(band, y);
+    y = BuildPage1Vehicle(band, y);
+    y = BuildPage1Owner(band, y);
+    y = BuildPage1InsuranceAndLiens(band, y);
+    y = BuildPage1TaxAndFees(band, y);
+    y = BuildPage1Registration(band, y);
+    BuildPage1Foot(band, y);
+}
+
+// The maker, the statement's title and the WID bar code; returns where the sections start.
+double TrptCertificates::BuildPage1Head(Band& band)
+{
     const int t = kTagPage1;
-    auto v = [this](const char* key) { return [this, key] { return Value1(QLatin1String(key)); }; };
     band.AddLabel(QStringLiteral("Quorvane"), {0, 0, 60, 5}, CertificateFont(10, true), t);
     band.AddLabel(QStringLiteral("Pennsylvania Department of Transportation Applicant Summary Statement"),
                   {0, 6, 118, 10}, CertificateFont(10, true, Qt::AlignLeft | Qt::AlignTop, true), t);
     Control& code39 = band.Add(ControlKind::Barcode, QStringLiteral("AppBarCodeImage"), {122, 0, 68, 9}, t);
     code39.symbology = kyx::barcode::Symbology::Code39;
     code39.moduleMm = 0.22;
-    Block(band, QStringLiteral("WID human readable"), 122, 10, 68.5, 1, t, v("WID Barcode Text")).style =
+    Block(band, QStringLiteral("WID human readable"), 122, 10, 68.5, 1, t, Page1Value("WID Barcode Text")).style =
         CertificateFont(7, false, Qt::AlignHCenter | Qt::AlignTop);
+    return 18;
+}
 
-    double y = 18;
+double TrptCertificates::BuildPage1Transaction(Band& band, double y)
+{
+    const int t = kTagPage1;
     CertificateHeading(band, QStringLiteral("Transaction"), y, t);
     y += kHeading;
     const char* left1[] = {"WID:", "Title Number:", "Title Rel:", "Transaction:", "Processor:", "Processed By:"};
     const char* right1[] = {"Purchase Date:", "Process Date:",         "Temp Tag Date:",
                             "Prev Title No:", "Prev Dup Title Count:", "State of Origin:"};
     for (int i = 0; i < 6; ++i) {
-        Field(band, QLatin1String(left1[i]), 0, y + i * kRow, t, v(left1[i]));
-        Field(band, QLatin1String(right1[i]), kColumn, y + i * kRow, t, v(right1[i]));
+        Field(band, QLatin1String(left1[i]), 0, y + i * kRow, t, Page1Value(left1[i]));
+        Field(band, QLatin1String(right1[i]), kColumn, y + i * kRow, t, Page1Value(right1[i]));
     }
-    y += 6 * kRow + 1;
+    return y + 6 * kRow + 1;
+}
+
+double TrptCertificates::BuildPage1Vehicle(Band& band, double y)
+{
+    const int t = kTagPage1;
     CertificateHeading(band, QStringLiteral("Vehicle"), y, t);
     y += kHeading;
     const char* left2[] = {"VIN:",       "Yr/Make:", "Odom Reading:", "Odom Qual:",     "Brands:",
@@ -112,11 +139,16 @@ void TrptCertificates::BuildPage1(Band& band)
     const char* right2[] = {"Stock Number:",   "GVWR:",        "GCWR:",      "Seat Cap:",
                             "Unladen Weight:", "No of Axles:", "Body Make:", "Chassis Mftr:"};
     for (int i = 0; i < 9; ++i)
-        Field(band, QLatin1String(left2[i]), 0, y + i * kRow, t, v(left2[i]));
+        Field(band, QLatin1String(left2[i]), 0, y + i * kRow, t, Page1Value(left2[i]));
     for (int i = 0; i < 8; ++i)
-        Field(band, QLatin1String(right2[i]), kColumn, y + i * kRow, t, v(right2[i]));
-    y += 9 * kRow + 1;
+        Field(band, QLatin1String(right2[i]), kColumn, y + i * kRow, t, Page1Value(right2[i]));
+    return y + 9 * kRow + 1;
+}
 
+double TrptCertificates::BuildPage1Owner(Band& band, double y)
+{
+    const int t = kTagPage1;
+    auto v = [this](const char* key) { return Page1Value(key); };
     CertificateHeading(band, QStringLiteral("Owner Information"), y, t, 0, 93);
     CertificateHeading(band, QStringLiteral("Lessee information"), y, t, kColumn, 95.25);
     y += kHeading;
@@ -128,8 +160,14 @@ void TrptCertificates::BuildPage1(Band& band)
         Block(band, QLatin1String(boxes[i]), 62, y + kRow + i * kRow, 32, 1, t, v(boxes[i]));
     Field(band, QStringLiteral("Disabled Veteran:"), 0, y + 6 * kRow, t, v("Disabled Veteran:"));
     Block(band, QStringLiteral("Lessee information"), kColumn, y, 95, 7, t, v("Lessee information"));
-    y += 7 * kRow + 1;
+    return y + 7 * kRow + 1;
+}
 
+// The insurance, the first lien holder and the trade-ins.
+double TrptCertificates::BuildPage1InsuranceAndLiens(Band& band, double y)
+{
+    const int t = kTagPage1;
+    auto v = [this](const char* key) { return Page1Value(key); };
     CertificateHeading(band, QStringLiteral("Insurance Information"), y, t, 0, 93);
     CertificateHeading(band, QStringLiteral("Lien Holder #1 Information"), y, t, kColumn, 95.25);
     y += kHeading;
@@ -147,8 +185,12 @@ void TrptCertificates::BuildPage1(Band& band)
     Field(band, QStringLiteral("Trade In #2:"), 0, y + 9 * kRow + 1, t, v("Trade In #2:"));
     Field(band, QStringLiteral("Allowance:"), 0, y + 10 * kRow + 1, t, v("Trade 2 Allowance:")).name =
         QStringLiteral("Trade 2 Allowance:");
-    y += 11 * kRow + 2;
+    return y + 11 * kRow + 2;
+}
 
+double TrptCertificates::BuildPage1TaxAndFees(Band& band, double y)
+{
+    const int t = kTagPage1;
     CertificateHeading(band, QStringLiteral("Tax"), y, t, 0, 93);
     CertificateHeading(band, QStringLiteral("PennDOT Fees"), y, t, kColumn, 95.25);
     y += kHeading;
@@ -156,13 +198,17 @@ void TrptCertificates::BuildPage1(Band& band)
         "Tax exempt Reason:", "Tax Exempt No:", "Taxable Sale Price:", "Sale Tax Credit:", "Override Code:"};
     const char* fees[] = {"Sales/Use Tax:", "Motor Veh Fees:", "Local Fee:", "Other Fees:", "Total:"};
     for (int i = 0; i < 5; ++i) {
-        Field(band, QLatin1String(tax[i]), 0, y + i * kRow, t, v(tax[i]));
+        Field(band, QLatin1String(tax[i]), 0, y + i * kRow, t, Page1Value(tax[i]));
         // Money is right-aligned in a fixed width that holds the largest amount the fee columns can carry.
-        Field(band, QLatin1String(fees[i]), kColumn, y + i * kRow, t, v(fees[i]), 28).style =
+        Field(band, QLatin1String(fees[i]), kColumn, y + i * kRow, t, Page1Value(fees[i]), 28).style =
             CertificateFont(7.5, i == 4, Qt::AlignRight | Qt::AlignTop);
     }
-    y += 5 * kRow + 1;
+    return y + 5 * kRow + 1;
+}
 
+double TrptCertificates::BuildPage1Registration(Band& band, double y)
+{
+    const int t = kTagPage1;
     CertificateHeading(band, QStringLiteral("Registration"), y, t);
     y += kHeading;
     const char* left3[] = {
@@ -170,17 +216,15 @@ void TrptCertificates::BuildPage1(Band& band)
     const char* right3[] = {"Assigned Exp Sticker No:", "Class Sticker No:",      "Transferred Title No:",
                             "Transferred Tag No:",      "Relation To Applicant:", "No of Dup Reg Cards:"};
     for (int i = 0; i < 6; ++i) {
-        Field(band, QLatin1String(left3[i]), 0, y + i * kRow, t, v(left3[i]));
-        Field(band, QLatin1String(right3[i]), kColumn, y + i * kRow, t, v(right3[i]));
+        Field(band, QLatin1String(left3[i]), 0, y + i * kRow, t, Page1Value(left3[i]));
+        Field(band, QLatin1String(right3[i]), kColumn, y + i * kRow, t, Page1Value(right3[i]));
     }
     y += 6 * kRow;
     const char* marks[] = {"w/Renewal", "w/Tag Replacement", "w/Tag Exchange"};
     for (int i = 0; i < 3; ++i)
-        Block(band, QLatin1String(marks[i]), i * 31.0, y, 31, 1, t, v(marks[i]));
-    Field(band, QStringLiteral("Duplicate Title Reason:"), kColumn, y, t, v("Duplicate Title Reason:"));
-    y += kRow + 1;
-
-    BuildPage1Foot(band, y);
+        Block(band, QLatin1String(marks[i]), i * 31.0, y, 31, 1, t, Page1Value(marks[i]));
+    Field(band, QStringLiteral("Duplicate Title Reason:"), kColumn, y, t, Page1Value("Duplicate Title Reason:"));
+    return y + kRow + 1;
 }
 
 // The fixed texts of the statement, the signatures the applicant and the notary give under them, and the

@@ -5,6 +5,8 @@
 // positions are not part of this build.
 #include "reports/urptTwoPageCertificate.h"
 
+#include <functional>
+
 class TrptCertificates : public TTwoPageCertificate
 {
 public:
@@ -27,7 +29,17 @@ protected:
     bool SkipReport(const TDatasetRow& row) const override;
 
 private:
+    // Page 1's sections: each starts at y and returns where the next one starts.
+    double BuildPage1Head(kyx::report::Band& band);
+    double BuildPage1Transaction(kyx::report::Band& band, double y);
+    double BuildPage1Vehicle(kyx::report::Band& band, double y);
+    double BuildPage1Owner(kyx::report::Band& band, double y);
+    double BuildPage1InsuranceAndLiens(kyx::report::Band& band, double y);
+    double BuildPage1TaxAndFees(kyx::report::Band& band, double y);
+    double BuildPage1Registration(kyx::report::Band& band, double y);
     void BuildPage1Foot(kyx::report::Band& band, double y);
+    // A page-1 value read when the page prints.
+    std::function<QString()> Page1Value(const char* key) const;
     TCertificateEnv Env() const;
     bool LienIsElt(const QString& lienCode) const;
     QString Value1(const QString& key) const { return FValues1.value(key); }

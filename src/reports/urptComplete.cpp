@@ -23,6 +23,18 @@ const QString kIqColumns = QStringLiteral(
     "LicenseReq as Plate, NULL as PlateIssueDate, NULL as NotaryDate, Reference as Control, Section9 as Own1ID, "
     "'' as EmisStationNum, 'PAID INQUIRY' as PlateTagCode, '' as Sticker, Title as TitleNum, EFTAmt as EFTAmount");
 
+// The printed columns, three lines of them; the group header names them and the detail prints each value under
+// its name. Portrait leaves 190 mm for an 18-digit WID, a 40-character owner and a VIN side by side.
+const struct {
+    const char16_t* header;
+    double x, width;
+    int line;
+} kColumns[] = {{u"WID SEQUENCE", 0, 29, 1},   {u"OWNER NAME", 30, 74.5, 1},  {u"VIN", 105, 32, 1},
+                {u"PLATE", 137.5, 15, 1},      {u"ISSUE DATE", 153, 15.5, 1}, {u"PURCHASE DATE", 169, 21.5, 1},
+                {u"CNTL NO", 0, 29, 2},        {u"CUSTOMER NO", 30, 49, 2},   {u"STOCK NO", 80, 24.5, 2},
+                {u"TRANS TYPE", 105, 47.5, 2}, {u"DECAL", 153, 15.5, 2},      {u"TITLE NO", 169, 21.5, 2},
+                {u"TOTAL FEES", 0, 29, 3}};
+
 } // namespace
 
 QString TrptComplete::BuildSql() const
@@ -66,6 +78,14 @@ void TrptComplete::BuildLayout()
 {
     Report& report = Layout();
     report.title = QStringLiteral("COMPLETE REPORT");
+    BuildPageHeader(report);
+    BuildStatusGroup(report);
+    BuildDetail(report);
+    BuildSummary(report);
+}
+
+void TrptComplete::BuildPageHeader(Report& report)
+{
     Band& header = report.AddBand(BandType::PageHeader, QStringLiteral("PageHeader"), 22);
     TextStyle bold;
     bold.bold = true;
@@ -79,7 +99,11 @@ void TrptComplete::BuildLayout()
     header.AddLabel(QStringLiteral("DEALER ID: ") + Reports().dealerInfo().DMVCode, {0, 15, 100, 5});
     Control& page = header.Add(ControlKind::Expression, QStringLiteral("PageNo"), {120, 10, 70, 5});
     page.expression = [this] { return QStringLiteral("PAGE: %1").arg(Layout().PageNumber()); };
+}
 
+// The status caption and the column names above each status's rows.
+void TrptComplete::BuildStatusGroup(Report& report)
+{
     Band& group = report.AddBand(BandType::GroupHeader, QStringLiteral("StatusGroup"), 17);
     group.groupKey = [this] { return Str(QStringLiteral("TransactionStatus")); };
     group.beforePrint = [this](Band&, bool&) {
@@ -89,26 +113,19 @@ void TrptComplete::BuildLayout()
     };
     Control& caption = group.Add(ControlKind::Expression, QStringLiteral("GroupCaption"), {0, 0, 100, 5});
     caption.expression = [this] { return m_caption; };
-    // Portrait leaves 190 mm for an 18-digit WID, a 40-character owner and a VIN side by side: the columns
-    // print smaller than the page header, the headers smaller still.
+    // The columns print smaller than the page header, their names smaller still.
     TextStyle headerStyle;
     headerStyle.pointSize = 7;
-    TextStyle valueStyle;
-    valueStyle.pointSize = 8;
-    const struct {
-        const char16_t* header;
-        double x, width;
-        int line;
-    } headers[] = {{u"WID SEQUENCE", 0, 29, 1},   {u"OWNER NAME", 30, 74.5, 1}, {u"VIN", 105, 32, 1},
-                   {u"PLATE", 137.5, 15, 1},      {u"ISSUE DATE", 153, 15.5, 1}, {u"PURCHASE DATE", 169, 21.5, 1},
-                   {u"CNTL NO", 0, 29, 2},        {u"CUSTOMER NO", 30, 49, 2},  {u"STOCK NO", 80, 24.5, 2},
-                   {u"TRANS TYPE", 105, 47.5, 2}, {u"DECAL", 153, 15.5, 2},     {u"TITLE NO", 169, 21.5, 2},
-                   {u"TOTAL FEES", 0, 29, 3}};
-    for (const auto& h : headers)
+    for (const auto& h : kColumns)
         group.AddLabel(QString::fromUtf16(h.header), {h.x, h.line * 4.0 + 1, h.width, 4}, headerStyle);
+}
 
+void TrptComplete::BuildDetail(Report& report)
+{
     Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 14);
     detail.beforePrint = [this](Band&, bool&) { CountRow(); };
+    TextStyle valueStyle;
+    valueStyle.pointSize = 8;
     const auto text = [this](const char* f) { return std::function<QString()>([this, f] { return Str(QString::fromLatin1(f)); }); };
     const std::vector<std::function<QString()>> cells = {
         text("Certificate"),
@@ -127,13 +144,16 @@ void TrptComplete::BuildLayout()
     };
     // Each value stands under its header.
     for (size_t n = 0; n < cells.size(); ++n) {
-        const auto& h = headers[n];
+        const auto& h = kColumns[n];
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n),
                                 {h.x, (h.line - 1) * 4.5, h.width, 4.5});
         c.style = valueStyle;
         c.expression = cells[n];
     }
+}
 
+void TrptComplete::BuildSummary(Report& report)
+{
     Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 14);
     summary.Add(ControlKind::Shape, QStringLiteral("Rule"), {0, 1, 190, 0.5}).shape = ShapeKind::HorizontalLine;
     summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {0, 3, 40, 5});

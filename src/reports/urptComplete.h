@@ -22,6 +22,10 @@ protected:
 private:
     QString BuildSql() const;
     void BuildLayout();
+    void BuildPageHeader(kyx::report::Report& report);
+    void BuildStatusGroup(kyx::report::Report& report);
+    void BuildDetail(kyx::report::Report& report);
+    void BuildSummary(kyx::report::Report& report);
     void CountRow();
 
     int m_cCount = 0, m_pCount = 0, m_vCount = 0;

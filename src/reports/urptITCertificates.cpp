@@ -82,17 +82,22 @@ TrptITCertificates::TrptITCertificates(TdmReports& reports) : TTwoPageCertificat
 
 TrptITCertificates::~TrptITCertificates() = default;
 
-void TrptITCertificates::BuildPage1(Band& band)
+namespace
 {
-    const int t = kTagPage1;
-    const Grid grid{3.8, 42, 52, 8};
+// Page 1's grid: most values are narrow; the agent's, the applicants' and the insurance's are wide.
+const Grid kPage1Grid{3.8, 42, 52, 8};
+const Grid kPage1WideGrid{3.8, 42, 100, 8};
+
+// The maker, the form's title, the WID bar code and the opening lines; returns where the sections start.
+double BuildItHead(Band& band, const Values& values, int t)
+{
     band.AddLabel(QStringLiteral("Quorvane"), {0, 0, 60, 5}, Font(10, true), t);
     band.AddLabel(QStringLiteral("PENNSYLVANIA TEMPORARY IN-TRANSIT REGISTRATION"), {0, 6, 118, 5}, Font(11, true), t);
     band.AddLabel(QStringLiteral("MV105AIT(1-12)"), {0, 11.5, 60, 4}, Font(7), t);
     Control& code39 = band.Add(ControlKind::Barcode, QStringLiteral("AppBarCodeImage"), {122, 0, 68, 9}, t);
     code39.symbology = kyx::barcode::Symbology::Code39;
     code39.moduleMm = 0.22;
-    Block(band, FValues1, QStringLiteral("WID Barcode Text"), {122, 10, 68.5, 4}, t, 7).style =
+    Block(band, values, QStringLiteral("WID Barcode Text"), {122, 10, 68.5, 4}, t, 7).style =
         Font(7, false, Qt::AlignHCenter | Qt::AlignTop);
     double y = 17;
     for (const char* text :
@@ -103,21 +108,32 @@ void TrptITCertificates::BuildPage1(Band& band)
         band.AddLabel(QLatin1String(text), {0, y, kWidth, 3.6}, Font(7.5), t);
         y += 3.6;
     }
-    y += 1;
+    return y + 1;
+}
+
+double BuildItVehicle(Band& band, const Values& values, double y, int t)
+{
+    const Grid& grid = kPage1Grid;
     y += Heading(band, QStringLiteral("Vehicle"), 0, y, kWidth, t);
     const char* left[] = {"WID:", "PA TITLE NUMBER:", "VIN:", "MAKE:", "BODY TYPE:", "MODEL YEAR:"};
     const char* right[] = {
         "CARDBOARD PLATE NO:", "DATE PLATE ISSUED:", "DATE PLATE EXPIRES:", "DESTINATION STATE:", "TITLE DOC CODE:"};
     for (int i = 0; i < 6; ++i)
-        Field(band, FValues1, QLatin1String(left[i]), QLatin1String(left[i]), 0, y + i * grid.row, t, grid);
+        Field(band, values, QLatin1String(left[i]), QLatin1String(left[i]), 0, y + i * grid.row, t, grid);
     for (int i = 0; i < 5; ++i)
-        Field(band, FValues1, QLatin1String(right[i]), QLatin1String(right[i]), 96, y + i * grid.row, t, grid);
-    y += 6 * grid.row + 2;
+        Field(band, values, QLatin1String(right[i]), QLatin1String(right[i]), 96, y + i * grid.row, t, grid);
+    return y + 6 * grid.row + 2;
+}
+
+// The issuing agent, the agent's certification and signature line.
+double BuildItAgent(Band& band, const Values& values, double y, int t)
+{
+    const Grid& grid = kPage1Grid;
     y += Heading(band, QStringLiteral("Issuing Agent"), 0, y, kWidth, t);
-    Field(band, FValues1, QStringLiteral("AGENT NAME:"), QStringLiteral("AGENT NAME:"), 0, y, t, {3.8, 42, 100, 8});
-    Field(band, FValues1, QStringLiteral("DIN:"), QStringLiteral("DIN:"), 150, y, t, {3.8, 10, 30, 8});
-    Block(band, FValues1, QStringLiteral("agent address"), {42, y + grid.row, 100, 3 * grid.row}, t);
-    Field(band, FValues1, QStringLiteral("TELEPHONE NUMBER:"), QStringLiteral("TELEPHONE NUMBER:"), 0, y + 4 * grid.row,
+    Field(band, values, QStringLiteral("AGENT NAME:"), QStringLiteral("AGENT NAME:"), 0, y, t, kPage1WideGrid);
+    Field(band, values, QStringLiteral("DIN:"), QStringLiteral("DIN:"), 150, y, t, {3.8, 10, 30, 8});
+    Block(band, values, QStringLiteral("agent address"), {42, y + grid.row, 100, 3 * grid.row}, t);
+    Field(band, values, QStringLiteral("TELEPHONE NUMBER:"), QStringLiteral("TELEPHONE NUMBER:"), 0, y + 4 * grid.row,
           t, grid);
     y += 5 * grid.row + 1;
     band.AddLabel(QStringLiteral("I certify that on the date listed above I have checked to determine that the vehicle "
@@ -128,25 +144,36 @@ void TrptITCertificates::BuildPage1(Band& band)
     y += 9;
     band.AddLabel(QStringLiteral("AGENT SIGNATURE:"), {0, y, 40, 4}, Font(7.5, true), t);
     Rule(band, 40, y + 4, 90, t);
-    y += 7;
+    return y + 7;
+}
+
+double BuildItApplicants(Band& band, const Values& values, double y, int t)
+{
+    const Grid& grid = kPage1Grid;
     y += Heading(band, QStringLiteral("Applicants"), 0, y, kWidth, t);
     const std::pair<const char*, const char*> applicants[] = {
         {"APPLICANT NAME:", "APPLICANT NAME:"},     {"DL# / BUS ID:", "DL# / BUS ID:"},
         {"ID ISSUING STATE:", "ID ISSUING STATE:"}, {"CO APPLICANT NAME:", "CO APPLICANT NAME:"},
         {"CO DL# / BUS ID:", "CO DL# / BUS ID:"},   {"ID ISSUING STATE:", "CO ID ISSUING STATE:"}};
     for (int i = 0; i < 6; ++i)
-        Field(band, FValues1, QLatin1String(applicants[i].first), QLatin1String(applicants[i].second), 0,
-              y + i * grid.row, t, {3.8, 42, 100, 8});
+        Field(band, values, QLatin1String(applicants[i].first), QLatin1String(applicants[i].second), 0,
+              y + i * grid.row, t, kPage1WideGrid);
     y += 6 * grid.row + 1;
-    Field(band, FValues1, QStringLiteral("APPLICANT ADDRESS:"), QStringLiteral("APPLICANT ADDRESS:"), 0, y, t,
-          {3.8, 42, 100, 8}, 4);
-    y += 4 * grid.row + 2;
+    Field(band, values, QStringLiteral("APPLICANT ADDRESS:"), QStringLiteral("APPLICANT ADDRESS:"), 0, y, t,
+          kPage1WideGrid, 4);
+    return y + 4 * grid.row + 2;
+}
+
+// The insurance, the applicants' acknowledgement and their signature lines.
+double BuildItInsurance(Band& band, const Values& values, double y, int t)
+{
+    const Grid& grid = kPage1Grid;
     y += Heading(band, QStringLiteral("Insurance"), 0, y, kWidth, t);
     const char* insurance[] = {
         "INSURANCE COMPANY NAME:", "POLICY NUMBER:", "POLICY EFFECTIVE DATE:", "POLICY EXPIRATION DATE:"};
     for (int i = 0; i < 4; ++i)
-        Field(band, FValues1, QLatin1String(insurance[i]), QLatin1String(insurance[i]), 0, y + i * grid.row, t,
-              {3.8, 42, 100, 8});
+        Field(band, values, QLatin1String(insurance[i]), QLatin1String(insurance[i]), 0, y + i * grid.row, t,
+              kPage1WideGrid);
     y += 4 * grid.row + 3;
     band.AddLabel(QStringLiteral("I acknowledge that the vehicle described above is insured as the law requires and "
                                  "that this temporary registration is valid only for moving it out of the state."),
@@ -157,6 +184,19 @@ void TrptITCertificates::BuildPage1(Band& band)
         Rule(band, 48, y + 4, 90, t);
         y += 8;
     }
+    return y;
+}
+} // namespace
+
+// The applicant summary of the in-transit registration, section by section down the page.
+void TrptITCertificates::BuildPage1(Band& band)
+{
+    const int t = kTagPage1;
+    double y = BuildItHead(band, FValues1, t);
+    y = BuildItVehicle(band, FValues1, y, t);
+    y = BuildItAgent(band, FValues1, y, t);
+    y = BuildItApplicants(band, FValues1, y, t);
+    BuildItInsurance(band, FValues1, y, t);
     for (double x : {0.0, 25.0, 50.0, 75.0})
         band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, Font(6, true), t);
     PlainFormNote(band, 250.5, t);

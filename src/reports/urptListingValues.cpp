@@ -174,10 +174,12 @@ QMap<QString, QString> FullValues(const TReportRow& row, const TPrintoutEnv& env
     return p;
 }
 
-QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEnv& env)
+namespace
 {
-    const VListingValues v(row, env);
-    QMap<QString, QString> p;
+
+// The deal, its owner and the vehicle of a pull ticket.
+void PullTicketDeal(const TReportRow& row, const VListingValues& v, const TPrintoutEnv& env, QMap<QString, QString>& p)
+{
     p[QStringLiteral("title")] = QStringLiteral("Plate Pull/Transfer Request for ") + env.companyName;
     p[QStringLiteral("Control Number:")] = v.S("Control");
     p[QStringLiteral("Dealer No:")] = v.S("Dealer");
@@ -195,6 +197,17 @@ QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEn
     p[QStringLiteral("VIN/Make:")] = v.S("VehVIN") + QLatin1Char('/') + v.S("VehMake");
     p[QStringLiteral("Tag Type:")] = v.TagType();
     p[QStringLiteral("Mile/Status:")] = rptfmt::Format2(v.S("VehOdom"), v.LookOf(ltVehOdom, "VehOdomStatus"));
+    p[QStringLiteral("Body Type:")] = v.LookOf(ltVehBody, "VehBody");
+    p[QStringLiteral("Exp Month/Day/Year:")] = LongDate(row, QStringLiteral("PlateExpDate"));
+    const QString insp = v.S("EmisInspInd");
+    p[QStringLiteral("Emission Msg:")] = insp == QLatin1String("1") || insp == QLatin1String("3")
+                                             ? QStringLiteral("EMISSION INSPECTION REQUIRED/DIESEL VEHICLES EXEMPT")
+                                             : QString();
+}
+
+// The stickers, weights and fees, each as its column holds it (money in the listing's money form).
+void PullTicketColumns(const VListingValues& v, QMap<QString, QString>& p)
+{
     const std::pair<const char*, const char*> plain[] = {{"Sticker Number:", "Sticker"},
                                                          {"Weight Sticker Number:", "UnSticker"},
                                                          {"Reg Gross WT:", "VehGrossWeight"},
@@ -215,12 +228,11 @@ QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEn
                                                          {"Messenger Other Fees:", "Fee6"}};
     for (const auto& [caption, field] : plain)
         p[QLatin1String(caption)] = IsMoneyColumn(field) ? MoneyListingValues(v.S(field)) : v.S(field);
-    p[QStringLiteral("Body Type:")] = v.LookOf(ltVehBody, "VehBody");
-    p[QStringLiteral("Exp Month/Day/Year:")] = LongDate(row, QStringLiteral("PlateExpDate"));
-    const QString insp = v.S("EmisInspInd");
-    p[QStringLiteral("Emission Msg:")] = insp == QLatin1String("1") || insp == QLatin1String("3")
-                                             ? QStringLiteral("EMISSION INSPECTION REQUIRED/DIESEL VEHICLES EXEMPT")
-                                             : QString();
+}
+
+// The lessee's and the two lien holders' blocks; an in-transit deal prints less of the liens.
+void PullTicketLesseeAndLiens(const VListingValues& v, QMap<QString, QString>& p)
+{
     p[QStringLiteral("Lessee")] = QStringList{v.S("Own1TimeAddress1"), v.S("LeaseAddress"), v.S("LeaseMailAddress"),
                                               rptfmt::FormatCSZ(v.S("LeaseCity"), v.S("LeaseState"), v.S("LeaseZip"))}
                                       .join(QLatin1Char('\n'));
@@ -234,6 +246,11 @@ QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEn
                     it ? QString() : v.S("LienA2MiddleName") + v.S("Lien2Code"),
                     it ? QString() : rptfmt::FormatCSZ(v.S("Lien2City"), v.S("Lien2State"), v.S("Lien2Zip"))}
             .join(QLatin1Char('\n'));
+}
+
+// The override code, the totals and the heading over the host's messages.
+void PullTicketTotals(const TReportRow& row, const VListingValues& v, QMap<QString, QString>& p)
+{
     // The "##" mask: the whole number without leading zeros, nothing for zero.
     bool numeric = false;
     const qint64 overrideCode = qRound64(v.S("TitleFee").trimmed().toDouble(&numeric));
@@ -245,6 +262,18 @@ QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEn
     for (int i = 1; i <= 10; ++i)
         anyMessage = anyMessage || !row.Str(QStringLiteral("Msg%1").arg(i)).isEmpty();
     p[QStringLiteral("messages heading")] = anyMessage ? QStringLiteral("XOQ MESSAGES") : QString();
+}
+
+} // namespace
+
+QMap<QString, QString> PullTicketValues(const TReportRow& row, const TPrintoutEnv& env)
+{
+    const VListingValues v(row, env);
+    QMap<QString, QString> p;
+    PullTicketDeal(row, v, env, p);
+    PullTicketColumns(v, p);
+    PullTicketLesseeAndLiens(v, p);
+    PullTicketTotals(row, v, p);
     return p;
 }
 

@@ -80,6 +80,14 @@ void TqrPostingStatus::BuildLayout()
 {
     Report& report = Layout();
     report.title = QStringLiteral("DEALER POSTING ACTIVITY REPORTING");
+    BuildPageHeader(report);
+    BuildDetail(report);
+    BuildSummary(report);
+}
+
+// The run's date and time, the company and dealer, and the column heads between two rules.
+void TqrPostingStatus::BuildPageHeader(Report& report)
+{
     const QDateTime now = kyx::Now();
     Band& header = report.AddBand(BandType::PageHeader, QStringLiteral("PageHeader"), 36);
     TextStyle centred;
@@ -110,7 +118,10 @@ void TqrPostingStatus::BuildLayout()
             header.AddLabel(h.bottom, {h.x, 24, 40, 5});
     }
     header.Add(ControlKind::Shape, QStringLiteral("Rule2"), {0, 30, 190, 0.5}).shape = ShapeKind::HorizontalLine;
+}
 
+void TqrPostingStatus::BuildDetail(Report& report)
+{
     Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 10);
     detail.beforePrint = [this](Band&, bool&) { CountRow(); };
     const auto text = [this](const char* f) { return std::function<QString()>([this, f] { return Str(QString::fromLatin1(f)); }); };
@@ -131,6 +142,10 @@ void TqrPostingStatus::BuildLayout()
         if (n++ == 4)
             c.style.alignment = Qt::AlignRight | Qt::AlignTop;
     }
+}
+
+void TqrPostingStatus::BuildSummary(Report& report)
+{
     Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 12);
     summary.AddLabel(QString(60, QLatin1Char('=')), {60, 0, 130, 5});
     summary.Add(ControlKind::Expression, QStringLiteral("TotalFees"), {60, 5, 72, 5}).expression = [this] {

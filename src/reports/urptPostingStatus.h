@@ -28,6 +28,9 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildPageHeader(kyx::report::Report& report);
+    void BuildDetail(kyx::report::Report& report);
+    void BuildSummary(kyx::report::Report& report);
     void CountRow();
     QString Str(const QString& field) const;
 

@@ -66,7 +66,7 @@ const TRec Extra[] = {{1, 1, 0, "A, B", ctNone}, {1, 2, 4, "C", ctConcat},      
 // The tables parsed: the four layouts and the extra one.
 std::span<const TRec> tableOf(int i)
 {
-    return i < 4 ? TParse::layout(TRecordType(i)) : std::span<const TRec>(Extra);
+    return i < 4 ? TParse::Layout(TRecordType(i)) : std::span<const TRec>(Extra);
 }
 
 // The kinds of a table's names, made once.
@@ -136,7 +136,7 @@ void checkBuild(TParse& codec, const QStringList& lines, std::span<const TRec> t
     if (codec.BuildOutgoing(fields, record, table))
         check(record.endsWith(QLatin1Char('%')) && record.count(QLatin1Char('%')) == 1);
     else
-        check(record.isEmpty() && !codec.refusedField().isEmpty());
+        check(record.isEmpty() && !codec.RefusedField().isEmpty());
 }
 
 } // namespace

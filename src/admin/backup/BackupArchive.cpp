@@ -80,6 +80,68 @@ QString FieldKeyFingerprint(const QString& keyFile)
     return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
 }
 
+namespace
+{
+// Adds every member to the archive and names it in the manifest. Each database goes in as a snapshot SQLite
+// makes under the database's shared lock. The locks are held until every snapshot is made, so the databases are
+// archived as one state of them all; they are let go before the compression, so other workstations wait only
+// for the copies.
+void addMembers(TZipArchive& zip, const QList<TBackupMember>& members, const QTemporaryDir& work,
+                const TBackupOptions& options, TBackupManifest& manifest)
+{
+    std::vector<std::unique_ptr<TSharedFileLock>> locks;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const TBackupMember& member = members[i];
+        if (options.Member)
+            options.Member(member.Name, int(i + 1), int(members.size()));
+        QString source = member.FilePath;
+        if (member.IsDatabase) {
+            locks.push_back(std::make_unique<TSharedFileLock>());
+            locks.back()->Acquire(member.FilePath, options.BusyMs);
+            source = work.filePath(QStringLiteral("%1.sqlite").arg(i));
+            locks.back()->CopyTo(source);
+        }
+        if (member.Name == kFieldKeyFileName)
+            manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
+        else
+            manifest.Members << member.Name;
+        // Stamped with the time the live file was last changed (a snapshot is younger). Databases are large and
+        // compress well even at the fastest level.
+        AddZipFile(zip, member.Name, source,
+                   {member.IsDatabase ? TZipPacking::DeflateFast : TZipPacking::Deflate,
+                    QFileInfo(member.FilePath).lastModified()});
+    }
+}
+
+// Writes the archive out. libzip compresses while it closes the archive: that is where the share written moves.
+void closeArchive(TZipArchive& zip, const QString& part, const QString& zipName, const TBackupOptions& options)
+{
+    const std::function<void(double)>* written = options.Written ? &options.Written : nullptr;
+    if (written != nullptr)
+        zip_register_progress_callback_with_state(
+            zip.archive, 0.01,
+            [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
+            nullptr, const_cast<std::function<void(double)>*>(written));
+    if (zip_close(zip.archive) != 0) {
+        const QString why = zip.Error();
+        QFile::remove(part);
+        Fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
+    }
+    zip.archive = nullptr;
+}
+
+// Puts the finished archive in place under its name. It carries the field key: like the key file itself it is
+// for its owner and the clerks' group only.
+void placeArchive(const QString& part, const QFileInfo& target, const QString& zipName)
+{
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(part);
+        Fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
+    }
+}
+} // namespace
+
 void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const TBackupOptions& options)
 {
     const QList<TBackupMember> members = CollectBackupMembers(scope);
@@ -107,52 +169,10 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip.archive)
         Fail(QStringLiteral("Cannot create %1").arg(part));
-    // Each database goes in as a snapshot SQLite makes under the database's shared lock. The locks are held
-    // until every snapshot is made, so the databases are archived as one state of them all; they are let go
-    // before the compression, so other workstations wait only for the copies.
-    std::vector<std::unique_ptr<TSharedFileLock>> locks;
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const TBackupMember& member = members[i];
-        if (options.Member)
-            options.Member(member.Name, int(i + 1), int(members.size()));
-        QString source = member.FilePath;
-        if (member.IsDatabase) {
-            locks.push_back(std::make_unique<TSharedFileLock>());
-            locks.back()->Acquire(member.FilePath, options.BusyMs);
-            source = work.filePath(QStringLiteral("%1.sqlite").arg(i));
-            locks.back()->CopyTo(source);
-        }
-        if (member.Name == kFieldKeyFileName)
-            manifest.FieldKeySha256 = FieldKeyFingerprint(member.FilePath);
-        else
-            manifest.Members << member.Name;
-        // Stamped with the time the live file was last changed (a snapshot is younger). Databases are large and
-        // compress well even at the fastest level.
-        AddZipFile(zip, member.Name, source,
-                   {member.IsDatabase ? TZipPacking::DeflateFast : TZipPacking::Deflate,
-                    QFileInfo(member.FilePath).lastModified()});
-    }
-    locks.clear();
+    addMembers(zip, members, work, options, manifest);
     AddZipBuffer(zip, kBackupManifestName, manifest.ToText());
-    // libzip compresses while it closes the archive: that is where the share written moves.
-    const std::function<void(double)>* written = options.Written ? &options.Written : nullptr;
-    if (written != nullptr)
-        zip_register_progress_callback_with_state(
-            zip.archive, 0.01,
-            [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
-            nullptr, const_cast<std::function<void(double)>*>(written));
-    if (zip_close(zip.archive) != 0) {
-        const QString why = zip.Error();
-        QFile::remove(part);
-        Fail(QStringLiteral("Cannot write %1: %2").arg(zipName, why));
-    }
-    zip.archive = nullptr;
-    // The archive carries the field key: like the key file itself it is for its owner and the clerks' group only.
-    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(part);
-        Fail(QStringLiteral("Cannot put the archive in place as %1").arg(zipName));
-    }
+    closeArchive(zip, part, zipName, options);
+    placeArchive(part, target, zipName);
     if (options.Compressed) {
         for (const TBackupMember& member : members)
             options.Compressed(member.Name);

@@ -224,6 +224,107 @@ int FinishInterruptedRestore(const QString& dataRoot)
     return lock ? undoInterruptedSwap(root) : 0;
 }
 
+namespace
+{
+// Unpacks one member into the staging folder and proves it; false when it does not go into the data folders.
+bool stageMember(zip_t* archive, const Entry& entry, const QString& root, const QString& staged,
+                 const TRestoreOptions& options)
+{
+    if (entry.name == kPgDumpMember) {
+        if (!options.ServerTables)
+            Fail(QStringLiteral("The archive is a backup of the database server's tables; this workstation keeps "
+                                "its tables in its own files: it cannot be restored here."));
+        extractEntry(archive, entry, staged);
+        options.ServerTables->Prove(staged);
+        return false; // it goes to the server, never into the data folders
+    }
+    extractEntry(archive, entry, staged);
+    if (entry.name == kFieldKeyFileName)
+        QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    if (IsDatabaseMember(entry.name) || IsSqliteFile(staged) || IsSqliteFile(root + QLatin1Char('/') + entry.name)) {
+        if (options.ServerTables)
+            Fail(QStringLiteral("The archive holds the embedded database %1; this workstation keeps its tables on "
+                                "the database server: it cannot be restored here.")
+                     .arg(entry.name));
+        proveDatabase(entry.name, staged);
+    }
+    return true;
+}
+
+// Unpacks and proves every member; returns the names that go into the data folders. The installation's own
+// field key (liveKeyPrint not empty) stays and is not unpacked.
+QStringList stageMembers(zip_t* archive, const Proven& proven, const QString& root, const QString& liveKeyPrint,
+                         const QTemporaryDir& staging, const TRestoreOptions& options)
+{
+    QStringList toPlace;
+    int taken = 0;
+    bool haveServerTables = false;
+    for (const Entry& entry : proven.entries) {
+        if (options.Member)
+            options.Member(entry.name, ++taken, int(proven.entries.size()));
+        if (entry.name == kFieldKeyFileName && !liveKeyPrint.isEmpty())
+            continue; // the installation's key stays
+        if (stageMember(archive, entry, root, staging.filePath(entry.name), options))
+            toPlace << entry.name;
+        else
+            haveServerTables = true;
+    }
+    if (options.ServerTables && !haveServerTables)
+        Fail(QStringLiteral("The archive holds no copy of the server's tables: it is a backup of the embedded files."));
+    return toPlace;
+}
+
+// Holds every live database that will be replaced, so that no workstation is writing while it is swapped.
+std::vector<std::unique_ptr<TExclusiveFileLock>> lockLiveDatabases(const QString& root, const QStringList& toPlace,
+                                                                   int waitMs)
+{
+    std::vector<std::unique_ptr<TExclusiveFileLock>> locks;
+    for (const QString& name : toPlace) {
+        const QString live = root + QLatin1Char('/') + name;
+        if (!IsSqliteFile(live))
+            continue;
+        auto lock = std::make_unique<TExclusiveFileLock>();
+        QString why;
+        if (!lock->Acquire(live, waitMs, why))
+            Fail(QStringLiteral("The data cannot be restored now: %1").arg(why));
+        locks.push_back(std::move(lock));
+    }
+    return locks;
+}
+
+// Moves the live files (and their journals) into replacedFolder and the staged ones into their place, then
+// hands the server its tables; on any failure every move is undone. The pending-swap note covers a program
+// killed part-way.
+void swapIntoPlace(const QString& root, const QString& replacedFolder, const QStringList& toPlace,
+                   const QTemporaryDir& staging, const TRestoreOptions& options)
+{
+    writePendingSwap(root, replacedFolder, toPlace);
+    Swap swap;
+    try {
+        for (const QString& name : toPlace) {
+            const QString live = root + QLatin1Char('/') + name;
+            const QString kept = replacedFolder + QLatin1Char('/') + name;
+            for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+                if (QFileInfo::exists(live + suffix) && !swap.move(live + suffix, kept + suffix))
+                    Fail(QStringLiteral("Cannot move %1 aside.").arg(live + suffix));
+            }
+            if (!swap.move(staging.filePath(name), live))
+                Fail(QStringLiteral("Cannot put %1 in place.").arg(name));
+            if (options.SwapHook)
+                options.SwapHook(name);
+        }
+        // The server's transaction comes last: when it fails, the files placed above go back with it.
+        if (options.ServerTables)
+            options.ServerTables->Apply();
+    } catch (...) {
+        swap.undo();
+        QFile::remove(root + QLatin1Char('/') + kPendingSwap);
+        throw;
+    }
+    QFile::remove(root + QLatin1Char('/') + kPendingSwap);
+}
+} // namespace
+
 TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& zipName, const TRestoreOptions& options)
 {
     const QString root = QDir(scope.DataRoot).absolutePath();
@@ -249,84 +350,17 @@ TRestoreOutcome RestoreBackupArchive(const TBackupScope& scope, const QString& z
     QTemporaryDir staging(root + QStringLiteral("/.restore-XXXXXX"));
     if (!staging.isValid())
         Fail(QStringLiteral("Cannot make a work folder in %1").arg(root));
-    const QString liveKey = root + QLatin1Char('/') + kFieldKeyFileName;
-    const QString liveKeyPrint = FieldKeyFingerprint(liveKey);
+    const QString liveKeyPrint = FieldKeyFingerprint(root + QLatin1Char('/') + kFieldKeyFileName);
     outcome.OtherFieldKey = !liveKeyPrint.isEmpty() && liveKeyPrint != proven.manifest.FieldKeySha256;
-    QStringList toPlace;
-    int taken = 0;
-    bool haveServerTables = false;
-    for (const Entry& entry : proven.entries) {
-        if (options.Member)
-            options.Member(entry.name, ++taken, int(proven.entries.size()));
-        if (entry.name == kFieldKeyFileName && !liveKeyPrint.isEmpty())
-            continue; // the installation's key stays
-        const QString staged = staging.filePath(entry.name);
-        if (entry.name == kPgDumpMember) {
-            if (!options.ServerTables)
-                Fail(QStringLiteral("The archive is a backup of the database server's tables; this workstation keeps "
-                                    "its tables in its own files: it cannot be restored here."));
-            extractEntry(zip.archive, entry, staged);
-            options.ServerTables->Prove(staged);
-            haveServerTables = true;
-            continue; // it goes to the server, never into the data folders
-        }
-        extractEntry(zip.archive, entry, staged);
-        if (entry.name == kFieldKeyFileName)
-            QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-        if (IsDatabaseMember(entry.name) || IsSqliteFile(staged) || IsSqliteFile(root + QLatin1Char('/') + entry.name)) {
-            if (options.ServerTables)
-                Fail(QStringLiteral("The archive holds the embedded database %1; this workstation keeps its tables on "
-                                    "the database server: it cannot be restored here.")
-                         .arg(entry.name));
-            proveDatabase(entry.name, staged);
-        }
-        toPlace << entry.name;
-    }
-    if (options.ServerTables && !haveServerTables)
-        Fail(QStringLiteral("The archive holds no copy of the server's tables: it is a backup of the embedded files."));
-
-    // Hold every live database that will be replaced, so that no workstation is writing while it is swapped.
-    std::vector<std::unique_ptr<TExclusiveFileLock>> locks;
-    for (const QString& name : std::as_const(toPlace)) {
-        const QString live = root + QLatin1Char('/') + name;
-        if (!IsSqliteFile(live))
-            continue;
-        auto lock = std::make_unique<TExclusiveFileLock>();
-        QString why;
-        if (!lock->Acquire(live, options.LockWaitMs, why))
-            Fail(QStringLiteral("The data cannot be restored now: %1").arg(why));
-        locks.push_back(std::move(lock));
-    }
+    const QStringList toPlace = stageMembers(zip.archive, proven, root, liveKeyPrint, staging, options);
+    std::vector<std::unique_ptr<TExclusiveFileLock>> locks = lockLiveDatabases(root, toPlace, options.LockWaitMs);
 
     outcome.ReplacedFolder = root + QStringLiteral("/RESTORE/Replaced ") +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
-    writePendingSwap(root, outcome.ReplacedFolder, toPlace);
-    Swap swap;
-    try {
-        for (const QString& name : std::as_const(toPlace)) {
-            const QString live = root + QLatin1Char('/') + name;
-            const QString kept = outcome.ReplacedFolder + QLatin1Char('/') + name;
-            for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
-                if (QFileInfo::exists(live + suffix) && !swap.move(live + suffix, kept + suffix))
-                    Fail(QStringLiteral("Cannot move %1 aside.").arg(live + suffix));
-            }
-            if (!swap.move(staging.filePath(name), live))
-                Fail(QStringLiteral("Cannot put %1 in place.").arg(name));
-            if (options.SwapHook)
-                options.SwapHook(name);
-        }
-        // The server's transaction comes last: when it fails, the files placed above go back with it.
-        if (options.ServerTables)
-            options.ServerTables->Apply();
-    } catch (...) {
-        swap.undo();
-        QFile::remove(root + QLatin1Char('/') + kPendingSwap);
-        throw;
-    }
-    QFile::remove(root + QLatin1Char('/') + kPendingSwap);
+    swapIntoPlace(root, outcome.ReplacedFolder, toPlace, staging, options);
     locks.clear();
     if (options.Restored) {
-        for (const QString& name : std::as_const(toPlace))
+        for (const QString& name : toPlace)
             options.Restored(name);
     }
     return outcome;

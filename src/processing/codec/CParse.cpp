@@ -170,7 +170,7 @@ QStringList splitCommaValues(const QString& text)
 
 TParse::TParse() = default;
 
-std::span<const TRec> TParse::layout(TRecordType recType)
+std::span<const TRec> TParse::Layout(TRecordType recType)
 {
     switch (recType) {
     case rtTitle:
@@ -185,14 +185,14 @@ std::span<const TRec> TParse::layout(TRecordType recType)
     return {};
 }
 
-void TParse::notify(const QString& message)
+void TParse::Notify(const QString& message)
 {
     m_messages.append(message);
     if (m_notifier)
         m_notifier(message);
 }
 
-bool TParse::isMemoEntry(const IRecordFields& fields, const QString& name)
+bool TParse::IsMemoEntry(const IRecordFields& fields, const QString& name)
 {
     if (fields.isList())
         return name.compare(QLatin1String("Section9"), Qt::CaseInsensitive) == 0;
@@ -201,7 +201,7 @@ bool TParse::isMemoEntry(const IRecordFields& fields, const QString& name)
 
 // Whether each section of the table is a memo section (its first entry names a memo), asked once per build or
 // parse rather than at every section step; index = section number.
-std::vector<bool> TParse::memoSections(const IRecordFields& fields, std::span<const TRec> table)
+std::vector<bool> TParse::MemoSections(const IRecordFields& fields, std::span<const TRec> table)
 {
     const QString* names = layoutNames(table);
     std::vector<bool> memo(2, false), seen(2, false);
@@ -215,13 +215,13 @@ std::vector<bool> TParse::memoSections(const IRecordFields& fields, std::span<co
             continue; // not the section's first entry
         seen[section] = true;
         QString spare;
-        memo[section] = isMemoEntry(fields, nameOf(names, table, i, spare));
+        memo[section] = IsMemoEntry(fields, nameOf(names, table, i, spare));
     }
     return memo;
 }
 
 // The slot of a single-name entry, used for every question about it. Entries of several names go by the names.
-int TParse::slotOfEntry(const IRecordFields& fields, const TRec& entry, const QString& name)
+int TParse::SlotOfEntry(const IRecordFields& fields, const TRec& entry, const QString& name)
 {
     if (name.isEmpty() || std::strchr(entry.FName, ',') != nullptr)
         return IRecordFields::NoSlot;
@@ -231,7 +231,7 @@ int TParse::slotOfEntry(const IRecordFields& fields, const TRec& entry, const QS
 // The kept slots of the fields for one of the four layouts (whose tables live as long as the program), so that a
 // name is looked up once per set of fields rather than once per record; nullptr for any other table, whose slots
 // are looked up as each entry comes up.
-int* TParse::slotCacheFor(const IRecordFields& fields, std::span<const TRec> table)
+int* TParse::SlotCacheFor(const IRecordFields& fields, std::span<const TRec> table)
 {
     if (layoutNames(table) == nullptr)
         return nullptr;
@@ -247,12 +247,12 @@ int* TParse::slotCacheFor(const IRecordFields& fields, std::span<const TRec> tab
     return c.entrySlots.data();
 }
 
-int TParse::cachedSlot(int* cache, size_t i, const IRecordFields& fields, const TRec& entry, const QString& name)
+int TParse::CachedSlot(int* cache, size_t i, const IRecordFields& fields, const TRec& entry, const QString& name)
 {
     if (cache == nullptr)
-        return slotOfEntry(fields, entry, name);
+        return SlotOfEntry(fields, entry, name);
     if (cache[i] == Unresolved)
-        cache[i] = slotOfEntry(fields, entry, name);
+        cache[i] = SlotOfEntry(fields, entry, name);
     return cache[i];
 }
 
@@ -260,13 +260,13 @@ int TParse::cachedSlot(int* cache, size_t i, const IRecordFields& fields, const 
 
 bool TParse::VantrelBuildOutgoing(const IRecordFields& source, QString& text, TRecordType recType)
 {
-    const auto table = layout(recType);
+    const auto table = Layout(recType);
     if (table.empty())
         return true; // not a record type: the text stays as it was
     return BuildOutgoing(source, text, table);
 }
 
-bool TParse::checkDelimiters(const QString& name, const QString& value, bool memoSection)
+bool TParse::CheckDelimiters(const QString& name, const QString& value, bool memoSection)
 {
     QChar found;
     const QChar* chars = value.constData();
@@ -296,10 +296,10 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
     text.clear();
     text.reserve(VantrelRecordReserve);
     int section = 1;
-    const std::vector<bool> memoSection = memoSections(source, table);
+    const std::vector<bool> memoSection = MemoSections(source, table);
     bool memo = memoSection[1];
     const QString* names = layoutNames(table);
-    int* const slotCache = slotCacheFor(source, table);
+    int* const slotCache = SlotCacheFor(source, table);
     QString spare;
     for (size_t i = 0; i < table.size(); ++i) {
         const TRec& e = table[i];
@@ -312,8 +312,9 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
             memo = memoSection[size_t(section)];
         }
         const QString& name = nameOf(names, table, i, spare);
-        const QString value = convertOutgoing(source, name, cachedSlot(slotCache, i, source, e, name), e.FType, e.FLen);
-        if (!checkDelimiters(name, value, memo)) {
+        const QString value =
+            ConvertOutgoingAt(source, name, CachedSlot(slotCache, i, source, e, name), e.FType, e.FLen);
+        if (!CheckDelimiters(name, value, memo)) {
             text.clear();
             return false;
         }
@@ -329,18 +330,18 @@ bool TParse::BuildOutgoing(const IRecordFields& source, QString& text, std::span
 QString TParse::ConvertOutgoing(const IRecordFields& source, const QString& entryName, TConvertType conversion,
                                 int pieceLength)
 {
-    return convertOutgoing(source, entryName, IRecordFields::NoSlot, conversion, pieceLength);
+    return ConvertOutgoingAt(source, entryName, IRecordFields::NoSlot, conversion, pieceLength);
 }
 
 // ConvertOutgoing() with the slot of a single-name entry (NoSlot: by its name).
-QString TParse::convertOutgoing(const IRecordFields& source, const QString& entryName, int slot,
-                                TConvertType conversion, int pieceLength)
+QString TParse::ConvertOutgoingAt(const IRecordFields& source, const QString& entryName, int slot,
+                                  TConvertType conversion, int pieceLength)
 {
     if (entryName.isEmpty())
         return {};
     if (conversion == ctMemo) {
         if (!source.isList() && !source.hasFieldAt(slot, entryName)) {
-            notify(QStringLiteral("Field <%1> is not found").arg(entryName));
+            Notify(QStringLiteral("Field <%1> is not found").arg(entryName));
             return {};
         }
         return source.textAt(slot, entryName);
@@ -348,12 +349,12 @@ QString TParse::convertOutgoing(const IRecordFields& source, const QString& entr
     if (slot != IRecordFields::NoSlot || !entryName.contains(QLatin1Char(','))) {
         // One name: its converted value (the blank after it would be trimmed away).
         if (!source.isList() && !source.hasFieldAt(slot, entryName)) {
-            notify(QStringLiteral("Field <%1> is not found").arg(entryName));
+            Notify(QStringLiteral("Field <%1> is not found").arg(entryName));
             return {};
         }
-        const Piece piece = convertOne(source, entryName, slot, conversion, pieceLength);
+        const Piece piece = ConvertOne(source, entryName, slot, conversion, pieceLength);
         if (piece.failed) {
-            notify(QStringLiteral("FieldName:%1; FieldText:\r%2").arg(entryName, piece.failure));
+            Notify(QStringLiteral("FieldName:%1; FieldText:\r%2").arg(entryName, piece.failure));
             return {};
         }
         return trimControl(piece.text);
@@ -361,12 +362,12 @@ QString TParse::convertOutgoing(const IRecordFields& source, const QString& entr
     QString gathered;
     for (const QString& name : entryNames(entryName)) {
         if (!source.isList() && !source.hasField(name)) {
-            notify(QStringLiteral("Field <%1> is not found").arg(name));
+            Notify(QStringLiteral("Field <%1> is not found").arg(name));
             continue;
         }
-        const Piece piece = convertOne(source, name, IRecordFields::NoSlot, conversion, pieceLength);
+        const Piece piece = ConvertOne(source, name, IRecordFields::NoSlot, conversion, pieceLength);
         if (piece.failed) {
-            notify(QStringLiteral("FieldName:%1; FieldText:%2\r%3").arg(entryName, gathered, piece.failure));
+            Notify(QStringLiteral("FieldName:%1; FieldText:%2\r%3").arg(entryName, gathered, piece.failure));
             continue;
         }
         if (source.isList() && piece.text.isEmpty())
@@ -378,14 +379,14 @@ QString TParse::convertOutgoing(const IRecordFields& source, const QString& entr
     return trimControl(gathered);
 }
 
-TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& name, int slot,
-                                 TConvertType conversion, int pieceLength)
+TParse::Piece TParse::ConvertOne(const IRecordFields& source, const QString& name, int slot, TConvertType conversion,
+                                 int pieceLength)
 {
     const bool list = source.isList();
     // A list copied from a row holds its typed values in their canonical texts, as the row does.
     const TFieldKind kind = source.kindAt(slot, name);
     if (conversion == ctConcat)
-        return Piece::ok(concatPiece(source, name, pieceLength));
+        return Piece::Ok(ConcatPiece(source, name, pieceLength));
     const QString value = (conversion == ctENC || conversion == ctEncDate) ? source.editTextAt(slot, name)
                                                                            : source.textAt(slot, name);
     switch (conversion) {
@@ -393,53 +394,52 @@ TParse::Piece TParse::convertOne(const IRecordFields& source, const QString& nam
     case ctMsg:
     case ctMemo:
     case ctENC:
-        return Piece::ok(value);
+        return Piece::Ok(value);
     case ctBoolean:
         if (list)
-            return Piece::ok(value);
-        return Piece::ok(FormatOutBool(value == QLatin1String("1") ||
+            return Piece::Ok(value);
+        return Piece::Ok(FormatOutBool(value == QLatin1String("1") ||
                                        value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0));
     case ctDate: {
         if (value.isEmpty())
-            return Piece::ok({});
-        const auto date = kind == TFieldKind::Date
-                              ? std::optional<QDate>(readStoredDate(QStringView(value).left(10)))
-                              : readDisplayDate(value);
+            return Piece::Ok({});
+        const auto date = kind == TFieldKind::Date ? std::optional<QDate>(ReadStoredDate(QStringView(value).left(10)))
+                                                   : ReadDisplayDate(value);
         if (!date || !date->isValid())
-            return Piece::bad(QStringLiteral("'%1' is not a valid date").arg(value));
-        return Piece::ok(FormatOutDate(*date));
+            return Piece::Bad(QStringLiteral("'%1' is not a valid date").arg(value));
+        return Piece::Ok(FormatOutDate(*date));
     }
     case ctInt: {
         if (value.isEmpty())
-            return Piece::ok({});
+            return Piece::Ok({});
         bool ok = false;
         const qint64 n = value.trimmed().toLongLong(&ok);
         if (!ok)
-            return Piece::bad(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        return Piece::ok(FormatOutInt(n));
+            return Piece::Bad(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        return Piece::Ok(FormatOutInt(n));
     }
     case ctCWT:
     case ctCNT: {
         if (value.isEmpty())
-            return Piece::ok({});
-        const auto amount = kind == TFieldKind::Money ? Currency::fromString(value.trimmed()) : readAmount(value);
+            return Piece::Ok({});
+        const auto amount = kind == TFieldKind::Money ? Currency::fromString(value.trimmed()) : ReadAmount(value);
         if (!amount)
-            return Piece::bad(QStringLiteral("'%1' is not a valid floating point value").arg(value));
-        return Piece::ok(conversion == ctCWT ? FormatOutCWT(*amount) : FormatOutCNT(*amount));
+            return Piece::Bad(QStringLiteral("'%1' is not a valid floating point value").arg(value));
+        return Piece::Ok(conversion == ctCWT ? FormatOutCWT(*amount) : FormatOutCNT(*amount));
     }
     case ctEncDate: {
         const auto text = FormatOutEncryptedDate(value);
         if (!text)
-            return Piece::bad(QStringLiteral("'%1' is not a valid date").arg(value));
-        return Piece::ok(*text);
+            return Piece::Bad(QStringLiteral("'%1' is not a valid date").arg(value));
+        return Piece::Ok(*text);
     }
     case ctConcat:
-        return Piece::ok(concatPiece(source, name, pieceLength));
+        return Piece::Ok(ConcatPiece(source, name, pieceLength));
     }
-    return Piece::ok(value);
+    return Piece::Ok(value);
 }
 
-qsizetype TParse::concatIndex(const QString& name) const
+qsizetype TParse::ConcatIndex(const QString& name) const
 {
     for (qsizetype i = 0; i < FConcatList.size(); ++i) {
         if (FConcatList[i].first.compare(name, Qt::CaseInsensitive) == 0)
@@ -450,9 +450,9 @@ qsizetype TParse::concatIndex(const QString& name) const
 
 // A long value spread over the entries of one name, FLen characters each. In the dataset form a used-up rest is
 // marked "*" and later entries write nothing; in the list form it is dropped, so a later entry starts over.
-QString TParse::concatPiece(const IRecordFields& source, const QString& name, int pieceLength)
+QString TParse::ConcatPiece(const IRecordFields& source, const QString& name, int pieceLength)
 {
-    const qsizetype i = concatIndex(name);
+    const qsizetype i = ConcatIndex(name);
     QString rest;
     if (i < 0) {
         rest = source.text(name);
@@ -482,7 +482,7 @@ QString TParse::concatPiece(const IRecordFields& source, const QString& name, in
 
 void TParse::VantrelParseIncoming(IRecordFields& target, const QString& text, TRecordType recType)
 {
-    const auto table = layout(recType);
+    const auto table = Layout(recType);
     if (!table.empty())
         ParseIncoming(target, text, table);
 }
@@ -492,8 +492,8 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
     FConcatList.clear();
     m_messages.clear();
     const QString* names = layoutNames(table);
-    const std::vector<bool> memoSection = memoSections(target, table);
-    int* const slotCache = slotCacheFor(target, table);
+    const std::vector<bool> memoSection = MemoSections(target, table);
+    int* const slotCache = SlotCacheFor(target, table);
     const QChar* chars = text.constData();
     const qsizetype last = text.size() - 1; // the last character (normally "%") is never read
     qsizetype pos = 0;
@@ -545,13 +545,13 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
                 fieldText = QString(chars + start, pos - start);
             }
             const QString& name = nameOf(names, table, cursor, spare);
-            convertIncoming(target, name, cachedSlot(slotCache, cursor, target, e, name), fieldText, e.FType);
+            ConvertIncomingAt(target, name, CachedSlot(slotCache, cursor, target, e, name), fieldText, e.FType);
         }
     }
-    writeBackConcat(target);
+    WriteBackConcat(target);
 }
 
-void TParse::writeBackConcat(IRecordFields& target)
+void TParse::WriteBackConcat(IRecordFields& target)
 {
     for (const auto& [name, accumulated] : FConcatList) {
         QString value = accumulated;
@@ -564,12 +564,12 @@ void TParse::writeBackConcat(IRecordFields& target)
 void TParse::ConvertIncoming(IRecordFields& target, const QString& entryName, const QString& fieldText,
                              TConvertType conversion)
 {
-    convertIncoming(target, entryName, IRecordFields::NoSlot, fieldText, conversion);
+    ConvertIncomingAt(target, entryName, IRecordFields::NoSlot, fieldText, conversion);
 }
 
 // ConvertIncoming() with the slot of a single-name entry (NoSlot: by its name).
-void TParse::convertIncoming(IRecordFields& target, const QString& entryName, int slot, const QString& fieldText,
-                             TConvertType conversion)
+void TParse::ConvertIncomingAt(IRecordFields& target, const QString& entryName, int slot, const QString& fieldText,
+                               TConvertType conversion)
 {
     if (entryName.isEmpty())
         return;
@@ -579,7 +579,7 @@ void TParse::convertIncoming(IRecordFields& target, const QString& entryName, in
         if (fieldText.isEmpty())
             target.setTextAt(slot, entryName, QString());
         else
-            storeTyped(target, entryName, slot, fieldText, conversion);
+            StoreTyped(target, entryName, slot, fieldText, conversion);
         return;
     }
     if (conversion == ctMemo) {
@@ -587,17 +587,17 @@ void TParse::convertIncoming(IRecordFields& target, const QString& entryName, in
         return;
     }
     if (slot != IRecordFields::NoSlot || !entryName.contains(QLatin1Char(','))) {
-        storeListValue(target, entryName, slot, fieldText, conversion);
+        StoreListValue(target, entryName, slot, fieldText, conversion);
         return;
     }
     const QStringList names = entryNames(entryName);
     const QStringList values = splitCommaValues(fieldText);
     for (qsizetype i = 0; i < names.size(); ++i)
-        storeListValue(target, names[i], IRecordFields::NoSlot, values.value(i), conversion);
+        StoreListValue(target, names[i], IRecordFields::NoSlot, values.value(i), conversion);
 }
 
 // Dataset form: a non-empty text into a field, in the field's canonical text.
-void TParse::storeTyped(IRecordFields& target, const QString& name, int slot, const QString& value,
+void TParse::StoreTyped(IRecordFields& target, const QString& name, int slot, const QString& value,
                         TConvertType conversion)
 {
     const TFieldKind kind = target.kindAt(slot, name);
@@ -636,14 +636,14 @@ void TParse::storeTyped(IRecordFields& target, const QString& name, int slot, co
     }
 }
 
-bool TParse::isTyped(TFieldKind kind)
+bool TParse::IsTyped(TFieldKind kind)
 {
     return kind == TFieldKind::Date || kind == TFieldKind::Money || kind == TFieldKind::Integer;
 }
 
 // List form, a name that stands for a typed column of a row: its canonical text, as the dataset form stores it
 // (an empty text clears it; a value that makes no date or number is no value).
-void TParse::storeCanonical(IRecordFields& target, const QString& name, int slot, const QString& value,
+void TParse::StoreCanonical(IRecordFields& target, const QString& name, int slot, const QString& value,
                             TConvertType conversion, TFieldKind kind)
 {
     QString canonical;
@@ -665,13 +665,13 @@ void TParse::storeCanonical(IRecordFields& target, const QString& name, int slot
 }
 
 // List form: one name's value; an empty result removes the name.
-void TParse::storeListValue(IRecordFields& target, const QString& name, int slot, QString value,
+void TParse::StoreListValue(IRecordFields& target, const QString& name, int slot, QString value,
                             TConvertType conversion)
 {
     if (conversion == ctMsg)
         value = ConvertSpecialChars(value);
-    if (const TFieldKind kind = target.kindAt(slot, name); isTyped(kind)) {
-        storeCanonical(target, name, slot, value, conversion, kind);
+    if (const TFieldKind kind = target.kindAt(slot, name); IsTyped(kind)) {
+        StoreCanonical(target, name, slot, value, conversion, kind);
         return;
     }
     switch (conversion) {
@@ -685,17 +685,17 @@ void TParse::storeListValue(IRecordFields& target, const QString& name, int slot
         value = QString::number(FormatInInt(value));
         break;
     case ctCWT:
-        value = amountText(FormatInCWT(value));
+        value = AmountText(FormatInCWT(value));
         break;
     case ctCNT:
-        value = amountText(FormatInCNT(value));
+        value = AmountText(FormatInCNT(value));
         break;
     case ctEncDate:
         value = FormatInEncryptedDate(value);
         break;
     case ctConcat: {
         if (!value.isEmpty()) {
-            const qsizetype i = concatIndex(name);
+            const qsizetype i = ConcatIndex(name);
             if (i >= 0)
                 FConcatList[i].second += value;
             else

@@ -68,17 +68,17 @@ public:
 
     TParse();
 
-    void setNotifier(TNotifier notifier) { m_notifier = std::move(notifier); }
+    void SetNotifier(TNotifier notifier) { m_notifier = std::move(notifier); }
     // The workstation's short date format (Qt notation, default "MM/dd/yyyy") and decimal separator (default
     // "."), used where a name=value list carries dates and amounts as display text.
-    void setShortDateFormat(const QString& format) { m_shortDateFormat = format; }
-    void setDecimalSeparator(QChar separator) { m_decimalSeparator = separator; }
+    void SetShortDateFormat(const QString& format) { m_shortDateFormat = format; }
+    void SetDecimalSeparator(QChar separator) { m_decimalSeparator = separator; }
 
     // The layout table of a record type (empty for an unknown type).
-    static std::span<const TRec> layout(TRecordType recType);
+    static std::span<const TRec> Layout(TRecordType recType);
 
     // Builds the record text of source with the layout of recType. False, with the text empty and
-    // refusedField()/lastError() naming the field, when a value holds a record delimiter: "$", "^" or "%"
+    // RefusedField()/LastError() naming the field, when a value holds a record delimiter: "$", "^" or "%"
     // ("$" is allowed inside a memo section's value, but not at its end, where the build would strip it).
     bool VantrelBuildOutgoing(const IRecordFields& source, QString& text, TRecordType recType);
     bool BuildOutgoing(const IRecordFields& source, QString& text, std::span<const TRec> table);
@@ -94,10 +94,10 @@ public:
     void ConvertIncoming(IRecordFields& target, const QString& entryName, const QString& fieldText,
                          TConvertType conversion);
 
-    const QString& refusedField() const { return m_refusedField; }
-    const QString& lastError() const { return m_lastError; }
+    const QString& RefusedField() const { return m_refusedField; }
+    const QString& LastError() const { return m_lastError; }
     // Messages shown to the clerk during the last build or parse.
-    const QStringList& messages() const { return m_messages; }
+    const QStringList& Messages() const { return m_messages; }
 
     // Value formatters of the host's text forms.
     static QString FormatOutDate(const QDate& date);  // "yyyymmdd"; the zero date (no date) gives ""
@@ -118,14 +118,14 @@ private:
         QString text;
         bool failed = false;
         QString failure;
-        static Piece ok(const QString& text) { return Piece{text, false, {}}; }
-        static Piece bad(const QString& failure) { return Piece{{}, true, failure}; }
+        static Piece Ok(const QString& text) { return Piece{text, false, {}}; }
+        static Piece Bad(const QString& failure) { return Piece{{}, true, failure}; }
     };
 
-    QString convertOutgoing(const IRecordFields& source, const QString& entryName, int slot, TConvertType conversion,
-                            int pieceLength);
-    void convertIncoming(IRecordFields& target, const QString& entryName, int slot, const QString& fieldText,
-                         TConvertType conversion);
+    QString ConvertOutgoingAt(const IRecordFields& source, const QString& entryName, int slot, TConvertType conversion,
+                              int pieceLength);
+    void ConvertIncomingAt(IRecordFields& target, const QString& entryName, int slot, const QString& fieldText,
+                           TConvertType conversion);
     // The slots of a layout's entries in one set of fields, kept between records (Unresolved: not asked yet).
     static constexpr int Unresolved = -2;
     struct SlotCache {
@@ -133,29 +133,28 @@ private:
         const TRec* table = nullptr;
         std::vector<int> entrySlots;
     };
-    int* slotCacheFor(const IRecordFields& fields, std::span<const TRec> table);
-    static int slotOfEntry(const IRecordFields& fields, const TRec& entry, const QString& name);
-    static int cachedSlot(int* cache, size_t i, const IRecordFields& fields, const TRec& entry, const QString& name);
-    Piece convertOne(const IRecordFields& source, const QString& name, int slot, TConvertType conversion,
+    int* SlotCacheFor(const IRecordFields& fields, std::span<const TRec> table);
+    static int SlotOfEntry(const IRecordFields& fields, const TRec& entry, const QString& name);
+    static int CachedSlot(int* cache, size_t i, const IRecordFields& fields, const TRec& entry, const QString& name);
+    Piece ConvertOne(const IRecordFields& source, const QString& name, int slot, TConvertType conversion,
                      int pieceLength);
-    QString concatPiece(const IRecordFields& source, const QString& name, int pieceLength);
-    std::optional<QDate> readDisplayDate(const QString& text) const;
-    static QDate readStoredDate(QStringView text); // as QDate::fromString(text, Qt::ISODate)
-    std::optional<Currency> readAmount(const QString& text) const;
-    QString amountText(Currency amount) const;
-    void storeTyped(IRecordFields& target, const QString& name, int slot, const QString& value,
+    QString ConcatPiece(const IRecordFields& source, const QString& name, int pieceLength);
+    std::optional<QDate> ReadDisplayDate(const QString& text) const;
+    static QDate ReadStoredDate(QStringView text); // as QDate::fromString(text, Qt::ISODate)
+    std::optional<Currency> ReadAmount(const QString& text) const;
+    QString AmountText(Currency amount) const;
+    void StoreTyped(IRecordFields& target, const QString& name, int slot, const QString& value,
                     TConvertType conversion);
-    void storeListValue(IRecordFields& target, const QString& name, int slot, QString value,
-                        TConvertType conversion);
-    static bool isTyped(TFieldKind kind);
-    void storeCanonical(IRecordFields& target, const QString& name, int slot, const QString& value,
+    void StoreListValue(IRecordFields& target, const QString& name, int slot, QString value, TConvertType conversion);
+    static bool IsTyped(TFieldKind kind);
+    void StoreCanonical(IRecordFields& target, const QString& name, int slot, const QString& value,
                         TConvertType conversion, TFieldKind kind);
-    bool checkDelimiters(const QString& name, const QString& value, bool memoSection);
-    static bool isMemoEntry(const IRecordFields& fields, const QString& name);
-    static std::vector<bool> memoSections(const IRecordFields& fields, std::span<const TRec> table);
-    void writeBackConcat(IRecordFields& target);
-    void notify(const QString& message);
-    qsizetype concatIndex(const QString& name) const;
+    bool CheckDelimiters(const QString& name, const QString& value, bool memoSection);
+    static bool IsMemoEntry(const IRecordFields& fields, const QString& name);
+    static std::vector<bool> MemoSections(const IRecordFields& fields, std::span<const TRec> table);
+    void WriteBackConcat(IRecordFields& target);
+    void Notify(const QString& message);
+    qsizetype ConcatIndex(const QString& name) const;
 
     TNotifier m_notifier;
     QString m_shortDateFormat = QStringLiteral("MM/dd/yyyy");

@@ -70,7 +70,7 @@ bool isZeroDate(const QDate& date)
 
 // A stored date "yyyy-MM-dd" as QDate::fromString(text, Qt::ISODate) reads it, without its general parser where
 // the text is exactly that form (every stored date is).
-QDate TParse::readStoredDate(QStringView text)
+QDate TParse::ReadStoredDate(QStringView text)
 {
     const auto digit = [&](qsizetype i) { return text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; };
     const auto number = [&](qsizetype from, qsizetype count) {
@@ -229,7 +229,7 @@ QString TParse::ConvertSpecialChars(const QString& text)
 
 // ---- display forms of a name=value list ----
 
-std::optional<QDate> TParse::readDisplayDate(const QString& text) const
+std::optional<QDate> TParse::ReadDisplayDate(const QString& text) const
 {
     // Three runs of digits between separators; their order of month, day and year follows the short date format.
     int order[3] = {-1, -1, -1}; // index of month, day, year among the runs
@@ -273,7 +273,7 @@ std::optional<QDate> TParse::readDisplayDate(const QString& text) const
     return date;
 }
 
-std::optional<Currency> TParse::readAmount(const QString& text) const
+std::optional<Currency> TParse::ReadAmount(const QString& text) const
 {
     QString normal = text.trimmed();
     if (m_decimalSeparator != QLatin1Char('.'))
@@ -281,7 +281,7 @@ std::optional<Currency> TParse::readAmount(const QString& text) const
     return Currency::fromString(normal);
 }
 
-QString TParse::amountText(Currency amount) const
+QString TParse::AmountText(Currency amount) const
 {
     QString text = amount.toString(2);
     if (m_decimalSeparator != QLatin1Char('.'))

@@ -246,9 +246,9 @@ void TdmHost::PrepareCodec(TParse& codec, bool tellClerk) const
 {
     const QString format = appValue([](TCustomKYXApplication& app) { return app.ShortDateFormat(); });
     if (!format.isEmpty())
-        codec.setShortDateFormat(ProductDateFormatToQt(format));
+        codec.SetShortDateFormat(ProductDateFormatToQt(format));
     // The codec's notes on single values (a missing field, a value that does not convert) are shown at once.
-    codec.setNotifier([this, tellClerk](const QString& note) {
+    codec.SetNotifier([this, tellClerk](const QString& note) {
         LogError(QStringLiteral("TdmHost.SendRecord: ") + note);
         if (tellClerk)
             ShowClerk(mtWarning, note);
@@ -260,15 +260,15 @@ void TdmHost::PrepareCodec(TParse& codec, bool tellClerk) const
 bool TdmHost::Exchange(TParse& codec, const IRecordFields& source, TRecordType sendRec, TRecordType rcvRec,
                        QString& sent, QString& answer, QString& ErrMsg, TVantrelReturn& result, bool tellClerk)
 {
-    if (TParse::layout(sendRec).empty() || TParse::layout(rcvRec).empty()) {
+    if (TParse::Layout(sendRec).empty() || TParse::Layout(rcvRec).empty()) {
         result = Fail(vtTransmitError,
                       QStringLiteral("Record type %1 is not a host record type.")
-                          .arg(int(TParse::layout(sendRec).empty() ? sendRec : rcvRec)),
+                          .arg(int(TParse::Layout(sendRec).empty() ? sendRec : rcvRec)),
                       ErrMsg, tellClerk);
         return false;
     }
     if (!codec.VantrelBuildOutgoing(source, sent, sendRec)) {
-        result = Fail(vtTransmitError, codec.lastError(), ErrMsg, tellClerk);
+        result = Fail(vtTransmitError, codec.LastError(), ErrMsg, tellClerk);
         return false;
     }
     const QByteArray bytes = toCp1252(sent);

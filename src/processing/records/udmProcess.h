@@ -173,7 +173,7 @@ public:
     // The same with the request's values in place of the row's own (a name the row has no field for is left
     // out): what a caller prepares for a send reaches the row only with the host's acceptance. An accepted answer
     // that keep turns down is not stored: the row stays as it was, EList takes the reason and the result is Refused.
-    TTransmitResult execRequest(kyx::db::Dataset& row, const TFieldValues& request, QStringList& EList,
+    TTransmitResult ExecRequest(kyx::db::Dataset& row, const TFieldValues& request, QStringList& EList,
                                 kyx::TRecordType aRecType = kyx::rtTitle, const TAnswerCheck& keep = {});
     // The wire preparation and its undoing, on a name=value copy of a row.
     void PrepBeforeSend(kyx::TRecordType aRecType, QStringList& wire, bool inTransit) const;
@@ -273,24 +273,24 @@ private:
     // The engines' VIN and ZIP explosions go to the shared data module.
     void WireExplosions();
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;
-    TTransmitResult exchangeRow(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const TFieldValues* request,
+    TTransmitResult ExchangeRow(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const TFieldValues* request,
                                 QStringList& EList, const TAnswerCheck& keep = {});
-    TTransmitResult sendAndStore(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const QString& control,
-                                 QStringList& wire, const QStringList& sentFrom, kyx::TFieldKinds& kinds, bool inTransit,
-                                 QStringList& EList, const TAnswerCheck& keep);
-    TTransmitResult refusedWithError(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& ErrMsg,
+    TTransmitResult SendAndStore(kyx::db::Dataset& aDataSet, kyx::TRecordType aRecType, const QString& control,
+                                 QStringList& wire, const QStringList& sentFrom, kyx::TFieldKinds& kinds,
+                                 bool inTransit, QStringList& EList, const TAnswerCheck& keep);
+    TTransmitResult RefusedWithError(kyx::db::Dataset& row, kyx::TRecordType aRecType, const QString& ErrMsg,
                                      QStringList& EList);
     // An exchange without a trustworthy answer: the control goes to the recovery list and the clerk is told.
-    TTransmitResult unknownOutcome(const QString& control, kyx::TRecordType aRecType, const QString& why,
+    TTransmitResult UnknownOutcome(const QString& control, kyx::TRecordType aRecType, const QString& why,
                                    QStringList& EList);
     // The host's message lines of the answer (the row once written, or the answer list) into EList, each in the
     // clerk's words (the control, the host's text and, when codeFromAnswer, the answer's code); a "dropped WID"
     // answer locks the deal in the row; errors are shown once.
-    void collectMessages(kyx::db::Dataset& row, const kyx::IRecordFields& answer, kyx::TRecordType aRecType,
+    void CollectMessages(kyx::db::Dataset& row, const kyx::IRecordFields& answer, kyx::TRecordType aRecType,
                          const QString& code, const QString& recordType, QStringList& EList,
                          bool codeFromAnswer = true);
     // An error box for the clerk; in an unattended session a line of the recovery's error log instead.
-    void tellClerkOrLog(const QString& control, const QString& text);
+    void TellClerkOrLog(const QString& control, const QString& text);
 
     TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
 };

@@ -205,7 +205,7 @@ bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QString
     if (textRegt(row, "VehicleStatus") == u"U" && textRegt(row, "VehPrevTitleNum") == u"PA" &&
         textRegt(row, "OwnLocState") == u"W")
         request.append({QStringLiteral("LeaseChg1"), QStringLiteral("A")});
-    const TTransmitResult result = run.process.execRequest(row, request, run.errors);
+    const TTransmitResult result = run.process.ExecRequest(row, request, run.errors);
     if (result == TTransmitResult::Unknown) {
         unknown = true;
         return false;
@@ -261,7 +261,7 @@ bool mainStep(TRun& run, const QString& control, const QStringList& preBuf, cons
                          {QStringLiteral("TransType"), pending ? QStringLiteral("PEND") : QStringLiteral("REGT")}};
     if (run.process.IsNMVTISNeeded(row))
         request.append({QStringLiteral("LeaseChg1"), QStringLiteral("Y")});
-    const TTransmitResult result = run.process.execRequest(row, request, run.errors);
+    const TTransmitResult result = run.process.ExecRequest(row, request, run.errors);
     if (result == TTransmitResult::Accepted) {
         printCertificates(run, control);
     } else if (result == TTransmitResult::Refused) {

@@ -354,16 +354,16 @@ void acceptedStatus(db::Dataset& row, const QString& code, const QString& record
 
 TTransmitResult TdmProcess::execTransmit(db::Dataset& aDataSet, TRecordType aRecType, QStringList& EList)
 {
-    return exchangeRow(aDataSet, aRecType, nullptr, EList);
+    return ExchangeRow(aDataSet, aRecType, nullptr, EList);
 }
 
-TTransmitResult TdmProcess::execRequest(db::Dataset& row, const TFieldValues& request, QStringList& EList,
+TTransmitResult TdmProcess::ExecRequest(db::Dataset& row, const TFieldValues& request, QStringList& EList,
                                         TRecordType aRecType, const TAnswerCheck& keep)
 {
-    return exchangeRow(row, aRecType, &request, EList, keep);
+    return ExchangeRow(row, aRecType, &request, EList, keep);
 }
 
-TTransmitResult TdmProcess::unknownOutcome(const QString& control, TRecordType aRecType, const QString& why,
+TTransmitResult TdmProcess::UnknownOutcome(const QString& control, TRecordType aRecType, const QString& why,
                                            QStringList& EList)
 {
     QString queued;
@@ -388,7 +388,7 @@ TTransmitResult TdmProcess::unknownOutcome(const QString& control, TRecordType a
 // nothing but the cleared messages. What a caller prepares for the send (the record type, a status, a request's
 // values) comes as request and reaches the row only with the acceptance, and only when the caller's keep does not
 // turn the answer down.
-TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecType, const TFieldValues* request,
+TTransmitResult TdmProcess::ExchangeRow(db::Dataset& aDataSet, TRecordType aRecType, const TFieldValues* request,
                                         QStringList& EList, const TAnswerCheck& keep)
 {
     const bool title = aRecType != rtInquiry;
@@ -418,8 +418,8 @@ TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecT
             return TTransmitResult::Refused;
         }
     }
-    const TTransmitResult result = sendAndStore(aDataSet, aRecType, control, wire, sentFrom, kinds, inTransit, EList,
-                                                keep);
+    const TTransmitResult result =
+        SendAndStore(aDataSet, aRecType, control, wire, sentFrom, kinds, inTransit, EList, keep);
     // Left in place when the exchange threw: its outcome is not known, and the next start recovers it.
     if (QString error; !folder.isEmpty() && !ClearInFlight(folder, control, error))
         qWarning("execTransmit: control %s stays marked as on its way: %s", qPrintable(control), qPrintable(error));
@@ -427,7 +427,7 @@ TTransmitResult TdmProcess::exchangeRow(db::Dataset& aDataSet, TRecordType aRecT
 }
 
 // The exchange itself and the answer into the row.
-TTransmitResult TdmProcess::sendAndStore(db::Dataset& aDataSet, TRecordType aRecType, const QString& control,
+TTransmitResult TdmProcess::SendAndStore(db::Dataset& aDataSet, TRecordType aRecType, const QString& control,
                                          QStringList& wire, const QStringList& sentFrom, TFieldKinds& kinds,
                                          bool inTransit, QStringList& EList, const TAnswerCheck& keep)
 {
@@ -436,9 +436,10 @@ TTransmitResult TdmProcess::sendAndStore(db::Dataset& aDataSet, TRecordType aRec
     QString ErrMsg;
     const TVantrelReturn RC = dmHost->SendRecord(ErrMsg, wire, answer, aRecType, aRecType, &kinds, &echo);
     if (RC == vtReceiveError || RC == vtUserAbort)
-        return unknownOutcome(control, aRecType, ErrMsg.isEmpty() ? QStringLiteral("no answer came back") : ErrMsg, EList);
+        return UnknownOutcome(control, aRecType, ErrMsg.isEmpty() ? QStringLiteral("no answer came back") : ErrMsg,
+                              EList);
     if (RC == vtErrorPacket)
-        return refusedWithError(aDataSet, aRecType, ErrMsg, EList);
+        return RefusedWithError(aDataSet, aRecType, ErrMsg, EList);
     if (RC != vtGoodPacket) {
         EList << (ErrMsg.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : ErrMsg);
         return TTransmitResult::Refused;
@@ -447,8 +448,9 @@ TTransmitResult TdmProcess::sendAndStore(db::Dataset& aDataSet, TRecordType aRec
         PrepAfterReceive(answer, aRecType, inTransit);
         PrepAfterReceive(echo, aRecType, inTransit);
     } catch (const std::exception& e) {
-        return unknownOutcome(control, aRecType,
-                              QStringLiteral("its answer could not be read (%1)").arg(QString::fromUtf8(e.what())), EList);
+        return UnknownOutcome(control, aRecType,
+                              QStringLiteral("its answer could not be read (%1)").arg(QString::fromUtf8(e.what())),
+                              EList);
     }
     const TNameValueFields reply(answer, &kinds);
     const QString code = reply.text(title ? RegtTransStatFldName : InqTransStatFldName);
@@ -481,11 +483,11 @@ TTransmitResult TdmProcess::sendAndStore(db::Dataset& aDataSet, TRecordType aRec
         if (aDataSet.State() != db::dsBrowse)
             aDataSet.Cancel();
         if (accepted)
-            return unknownOutcome(
+            return UnknownOutcome(
                 control, aRecType,
                 QStringLiteral("its answer could not be written (%1)").arg(QString::fromUtf8(e.what())), EList);
     }
-    collectMessages(aDataSet, reply, aRecType, code, recordType, EList);
+    CollectMessages(aDataSet, reply, aRecType, code, recordType, EList);
     return accepted ? TTransmitResult::Accepted : TTransmitResult::Refused;
 }
 
@@ -498,7 +500,7 @@ QString TdmProcess::RecoveryFolder() const
 }
 
 // The host refused the record with an error text: it becomes the row's first message line.
-TTransmitResult TdmProcess::refusedWithError(db::Dataset& row, TRecordType aRecType, const QString& ErrMsg,
+TTransmitResult TdmProcess::RefusedWithError(db::Dataset& row, TRecordType aRecType, const QString& ErrMsg,
                                              QStringList& EList)
 {
     const bool title = aRecType != rtInquiry;
@@ -513,12 +515,13 @@ TTransmitResult TdmProcess::refusedWithError(db::Dataset& row, TRecordType aRecT
         return TTransmitResult::Refused;
     }
     // An error packet carries no answer code: the row's own status is no word of the host's.
-    collectMessages(row, TDatasetFields(row), aRecType, fieldText(row, title ? RegtTransStatFldName : InqTransStatFldName),
+    CollectMessages(row, TDatasetFields(row), aRecType,
+                    fieldText(row, title ? RegtTransStatFldName : InqTransStatFldName),
                     fieldText(row, title ? RegtTransFldName : InqTransFldName), EList, false);
     return TTransmitResult::Refused;
 }
 
-void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, TRecordType aRecType,
+void TdmProcess::CollectMessages(db::Dataset& row, const IRecordFields& answer, TRecordType aRecType,
                                  const QString& code, const QString& recordType, QStringList& EList,
                                  bool codeFromAnswer)
 {
@@ -567,5 +570,5 @@ void TdmProcess::collectMessages(db::Dataset& row, const IRecordFields& answer, 
     }
     if (dldvRefused && !helpText.isEmpty())
         errorText += u'\r' + helpText;
-    tellClerkOrLog(answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName), errorText);
+    TellClerkOrLog(answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName), errorText);
 }

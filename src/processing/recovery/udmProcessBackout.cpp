@@ -53,7 +53,7 @@ bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& 
                                    {RegtStatusFldName, IS_BACKOUT.LetterString()},
                                    {RegtStatusDescFldName, IS_BACKOUT.TextString()}};
         QStringList messages;
-        const TTransmitResult sent = p.execRequest(row, request, messages);
+        const TTransmitResult sent = p.ExecRequest(row, request, messages);
         // Refused or lost: the host's own messages are in the row, which is otherwise as it was. A refusal is
         // told in the host's words, so the clerk knows the deal still stands and why.
         if (sent == TTransmitResult::Refused)

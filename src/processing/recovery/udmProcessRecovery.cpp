@@ -94,7 +94,7 @@ TTransError sendRegRequest(TdmProcess& p, db::Dataset& row, const TRegRequest& r
         return QStringLiteral("Control %1 already exists: the recovered copy was not kept.").arg(control);
     };
     QStringList messages;
-    const TTransmitResult sent = p.execRequest(row, req.values, messages, rtTitle, keep);
+    const TTransmitResult sent = p.ExecRequest(row, req.values, messages, rtTitle, keep);
     if (sent == TTransmitResult::Accepted)
         return teNone;
     ErrorMsgs = messages.join(u'\n');
@@ -246,7 +246,7 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
             TTransmitResult sent = TTransmitResult::Unknown;
             try {
                 // The record type reaches the archived row only with the host's copy.
-                sent = p.execRequest(arc, {{InqTransFldName, QStringLiteral("ICVR")}}, messages, rtInquiry);
+                sent = p.ExecRequest(arc, {{InqTransFldName, QStringLiteral("ICVR")}}, messages, rtInquiry);
             } catch (const std::exception& e) {
                 messages << QString::fromUtf8(e.what());
             }
@@ -267,7 +267,7 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
     return result;
 }
 
-void TdmProcess::tellClerkOrLog(const QString& control, const QString& message)
+void TdmProcess::TellClerkOrLog(const QString& control, const QString& message)
 {
     if (dmHost == nullptr || dmHost->Attended()) {
         MessageDlg(message, mtError, TMsgDlgButtons{mbOK});

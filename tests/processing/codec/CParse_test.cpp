@@ -84,7 +84,7 @@ QString build(std::span<const TRec> table, QStringList values, TParse* codec = n
     TParse& p = codec ? *codec : local;
     TNameValueFields fields(values);
     QString text = QStringLiteral("untouched");
-    EXPECT_TRUE(p.BuildOutgoing(fields, text, table)) << p.lastError().toStdString();
+    EXPECT_TRUE(p.BuildOutgoing(fields, text, table)) << p.LastError().toStdString();
     return text;
 }
 
@@ -101,7 +101,7 @@ TEST(CParseLayout, TablesHaveTheirEntryCountsAndRunWithoutGaps)
     } cases[] = {{rtTitle, 241, 9}, {rtInquiry, 124, 9}, {rtRecovery, 33, 8}, {rtINVA, 34, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.type));
-        const auto table = TParse::layout(c.type);
+        const auto table = TParse::Layout(c.type);
         ASSERT_EQ(table.size(), c.count);
         EXPECT_STREQ(table[0].FName, "StateCode");
         EXPECT_EQ(table.back().SNum, c.sections);
@@ -150,7 +150,7 @@ TEST(CParseLayout, EveryConvertedEntryIsTheOneTheLayoutsName)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.type));
         std::map<TConvertType, QStringList> actual;
-        for (const TRec& e : TParse::layout(c.type)) {
+        for (const TRec& e : TParse::Layout(c.type)) {
             if (e.FType != ctNone)
                 actual[e.FType] << QString::fromLatin1(e.FName);
         }
@@ -198,7 +198,7 @@ TEST(CParseLayout, FieldsSitWhereTheHostLooksForThem)
         {rtINVA, 8, 10, "Msg10"},
     };
     for (const auto& c : cases) {
-        const auto table = TParse::layout(c.type);
+        const auto table = TParse::Layout(c.type);
         const auto it = std::find_if(table.begin(), table.end(),
                                      [&](const TRec& e) { return e.SNum == c.section && e.FNum == c.field; });
         ASSERT_NE(it, table.end()) << c.name;
@@ -225,29 +225,29 @@ TEST(CParseBuild, ListSourcesGiveTheRecordTexts)
         {"values are trimmed", Example, {"A=  PA\t"}, "PA%"},
         {"names ignore case", Example, {"a=1", "c=3"}, "1$$3%"},
         {"recover list jumps to messages",
-         TParse::layout(rtRecovery),
+         TParse::Layout(rtRecovery),
          {"StateCode=PA04", "ControlBlob=X", "Msg1=M"},
          "PA04^^X^^^^^M%"},
         {"recover list request",
-         TParse::layout(rtRecovery),
+         TParse::Layout(rtRecovery),
          {"StateCode=PA04", "TransType=RLST", "RegCertFee=25", "XOQLevel=3", "ReqTransType=A", "FromDate=20250101",
           "ToDate=20250131", "Dealer=12345678"},
          "PA04$$$$$RLST$$$$$$$$$$25$3^A$20250101$20250131%"},
         {"inventory action",
-         TParse::layout(rtINVA),
+         TParse::Layout(rtINVA),
          {"StateCode=PA07", "CompanyCode=DEMO01", "UserID=CLERK1", "TransType=INVA", "Dealer=12345", "Version=01234",
           "Control=12345678", "Location=T01", "Action1=SA", "Type1=PC", "Serial1=KYX1001"},
          "PA07$DEMO01$$CLERK1$$INVA$$$$01234^12345678$$T01^SA$PC$KYX1001%"},
         {"dates and cents",
-         TParse::layout(rtTitle),
+         TParse::Layout(rtTitle),
          {"StateCode=PA01", "TransType=PRLM", "DMVDate=01/15/2025", "EFTAmount=123.45"},
          "PA01$$$$$PRLM$$20250115$$$$$$12345%"},
         {"cents round ties to even",
-         TParse::layout(rtTitle),
+         TParse::Layout(rtTitle),
          {"StateCode=PA01", "EFTAmount=0.135", "RegCertFee=0.125"},
          "PA01$$$$$$$$$$$$$14$$12%"},
         {"zero and negative amounts are empty",
-         TParse::layout(rtTitle),
+         TParse::Layout(rtTitle),
          {"StateCode=PA01", "EFTAmount=0", "RegCertFee=-5.00"},
          "PA01%"},
     };
@@ -283,12 +283,12 @@ TEST(CParseBuild, AValueThatIsNoDateOrNumberIsReportedAndLeftOut)
 {
     TParse codec;
     QStringList shown;
-    codec.setNotifier([&](const QString& m) { shown << m; });
+    codec.SetNotifier([&](const QString& m) { shown << m; });
     EXPECT_EQ(build(Converted, {"A=12.00", "C=13/45/2025", "D=x"}, &codec), QStringLiteral("1200%"));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0], QStringLiteral("FieldName:C; FieldText:\r'13/45/2025' is not a valid date"));
     EXPECT_EQ(shown[1], QStringLiteral("FieldName:D; FieldText:\r'x' is not a valid integer value"));
-    EXPECT_EQ(codec.messages(), shown);
+    EXPECT_EQ(codec.Messages(), shown);
 }
 
 TEST(CParseBuild, SeveralNamesInOneEntryAreJoinedByBlanks)
@@ -326,7 +326,7 @@ TEST(CParseBuild, DatasetRowsGiveTypedValuesInHostForm)
     QString text;
     ASSERT_TRUE(codec.BuildOutgoing(row, text, table));
     EXPECT_EQ(text, QStringLiteral("PA01$20250115$9999^C123$19800102^  keeps  blanks %"));
-    EXPECT_EQ(codec.messages(), QStringList{QStringLiteral("Field <Nope> is not found")});
+    EXPECT_EQ(codec.Messages(), QStringList{QStringLiteral("Field <Nope> is not found")});
 }
 
 TEST(CParseBuild, AValueHoldingARecordDelimiterRefusesTheRecordAndNamesTheField)
@@ -358,8 +358,8 @@ TEST(CParseBuild, AValueHoldingARecordDelimiterRefusesTheRecordAndNamesTheField)
         }
         EXPECT_FALSE(built);
         EXPECT_TRUE(text.isEmpty());
-        EXPECT_EQ(codec.refusedField(), QString::fromLatin1(c.refused));
-        EXPECT_TRUE(codec.lastError().contains(QString::fromLatin1(c.refused)));
+        EXPECT_EQ(codec.RefusedField(), QString::fromLatin1(c.refused));
+        EXPECT_TRUE(codec.LastError().contains(QString::fromLatin1(c.refused)));
     }
 }
 
@@ -423,7 +423,7 @@ TEST(CParseParse, ListAmountsUseTheWorkstationDecimalSeparator)
     QStringList list;
     TNameValueFields fields(list);
     TParse codec;
-    codec.setDecimalSeparator(QLatin1Char(','));
+    codec.SetDecimalSeparator(QLatin1Char(','));
     codec.ParseIncoming(fields, QStringLiteral("12345$7%"), Converted);
     EXPECT_EQ(sorted(list), sorted({"A=123,45", "B=7,00"}));
 }
@@ -439,7 +439,7 @@ TEST(CParseParse, ListCopiedFromARowKeepsTheStoredFormsOfEveryLayout)
     };
     int entries = 0;
     for (TRecordType type : {rtTitle, rtInquiry, rtRecovery, rtINVA}) {
-        for (const TRec& e : TParse::layout(type)) {
+        for (const TRec& e : TParse::Layout(type)) {
             const auto it = values.find(e.FType);
             if (it == values.end())
                 continue;
@@ -449,15 +449,15 @@ TEST(CParseParse, ListCopiedFromARowKeepsTheStoredFormsOfEveryLayout)
             const TFieldKinds kinds{{TNameKey{name}, kind}};
             QStringList sent{name + u'=' + stored};
             TParse codec;
-            codec.setShortDateFormat(QStringLiteral("dd.MM.yyyy"));
-            codec.setDecimalSeparator(QLatin1Char(','));
+            codec.SetShortDateFormat(QStringLiteral("dd.MM.yyyy"));
+            codec.SetDecimalSeparator(QLatin1Char(','));
             QString text;
-            ASSERT_TRUE(codec.BuildOutgoing(TNameValueFields(sent, &kinds), text, TParse::layout(type))) << e.FName;
-            EXPECT_TRUE(codec.messages().isEmpty()) << e.FName << ": " << codec.messages().join(u' ').toStdString();
+            ASSERT_TRUE(codec.BuildOutgoing(TNameValueFields(sent, &kinds), text, TParse::Layout(type))) << e.FName;
+            EXPECT_TRUE(codec.Messages().isEmpty()) << e.FName << ": " << codec.Messages().join(u' ').toStdString();
             EXPECT_TRUE(text.contains(wire)) << e.FName << ": " << text.toStdString();
             QStringList received;
             TNameValueFields back(received, &kinds);
-            codec.ParseIncoming(back, text, TParse::layout(type));
+            codec.ParseIncoming(back, text, TParse::Layout(type));
             EXPECT_EQ(back.text(name), stored) << e.FName;
         }
     }
@@ -518,7 +518,7 @@ TEST(CParseParse, DatasetRowsReceiveCanonicalValues)
 TEST(CParseParse, ARegistrationRoundTripKeepsEveryValue)
 {
     QStringList sent;
-    for (const TRec& e : TParse::layout(rtTitle)) {
+    for (const TRec& e : TParse::Layout(rtTitle)) {
         const QString name = QString::fromLatin1(e.FName);
         switch (e.FType) {
         case ctDate:

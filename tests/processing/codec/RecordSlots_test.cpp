@@ -18,7 +18,7 @@ namespace
 QStringList registration()
 {
     QStringList lines;
-    for (const TRec& e : TParse::layout(rtTitle))
+    for (const TRec& e : TParse::Layout(rtTitle))
         lines << QString::fromLatin1(e.FName) + QStringLiteral("=V%1_%2").arg(e.SNum).arg(e.FNum);
     return lines;
 }
@@ -41,8 +41,8 @@ TEST(RecordSlots, KeptSlotsFollowAListThatChangedBetweenRecords)
     QString text;
     ASSERT_TRUE(codec.VantrelBuildOutgoing(fields, text, rtTitle));
     ASSERT_EQ(text, freshBuild(lines));
-    const QString first = QString::fromLatin1(TParse::layout(rtTitle)[0].FName);
-    const QString later = QString::fromLatin1(TParse::layout(rtTitle)[5].FName);
+    const QString first = QString::fromLatin1(TParse::Layout(rtTitle)[0].FName);
+    const QString later = QString::fromLatin1(TParse::Layout(rtTitle)[5].FName);
     fields.setText(first, QString()); // every line after it moves up
     fields.setText(later, QStringLiteral("CHANGED"));
     ASSERT_TRUE(codec.VantrelBuildOutgoing(fields, text, rtTitle));
