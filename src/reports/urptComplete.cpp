@@ -29,7 +29,7 @@ const struct {
     const char16_t* header;
     double x, width;
     int line;
-} kColumns[] = {{u"WID SEQUENCE", 0, 29, 1},   {u"OWNER NAME", 30, 74.5, 1},  {u"VIN", 105, 32, 1},
+} kCompleteColumns[] = {{u"WID SEQUENCE", 0, 29, 1},   {u"OWNER NAME", 30, 74.5, 1},  {u"VIN", 105, 32, 1},
                 {u"PLATE", 137.5, 15, 1},      {u"ISSUE DATE", 153, 15.5, 1}, {u"PURCHASE DATE", 169, 21.5, 1},
                 {u"CNTL NO", 0, 29, 2},        {u"CUSTOMER NO", 30, 49, 2},   {u"STOCK NO", 80, 24.5, 2},
                 {u"TRANS TYPE", 105, 47.5, 2}, {u"DECAL", 153, 15.5, 2},      {u"TITLE NO", 169, 21.5, 2},
@@ -116,7 +116,7 @@ void TrptComplete::BuildStatusGroup(Report& report)
     // The columns print smaller than the page header, their names smaller still.
     TextStyle headerStyle;
     headerStyle.pointSize = 7;
-    for (const auto& h : kColumns)
+    for (const auto& h : kCompleteColumns)
         group.AddLabel(QString::fromUtf16(h.header), {h.x, h.line * 4.0 + 1, h.width, 4}, headerStyle);
 }
 
@@ -144,7 +144,7 @@ void TrptComplete::BuildDetail(Report& report)
     };
     // Each value stands under its header.
     for (size_t n = 0; n < cells.size(); ++n) {
-        const auto& h = kColumns[n];
+        const auto& h = kCompleteColumns[n];
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n),
                                 {h.x, (h.line - 1) * 4.5, h.width, 4.5});
         c.style = valueStyle;

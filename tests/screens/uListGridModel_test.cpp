@@ -8,6 +8,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "support/TestSupport.h"
+#include "support/SqliteTrace.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -165,18 +166,14 @@ TEST_F(ListGridModelTest, AFarRecordHasTheModelReadOnlyTheRowsItShows)
     query.Open();
     const int far = kMany * 3 / 4;
     int rowsGiven = 0;
-    sqlite3_trace_v2(
-        session.Handle(), SQLITE_TRACE_ROW,
-        [](unsigned, void* count, void*, void*) {
-            ++*static_cast<int*>(count);
-            return 0;
-        },
-        &rowsGiven);
-    ASSERT_TRUE(query.Locate(QStringLiteral("Control"), expected[far]));
-    EXPECT_EQ(model.CurrentRow(), far);
-    for (int row = far - 30; row <= far; ++row)
-        ASSERT_EQ(Text(row), expected[row]) << row;
-    sqlite3_trace_v2(session.Handle(), 0, nullptr, nullptr);
+    {
+        RowsGiven rows(session);
+        ASSERT_TRUE(query.Locate(QStringLiteral("Control"), expected[far]));
+        EXPECT_EQ(model.CurrentRow(), far);
+        for (int row = far - 30; row <= far; ++row)
+            ASSERT_EQ(Text(row), expected[row]) << row;
+        rowsGiven = rows.Count();
+    }
     EXPECT_LT(rowsGiven, far / 2); // a walk back to the first screenful reads some two thousand
     for (const int row : {far / 3, 70, far - 200}) {
         EXPECT_EQ(Text(row), expected[row]) << row;

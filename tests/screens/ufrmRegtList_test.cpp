@@ -16,6 +16,7 @@
 #include "support/DialogServiceFixture.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestClock.h"
+#include "support/SqliteTrace.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -297,16 +298,11 @@ TEST_F(RegtListTest, OpeningTheListReadsItsDealsOnce)
     for (const char* when : {"closed", "still open"}) {
         SCOPED_TRACE(when);
         QStringList run;
-        sqlite3_trace_v2(
-            session.Handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* texts, void* statement, void*) {
-                static_cast<QStringList*>(texts)->append(
-                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified());
-                return 0;
-            },
-            &run);
-        Open();
-        sqlite3_trace_v2(session.Handle(), 0, nullptr, nullptr);
+        {
+            StatementsRun statements(session);
+            Open();
+            run = statements.Texts();
+        }
         // The statement of the list's rows, as the query runs it (the others look at the table's description).
         const QStringList reads = run.filter(QRegularExpression(QStringLiteral("^select \\* from \"main\".\"Regt\"")));
         EXPECT_EQ(reads.size(), 1) << run.join(u'\n').toStdString();

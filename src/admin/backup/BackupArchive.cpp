@@ -142,6 +142,17 @@ void placeArchive(const QString& part, const QFileInfo& target, const QString& z
 }
 } // namespace
 
+TBackupManifest NewBackupManifest(const TBackupScope& scope)
+{
+    TBackupManifest manifest;
+    manifest.Program = kBackupProgram;
+    manifest.Format = kBackupFormat;
+    manifest.Created = QDateTime::currentDateTime();
+    manifest.CompanyId = scope.CompanyId;
+    manifest.CompanyFolder = RelativeCompanyFolder(scope);
+    return manifest;
+}
+
 void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const TBackupOptions& options)
 {
     const QList<TBackupMember> members = CollectBackupMembers(scope);
@@ -149,12 +160,7 @@ void WriteBackupArchive(const TBackupScope& scope, const QString& zipName, const
     if (!QDir().mkpath(target.absolutePath()))
         Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
 
-    TBackupManifest manifest;
-    manifest.Program = kBackupProgram;
-    manifest.Format = kBackupFormat;
-    manifest.Created = QDateTime::currentDateTime();
-    manifest.CompanyId = scope.CompanyId;
-    manifest.CompanyFolder = RelativeCompanyFolder(scope);
+    TBackupManifest manifest = NewBackupManifest(scope);
 
     // The snapshots live in a private folder that goes with this function, however it ends; the archive's
     // sources read them while it is closed, so the folder outlives the archive writer below.

@@ -31,6 +31,10 @@ struct TBackupManifest {
 inline const QString kBackupProgram = QStringLiteral("XOQKYX");
 constexpr int kBackupFormat = 1;
 
+// The manifest a new archive of the scope starts with, stamped now: this program and its format, the company and
+// its folder (the members and the key's fingerprint follow as they are written).
+TBackupManifest NewBackupManifest(const TBackupScope& scope);
+
 // SHA-256 of the field key file, hex; empty when there is no readable key file.
 QString FieldKeyFingerprint(const QString& keyFile);
 

@@ -60,12 +60,7 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
     if (!run.Ok)
         Fail(QStringLiteral("The server's tables could not be backed up: %1").arg(run.Errors));
 
-    TBackupManifest manifest;
-    manifest.Program = kBackupProgram;
-    manifest.Format = kBackupFormat;
-    manifest.Created = QDateTime::currentDateTime();
-    manifest.CompanyId = scope.CompanyId;
-    manifest.CompanyFolder = RelativeCompanyFolder(scope);
+    TBackupManifest manifest = NewBackupManifest(scope);
     const QString part = target.absoluteFilePath() + QStringLiteral(".part");
     QFile::remove(part);
     TZipArchive zip;

@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "support/TestSupport.h"
+#include "support/SqliteTrace.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -302,18 +303,14 @@ TEST_F(SortedGridTest, AFarCursorHasTheGridReadOnlyTheRowsItShows)
         const std::vector<int> expected = PlainOrder(descending, false);
         const int far = int(expected.size()) * 3 / 4;
         int rowsGiven = 0;
-        sqlite3_trace_v2(
-            session.Handle(), SQLITE_TRACE_ROW,
-            [](unsigned, void* count, void*, void*) {
-                ++*static_cast<int*>(count);
-                return 0;
-            },
-            &rowsGiven);
-        ASSERT_TRUE(query.Locate("Id", expected[std::size_t(far)]));
-        QApplication::processEvents();
-        for (int row = far - 30; row <= far; ++row)
-            ASSERT_EQ(Model()->index(row, 0).data().toInt(), expected[std::size_t(row)]) << row;
-        sqlite3_trace_v2(session.Handle(), 0, nullptr, nullptr);
+        {
+            RowsGiven rows(session);
+            ASSERT_TRUE(query.Locate("Id", expected[std::size_t(far)]));
+            QApplication::processEvents();
+            for (int row = far - 30; row <= far; ++row)
+                ASSERT_EQ(Model()->index(row, 0).data().toInt(), expected[std::size_t(row)]) << row;
+            rowsGiven = rows.Count();
+        }
         // the rows shown, a page of the rows after them and a batch of places: fewer than the rows before it
         EXPECT_LT(rowsGiven, far);
         EXPECT_EQ(Model()->CurrentRow(), far);

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/SqliteTrace.h"
 
 #include <algorithm>
 #include <iterator>
@@ -167,27 +168,6 @@ TEST_F(QueryLocateTest, TheRowFoundStandsWhereAPlainReadHasItWithItsNeighbours)
     }
 }
 
-// Counts the rows SQLite gives on the session's connection while it lives.
-class RowsGiven
-{
-public:
-    explicit RowsGiven(Session& session) : m_session(session)
-    {
-        sqlite3_trace_v2(
-            session.Handle(), SQLITE_TRACE_ROW,
-            [](unsigned, void* count, void*, void*) {
-                ++*static_cast<int*>(count);
-                return 0;
-            },
-            &m_rows);
-    }
-    ~RowsGiven() { sqlite3_trace_v2(m_session.Handle(), 0, nullptr, nullptr); }
-    int Count() const { return m_rows; }
-
-private:
-    Session& m_session;
-    int m_rows = 0;
-};
 
 // A list that shows the row found with the screenful before it (its number, then a walk back) reads the rows it
 // shows, not every row between the rows read and the row found; the rows it shows and the whole walk are still

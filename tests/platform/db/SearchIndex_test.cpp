@@ -3,6 +3,7 @@
 #include "platform/db/SearchIndex.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "support/SqliteTrace.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -198,28 +199,6 @@ TEST_F(SearchIndexTest, ALargeTableFindsWhatThePlainFilterFindsAtAnyShareOfRows)
     }
 }
 
-// The statements SQLite starts on the session's connection while it lives.
-class StatementsRun
-{
-public:
-    explicit StatementsRun(Session& session) : m_session(session)
-    {
-        sqlite3_trace_v2(
-            session.Handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* texts, void* statement, void*) {
-                static_cast<QStringList*>(texts)->append(
-                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified());
-                return 0;
-            },
-            &m_texts);
-    }
-    ~StatementsRun() { sqlite3_trace_v2(m_session.Handle(), 0, nullptr, nullptr); }
-    const QStringList& Texts() const { return m_texts; }
-
-private:
-    Session& m_session;
-    QStringList m_texts;
-};
 
 // The rows a search finds come a page at a time, each page with one statement whatever the number of its rows: a
 // statement a row would take and give back the file's read lock for every row shown. The rows stay those of the
