@@ -12,8 +12,6 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-TfrmInquList* frmInquList = nullptr;
-
 TfrmInquList::TfrmInquList(TdmProcess& process, TdmdHub* hub, QWidget* parent, const QString& dataRoot,
                            const QString& programFolder)
     : TCustomListForm(parent), m_process(process)
@@ -41,13 +39,6 @@ TfrmInquList::TfrmInquList(TdmProcess& process, TdmdHub* hub, QWidget* parent, c
     if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscCurrent);
     InitList(dataRoot, programFolder);
-    frmInquList = this;
-}
-
-TfrmInquList::~TfrmInquList()
-{
-    if (frmInquList == this)
-        frmInquList = nullptr;
 }
 
 void TfrmInquList::showEvent(QShowEvent* event)

@@ -20,7 +20,6 @@ public:
     // module's reports.
     TfrmInquList(TdmProcess& process, TdmdHub* hub, QWidget* parent = nullptr, const QString& dataRoot = {},
                  const QString& programFolder = {});
-    ~TfrmInquList() override;
 
     // By default the action hub's inquiry entry screen.
     void SetEntryOpener(EntryOpener opener) { m_openEntry = std::move(opener); }
@@ -50,5 +49,3 @@ private:
     TdmProcess& m_process;
     EntryOpener m_openEntry;
 };
-
-extern TfrmInquList* frmInquList;
