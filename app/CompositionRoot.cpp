@@ -98,36 +98,19 @@ void BindReportDialogs(TDataModule& module)
         reports->SetFormatChooser([] { return AskPrintFormatIndex(frmParent); });
 }
 
-template <class Service> void Register(TDataModule& module, void (*set)(Service*))
+// Backup, restore and rebuild close windows (through the session module) and datasets through what the
+// program has.
+void BindAdminEnvironment(TDataModule& module)
 {
-    if (auto* service = dynamic_cast<Service*>(&module))
-        set(service);
+    if (auto* admin = dynamic_cast<ISessionAdmin*>(&module))
+        adminEnvironment() = ProgramAdminEnvironment(admin);
 }
 
-template <class Service> void Unregister(TDataModule& module, void (*release)(Service*))
+// Nobody closes windows through a session module that is going.
+void UnbindAdminEnvironment(TDataModule& module)
 {
-    if (auto* service = dynamic_cast<Service*>(&module))
-        release(service);
-}
-
-void RegisterServicesOf(TDataModule& module)
-{
-    Register<ISessionAdmin>(module, &setSessionAdmin);
-    Register<IActionHub>(module, &setActionHub);
-    Register<IReportService>(module, &setReportService);
-    // Backup, restore and rebuild close windows (through the session module) and datasets through what the
-    // program has.
     if (dynamic_cast<ISessionAdmin*>(&module) != nullptr)
-        adminEnvironment() = ProgramAdminEnvironment();
-}
-
-void UnregisterServicesOf(TDataModule& module)
-{
-    if (auto* admin = dynamic_cast<ISessionAdmin*>(&module); admin != nullptr && sessionAdmin() == admin)
         adminEnvironment() = {};
-    Unregister<ISessionAdmin>(module, &releaseSessionAdmin);
-    Unregister<IActionHub>(module, &releaseActionHub);
-    Unregister<IReportService>(module, &releaseReportService);
 }
 
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
@@ -194,7 +177,7 @@ QString TCompositionRoot::CreateDataModules()
                 step.afterRelease();
             return name;
         }
-        RegisterServicesOf(*module);
+        BindAdminEnvironment(*module);
         BindReportDialogs(*module);
         m_modules.push_back(std::move(module));
     }
@@ -250,8 +233,7 @@ QStringList TCompositionRoot::DataModuleNames() const
 void TCompositionRoot::Release(std::vector<std::unique_ptr<TDataModule>>::iterator it)
 {
     Step(QStringLiteral("release ") + (*it)->Name());
-    // Nobody reaches a service whose module is going.
-    UnregisterServicesOf(**it);
+    UnbindAdminEnvironment(**it);
     std::unique_ptr<TDataModule> module = std::move(*it);
     m_modules.erase(it);
     const TServiceStep* step = StepOf(module->Name());

@@ -54,7 +54,7 @@ public:
     TCompositionRoot& operator=(const TCompositionRoot&) = delete;
 
     // Runs the program's service steps in order: each module's dialogs and services are bound before it is
-    // made, the services it implements are registered as soon as it exists, so later modules find them. Then the
+    // made, and the factory hands it the modules built so far (and a look-up of those built later). Then the
     // validation layer is wired to the shared data module. The name of the module that could not be made; empty
     // when all were.
     QString CreateDataModules();
@@ -63,9 +63,9 @@ public:
     void AttachMainWindow(TfrmParent& main);
     // Before the main window goes: no window is customized by an engine whose data module is about to go.
     void DetachMainWindow();
-    // Unregisters and destroys one module (the report module after a refused log-on); unknown names do nothing.
+    // Destroys one module (the report module after a refused log-on); unknown names do nothing.
     void ReleaseDataModule(const QString& name);
-    // Unregisters and destroys every module, the last made first.
+    // Destroys every module, the last made first.
     void ReleaseDataModules();
 
     // The built module of that name, or nullptr.

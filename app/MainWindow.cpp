@@ -63,8 +63,8 @@ QIcon TrayIcon(int index)
 
 } // namespace
 
-TfrmParent::TfrmParent(const QString& title, IDealerIntegration* dealer, QWidget* parent)
-    : TCustomParentForm(parent), m_dealer(dealer), m_band(new QLabel), m_msgBar(new TMessageBarPanel),
+TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerIntegration* dealer, QWidget* parent)
+    : TCustomParentForm(parent), m_session(session), m_dealer(dealer), m_band(new QLabel), m_msgBar(new TMessageBarPanel),
       m_dailyPass(TDailyPassTimer::THooks{
           [] { return kyx::ExchangeOpen(); },
           [] { return kyx::vantrel().VantrelMessagePending(); },
@@ -74,7 +74,7 @@ TfrmParent::TfrmParent(const QString& title, IDealerIntegration* dealer, QWidget
           },
           [] { return QDateTime::currentDateTime(); },
           [] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
-          [] { return sessionAdmin(); },
+          [session] { return session; },
           [this] { DefaultCall(); },
           [](const QString& text) {
               if (App() != nullptr)
@@ -116,8 +116,8 @@ TfrmParent::TfrmParent(const QString& title, IDealerIntegration* dealer, QWidget
     QAction* options = ToolsMenu()->addAction(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("actOptions"));
     QObject::connect(options, &QAction::triggered, this, [this] {
-        if (ISessionAdmin* admin = sessionAdmin())
-            admin->showOptions();
+        if (m_session != nullptr)
+            m_session->showOptions();
         if (App() != nullptr)
             SetStatusPanel(0, App()->GetStationName());
         SyncTrayChecks();
@@ -211,8 +211,7 @@ QWidget* TfrmParent::MessageBar() const
 
 bool TfrmParent::DoLogin(bool allowCancel)
 {
-    ISessionAdmin* admin = sessionAdmin();
-    const bool ok = admin != nullptr && admin->login(allowCancel);
+    const bool ok = m_session != nullptr && m_session->login(allowCancel);
     RefreshStatusBar();
     return ok;
 }

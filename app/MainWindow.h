@@ -10,6 +10,7 @@
 #include <QTimer>
 
 class IDealerIntegration;
+class ISessionAdmin;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -24,8 +25,11 @@ public:
     static constexpr int kBalloonMs = 15'000;
     static constexpr QSize kMinimumSize{800, 560};
 
-    // dealer: the dealer integration, whose accounting interface enables the "Accounting" button (nullptr: none).
-    explicit TfrmParent(const QString& title, IDealerIntegration* dealer = nullptr, QWidget* parent = nullptr);
+    // session: the session module, which logs on, shows the options and runs the daily pass (nullptr: none, and
+    // no log-on succeeds); dealer: the dealer integration, whose accounting interface enables the "Accounting"
+    // button (nullptr: none). Both outlive the window.
+    explicit TfrmParent(const QString& title, ISessionAdmin* session = nullptr, IDealerIntegration* dealer = nullptr,
+                        QWidget* parent = nullptr);
     ~TfrmParent() override;
 
     // The log-on (cancel allowed or not); the status bar shows station, user and company afterwards,
@@ -69,6 +73,7 @@ private:
     void ImportDeals();
     void JofSignOn();
 
+    ISessionAdmin* m_session;
     IDealerIntegration* m_dealer;
     QLabel* m_band;
     TMessageBarPanel* m_msgBar;

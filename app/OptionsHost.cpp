@@ -175,9 +175,9 @@ TOptionsHost ProgramOptionsHost()
     return host;
 }
 
-bool ShowProgramOptions()
+bool ShowProgramOptions(IReportService* reports)
 {
-    TfrmOptions dialog(ProgramOptionsHost(), QApplication::activeWindow());
+    TfrmOptions dialog(ProgramOptionsHost(), reports, QApplication::activeWindow());
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     // An open registration list names its import command after the import chosen.

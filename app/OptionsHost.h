@@ -5,8 +5,10 @@
 #include "admin/gui/ufraOptions.h"
 #include "integration/gui/udlgAWSRecover.h"
 
+class IReportService;
+
 TOptionsHost ProgramOptionsHost();
-// The modal "Options" dialog; true when it closed with OK.
-bool ShowProgramOptions();
+// The modal "Options" dialog, whose test certificate prints through reports; true when it closed with OK.
+bool ShowProgramOptions(IReportService* reports);
 // The first-run wizard; true when it stored a company.
 bool RunProgramWelcome();

@@ -230,6 +230,11 @@ void TProgramBlock::FinalizeApplicationObject()
 
 // ---- data modules and the main window ----------------------------------------------------------------------
 
+ISessionAdmin* TProgramBlock::SessionAdmin() const
+{
+    return dynamic_cast<ISessionAdmin*>(m_root->DataModule(QStringLiteral("dmdParent")));
+}
+
 bool TProgramBlock::CreateDataModules()
 {
     m_title = QStringLiteral("XOQ ") + CustomKYXApplication->StateName() + QStringLiteral(" KYX");
@@ -247,8 +252,8 @@ bool TProgramBlock::CreateDataModules()
 bool TProgramBlock::CreateMainWindow()
 {
     TraceStep(QStringLiteral("create frmParent"));
-    m_main = std::make_unique<TfrmParent>(m_title,
-                                          dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))));
+    m_main = std::make_unique<TfrmParent>(
+        m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))));
     m_root->AttachMainWindow(*m_main);
     // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
     // customisation and tray): the log-on box does not wait for them, and they are made for the company the
@@ -285,8 +290,8 @@ bool TProgramBlock::LogIn()
 {
     const bool ok = m_main->DoLogin(false);
     TraceStep(ok ? QStringLiteral("login") : QStringLiteral("login refused"));
-    if (sessionAdmin() == nullptr)
-        Report(QStringLiteral("No log-on service is registered."));
+    if (SessionAdmin() == nullptr)
+        Report(QStringLiteral("The program has no log-on service."));
     return ok;
 }
 
@@ -298,7 +303,7 @@ bool TProgramBlock::DailyRunIfDue()
     if (!(app->GetDPT() < m_hooks.now()))
         return true;
     TraceStep(QStringLiteral("daily run"));
-    ISessionAdmin* admin = sessionAdmin();
+    ISessionAdmin* admin = SessionAdmin();
     if (admin != nullptr && !admin->overnight()) {
         Report(QStringLiteral("Failure in overnight processing"));
         return false;

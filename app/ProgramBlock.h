@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+class ISessionAdmin;
+
 struct TProgramOptions {
     QStringList arguments; // as QCoreApplication::arguments(): the program first
     bool demo = false;     // --demo: set up a demo company when there is none
@@ -79,6 +81,8 @@ private:
     void FinalizeApplicationObject();
     bool CreateDataModules();
     bool CreateMainWindow();
+    // The session module the root built (nullptr when none of the modules is one).
+    ISessionAdmin* SessionAdmin() const;
     bool LogIn();
     bool DailyRunIfDue();
     void Shutdown();

@@ -90,7 +90,7 @@ void BM_OpenInquiryList(benchmark::State& state)
 {
     Fixture& f = Data();
     for (auto _ : state) {
-        TfrmInquList list(*f.process, nullptr, f.dir.path(), f.dir.path());
+        TfrmInquList list(*f.process, nullptr, nullptr, f.dir.path(), f.dir.path());
         state.counters["rows"] = list.Grid()->GridModel()->rowCount();
         state.PauseTiming();
         f.process->qryInqList->Close();
@@ -102,7 +102,7 @@ BENCHMARK(BM_OpenInquiryList)->Unit(benchmark::kMillisecond);
 void BM_InquiryListSearch(benchmark::State& state)
 {
     Fixture& f = Data();
-    TfrmInquList list(*f.process, nullptr, f.dir.path(), f.dir.path());
+    TfrmInquList list(*f.process, nullptr, nullptr, f.dir.path(), f.dir.path());
     int text = 0;
     for (auto _ : state) {
         // A reference near the end of the table, a different one each time.
@@ -115,7 +115,7 @@ BENCHMARK(BM_InquiryListSearch)->Unit(benchmark::kMillisecond);
 void BM_InquiryListSwitchView(benchmark::State& state)
 {
     Fixture& f = Data();
-    TfrmInquList list(*f.process, nullptr, f.dir.path(), f.dir.path());
+    TfrmInquList list(*f.process, nullptr, nullptr, f.dir.path(), f.dir.path());
     list.show();
     int view = 0;
     for (auto _ : state) {

@@ -70,7 +70,7 @@ void BM_OpenRegtList(benchmark::State& state)
 {
     Fixture& f = Data();
     for (auto _ : state) {
-        TfrmRegtList list(*f.process, nullptr, f.dir.path());
+        TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
         state.counters["rows"] = list.Grid()->GridModel()->rowCount();
         state.PauseTiming();
         f.process->qryRegtList->Close();
@@ -82,7 +82,7 @@ BENCHMARK(BM_OpenRegtList)->Unit(benchmark::kMillisecond);
 void BM_QuickFilterByName(benchmark::State& state)
 {
     Fixture& f = Data();
-    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
     list.cbSearchFields()->setCurrentIndex(2); // "Last Name"
     int text = 0;
     for (auto _ : state) {
@@ -100,7 +100,7 @@ void BM_FirstQuickFilterAfterOpen(benchmark::State& state)
     int text = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto list = std::make_unique<TfrmRegtList>(*f.process, nullptr, f.dir.path());
+        auto list = std::make_unique<TfrmRegtList>(*f.process, nullptr, nullptr, f.dir.path());
         list->cbSearchFields()->setCurrentIndex(2); // "Last Name"
         state.ResumeTiming();
         list->edtGenericFilterTerm()->setText(QStringLiteral("SMITH%1").arg((text++ % 50) * 8 + 200));
@@ -118,7 +118,7 @@ BENCHMARK(BM_FirstQuickFilterAfterOpen)->Unit(benchmark::kMillisecond);
 void BM_QuickFilterWhileSorted(benchmark::State& state)
 {
     Fixture& f = Data();
-    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
     emit list.Grid()->horizontalHeader()->sectionClicked(5); // "Plate"
     list.cbSearchFields()->setCurrentIndex(2);                // "Last Name"
     int text = 0;
@@ -132,7 +132,7 @@ BENCHMARK(BM_QuickFilterWhileSorted)->Unit(benchmark::kMillisecond);
 void BM_SortByColumnTitle(benchmark::State& state)
 {
     Fixture& f = Data();
-    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
     for (auto _ : state) {
         emit list.Grid()->horizontalHeader()->sectionClicked(5); // "Plate": ascending, then descending, ...
         state.counters["rows"] = list.Grid()->GridModel()->rowCount();

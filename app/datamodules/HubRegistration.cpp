@@ -12,7 +12,6 @@
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
-#include "framework/cServices.h"
 #include "integration/gui/udlgAWSRecover.h"
 #include "integration/AIProgram.h"
 #include "integration/gui/ufrmAIAccountingList.h"
@@ -165,17 +164,18 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports)
 
 } // namespace
 
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements)
+std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session)
 {
-    auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame());
+    auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(), session);
+    TdmdHub* const self = hub.get(); // the screens it opens live no longer than it does
     hub->SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand));
     hub->SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand));
     hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand));
     hub->SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
     hub->SetCommand(QStringLiteral("actCommPassUpdate"), [] { UpdatePasswordCommand(frmParent); });
-    hub->SetCommand(QStringLiteral("actNMVTISInq"), [] {
-        if (auto* session = dynamic_cast<TdmdParent*>(sessionAdmin()))
-            OpenNmvtisInquiry(session->AgreementService(), frmParent);
+    hub->SetCommand(QStringLiteral("actNMVTISInq"), [session] {
+        if (auto* parent = dynamic_cast<TdmdParent*>(session.Get()))
+            OpenNmvtisInquiry(parent->AgreementService(), frmParent);
     });
     hub->SetScreen(QStringLiteral("actShowRegEntry"), []() -> QWidget* {
         if (dmProcess == nullptr)
@@ -196,10 +196,10 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements)
         if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
     });
-    hub->SetScreen(QStringLiteral("actShowRegList"), []() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowRegList"), [self]() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
-        auto* list = new TfrmRegtList(*dmProcess);
+        auto* list = new TfrmRegtList(*dmProcess, self);
         SetListImport(*list, true);
         return list;
     });
@@ -213,10 +213,10 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements)
     hub->SetScreen(QStringLiteral("actShowCompanyMaintenance"), []() -> QWidget* {
         return dmDDV != nullptr ? new TfrmCompanyMaintenance(*dmDDV) : nullptr;
     });
-    hub->SetScreen(QStringLiteral("actShowInqList"), []() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowInqList"), [self]() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
-        auto* list = new TfrmInquList(*dmProcess);
+        auto* list = new TfrmInquList(*dmProcess, self);
         SetListImport(*list, false);
         return list;
     });
@@ -228,16 +228,13 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements)
         };
         return new TfrmReports(std::move(env));
     });
-    hub->SetScreen(QStringLiteral("actShowAccountingList"), []() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowAccountingList"), [self]() -> QWidget* {
         TAccountingListLinks links;
         links.post = &PostAccountingDay;
         links.display = [](const QStringList& dates, int acctInterface) {
             return dmReports != nullptr && DisplayPostingStatus(*dmReports, dates, acctInterface);
         };
-        links.help = [] {
-            if (auto* actions = dynamic_cast<TdmdXOQHub*>(actionHub()))
-                actions->LaunchHelp();
-        };
+        links.help = [self] { self->LaunchHelp(); };
         return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));
     });
     hub->SetScreen(QStringLiteral("actShowOwnerMaintenance"), []() -> QWidget* {
@@ -256,7 +253,10 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements)
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
     });
     // The recovery dialogs run only when no other window holds the registration table.
-    const auto everyWindowClosed = [] { return sessionAdmin() == nullptr || sessionAdmin()->killAll(); };
+    const auto everyWindowClosed = [session] {
+        ISessionAdmin* admin = session.Get();
+        return admin == nullptr || admin->killAll();
+    };
     hub->SetCommand(QStringLiteral("actShowTransactionList"), [everyWindowClosed] {
         if (everyWindowClosed())
             RecoverListItems();

@@ -1,14 +1,15 @@
 #pragma once
 // Creates the action hub bound to the main window and plugs in the commands this program has.
 #include "framework/cDataModule.h"
+#include "framework/cServices.h"
 
 #include <memory>
 
 struct THubFrame;
-class IAgreementLists;
 
 // The main window as the hub sees it.
 THubFrame MainWindowHubFrame();
 
-// agreements: the user-agreement service's lists, which the reports window prints (nullptr: not available).
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements);
+// agreements: the user-agreement service's lists, which the reports window prints (nullptr: not available);
+// session: the session module, which closes the other windows and opens the NMVTIS inquiry.
+std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session);

@@ -111,9 +111,15 @@ std::unique_ptr<TDataModule> CreateDataDictionary()
     return CreateDataDictionaryModule();
 }
 
-std::unique_ptr<TDataModule> CreateProcessing()
+std::unique_ptr<TDataModule> CreateProcessing(TServiceLink<IReportService> reports,
+                                              TServiceLink<ISessionAdmin> session)
 {
     auto process = std::make_unique<TdmProcess>();
+    process->Reports = std::move(reports);
+    process->TerminalId = [session = std::move(session)] {
+        ISessionAdmin* admin = session.Get();
+        return admin != nullptr ? admin->terminalId().value_or(QString()) : QString();
+    };
     // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
     process->CompanyFolder = [] {
         TCustomKYXApplication* app = CustomKYXApplication;
@@ -141,6 +147,14 @@ template <class Service> Service* Built(const TBuiltModule& built, const char* m
     return built ? dynamic_cast<Service*>(built(QLatin1String(module))) : nullptr;
 }
 
+// The service of a module that may be built later, or go earlier, than the one that holds the link.
+template <class Service> TServiceLink<Service> Link(const TBuiltModule& built, const char* module)
+{
+    if (!built)
+        return {};
+    return TServiceLink<Service>([built, name = QLatin1String(module)] { return dynamic_cast<Service*>(built(name)); });
+}
+
 template <class Module> std::unique_ptr<TDataModule> Create()
 {
     return std::make_unique<Module>();
@@ -156,9 +170,15 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmDDV"), &Create<TdmDDV>},
         {QLatin1String("dmdParent"), [demo, &built] { return std::make_unique<TdmdParent>(demo, built); }},
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
-        {QLatin1String("dmProcess"), &CreateProcessing},
+        {QLatin1String("dmProcess"),
+         [&built] {
+             return CreateProcessing(Link<IReportService>(built, "dmReports"), Link<ISessionAdmin>(built, "dmdParent"));
+         }},
         {QLatin1String("dmHost"), &CreateHostLink},
-        {QLatin1String("dmdHub"), [&built] { return CreateActionHub(Built<IAgreementLists>(built, "dmdParent")); }},
+        {QLatin1String("dmdHub"),
+         [&built] {
+             return CreateActionHub(Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"));
+         }},
         {QLatin1String("dmReports"), &Create<TdmReports>},
         {QLatin1String("dmdImport"), &Create<TdmdImport>},
         {QLatin1String("dmdAI"), &Create<TdmdAIModule>},

@@ -88,9 +88,9 @@ std::unique_ptr<TUserAgreementService> NewAgreementService()
 }
 
 // The agreement printout for the name being accepted, previewed in the form's panel.
-void ShowAgreementTerms(const QString& userName, QWidget* host)
+void ShowAgreementTerms(IReportService* reports, const QString& userName, QWidget* host)
 {
-    if (IReportService* reports = reportService())
+    if (reports != nullptr)
         reports->executeReport(rtpConfidentailAgreement,
                                {QStringLiteral("UserName=") + userName,
                                 QStringLiteral("AcceptDte=") + TUserAgreementService::ShortDate(kyx::Today())},
@@ -135,8 +135,8 @@ TLogonWorkstation TdmdParent::Workstation()
         TGenTblInterface().CheckCompanyDBs();
         resetCompanyDbPath();
     };
-    w.fixDataModules = [] {
-        if (IActionHub* hub = actionHub())
+    w.fixDataModules = [this] {
+        if (IActionHub* hub = Built<IActionHub>("dmdHub"))
             hub->fixDataModules();
     };
     w.cacheCredentials = [app](const QString& code, const QString& user, const QString& password) {
@@ -229,7 +229,7 @@ void TdmdParent::resetCompanyDbPath()
 
 bool TdmdParent::showOptions()
 {
-    return ShowProgramOptions();
+    return ShowProgramOptions(Built<IReportService>("dmReports"));
 }
 
 bool TdmdParent::overnight()
@@ -237,7 +237,7 @@ bool TdmdParent::overnight()
     TCustomKYXApplication* app = CustomKYXApplication;
     if (m_doingOvernight || app == nullptr || !app->HasCompany())
         return true;
-    if (auto* hub = dynamic_cast<TdmdXOQHub*>(actionHub()))
+    if (auto* hub = Built<TdmdXOQHub>("dmdHub"))
         hub->CheckReminders();
     m_doingOvernight = true;
     const QDateTime now = kyx::Now();
@@ -246,8 +246,7 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now, m_built ? dynamic_cast<IDealerIntegration*>(m_built(QStringLiteral("dmdAI")))
-                                                  : nullptr);
+        TProgramOvernightSteps steps(now, Built<IDealerIntegration>("dmdAI"), this);
         const TOvernightSettings settings = ProgramOvernightSettings(now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;
@@ -316,10 +315,13 @@ void TdmdParent::CheckAgreement(TStationType station)
         // Reporting what the workstation holds; its failure is logged, the clerk was warned by the status call.
         service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
     };
-    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [&service, party, app] {
+    const auto showTerms = [this](const QString& userName, QWidget* host) {
+        ShowAgreementTerms(Built<IReportService>("dmReports"), userName, host);
+    };
+    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [&service, party, app, showTerms] {
         // A recorded acceptance is kept in the company's agreement state too, so the next log-on knows it.
         if (ProcessUserConfidAgreement(service, party, kyx::Today(),
-                                       [] { return AskConfidAgreement(&ShowAgreementTerms, frmParent); }))
+                                       [showTerms] { return AskConfidAgreement(showTerms, frmParent); }))
             app->GetConfidAgree().RecordAcceptance(kyx::Now());
         else
             app->LogError(QStringLiteral("The confidentiality agreement was not accepted at this log-on."),

@@ -45,6 +45,11 @@ public:
 
 private:
     TLogonWorkstation Workstation();
+    // The service of a module the root built (made before or after this one); nullptr when it is not there.
+    template <class Service> Service* Built(const char* module) const
+    {
+        return m_built ? dynamic_cast<Service*>(m_built(QLatin1String(module))) : nullptr;
+    }
     void CheckAgreement(TStationType station);
 
     bool m_demo;

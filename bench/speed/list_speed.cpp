@@ -164,7 +164,7 @@ void ListOpen(benchmark::State& state)
 {
     Fixture& f = Data(state.range(0));
     for (auto _ : state) {
-        TfrmRegtList list(*f.process, nullptr, f.dir.path());
+        TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
         state.counters["rows"] = list.Grid()->GridModel()->rowCount();
         state.PauseTiming();
         f.process->qryRegtList->Close();
@@ -175,7 +175,7 @@ void ListOpen(benchmark::State& state)
 void ListFilterByName(benchmark::State& state)
 {
     Fixture& f = Data(state.range(0));
-    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
     list.cbSearchFields()->setCurrentIndex(2); // "Last Name"
     int text = 0;
     for (auto _ : state) {
@@ -190,7 +190,7 @@ const QString kTypedName = QStringLiteral("SMITH");
 void ListTypeName(benchmark::State& state)
 {
     Fixture& f = Data(state.range(0));
-    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
     list.cbSearchFields()->setCurrentIndex(2); // "Last Name"
     std::vector<double> perKey(std::size_t(kTypedName.size()));
     for (auto _ : state) {
@@ -215,7 +215,7 @@ void ListTypeName(benchmark::State& state)
 void ListSortByTitle(benchmark::State& state)
 {
     Fixture& f = Data(state.range(0));
-    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
     for (auto _ : state) {
         emit list.Grid()->horizontalHeader()->sectionClicked(5); // "Plate": ascending, then descending, ...
         state.counters["rows"] = list.Grid()->GridModel()->rowCount();
@@ -235,7 +235,7 @@ int Section(TfrmRegtList& list, const QString& title)
 void ListSortByName(benchmark::State& state)
 {
     Fixture& f = Data(state.range(0));
-    TfrmRegtList list(*f.process, nullptr, f.dir.path());
+    TfrmRegtList list(*f.process, nullptr, nullptr, f.dir.path());
     const int name = Section(list, QStringLiteral("Name"));
     for (auto _ : state) {
         emit list.Grid()->horizontalHeader()->sectionClicked(name); // ascending, then descending, ...

@@ -189,7 +189,7 @@ void ServerListOpen(benchmark::State& state)
     if (!f)
         return;
     for (auto _ : state) {
-        TfrmRegtList list(*f->process, nullptr, f->dir.path());
+        TfrmRegtList list(*f->process, nullptr, nullptr, f->dir.path());
         state.counters["rows"] = list.Grid()->GridModel()->rowCount();
         state.PauseTiming();
         f->process->qryRegtList->Close();
@@ -202,7 +202,7 @@ void ServerListFilterByName(benchmark::State& state)
     ServerFixture* f = DataServerList(state);
     if (!f)
         return;
-    TfrmRegtList list(*f->process, nullptr, f->dir.path());
+    TfrmRegtList list(*f->process, nullptr, nullptr, f->dir.path());
     list.cbSearchFields()->setCurrentIndex(2); // "Last Name"
     int text = 0;
     for (auto _ : state) {
@@ -217,7 +217,7 @@ void ServerListTypeName(benchmark::State& state)
     ServerFixture* f = DataServerList(state);
     if (!f)
         return;
-    TfrmRegtList list(*f->process, nullptr, f->dir.path());
+    TfrmRegtList list(*f->process, nullptr, nullptr, f->dir.path());
     list.cbSearchFields()->setCurrentIndex(2); // "Last Name"
     const QString name = QStringLiteral("SMITH");
     for (auto _ : state) {

@@ -4,7 +4,6 @@
 #include "framework/cKyxMessage.h"
 #include "framework/cKyxSettingsIo.h"
 #include "framework/cSecretSettings.h"
-#include "framework/cServices.h"
 #include "platform/text/Clock.h"
 
 #include <QRandomGenerator>
@@ -66,13 +65,6 @@ void TKyxSettings::SetUserRole(const QString& Value)
 QString TKyxSettings::GetStationName() const
 {
     return StationTypeTable[static_cast<std::size_t>(GetStationType())];
-}
-
-// The station table belongs to the session module; without one (a tool, a test) there is no terminal id.
-QString TKyxSettings::GetTerminalID() const
-{
-    ISessionAdmin* admin = sessionAdmin();
-    return admin != nullptr ? admin->terminalId().value_or(QString()) : QString();
 }
 
 bool TKyxSettings::GetLogScreen() const

@@ -65,7 +65,6 @@ public:
     virtual void SetUserRole(const QString& Value);
     // The station type's name; a stored type outside the table reads as "Single Station".
     virtual QString GetStationName() const;
-    virtual QString GetTerminalID() const; // row 1 of the station table, through the session module
     // True when "LogScreen" holds any text.
     virtual bool GetLogScreen() const;
     // True when "EncUpgrade" is exactly "Successful" (also when the key is missing).

@@ -1,8 +1,8 @@
 #pragma once
 // The services the framework, the dictionary and processing need from the screens, the reports, the
-// workstation administration and the dealer integration. The program's composition root registers each
-// implementation when it has made it and releases it before it goes; a lower one asks the registry and copes
-// with nullptr (a unit test, a module released after a failed login).
+// workstation administration and the dealer integration. The program's composition root hands each module the
+// services it needs through its constructor (or a link, when the service's module is made later); a lower one
+// copes with nullptr (a unit test, a module released after a failed login).
 #include "framework/LogFile.h"
 #include "framework/cKyxTypes.h"
 
@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -128,21 +129,24 @@ public:
                                                                           QString* message = nullptr) = 0;
 };
 
-// ---- the registry ------------------------------------------------------------------------------------------
-// Set registers an implementation (nullptr clears); Release clears only when impl is still the registered
-// one, so a module going away never unregisters its successor.
+// ---- handing a service over ----------------------------------------------------------------------------------
+// A service another module implements, found each time it is asked for: the module may be made after the one
+// that holds the link and may go before it, and the link then finds nullptr. A link made from a pointer always
+// finds that one (a fake in a test); an empty link finds nothing.
+template <class Service> class TServiceLink
+{
+public:
+    TServiceLink() = default;
+    TServiceLink(std::nullptr_t) {}
+    TServiceLink(Service* fixed)
+    {
+        if (fixed != nullptr)
+            m_find = [fixed] { return fixed; };
+    }
+    explicit TServiceLink(std::function<Service*()> find) : m_find(std::move(find)) {}
 
-IActionHub* actionHub();
-void setActionHub(IActionHub* impl);
-void releaseActionHub(IActionHub* impl);
+    Service* Get() const { return m_find ? m_find() : nullptr; }
 
-IReportService* reportService();
-void setReportService(IReportService* impl);
-void releaseReportService(IReportService* impl);
-
-ISessionAdmin* sessionAdmin();
-void setSessionAdmin(ISessionAdmin* impl);
-void releaseSessionAdmin(ISessionAdmin* impl);
-
-// Clears every registration (tests).
-void clearServices();
+private:
+    std::function<Service*()> m_find;
+};

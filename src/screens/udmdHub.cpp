@@ -32,8 +32,8 @@ QWidget* FilterPanelOf(QWidget* form)
 
 } // namespace
 
-TdmdXOQHub::TdmdXOQHub(THubFrame frame, QObject* parent)
-    : TDataModule(QStringLiteral("dmdHub"), parent), m_frame(std::move(frame)),
+TdmdXOQHub::TdmdXOQHub(THubFrame frame, TServiceLink<ISessionAdmin> session, QObject* parent)
+    : TDataModule(QStringLiteral("dmdHub"), parent), m_frame(std::move(frame)), m_session(std::move(session)),
       m_hook([this](QObject*, TWindowMessage& m) {
           // The first session change binds the hub to the main window; later ones find it bound already.
           if (m.Msg() == WM_SESSIONCHANGED && m.IsPosted())
@@ -63,8 +63,8 @@ TdmdXOQHub::TdmdXOQHub(THubFrame frame, QObject* parent)
     command(u"actShowRestore", u"Restore");
     command(u"actRebuildAll", u"Rebuild All");
     const auto log = [this](const char16_t* name, TLogType type) {
-        AddAction(QString::fromUtf16(name), QString::fromUtf16(name), Kind::Command, [type] {
-            if (ISessionAdmin* admin = sessionAdmin())
+        AddAction(QString::fromUtf16(name), QString::fromUtf16(name), Kind::Command, [this, type] {
+            if (ISessionAdmin* admin = m_session.Get())
                 admin->displayTextFile(type, true);
         });
     };
@@ -210,7 +210,7 @@ void TdmdXOQHub::RunCommand(const QString& name)
 
 bool TdmdXOQHub::KillAll()
 {
-    ISessionAdmin* admin = sessionAdmin();
+    ISessionAdmin* admin = m_session.Get();
     return admin == nullptr || admin->killAll(nullptr);
 }
 
@@ -399,7 +399,8 @@ void TdmdXOQHub::fixDataModules()
 
 // ---- TdmdHub ---------------------------------------------------------------------------------------------------
 
-TdmdHub::TdmdHub(THubFrame frame, QObject* parent) : TdmdXOQHub(std::move(frame), parent)
+TdmdHub::TdmdHub(THubFrame frame, TServiceLink<ISessionAdmin> session, QObject* parent)
+    : TdmdXOQHub(std::move(frame), std::move(session), parent)
 {
     AddAction(QStringLiteral("actShowRegList"), QStringLiteral("Title & Registration"), Kind::Screen);
     AddAction(QStringLiteral("actShowInqList"), QStringLiteral("Inquiry List"), Kind::Screen);

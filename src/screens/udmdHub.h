@@ -53,7 +53,9 @@ public:
         QString screen;          // the action whose screen the form is (one form per screen)
     };
 
-    explicit TdmdXOQHub(THubFrame frame, QObject* parent = nullptr);
+    // session: the session module, which closes every other window and shows the logs (none: nothing to close,
+    // no logs).
+    explicit TdmdXOQHub(THubFrame frame, TServiceLink<ISessionAdmin> session = {}, QObject* parent = nullptr);
     ~TdmdXOQHub() override;
 
     // IActionHub
@@ -128,6 +130,7 @@ private:
     bool IsCurrentChild(const QWidget* form) const;
 
     THubFrame m_frame;
+    TServiceLink<ISessionAdmin> m_session;
     QList<Action> m_actions;
     QList<CallEntry> m_callList;
     QString m_actionComponent;
@@ -141,7 +144,7 @@ private:
 class TdmdHub : public TdmdXOQHub
 {
 public:
-    explicit TdmdHub(THubFrame frame, QObject* parent = nullptr);
+    explicit TdmdHub(THubFrame frame, TServiceLink<ISessionAdmin> session = {}, QObject* parent = nullptr);
     // Opens the entry screen (through its action) and hands it the control numbers to load ("ctrl=TRUE" lines;
     // an empty list starts a new deal). The loader is the screen's, plugged in with the screen.
     void OpenRegtEntry(const QStringList& ctrlList);

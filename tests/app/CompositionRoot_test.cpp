@@ -1,5 +1,6 @@
-// The composition root builds the program's graph with stand-in modules: each service is registered as soon as
-// its module exists and released before its module goes, so no module ever reaches a service that is not there.
+// The composition root builds the program's graph with stand-in modules: each module is handed a look-up of the
+// modules built, which finds a service as soon as its module exists and no longer once it is going, so no module
+// ever reaches a service that is not there.
 #include "CompositionRoot.h"
 #include "admin/AdminEnvironment.h"
 #include "datamodules/StandardDataModules.h"
@@ -11,32 +12,36 @@
 namespace
 {
 
-// What the registry held at one moment, one letter per service: S session, H hub, R reports; '-' where the slot
-// was empty.
-QString Registered()
+// What a look-up of the built modules found at one moment, one letter per service: S session, H hub, R reports;
+// '-' where it found none.
+QString Found(const TBuiltModule& built)
 {
-    return QString() + (sessionAdmin() ? u'S' : u'-') + (actionHub() ? u'H' : u'-') +
-           (reportService() ? u'R' : u'-');
+    const auto find = [&built](const char* name) { return built ? built(QLatin1String(name)) : nullptr; };
+    return QString() + (dynamic_cast<ISessionAdmin*>(find("dmdParent")) ? u'S' : u'-') +
+           (dynamic_cast<IActionHub*>(find("dmdHub")) ? u'H' : u'-') +
+           (dynamic_cast<IReportService*>(find("dmReports")) ? u'R' : u'-');
 }
 
-// A module that notes what the registry held when it was made and when it went.
+// A module that notes what the look-up it was handed found when it was made and when it went.
 class NotingModule : public TDataModule
 {
 public:
-    NotingModule(const QString& name, QStringList& log) : TDataModule(name), m_log(log)
+    NotingModule(const QString& name, QStringList& log, TBuiltModule built)
+        : TDataModule(name), m_log(log), m_built(std::move(built))
     {
-        m_log << QStringLiteral("made %1 %2").arg(name, Registered());
+        m_log << QStringLiteral("made %1 %2").arg(name, Found(m_built));
     }
-    ~NotingModule() override { m_log << QStringLiteral("gone %1 %2").arg(Name(), Registered()); }
+    ~NotingModule() override { m_log << QStringLiteral("gone %1 %2").arg(Name(), Found(m_built)); }
 
 private:
     QStringList& m_log;
+    TBuiltModule m_built;
 };
 
 class FakeSession : public NotingModule, public ISessionAdmin
 {
 public:
-    FakeSession(const QString& name, QStringList& log) : NotingModule(name, log)
+    FakeSession(const QString& name, QStringList& log, TBuiltModule built) : NotingModule(name, log, std::move(built))
     {
         log << QStringLiteral("session finds web VIN decoding: %1").arg(VinWebService() != nullptr);
     }
@@ -80,23 +85,26 @@ protected:
     QStringList steps;
     QString missing; // the module the factory cannot make
 
-    void TearDown() override { clearServices(); }
-
     TCompositionRoot Root()
     {
         return TCompositionRoot(
-            [this](const QString& name, const TBuiltModule&) -> std::unique_ptr<TDataModule> {
+            [this](const QString& name, const TBuiltModule& built) -> std::unique_ptr<TDataModule> {
                 if (name == missing)
                     return nullptr;
                 if (name == QLatin1String("dmdParent"))
-                    return std::make_unique<FakeSession>(name, log);
+                    return std::make_unique<FakeSession>(name, log, built);
                 if (name == QLatin1String("dmdHub"))
-                    return std::make_unique<FakeHub>(name, log);
+                    return std::make_unique<FakeHub>(name, log, built);
                 if (name == QLatin1String("dmReports"))
-                    return std::make_unique<FakeReports>(name, log);
-                return std::make_unique<NotingModule>(name, log);
+                    return std::make_unique<FakeReports>(name, log, built);
+                return std::make_unique<NotingModule>(name, log, built);
             },
             [this](const QString& step) { steps << step; });
+    }
+
+    static TBuiltModule RootLookUp(const TCompositionRoot& root)
+    {
+        return [&root](const QString& name) { return root.DataModule(name); };
     }
 
     QStringList Prefixed(const QString& prefix) const
@@ -119,10 +127,7 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
         TCompositionRoot root = Root();
         ASSERT_EQ(root.CreateDataModules(), QString());
         EXPECT_EQ(root.DataModuleNames(), DataModuleOrder());
-        EXPECT_EQ(Registered(), "SHR");
-        EXPECT_EQ(sessionAdmin(), dynamic_cast<ISessionAdmin*>(root.DataModule("dmdParent")));
-        EXPECT_EQ(actionHub(), dynamic_cast<IActionHub*>(root.DataModule("dmdHub")));
-        EXPECT_EQ(reportService(), dynamic_cast<IReportService*>(root.DataModule("dmReports")));
+        EXPECT_EQ(Found(RootLookUp(root)), "SHR");
         // Backup, restore and rebuild close the windows through the session module.
         ASSERT_TRUE(bool(adminEnvironment().KillAll));
         EXPECT_TRUE(adminEnvironment().KillAll());
@@ -135,14 +140,12 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
                               "dmHost S--",    "dmProcess S--", "dmdPIM S--",    "dmdParent ---",
                               "dmDDV ---",     "dmDataDictionary ---"};
     EXPECT_EQ(Prefixed("gone "), gone);
-    EXPECT_EQ(Registered(), "---");
     EXPECT_FALSE(bool(adminEnvironment().KillAll));
     EXPECT_EQ(steps.first(), "create dmDataDictionary");
     EXPECT_EQ(steps.last(), "release dmDataDictionary");
 }
 
-// A module that cannot be made stops the build there; what was built is released in reverse and the registry
-// is left empty.
+// A module that cannot be made stops the build there; what was built is released in reverse.
 TEST_F(CompositionRootTest, AModuleThatCannotBeMadeStopsTheBuild)
 {
     const struct {
@@ -160,39 +163,25 @@ TEST_F(CompositionRootTest, AModuleThatCannotBeMadeStopsTheBuild)
             EXPECT_EQ(root.DataModule(missing), nullptr);
         }
         EXPECT_EQ(Prefixed("gone ").size(), c.built);
-        EXPECT_EQ(Registered(), "---");
     }
 }
 
-// The report module goes alone after a refused log-on: only its service is released, and the rest follow later
-// without it.
+// The report module goes alone after a refused log-on: only its service is no longer found, and the rest follow
+// later without it.
 TEST_F(CompositionRootTest, ReleasingOneModuleReleasesOnlyItsService)
 {
     TCompositionRoot root = Root();
     ASSERT_EQ(root.CreateDataModules(), QString());
     root.ReleaseDataModule("dmReports");
-    EXPECT_EQ(Registered(), "SH-");
+    EXPECT_EQ(Found(RootLookUp(root)), "SH-");
     EXPECT_EQ(Prefixed("gone "), QStringList{"dmReports SH-"});
     root.ReleaseDataModule("dmReports"); // no longer built: nothing happens
     root.ReleaseDataModule("dmUnknown");
     EXPECT_EQ(Prefixed("gone ").size(), 1);
     root.ReleaseDataModules();
-    EXPECT_EQ(Registered(), "---");
+    EXPECT_EQ(Found(RootLookUp(root)), "---");
     EXPECT_EQ(Prefixed("gone ").size(), 10);
     EXPECT_TRUE(root.DataModuleNames().isEmpty());
-}
-
-// A service registered by someone else meanwhile (a module of a later start) is not taken away when the
-// earlier module goes.
-TEST_F(CompositionRootTest, ReleaseNeverUnregistersASuccessor)
-{
-    TCompositionRoot root = Root();
-    ASSERT_EQ(root.CreateDataModules(), QString());
-    FakeSession successor(QStringLiteral("dmdParent"), log);
-    setSessionAdmin(&successor);
-    root.ReleaseDataModules();
-    EXPECT_EQ(sessionAdmin(), &successor);
-    releaseSessionAdmin(&successor);
 }
 
 // The web VIN decoding is there for the session module, which makes each log-on a facade over it, and goes once

@@ -114,8 +114,7 @@ TEST(MainWindow, FitsASmallDisplayAndScrollsALargeScreen)
 TEST(MainWindow, LogsOnThroughTheSessionServiceAndArmsTheDailyTimer)
 {
     FakeAdmin admin;
-    setSessionAdmin(&admin);
-    TfrmParent window("T");
+    TfrmParent window("T", &admin);
     EXPECT_TRUE(window.DoLogin(false));
     admin.answer = false;
     EXPECT_FALSE(window.DoLogin(true));
@@ -124,7 +123,6 @@ TEST(MainWindow, LogsOnThroughTheSessionServiceAndArmsTheDailyTimer)
     window.StartDailyTimer();
     EXPECT_TRUE(window.DailyTimer().isActive());
     EXPECT_EQ(window.DailyTimer().interval(), TDailyPassTimer::kIdleIntervalMs);
-    releaseSessionAdmin(&admin);
     // Offscreen there is no tray: the deal count changes nothing and nothing breaks.
     window.UpdateRegtCount(3);
     EXPECT_FALSE(window.TrayEnabled());

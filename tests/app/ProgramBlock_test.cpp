@@ -85,13 +85,8 @@ public:
         : TDataModule(QStringLiteral("dmdParent")), m_loginOk(loginOk), m_overnightOk(overnightOk)
     {
         TraceStep(QStringLiteral("ctor dmdParent"));
-        setSessionAdmin(this);
     }
-    ~FakeSessionAdmin() override
-    {
-        releaseSessionAdmin(this);
-        TraceStep(QStringLiteral("dtor dmdParent"));
-    }
+    ~FakeSessionAdmin() override { TraceStep(QStringLiteral("dtor dmdParent")); }
     bool login(bool allowCancel) override
     {
         EXPECT_FALSE(allowCancel);
@@ -157,7 +152,6 @@ protected:
         qunsetenv("KYX_COMMON_APPDATA");
         TDialogService::Instance().SetUnansweredHandler({});
         TDialogService::Instance().Reset();
-        clearServices();
     }
 
     TProgramHooks Hooks(bool otherInstance = false)
@@ -205,6 +199,12 @@ protected:
 };
 
 // The dealer integration of the running program: the last module it made.
+// The service a module of the running program implements; nullptr when no such module is running.
+template <class Service> Service* Running(const char* module)
+{
+    return dynamic_cast<Service*>(TDataModule::Find(QLatin1String(module)));
+}
+
 IDealerIntegration& RunningDealerIntegration()
 {
     auto* dealer = dynamic_cast<IDealerIntegration*>(TDataModule::Find(QStringLiteral("dmdAI")));
@@ -538,16 +538,21 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         QCoreApplication::sendPostedEvents();
         viewShown = frmParent->StartViewShown();
         user = frmParent->StatusPanel(2);
-        EXPECT_NE(sessionAdmin(), nullptr);
-        EXPECT_NE(actionHub(), nullptr);
-        EXPECT_NE(reportService(), nullptr);
+        ISessionAdmin* admin = Running<ISessionAdmin>("dmdParent");
+        IReportService* reports = Running<IReportService>("dmReports");
+        EXPECT_NE(admin, nullptr);
+        EXPECT_NE(Running<IActionHub>("dmdHub"), nullptr);
+        EXPECT_NE(reports, nullptr);
         EXPECT_NE(TdmdPIM::Instance(), nullptr);
         EXPECT_FALSE(RunningDealerIntegration().accountingEnabled()); // no dealer peers were started for this demo
-        EXPECT_EQ(reportService()->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone); // a kind without a report
+        if (reports != nullptr) { // a kind without a report
+            EXPECT_EQ(reports->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone);
+        }
         // The company database follows the current company when asked to.
         kyx::db::Session& session = *kyx::db::Session::Default();
         session.OpenDatabase(kyx::db::Session::dbCompany, common);
-        sessionAdmin()->resetCompanyDbPath();
+        if (admin != nullptr)
+            admin->resetCompanyDbPath();
         companyFolder = session.Folder(kyx::db::Session::dbCompany);
         EXPECT_EQ(RegistrationReportSourceName[rscArchive], "regtpg.db");
         EXPECT_EQ(RegistrationReportSourceName[rscComm], "regt.db");
@@ -559,8 +564,8 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     ASSERT_EQ(block.Run(), TProgramBlock::kExitOk);
     EXPECT_TRUE(viewShown);
     EXPECT_EQ(user, kDemoUserId);
-    EXPECT_EQ(actionHub(), nullptr); // every stand-in unregistered itself
-    EXPECT_EQ(sessionAdmin(), nullptr);
+    EXPECT_EQ(Running<IActionHub>("dmdHub"), nullptr); // every module went
+    EXPECT_EQ(Running<ISessionAdmin>("dmdParent"), nullptr);
     EXPECT_TRUE(QFileInfo(common + "/XOQKYX/DATA/Company 1").isDir());
     EXPECT_EQ(QDir(companyFolder).canonicalPath(), QDir(common + "/XOQKYX/DATA/Company 1").canonicalPath());
     EXPECT_TRUE(Log("Others.log").contains("Demo company"));

@@ -3,11 +3,13 @@
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
 #include "platform/ui/DialogService.h"
+#include "processing/records/udmProcess.h"
 #include "screens/udmdHub.h"
 
 #include <QAction>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -28,7 +30,90 @@ public:
     QStringList asked;
 };
 
+class FakeSession : public TDataModule, public ISessionAdmin
+{
+public:
+    FakeSession() : TDataModule(QStringLiteral("dmdParent")) {}
+    bool login(bool) override { return true; }
+    void resetCompanyDbPath() override {}
+    bool overnight() override { return true; }
+    bool isDoingOvernight() const override { return false; }
+    bool killAll(QWidget*) override { return true; }
+    bool showOptions() override { return false; }
+    std::optional<QString> terminalId() override { return terminal; }
+    void displayTextFile(TLogType type, bool allowClear) override { shown << qMakePair(type, allowClear); }
+
+    std::optional<QString> terminal = QStringLiteral("T0001");
+    QList<QPair<TLogType, bool>> shown;
+};
+
+class FakeReports : public TDataModule, public IReportService
+{
+public:
+    FakeReports() : TDataModule(QStringLiteral("dmReports")) {}
+    void setReportSource(TReportSource) override {}
+    TReportReturnStatus executeReport(TReportType, const QStringList&, const QStringList*, TReportDestination, int,
+                                      int, int, QWidget*) override
+    {
+        return rsNone;
+    }
+    TDealerInfo dealerInfo() const override { return {}; }
+};
+
+// The modules of a run as the root's look-up finds them; a test adds and takes them away.
+struct Modules {
+    std::map<QString, TDataModule*> built;
+    TBuiltModule LookUp()
+    {
+        return [this](const QString& name) -> TDataModule* {
+            const auto it = built.find(name);
+            return it != built.end() ? it->second : nullptr;
+        };
+    }
+};
+
 } // namespace
+
+// The processing module prints through the report module, which is made after it and goes before it after a
+// refused log-on, and stores the terminal id the session module's station table holds.
+TEST(StandardDataModulesTest, TheProcessingModuleFindsTheReportsAndTheSessionOfTheRun)
+{
+    FakeSession session;
+    FakeReports reports;
+    Modules modules;
+    modules.built[QStringLiteral("dmdParent")] = &session;
+    const std::unique_ptr<TDataModule> module =
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+    auto* process = dynamic_cast<TdmProcess*>(module.get());
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->Reports.Get(), nullptr) << "the report module is not made yet";
+    modules.built[QStringLiteral("dmReports")] = &reports;
+    EXPECT_EQ(process->Reports.Get(), &reports);
+    ASSERT_TRUE(bool(process->TerminalId));
+    EXPECT_EQ(process->TerminalId(), QStringLiteral("T0001"));
+    session.terminal = std::nullopt;
+    EXPECT_EQ(process->TerminalId(), QString());
+    modules.built.clear();
+    EXPECT_EQ(process->Reports.Get(), nullptr) << "the report module went";
+    EXPECT_EQ(process->TerminalId(), QString());
+}
+
+// The hub's log actions show the logs through the session module it was handed.
+TEST(StandardDataModulesTest, TheHubShowsTheLogsThroughTheSessionModule)
+{
+    FakeSession session;
+    Modules modules;
+    modules.built[QStringLiteral("dmdParent")] = &session;
+    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdHub"), false, modules.LookUp());
+    auto* hub = dynamic_cast<TdmdXOQHub*>(module.get());
+    ASSERT_NE(hub, nullptr);
+    hub->makeCall(QStringLiteral("actShowErrorLog"));
+    hub->makeCall(QStringLiteral("actShowDailyLog"));
+    EXPECT_EQ(session.shown, (QList<QPair<TLogType, bool>>{{ltError, true}, {ltDaily, true}}));
+    modules.built.clear(); // the session module went: nothing to show them with, and nothing breaks
+    hub->makeCall(QStringLiteral("actShowErrorLog"));
+    EXPECT_EQ(session.shown.size(), 2);
+}
 
 TEST(StandardDataModulesTest, TheHubsReportsWindowAsksTheAgreementListsOfTheSessionModule)
 {

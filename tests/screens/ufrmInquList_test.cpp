@@ -45,7 +45,7 @@ protected:
         session.OpenDatabase(Session::dbCompany, dir.path());
         kyxtest::createProcessTables(session);
         process = std::make_unique<TdmProcess>(&session);
-        setReportService(&reports);
+        process->Reports = &reports;
         // A ready one, an incomplete one, one sent and waiting; one in the archive.
         for (const auto& [reference, status] : {std::pair{"I0000001", "M"}, {"I0000002", "I"}, {"I0000003", "P"}})
             add(QStringLiteral("Inquiry"), reference, status);
@@ -55,7 +55,6 @@ protected:
     {
         list.reset();
         process.reset();
-        releaseReportService(&reports);
         DialogServiceFixture::TearDown();
     }
     void add(const QString& table, const char* reference, const char* status)
@@ -65,7 +64,7 @@ protected:
     }
     void open()
     {
-        list = std::make_unique<TfrmInquList>(*process, nullptr, dir.path(), programDir.path());
+        list = std::make_unique<TfrmInquList>(*process, nullptr, nullptr, dir.path(), programDir.path());
         list->SetEntryOpener([this](const QStringList& lines) { opened << lines; });
         list->resize(900, 600);
         list->show();

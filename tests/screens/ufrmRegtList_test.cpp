@@ -80,13 +80,12 @@ protected:
         session.OpenDatabase(Session::dbCompany, dir.path());
         kyxtest::createProcessTables(session);
         process = std::make_unique<TdmProcess>(&session);
-        setReportService(&reports);
+        process->Reports = &reports;
     }
     void TearDown() override
     {
         list.reset();
         process.reset();
-        releaseReportService(&reports);
         DialogServiceFixture::TearDown();
     }
     void Add(const Deal& d, const QString& table = QStringLiteral("Regt"))
@@ -102,7 +101,7 @@ protected:
     }
     void Open()
     {
-        list = std::make_unique<TfrmRegtList>(*process, nullptr, dir.path(), programFolder);
+        list = std::make_unique<TfrmRegtList>(*process, nullptr, nullptr, dir.path(), programFolder);
         list->SetEntryOpener([this](const QStringList& lines) { opened << lines; });
         list->resize(900, 600);
     }
@@ -461,11 +460,9 @@ TEST_F(RegtListTest, WhileItsEntryScreenIsOpenTheListIsNotOfferedFromTheMenus)
     frame.navPage = [&] { return &navPage; };
     frame.enableAction = [&](const QString& name, bool enabled) { told.append({name, enabled}); };
     TdmdHub hub(frame);
-    // The list reaches the hub through the registry, as the program's composition root fills it.
-    setActionHub(&hub);
-    const auto unregister = qScopeGuard([&hub] { releaseActionHub(&hub); });
+    // The hub hands itself to the list it opens, as the program's action hub does.
     hub.SetScreen(QStringLiteral("actShowRegList"),
-                  [this] { return new TfrmRegtList(*process, nullptr, dir.path(), programFolder); });
+                  [this, &hub] { return new TfrmRegtList(*process, &hub, nullptr, dir.path(), programFolder); });
     QStringList loaded;
     hub.SetScreen(QStringLiteral("actShowRegEntry"), [] { return new TCustomChildForm; });
     hub.SetEntryLoader(QStringLiteral("actShowRegEntry"), [&](QWidget*, const QStringList& l) { loaded = l; });
@@ -583,7 +580,7 @@ public:
 
 TEST_F(RegtListTest, ThePollSkipsItsTurnWhileAHostExchangeIsOpen)
 {
-    auto polling = std::make_unique<PollingList>(*process, nullptr, dir.path());
+    auto polling = std::make_unique<PollingList>(*process, nullptr, nullptr, dir.path());
     polling->StartPolling();
     int imported = 0;
     TImportRoads roads;

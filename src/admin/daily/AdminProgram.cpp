@@ -62,12 +62,12 @@ bool reopenData(ClosedData& state)
 }
 } // namespace
 
-TAdminEnvironment ProgramAdminEnvironment()
+TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session)
 {
     auto state = std::make_shared<ClosedData>();
     TAdminEnvironment env;
-    if (sessionAdmin())
-        env.KillAll = [] { return sessionAdmin() && sessionAdmin()->killAll(); };
+    if (session != nullptr)
+        env.KillAll = [session] { return session->killAll(); };
     env.CloseData = [state] { return closeData(*state); };
     auto tables = std::make_shared<TOpenDataList>();
     env.CloseTables = [tables] {

@@ -180,7 +180,7 @@ void StoreInstallationLastRun(Session& session, const QDate& day)
 
 bool TProgramOvernightSteps::KillAll()
 {
-    return sessionAdmin() == nullptr || sessionAdmin()->killAll();
+    return m_session == nullptr || m_session->killAll();
 }
 
 QList<TOvernightCompany> TProgramOvernightSteps::Companies()
@@ -202,8 +202,8 @@ void TProgramOvernightSteps::MakeCurrent(int companyId)
 {
     if (App().Company()->Id() != companyId && !App().Company()->SetId(companyId))
         throw std::runtime_error("The company could not be made current.");
-    if (sessionAdmin())
-        sessionAdmin()->resetCompanyDbPath();
+    if (m_session != nullptr)
+        m_session->resetCompanyDbPath();
 }
 
 bool TProgramOvernightSteps::IsDone(int companyId)

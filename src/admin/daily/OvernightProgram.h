@@ -17,9 +17,10 @@ class TProgramOvernightSteps : public IOvernightSteps
 {
 public:
     // dealer: the dealer integration that purges and posts the accounting (nullptr: the program has none, and
-    // the steps that need it fail).
-    explicit TProgramOvernightSteps(QDateTime now, IDealerIntegration* dealer = nullptr)
-        : m_now(std::move(now)), m_dealer(dealer)
+    // the steps that need it fail); session: the session module, which closes the windows and points the company
+    // database at each company in turn (nullptr: no window to close, the database left where it is).
+    explicit TProgramOvernightSteps(QDateTime now, IDealerIntegration* dealer = nullptr, ISessionAdmin* session = nullptr)
+        : m_now(std::move(now)), m_dealer(dealer), m_session(session)
     {
     }
 
@@ -53,6 +54,7 @@ public:
 private:
     QDateTime m_now;
     IDealerIntegration* m_dealer;
+    ISessionAdmin* m_session;
     std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
 

@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmOptions::TfrmOptions(TOptionsHost host, QWidget* parent) : QDialog(parent)
+TfrmOptions::TfrmOptions(TOptionsHost host, IReportService* reports, QWidget* parent)
+    : QDialog(parent), m_reports(reports)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -42,8 +43,7 @@ void TfrmOptions::TestPrinter()
     if (!fraOptions->SaveSettings())
         return;
     kyx::db::Session* session = kyx::db::Session::Default();
-    IReportService* reports = reportService();
-    if (session == nullptr || reports == nullptr ||
-        kyx::options::PrintTestCertificate(*session, *reports) == rsFailed)
+    if (session == nullptr || m_reports == nullptr ||
+        kyx::options::PrintTestCertificate(*session, *m_reports) == rsFailed)
         MessageDlg(QStringLiteral("The test certificate could not be printed."), mtError, mbOK);
 }

@@ -6,16 +6,20 @@
 
 #include <QDialog>
 
+class IReportService;
 class QPushButton;
 
 class TfrmOptions : public QDialog
 {
 public:
-    TfrmOptions(TOptionsHost host, QWidget* parent = nullptr);
+    // reports: what prints the test certificate (nullptr: it cannot be printed).
+    TfrmOptions(TOptionsHost host, IReportService* reports = nullptr, QWidget* parent = nullptr);
 
     TfraOptions* fraOptions = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
 
 private:
     void TestPrinter();
+
+    IReportService* m_reports;
 };

@@ -34,9 +34,4 @@ QString userId()
 {
     return appValue([](TCustomKYXApplication& app) { return app.GetUserId(); });
 }
-
-QString terminalId()
-{
-    return appValue([](TCustomKYXApplication& app) { return app.GetTerminalID(); });
-}
 } // namespace kyx::processing

@@ -21,8 +21,6 @@ QString stateCode();
 QString recordVersion();
 // The clerk's user id (empty when unknown).
 QString userId();
-// The workstation's terminal id (empty when unknown).
-QString terminalId();
 
 // A text the application object gives (empty without one, or when reading it fails: no workstation INI yet).
 template <typename Fn> QString appValue(Fn fn)

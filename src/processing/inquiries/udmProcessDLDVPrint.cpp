@@ -45,7 +45,7 @@ void OfferRefusedDLDVPrint(TdmProcess& process, db::Dataset& row, const QString&
     bool printed = false;
     try {
         if (MoveInqToInqArc(process, reference, row) && archive.Locate(InqControlFldName, reference)) {
-            IReportService* reports = reportService();
+            IReportService* reports = process.Reports.Get();
             printed = reports != nullptr && printTwice(*reports, reference);
             // The refusal leaves no copy behind once it is on paper.
             if (printed && archive.Locate(InqControlFldName, reference))

@@ -138,9 +138,8 @@ bool sendOne(TdmProcess& p, db::Dataset& work, const QString& reference, bool Is
     return true;
 }
 
-void printInquiries(const QStringList& references, bool IsDLDV)
+void printInquiries(IReportService* reports, const QStringList& references, bool IsDLDV)
 {
-    IReportService* reports = reportService();
     if (reports == nullptr || references.isEmpty())
         return;
     // Every completed inquiry prints: a printable one is charged by the state whether it prints or not.
@@ -160,10 +159,10 @@ void printInquiries(const QStringList& references, bool IsDLDV)
 }
 
 // A printout that runs after the send has returned has no caller left to take its failure: the clerk is told.
-void printAnswersLater(const QStringList& references)
+void printAnswersLater(const TServiceLink<IReportService>& reports, const QStringList& references)
 {
     try {
-        printInquiries(references, false);
+        printInquiries(reports.Get(), references, false);
     } catch (const std::exception& e) {
         MessageDlg(QStringLiteral("The inquiry answers could not be shown: ") + QString::fromLocal8Bit(e.what()),
                    mtError, TMsgDlgButtons{mbOK});
@@ -270,9 +269,9 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
     }
     try {
         if (!IsDLDV && hooks.AfterSend && !completed.isEmpty())
-            hooks.AfterSend([completed] { printAnswersLater(completed); });
+            hooks.AfterSend([reports = p.Reports, completed] { printAnswersLater(reports, completed); });
         else
-            printInquiries(completed, IsDLDV);
+            printInquiries(p.Reports.Get(), completed, IsDLDV);
     } catch (...) {
         finish();
         throw;

@@ -10,6 +10,7 @@
 // encryptor the post is refused). The host header column Password is never kept.
 #include "Lib/encryption/CDVValidatedDataSet.h"
 #include "Lib/validation/CDVEngine.h"
+#include "framework/cServices.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "processing/codec/CParse.h"
@@ -188,6 +189,11 @@ public:
     // The folder of the company whose recovery list takes controls of unknown outcome (by default the current
     // company's).
     std::function<QString()> CompanyFolder;
+    // The reports that print the completed inquiries and a refused verification (the screens over this module
+    // print through them too); nothing prints without them.
+    TServiceLink<IReportService> Reports;
+    // The workstation's terminal id, which the station table of the session module holds (empty when unknown).
+    std::function<QString()> TerminalId;
     QString RecoveryFolder() const;
 
     // ---- the validation engines' glue and new registrations

@@ -206,6 +206,8 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
     offer.LienHolder = textInventory(row, "Lien1LastName");
     offer.Plate = textInventory(row, "Plate");
     const bool stickers = !TdmProcess::IsStickerEffective();
+    // Asked only when an offer needs the list of what is on hand: it reads the station table.
+    const auto location = [&process] { return process.TerminalId ? process.TerminalId() : QString(); };
     offer.StickersUsed = stickers;
     offer.Sticker = stickers ? textInventory(row, "Sticker") : QString();
     offer.WSticker = textInventory(row, "UnSticker");
@@ -218,7 +220,7 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
             const QString first = !offer.Plate.isEmpty() ? offer.Plate : textInventory(row, "RepPlate");
             if (!first.isEmpty())
                 offer.Plates << first;
-            if (!LoadInvReserve(processing::terminalId(), textInventory(row, "PlateType"), QStringLiteral("V"),
+            if (!LoadInvReserve(location(), textInventory(row, "PlateType"), QStringLiteral("V"),
                                 offer.Plates))
                 offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
         }
@@ -228,14 +230,14 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
         offer.Stickers << offer.Sticker;
         const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
         const QString type = exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString();
-        if (!LoadInvReserve(processing::terminalId(), type, QStringLiteral("V"), offer.Stickers))
+        if (!LoadInvReserve(location(), type, QStringLiteral("V"), offer.Stickers))
             offer.Notes << QStringLiteral("Unable to retrieve list of available stickers");
     }
     if (!offer.WSticker.isEmpty()) {
         offer.WStickerShown = true;
         offer.WStickers << offer.WSticker;
         const QString type = u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); });
-        if (!LoadInvReserve(processing::terminalId(), type, QStringLiteral("V"), offer.WStickers))
+        if (!LoadInvReserve(location(), type, QStringLiteral("V"), offer.WStickers))
             offer.Notes << QStringLiteral("Unable to retrieve list of available weight stickers");
     }
     process.SuspendCDV(false);

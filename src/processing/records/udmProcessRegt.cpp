@@ -132,7 +132,7 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
     r.setText(QStringLiteral("Dealer"), process.CompanyDMVCode ? process.CompanyDMVCode() : QString());
     r.setText(QStringLiteral("Version"), processing::recordVersion());
     r.setText(QStringLiteral("Control"), sControl);
-    r.setText(QStringLiteral("Location"), processing::terminalId());
+    r.setText(QStringLiteral("Location"), process.TerminalId ? process.TerminalId() : QString());
     bool any = false;
     auto item = [&](int n, const QString& type, const QString& serial) {
         r.setText(QStringLiteral("Action%1").arg(n), QStringLiteral("SA"));

@@ -152,7 +152,7 @@ void TDLDVInq::RunReport()
         });
         dmHost->CloseCommSession();
         lbErrors->addItems(run.messages);
-        if (IReportService* reports = reportService())
+        if (IReportService* reports = m_process->Reports.Get())
             DoPrintReports(*reports, *m_process, nullptr, WIDs, true, TCertificateSettings::FromWorkstation());
         if (run.failed)
             MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});

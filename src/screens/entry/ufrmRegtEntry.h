@@ -46,7 +46,7 @@ public:
     std::function<bool(TfrmRegtEntry&)> NewTransactionDialog;
     // The clerk's choices during a transmission (inventory confirmation, name change); the program binds them.
     TInventoryDialogs InventoryDialogs;
-    // The reports that print certificates (reportService() when null).
+    // The reports that print certificates (the processing module's when null).
     IReportService* Reports = nullptr;
     // The company: its dealer number, name and address for a loaner, whether it is a tag agent.
     std::function<struct TLoanerOwner()> LoanerOwner;

@@ -243,7 +243,7 @@ TRegtRunHooks TfrmRegtEntry::RunHooks()
         const bool own = InventoryDialogs.Confirm || InventoryDialogs.NameChange;
         return ConfirmUser(*m_process, row, preBuf, own ? InventoryDialogs : ::InventoryDialogs());
     };
-    hooks.Reports = Reports != nullptr ? Reports : reportService();
+    hooks.Reports = Reports != nullptr ? Reports : m_process->Reports.Get();
     hooks.UpdateDuplicateTitleUI = [this](Dataset& row, bool show) {
         if (Text(row, "VehColor") == u"DT")
             show ? UpdateDuplicateTitleUI(true, false, false) : UpdateDuplicateTitleUI(false, false, true);

@@ -1,7 +1,6 @@
 #include "screens/lists/ufrmInquList.h"
 
 #include "Lib/ddv/uDMDDV.h"
-#include "framework/cServices.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -13,9 +12,8 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-TfrmInquList* frmInquList = nullptr;
-
-TfrmInquList::TfrmInquList(TdmProcess& process, QWidget* parent, const QString& dataRoot, const QString& programFolder)
+TfrmInquList::TfrmInquList(TdmProcess& process, TdmdHub* hub, QWidget* parent, const QString& dataRoot,
+                           const QString& programFolder)
     : TCustomListForm(parent), m_process(process)
 {
     setObjectName(QStringLiteral("frmInquList"));
@@ -29,8 +27,8 @@ TfrmInquList::TfrmInquList(TdmProcess& process, QWidget* parent, const QString& 
     // In the archive a double click previews; the base opens only in the current view.
     connect(Grid(), &TListGrid::openRequested, this, &TfrmInquList::GridDoubleClicked);
 
-    m_openEntry = [](const QStringList& ctrlList) {
-        if (auto* hub = dynamic_cast<TdmdHub*>(actionHub()))
+    m_openEntry = [hub](const QStringList& ctrlList) {
+        if (hub != nullptr)
             hub->OpenInqEntry(ctrlList);
     };
     if (dmDDV != nullptr)
@@ -38,22 +36,15 @@ TfrmInquList::TfrmInquList(TdmProcess& process, QWidget* parent, const QString& 
     ControlFldName = QStringLiteral("Reference");
     SetMyFilterFieldName(QStringLiteral("Reference"));
     SetListQuery(*m_process.qryInqList, QStringLiteral("select * from \"Inquiry.db\""));
-    if (IReportService* reports = reportService())
+    if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscCurrent);
     InitList(dataRoot, programFolder);
-    frmInquList = this;
-}
-
-TfrmInquList::~TfrmInquList()
-{
-    if (frmInquList == this)
-        frmInquList = nullptr;
 }
 
 void TfrmInquList::showEvent(QShowEvent* event)
 {
     TCustomListForm::showEvent(event);
-    if (IReportService* reports = reportService())
+    if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(FInArchive ? rscArchive : rscCurrent);
 }
 
@@ -62,7 +53,7 @@ void TfrmInquList::ViewArchive()
     if (FInArchive)
         return;
     TCustomListForm::ViewArchive();
-    if (IReportService* reports = reportService())
+    if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscArchive);
     Grid()->clearSelection();
     UpdateActions();
@@ -73,7 +64,7 @@ void TfrmInquList::ViewCurrent()
     if (!FInArchive)
         return;
     TCustomListForm::ViewCurrent();
-    if (IReportService* reports = reportService())
+    if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscCurrent);
     Grid()->clearSelection();
     UpdateActions();
@@ -105,7 +96,7 @@ void TfrmInquList::PrintExecute()
         keys << CurrentReference();
     if (keys.isEmpty())
         return;
-    IReportService* reports = reportService();
+    IReportService* reports = m_process.Reports.Get();
     if (reports == nullptr) {
         MessageDlg(QStringLiteral("Reports are not available."), mtError, TMsgDlgButtons{mbOK});
         return;

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TdmProcess;
+class TdmdHub;
 
 class TfrmInquList : public TCustomListForm
 {
@@ -15,9 +16,10 @@ public:
     // Opens the inquiry entry screen with "reference=TRUE|FALSE" lines (empty: a new inquiry).
     using EntryOpener = std::function<void(const QStringList& ctrlList)>;
 
-    explicit TfrmInquList(TdmProcess& process, QWidget* parent = nullptr, const QString& dataRoot = {},
-                          const QString& programFolder = {});
-    ~TfrmInquList() override;
+    // hub: the action hub that opens the entry screen (nullptr: none); the list prints through the processing
+    // module's reports.
+    TfrmInquList(TdmProcess& process, TdmdHub* hub, QWidget* parent = nullptr, const QString& dataRoot = {},
+                 const QString& programFolder = {});
 
     // By default the action hub's inquiry entry screen.
     void SetEntryOpener(EntryOpener opener) { m_openEntry = std::move(opener); }
@@ -47,5 +49,3 @@ private:
     TdmProcess& m_process;
     EntryOpener m_openEntry;
 };
-
-extern TfrmInquList* frmInquList;

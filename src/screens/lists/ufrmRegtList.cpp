@@ -2,7 +2,6 @@
 
 #include "Lib/ddv/uDMDDV.h"
 #include "framework/cCustomKyxAppl.h"
-#include "framework/cServices.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -25,21 +24,17 @@
 namespace
 {
 
-TdmdHub* Hub()
+void OfferRegList(TdmdHub* hub, bool offered)
 {
-    return dynamic_cast<TdmdHub*>(actionHub());
-}
-
-void OfferRegList(bool offered)
-{
-    if (TdmdHub* hub = Hub())
+    if (hub != nullptr)
         hub->SetActionEnabled(QStringLiteral("actShowRegList"), offered);
 }
 
 } // namespace
 
-TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& dataRoot, const QString& programFolder)
-    : TCustomListForm(parent), m_process(process)
+TfrmRegtList::TfrmRegtList(TdmProcess& process, TdmdHub* hub, QWidget* parent, const QString& dataRoot,
+                           const QString& programFolder)
+    : TCustomListForm(parent), m_process(process), m_hub(hub)
 {
     setObjectName(QStringLiteral("frmRegtList"));
     setWindowTitle(QStringLiteral("Title & Registration"));
@@ -63,8 +58,8 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& 
     AddToolAction(import);
     BuildPrintMenu();
 
-    m_openEntry = [](const QStringList& ctrlList) {
-        if (auto* hub = dynamic_cast<TdmdHub*>(actionHub()))
+    m_openEntry = [hub](const QStringList& ctrlList) {
+        if (hub != nullptr)
             hub->OpenRegtEntry(ctrlList);
     };
     if (dmDDV != nullptr)
@@ -72,7 +67,7 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, QWidget* parent, const QString& 
     SetMyFilterFieldName(QStringLiteral("Owner1LastName"));
     SetListQuery(*m_process.qryRegtList, QStringLiteral("select * from \"Regt.db\""));
     Source().Statement().SetSortTerms(QStringLiteral("NameDesc"), RegtNameSortTerms());
-    if (IReportService* reports = reportService())
+    if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscCurrent);
     InitList(dataRoot, programFolder);
     // The list query belongs to the processing module and keeps the status filter a list closed before chose:
@@ -144,7 +139,7 @@ void TfrmRegtList::ViewArchive()
     if (FInArchive)
         return;
     TCustomListForm::ViewArchive();
-    if (IReportService* reports = reportService())
+    if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscArchive);
     m_filterGroup->setEnabled(false);
     m_filterButtons[2]->setChecked(true);
@@ -157,7 +152,7 @@ void TfrmRegtList::ViewCurrent()
     if (!FInArchive)
         return;
     TCustomListForm::ViewCurrent();
-    if (IReportService* reports = reportService())
+    if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscCurrent);
     m_filterGroup->setEnabled(true);
     m_filterButtons[0]->setChecked(true);
@@ -173,25 +168,25 @@ bool TfrmRegtList::IsItemReadyToSend(kyx::db::Dataset& row)
 void TfrmRegtList::OpenSelectedRecords(const QStringList* ctrlList)
 {
     // While the entry screen opened from here is open, the menus do not offer the list.
-    OfferRegList(false);
+    OfferRegList(m_hub, false);
     if (m_openEntry)
         m_openEntry(ctrlList != nullptr ? *ctrlList : QStringList());
-    TdmdHub* hub = Hub();
+    TdmdHub* hub = m_hub;
     QWidget* entry = hub != nullptr ? hub->Form(QStringLiteral("actShowRegEntry")) : nullptr;
     if (entry == nullptr) {
-        OfferRegList(true); // the entry screen did not open
+        OfferRegList(hub, true); // the entry screen did not open
         return;
     }
     if (entry != m_watchedEntry) {
         m_watchedEntry = entry;
         // Also when this list closed first or another screen became current after the entry screen.
-        connect(entry, &QObject::destroyed, hub, [] { OfferRegList(true); });
+        connect(entry, &QObject::destroyed, hub, [hub] { OfferRegList(hub, true); });
     }
 }
 
 void TfrmRegtList::Activate()
 {
-    OfferRegList(true);
+    OfferRegList(m_hub, true);
     TCustomListForm::Activate();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TdmProcess;
+class TdmdHub;
 class QMenu;
 
 class TfrmRegtList : public TCustomListForm
@@ -16,10 +17,11 @@ public:
     // Opens the entry screen with "control=TRUE|FALSE" lines (empty: a new deal).
     using EntryOpener = std::function<void(const QStringList& ctrlList)>;
 
+    // hub: the action hub that opens the entry screen and offers this list in the menus (nullptr: neither);
     // dataRoot: where "userprefs.ini" lies (empty: the program's data root); programFolder: where the shipped
-    // layout lies (empty: the program's folder).
-    explicit TfrmRegtList(TdmProcess& process, QWidget* parent = nullptr, const QString& dataRoot = {},
-                          const QString& programFolder = {});
+    // layout lies (empty: the program's folder). The list prints through the processing module's reports.
+    TfrmRegtList(TdmProcess& process, TdmdHub* hub, QWidget* parent = nullptr, const QString& dataRoot = {},
+                 const QString& programFolder = {});
 
     // By default the action hub's registration entry screen.
     void SetEntryOpener(EntryOpener opener) { m_openEntry = std::move(opener); }
@@ -66,6 +68,7 @@ private:
     void Report(TReportType type, const QStringList& keys, int copies = 1, int pageIdx = 1, int pageMax = 1);
 
     TdmProcess& m_process;
+    TdmdHub* m_hub;
     EntryOpener m_openEntry;
     QPointer<QWidget> m_watchedEntry; // the entry screen whose closing offers the list again
     QMenu* m_printMenu = nullptr;

@@ -47,7 +47,7 @@ void TfrmRegtList::BuildPrintMenu()
 
 void TfrmRegtList::Report(TReportType type, const QStringList& keys, int copies, int pageIdx, int pageMax)
 {
-    IReportService* reports = reportService();
+    IReportService* reports = m_process.Reports.Get();
     if (reports == nullptr) {
         MessageDlg(QStringLiteral("Reports are not available."), mtError, TMsgDlgButtons{mbOK});
         return;

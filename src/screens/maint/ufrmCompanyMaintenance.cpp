@@ -14,8 +14,6 @@
 
 #include <QVBoxLayout>
 
-TfrmCompanyMaintenance* frmCompanyMaintenance = nullptr;
-
 TfrmCompanyMaintenance::TfrmCompanyMaintenance(TdmDDV& ddv, QWidget* parent) : TCustomDataEntryForm(ddv, parent)
 {
     setObjectName(QStringLiteral("frmCompanyMaintenance"));
@@ -33,13 +31,6 @@ TfrmCompanyMaintenance::TfrmCompanyMaintenance(TdmDDV& ddv, QWidget* parent) : T
     ConfirmDeletion = true;
     if (CustomKYXApplication != nullptr)
         KyxCore().SetSpecialChars(fraCompany->edtName, CustomKYXApplication->NameKeys());
-    frmCompanyMaintenance = this;
-}
-
-TfrmCompanyMaintenance::~TfrmCompanyMaintenance()
-{
-    if (frmCompanyMaintenance == this)
-        frmCompanyMaintenance = nullptr;
 }
 
 void TfrmCompanyMaintenance::MaintDeleteExecute()

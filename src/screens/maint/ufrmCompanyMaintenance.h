@@ -11,12 +11,8 @@ class TfrmCompanyMaintenance : public TCustomDataEntryForm
 {
 public:
     explicit TfrmCompanyMaintenance(TdmDDV& ddv, QWidget* parent = nullptr);
-    ~TfrmCompanyMaintenance() override;
 
     void MaintDeleteExecute() override;
 
     TfraCompany* fraCompany;
 };
-
-// The open screen, if any.
-extern TfrmCompanyMaintenance* frmCompanyMaintenance;

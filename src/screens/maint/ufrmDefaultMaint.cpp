@@ -20,8 +20,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmDefaultMaintenance* frmDefaultMaintenance = nullptr;
-
 namespace
 {
 const bool registeredDefaultMaint =
@@ -56,13 +54,10 @@ TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent)
     WirePickLists();
     WireLoaner();
     connect(MaintNew, &QAction::triggered, this, [this] { NewTemplate(); });
-    frmDefaultMaintenance = this;
 }
 
 TfrmDefaultMaintenance::~TfrmDefaultMaintenance()
 {
-    if (frmDefaultMaintenance == this)
-        frmDefaultMaintenance = nullptr;
     // The engine is the data module's and outlives the window: it forgets the pages and the message list.
     if (TCDV* engine = MaintDDV(); engine != nullptr && m_pagesRegistered) {
         engine->OnRecordValidationReport = m_previousReport;

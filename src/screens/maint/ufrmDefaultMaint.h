@@ -54,5 +54,3 @@ private:
     // The shared engine's report handler before this window added its own; given back when the window goes.
     std::function<void(TCDV*, ICDVDataSet*, int)> m_previousReport;
 };
-
-extern TfrmDefaultMaintenance* frmDefaultMaintenance;

@@ -242,7 +242,6 @@ TEST_F(SettingsTest, TextTests)
 TEST_F(SettingsTest, ValuesWithoutStorage)
 {
     EXPECT_TRUE(settings.GetAllowInTransit());
-    EXPECT_TRUE(settings.GetTerminalID().isEmpty());
     EXPECT_TRUE(settings.GetUserRole().isEmpty());
     settings.SetUserRole(QStringLiteral("ADM"));
     EXPECT_EQ(settings.GetUserRole(), QStringLiteral("AD"));

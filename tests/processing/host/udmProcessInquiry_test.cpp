@@ -43,13 +43,13 @@ protected:
     {
         ProcessHostTest::SetUp();
         session.ExecSQL(QStringLiteral("CREATE TABLE Defaults (Id INTEGER, DefaultName TEXT)"), {}, Session::dbCompany);
-        setReportService(&reports);
+        process->Reports = &reports;
         process->tblInq->Open();
     }
     void TearDown() override
     {
         InquiryHooks() = {};
-        releaseReportService(&reports);
+        process->Reports = nullptr;
         ProcessHostTest::TearDown();
     }
 

@@ -206,13 +206,13 @@ TEST_F(TransmitTest, RefusedVerificationIsOfferedForPrintingAndLeavesNoCopy)
         inq.Post();
         TRecordingReports reports;
         reports.printerAnswer = c.printer;
-        setReportService(&reports);
+        process->Reports = &reports;
         TDialogService::Instance().QueueAnswer(c.answer, QStringLiteral("NO DRIVER RECORD FOUND"));
         if (c.printer == rsFailed)
             TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("did not print"));
         QStringList messages;
         EXPECT_EQ(process->execTransmit(inq, rtInquiry, messages), TTransmitResult::Refused) << c.name;
-        releaseReportService(&reports);
+        process->Reports = nullptr;
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0) << c.name;
         const TDialogRecord box = TDialogService::Instance().Shown().value(0);
         EXPECT_EQ(box.caption, QStringLiteral("Error")) << c.name;
@@ -254,11 +254,11 @@ TEST_F(TransmitTest, RefusedVerificationWithoutAPrintOfferIsShownAsAnError)
         inq.FieldByName(QString::fromLatin1(name))->SetAsString(value);
     inq.Post();
     TRecordingReports reports;
-    setReportService(&reports);
+    process->Reports = &reports;
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("NO DRIVER RECORD FOUND"));
     QStringList messages;
     EXPECT_EQ(process->execTransmit(inq, rtInquiry, messages), TTransmitResult::Refused);
-    releaseReportService(&reports);
+    process->Reports = nullptr;
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     ASSERT_EQ(TDialogService::Instance().Shown().size(), 1);
     EXPECT_TRUE(TDialogService::Instance().Shown().value(0).text.contains(QStringLiteral("\rCHECK THE NUMBER")));

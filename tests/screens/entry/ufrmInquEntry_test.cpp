@@ -38,12 +38,12 @@ protected:
         process->ddvInq().SetCDVScheme(&scheme);
         process->tblInq->Open();
         TDialogService::Instance().SetUnansweredHandler([this](const QString& d) { shown << d; });
-        setReportService(&reports);
+        process->Reports = &reports;
     }
     void TearDown() override
     {
         delete form;
-        releaseReportService(&reports);
+        process->Reports = nullptr;
         ProcessHostTest::TearDown();
     }
 
