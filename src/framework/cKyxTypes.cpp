@@ -63,13 +63,7 @@ QString DLDVStatus;
 QString DLDVException;
 QString Section9_New_Data;
 QString POAfor;
-QString TransFlag;
 QString IsDPlate;
-QString sCMFforDirImpConfig;
-
-QString RegtControlFldName, InqControlFldName, RegtStatusFldName, InqStatusFldName, RegtStatusDescFldName,
-    InqStatusDescFldName, RegtTransFldName, InqTransFldName, RegtTransStatFldName, InqTransStatFldName,
-    PlateTagCodeFldName, RegtTransTypeDescFN, RegtControlFN, RegtStatusDescFN, InqControlFN, InqSTatusDescFN;
 
 QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
     slLienToLien2, slInsToIns;

@@ -132,23 +132,33 @@ inline const QString POADelim = QString(18, QLatin1Char('|'));
 // Plate letters of the D series.
 extern const TCharset DEFYPlateI;
 
-// "O" owner, "L" lessee.
+// What the registration screen and the verification and power-of-attorney windows leave for each other and for
+// processing while the clerk works, so they change at run time: whose licence the last verification was for
+// ("O" owner, "L" lessee), the answer's state ("S": verified), the owner's exception code, the power-of-attorney
+// record and whose it is, and whether a D-series plate stopped the transmission.
 extern QString DLDV;
 extern QString DLDVStatus;
 extern QString DLDVException;
 extern QString Section9_New_Data;
 extern QString POAfor;
-extern QString TransFlag;
 extern QString IsDPlate;
-extern QString sCMFforDirImpConfig;
 
-// ---- field names (the transaction data module assigns them when it is created) ----------------------------
+// ---- field names of the registration and inquiry tables ----------------------------------------------------
 
-extern QString RegtControlFldName, InqControlFldName, RegtStatusFldName, InqStatusFldName, RegtStatusDescFldName,
-    InqStatusDescFldName, RegtTransFldName, InqTransFldName, RegtTransStatFldName, InqTransStatFldName,
-    PlateTagCodeFldName, RegtTransTypeDescFN, RegtControlFN, RegtStatusDescFN, InqControlFN, InqSTatusDescFN;
+inline const QString RegtControlFldName = QStringLiteral("Control");
+inline const QString InqControlFldName = QStringLiteral("Reference");
+inline const QString RegtStatusFldName = QStringLiteral("TransactionStatus");
+inline const QString InqStatusFldName = QStringLiteral("BatchSeq");
+inline const QString RegtStatusDescFldName = QStringLiteral("TransStatDesc");
+inline const QString InqStatusDescFldName = QStringLiteral("XOQRef");
+inline const QString RegtTransFldName = QStringLiteral("TransType");
+inline const QString InqTransFldName = QStringLiteral("TranType");
+inline const QString RegtTransStatFldName = QStringLiteral("TransStat");
+inline const QString InqTransStatFldName = QStringLiteral("Status");
+inline const QString PlateTagCodeFldName = QStringLiteral("PlateTagCode");
 
 // ---- field-copy maps (read from the product INI at start: lines "pick-list column=registration column") ----
+// The application object fills them once it has read the product INI, after the screens' code is loaded.
 
 extern QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
     slLienToLien2, slInsToIns;

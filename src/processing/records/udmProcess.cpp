@@ -26,7 +26,6 @@ TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStri
     if (dmDDV != nullptr)
         dmDDV->FixDataModule(this);
     KeepFeesInSynch = false;
-    AssignFieldNameGlobals();
     FCheckingControl = false;
     FCheckingOwnerName = false;
     NameString = [](db::Dataset& d) { return GetNameString(d); };
@@ -169,21 +168,6 @@ TCDV& TdmProcess::BoundEngine(TCDV& engine, TCDVTable& table)
     if (engine.Table() == nullptr)
         engine.SetTable(table.CDVDataSet());
     return engine;
-}
-
-void TdmProcess::AssignFieldNameGlobals()
-{
-    RegtControlFldName = QStringLiteral("Control");
-    InqControlFldName = QStringLiteral("Reference");
-    RegtStatusFldName = QStringLiteral("TransactionStatus");
-    InqStatusFldName = QStringLiteral("BatchSeq");
-    RegtStatusDescFldName = QStringLiteral("TransStatDesc");
-    InqStatusDescFldName = QStringLiteral("XOQRef");
-    RegtTransFldName = QStringLiteral("TransType");
-    InqTransFldName = QStringLiteral("TranType");
-    RegtTransStatFldName = QStringLiteral("TransStat");
-    InqTransStatFldName = QStringLiteral("Status");
-    PlateTagCodeFldName = QStringLiteral("PlateTagCode");
 }
 
 // ---- services ----

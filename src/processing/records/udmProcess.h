@@ -275,7 +275,6 @@ private:
     void SetUpEngines();
     // The engine, bound to the table the first time it is asked for.
     static TCDV& BoundEngine(TCDV& engine, TCDVTable& table);
-    void AssignFieldNameGlobals();
     // The engines' VIN and ZIP explosions go to the shared data module.
     void WireExplosions();
     void EncipherOwnerFields(kyx::db::Dataset& DataSet) const;

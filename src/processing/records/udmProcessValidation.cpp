@@ -287,7 +287,6 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
     if (textValidation(aDataSet, "OwnNames").trimmed().isEmpty())
         setText(aDataSet, "OwnNames", QStringLiteral("1"));
     setText(aDataSet, "PlateEmissionCode", QStringLiteral("N"));
-    TransFlag.clear();
     for (const char* name : {"OwnChg2", "VINOverride", "Lease2Sex", "VehWeightOverride", "RepDecal", "Lien2ID",
                              "LeaseSupp2", "LeaseSupp1"})
         setText(aDataSet, name, QStringLiteral("N"));
