@@ -5,6 +5,7 @@
 // a name typed one key at a time, each until the grid shows its rows. The embedded engine's figures of the same
 // screen stand beside them in the same run ("List/..." of list_speed); the server is filled at 10,000 and 100,000
 // deals (a million would take the run an hour to write).
+// A deal found by its control number stands beside the embedded engine's Locate ("BM_DbLocate" of db_speed).
 // A durable post through the same full-width table (an edit of one field of a deal found by Locate, a new deal of a
 // few fields) stands beside the embedded engine's figures of it ("BM_DbPostEdit", "BM_DbPostInsert" of db_speed),
 // and a control number drawn from the company's row on the server beside the same draw on the embedded files, both
@@ -241,6 +242,28 @@ template <typename Work> double Timed(const Work& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A deal found by its control number through the table's index, its Control and first fee read as a screen shows
+// them; the deals visited spread over the table as the embedded figure ("BM_DbLocate" of db_speed) visits them.
+void ServerLocate(benchmark::State& state)
+{
+    ServerFixture* f = DataServerList(state);
+    if (!f)
+        return;
+    db::Table regt(f->session.get(), db::Session::dbCompany, QStringLiteral("Regt.db"));
+    regt.Open();
+    db::Field* control = regt.FieldByName(QStringLiteral("Control"));
+    db::Field* fee = regt.FieldByName(QStringLiteral("TitleFee"));
+    long id = 1;
+    for (auto _ : state) {
+        id = (id * 7919) % f->rows + 1;
+        if (!regt.Locate(QStringLiteral("Control"), ControlOf(id))) {
+            state.SkipWithError("a deal was not found");
+            return;
+        }
+        benchmark::DoNotOptimize(control->AsString().size() + fee->StoredValue().toLongLong());
+    }
+}
+
 // An edit of one field of a deal found by Locate (not timed), each post committed on its own; the deals visited
 // spread over the table as the embedded figure visits them.
 void ServerPostEdit(benchmark::State& state)
@@ -342,6 +365,7 @@ void EmbeddedDrawControlNumber(benchmark::State& state)
         add("List/Open/server", ServerListOpen);
         add("List/FilterByName/server", ServerListFilterByName);
         add("List/TypeName/server", ServerListTypeName)->UseManualTime();
+        add("BM_DbLocate/server", ServerLocate)->Unit(benchmark::kMicrosecond);
         const auto post = [rows](const char* name, void (*figure)(benchmark::State&)) {
             return benchmark::RegisterBenchmark(name, figure)->Arg(rows)->Unit(benchmark::kMicrosecond)->Iterations(24);
         };

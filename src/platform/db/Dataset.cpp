@@ -155,6 +155,7 @@ void Dataset::AfterRollback()
 
 void Dataset::CreateFields()
 {
+    ++m_fieldsMade;
     m_fields.clear();
     m_fieldIndex.clear();
     DestroyDynamicFields();

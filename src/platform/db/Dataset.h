@@ -294,6 +294,8 @@ private:
     int FindRow(RowId id) const;
     bool Matches(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options, RowId id);
     std::optional<RowId> LocateRow(const QString& keyFields, const QVariant& keyValues, LocateOptions options);
+    const QList<Field*>& LocateFields(const QString& keyFields, qsizetype valueCount);
+    QList<Field*> KeyFields(const QString& keyFields, qsizetype valueCount) const;
     std::optional<RowId> ScanForMatch(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options);
 
     enum Notice { kDataChange = 1, kStateChange = 2 };
@@ -320,6 +322,12 @@ private:
     std::vector<std::unique_ptr<Field>> m_dynamic;  // made at Open
     QList<Field*> m_fields;
     QHash<QString, Field*> m_fieldIndex; // lower-cased name -> field
+    // The fields of the last Locate's key text, while the fields it was looked up in stand: a walk of Locates
+    // by one key parses its names once (m_fieldsMade counts the times the fields were made).
+    quint64 m_fieldsMade = 0;
+    quint64 m_locateFieldsMade = 0;
+    QString m_locateKeyText;
+    QList<Field*> m_locateFields;
     int m_calcCount = 0;
 
     std::vector<RowId> m_rows; // the rows in the window, in order

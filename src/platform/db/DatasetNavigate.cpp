@@ -193,20 +193,46 @@ bool Dataset::Locate(const QString& keyFields, const QVariant& keyValues, Locate
     return true;
 }
 
+// The fields named by a Locate's key text (names apart by ';'), one for each of its values; checked once for
+// each text while the fields stand.
+const QList<Field*>& Dataset::LocateFields(const QString& keyFields, qsizetype valueCount)
+{
+    if (m_locateFieldsMade != m_fieldsMade || m_locateKeyText != keyFields)
+        m_locateFields = KeyFields(keyFields, valueCount);
+    m_locateKeyText = keyFields;
+    m_locateFieldsMade = m_fieldsMade;
+    if (m_locateFields.size() != valueCount)
+        Fail(QStringLiteral("Locate needs one value for each key field"));
+    return m_locateFields;
+}
+
+QList<Field*> Dataset::KeyFields(const QString& keyFields, qsizetype valueCount) const
+{
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty() || names.size() != valueCount)
+        Fail(QStringLiteral("Locate needs one value for each key field"));
+    QList<Field*> fields;
+    for (const QString& name : names) {
+        Field* field = FieldByName(name.trimmed());
+        if (field->Calculated())
+            Fail(QStringLiteral("Locate cannot search the calculated field '%1'").arg(field->FieldName()));
+        fields << field;
+    }
+    return fields;
+}
+
 std::optional<Dataset::RowId> Dataset::LocateRow(const QString& keyFields, const QVariant& keyValues,
                                                  LocateOptions options)
 {
-    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QList<QVariant> wanted =
         keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QList<QVariant>{keyValues};
-    if (names.isEmpty() || names.size() != wanted.size())
-        Fail(QStringLiteral("Locate needs one value for each key field"));
+    const QList<Field*>& fields = LocateFields(keyFields, wanted.size());
     QList<int> columns;
     QList<QVariant> values;
-    for (int i = 0; i < names.size(); ++i) {
-        const Field* field = FieldByName(names[i].trimmed());
-        if (field->Calculated())
-            Fail(QStringLiteral("Locate cannot search the calculated field '%1'").arg(field->FieldName()));
+    columns.reserve(fields.size());
+    values.reserve(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const Field* field = fields[i];
         columns << field->m_slot;
         const bool partialText = (options & loPartialKey) && IsTextType(field->DataType());
         values << (partialText && wanted[i].typeId() == QMetaType::QString

@@ -22,6 +22,7 @@
 // must change exactly one row, else UpdateFailedError.
 #include "platform/db/Dataset.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/Session.h"
 #include "platform/text/Currency.h"
 
 #include <QDate>
@@ -233,7 +234,9 @@ private:
     };
     JumpPlan MakeJumpPlan(const std::function<QString(QList<QVariant>&)>& condition, const QString& sameValue,
                           QList<QVariant>& binds) const;
-    std::optional<RowId> Jump(const JumpPlan& plan, const QList<QVariant>& binds);
+    std::optional<RowId> Jump(const JumpPlan& plan, const QList<QVariant>& binds,
+                              Session::StatementHint* hint = nullptr);
+    bool SameLocateShape(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options) const;
     bool PageOnByRowid();
     void RefillFound(RowId id, const RowBlob& row);
     void LeaveLastJump();
@@ -338,6 +341,7 @@ private:
     };
     std::optional<LocateShape> m_locateShape;
     std::optional<JumpPlan> m_locatePlan;
+    Session::StatementHint m_locateHint; // where the session keeps that statement
 };
 
 } // namespace kyx::db

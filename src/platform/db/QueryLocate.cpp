@@ -103,11 +103,9 @@ QString Query::LocateCondition(const QList<int>& columns, const QList<QVariant>&
 std::optional<std::vector<qint64>> Query::JumpTo(const QList<int>& columns, const QList<QVariant>& values,
                                                  LocateOptions options)
 {
-    LocateShape shape{columns, options, {}, m_wantedColumns.size()};
-    for (const QVariant& value : values)
-        shape.nulls << value.isNull();
     QList<QVariant> binds;
-    if (m_locateShape == shape) {
+    binds.reserve(2 + values.size());
+    if (SameLocateShape(columns, values, options)) {
         if (m_searchApplied)
             binds << m_searchText;
         binds << QVariant(qlonglong(m_pageMaxKey));
@@ -116,12 +114,29 @@ std::optional<std::vector<qint64>> Query::JumpTo(const QList<int>& columns, cons
         m_locatePlan =
             MakeJumpPlan([&](QList<QVariant>& marks) { return LocateCondition(columns, values, options, marks); },
                          SameValueColumn(columns, options), binds);
-        m_locateShape = shape;
+        LocateShape shape{columns, options, {}, m_wantedColumns.size()};
+        for (const QVariant& value : values)
+            shape.nulls << value.isNull();
+        m_locateShape = std::move(shape);
     }
-    const std::optional<RowId> id = Jump(*m_locatePlan, binds);
+    const std::optional<RowId> id = Jump(*m_locatePlan, binds, &m_locateHint);
     if (!id)
         return std::nullopt;
     return *id < 0 ? std::vector<RowId>{} : std::vector<RowId>{*id};
+}
+
+// Whether a Locate is of the kind the last one's statement was made for (see LocateShape), told without making
+// its shape: a walk of Locates asks it for every row.
+bool Query::SameLocateShape(const QList<int>& columns, const QList<QVariant>& values, LocateOptions options) const
+{
+    if (!m_locateShape || m_locateShape->options != options || m_locateShape->columns != columns ||
+        m_locateShape->wanted != m_wantedColumns.size() || m_locateShape->nulls.size() != values.size())
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (m_locateShape->nulls[i] != values[i].isNull())
+            return false;
+    }
+    return true;
 }
 
 // A column every row the Locate finds holds the same value in, and that alone orders the result (or the result
@@ -207,11 +222,13 @@ Query::JumpPlan Query::MakeJumpPlan(const std::function<QString(QList<QVariant>&
 }
 
 // Runs a jump's statement with its values (see MakeJumpPlan) and goes to the row it finds.
-std::optional<Dataset::RowId> Query::Jump(const JumpPlan& plan, const QList<QVariant>& binds)
+std::optional<Dataset::RowId> Query::Jump(const JumpPlan& plan, const QList<QVariant>& binds,
+                                          Session::StatementHint* hint)
 {
     if (plan.narrow)
         m_readNarrow = true;
-    Statement found(GetSession(), plan.sql, Name());
+    Session::StatementHint once;
+    Statement found(GetSession(), plan.sql, Name(), hint ? *hint : once);
     BindPage(found, binds);
     if (!found.Step())
         return RowId(-1);

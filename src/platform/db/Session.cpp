@@ -289,6 +289,7 @@ void Session::CloseDatasetsOn(const QString& name)
 
 void Session::FinalizeStatements()
 {
+    ++m_statementsDropped;
     for (auto it = m_statements.begin(); it != m_statements.end();) {
         if (it->second.inUse) {
             ++it;
@@ -301,14 +302,24 @@ void Session::FinalizeStatements()
 // --- statements ---
 
 Session::CachedStatement* Session::Acquire(const QString& sql, EngineStatement*& statement,
-                                          std::unique_ptr<EngineStatement>& owned, const QString& context)
+                                          std::unique_ptr<EngineStatement>& owned, const QString& context,
+                                          StatementHint* hint)
 {
     if (!m_engine->Connected())
         ThrowInvalidOperation(QStringLiteral("No database is open"), context);
+    if (hint && hint->entry && hint->generation == m_statementsDropped && !hint->entry->inUse &&
+        hint->text.constData() == sql.constData() && hint->text.size() == sql.size()) {
+        hint->entry->inUse = true;
+        statement = hint->entry->statement.get();
+        return hint->entry;
+    }
+    ++m_lookups;
     auto it = m_statements.find(sql);
     if (it != m_statements.end() && !it->second.inUse) {
         it->second.inUse = true;
         statement = it->second.statement.get();
+        if (hint)
+            *hint = StatementHint{sql, &it->second, m_statementsDropped};
         return &it->second;
     }
     std::unique_ptr<EngineStatement> prepared = m_engine->Prepare(sql, context);
@@ -320,6 +331,8 @@ Session::CachedStatement* Session::Acquire(const QString& sql, EngineStatement*&
     if (m_statements.size() > 400)
         FinalizeStatements();
     auto inserted = m_statements.emplace(sql, CachedStatement{std::move(prepared), true});
+    if (hint)
+        *hint = StatementHint{sql, &inserted.first->second, m_statementsDropped};
     return &inserted.first->second;
 }
 

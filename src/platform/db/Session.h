@@ -113,6 +113,9 @@ public:
     // Grows with every row this connection writes and every rollback: rows read before it last changed may be
     // out of date.
     qint64 WriteCount() const;
+    // The statements found in the statement cache by their text, or prepared: a user that keeps a hint (see
+    // StatementHint) takes its statement again without either.
+    qint64 StatementLookups() const { return m_lookups; }
 
 private:
     friend class Statement;
@@ -128,6 +131,14 @@ public:
     struct CachedStatement {
         std::unique_ptr<EngineStatement> statement;
         bool inUse = false;
+    };
+    // Where a statement run again and again was found in the cache the last time: while the cache still holds
+    // it, the next run of the same text takes it at once, without hashing and comparing the whole text. The
+    // text is kept (shared, not copied), so that the same characters mean the same text.
+    struct StatementHint {
+        QString text;
+        CachedStatement* entry = nullptr;
+        quint64 generation = 0;
     };
 
 private:
@@ -152,7 +163,7 @@ private:
     // A prepared statement for sql: from the cache (entry returned) or prepared for this use only (nullptr, and
     // `owned` holds it).
     CachedStatement* Acquire(const QString& sql, EngineStatement*& statement, std::unique_ptr<EngineStatement>& owned,
-                             const QString& context);
+                             const QString& context, StatementHint* hint);
     void Release(CachedStatement* entry, EngineStatement* statement);
 
     void BeginLevel(const QString& context, bool lockUpFront);
@@ -164,6 +175,8 @@ private:
     QList<Database> m_databases;
     int m_busyTimeout = 5000;
     std::unordered_map<QString, CachedStatement, Hasher> m_statements; // nodes stay put while in use
+    quint64 m_statementsDropped = 0; // grows whenever statements leave the cache (hints taken before are void)
+    qint64 m_lookups = 0;
     std::vector<Dataset*> m_datasets;
     std::vector<Level> m_levels;
     qint64 m_rollbacks = 0;

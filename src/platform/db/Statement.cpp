@@ -9,7 +9,15 @@ namespace kyx::db
 Statement::Statement(Session& session, const QString& sql, const QString& context)
     : m_session(session), m_sql(sql), m_context(context)
 {
-    m_entry = m_session.Acquire(m_sql, m_stmt, m_owned, m_context);
+    m_entry = m_session.Acquire(m_sql, m_stmt, m_owned, m_context, nullptr);
+    if (const auto* sqlite = dynamic_cast<const SqliteStatement*>(m_stmt))
+        m_sqlite = sqlite->Handle();
+}
+
+Statement::Statement(Session& session, const QString& sql, const QString& context, Session::StatementHint& hint)
+    : m_session(session), m_sql(sql), m_context(context)
+{
+    m_entry = m_session.Acquire(m_sql, m_stmt, m_owned, m_context, &hint);
     if (const auto* sqlite = dynamic_cast<const SqliteStatement*>(m_stmt))
         m_sqlite = sqlite->Handle();
 }

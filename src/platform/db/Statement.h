@@ -3,6 +3,7 @@
 // reset so that it holds no lock between uses (a statement left open would keep other workstations from
 // writing). Engine errors become the layer's DbError types, named with the statement's context.
 #include "platform/db/Engine.h"
+#include "platform/db/Session.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,9 @@ class Statement
 public:
     // sql must already be the engine's SQL (see Session::Translate). context names the table or task for errors.
     Statement(Session& session, const QString& sql, const QString& context = {});
+    // The same, for a statement its user runs again and again: hint remembers where it was found (see
+    // Session::StatementHint) and must outlive the statement's use.
+    Statement(Session& session, const QString& sql, const QString& context, Session::StatementHint& hint);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

@@ -2,6 +2,7 @@
 // the order the clerk sees, and the rows around it, its number and the whole walk must be those of one plain
 // ORDER BY read, however far past the rows read the row lies.
 #include "DbTestFixture.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -565,6 +566,53 @@ TEST_F(QueryLocateTest, ASeriesOfLocatesOfSeveralKindsFindsTheFirstMatchOfEach)
         for (const Person& p : rows)
             ids.push_back(p.id);
         EXPECT_EQ(Walk(q), ids);
+    }
+}
+
+// A list's search by one key, row after row, runs the one statement of that kind of search with new values: after
+// the first Locates made it, the session neither prepares it again nor looks its text up among its statements.
+TEST_F(QueryLocateTest, AWalkOfLocatesByOneKeyTakesItsStatementWithoutLookingItUp)
+{
+    const std::vector<Row> expected = PlainOrder(false);
+    Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
+    q.SetOrderBy(QStringLiteral("Name"), false);
+    q.Open();
+    const auto locate = [&](std::size_t at) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[at].id));
+        EXPECT_EQ(IdOf(q), expected[at].id);
+    };
+    locate(2000);
+    locate(2500);
+    const qint64 before = session->StatementLookups();
+    for (std::size_t at = 400; at < expected.size(); at += 97)
+        locate(at);
+    EXPECT_EQ(session->StatementLookups(), before);
+    EXPECT_EQ(Walk(q), Ids(expected));
+}
+
+// The fields a Locate names are those of the query as it stands: a query opened again over other columns finds
+// by its new fields, and a key whose values do not match its names is refused every time.
+TEST_F(QueryLocateTest, ALocateNamesTheFieldsOfTheQueryAsItStands)
+{
+    const std::vector<Row> expected = PlainOrder(false);
+    const Row& sought = *std::find_if(expected.begin() + 1234, expected.end(),
+                                      [](const Row& r) { return r.name != QLatin1String("<null>"); });
+    Query q(session.get(), Session::dbData, QStringLiteral("select Id, Name from People.db"));
+    for (const char* sql : {"select Id, Name from People.db", "select City, Name, Id from People.db",
+                            "select Name, Id from People.db"}) {
+        SCOPED_TRACE(sql);
+        q.Close();
+        q.SetSQL(QString::fromLatin1(sql));
+        q.SetOrderBy(QStringLiteral("Name"), false);
+        q.Open();
+        ASSERT_TRUE(q.Locate(QStringLiteral("Name;Id"), QVariantList{sought.name, sought.id}));
+        EXPECT_EQ(IdOf(q), sought.id);
+        EXPECT_EQ(NameOf(q), sought.name);
+        ASSERT_TRUE(q.Locate(QStringLiteral("Id"), expected[10].id));
+        EXPECT_EQ(IdOf(q), expected[10].id);
+        EXPECT_THROW(q.Locate(QStringLiteral("Name;Id"), sought.id), DbError);
+        EXPECT_THROW(q.Locate(QStringLiteral("Id"), QVariantList{sought.id, sought.id}), DbError);
+        EXPECT_THROW(q.Locate(QStringLiteral("Born"), sought.id), MissingFieldError);
     }
 }
 
