@@ -2,7 +2,7 @@
 # Configures and builds into ./build (Ninja, C++20). KYX_BUILD_TYPE=Release (as CI builds) optimises as the
 # default RelWithDebInfo does but leaves the debug information out, a large part of a clean build's time, and
 # compiles eight sources at a time (KYX_UNITY_BUILD), which reads the Qt and GoogleTest headers once a batch
-# instead of once a file: a clean build takes a third of the time. A developer's build keeps a unit a file, so
+# instead of once a file: a clean build takes about a third of the time. A developer's build keeps a unit a file, so
 # that a changed file recompiles alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
