@@ -253,12 +253,8 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
     });
     // The recovery dialogs run only when no other window holds the registration table.
-    const auto everyWindowClosed = [session] {
-        ISessionAdmin* admin = session.Get();
-        return admin == nullptr || admin->killAll();
-    };
-    hub->SetCommand(QStringLiteral("actShowTransactionList"), [everyWindowClosed] {
-        if (everyWindowClosed())
+    hub->SetCommand(QStringLiteral("actShowTransactionList"), [self] {
+        if (self->KillAll())
             RecoverListItems();
     });
     RecoverNumberDialog() = [](QWidget* parent) {
@@ -266,8 +262,8 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
         dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
         return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
     };
-    hub->SetCommand(QStringLiteral("actShowRecover"), [everyWindowClosed] {
-        if (everyWindowClosed())
+    hub->SetCommand(QStringLiteral("actShowRecover"), [self] {
+        if (self->KillAll())
             RecoverItems(nullptr, false);
     });
     RegisterDldvActions(*hub);

@@ -99,6 +99,8 @@ public:
     // True while a screen is being opened: actions named meanwhile (a shortcut, a click that the screen's
     // construction let through) are dropped.
     bool Suspended() const { return m_suspended; }
+    // Closes every other window first (through the session); true when all of them went.
+    bool KillAll();
 
 protected:
     // Runs after makeCall opened (or tried to open) the screen of an action.
@@ -117,8 +119,6 @@ protected:
     const Action* Find(const QString& name) const;
     // Runs a command action's handler or says plainly that it is missing.
     void RunCommand(const QString& name);
-    // Closes every other window first; true when all of them went.
-    bool KillAll();
     const THubFrame& Frame() const { return m_frame; }
 
 private:
