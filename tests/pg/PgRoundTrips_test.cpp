@@ -212,6 +212,23 @@ TEST_F(PgRoundTripsTest, AStatementsColumnsAreReadWithOneLookAtOtherWorkstations
     EXPECT_EQ(Engine().Hearings() - afterRun, 1u);
 }
 
+// Where a result's columns come from (their declared types and names as the dictionary gave them) is read from the
+// catalogue once for the whole table, not once a column: the registration list's 257 columns took 257 round trips.
+TEST_F(PgRoundTripsTest, TheSourcesOfAResultsColumnsAreReadWithOneRoundTripATable)
+{
+    session->ExecSQL(QStringLiteral("select 1"), {}, Session::dbData); // anything the engine learns of the tables
+    const QString sql =
+        session->Translate(QStringLiteral("select Owner, Status, Code, Id from Deals.db"), Session::dbData).Sql;
+    Statement reader(*session, sql);
+    ASSERT_EQ(reader.ColumnCount(), 4);
+    const quint64 before = Engine().RoundTrips();
+    QStringList seen;
+    for (int c = 0; c < reader.ColumnCount(); ++c)
+        seen << reader.Origin(c).Column + u':' + reader.ColumnDeclaredType(c);
+    EXPECT_LE(Engine().RoundTrips() - before, 1u);
+    EXPECT_EQ(seen.join(u' '), QStringLiteral("owner:VARCHAR(20) status:VARCHAR(1) code:VARCHAR(8) id:INTEGER"));
+}
+
 // A statement the layer writes for a Locate or a page numbers its placeholders from the first: a number its text
 // never uses has no type the server could find, so the server would refuse the prepare (an error in its log) and
 // the engine prepare it once more, typed by the bound value: a round trip more for every new statement.

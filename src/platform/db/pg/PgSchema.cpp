@@ -384,6 +384,17 @@ static QString TableNameNote(const QString& qualified, const QString& table)
         .arg(qualified, table == table.toLower() ? QStringLiteral("NULL") : QuoteLiteral(kNameNote + table));
 }
 
+// Statements that return nothing, sent as one block: one round trip instead of one a statement (the notes of a
+// registration table's 257 columns). Sent apart when a text would end the block early.
+static QStringList InOneStatement(const QStringList& statements)
+{
+    const QString tag = QStringLiteral("$kyx_block$");
+    const QString body = statements.join(QStringLiteral("; "));
+    if (statements.size() < 2 || body.contains(tag))
+        return statements;
+    return {QStringLiteral("DO %1 BEGIN %2; END %1").arg(tag, body)};
+}
+
 QStringList PgCreateTableStatements(const QString& schema, const QString& table, const FieldDefList& fields,
                                     const IndexDefList& indexes, bool keyDraw)
 {
@@ -411,13 +422,14 @@ QStringList PgCreateTableStatements(const QString& schema, const QString& table,
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2) WITH (toast_tuple_target = %3)")
                                .arg(qualified, columns.join(QStringLiteral(", ")))
                                .arg(kRowKeptWholeUpTo)};
-    statements << TableNameNote(qualified, table);
+    QStringList notes{TableNameNote(qualified, table)};
     for (const FieldDef& f : fields)
-        statements << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
-                          .arg(qualified, Ident(f.Name),
-                               QuoteLiteral(ColumnDeclaration(f) + (f.Name == f.Name.toLower()
-                                                                        ? QString()
-                                                                        : QLatin1Char('\n') + kNameNote + f.Name)));
+        notes << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
+                     .arg(qualified, Ident(f.Name),
+                          QuoteLiteral(ColumnDeclaration(f) + (f.Name == f.Name.toLower()
+                                                                   ? QString()
+                                                                   : QLatin1Char('\n') + kNameNote + f.Name)));
+    statements << InOneStatement(notes);
     if (keyDraw)
         after << PgKeyDrawStatements(schema, table, fields, indexes);
     return statements + after;

@@ -72,7 +72,8 @@ bool ControlsTransaction(const QByteArray& sql)
 bool ChangesTables(const QByteArray& sql)
 {
     const QByteArray word = sql.trimmed().left(8).toUpper();
-    for (const char* start : {"CREATE", "ALTER", "DROP", "COMMENT", "ROLLBACK"}) {
+    // A block of the server's own ("DO ...") may do any of these.
+    for (const char* start : {"CREATE", "ALTER", "DROP", "COMMENT", "ROLLBACK", "DO "}) {
         if (word.startsWith(start))
             return true;
     }
