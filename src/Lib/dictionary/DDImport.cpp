@@ -69,6 +69,19 @@ QList<QVariant> RowValues(const TDDCsvLine& line, const QList<int>& map, const F
     return values;
 }
 
+// The statement that stores one row of every column, each value bound.
+QString ImportInsertSql(const QString& schema, const QString& table, const FieldDefList& columns)
+{
+    QStringList names, places;
+    for (int c = 0; c < columns.size(); ++c) {
+        names << QuoteIdent(columns[c].Name);
+        places << QStringLiteral("?%1").arg(c + 1);
+    }
+    return QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+        .arg(QuoteIdent(schema), QuoteIdent(table), names.join(QStringLiteral(", ")),
+             places.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 TDDAutoIncrement::TDDAutoIncrement(Session& session, const QString& database, const QString& table,
@@ -116,16 +129,8 @@ TDDImportResult DDImportCsvIntoTable(Session& session, const QString& database, 
     const QString name = session.ResolveDatabase(database);
     const FieldDefList columns = TableColumns(session, name, table);
     const QList<int> map = MapHeader(csv.Header, columns);
-    QStringList names, places;
-    for (int c = 0; c < columns.size(); ++c) {
-        names << QuoteIdent(columns[c].Name);
-        places << QStringLiteral("?%1").arg(c + 1);
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                            .arg(QuoteIdent(session.Schema(name)), QuoteIdent(ParseTableName(table).Name),
-                                 names.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
     TDDAutoIncrement autoIncrement(session, name, table, columns);
-    Statement insert(session, sql, table);
+    Statement insert(session, ImportInsertSql(session.Schema(name), ParseTableName(table).Name, columns), table);
     int rowNumber = 0;
     for (const TDDCsvLine& line : csv.Rows) {
         ++rowNumber;
