@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 enum TAcctInterfaceProcessType { aiSend, aiRestore, aiPost };
@@ -163,6 +164,7 @@ public:
 private:
     struct StatusRow; // the values of the row to write
     void WriteStatusRow(const QString& date, bool deleteRec, const StatusRow& row);
+    static void AddStatusRowExtras(const StatusRow& row, QStringList& names, QVariantList& values);
     bool RefillTable(const QString& table, const QString& tag, const QString& firstLine);
     void FailRun(const QString& date, const QString& message, int result);
     bool AlreadyPosted(const QString& date, QString* status) const;

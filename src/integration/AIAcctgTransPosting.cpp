@@ -3,18 +3,20 @@
 
 #include "integration/AccountingDocuments.h"
 #include "integration/AccountingTables.h"
-#include "processing/host/PeerMessages.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
+#include "processing/host/PeerMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QXmlStreamReader>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -93,6 +95,48 @@ bool TAIAcctgTrans::AlreadyPosted(const QString& date, QString* status) const
     return IsCompletedPostingStatus(found);
 }
 
+namespace
+{
+
+// The posting option of the dealer system and the word the run shows for it; R&R always saves.
+std::pair<QString, QString> PostingOptionOf(TdmdAI& data)
+{
+    if (data.Interface() != aiADP)
+        return {QStringLiteral("S"), QStringLiteral("Saving")};
+    const QList<TAIRow> rows = data.Rows(TdmdAI::AdpAcctgIntrfc);
+    const QString option = rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("PostingOption"));
+    const QString word = option == QLatin1String("V")   ? QStringLiteral("Validating")
+                         : option == QLatin1String("P") ? QStringLiteral("Posting")
+                         : option == QLatin1String("S") ? QStringLiteral("Saving")
+                                                        : QString();
+    return {option, word};
+}
+
+// The request files the host writes the posting's documents to, in the order it takes them.
+QStringList PostingRequestFiles(const TAIAcctgTrans& run)
+{
+    return {run.DocumentPath(QStringLiteral("AI_VALID_USER_Request.xml")),
+            run.DocumentPath(QStringLiteral("AI_PST_START_Request.xml")),
+            run.DocumentPath(QStringLiteral("AI_PST_DETAIL_Request.xml")),
+            run.DocumentPath(QStringLiteral("AI_PST_XOQDOC_Request.txt")),
+            run.DocumentPath(QStringLiteral("AI_PST_COMMIT_Request.xml")),
+            run.DocumentPath(QStringLiteral("AI_PST_ERROR_Request.xml"))};
+}
+
+// What the clerk is told of a posting the host could not generate, by the host library's result.
+QString PostingFailureMessage(int result, const QString& error, const QString& panel)
+{
+    if (result == 1)
+        return QStringLiteral("Processing Error Encountered\r") + error + QStringLiteral("\r\r") + panel;
+    if (result == 2)
+        return QStringLiteral("Application Error Encountered\r") + error + QStringLiteral("\r\r") + panel;
+    if (result == 3)
+        return error + QStringLiteral("\r\r") + panel;
+    return {};
+}
+
+} // namespace
+
 void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, bool overnight)
 {
     bIsOvernight = overnight;
@@ -113,17 +157,7 @@ void TAIAcctgTrans::PostAITrans(bool forceResync, const QString& completeDate, b
                        mtConfirmation, mbYesNo) != mrYes)
             return;
     }
-    if (Data().Interface() == aiADP) {
-        const QList<TAIRow> rows = Data().Rows(TdmdAI::AdpAcctgIntrfc);
-        PostingOption = rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("PostingOption"));
-        PostingOptionMsg = PostingOption == QLatin1String("V")   ? QStringLiteral("Validating")
-                           : PostingOption == QLatin1String("P") ? QStringLiteral("Posting")
-                           : PostingOption == QLatin1String("S") ? QStringLiteral("Saving")
-                                                                 : QString();
-    } else {
-        PostingOption = QStringLiteral("S");
-        PostingOptionMsg = QStringLiteral("Saving");
-    }
+    std::tie(PostingOption, PostingOptionMsg) = PostingOptionOf(Data());
     bValidationOnly = PostingOption == QLatin1String("V");
     SetTitle(QStringLiteral("Posting Template:"));
     SetStatus(QStringLiteral("Now inspecting posting templates"));
@@ -193,26 +227,14 @@ void TAIAcctgTrans::GetXMLPostingDocsFromHost(const QString& date, bool& failed,
             QFile::remove(DocumentPath(file));
         SetTitle(QStringLiteral("Accounting Interface:"));
         SetStatus(QStringLiteral("Generating posting request for %1").arg(date));
-        const QStringList requests = {DocumentPath(QStringLiteral("AI_VALID_USER_Request.xml")),
-                                      DocumentPath(QStringLiteral("AI_PST_START_Request.xml")),
-                                      DocumentPath(QStringLiteral("AI_PST_DETAIL_Request.xml")),
-                                      DocumentPath(QStringLiteral("AI_PST_XOQDOC_Request.txt")),
-                                      DocumentPath(QStringLiteral("AI_PST_COMMIT_Request.xml")),
-                                      DocumentPath(QStringLiteral("AI_PST_ERROR_Request.xml"))};
         QString error;
-        VantrelErrorResult = m_ctx.Host->GeneratePosting(CompanyCode(), hostDate, GetDMSInterfaceCode(), requests,
-                                                         error);
+        VantrelErrorResult = m_ctx.Host->GeneratePosting(CompanyCode(), hostDate, GetDMSInterfaceCode(),
+                                                         PostingRequestFiles(*this), error);
         if (VantrelErrorResult <= 0)
             return;
         const QString panel =
             QStringLiteral("Unable to generate posting transaction for Company %1").arg(m_ctx.CompanyName);
-        QString message;
-        if (VantrelErrorResult == 1)
-            message = QStringLiteral("Processing Error Encountered\r") + error + QStringLiteral("\r\r") + panel;
-        else if (VantrelErrorResult == 2)
-            message = QStringLiteral("Application Error Encountered\r") + error + QStringLiteral("\r\r") + panel;
-        else if (VantrelErrorResult == 3)
-            message = error + QStringLiteral("\r\r") + panel;
+        const QString message = PostingFailureMessage(VantrelErrorResult, error, panel);
         if (!overnight) {
             SetStatus(panel);
             SetOkEnabled(true);

@@ -109,6 +109,49 @@ void TAIAcctgTrans::UpdateRrPostingStatus(const QString& date, const QString& st
     WriteStatusRow(date, deleteRec, row);
 }
 
+namespace
+{
+
+// The columns of the status row being written and their values, in one order.
+struct TPostStatusColumns {
+    QStringList names;
+    QVariantList values;
+    void add(const QString& name, const QVariant& value)
+    {
+        names << name;
+        values << value;
+    }
+};
+
+// The posting's request and reply documents as far as they were written, passwords blanked.
+void AddPostingDocuments(const TAIAcctgTrans& run, TPostStatusColumns& columns)
+{
+    for (const auto& [memo, prefix] : {std::pair{"StartWIP", "AI_PST_START_"}, std::pair{"TransWIP", "AI_PST_DETAIL_"},
+                                       std::pair{"PostWIP", "AI_PST_COMMIT_"}, std::pair{"ErrorMsg", "AI_PST_ERROR_"},
+                                       std::pair{"XOQDoc", "AI_PST_XOQDOC_"}}) {
+        const QString extension =
+            QLatin1String(memo) == QLatin1String("XOQDoc") ? QStringLiteral(".txt") : QStringLiteral(".xml");
+        for (const char* kind : {"Request", "Reply"}) {
+            const QString path = run.DocumentPath(QLatin1String(prefix) + QLatin1String(kind) + extension);
+            QByteArray bytes;
+            if (ReadAccountingDocument(path, bytes))
+                columns.add(QLatin1String(memo) + QLatin1String(kind), WithoutPasswords(kyx::fromCp1252(bytes)));
+        }
+    }
+}
+
+void InsertPostStatusRow(kyx::db::Session& session, const TPostStatusColumns& columns, const QString& database)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.names.size(); ++i)
+        marks << QStringLiteral("?");
+    session.ExecSQL(QStringLiteral("insert into AIPostStatus (%1) values (%2)")
+                        .arg(columns.names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    columns.values, database);
+}
+
+} // namespace
+
 void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const StatusRow& row)
 {
     TdmdAI& data = Data();
@@ -128,26 +171,22 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
         work.Commit();
         return;
     }
-    QStringList names = {QStringLiteral("VoucherSeqDate"), QStringLiteral("VoucherDate"),
-                         QStringLiteral("TransactionDate"), QStringLiteral("ErrorCount"), QStringLiteral("Status"),
-                         QStringLiteral("ErrorMessage")};
-    QVariantList values = {date.mid(6, 4) + date.mid(0, 2) + date.mid(3, 2), date,
-                           Now().date().toString(QStringLiteral("MM/dd/yyyy")), row.ErrorCount.toInt(), row.Status,
-                           row.ErrorMessage};
-    for (const auto& [memo, prefix] : {std::pair{"StartWIP", "AI_PST_START_"}, std::pair{"TransWIP", "AI_PST_DETAIL_"},
-                                       std::pair{"PostWIP", "AI_PST_COMMIT_"}, std::pair{"ErrorMsg", "AI_PST_ERROR_"},
-                                       std::pair{"XOQDoc", "AI_PST_XOQDOC_"}}) {
-        const QString extension = QLatin1String(memo) == QLatin1String("XOQDoc") ? QStringLiteral(".txt")
-                                                                                   : QStringLiteral(".xml");
-        for (const char* kind : {"Request", "Reply"}) {
-            const QString path = DocumentPath(QLatin1String(prefix) + QLatin1String(kind) + extension);
-            QByteArray bytes;
-            if (ReadAccountingDocument(path, bytes)) {
-                names << QLatin1String(memo) + QLatin1String(kind);
-                values << WithoutPasswords(kyx::fromCp1252(bytes));
-            }
-        }
-    }
+    TPostStatusColumns columns;
+    columns.add(QStringLiteral("VoucherSeqDate"), date.mid(6, 4) + date.mid(0, 2) + date.mid(3, 2));
+    columns.add(QStringLiteral("VoucherDate"), date);
+    columns.add(QStringLiteral("TransactionDate"), Now().date().toString(QStringLiteral("MM/dd/yyyy")));
+    columns.add(QStringLiteral("ErrorCount"), row.ErrorCount.toInt());
+    columns.add(QStringLiteral("Status"), row.Status);
+    columns.add(QStringLiteral("ErrorMessage"), row.ErrorMessage);
+    AddPostingDocuments(*this, columns);
+    AddStatusRowExtras(row, columns.names, columns.values);
+    InsertPostStatusRow(session, columns, data.Database());
+    work.Commit();
+}
+
+// The columns only some dealer systems' rows carry.
+void TAIAcctgTrans::AddStatusRowExtras(const StatusRow& row, QStringList& names, QVariantList& values)
+{
     if (row.WriteSourceAndReference) {
         names << QStringLiteral("SourceCo") << QStringLiteral("Reference");
         values << row.SourceCo << row.Reference;
@@ -160,13 +199,6 @@ void TAIAcctgTrans::WriteStatusRow(const QString& date, bool deleteRec, const St
         names << QStringLiteral("CreditAmount") << QStringLiteral("DebitAmount");
         values << MoneyText(row.Credit) << MoneyText(row.Debit);
     }
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
-    session.ExecSQL(QStringLiteral("insert into AIPostStatus (%1) values (%2)")
-                        .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    values, data.Database());
-    work.Commit();
 }
 
 bool TDmsConversationPending::ValidateUserID(TAIAcctgTrans& run)

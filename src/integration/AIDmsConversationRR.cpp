@@ -61,6 +61,75 @@ RrOutcome Decide(const TAIAcctgTrans& run)
     }
     return o;
 }
+
+// Stamps the voucher the host made with the time of the send and reads it; false when it cannot be read. The
+// echo line is ours: it must not reach the DMS.
+bool ReadRrRequest(TAIAcctgTrans& run, const QString& requestPath)
+{
+    const QDateTime now = run.Now();
+    run.UpdateXMLValue(QStringLiteral("sTimeStampDates"), now.toString(QStringLiteral("MM/dd/yyyy")), kRequest);
+    run.UpdateXMLValue(QStringLiteral("sTimeStampTimes"), now.toString(QStringLiteral("hh:mm:ss")), kRequest);
+    QByteArray request;
+    const bool readable = ReadAccountingDocument(requestPath, request) && !request.trimmed().isEmpty() &&
+                          run.InitXMLScanner(request, QStringLiteral("RequestData_"));
+    RemoveXMLTags(requestPath, "<Echo>");
+    return readable;
+}
+
+RrOutcome RrUnreadableRequest(TAIAcctgTrans& run)
+{
+    run.ErrorBox(QStringLiteral("XML Scanner could not initialized "));
+    run.VantrelErrorResult = 1;
+    RrOutcome o;
+    o.status = QStringLiteral("Failure");
+    o.line = o.errMsg = QStringLiteral("The journal voucher made by the XOQ Host could not be read; nothing was sent");
+    return o;
+}
+
+// Why the gateway did not take the voucher; empty when it did.
+QString RrGatewayFailure(const TJEXGateway& gateway, const QString& requestPath, const QString& replyPath)
+{
+    try {
+        if (!gateway || !gateway(requestPath, replyPath))
+            return QStringLiteral("Failure - Sending Journal Voucher");
+    } catch (const std::exception& e) {
+        return QStringLiteral("Failure - Sending Journal Voucher: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Failure - Sending Journal Voucher: the gateway failed");
+    }
+    return {};
+}
+
+// What the DMS answered, read back from the reply the gateway wrote.
+RrOutcome RrDecideReply(TAIAcctgTrans& run)
+{
+    const QByteArray reply = RemoveXMLTags(run.DocumentPath(kReply), "<!DOCTYPE");
+    const bool replyReadable = run.AppendXMLTagList(reply, QStringLiteral("ResponseData_"));
+    RrOutcome o = Decide(run);
+    if (!replyReadable && o.status != QLatin1String("Success"))
+        o.errMsg = QStringLiteral("The DMS's answer could not be read");
+    if (o.status != QLatin1String("Success")) {
+        if (run.VantrelErrorResult == 0 &&
+            run.TagList.Value(QStringLiteral("ResponseData_Severity")) == QLatin1String("Fatal"))
+            run.VantrelErrorResult = 1;
+        run.ErrorBox(o.errMsg);
+    }
+    return o;
+}
+
+RrOutcome RrSendVoucher(TAIAcctgTrans& run, const TJEXGateway& gateway, const QString& requestPath)
+{
+    const QString failure = RrGatewayFailure(gateway, requestPath, run.DocumentPath(kReply));
+    if (failure.isEmpty())
+        return RrDecideReply(run);
+    RrOutcome o;
+    o.line = o.errMsg = failure;
+    o.status = QStringLiteral("Failure");
+    run.VantrelErrorResult = 1;
+    run.ErrorBox(failure);
+    return o;
+}
+
 } // namespace
 
 void TDmsConversation::RRPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight)
@@ -72,53 +141,15 @@ void TDmsConversation::RRPostJournalEntry(TAIAcctgTrans& run, const QString& dat
     run.bTransactionRemoved = run.bValidationError = false;
     const QList<TAIRow> rows = run.Data().Rows(TdmdAI::RrAcctgIntrfc);
     const QString address = rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("HostDmsIpAddress"));
-    const QDateTime now = run.Now();
-    run.UpdateXMLValue(QStringLiteral("sTimeStampDates"), now.toString(QStringLiteral("MM/dd/yyyy")), kRequest);
-    run.UpdateXMLValue(QStringLiteral("sTimeStampTimes"), now.toString(QStringLiteral("hh:mm:ss")), kRequest);
     const QString requestPath = run.DocumentPath(kRequest);
-    QByteArray request;
-    const bool readable = ReadAccountingDocument(requestPath, request) &&
-                          !request.trimmed().isEmpty() &&
-                          run.InitXMLScanner(request, QStringLiteral("RequestData_"));
-    // The echo line is ours: it must not reach the DMS.
-    RemoveXMLTags(requestPath, "<Echo>");
     RrOutcome o;
-    if (!readable) {
-        run.ErrorBox(QStringLiteral("XML Scanner could not initialized "));
-        run.VantrelErrorResult = 1;
-        o.status = QStringLiteral("Failure");
-        o.line = o.errMsg = QStringLiteral("The journal voucher made by the XOQ Host could not be read; nothing was sent");
-    } else {
+    if (ReadRrRequest(run, requestPath)) {
         run.SetTitle(QStringLiteral("Accounting Interface:"));
         Status(run, QStringLiteral("Connecting to Host DMS IP Address %1").arg(address));
         Status(run, QStringLiteral("Sending Journal Voucher to DMS"));
-        QString failure;
-        try {
-            if (!m_gateway || !m_gateway(requestPath, run.DocumentPath(kReply)))
-                failure = QStringLiteral("Failure - Sending Journal Voucher");
-        } catch (const std::exception& e) {
-            failure = QStringLiteral("Failure - Sending Journal Voucher: ") + QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("Failure - Sending Journal Voucher: the gateway failed");
-        }
-        if (!failure.isEmpty()) {
-            o.line = o.errMsg = failure;
-            o.status = QStringLiteral("Failure");
-            run.VantrelErrorResult = 1;
-            run.ErrorBox(failure);
-        } else {
-            const QByteArray reply = RemoveXMLTags(run.DocumentPath(kReply), "<!DOCTYPE");
-            const bool replyReadable = run.AppendXMLTagList(reply, QStringLiteral("ResponseData_"));
-            o = Decide(run);
-            if (!replyReadable && o.status != QLatin1String("Success"))
-                o.errMsg = QStringLiteral("The DMS's answer could not be read");
-            if (o.status != QLatin1String("Success")) {
-                if (run.VantrelErrorResult == 0 &&
-                    run.TagList.Value(QStringLiteral("ResponseData_Severity")) == QLatin1String("Fatal"))
-                    run.VantrelErrorResult = 1;
-                run.ErrorBox(o.errMsg);
-            }
-        }
+        o = RrSendVoucher(run, m_gateway, requestPath);
+    } else {
+        o = RrUnreadableRequest(run);
     }
     Status(run, o.line);
     run.LogError(QStringLiteral("Accounting Interface ") + o.line +

@@ -78,6 +78,47 @@ qsizetype TAITagList::Find(const QString& name) const
     return -1;
 }
 
+namespace
+{
+
+// One node of the document into the list; open holds the elements whose text is still being read. False when a
+// document carried inside it cannot be read.
+bool ReadXmlTagNode(xmlTextReaderPtr reader, const QString& prefix, bool splitParts, TAITagList& list,
+                    QList<Open>& open)
+{
+    const QString name = FromXml(xmlTextReaderConstLocalName(reader));
+    switch (xmlTextReaderNodeType(reader)) {
+    case XML_READER_TYPE_ELEMENT:
+        if (xmlTextReaderIsEmptyElement(reader)) {
+            ReadAttributes(reader, prefix, list);
+            break;
+        }
+        if (splitParts || name == QLatin1String("StartWIP") || name == QLatin1String("PostWIP"))
+            ReadAttributes(reader, prefix, list);
+        open.append({name, {}});
+        break;
+    case XML_READER_TYPE_TEXT:
+    case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+        if (!open.isEmpty())
+            open.last().text += FromXml(xmlTextReaderConstValue(reader));
+        break;
+    case XML_READER_TYPE_CDATA: {
+        // A document carried inside another: its values join the list under the same prefix.
+        const QByteArray inner = FromXml(xmlTextReaderConstValue(reader)).trimmed().toUtf8();
+        return ReadXmlTags(inner, prefix, splitParts, list);
+    }
+    case XML_READER_TYPE_END_ELEMENT:
+        if (!open.isEmpty())
+            Content(open.takeLast(), prefix, splitParts, list);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReadXmlTags(const QByteArray& bytes, const QString& prefix, bool splitParts, TAITagList& list)
 {
     if (bytes.isEmpty())
@@ -91,36 +132,8 @@ bool ReadXmlTags(const QByteArray& bytes, const QString& prefix, bool splitParts
     QList<Open> open;
     int rc = 0;
     while ((rc = xmlTextReaderRead(reader.get())) == 1) {
-        const QString name = FromXml(xmlTextReaderConstLocalName(reader.get()));
-        switch (xmlTextReaderNodeType(reader.get())) {
-        case XML_READER_TYPE_ELEMENT:
-            if (xmlTextReaderIsEmptyElement(reader.get())) {
-                ReadAttributes(reader.get(), prefix, list);
-                break;
-            }
-            if (splitParts || name == QLatin1String("StartWIP") || name == QLatin1String("PostWIP"))
-                ReadAttributes(reader.get(), prefix, list);
-            open.append({name, {}});
-            break;
-        case XML_READER_TYPE_TEXT:
-        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-            if (!open.isEmpty())
-                open.last().text += FromXml(xmlTextReaderConstValue(reader.get()));
-            break;
-        case XML_READER_TYPE_CDATA: {
-            // A document carried inside another: its values join the list under the same prefix.
-            const QByteArray inner = FromXml(xmlTextReaderConstValue(reader.get())).trimmed().toUtf8();
-            if (!ReadXmlTags(inner, prefix, splitParts, list))
-                return false;
-            break;
-        }
-        case XML_READER_TYPE_END_ELEMENT:
-            if (!open.isEmpty())
-                Content(open.takeLast(), prefix, splitParts, list);
-            break;
-        default:
-            break;
-        }
+        if (!ReadXmlTagNode(reader.get(), prefix, splitParts, list, open))
+            return false;
     }
     return rc == 0;
 }

@@ -135,56 +135,65 @@ bool plainMoney(const QString& text)
 
 } // namespace
 
-bool SetFieldFromImportText(Field& field, const QString& rawText, QString* expected)
+namespace
+{
+
+// Stores a non-empty text by the column's type; the form the text should have had when it cannot be stored.
+const char* storeImportText(Field& field, const QString& text)
 {
     using namespace kyx::db;
+    switch (field.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        if (!plainDigits(text))
+            return "a whole number in plain digits";
+        field.SetAsLargeInt(text.toLongLong());
+        return nullptr;
+    case ftCurrency:
+    case ftBCD:
+    case ftFloat:
+        if (!plainMoney(text))
+            return "an amount with a \".\" decimal point";
+        field.SetAsCurrency(*kyx::Currency::fromString(text));
+        return nullptr;
+    case ftDate:
+    case ftDateTime:
+        if (const auto date = importDate(text)) {
+            field.SetAsDate(*date);
+            return nullptr;
+        }
+        return "a date MM/DD/YYYY";
+    default:
+        field.SetAsString(text);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool SetFieldFromImportText(Field& field, const QString& rawText, QString* expected)
+{
     const QString text = rawText.trimmed();
     if (text.isEmpty()) {
         field.Clear();
         return true;
     }
-    auto refuse = [&](const char* form) {
-        field.Clear();
-        if (expected)
-            *expected = QString::fromLatin1(form);
-        return false;
-    };
+    const char* refusal = nullptr;
     try {
-        switch (field.DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-            if (!plainDigits(text))
-                return refuse("a whole number in plain digits");
-            field.SetAsLargeInt(text.toLongLong());
-            return true;
-        case ftCurrency:
-        case ftBCD:
-        case ftFloat:
-            if (!plainMoney(text))
-                return refuse("an amount with a \".\" decimal point");
-            field.SetAsCurrency(*kyx::Currency::fromString(text));
-            return true;
-        case ftDate:
-        case ftDateTime:
-            if (const auto date = importDate(text)) {
-                field.SetAsDate(*date);
-                return true;
-            }
-            return refuse("a date MM/DD/YYYY");
-        case ftString:
-        case ftMemo:
-        case ftFmtMemo:
-            field.SetAsString(text);
-            return true;
-        default:
-            field.SetAsString(text);
-            return true;
-        }
+        refusal = storeImportText(field, text);
+        if (refusal != nullptr)
+            field.Clear();
     } catch (const std::exception&) {
-        return refuse("a value the column can hold");
+        refusal = "a value the column can hold";
+        field.Clear();
     }
+    if (refusal == nullptr)
+        return true;
+    if (expected)
+        *expected = QString::fromLatin1(refusal);
+    return false;
 }
 
 namespace

@@ -142,32 +142,25 @@ TTransformResult TransformXml(const QByteArray& xml, const QString& styleSheetFi
     return r;
 }
 
-bool ReadRegtElements(const QByteArray& xml, const std::function<void(const TRegtPairs&)>& onRecord, QString& error)
+namespace
 {
-    ErrorScope errors;
-    xmlTextReaderPtr reader = xmlReaderForMemory(xml.constData(), int(xml.size()), "regt.xml", nullptr, kParseOptions);
-    if (reader == nullptr) {
-        error = QStringLiteral("XML Scanner could not initialized ");
-        return false;
-    }
+
+// Where the read of the REGT elements stands: the record being gathered and the child element being read.
+struct TRegtScan {
     TRegtPairs pairs;
     int regtDepth = -1;
     QString child, text;
-    int rc = 0;
-    while ((rc = xmlTextReaderRead(reader)) == 1) {
-        const int type = xmlTextReaderNodeType(reader);
+
+    // One node of the document; a REGT element that ends hands its pairs to onRecord.
+    void Take(xmlTextReaderPtr reader, int type, const std::function<void(const TRegtPairs&)>& onRecord)
+    {
         const int depth = xmlTextReaderDepth(reader);
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader)));
-        if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
-            error = QStringLiteral("The document declares a document type; such documents are refused");
-            xmlFreeTextReader(reader);
-            return false;
-        }
+        const bool regt = name.compare(QLatin1String("REGT"), Qt::CaseInsensitive) == 0;
         const bool regtEnd = (type == XML_READER_TYPE_END_ELEMENT ||
                               (type == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(reader))) &&
-                             name.compare(QLatin1String("REGT"), Qt::CaseInsensitive) == 0;
-        if (type == XML_READER_TYPE_ELEMENT && regtDepth < 0 &&
-            name.compare(QLatin1String("REGT"), Qt::CaseInsensitive) == 0) {
+                             regt;
+        if (type == XML_READER_TYPE_ELEMENT && regtDepth < 0 && regt) {
             regtDepth = depth;
             pairs.clear();
         } else if (type == XML_READER_TYPE_ELEMENT && regtDepth >= 0 && depth == regtDepth + 1) {
@@ -184,6 +177,29 @@ bool ReadRegtElements(const QByteArray& xml, const std::function<void(const TReg
             onRecord(pairs);
             regtDepth = -1;
         }
+    }
+};
+
+} // namespace
+
+bool ReadRegtElements(const QByteArray& xml, const std::function<void(const TRegtPairs&)>& onRecord, QString& error)
+{
+    ErrorScope errors;
+    xmlTextReaderPtr reader = xmlReaderForMemory(xml.constData(), int(xml.size()), "regt.xml", nullptr, kParseOptions);
+    if (reader == nullptr) {
+        error = QStringLiteral("XML Scanner could not initialized ");
+        return false;
+    }
+    TRegtScan scan;
+    int rc = 0;
+    while ((rc = xmlTextReaderRead(reader)) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
+            error = QStringLiteral("The document declares a document type; such documents are refused");
+            xmlFreeTextReader(reader);
+            return false;
+        }
+        scan.Take(reader, type, onRecord);
     }
     xmlFreeTextReader(reader);
     if (rc != 0) {

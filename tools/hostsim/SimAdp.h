@@ -33,6 +33,10 @@ public:
 
 private:
     QByteArray reply(const QByteArray& request) override { return answer(request); }
+    static QByteArray validUser(const QString& text);
+    QByteArray startWip();
+    QByteArray transWip(const QString& text, const QString& transId);
+    QByteArray errWip(const QString& transId) const;
 
     QHash<QString, QStringList> m_errors; // open entries with the errors of their detail
     QSet<QString> m_open;

@@ -78,30 +78,31 @@ static void seedLogonUsers(SimState& state, const QString& password)
     }
 }
 
-void SimState::seedDemo(const QString& password)
+namespace
 {
-    if (companyExists(QStringLiteral("DEMO01")))
-        return;
-    addCompany(QStringLiteral("DEMO01"), QStringLiteral("DEMO MOTORS"), QStringLiteral("12345678"));
-    addCompany(QStringLiteral("DEMO02"), QStringLiteral("DEMO TAG SERVICE"), QStringLiteral("87654321"));
-    addUser({QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("TEST"),
-             QString(), QStringLiteral("DEMO CLERK"), QStringLiteral("CLERK"), QStringLiteral("T01")},
-            password);
-    addUser({QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), QStringLiteral("PA"), QStringLiteral("TEST"),
-             QStringLiteral("SALVAGE"), QStringLiteral("DEMO CLERK TWO"), QStringLiteral("CLERK"),
-             QStringLiteral("T01")},
-            password);
-    setAuthPref(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), QStringLiteral("EMAIL"));
-    setAuthPref(QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), QStringLiteral("EMAIL"));
-    seedLogonUsers(*this, password);
-    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("PC"), QStringLiteral("KYX"), 1000, 50);
-    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("TK"), QStringLiteral("YT"), 20000, 20);
-    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("W5"), QStringLiteral("WS"), 5000, 20);
-    seedInventory(*this, QStringLiteral("DEMO02"), QStringLiteral("PC"), QStringLiteral("LMN"), 3000, 20);
 
-    addTitle(vehicle(QStringLiteral("1HGCM82633A004352"), QStringLiteral("54321001"), QStringLiteral("KYX0001"),
-                     QStringLiteral("HONDA"), QStringLiteral("4D"), 2003, QStringLiteral("JOHN"),
-                     QStringLiteral("PUBLIC")));
+void seedDemoAccounts(SimState& state, const QString& password)
+{
+    state.addCompany(QStringLiteral("DEMO01"), QStringLiteral("DEMO MOTORS"), QStringLiteral("12345678"));
+    state.addCompany(QStringLiteral("DEMO02"), QStringLiteral("DEMO TAG SERVICE"), QStringLiteral("87654321"));
+    state.addUser({QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), QStringLiteral("PA"), QStringLiteral("TEST"),
+                   QString(), QStringLiteral("DEMO CLERK"), QStringLiteral("CLERK"), QStringLiteral("T01")},
+                  password);
+    state.addUser({QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), QStringLiteral("PA"), QStringLiteral("TEST"),
+                   QStringLiteral("SALVAGE"), QStringLiteral("DEMO CLERK TWO"), QStringLiteral("CLERK"),
+                   QStringLiteral("T01")},
+                  password);
+    state.setAuthPref(QStringLiteral("DEMO01"), QStringLiteral("CLERK1"), QStringLiteral("EMAIL"));
+    state.setAuthPref(QStringLiteral("DEMO02"), QStringLiteral("CLERK2"), QStringLiteral("EMAIL"));
+    seedLogonUsers(state, password);
+}
+
+// A plain title and a branded, jointly owned one with a lien.
+void seedDemoTitles(SimState& state)
+{
+    state.addTitle(vehicle(QStringLiteral("1HGCM82633A004352"), QStringLiteral("54321001"), QStringLiteral("KYX0001"),
+                           QStringLiteral("HONDA"), QStringLiteral("4D"), 2003, QStringLiteral("JOHN"),
+                           QStringLiteral("PUBLIC")));
     TitleOnRecord branded =
         vehicle(QStringLiteral("1FTFW1ET5DFC10312"), QStringLiteral("54321002"), QStringLiteral("ZKT4471"),
                 QStringLiteral("FORD"), QStringLiteral("PK"), 2013, QStringLiteral("MARY"), QStringLiteral("SMITH"));
@@ -115,8 +116,12 @@ void SimState::seedDemo(const QString& password)
     branded.lienCityStateZip = QStringLiteral("PITTSBURGH PA 15222");
     branded.lienDate = QStringLiteral("20210310");
     branded.brand = QStringLiteral("SALVAGE");
-    addTitle(branded);
-    // Vehicles the state holds: a stop, a suspended registration (DEFY) and a dropped WID.
+    state.addTitle(branded);
+}
+
+// Vehicles the state holds: a stop, a suspended registration (DEFY) and a dropped WID.
+void seedDemoHeldTitles(SimState& state)
+{
     const struct {
         const char *vin, *titleNum, *plate, *make;
         int year;
@@ -129,8 +134,23 @@ void SimState::seedDemo(const QString& password)
                                   QLatin1String(h.make), QStringLiteral("4D"), h.year, QLatin1String(h.first),
                                   QLatin1String(h.last));
         t.hold = QLatin1String(h.hold);
-        addTitle(t);
+        state.addTitle(t);
     }
+}
+
+} // namespace
+
+void SimState::seedDemo(const QString& password)
+{
+    if (companyExists(QStringLiteral("DEMO01")))
+        return;
+    seedDemoAccounts(*this, password);
+    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("PC"), QStringLiteral("KYX"), 1000, 50);
+    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("TK"), QStringLiteral("YT"), 20000, 20);
+    seedInventory(*this, QStringLiteral("DEMO01"), QStringLiteral("W5"), QStringLiteral("WS"), 5000, 20);
+    seedInventory(*this, QStringLiteral("DEMO02"), QStringLiteral("PC"), QStringLiteral("LMN"), 3000, 20);
+    seedDemoTitles(*this);
+    seedDemoHeldTitles(*this);
 }
 
 } // namespace hostsim

@@ -91,8 +91,11 @@ SimAnswer SimRules::titleInquiry(SimRecord& r)
     return answer;
 }
 
-// Messages are "nnnn" + "E" (error) or "G" (help text) + the text.
-SimAnswer SimRules::licenceVerification(SimRecord& r)
+namespace
+{
+
+// The values a licence verification must carry, each missing one with its message.
+QStringList missingLicenceValues(const SimRecord& r)
 {
     struct Required {
         Pos pos;
@@ -109,10 +112,19 @@ SimAnswer SimRules::licenceVerification(SimRecord& r)
         if (r.get(f.pos).trimmed().isEmpty())
             messages << QStringLiteral("0101E%1 IS REQUIRED").arg(QLatin1String(f.name));
     }
-    if (!messages.isEmpty()) {
+    if (!messages.isEmpty())
         messages << QStringLiteral("0101GENTER EVERY VALUE AS SHOWN ON THE LICENSE");
+    return messages;
+}
+
+} // namespace
+
+// Messages are "nnnn" + "E" (error) or "G" (help text) + the text.
+SimAnswer SimRules::licenceVerification(SimRecord& r)
+{
+    QStringList messages = missingLicenceValues(r);
+    if (!messages.isEmpty())
         return refused(r, QStringLiteral("1"), messages);
-    }
     const QString licence = r.get(inq::MakeReq);
     if (licence.startsWith(QLatin1String("99")))
         return refused(r, QStringLiteral("1F"),

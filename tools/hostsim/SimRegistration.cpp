@@ -219,6 +219,19 @@ SimAnswer SimRules::preliminary(SimRecord& r)
     if (title && title->hold == QLatin1String("WID"))
         return refused(r, QStringLiteral("R"), {QStringLiteral("TRANSACTION HELD - dropped WID FOR %1").arg(vin)});
 
+    QStringList notes = reserveItems(r, control);
+    writeFees(r);
+    writeNmvtis(r, vin);
+    stamp(r, reg::Section9, QStringLiteral("PRLM"), control);
+
+    const QString code = title ? ownerOnRecord(r, *title, notes) : QStringLiteral("0");
+    return accepted(r, code, notes);
+}
+
+// Reserves the plate, the sticker and the weight sticker the record asks for (or the next free ones of their
+// types) and writes the plate's expiry; the notes of what was not available.
+QStringList SimRules::reserveItems(SimRecord& r, const QString& control)
+{
     QStringList notes;
     const QString plateType = r.get(reg::PlateType);
     if (!plateType.isEmpty() && m_state.hasType(m_company, plateType)) {
@@ -235,24 +248,24 @@ SimAnswer SimRules::preliminary(SimRecord& r)
     const QString weightType = QLatin1Char('W') + r.get(reg::VehicleClass);
     if (weightType.size() > 1 && m_state.hasType(m_company, weightType))
         r.set(reg::Unsticker, reserve(m_company, weightType, control, r.get(reg::Unsticker)));
-    writeFees(r);
-    writeNmvtis(r, vin);
-    stamp(r, reg::Section9, QStringLiteral("PRLM"), control);
+    return notes;
+}
 
-    QString code = QStringLiteral("0");
+// A title on record under another first owner answers "4" with the owners of the record in the names; "0" else.
+QString SimRules::ownerOnRecord(SimRecord& r, const TitleOnRecord& title, QStringList& notes) const
+{
     const bool lease = r.get(reg::Own1Type) == QLatin1String("L");
-    if (title && !lease && title->owner1Last.compare(r.get(reg::Own1LastName).trimmed(), Qt::CaseInsensitive) != 0) {
-        code = QStringLiteral("4");
-        notes << QStringLiteral("OWNER ON RECORD: %1")
-                     .arg(joinName(title->owner1First, title->owner1Middle, title->owner1Last));
-        r.set(reg::Own1FirstName, title->owner1First);
-        r.set(reg::OwnA1MiddleName, title->owner1Middle);
-        r.set(reg::Own1LastName, title->owner1Last);
-        r.set(reg::Own2FirstName, title->owner2First);
-        r.set(reg::OwnA2MiddleName, title->owner2Middle);
-        r.set(reg::Own2LastName, title->owner2Last);
-    }
-    return accepted(r, code, notes);
+    if (lease || title.owner1Last.compare(r.get(reg::Own1LastName).trimmed(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("0");
+    notes
+        << QStringLiteral("OWNER ON RECORD: %1").arg(joinName(title.owner1First, title.owner1Middle, title.owner1Last));
+    r.set(reg::Own1FirstName, title.owner1First);
+    r.set(reg::OwnA1MiddleName, title.owner1Middle);
+    r.set(reg::Own1LastName, title.owner1Last);
+    r.set(reg::Own2FirstName, title.owner2First);
+    r.set(reg::OwnA2MiddleName, title.owner2Middle);
+    r.set(reg::Own2LastName, title.owner2Last);
+    return QStringLiteral("4");
 }
 
 // Refusal messages for inventory items of the record that the host holds for another deal or has retired.

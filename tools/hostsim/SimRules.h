@@ -33,6 +33,8 @@ private:
     // Registration records.
     SimAnswer registration(SimRecord& r);
     SimAnswer preliminary(SimRecord& r);
+    QStringList reserveItems(SimRecord& r, const QString& control);
+    QString ownerOnRecord(SimRecord& r, const TitleOnRecord& title, QStringList& notes) const;
     SimAnswer pendOrComplete(SimRecord& r, bool complete);
     SimAnswer backout(SimRecord& r, bool returnToState);
     SimAnswer recover(SimRecord& r);

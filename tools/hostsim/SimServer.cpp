@@ -187,47 +187,60 @@ void SimServer::send(QTcpSocket* socket, const QByteArray& bytes, int delayMs)
 
 HostMessage SimServer::dispatch(Connection& c, const HostMessage& request)
 {
-    const QString& kind = request.kind();
-    if (kind == QLatin1String("OPEN"))
-        return open(c, request);
-    if (kind == QLatin1String("CLOSE")) {
-        c.sessionOpen = false;
-        log(QStringLiteral("CLOSE %1").arg(c.company));
-        return replySimServer(kyx::vtSuccess);
-    }
-    if (kind == QLatin1String("SENDRCV"))
-        return exchange(c, request);
-    if (kind == QLatin1String("PREAUTH"))
-        return preAuthenticate(request);
-    if (kind == QLatin1String("TOKEN") || kind == QLatin1String("TICKET"))
-        return credential(request);
-    if (kind == QLatin1String("UPDATEPW"))
-        return updatePassword(request);
-    if (kind == QLatin1String("AUTHPREF"))
-        return authPref(request);
-    if (kind == QLatin1String("INVENTORY"))
-        return inventory(request);
-    if (kind == QLatin1String("MESSAGES"))
-        return messages(request);
-    if (kind == QLatin1String("ENABLEMSG")) {
-        log(QStringLiteral("ENABLEMSG %1").arg(request.field(QStringLiteral("Company"))));
-        return replySimServer(kyx::vtSuccess);
-    }
-    if (kind == QLatin1String("CLEARTOKEN"))
-        return clearToken(request);
-    if (kind == QLatin1String("RESETPW"))
-        return resetPassword(request);
-    if (kind == QLatin1String("GETFILE"))
-        return remoteFile(request);
-    if (kind == QLatin1String("FAULT"))
-        return setFaultFrom(request);
-    if (kind == QLatin1String("ACCTSEND") || kind == QLatin1String("ACCTGET") || kind == QLatin1String("GENPOST"))
-        return m_accounting.handle(request);
-    if (kind == QLatin1String("ADDMSG")) { // a test's control request, like FAULT: a message from the state
-        m_state.addHostMessage(request.field(QStringLiteral("Company")), request.field(QStringLiteral("Text")));
-        return replySimServer(kyx::vtSuccess);
-    }
-    return replySimServer(kyx::vtFailure, QStringLiteral("UNKNOWN REQUEST %1").arg(kind));
+    const auto& table = handlers();
+    const auto handler = table.constFind(request.kind());
+    if (handler == table.cend())
+        return replySimServer(kyx::vtFailure, QStringLiteral("UNKNOWN REQUEST %1").arg(request.kind()));
+    return (*handler)(*this, c, request);
+}
+
+// The handler of each kind of request.
+const QHash<QString, SimServer::Handler>& SimServer::handlers()
+{
+    using C = Connection;
+    using M = HostMessage;
+    static const QHash<QString, Handler> table = {
+        {QStringLiteral("OPEN"), [](SimServer& s, C& c, const M& r) { return s.open(c, r); }},
+        {QStringLiteral("CLOSE"), [](SimServer& s, C& c, const M&) { return s.close(c); }},
+        {QStringLiteral("SENDRCV"), [](SimServer& s, C& c, const M& r) { return s.exchange(c, r); }},
+        {QStringLiteral("PREAUTH"), [](SimServer& s, C&, const M& r) { return s.preAuthenticate(r); }},
+        {QStringLiteral("TOKEN"), [](SimServer& s, C&, const M& r) { return s.credential(r); }},
+        {QStringLiteral("TICKET"), [](SimServer& s, C&, const M& r) { return s.credential(r); }},
+        {QStringLiteral("UPDATEPW"), [](SimServer& s, C&, const M& r) { return s.updatePassword(r); }},
+        {QStringLiteral("AUTHPREF"), [](SimServer& s, C&, const M& r) { return s.authPref(r); }},
+        {QStringLiteral("INVENTORY"), [](SimServer& s, C&, const M& r) { return s.inventory(r); }},
+        {QStringLiteral("MESSAGES"), [](SimServer& s, C&, const M& r) { return s.messages(r); }},
+        {QStringLiteral("ENABLEMSG"), [](SimServer& s, C&, const M& r) { return s.enableMessages(r); }},
+        {QStringLiteral("CLEARTOKEN"), [](SimServer& s, C&, const M& r) { return s.clearToken(r); }},
+        {QStringLiteral("RESETPW"), [](SimServer& s, C&, const M& r) { return s.resetPassword(r); }},
+        {QStringLiteral("GETFILE"), [](SimServer& s, C&, const M& r) { return s.remoteFile(r); }},
+        {QStringLiteral("FAULT"), [](SimServer& s, C&, const M& r) { return s.setFaultFrom(r); }},
+        {QStringLiteral("ACCTSEND"), [](SimServer& s, C&, const M& r) { return s.m_accounting.handle(r); }},
+        {QStringLiteral("ACCTGET"), [](SimServer& s, C&, const M& r) { return s.m_accounting.handle(r); }},
+        {QStringLiteral("GENPOST"), [](SimServer& s, C&, const M& r) { return s.m_accounting.handle(r); }},
+        {QStringLiteral("ADDMSG"), [](SimServer& s, C&, const M& r) { return s.addHostMessage(r); }},
+    };
+    return table;
+}
+
+HostMessage SimServer::close(Connection& c)
+{
+    c.sessionOpen = false;
+    log(QStringLiteral("CLOSE %1").arg(c.company));
+    return replySimServer(kyx::vtSuccess);
+}
+
+HostMessage SimServer::enableMessages(const HostMessage& request)
+{
+    log(QStringLiteral("ENABLEMSG %1").arg(request.field(QStringLiteral("Company"))));
+    return replySimServer(kyx::vtSuccess);
+}
+
+// A test's control request, like FAULT: a message from the state.
+HostMessage SimServer::addHostMessage(const HostMessage& request)
+{
+    m_state.addHostMessage(request.field(QStringLiteral("Company")), request.field(QStringLiteral("Text")));
+    return replySimServer(kyx::vtSuccess);
 }
 
 HostMessage SimServer::open(Connection& c, const HostMessage& request)

@@ -52,7 +52,12 @@ private:
     void accept();
     void read(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const kyx::HostMessage& request);
+    using Handler = kyx::HostMessage (*)(SimServer&, Connection&, const kyx::HostMessage&);
     kyx::HostMessage dispatch(Connection& c, const kyx::HostMessage& request);
+    static const QHash<QString, Handler>& handlers();
+    kyx::HostMessage close(Connection& c);
+    kyx::HostMessage enableMessages(const kyx::HostMessage& request);
+    kyx::HostMessage addHostMessage(const kyx::HostMessage& request);
     kyx::HostMessage open(Connection& c, const kyx::HostMessage& request);
     kyx::HostMessage exchange(Connection& c, const kyx::HostMessage& request);
     kyx::HostMessage preAuthenticate(const kyx::HostMessage& request);

@@ -144,87 +144,131 @@ WebReply SimWeb::answer(const QString& call, const QUrlQuery& form)
     if (!calls.contains(call))
         return WebReply{404, "NO SUCH SERVICE"};
     const QString fault = takeFault();
-    if (fault == QLatin1String("down"))
-        return WebReply{503, "SERVICE IS DOWN"};
-    if (fault == QLatin1String("drop"))
-        return WebReply{200, {}, 0, true};
-    if (fault == QLatin1String("garbage"))
-        return WebReply{200, "<<not json>>"};
+    if (const std::optional<WebReply> broken = brokenReply(fault))
+        return *broken;
     WebReply reply;
     if (fault == QLatin1String("late"))
         reply.delayMs = m_current.delayMs;
-    const bool vinCall = call == QLatin1String("Vevorizovezod");
     const QString holder = m_ticketHolder(field(form, "FVantrelTicket"));
     const bool expired = fault == QLatin1String("expire") || holder.isEmpty();
-    // The Jof sign-on opens the dealer's account: only for the user the ticket was issued to.
-    const bool jofCall = call == QLatin1String("SSOInJOF") || call == QLatin1String("SendToJOF");
-    if (jofCall && !expired &&
-        holder != field(form, "FCMF").trimmed().toUpper() + QLatin1Char('/') + field(form, "FUserId").trimmed().toUpper()) {
+    if (!expired && isJofCall(call) && !isTicketHolder(holder, form)) {
         log(QStringLiteral("%1 refused: the ticket belongs to another user").arg(call));
         reply.body = json({{QStringLiteral("FIsSuccessful"), textOf(false)},
                            {QStringLiteral("FResult"), textOf(false)},
                            {QStringLiteral("FMessages"), QStringLiteral("USER IS NOT AUTHENTICATED")}});
         return reply;
     }
-    // What a refusal says, by call: the VIN service in its ticket status, the others in their messages.
-    const QString refusal = call == QLatin1String("JEXPostRnR") ? QStringLiteral("TICKET IS EXPIRED")
-                                                                : QStringLiteral("FAILED TO AUTHENTICATE");
-    if (fault == QLatin1String("ineffective") || fault == QLatin1String("authfail") || expired) {
-        const QString text = fault == QLatin1String("ineffective") ? QStringLiteral("INEFFECTIVE")
-                             : fault == QLatin1String("authfail")  ? QStringLiteral("AUTHENTICATION ERROR")
-                                                                   : QStringLiteral("EXPIRED");
-        QJsonObject f{{QStringLiteral("FResult"), textOf(false)}};
-        if (vinCall) {
-            f.insert(QStringLiteral("FTicketStatus"), fault == QLatin1String("authfail") ? QStringLiteral("VALID") : text);
-            f.insert(QStringLiteral("FMessage_"), fault == QLatin1String("authfail") ? text
-                                                                                     : QStringLiteral("TICKET ") + text);
-        } else if (call == QLatin1String("NMVTIS")) {
-            f.insert(QStringLiteral("FStatus"), QStringLiteral("E001"));
-            f.insert(QStringLiteral("FMessage_"), QStringLiteral("TICKET ") + text);
-        } else {
-            f.insert(QStringLiteral("FMessages"), fault.isEmpty() || fault == QLatin1String("expire") ? refusal : text);
-        }
-        reply.body = json(f);
-        return reply;
-    }
-    if (vinCall) {
-        reply.body = json(vinDecode(form));
-    } else if (call == QLatin1String("NMVTIS")) {
-        QJsonObject files;
-        const QJsonObject f = nmvtisAnswer(field(form, "FVIN"), field(form, "FCMF"), fault,
-                                           QStringLiteral("http://127.0.0.1:%1").arg(port()), &files);
-        reply.body = json(f, files);
-    } else if (call == QLatin1String("SendToJOF") && !isJofSignOn(form)) {
-        reply.body = json(jofDealAnswer(field(form, "FTransactionFields"), QStringLiteral("http://127.0.0.1:%1").arg(port())));
-    } else if (call == QLatin1String("JEXPostRnR")) {
-        // The simulated R&R journal service: a voucher that still carries the program's private echo line
-        // is refused, as a real DMS would refuse an element it does not know.
-        const QString request = field(form, "RequestXML");
-        const QByteArray outcome = request.contains(QLatin1String("<Echo>"))
-                                       ? "<StatusCode>400</StatusCode><Status>Failure</Status>"
-                                         "<GenTransStatus>UNKNOWN ELEMENT Echo</GenTransStatus><Severity>Fatal</Severity>"
-                                       : "<Status>Success</Status><GenTransStatus>POSTED</GenTransStatus>";
-        const QByteArray response = "<!DOCTYPE JEXResponse>\n<JEXResponse>" + outcome + "<RequestBytes>" +
-                                    QByteArray::number(request.toUtf8().size()) + "</RequestBytes></JEXResponse>\n";
-        reply.body = json({{QStringLiteral("FResult"), textOf(true)}},
-                          {{QStringLiteral("response.xml"), QString::fromLatin1(response.toBase64())}});
-    } else if (call == QLatin1String("DUQDealImport")) {
-        const DuqAnswer duq = SimulatedDealImport(field(form, "FdealIdsOrStockNumbers"));
-        const QByteArray &imported = duq.resultList, &refused = duq.exceptions;
-        QJsonObject files;
-        if (!imported.isEmpty())
-            files.insert(QStringLiteral("RESULTLIST.TXT"), QString::fromLatin1(imported.toBase64()));
-        if (!refused.isEmpty())
-            files.insert(QStringLiteral("DUQMESSAGE.TXT"), QString::fromLatin1(refused.toBase64()));
-        reply.body = json({{QStringLiteral("FResult"), textOf(!imported.isEmpty())}}, files);
-    } else { // the Jof calls
-        reply.body = json({{QStringLiteral("FIsSuccessful"), textOf(true)},
-                           {QStringLiteral("FResult"), textOf(true)},
-                           {QStringLiteral("FStatus"), QStringLiteral("0")},
-                           {QStringLiteral("FUrl"),
-                            QStringLiteral("http://127.0.0.1:%1/jof/session/%2").arg(port()).arg(randomHexSimWeb())}});
-    }
+    if (fault == QLatin1String("ineffective") || fault == QLatin1String("authfail") || expired)
+        reply.body = json(ticketRefusal(call, fault));
+    else
+        reply.body = serviceAnswer(call, form, fault);
     return reply;
+}
+
+// The faults that spoil the answer before any call is looked at: a service down, a dropped line, no JSON.
+std::optional<WebReply> SimWeb::brokenReply(const QString& fault)
+{
+    if (fault == QLatin1String("down"))
+        return WebReply{503, "SERVICE IS DOWN"};
+    if (fault == QLatin1String("drop"))
+        return WebReply{200, {}, 0, true};
+    if (fault == QLatin1String("garbage"))
+        return WebReply{200, "<<not json>>"};
+    return std::nullopt;
+}
+
+bool SimWeb::isJofCall(const QString& call)
+{
+    return call == QLatin1String("SSOInJOF") || call == QLatin1String("SendToJOF");
+}
+
+// The Jof sign-on opens the dealer's account: only for the user the ticket was issued to.
+bool SimWeb::isTicketHolder(const QString& holder, const QUrlQuery& form)
+{
+    return holder ==
+           field(form, "FCMF").trimmed().toUpper() + QLatin1Char('/') + field(form, "FUserId").trimmed().toUpper();
+}
+
+// What a refusal of the ticket says, by call: the VIN service in its ticket status, NMVTIS in its status code, the
+// others in their messages.
+QJsonObject SimWeb::ticketRefusal(const QString& call, const QString& fault)
+{
+    const QString text = fault == QLatin1String("ineffective") ? QStringLiteral("INEFFECTIVE")
+                         : fault == QLatin1String("authfail")  ? QStringLiteral("AUTHENTICATION ERROR")
+                                                               : QStringLiteral("EXPIRED");
+    QJsonObject f{{QStringLiteral("FResult"), textOf(false)}};
+    if (call == QLatin1String("Vevorizovezod")) {
+        f.insert(QStringLiteral("FTicketStatus"), fault == QLatin1String("authfail") ? QStringLiteral("VALID") : text);
+        f.insert(QStringLiteral("FMessage_"),
+                 fault == QLatin1String("authfail") ? text : QStringLiteral("TICKET ") + text);
+    } else if (call == QLatin1String("NMVTIS")) {
+        f.insert(QStringLiteral("FStatus"), QStringLiteral("E001"));
+        f.insert(QStringLiteral("FMessage_"), QStringLiteral("TICKET ") + text);
+    } else {
+        const QString refusal = call == QLatin1String("JEXPostRnR") ? QStringLiteral("TICKET IS EXPIRED")
+                                                                    : QStringLiteral("FAILED TO AUTHENTICATE");
+        f.insert(QStringLiteral("FMessages"), fault.isEmpty() || fault == QLatin1String("expire") ? refusal : text);
+    }
+    return f;
+}
+
+// The answer of a call whose ticket holds, one step per call.
+QByteArray SimWeb::serviceAnswer(const QString& call, const QUrlQuery& form, const QString& fault)
+{
+    if (call == QLatin1String("Vevorizovezod"))
+        return json(vinDecode(form));
+    if (call == QLatin1String("NMVTIS")) {
+        QJsonObject files;
+        const QJsonObject f = nmvtisAnswer(field(form, "FVIN"), field(form, "FCMF"), fault, ownAddress(), &files);
+        return json(f, files);
+    }
+    if (call == QLatin1String("SendToJOF") && !isJofSignOn(form))
+        return json(jofDealAnswer(field(form, "FTransactionFields"), ownAddress()));
+    if (call == QLatin1String("JEXPostRnR"))
+        return jexPostRnRAnswer(field(form, "RequestXML"));
+    if (call == QLatin1String("DUQDealImport"))
+        return duqDealImportAnswer(field(form, "FdealIdsOrStockNumbers"));
+    return jofSessionAnswer();
+}
+
+QString SimWeb::ownAddress() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+// The simulated R&R journal service: a voucher that still carries the program's private echo line is refused, as
+// a real DMS would refuse an element it does not know.
+QByteArray SimWeb::jexPostRnRAnswer(const QString& request)
+{
+    const QByteArray outcome = request.contains(QLatin1String("<Echo>"))
+                                   ? "<StatusCode>400</StatusCode><Status>Failure</Status>"
+                                     "<GenTransStatus>UNKNOWN ELEMENT Echo</GenTransStatus><Severity>Fatal</Severity>"
+                                   : "<Status>Success</Status><GenTransStatus>POSTED</GenTransStatus>";
+    const QByteArray response = "<!DOCTYPE JEXResponse>\n<JEXResponse>" + outcome + "<RequestBytes>" +
+                                QByteArray::number(request.toUtf8().size()) + "</RequestBytes></JEXResponse>\n";
+    return json({{QStringLiteral("FResult"), textOf(true)}},
+                {{QStringLiteral("response.xml"), QString::fromLatin1(response.toBase64())}});
+}
+
+QByteArray SimWeb::duqDealImportAnswer(const QString& dealIdsOrStockNumbers)
+{
+    const DuqAnswer duq = SimulatedDealImport(dealIdsOrStockNumbers);
+    const QByteArray &imported = duq.resultList, &refused = duq.exceptions;
+    QJsonObject files;
+    if (!imported.isEmpty())
+        files.insert(QStringLiteral("RESULTLIST.TXT"), QString::fromLatin1(imported.toBase64()));
+    if (!refused.isEmpty())
+        files.insert(QStringLiteral("DUQMESSAGE.TXT"), QString::fromLatin1(refused.toBase64()));
+    return json({{QStringLiteral("FResult"), textOf(!imported.isEmpty())}}, files);
+}
+
+// The Jof sign-on calls: a session address of the dealer's own.
+QByteArray SimWeb::jofSessionAnswer() const
+{
+    return json({{QStringLiteral("FIsSuccessful"), textOf(true)},
+                 {QStringLiteral("FResult"), textOf(true)},
+                 {QStringLiteral("FStatus"), QStringLiteral("0")},
+                 {QStringLiteral("FUrl"), QStringLiteral("%1/jof/session/%2").arg(ownAddress(), randomHexSimWeb())}});
 }
 
 // The VIN service decodes from the same public vPIC data as the program's local decoder.
@@ -257,10 +301,16 @@ QJsonObject SimWeb::vinDecode(const QUrlQuery& form) const
     f.insert(QStringLiteral("FVINError"), flags == QLatin1String("00000000000000000000") ? QString() : flags);
     if (flags != QLatin1String("00000000000000000000"))
         f.insert(QStringLiteral("FVINErrorMessage"), QStringLiteral("VIN NOT COMPLETELY DECODED"));
-    if (decoded.vehicle.make.isEmpty())
-        return f;
-    const VpicVehicle& v = decoded.vehicle;
-    f.insert(QStringLiteral("FVehicleType"), at(0, 1));
+    if (!decoded.vehicle.make.isEmpty())
+        addDecodedVehicle(f, decoded.vehicle, at(0, 1));
+    return f;
+}
+
+// The vehicle the VIN data knows, in the service's fields; vehicleType as the decoder's buffer has it.
+void SimWeb::addDecodedVehicle(QJsonObject& f, const kyx::vin::VpicVehicle& v, const QString& vehicleType)
+{
+    using kyx::vin::VinDecoderLibrary;
+    f.insert(QStringLiteral("FVehicleType"), vehicleType);
     f.insert(QStringLiteral("FMake"), VinDecoderLibrary::makeCode(v.make));
     f.insert(QStringLiteral("FModel"), v.model.toUpper());
     f.insert(QStringLiteral("FSeries"), v.series.toUpper());
@@ -275,7 +325,6 @@ QJsonObject SimWeb::vinDecode(const QUrlQuery& form) const
     f.insert(QStringLiteral("FBaseWeight"), v.curbWeightLB);
     f.insert(QStringLiteral("FGVW"), v.gvwr);
     f.insert(QStringLiteral("FWheels"), v.wheels);
-    return f;
 }
 
 } // namespace hostsim

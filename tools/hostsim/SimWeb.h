@@ -7,10 +7,12 @@
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kyx::vin
 {
 class VpicDatabase;
+struct VpicVehicle;
 }
 
 namespace hostsim
@@ -47,7 +49,17 @@ private:
     void answerLater(QTcpSocket* socket, const WebReply& reply);
     QString takeFault();
     WebReply control(const QUrlQuery& form);
+    static std::optional<WebReply> brokenReply(const QString& fault);
+    static bool isJofCall(const QString& call);
+    static bool isTicketHolder(const QString& holder, const QUrlQuery& form);
+    static QJsonObject ticketRefusal(const QString& call, const QString& fault);
+    QByteArray serviceAnswer(const QString& call, const QUrlQuery& form, const QString& fault);
+    QString ownAddress() const;
+    static QByteArray jexPostRnRAnswer(const QString& request);
+    static QByteArray duqDealImportAnswer(const QString& dealIdsOrStockNumbers);
+    QByteArray jofSessionAnswer() const;
     QJsonObject vinDecode(const QUrlQuery& form) const;
+    static void addDecodedVehicle(QJsonObject& f, const kyx::vin::VpicVehicle& v, const QString& vehicleType);
     void log(const QString& line) const;
 
     std::function<QString(const QString&)> m_ticketHolder;

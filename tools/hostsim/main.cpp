@@ -41,6 +41,183 @@ bool writePortFile(const QString& path, quint16 port)
     return kyx::WriteFileSafely(path, QByteArray::number(port) + '\n');
 }
 
+// One row per command-line option, in the order --help lists them; an empty value name marks a switch.
+struct OptionRow {
+    const char* name;
+    const char* description;
+    const char* valueName;
+    const char* defaultValue;
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"port", "Port to listen on; 0 picks a free one.", "N", "0"},
+    {"port-file", "File that receives the port once listening.", "FILE", ""},
+    {"db", "SQLite file of the host's state.", "FILE", ":memory:"},
+    {"demo", "Seed the demo company DEMO01.", "", ""},
+    {"demo-password", "Password of the demo users.", "TEXT", "demo"},
+    {"state", "State code of the host.", "XX", "PA"},
+    {"page-size", "Control numbers per recover-list answer (1-255).", "N", "255"},
+    {"fault",
+     "Misbehave on purpose: mode[:count[:delayMs]]; modes drop, garbage, noise, late, oversize, bigframe, "
+     "othercontrol, "
+     "badresult, heldwid, refused (a registration refused), dldvrefused.",
+     "SPEC", ""},
+    {"web-port", "Port of the web services (HTTP); 0 picks a free one.", "N", ""},
+    {"web-port-file", "File that receives the web services' port.", "FILE", ""},
+    {"vpic", "VIN data file of the VIN service.", "FILE", ""},
+    {"adp-port", "Port of the simulated ADP accounting peer; 0 picks a free one.", "N", ""},
+    {"adp-port-file", "File that receives the ADP accounting peer's port.", "FILE", ""},
+    {"adp-fault", "Misbehaviour of the ADP peer: silent, garbage, refuseheader.", "MODE", ""},
+    {"adp-log", "File that receives one line per request the ADP peer got.", "FILE", ""},
+    {"aws-port-file", "Run the simulated ADP web-suite peer; the file receives its port.", "FILE", ""},
+    {"aws-log", "File that receives one line per request the web-suite peer got.", "FILE", ""},
+    {"quiet", "Log nothing.", "", ""},
+    {"today", "The host's business day instead of the system's date.", "yyyy-MM-dd", ""},
+    {"ua-port-file", "Run the simulated user-agreement service; the file receives its port.", "FILE", ""},
+    {"ua-log", "File that receives one line per request the user-agreement service got.", "FILE", ""},
+};
+
+void describeOptions(QCommandLineParser& cli)
+{
+    cli.setApplicationDescription(QStringLiteral("Simulated state host for XOQKYX (loopback only)."));
+    cli.addHelpOption();
+    for (const OptionRow& row : kOptionRows) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString description = QString::fromLatin1(row.description);
+        if (*row.valueName == '\0')
+            cli.addOption(QCommandLineOption(name, description));
+        else
+            cli.addOption(QCommandLineOption(name, description, QString::fromLatin1(row.valueName),
+                                             QString::fromLatin1(row.defaultValue)));
+    }
+}
+
+// The values of a parsed command line, looked up by the names of the option table.
+class Options
+{
+public:
+    explicit Options(const QCommandLineParser& cli) : m_cli(cli) {}
+    bool isSet(const char* name) const { return m_cli.isSet(QString::fromLatin1(name)); }
+    QString value(const char* name) const { return m_cli.value(QString::fromLatin1(name)); }
+    quint16 port(const char* name) const { return static_cast<quint16>(value(name).toUInt()); }
+    std::optional<QString> valueIfSet(const char* name) const
+    {
+        return isSet(name) ? std::optional<QString>(value(name)) : std::nullopt;
+    }
+    bool quiet() const { return isSet("quiet"); }
+
+private:
+    const QCommandLineParser& m_cli;
+};
+
+// How one listener is started: what its failure to listen says and the line that announces it (none if empty).
+struct ListenerStart {
+    quint16 port;
+    std::optional<QString> portFile;
+    QString listenError;
+    QString announcement;
+};
+
+template <class Listener> int startListener(Listener& listener, const ListenerStart& how, const Options& options)
+{
+    if (!listener.listen(how.port))
+        return fail(how.listenError.arg(listener.errorString()));
+    if (how.portFile && !writePortFile(*how.portFile, listener.port()))
+        return fail(QStringLiteral("cannot write %1").arg(*how.portFile));
+    if (!how.announcement.isEmpty() && !options.quiet())
+        std::fprintf(stderr, "hostsim: %s%u\n", how.announcement.toLocal8Bit().constData(), listener.port());
+    return 0;
+}
+
+int standOnBusinessDay(const Options& options, std::optional<BusinessDayClock>& businessDay,
+                       std::optional<kyx::ClockOverride>& onBusinessDay)
+{
+    if (!options.isSet("today"))
+        return 0;
+    const QDate day = QDate::fromString(options.value("today"), Qt::ISODate);
+    if (!day.isValid())
+        return fail(QStringLiteral("not a day: %1").arg(options.value("today")));
+    businessDay.emplace(day);
+    onBusinessDay.emplace(*businessDay);
+    return 0;
+}
+
+int openState(const Options& options, hostsim::SimState& simState)
+{
+    QString error;
+    if (!simState.open(options.value("db"), &error))
+        return fail(QStringLiteral("cannot open %1: %2").arg(options.value("db"), error));
+    if (options.isSet("demo"))
+        simState.seedDemo(options.value("demo-password"));
+    hostsim::setRecoverListPageSize(options.value("page-size").toInt());
+    return 0;
+}
+
+int startHost(const Options& options, hostsim::SimServer& server)
+{
+    server.setQuiet(options.quiet());
+    const QString faultSpec = options.isSet("fault") ? options.value("fault") : qEnvironmentVariable("HOSTSIM_FAULT");
+    if (!faultSpec.isEmpty()) {
+        const auto f = hostsim::Fault::parse(faultSpec);
+        if (!f)
+            return fail(QStringLiteral("unknown fault %1").arg(faultSpec));
+        server.setFault(*f);
+    }
+    return startListener(server,
+                         {options.port("port"), options.valueIfSet("port-file"), QStringLiteral("cannot listen: %1"),
+                          QStringLiteral("listening on 127.0.0.1:")},
+                         options);
+}
+
+// The web services run when asked for (--web-port or --web-port-file).
+int startWeb(const Options& options, hostsim::SimWeb& web)
+{
+    web.setQuiet(options.quiet());
+    if (!options.isSet("web-port") && !options.isSet("web-port-file"))
+        return 0;
+    return startListener(web,
+                         {options.port("web-port"), options.valueIfSet("web-port-file"),
+                          QStringLiteral("cannot listen for the web services: %1"),
+                          QStringLiteral("web services on http://127.0.0.1:")},
+                         options);
+}
+
+// The simulated ADP accounting peer runs when asked for (--adp-port or --adp-port-file).
+int startAdp(const Options& options, hostsim::SimAdp& adp)
+{
+    adp.setFault(options.value("adp-fault"));
+    adp.setLogFile(options.value("adp-log"));
+    if (!options.isSet("adp-port") && !options.isSet("adp-port-file"))
+        return 0;
+    return startListener(adp,
+                         {options.port("adp-port"), options.valueIfSet("adp-port-file"),
+                          QStringLiteral("cannot listen for the ADP peer: %1"),
+                          QStringLiteral("simulated ADP accounting peer on 127.0.0.1:")},
+                         options);
+}
+
+int startAws(const Options& options, hostsim::SimAws& aws)
+{
+    aws.setLogFile(options.value("aws-log"));
+    if (!options.isSet("aws-port-file"))
+        return 0;
+    return startListener(
+        aws,
+        {0, options.valueIfSet("aws-port-file"), QStringLiteral("cannot listen for the web-suite peer: %1"), QString()},
+        options);
+}
+
+int startAgreement(const Options& options, hostsim::SimAgreement& agreement)
+{
+    agreement.setLogFile(options.value("ua-log"));
+    if (!options.isSet("ua-port-file"))
+        return 0;
+    return startListener(agreement,
+                         {0, options.valueIfSet("ua-port-file"),
+                          QStringLiteral("cannot listen for the user-agreement service: %1"), QString()},
+                         options);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,141 +225,33 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hostsim"));
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Simulated state host for XOQKYX (loopback only)."));
-    cli.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
-                                  QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption portFile(QStringLiteral("port-file"),
-                                      QStringLiteral("File that receives the port once listening."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite file of the host's state."),
-                                QStringLiteral("FILE"), QStringLiteral(":memory:"));
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Seed the demo company DEMO01."));
-    const QCommandLineOption demoPassword(QStringLiteral("demo-password"),
-                                          QStringLiteral("Password of the demo users."), QStringLiteral("TEXT"),
-                                          QStringLiteral("demo"));
-    const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("State code of the host."),
-                                   QStringLiteral("XX"), QStringLiteral("PA"));
-    const QCommandLineOption pageSize(QStringLiteral("page-size"),
-                                      QStringLiteral("Control numbers per recover-list answer (1-255)."),
-                                      QStringLiteral("N"), QStringLiteral("255"));
-    const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("Misbehave on purpose: mode[:count[:delayMs]]; modes drop, garbage, noise, late, "
-                                                  "oversize, bigframe, othercontrol, badresult, heldwid, refused "
-                                                  "(a registration refused), dldvrefused."),
-                                   QStringLiteral("SPEC"));
-    const QCommandLineOption webPort(QStringLiteral("web-port"),
-                                     QStringLiteral("Port of the web services (HTTP); 0 picks a free one."),
-                                     QStringLiteral("N"));
-    const QCommandLineOption webPortFile(QStringLiteral("web-port-file"),
-                                         QStringLiteral("File that receives the web services' port."),
-                                         QStringLiteral("FILE"));
-    const QCommandLineOption vpic(QStringLiteral("vpic"), QStringLiteral("VIN data file of the VIN service."),
-                                  QStringLiteral("FILE"));
-    const QCommandLineOption adpPort(QStringLiteral("adp-port"),
-                                     QStringLiteral("Port of the simulated ADP accounting peer; 0 picks a free one."),
-                                     QStringLiteral("N"));
-    const QCommandLineOption adpPortFile(QStringLiteral("adp-port-file"),
-                                         QStringLiteral("File that receives the ADP accounting peer's port."),
-                                         QStringLiteral("FILE"));
-    const QCommandLineOption adpFault(QStringLiteral("adp-fault"),
-                                      QStringLiteral("Misbehaviour of the ADP peer: silent, garbage, refuseheader."),
-                                      QStringLiteral("MODE"));
-    const QCommandLineOption adpLog(QStringLiteral("adp-log"),
-                                    QStringLiteral("File that receives one line per request the ADP peer got."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption awsPortFile(QStringLiteral("aws-port-file"),
-                                         QStringLiteral("Run the simulated ADP web-suite peer; the file receives its port."),
-                                         QStringLiteral("FILE"));
-    const QCommandLineOption awsLog(QStringLiteral("aws-log"),
-                                    QStringLiteral("File that receives one line per request the web-suite peer got."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption uaPortFile(QStringLiteral("ua-port-file"),
-                                        QStringLiteral("Run the simulated user-agreement service; the file receives its port."),
-                                        QStringLiteral("FILE"));
-    const QCommandLineOption uaLog(QStringLiteral("ua-log"),
-                                   QStringLiteral("File that receives one line per request the user-agreement service got."),
-                                   QStringLiteral("FILE"));
-    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
-    const QCommandLineOption today(QStringLiteral("today"),
-                                   QStringLiteral("The host's business day instead of the system's date."),
-                                   QStringLiteral("yyyy-MM-dd"));
-    cli.addOptions({port, portFile, db, demo, demoPassword, state, pageSize, fault, webPort, webPortFile, vpic, adpPort,
-                    adpPortFile, adpFault, adpLog, awsPortFile, awsLog, quiet, today});
-    cli.addOptions({uaPortFile, uaLog});
+    describeOptions(cli);
     cli.process(app);
+    const Options options(cli);
 
     std::optional<BusinessDayClock> businessDay;
     std::optional<kyx::ClockOverride> onBusinessDay;
-    if (cli.isSet(today)) {
-        const QDate day = QDate::fromString(cli.value(today), Qt::ISODate);
-        if (!day.isValid())
-            return fail(QStringLiteral("not a day: %1").arg(cli.value(today)));
-        businessDay.emplace(day);
-        onBusinessDay.emplace(*businessDay);
-    }
-
+    if (const int rc = standOnBusinessDay(options, businessDay, onBusinessDay))
+        return rc;
     hostsim::SimState simState;
-    QString error;
-    if (!simState.open(cli.value(db), &error))
-        return fail(QStringLiteral("cannot open %1: %2").arg(cli.value(db), error));
-    if (cli.isSet(demo))
-        simState.seedDemo(cli.value(demoPassword));
-    hostsim::setRecoverListPageSize(cli.value(pageSize).toInt());
-    hostsim::SimRules rules(simState, cli.value(state).toUpper());
+    if (const int rc = openState(options, simState))
+        return rc;
+    hostsim::SimRules rules(simState, options.value("state").toUpper());
     hostsim::SimServer server(simState, rules);
-    server.setQuiet(cli.isSet(quiet));
-    const QString faultSpec = cli.isSet(fault) ? cli.value(fault) : qEnvironmentVariable("HOSTSIM_FAULT");
-    if (!faultSpec.isEmpty()) {
-        const auto f = hostsim::Fault::parse(faultSpec);
-        if (!f)
-            return fail(QStringLiteral("unknown fault %1").arg(faultSpec));
-        server.setFault(*f);
-    }
-    if (!server.listen(static_cast<quint16>(cli.value(port).toUInt())))
-        return fail(QStringLiteral("cannot listen: %1").arg(server.errorString()));
-    if (cli.isSet(portFile) && !writePortFile(cli.value(portFile), server.port()))
-        return fail(QStringLiteral("cannot write %1").arg(cli.value(portFile)));
-    if (!cli.isSet(quiet))
-        std::fprintf(stderr, "hostsim: listening on 127.0.0.1:%u\n", server.port());
-    // The web services run when asked for (--web-port or --web-port-file).
-    hostsim::SimWeb web([&server](const QString& ticket) { return server.ticketHolder(ticket); }, cli.value(vpic));
-    web.setQuiet(cli.isSet(quiet));
-    if (cli.isSet(webPort) || cli.isSet(webPortFile)) {
-        if (!web.listen(static_cast<quint16>(cli.value(webPort).toUInt())))
-            return fail(QStringLiteral("cannot listen for the web services: %1").arg(web.errorString()));
-        if (cli.isSet(webPortFile) && !writePortFile(cli.value(webPortFile), web.port()))
-            return fail(QStringLiteral("cannot write %1").arg(cli.value(webPortFile)));
-        if (!cli.isSet(quiet))
-            std::fprintf(stderr, "hostsim: web services on http://127.0.0.1:%u\n", web.port());
-    }
-    // The simulated ADP accounting peer runs when asked for (--adp-port or --adp-port-file).
+    if (const int rc = startHost(options, server))
+        return rc;
+    hostsim::SimWeb web([&server](const QString& ticket) { return server.ticketHolder(ticket); },
+                        options.value("vpic"));
+    if (const int rc = startWeb(options, web))
+        return rc;
     hostsim::SimAdp adp;
-    adp.setFault(cli.value(adpFault));
-    adp.setLogFile(cli.value(adpLog));
-    if (cli.isSet(adpPort) || cli.isSet(adpPortFile)) {
-        if (!adp.listen(static_cast<quint16>(cli.value(adpPort).toUInt())))
-            return fail(QStringLiteral("cannot listen for the ADP peer: %1").arg(adp.errorString()));
-        if (cli.isSet(adpPortFile) && !writePortFile(cli.value(adpPortFile), adp.port()))
-            return fail(QStringLiteral("cannot write %1").arg(cli.value(adpPortFile)));
-        if (!cli.isSet(quiet))
-            std::fprintf(stderr, "hostsim: simulated ADP accounting peer on 127.0.0.1:%u\n", adp.port());
-    }
+    if (const int rc = startAdp(options, adp))
+        return rc;
     hostsim::SimAws aws;
-    aws.setLogFile(cli.value(awsLog));
-    if (cli.isSet(awsPortFile)) {
-        if (!aws.listen(0))
-            return fail(QStringLiteral("cannot listen for the web-suite peer: %1").arg(aws.errorString()));
-        if (!writePortFile(cli.value(awsPortFile), aws.port()))
-            return fail(QStringLiteral("cannot write %1").arg(cli.value(awsPortFile)));
-    }
+    if (const int rc = startAws(options, aws))
+        return rc;
     hostsim::SimAgreement agreement;
-    agreement.setLogFile(cli.value(uaLog));
-    if (cli.isSet(uaPortFile)) {
-        if (!agreement.listen(0))
-            return fail(QStringLiteral("cannot listen for the user-agreement service: %1").arg(agreement.errorString()));
-        if (!writePortFile(cli.value(uaPortFile), agreement.port()))
-            return fail(QStringLiteral("cannot write %1").arg(cli.value(uaPortFile)));
-    }
+    if (const int rc = startAgreement(options, agreement))
+        return rc;
     return app.exec();
 }

@@ -65,45 +65,62 @@ std::unique_ptr<TXOQIniFile> settingsFile(const QCommandLineParser& args, const 
     return TXOQIniFile::CreateInFolder(icConfig, QDir(dataRoot).absolutePath());
 }
 
-int run(const QCommandLineParser& args)
+// The server named on the command line; the password is asked for on the terminal.
+kyx::db::PgConnectionOptions serverOptions(const QCommandLineParser& args, const QString& dataRoot)
 {
-    QTextStream out(stdout);
     kyx::db::PgConnectionOptions server;
     server.Host = args.value(QStringLiteral("host"));
     server.Port = args.value(QStringLiteral("port")).toInt();
     server.Database = args.value(QStringLiteral("database"));
     server.User = args.value(QStringLiteral("user"));
-    const QString dataRoot = args.value(QStringLiteral("data-root"));
     if (server.Host.isEmpty() || server.Database.isEmpty() || server.User.isEmpty() || dataRoot.isEmpty() ||
         server.Port <= 0 || server.Port > 65535)
         throw std::invalid_argument("--data-root, --host, --database and --user are needed, and --port 1 to 65535");
     server.Password = readPassword();
+    return server;
+}
 
-    // The INI's password is sealed with the installation's field key, and the owner columns on the server are
-    // enciphered with it: a workstation must have the installation's key file, never a new one of its own.
+// The INI's password is sealed with the installation's field key, and the owner columns on the server are
+// enciphered with it: a workstation must have the installation's key file, never a new one of its own.
+void loadInstallationKey(TCDVEncBase& cipher, const QString& dataRoot)
+{
     if (!QFileInfo(QDir(dataRoot).filePath(kFieldKeyFileName)).isFile())
-        throw std::runtime_error(QStringLiteral("%1 has no field key (%2): copy the installation's key file there first")
-                                     .arg(dataRoot, kFieldKeyFileName)
-                                     .toStdString());
-    TCDVEncBase cipher;
+        throw std::runtime_error(
+            QStringLiteral("%1 has no field key (%2): copy the installation's key file there first")
+                .arg(dataRoot, kFieldKeyFileName)
+                .toStdString());
     QString keyError;
     if (!cipher.LoadInstallationKey(dataRoot, &keyError))
         throw std::runtime_error((QStringLiteral("the installation's field key: ") + keyError).toStdString());
-    RegisterSecretSealer(&cipher);
-    const std::unique_ptr<TXOQIniFile> ini = settingsFile(args, dataRoot);
+}
 
-    TPgLink link(server);
+// Moves the data root's tables to the server, or with --settings-only checks that an installation is there.
+void moveOrFindInstallation(const QCommandLineParser& args, TPgLink& link, const QString& dataRoot, QTextStream& out)
+{
     if (args.isSet(QStringLiteral("settings-only"))) {
         if (link.Scalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'data' OR "
                                        "nspname ~ '^company_[0-9]+$' LIMIT 1"))
                 .isNull())
             throw std::runtime_error("the server database holds no installation (no schema \"data\" nor "
                                      "\"company_<id>\"): move one there first");
-    } else {
-        const QList<TPgMovedTable> moved =
-            MoveDataRootToServer(dataRoot, link, [&out](const QString& line) { out << line << Qt::endl; });
-        out << moved.size() << " tables moved; counts and sums agree." << Qt::endl;
+        return;
     }
+    const QList<TPgMovedTable> moved =
+        MoveDataRootToServer(dataRoot, link, [&out](const QString& line) { out << line << Qt::endl; });
+    out << moved.size() << " tables moved; counts and sums agree." << Qt::endl;
+}
+
+int run(const QCommandLineParser& args)
+{
+    QTextStream out(stdout);
+    const QString dataRoot = args.value(QStringLiteral("data-root"));
+    const kyx::db::PgConnectionOptions server = serverOptions(args, dataRoot);
+    TCDVEncBase cipher;
+    loadInstallationKey(cipher, dataRoot);
+    RegisterSecretSealer(&cipher);
+    const std::unique_ptr<TXOQIniFile> ini = settingsFile(args, dataRoot);
+    TPgLink link(server);
+    moveOrFindInstallation(args, link, dataRoot, out);
     WriteDatabaseServer(*ini, server);
     out << "The workstation settings in " << ini->IniFileName() << " now name the server." << Qt::endl;
     RegisterSecretSealer(nullptr);

@@ -84,12 +84,19 @@ private:
     void Import(const QString& file, int& stored, bool strict);
     void PrepareUpdateLookups();
     void CopyRows();
+    void StartAutoIncrement();
+    void CollectUpdateKeys();
+    QString RowInsertSql() const;
+    void CopyEachRow(Statement& select, int total);
+    void EndCopy(int total);
     QString CopySql(bool& custom, const QString& extra = {}) const;
     QString SourceFrom(const QString& extra) const;
     void MapColumns(Statement& select);
     bool SetCopyAllowed() const;
     QString SetRowCondition() const;
     void CopySet(const Statement& select, const QString& condition);
+    QString SetCopyValue(const Statement& select, int j, QStringList& cutTests, QList<int>& cutColumns) const;
+    void CountSetCuts(const QString& from, const QStringList& cutTests, const QList<int>& cutColumns);
     QVariant Convert(int column, const QVariant& value);
     bool CopyRow(QList<QVariant>& values, Statement& insert);
     QString RowKey(const QList<QVariant>& values) const;
@@ -99,6 +106,7 @@ private:
     IndexDefList IndexesToBuild();
     QStringList RepeatedKeys(const IndexDef& index);
     void LogCopy();
+    void LogCutValues();
     void RefuseDroppedValues();
     void RefuseChangedValues();
 
@@ -289,35 +297,12 @@ void TRebuilder::CopySet(const Statement& select, const QString& condition)
     QStringList names, values, cutTests;
     QList<int> cutColumns;
     for (int j = 0; j < dest->size(); ++j) {
-        const FieldDef& d = dest->at(j);
-        names << QuoteIdent(d.Name);
-        if (srcOf[j] < 0) {
-            values << QStringLiteral("NULL");
-            continue;
-        }
-        // The old table's own column name, which matched the dictionary's field.
-        const QString column = QuoteIdent(select.ColumnName(srcOf[j]));
-        // A field that keeps or widens its width holds no value too long for it: copied as it is.
-        const int old = IndexOf(oldCols, d.Name);
-        const bool narrower = old < 0 || oldCols[old].DataType != ftString || oldCols[old].Size <= 0 ||
-                              oldCols[old].Size > d.Size;
-        if (d.DataType == ftString && d.Size > 0 && narrower) {
-            const QString tooLong = QStringLiteral("length(%1) > %2").arg(column).arg(d.Size);
-            values << QStringLiteral("CASE WHEN %1 THEN substr(%2, 1, %3) ELSE %2 END").arg(tooLong, column).arg(d.Size);
-            cutTests << QStringLiteral("coalesce(sum(CASE WHEN %1 THEN 1 ELSE 0 END), 0)").arg(tooLong);
-            cutColumns << j;
-        } else {
-            values << column;
-        }
+        names << QuoteIdent(dest->at(j).Name);
+        values << SetCopyValue(select, j, cutTests, cutColumns);
     }
     const QString from = SourceFrom(condition);
-    if (!cutTests.isEmpty()) {
-        Statement counts(s, QStringLiteral("SELECT ") + cutTests.join(QStringLiteral(", ")) + from, table);
-        if (counts.Step()) {
-            for (int k = 0; k < cutColumns.size(); ++k)
-                cut[cutColumns[k]] += int(counts.ColumnInt64(k));
-        }
-    }
+    if (!cutTests.isEmpty())
+        CountSetCuts(from, cutTests, cutColumns);
     Statement insert(s,
                      QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4")
                              .arg(QuoteIdent(schema), QuoteIdent(work), names.join(QStringLiteral(", ")),
@@ -335,6 +320,36 @@ void TRebuilder::CopySet(const Statement& select, const QString& condition)
         if (most.Step())
             maxId = std::max(maxId, most.ColumnInt64(0));
     }
+}
+
+// The expression that copies column j; a text column made narrower is cut, and the count of its cut values is
+// asked for by a test added to cutTests.
+QString TRebuilder::SetCopyValue(const Statement& select, int j, QStringList& cutTests, QList<int>& cutColumns) const
+{
+    const FieldDef& d = dest->at(j);
+    if (srcOf[j] < 0)
+        return QStringLiteral("NULL");
+    // The old table's own column name, which matched the dictionary's field.
+    const QString column = QuoteIdent(select.ColumnName(srcOf[j]));
+    // A field that keeps or widens its width holds no value too long for it: copied as it is.
+    const int old = IndexOf(oldCols, d.Name);
+    const bool narrower =
+        old < 0 || oldCols[old].DataType != ftString || oldCols[old].Size <= 0 || oldCols[old].Size > d.Size;
+    if (d.DataType != ftString || d.Size <= 0 || !narrower)
+        return column;
+    const QString tooLong = QStringLiteral("length(%1) > %2").arg(column).arg(d.Size);
+    cutTests << QStringLiteral("coalesce(sum(CASE WHEN %1 THEN 1 ELSE 0 END), 0)").arg(tooLong);
+    cutColumns << j;
+    return QStringLiteral("CASE WHEN %1 THEN substr(%2, 1, %3) ELSE %2 END").arg(tooLong, column).arg(d.Size);
+}
+
+void TRebuilder::CountSetCuts(const QString& from, const QStringList& cutTests, const QList<int>& cutColumns)
+{
+    Statement counts(s, QStringLiteral("SELECT ") + cutTests.join(QStringLiteral(", ")) + from, table);
+    if (!counts.Step())
+        return;
+    for (int k = 0; k < cutColumns.size(); ++k)
+        cut[cutColumns[k]] += int(counts.ColumnInt64(k));
 }
 
 void TRebuilder::MapColumns(Statement& select)
@@ -477,17 +492,7 @@ void TRebuilder::CopyRows()
     res.OldTableRows = oldExists ? int(Count(table)) : 0;
     bool custom = false;
     const QString sql = CopySql(custom);
-    autoIncrement = std::make_unique<TDDAutoIncrement>(s, db, work, *dest);
-    for (int j : autoIncrement->Columns()) {
-        if (oldExists && IndexOf(oldCols, dest->at(j).Name) >= 0) {
-            Statement most(s,
-                           QStringLiteral("SELECT max(%1) FROM %2.%3")
-                               .arg(QuoteIdent(dest->at(j).Name), QuoteIdent(schema), QuoteIdent(table)),
-                           table);
-            if (most.Step())
-                autoIncrement->Raise(j, most.ColumnInt64(0));
-        }
-    }
+    StartAutoIncrement();
     auto select = std::make_unique<Statement>(s, sql, table);
     select->BindAll(r.MigrationParams);
     MapColumns(*select);
@@ -495,56 +500,88 @@ void TRebuilder::CopyRows()
         const QString condition = SetRowCondition();
         CopySet(*select, condition);
         if (condition.isEmpty()) {
-            if (r.Progress)
-                r.Progress(res.OldRows, res.OldTableRows);
-            LogCopy();
+            EndCopy(res.OldTableRows);
             return;
         }
         // The rest, which the set-based copy left, row by row.
         select = std::make_unique<Statement>(s, CopySql(custom, QStringLiteral("NOT (%1)").arg(condition)), table);
     }
-    if (res.UpdateRows > 0 && !compared.isEmpty()) {
-        QStringList cols;
-        for (int j : compared)
-            cols << QuoteIdent(dest->at(j).Name);
-        Statement rows(s,
-                       QStringLiteral("SELECT rowid, %1 FROM %2.%3")
-                           .arg(cols.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(work)),
+    if (res.UpdateRows > 0 && !compared.isEmpty())
+        CollectUpdateKeys();
+    CopyEachRow(*select, custom ? 0 : res.OldTableRows);
+}
+
+// The counters of the new table go on from the highest value the old table holds.
+void TRebuilder::StartAutoIncrement()
+{
+    autoIncrement = std::make_unique<TDDAutoIncrement>(s, db, work, *dest);
+    for (int j : autoIncrement->Columns()) {
+        if (!oldExists || IndexOf(oldCols, dest->at(j).Name) < 0)
+            continue;
+        Statement most(s,
+                       QStringLiteral("SELECT max(%1) FROM %2.%3")
+                           .arg(QuoteIdent(dest->at(j).Name), QuoteIdent(schema), QuoteIdent(table)),
                        table);
-        QList<QVariant> values(dest->size());
-        while (rows.Step()) {
-            for (int k = 0; k < compared.size(); ++k)
-                values[compared[k]] = rows.Column(k + 1);
-            updateKeys.insert(RowKey(values), rows.ColumnInt64(0));
-        }
+        if (most.Step())
+            autoIncrement->Raise(j, most.ColumnInt64(0));
     }
+}
+
+// The compared values of every update row already in the work table, so that an equal old row is not copied again.
+void TRebuilder::CollectUpdateKeys()
+{
+    QStringList cols;
+    for (int j : compared)
+        cols << QuoteIdent(dest->at(j).Name);
+    Statement rows(s,
+                   QStringLiteral("SELECT rowid, %1 FROM %2.%3")
+                       .arg(cols.join(QStringLiteral(", ")), QuoteIdent(schema), QuoteIdent(work)),
+                   table);
+    QList<QVariant> values(dest->size());
+    while (rows.Step()) {
+        for (int k = 0; k < compared.size(); ++k)
+            values[compared[k]] = rows.Column(k + 1);
+        updateKeys.insert(RowKey(values), rows.ColumnInt64(0));
+    }
+}
+
+QString TRebuilder::RowInsertSql() const
+{
     QStringList names, places;
     for (int j = 0; j < dest->size(); ++j) {
         names << QuoteIdent(dest->at(j).Name);
         places << QStringLiteral("?%1").arg(j + 1);
     }
-    Statement insert(s,
-                     QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                         .arg(QuoteIdent(schema), QuoteIdent(work), names.join(QStringLiteral(", ")),
-                              places.join(QStringLiteral(", "))),
-                     table);
-    const int total = custom ? 0 : res.OldTableRows;
+    return QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+        .arg(QuoteIdent(schema), QuoteIdent(work), names.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+}
+
+// total: the rows the progress counts towards (0 when a migration statement makes it unknown).
+void TRebuilder::CopyEachRow(Statement& select, int total)
+{
+    Statement insert(s, RowInsertSql(), table);
     QList<QVariant> values(dest->size());
-    while (select->Step()) {
+    while (select.Step()) {
         ++res.OldRows;
         for (int j = 0; j < dest->size(); ++j)
-            values[j] = srcOf[j] >= 0 ? Convert(j, select->Column(srcOf[j])) : QVariant();
+            values[j] = srcOf[j] >= 0 ? Convert(j, select.Column(srcOf[j])) : QVariant();
         if (CopyRow(values, insert))
             ++res.Copied;
         if (r.Progress && (res.OldRows % 1000 == 0))
             r.Progress(res.OldRows, total);
     }
+    EndCopy(total);
+}
+
+void TRebuilder::EndCopy(int total)
+{
     if (r.Progress)
         r.Progress(res.OldRows, total);
     LogCopy();
 }
 
-void TRebuilder::LogCopy()
+// The values a narrower column cut and those its new type could not hold, column by column.
+void TRebuilder::LogCutValues()
 {
     for (int j = 0; j < dest->size(); ++j) {
         if (cut[j] > 0)
@@ -559,6 +596,11 @@ void TRebuilder::LogCopy()
                                 .arg(lost[j])
                                 .arg(dest->at(j).Name);
     }
+}
+
+void TRebuilder::LogCopy()
+{
+    LogCutValues();
     for (const FieldDef& old : oldCols) {
         if (IndexOf(*dest, old.Name) < 0)
             res.LogLines << QStringLiteral("%1: field %2 is no longer in the table; its values are not kept")

@@ -282,19 +282,8 @@ bool TdmDataDictionary::RunSchemaPhase()
     const bool fieldsOk = RebuildDictionaryTable(kDDFieldsTable, QStringLiteral("ddFields.csv"), fieldsRebuilt);
     const bool tablesOk = RebuildDictionaryTable(kDDTablesTable, QStringLiteral("ddTables.csv"), tablesRebuilt);
     FbUpdateAllCompanys = fieldsRebuilt;
-    {
-        TDDFolderDatabase tbls(*m_session, m_folders.TblsPath);
-        m_dictionary.Load(*m_session, tbls.Name());
-        m_dictionaryPrint.clear();
-    }
-    if (m_dictionary.Tables().empty() || m_dictionary.FieldRows().empty()) {
-        ChangeAhead();
-        m_startFailure = QStringLiteral("The data dictionary is empty; no table was created or checked.");
-        if (!m_dictionaryProblem.isEmpty())
-            m_startFailure += QLatin1Char(' ') + m_dictionaryProblem;
-        Error(m_startFailure, true);
+    if (!LoadDictionary())
         return false;
-    }
     // A pass over every company that an earlier start began and did not finish is finished now.
     const bool resumed = !fieldsRebuilt && AllCompanyPassPending();
     if (resumed) {
@@ -307,14 +296,7 @@ bool TdmDataDictionary::RunSchemaPhase()
     if (m_lookOnly && (FbOneTimeMigration || FbUpdateAllCompanys || UpdatesForSharedTables()))
         ChangeAhead();
     if (FbOneTimeMigration) {
-        if (DoOneTimeMigration())
-            CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.DataPath);
-        const QString ini = FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini"));
-        // Set aside with the time, so that a second one-time file is never mistaken for the first.
-        QFile::rename(ini, Slash(m_folders.ExePath) + QStringLiteral("old_OneTimeMigrationSQL.Ini") +
-                               QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMddhhmmss")));
-        FbOneTimeMigration = false;
-        CloseOneTimeFolders();
+        RunOneTimeMigration();
     } else if (FbUpdateAllCompanys || UpdatesForSharedTables()) {
         QDir().rmdir(Slash(m_folders.DataPath) + QStringLiteral("BASE"));
         AllCompanyPass();
@@ -325,6 +307,36 @@ bool TdmDataDictionary::RunSchemaPhase()
     CheckTblsDBs();
     FinishStart();
     return fieldsOk && tablesOk && m_failures.isEmpty();
+}
+
+// The dictionary as the reference folder now holds it; false (and the start failed) when it is empty.
+bool TdmDataDictionary::LoadDictionary()
+{
+    {
+        TDDFolderDatabase tbls(*m_session, m_folders.TblsPath);
+        m_dictionary.Load(*m_session, tbls.Name());
+        m_dictionaryPrint.clear();
+    }
+    if (!m_dictionary.Tables().empty() && !m_dictionary.FieldRows().empty())
+        return true;
+    ChangeAhead();
+    m_startFailure = QStringLiteral("The data dictionary is empty; no table was created or checked.");
+    if (!m_dictionaryProblem.isEmpty())
+        m_startFailure += QLatin1Char(' ') + m_dictionaryProblem;
+    Error(m_startFailure, true);
+    return false;
+}
+
+void TdmDataDictionary::RunOneTimeMigration()
+{
+    if (DoOneTimeMigration())
+        CreateAliasRecordsCurrentRec(QStringLiteral("DATA"), m_folders.DataPath);
+    const QString ini = FindFile(m_folders.ExePath, QStringLiteral("OneTimeMigrationSQL.Ini"));
+    // Set aside with the time, so that a second one-time file is never mistaken for the first.
+    QFile::rename(ini, Slash(m_folders.ExePath) + QStringLiteral("old_OneTimeMigrationSQL.Ini") +
+                           QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMddhhmmss")));
+    FbOneTimeMigration = false;
+    CloseOneTimeFolders();
 }
 
 // Update files are set aside once every folder took them; "MigrationSQL.txt" once every rebuild succeeded.
@@ -551,11 +563,24 @@ void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const
     }
     if (m_host.TableByTable)
         m_host.TableByTable(Alias, CreateLocation);
+    const bool nothingToDo = BringTablesInLine(Alias, CreateLocation, folder.Name());
+    // Only a look that found nothing to do (not even an index to add) vouches for the folder as it stands.
+    if (nothingToDo && !FbOneTimeMigration && m_failures.size() == failuresBefore &&
+        InLinePrint(Alias, folder.Name()) == print)
+        RecordFolderInLine(Alias, CreateLocation, print);
+    if (remember && m_failures.size() == failuresBefore)
+        m_settledInStart.insert(settled);
+}
+
+// The tables of the alias in one folder: missing ones created, changed ones rebuilt, in the dictionary's order;
+// true when every table was in line already. A one-time migration only makes the tables its statements fill.
+bool TdmDataDictionary::BringTablesInLine(const QString& Alias, const QString& CreateLocation, const QString& database)
+{
     bool nothingToDo = true;
     QList<TDDTableRow> missing; // created together before the next table that needs other work
     for (const TDDTableRow& table : m_dictionary.TablesOfAlias(Alias)) {
         if (FbOneTimeMigration) {
-            if (!m_session->TableExists(folder.Name(), table.TableIdea) &&
+            if (!m_session->TableExists(database, table.TableIdea) &&
                 !MigrationSQLfor(StripTableExtension(table.TableIdea)).isEmpty())
                 TableUpdateCopyDataOver(table, CreateLocation, true, false);
             continue;
@@ -573,12 +598,7 @@ void TdmDataDictionary::CreateAliasRecordsCurrentRec(const QString& Alias, const
         TableUpdateCopyDataOver(table, CreateLocation, true, status == tblImportUpdate);
     }
     CreateTables(missing, CreateLocation);
-    // Only a look that found nothing to do (not even an index to add) vouches for the folder as it stands.
-    if (nothingToDo && !FbOneTimeMigration && m_failures.size() == failuresBefore &&
-        InLinePrint(Alias, folder.Name()) == print)
-        RecordFolderInLine(Alias, CreateLocation, print);
-    if (remember && m_failures.size() == failuresBefore)
-        m_settledInStart.insert(settled);
+    return nothingToDo;
 }
 
 // Missing tables of one folder are created in one transaction: a commit syncs the file and its journal, and a
@@ -792,45 +812,17 @@ bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const 
 {
     const QString file = table.TableIdea;
     const QString base = StripTableExtension(file);
-    const bool reference = NoSlash(folder).toUpper().contains(QLatin1String("TBLS"));
     const QString updateFile = Update ? UpdateFileFor(table) : QString();
     try {
         TDDFolderDatabase db(*m_session, folder);
-        TDDRebuildRequest request;
-        request.Database = db.Name();
-        request.Table = base;
-        request.Layout = m_dictionary.Layout(table.TableName, table.DBRecordVariants);
+        const TDDRebuildRequest request = RebuildRequestFor(table, folder, db.Name(), CopyOver, updateFile);
         if (request.Layout.Fields.isEmpty())
             return false; // the dictionary has no rows for it: neither created nor replaced
-        request.CopyOver = CopyOver;
-        request.UpdateFile = updateFile;
-        request.UpdateReplacesRows = reference && !updateFile.isEmpty();
-        if (!CopyOver && updateFile.isEmpty())
-            request.SeedFile = ShippedFileFor(m_folders.TblsPath, table);
-        if (CopyOver)
-            request.MigrationSql = MigrationSQLfor(base, &request.MigrationParams);
-        // A server database is shared with the workstations of other installations and program versions, whose
-        // dictionary may lay the table out otherwise (a newer field, a wider one): a restructure there never loses
-        // a value; what it cannot carry over stops it, and the table stays as it was.
-        request.KeepEveryValue = m_session->GetEngine().EngineKind() == Engine::Kind::Postgres;
-        if (cebDMD)
-            request.Encipher = [this](const QString& v) { return EncipherValue(v); };
-        if (m_host.StepHook)
-            request.StepHook = [this, base](const QString& step) { m_host.StepHook(base, step); };
-        request.Progress = [this, base](int done, int total) { Progress(base, done, total); };
         const TDDRebuildResult result = DDRebuildTable(*m_session, request);
         CloseProgress();
         if (!updateFile.isEmpty())
             m_usedUpdates.insert(updateFile);
-        Info(QStringLiteral("%1 %2 in %3 (%4 update, %5 seed, %6 of %7 old rows copied)")
-                 .arg(CopyOver ? QStringLiteral("Rebuilt") : QStringLiteral("Created"), base, NoSlash(folder))
-                 .arg(result.UpdateRows)
-                 .arg(result.SeedRows)
-                 .arg(result.Copied)
-                 .arg(result.OldTableRows));
-        for (const QString& line : result.LogLines)
-            Info(NoSlash(folder) + QStringLiteral(": ") + line);
-        ReportRepeatedKeys(base, folder, result.RepeatedKeys);
+        LogRebuiltTable(base, folder, CopyOver, result);
         return true;
     } catch (const std::exception& e) {
         CloseProgress();
@@ -844,4 +836,49 @@ bool TdmDataDictionary::TableUpdateCopyDataOver(const TDDTableRow& table, const 
               true);
         return false;
     }
+}
+
+TDDRebuildRequest TdmDataDictionary::RebuildRequestFor(const TDDTableRow& table, const QString& folder,
+                                                       const QString& database, bool CopyOver,
+                                                       const QString& updateFile)
+{
+    const QString base = StripTableExtension(table.TableIdea);
+    const bool reference = NoSlash(folder).toUpper().contains(QLatin1String("TBLS"));
+    TDDRebuildRequest request;
+    request.Database = database;
+    request.Table = base;
+    request.Layout = m_dictionary.Layout(table.TableName, table.DBRecordVariants);
+    if (request.Layout.Fields.isEmpty())
+        return request;
+    request.CopyOver = CopyOver;
+    request.UpdateFile = updateFile;
+    request.UpdateReplacesRows = reference && !updateFile.isEmpty();
+    if (!CopyOver && updateFile.isEmpty())
+        request.SeedFile = ShippedFileFor(m_folders.TblsPath, table);
+    if (CopyOver)
+        request.MigrationSql = MigrationSQLfor(base, &request.MigrationParams);
+    // A server database is shared with the workstations of other installations and program versions, whose
+    // dictionary may lay the table out otherwise (a newer field, a wider one): a restructure there never loses
+    // a value; what it cannot carry over stops it, and the table stays as it was.
+    request.KeepEveryValue = m_session->GetEngine().EngineKind() == Engine::Kind::Postgres;
+    if (cebDMD)
+        request.Encipher = [this](const QString& v) { return EncipherValue(v); };
+    if (m_host.StepHook)
+        request.StepHook = [this, base](const QString& step) { m_host.StepHook(base, step); };
+    request.Progress = [this, base](int done, int total) { Progress(base, done, total); };
+    return request;
+}
+
+void TdmDataDictionary::LogRebuiltTable(const QString& base, const QString& folder, bool CopyOver,
+                                        const TDDRebuildResult& result) const
+{
+    Info(QStringLiteral("%1 %2 in %3 (%4 update, %5 seed, %6 of %7 old rows copied)")
+             .arg(CopyOver ? QStringLiteral("Rebuilt") : QStringLiteral("Created"), base, NoSlash(folder))
+             .arg(result.UpdateRows)
+             .arg(result.SeedRows)
+             .arg(result.Copied)
+             .arg(result.OldTableRows));
+    for (const QString& line : result.LogLines)
+        Info(NoSlash(folder) + QStringLiteral(": ") + line);
+    ReportRepeatedKeys(base, folder, result.RepeatedKeys);
 }

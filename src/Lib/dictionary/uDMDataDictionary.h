@@ -38,6 +38,7 @@
 #include <memory>
 
 class TCDVEncBase;
+struct TDDCsvFile;
 namespace kyx::db
 {
 class Dataset;
@@ -156,14 +157,25 @@ public:
 
 private:
     bool RunSchemaPhase();
+    bool LoadDictionary();
+    void RunOneTimeMigration();
     void InstallShippedFiles();
     bool RebuildDictionaryTable(const QString& table, const QString& csvName, bool& rebuilt);
+    bool StoreDictionarySource(const QString& dbName, const QString& table, bool exists, const TDDCsvFile& csv,
+                               const QString& source);
+    void SetDictionaryUpdateAside(const QString& update, const QString& csvName);
     void AllCompanyPass();
     QString AllCompanyPassMarker() const;
     bool AllCompanyPassPending() const;
     bool MarkAllCompanyPass();
     void ClearAllCompanyPass();
+    struct TShippedLook;
     void InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary);
+    void WriteShippedRecord(TShippedLook& look, const QString& section, const QString& key, const QString& value) const;
+    void SettleShippedFile(TShippedLook& look) const;
+    void WarnInstalledKept(TShippedLook& look, const QString& why) const;
+    bool KeepInstalledCopy(TShippedLook& look, const QByteArray& bytes, bool dictionary);
+    void CopyShippedFile(TShippedLook& look, bool copyToTbls);
     bool ShippedCopyIsOlder(const QString& shipped, const QString& installed) const;
     bool UpdatesForSharedTables() const;
     QString UpdateFileFor(const TDDTableRow& table) const;
@@ -172,6 +184,9 @@ private:
     QString ShippedFileFor(const QString& folder, const TDDTableRow& table) const;
     void FinishStart();
     void LogUnclaimedUpdates() const;
+    TDDRebuildRequest RebuildRequestFor(const TDDTableRow& table, const QString& folder, const QString& database,
+                                        bool CopyOver, const QString& updateFile);
+    void LogRebuiltTable(const QString& base, const QString& folder, bool CopyOver, const TDDRebuildResult& result) const;
     void ReportRepeatedKeys(const QString& table, const QString& folder, const QList<TDDRepeatedKeys>& repeated) const;
     // Makes the indexes the dictionary declares that the table lacks, when nothing else differs; false (and
     // nothing made) otherwise.
@@ -189,6 +204,7 @@ private:
     void CloseOneTimeFolders();
     // Creates the missing tables of one folder; see CreateAliasRecordsCurrentRec.
     void CreateTables(const QList<TDDTableRow>& tables, const QString& folder);
+    bool BringTablesInLine(const QString& Alias, const QString& CreateLocation, const QString& database);
     // The record of folders a full check found in line (uDMDataDictionaryChecked.cpp): whether the folder's
     // database file is still as a check that found it in line left it (without opening it), whether its definitions
     // are (print: their fingerprint now, empty when it cannot be had), and the records of both.

@@ -237,91 +237,167 @@ void TdmDataDictionary::InstallShippedFiles()
     }
 }
 
+// One shipped file under comparison with its installed copy, and the record (TBLS/Shipped.ini) of what the
+// program folder last gave for it.
+struct TdmDataDictionary::TShippedLook {
+    TShippedLook(const QString& shippedFile, const QString& installedFile, const QString& tblsPath)
+        : shipped(shippedFile), installed(installedFile), name(QFileInfo(shippedFile).fileName()),
+          record(SlashDataDictionaryFiles(tblsPath) + kShippedRecord)
+    {
+    }
+    QString recorded(const QString& key) const { return record.readString(kShippedSection, key); }
+    QString warnedKey() const { return name + QStringLiteral(".kept"); }
+
+    QString shipped, installed, name;
+    QString print; // the shipped file's fingerprint, once it was read
+    kyx::IniFile record;
+};
+
 void TdmDataDictionary::InstallShippedFile(const QString& shipped, bool copyToTbls, bool dictionary)
 {
-    const QString name = QFileInfo(shipped).fileName();
-    const QString installed = FindFileDataDictionaryFiles(m_folders.TblsPath, name);
-    kyx::IniFile record(SlashDataDictionaryFiles(m_folders.TblsPath) + kShippedRecord);
+    const QString installed = FindFileDataDictionaryFiles(m_folders.TblsPath, QFileInfo(shipped).fileName());
+    TShippedLook look(shipped, installed, m_folders.TblsPath);
     if (!installed.isEmpty()) {
-        const QString seen = CheckedStamp(shipped, installed, record.readString(kShippedSection, name));
-        if (!seen.isEmpty() && record.readString(kCheckedSection, name) == seen)
+        const QString seen = CheckedStamp(shipped, installed, look.recorded(look.name));
+        if (!seen.isEmpty() && look.record.readString(kCheckedSection, look.name) == seen)
             return; // neither file changed since a full comparison found nothing to do
     }
     ChangeAhead(); // the comparison below records what it found, and may install the file
     const QByteArray bytes = ReadAll(shipped);
-    const QString print = Fingerprint(bytes);
-    auto remember = [&] {
-        try {
-            record.writeString(kShippedSection, name, print);
-        } catch (const std::exception& e) {
-            Error(QString::fromLocal8Bit(e.what()));
-        }
-    };
-    // Nothing to do, and nothing will be while neither file changes: the look at both is kept for the next start.
-    auto settle = [&] {
-        const QString seen = CheckedStamp(shipped, installed, record.readString(kShippedSection, name));
-        if (seen.isEmpty() || record.readString(kCheckedSection, name) == seen)
-            return;
-        try {
-            record.writeString(kCheckedSection, name, seen);
-        } catch (const std::exception& e) {
-            Error(QString::fromLocal8Bit(e.what()));
-        }
-    };
-    const bool fresh = installed.isEmpty();
-    if (!fresh && ReadAll(installed) == bytes) {
-        if (record.readString(kShippedSection, name) != print)
-            remember();
-        settle();
+    look.print = Fingerprint(bytes);
+    if (!installed.isEmpty() && KeepInstalledCopy(look, bytes, dictionary))
         return;
+    CopyShippedFile(look, copyToTbls);
+}
+
+void TdmDataDictionary::WriteShippedRecord(TShippedLook& look, const QString& section, const QString& key,
+                                           const QString& value) const
+{
+    try {
+        look.record.writeString(section, key, value);
+    } catch (const std::exception& e) {
+        Error(QString::fromLocal8Bit(e.what()));
     }
-    // Said once per copy of the program folder's file, not at every start.
-    auto keepInstalled = [&](const QString& why) {
-        const QString warned = name + QStringLiteral(".kept");
-        if (record.readString(kShippedSection, warned) == print)
-            return;
-        Error(QStringLiteral("%1 differs from the installed %2 and is not taken in: %3. The installed copy is kept "
-                             "so that no column and its values are dropped; place the file in %4 to apply it all "
-                             "the same.")
-                  .arg(shipped, installed, why, m_folders.UpdatePath));
-        try {
-            record.writeString(kShippedSection, warned, print);
-        } catch (const std::exception& e) {
-            Error(QString::fromLocal8Bit(e.what()));
-        }
-    };
-    if (!fresh && record.readString(kShippedSection, name) == print) {
+}
+
+// Nothing to do, and nothing will be while neither file changes: the look at both is kept for the next start.
+void TdmDataDictionary::SettleShippedFile(TShippedLook& look) const
+{
+    const QString seen = CheckedStamp(look.shipped, look.installed, look.recorded(look.name));
+    if (seen.isEmpty() || look.record.readString(kCheckedSection, look.name) == seen)
+        return;
+    WriteShippedRecord(look, kCheckedSection, look.name, seen);
+}
+
+// Said once per copy of the program folder's file, not at every start.
+void TdmDataDictionary::WarnInstalledKept(TShippedLook& look, const QString& why) const
+{
+    if (look.recorded(look.warnedKey()) == look.print)
+        return;
+    Error(QStringLiteral("%1 differs from the installed %2 and is not taken in: %3. The installed copy is kept "
+                         "so that no column and its values are dropped; place the file in %4 to apply it all "
+                         "the same.")
+              .arg(look.shipped, look.installed, why, m_folders.UpdatePath));
+    WriteShippedRecord(look, kShippedSection, look.warnedKey(), look.print);
+}
+
+// The cases where an installed copy stays as it is; false when the shipped file is to be taken in.
+bool TdmDataDictionary::KeepInstalledCopy(TShippedLook& look, const QByteArray& bytes, bool dictionary)
+{
+    if (ReadAll(look.installed) == bytes) {
+        if (look.recorded(look.name) != look.print)
+            WriteShippedRecord(look, kShippedSection, look.name, look.print);
+        SettleShippedFile(look);
+        return true;
+    }
+    if (look.recorded(look.name) == look.print) {
         if (dictionary)
-            keepInstalled(QStringLiteral("it was taken in before, and the installed copy came later through UPDATES"));
-        if (!dictionary || record.readString(kShippedSection, name + QStringLiteral(".kept")) == print)
-            settle(); // the warning, if any, was given
-        return;
+            WarnInstalledKept(
+                look, QStringLiteral("it was taken in before, and the installed copy came later through UPDATES"));
+        if (!dictionary || look.recorded(look.warnedKey()) == look.print)
+            SettleShippedFile(look); // the warning, if any, was given
+        return true;
     }
-    if (!fresh && !FindFileDataDictionaryFiles(m_folders.UpdatePath, name).isEmpty()) {
-        remember(); // a copy placed in UPDATES by hand is newer than the program's
-        return;
+    if (!FindFileDataDictionaryFiles(m_folders.UpdatePath, look.name).isEmpty()) {
+        WriteShippedRecord(look, kShippedSection, look.name, look.print); // a copy placed in UPDATES by hand is newer
+        return true;
     }
-    if (!fresh && dictionary && ShippedCopyIsOlder(shipped, installed)) {
-        keepInstalled(QStringLiteral("it lacks tables or fields that the installed dictionary has"));
-        remember();
-        return;
+    if (dictionary && ShippedCopyIsOlder(look.shipped, look.installed)) {
+        WarnInstalledKept(look, QStringLiteral("it lacks tables or fields that the installed dictionary has"));
+        WriteShippedRecord(look, kShippedSection, look.name, look.print);
+        return true;
     }
+    return false;
+}
+
+// A new file goes to TBLS; a changed one to the update folder (and to TBLS as well when asked).
+void TdmDataDictionary::CopyShippedFile(TShippedLook& look, bool copyToTbls)
+{
     QString why;
-    const bool toUpdates = !fresh;
-    if (toUpdates && !CopyAtomically(shipped, SlashDataDictionaryFiles(m_folders.UpdatePath) + name, &why)) {
-        Error(QStringLiteral("%1 was not installed: %2").arg(name, why), true);
+    const bool fresh = look.installed.isEmpty();
+    if (!fresh && !CopyAtomically(look.shipped, SlashDataDictionaryFiles(m_folders.UpdatePath) + look.name, &why)) {
+        Error(QStringLiteral("%1 was not installed: %2").arg(look.name, why), true);
         return;
     }
-    if ((copyToTbls || fresh) &&
-        !CopyAtomically(shipped, fresh ? SlashDataDictionaryFiles(m_folders.TblsPath) + name : installed, &why)) {
-        Error(QStringLiteral("%1 was not installed: %2").arg(name, why), true);
+    const QString target = fresh ? SlashDataDictionaryFiles(m_folders.TblsPath) + look.name : look.installed;
+    if ((copyToTbls || fresh) && !CopyAtomically(look.shipped, target, &why)) {
+        Error(QStringLiteral("%1 was not installed: %2").arg(look.name, why), true);
         return;
     }
-    remember();
-    Info(QStringLiteral("Installed %1 from the program folder").arg(name));
+    WriteShippedRecord(look, kShippedSection, look.name, look.print);
+    Info(QStringLiteral("Installed %1 from the program folder").arg(look.name));
 }
 
 // ---- the dictionary tables --------------------------------------------------------------------------------
+
+namespace
+{
+
+FieldDefList DictionaryTableFieldDefs(const QString& table)
+{
+    return table == kDDFieldsTable ? DDFieldsFieldDefs() : DDTablesFieldDefs();
+}
+
+IndexDefList DictionaryTableIndexDefs(const QString& table)
+{
+    return table == kDDFieldsTable ? DDFieldsIndexDefs() : IndexDefList();
+}
+
+// Every line of a dictionary source that could not be stored or used, with its number.
+QStringList DictionarySourceProblems(const QString& table, const TDDCsvFile& csv)
+{
+    QStringList problems;
+    if (!csv.Error.isEmpty())
+        problems << csv.Error;
+    for (const TDDCsvLine& line : csv.Rows) {
+        const QString why = CheckDictionaryLine(table, csv.Header, line);
+        if (!why.isEmpty())
+            problems << QStringLiteral("line %1: %2").arg(line.LineNumber).arg(why);
+    }
+    return problems;
+}
+
+// Fills a work table from the source and puts it in the dictionary table's place, in one transaction.
+void ReplaceDictionaryTable(Session& session, const QString& dbName, const QString& table, bool exists,
+                            const TDDCsvFile& csv, const QString& source)
+{
+    const QString work = DDWorkTableName(table);
+    const QString schema = QuoteIdent(session.Schema(dbName));
+    Transaction tx(session, table);
+    LockTableStructure(session, dbName, table);
+    Statement(session, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, QuoteIdent(work))).Exec();
+    for (const QString& sql : CreateTableStatements(session, session.Schema(dbName), work,
+                                                    DictionaryTableFieldDefs(table), DictionaryTableIndexDefs(table)))
+        Statement(session, sql).Exec();
+    // strict: a line that cannot be stored (a duplicate key among them) ends the rebuild
+    DDImportCsvIntoTable(session, dbName, work, csv, source, true);
+    if (exists)
+        Statement(session, QStringLiteral("DROP TABLE %1.%2").arg(schema, QuoteIdent(table))).Exec();
+    RenameTable(session, dbName, work, table); // its indexes take the table's name with it
+    tx.Commit();
+}
+
+} // namespace
 
 // Rebuilds ddFields or ddTables when an update copy arrived or the table is missing. The new source is read
 // whole and checked before anything changes: a broken line keeps the dictionary as it was (and the update
@@ -341,39 +417,37 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
         return true;
     ChangeAhead();
     const QString source = update.isEmpty() ? installed : update;
-    const FieldDefList defs = table == kDDFieldsTable ? DDFieldsFieldDefs() : DDTablesFieldDefs();
-    const IndexDefList indexes = table == kDDFieldsTable ? DDFieldsIndexDefs() : IndexDefList();
     if (source.isEmpty()) {
         Error(QStringLiteral("Missing file ") + SlashDataDictionaryFiles(m_folders.TblsPath) + csvName, true);
         if (!exists)
-            CreateTable(*m_session, dbName, table, defs, indexes);
+            CreateTable(*m_session, dbName, table, DictionaryTableFieldDefs(table), DictionaryTableIndexDefs(table));
         return false;
     }
     const TDDCsvFile csv = DDReadCsvFile(source);
-    QStringList problems;
-    if (!csv.Error.isEmpty())
-        problems << csv.Error;
-    for (const TDDCsvLine& line : csv.Rows) {
-        const QString why = CheckDictionaryLine(table, csv.Header, line);
-        if (!why.isEmpty())
-            problems << QStringLiteral("line %1: %2").arg(line.LineNumber).arg(why);
-    }
+    if (!StoreDictionarySource(dbName, table, exists, csv, source))
+        return false;
+    rebuilt = true;
+    // The marker goes down before the update file is set aside: a start killed after this point finds it and
+    // takes the new layout to every company.
+    if (table == kDDFieldsTable && !MarkAllCompanyPass())
+        return false;
+    if (!update.isEmpty())
+        SetDictionaryUpdateAside(update, csvName);
+    Info(QStringLiteral("The dictionary table %1 was rebuilt from %2 (%3 rows)")
+             .arg(table, source)
+             .arg(csv.Rows.size()));
+    return true;
+}
+
+// Stores a checked source as the dictionary table; false (and the table as it was) when it cannot be.
+bool TdmDataDictionary::StoreDictionarySource(const QString& dbName, const QString& table, bool exists,
+                                              const TDDCsvFile& csv, const QString& source)
+{
     try {
+        const QStringList problems = DictionarySourceProblems(table, csv);
         if (!problems.isEmpty())
             throw DbError(DbError::Kind::InvalidValue, problems.join(QStringLiteral("; ")));
-        const QString work = DDWorkTableName(table);
-        const QString schema = QuoteIdent(m_session->Schema(dbName));
-        Transaction tx(*m_session, table);
-        LockTableStructure(*m_session, dbName, table);
-        Statement(*m_session, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, QuoteIdent(work))).Exec();
-        for (const QString& sql : CreateTableStatements(*m_session, m_session->Schema(dbName), work, defs, indexes))
-            Statement(*m_session, sql).Exec();
-        // strict: a line that cannot be stored (a duplicate key among them) ends the rebuild
-        DDImportCsvIntoTable(*m_session, dbName, work, csv, source, true);
-        if (exists)
-            Statement(*m_session, QStringLiteral("DROP TABLE %1.%2").arg(schema, QuoteIdent(table))).Exec();
-        RenameTable(*m_session, dbName, work, table); // its indexes take the table's name with it
-        tx.Commit();
+        ReplaceDictionaryTable(*m_session, dbName, table, exists, csv, source);
     } catch (const std::exception& e) {
         const QString why = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).message()
                                                              : QString::fromLocal8Bit(e.what());
@@ -382,25 +456,20 @@ bool TdmDataDictionary::RebuildDictionaryTable(const QString& table, const QStri
         Error(m_dictionaryProblem, true);
         return false;
     }
-    rebuilt = true;
-    // The marker goes down before the update file is set aside: a start killed after this point finds it and
-    // takes the new layout to every company.
-    if (table == kDDFieldsTable && !MarkAllCompanyPass())
-        return false;
-    if (!update.isEmpty()) {
-        QString why;
-        if (!CopyAtomically(update, SlashDataDictionaryFiles(m_folders.TblsPath) + csvName, &why)) {
-            // The update stays where it is and is applied again at the next start.
-            Error(QStringLiteral("The dictionary source %1 could not be installed: %2").arg(csvName, why), true);
-        } else {
-            RenameFileForced(update, QFileInfo(update).path() + QLatin1Char('/') +
-                                         QFileInfo(update).completeBaseName() + QStringLiteral(".old"));
-        }
-    }
-    Info(QStringLiteral("The dictionary table %1 was rebuilt from %2 (%3 rows)")
-             .arg(table, source)
-             .arg(csv.Rows.size()));
     return true;
+}
+
+// The stored update becomes the installed source and the update file is set aside.
+void TdmDataDictionary::SetDictionaryUpdateAside(const QString& update, const QString& csvName)
+{
+    QString why;
+    if (!CopyAtomically(update, SlashDataDictionaryFiles(m_folders.TblsPath) + csvName, &why)) {
+        // The update stays where it is and is applied again at the next start.
+        Error(QStringLiteral("The dictionary source %1 could not be installed: %2").arg(csvName, why), true);
+        return;
+    }
+    RenameFileForced(update, QFileInfo(update).path() + QLatin1Char('/') + QFileInfo(update).completeBaseName() +
+                                 QStringLiteral(".old"));
 }
 
 // ---- CSV import -------------------------------------------------------------------------------------------

@@ -149,6 +149,44 @@ void TCDVProfile::StoreSection(CDVProfileEntry* section)
     map->Keys.append(section->Keys.first());
 }
 
+namespace
+{
+
+// The rule lines before the first header, counted and logged once after the file is read: a file that lost its
+// headers would otherwise log (and rewrite the log) once per line.
+struct TStrayProfileLines {
+    int count = 0;
+    int firstNo = 0;
+    QString first;
+    void note(int lineNo, const QString& line)
+    {
+        if (count++ == 0) {
+            firstNo = lineNo;
+            first = line;
+        }
+    }
+};
+
+// The section a header line opens ("[Name=Key]": key Key of map Name); target receives its rule lines.
+std::unique_ptr<CDVProfileEntry> OpenProfileSection(const QString& line, std::shared_ptr<CDVRuleSet>& target)
+{
+    const QString text = headerText(line);
+    auto section = std::make_unique<CDVProfileEntry>();
+    target = std::make_shared<CDVRuleSet>();
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq >= 0) {
+        section->IsMap = true;
+        section->Name = text.left(eq);
+        section->Keys.append(CDVMapKey{text.mid(eq + 1), target});
+    } else {
+        section->Name = text;
+        section->Rules = target;
+    }
+    return section;
+}
+
+} // namespace
+
 // Grammar, line by line after stripping characters 1 to 32 from both ends:
 //  - empty lines are skipped;
 //  - "[" starts a header: "[END]" closes the current section, "[Name=Key]" opens key Key of map
@@ -162,13 +200,10 @@ bool TCDVProfile::LoadProfile(const QString& fileName, QString* error)
     QStringList lines;
     if (!CDVReadLines(fileName, &lines, error))
         return false;
-
     std::unique_ptr<CDVProfileEntry> current; // the section being collected, not yet stored
     std::shared_ptr<CDVRuleSet> target;       // where rule lines go
     int lineNo = 0;
-    int strayLines = 0;   // rule lines before the first header
-    int firstStrayNo = 0; // the first of them
-    QString firstStray;
+    TStrayProfileLines stray;
     for (const QString& raw : std::as_const(lines)) {
         ++lineNo;
         const QString line = stripLine(raw);
@@ -178,37 +213,17 @@ bool TCDVProfile::LoadProfile(const QString& fileName, QString* error)
             if (current)
                 StoreSection(current.get());
             current.reset();
-            if (line == QLatin1String("[END]"))
-                continue; // target stays: later rule lines join the closed section
-            const QString text = headerText(line);
-            current = std::make_unique<CDVProfileEntry>();
-            target = std::make_shared<CDVRuleSet>();
-            const qsizetype eq = text.indexOf(u'=');
-            if (eq >= 0) {
-                current->IsMap = true;
-                current->Name = text.left(eq);
-                current->Keys.append(CDVMapKey{text.mid(eq + 1), target});
-            } else {
-                current->Name = text;
-                current->Rules = target;
-            }
-            continue;
+            if (line != QLatin1String("[END]")) // after it, target stays: later rule lines join the closed section
+                current = OpenProfileSection(line, target);
+        } else if (!isComment(line)) {
+            if (target)
+                target->Append(line);
+            else
+                stray.note(lineNo, line);
         }
-        if (isComment(line))
-            continue;
-        if (!target) {
-            // Counted and logged once after the loop: a file that lost its headers would otherwise log (and
-            // rewrite the log) once per line.
-            if (strayLines++ == 0) {
-                firstStrayNo = lineNo;
-                firstStray = line;
-            }
-            continue;
-        }
-        target->Append(line);
     }
-    if (strayLines > 0)
-        logStrayLines(fileName, strayLines, firstStrayNo, firstStray);
+    if (stray.count > 0)
+        logStrayLines(fileName, stray.count, stray.firstNo, stray.first);
     if (current) {
         logProfileLine(fileName, lineNo,
                        QStringLiteral("section [%1] has no [END] after it and is ignored").arg(current->Name),

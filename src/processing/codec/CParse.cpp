@@ -487,6 +487,64 @@ void TParse::VantrelParseIncoming(IRecordFields& target, const QString& text, TR
         ParseIncoming(target, text, table);
 }
 
+namespace
+{
+
+// Where the scan of an incoming record stands: the next character, and the section and field it is in.
+struct TIncomingScan {
+    qsizetype pos = 0;
+    int section = 1, field = 1;
+    bool memo = false;
+};
+
+// Scans on to the end of the next field with a text; false when the record holds no more. The field's text runs
+// from start to scan.pos.
+bool nextIncomingField(const QChar* chars, qsizetype last, const std::vector<bool>& memoSection, TIncomingScan& scan,
+                       qsizetype& start)
+{
+    start = scan.pos;
+    bool pending = false;
+    for (; scan.pos < last; ++scan.pos) {
+        const QChar c = chars[scan.pos];
+        if (c == Percent)
+            break;
+        if (c == Caret) {
+            if (pending)
+                break;
+            ++scan.section;
+            scan.field = 1;
+            start = scan.pos + 1;
+            scan.memo = size_t(scan.section) < memoSection.size() && memoSection[size_t(scan.section)];
+        } else if (c == Dollar && !scan.memo) {
+            if (pending)
+                break;
+            ++scan.field;
+            start = scan.pos + 1;
+            pending = true;
+        } else {
+            // The rest of an ordinary run at once: only a delimiter needs a look ("$" even in a memo section,
+            // where the step above takes it as text).
+            pending = true;
+            while (scan.pos + 1 < last && !isDelimiter(chars[scan.pos + 1].unicode()))
+                ++scan.pos;
+        }
+    }
+    return pending;
+}
+
+// The layout entry of a section and field, or the nearest one before it, searched on from cursor (the fields of a
+// record come in the layout's order).
+size_t layoutEntryAt(std::span<const TRec> table, size_t cursor, int section, int field)
+{
+    while (cursor + 1 < table.size() && table[cursor].SNum < section)
+        ++cursor;
+    while (cursor + 1 < table.size() && table[cursor].SNum == section && table[cursor].FNum < field)
+        ++cursor;
+    return cursor;
+}
+
+} // namespace
+
 void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span<const TRec> table)
 {
     FConcatList.clear();
@@ -496,57 +554,24 @@ void TParse::ParseIncoming(IRecordFields& target, const QString& text, std::span
     int* const slotCache = SlotCacheFor(target, table);
     const QChar* chars = text.constData();
     const qsizetype last = text.size() - 1; // the last character (normally "%") is never read
-    qsizetype pos = 0;
-    int section = 1, field = 1;
+    TIncomingScan scan;
     size_t cursor = 0;
-    bool memo = false;
+    qsizetype start = 0;
     QString fieldText, spare;
-    while (true) {
-        qsizetype start = pos;
-        bool pending = false;
-        for (; pos < last; ++pos) {
-            const QChar c = chars[pos];
-            if (c == Percent)
-                break;
-            if (c == Caret) {
-                if (pending)
-                    break;
-                ++section;
-                field = 1;
-                start = pos + 1;
-                memo = size_t(section) < memoSection.size() && memoSection[size_t(section)];
-            } else if (c == Dollar && !memo) {
-                if (pending)
-                    break;
-                ++field;
-                start = pos + 1;
-                pending = true;
-            } else {
-                // The rest of an ordinary run at once: only a delimiter needs a look ("$" even in a memo
-                // section, where the step above takes it as text).
-                pending = true;
-                while (pos + 1 < last && !isDelimiter(chars[pos + 1].unicode()))
-                    ++pos;
-            }
-        }
-        if (!pending)
-            break;
-        while (cursor + 1 < table.size() && table[cursor].SNum < section)
-            ++cursor;
-        while (cursor + 1 < table.size() && table[cursor].SNum == section && table[cursor].FNum < field)
-            ++cursor;
+    while (nextIncomingField(chars, last, memoSection, scan, start)) {
+        cursor = layoutEntryAt(table, cursor, scan.section, scan.field);
         const TRec& e = table[cursor];
-        if (e.SNum == section && e.FNum == field) {
-            // One buffer for every field text, reused while no target keeps a copy of the previous one.
-            if (fieldText.isDetached()) {
-                fieldText.truncate(0);
-                fieldText.append(chars + start, pos - start);
-            } else {
-                fieldText = QString(chars + start, pos - start);
-            }
-            const QString& name = nameOf(names, table, cursor, spare);
-            ConvertIncomingAt(target, name, CachedSlot(slotCache, cursor, target, e, name), fieldText, e.FType);
+        if (e.SNum != scan.section || e.FNum != scan.field)
+            continue;
+        // One buffer for every field text, reused while no target keeps a copy of the previous one.
+        if (fieldText.isDetached()) {
+            fieldText.truncate(0);
+            fieldText.append(chars + start, scan.pos - start);
+        } else {
+            fieldText = QString(chars + start, scan.pos - start);
         }
+        const QString& name = nameOf(names, table, cursor, spare);
+        ConvertIncomingAt(target, name, CachedSlot(slotCache, cursor, target, e, name), fieldText, e.FType);
     }
     WriteBackConcat(target);
 }

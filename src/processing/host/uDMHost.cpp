@@ -13,6 +13,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 using namespace kyx;
 using kyx::processing::appValue;
@@ -337,26 +338,14 @@ TVantrelReturn TdmHost::SendRecord(QString& ErrMsg, db::Dataset* SendTbl, db::Da
     return WriteIntoRow(codec, sent, answer, *SendTbl, *RcvTbl, SendRec, RcvRec, ErrMsg);
 }
 
-TVantrelReturn TdmHost::WriteIntoRow(TParse& codec, const QString& sent, const QString& answer, db::Dataset& sendTbl,
-                                     db::Dataset& rcvTbl, TRecordType sendRec, TRecordType rcvRec, QString& ErrMsg)
+namespace
 {
-    const TDatasetFields source(sendTbl);
-    TDatasetFields target(rcvTbl);
-    const bool append = &rcvTbl != &sendTbl;
-    TRecordOverlay parsed(target, append);
-    codec.VantrelParseIncoming(parsed, answer, rcvRec);
-    if (const QString problem = AnswerProblem(sent, answer, source, parsed, sendRec, rcvRec); !problem.isEmpty())
-        return Fail(vtReceiveError, problem, ErrMsg, true);
-    if (target.hasField(kPassword))
-        parsed.setText(kPassword, QString()); // a password never rests in a transaction row
-    if (rcvRec == rtTitle &&
-        ExtractWord(parsed.text(QStringLiteral("Section9")), 6, QLatin1Char('/')) == QLatin1String("TINQ")) {
-        // The answer belongs to an inquiry: the row keeps its values.
-        ErrMsg = QStringLiteral("Control %1 is for an Inquiry Record").arg(parsed.text(QStringLiteral("Control")));
-        LogError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
-        return vtErrorPacket;
-    }
-    // The whole answer is known to fit: write it in at once (no events run in between).
+
+// The whole answer is known to fit: it is written in at once (no events run in between). A failure puts the row
+// back as it was and is handed to failed (with its reason, when it gave one) before it goes on to the caller.
+void writeParsedAnswer(db::Dataset& rcvTbl, TDatasetFields& target, TRecordOverlay& parsed, bool append,
+                       const std::function<void(const QString&)>& failed)
+{
     const db::DataSetState before = rcvTbl.State();
     const bool startedEdit = append || (before != db::dsEdit && before != db::dsInsert);
     QList<QPair<QString, QString>> previous;
@@ -381,13 +370,38 @@ TVantrelReturn TdmHost::WriteIntoRow(TParse& codec, const QString& sent, const Q
         rcvTbl.Post();
     } catch (const std::exception& e) {
         restore();
-        WriteBackFailed(QString::fromUtf8(e.what()).trimmed(), source, sendRec, ErrMsg);
+        failed(QString::fromUtf8(e.what()).trimmed());
         throw;
     } catch (...) {
         restore();
-        WriteBackFailed(QString(), source, sendRec, ErrMsg);
+        failed(QString());
         throw;
     }
+}
+
+} // namespace
+
+TVantrelReturn TdmHost::WriteIntoRow(TParse& codec, const QString& sent, const QString& answer, db::Dataset& sendTbl,
+                                     db::Dataset& rcvTbl, TRecordType sendRec, TRecordType rcvRec, QString& ErrMsg)
+{
+    const TDatasetFields source(sendTbl);
+    TDatasetFields target(rcvTbl);
+    const bool append = &rcvTbl != &sendTbl;
+    TRecordOverlay parsed(target, append);
+    codec.VantrelParseIncoming(parsed, answer, rcvRec);
+    if (const QString problem = AnswerProblem(sent, answer, source, parsed, sendRec, rcvRec); !problem.isEmpty())
+        return Fail(vtReceiveError, problem, ErrMsg, true);
+    if (target.hasField(kPassword))
+        parsed.setText(kPassword, QString()); // a password never rests in a transaction row
+    if (rcvRec == rtTitle &&
+        ExtractWord(parsed.text(QStringLiteral("Section9")), 6, QLatin1Char('/')) == QLatin1String("TINQ")) {
+        // The answer belongs to an inquiry: the row keeps its values.
+        ErrMsg = QStringLiteral("Control %1 is for an Inquiry Record").arg(parsed.text(QStringLiteral("Control")));
+        LogError(QStringLiteral("TdmHost.SendRecord: ") + ErrMsg);
+        return vtErrorPacket;
+    }
+    writeParsedAnswer(rcvTbl, target, parsed, append,
+                      [&](const QString& why) { WriteBackFailed(why, source, sendRec, ErrMsg); });
     return vtGoodPacket;
 }
 

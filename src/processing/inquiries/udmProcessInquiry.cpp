@@ -169,6 +169,65 @@ void printAnswersLater(const TServiceLink<IReportService>& reports, const QStrin
     }
 }
 
+// What ends an inquiry run however it ends: the progress closes, the list shows the new states, the rule engine
+// runs again and the caller gets the messages.
+struct TInquiryRunEnd {
+    TdmProcess& p;
+    IInquiryProgress* progress;
+    bool IsDLDV;
+    const QStringList& errors;
+    QStringList* messages;
+
+    void operator()() const
+    {
+        if (progress)
+            progress->Finish();
+        p.qryListRefresh(p.qryInqList.get(), QString(), false);
+        if (!IsDLDV)
+            p.SuspendCDV(false);
+        if (messages != nullptr)
+            *messages = errors;
+    }
+};
+
+// Sends each inquiry of the list in turn until the clerk cancels; those not sent are marked in unsent. Returns
+// the references that were sent.
+QStringList sendInquiryList(TdmProcess& p, db::Dataset& work, const QStringList& references, bool IsDLDV,
+                            QStringList& errors, IInquiryProgress* progress, QList<bool>& unsent)
+{
+    const int n = static_cast<int>(references.size());
+    if (!IsDLDV && !p.tblRegT->Active())
+        p.tblRegT->Open();
+    if (progress) {
+        progress->Start(n);
+        progress->SetCaption(QStringLiteral("Initializing communication"));
+    }
+    QStringList completed;
+    for (int i = 0; i < n; ++i) {
+        if (progress && progress->Cancelled())
+            break;
+        if (progress)
+            progress->SetCaption(QStringLiteral("Processing transaction %1 out of %2").arg(i + 1).arg(n));
+        if (sendOne(p, work, references.at(i), IsDLDV, errors))
+            completed << references.at(i);
+        else
+            unsent[i] = true;
+        if (progress)
+            progress->Step();
+    }
+    return completed;
+}
+
+// The answers of a registration inquiry print once the send has returned, when the window asks for it so.
+void printSentInquiries(TdmProcess& p, const QStringList& completed, bool IsDLDV)
+{
+    TInquiryHooks& hooks = InquiryHooks();
+    if (!IsDLDV && hooks.AfterSend && !completed.isEmpty())
+        hooks.AfterSend([reports = p.Reports, completed] { printAnswersLater(reports, completed); });
+    else
+        printInquiries(p.Reports.Get(), completed, IsDLDV);
+}
+
 } // namespace
 
 TInquiryHooks& InquiryHooks()
@@ -221,42 +280,17 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
     db::Dataset& work = IsDLDV ? static_cast<db::Dataset&>(*p.tblDLDV) : *p.tblInq;
     if (!IsDLDV)
         p.SuspendCDV(true);
-    auto finish = [&] {
-        if (progress)
-            progress->Finish();
-        p.qryListRefresh(p.qryInqList.get(), QString(), false);
-        if (!IsDLDV)
-            p.SuspendCDV(false);
-        if (messages != nullptr)
-            *messages = errors;
-    };
+    const TInquiryRunEnd finish{p, progress.get(), IsDLDV, errors, messages};
     if (!openSession(errors)) {
         // Nothing was sent: the clerk's list stays as it was.
         finish();
         MessageDlg(kNoSession, mtWarning, TMsgDlgButtons{mbOK});
         return false;
     }
-    QList<bool> drop(n, false);
+    QList<bool> unsent(n, false);
     QStringList completed;
     try {
-        if (!IsDLDV && !p.tblRegT->Active())
-            p.tblRegT->Open();
-        if (progress) {
-            progress->Start(n);
-            progress->SetCaption(QStringLiteral("Initializing communication"));
-        }
-        for (int i = 0; i < n; ++i) {
-            if (progress && progress->Cancelled())
-                break;
-            if (progress)
-                progress->SetCaption(QStringLiteral("Processing transaction %1 out of %2").arg(i + 1).arg(n));
-            if (sendOne(p, work, aControlList.at(i), IsDLDV, errors))
-                completed << aControlList.at(i);
-            else
-                drop[i] = true;
-            if (progress)
-                progress->Step();
-        }
+        completed = sendInquiryList(p, work, aControlList, IsDLDV, errors, progress.get(), unsent);
     } catch (...) {
         dmHost->CloseCommSession();
         finish();
@@ -264,14 +298,11 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
     }
     dmHost->CloseCommSession();
     for (int i = n - 1; i >= 0; --i) {
-        if (drop.at(i))
+        if (unsent.at(i))
             aControlList.removeAt(i);
     }
     try {
-        if (!IsDLDV && hooks.AfterSend && !completed.isEmpty())
-            hooks.AfterSend([reports = p.Reports, completed] { printAnswersLater(reports, completed); });
-        else
-            printInquiries(p.Reports.Get(), completed, IsDLDV);
+        printSentInquiries(p, completed, IsDLDV);
     } catch (...) {
         finish();
         throw;

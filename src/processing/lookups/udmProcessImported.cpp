@@ -39,37 +39,28 @@ TProcessImported::TProcessImported(TdmProcess& module) : m_module(module)
     };
 }
 
-int TProcessImported::ValidateImported(QString& aFirstCtrl)
+namespace
 {
-    TCDVTable& table = *m_module.tblRegT;
-    TCDV& engine = m_module.ddvRegT();
-    const bool filtered = table.Filtered();
-    const bool wasActive = engine.Active(), validateOnActive = engine.ValidateOnActive();
-    // The pass runs the engine row by row; switching it on must not validate the row the cursor is on.
-    engine.SetValidateOnActive(false);
-    engine.SetActive(true);
-    table.DisableControls();
-    bool progressShown = false;
-    auto restore = qScopeGuard([&] {
-        table.CheckBrowseMode();
-        if (progressShown && g_progress.Hide)
-            g_progress.Hide();
-        table.SetFiltered(filtered);
-        table.EnableControls();
-        engine.SetActive(wasActive);
-        engine.SetValidateOnActive(validateOnActive);
-    });
+
+// Every row, filter or not, read afresh; true when the progress is shown for them.
+bool OpenAllImportedRows(TCDVTable& table)
+{
     table.SetFiltered(false);
     if (table.Active())
         table.Refresh();
     else
         table.Open();
     const int rows = table.RecordCount();
-    if (rows > 5 && g_progress.Show) {
-        g_progress.Show(QStringLiteral("Validating imported data..."), rows);
-        progressShown = true;
-    }
-    // Rows are stored in short batches (durable at each commit), so other workstations wait little.
+    if (rows <= 5 || !g_progress.Show)
+        return false;
+    g_progress.Show(QStringLiteral("Validating imported data..."), rows);
+    return true;
+}
+
+// Runs the engine over each imported row. Rows are stored in short batches (durable at each commit), so other
+// workstations wait little.
+int ValidateImportedRows(TCDVTable& table, TCDV& engine, bool progressShown, QString& aFirstCtrl)
+{
     std::optional<kyx::db::Transaction> batch;
     QElapsedTimer clock;
     int count = 0, inBatch = 0, position = 0;
@@ -97,6 +88,32 @@ int TProcessImported::ValidateImported(QString& aFirstCtrl)
     if (batch)
         batch->Commit();
     return count;
+}
+
+} // namespace
+
+int TProcessImported::ValidateImported(QString& aFirstCtrl)
+{
+    TCDVTable& table = *m_module.tblRegT;
+    TCDV& engine = m_module.ddvRegT();
+    const bool filtered = table.Filtered();
+    const bool wasActive = engine.Active(), validateOnActive = engine.ValidateOnActive();
+    // The pass runs the engine row by row; switching it on must not validate the row the cursor is on.
+    engine.SetValidateOnActive(false);
+    engine.SetActive(true);
+    table.DisableControls();
+    bool progressShown = false;
+    auto restore = qScopeGuard([&] {
+        table.CheckBrowseMode();
+        if (progressShown && g_progress.Hide)
+            g_progress.Hide();
+        table.SetFiltered(filtered);
+        table.EnableControls();
+        engine.SetActive(wasActive);
+        engine.SetValidateOnActive(validateOnActive);
+    });
+    progressShown = OpenAllImportedRows(table);
+    return ValidateImportedRows(table, engine, progressShown, aFirstCtrl);
 }
 
 QString TProcessImported::TranslateCode(Dataset& table, const QString& keyField, const QString& code,

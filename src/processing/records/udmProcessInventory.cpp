@@ -168,11 +168,12 @@ bool LoadInvReserve(const QString& Location, const QString& InvType, const QStri
     return true;
 }
 
-int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, const TInventoryDialogs& dialogs)
+namespace
 {
-    // The names as entered (before the send) and as the state's answer has them.
-    QStringList before = preBuf;
-    TNameValueFields entered(before);
+
+// The names as entered (before the send) and as the state's answer has them.
+TNameChoice inventoryNameChoice(db::Dataset& row, const TNameValueFields& entered)
+{
     const char* const* names = namesOf(row);
     auto enteredName = [&](int first) {
         return joined({entered.text(QString::fromLatin1(names[first])), entered.text(QString::fromLatin1(names[first + 1])),
@@ -182,15 +183,18 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
         return joined({editText(row, kOwnerNames[first]), editText(row, kOwnerNames[first + 1]),
                        editText(row, kOwnerNames[first + 2])});
     };
-    const TNameChoice choice{enteredName(0), enteredName(3), stateName(0), stateName(3)};
-    bool takeState = false;
-    if (textInventory(row, "TransStat").startsWith(u'4') && dialogs.NameChange) {
-        const int answer = dialogs.NameChange(choice, takeState);
-        if (answer != 1)
-            return answer;
-    }
-    const bool stateNames = takeState || textInventory(row, "VehColor") == u"RO";
+    return TNameChoice{enteredName(0), enteredName(3), stateName(0), stateName(3)};
+}
 
+// Asked only when an offer needs the list of what is on hand: it reads the station table.
+QString inventoryLocation(TdmProcess& process)
+{
+    return process.TerminalId ? process.TerminalId() : QString();
+}
+
+// What the dialog shows of the deal before any list of plates or stickers is read.
+TInventoryOffer inventoryOfferOfDeal(TdmProcess& process, db::Dataset& row, const TNameChoice& choice, bool stateNames)
+{
     TInventoryOffer offer;
     offer.Control = textInventory(row, "Control");
     offer.PlateTagCode = textInventory(row, "PlateTagCode");
@@ -205,56 +209,67 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
     offer.OwnerAddress = editText(row, "OwnAddress1");
     offer.LienHolder = textInventory(row, "Lien1LastName");
     offer.Plate = textInventory(row, "Plate");
-    const bool stickers = !TdmProcess::IsStickerEffective();
-    // Asked only when an offer needs the list of what is on hand: it reads the station table.
-    const auto location = [&process] { return process.TerminalId ? process.TerminalId() : QString(); };
-    offer.StickersUsed = stickers;
-    offer.Sticker = stickers ? textInventory(row, "Sticker") : QString();
+    offer.StickersUsed = !TdmProcess::IsStickerEffective();
+    offer.Sticker = offer.StickersUsed ? textInventory(row, "Sticker") : QString();
     offer.WSticker = textInventory(row, "UnSticker");
-    const QString code = textInventory(row, "PlateTagCode");
-    if (offersPlates(code, offer.Plate)) {
-        offer.PlateShown = true;
-        if (code == u"DR" && textInventory(row, "VehRecallInd") != u"1" && textInventory(row, "VehRecallInd") != u"5") {
-            offer.Plate = textInventory(row, "RepPlate");
-        } else {
-            const QString first = !offer.Plate.isEmpty() ? offer.Plate : textInventory(row, "RepPlate");
-            if (!first.isEmpty())
-                offer.Plates << first;
-            if (!LoadInvReserve(location(), textInventory(row, "PlateType"), QStringLiteral("V"),
-                                offer.Plates))
-                offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
-        }
-    }
-    if (stickers && code != u"TR" && !offer.Sticker.isEmpty()) {
-        offer.StickerShown = true;
-        offer.Stickers << offer.Sticker;
-        const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
-        const QString type = exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString();
-        if (!LoadInvReserve(location(), type, QStringLiteral("V"), offer.Stickers))
-            offer.Notes << QStringLiteral("Unable to retrieve list of available stickers");
-    }
-    if (!offer.WSticker.isEmpty()) {
-        offer.WStickerShown = true;
-        offer.WStickers << offer.WSticker;
-        const QString type = u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); });
-        if (!LoadInvReserve(location(), type, QStringLiteral("V"), offer.WStickers))
-            offer.Notes << QStringLiteral("Unable to retrieve list of available weight stickers");
-    }
-    process.SuspendCDV(false);
-    const int answer = dialogs.Confirm ? dialogs.Confirm(offer) : 2;
-    process.SuspendCDV(true);
-    if (answer != 1)
-        return answer;
+    return offer;
+}
 
+void offerInventoryPlates(TdmProcess& process, db::Dataset& row, TInventoryOffer& offer)
+{
+    const QString code = textInventory(row, "PlateTagCode");
+    if (!offersPlates(code, offer.Plate))
+        return;
+    offer.PlateShown = true;
+    if (code == u"DR" && textInventory(row, "VehRecallInd") != u"1" && textInventory(row, "VehRecallInd") != u"5") {
+        offer.Plate = textInventory(row, "RepPlate");
+        return;
+    }
+    const QString first = !offer.Plate.isEmpty() ? offer.Plate : textInventory(row, "RepPlate");
+    if (!first.isEmpty())
+        offer.Plates << first;
+    if (!LoadInvReserve(inventoryLocation(process), textInventory(row, "PlateType"), QStringLiteral("V"), offer.Plates))
+        offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
+}
+
+void offerInventoryStickers(TdmProcess& process, db::Dataset& row, TInventoryOffer& offer)
+{
+    if (!offer.StickersUsed || textInventory(row, "PlateTagCode") == u"TR" || offer.Sticker.isEmpty())
+        return;
+    offer.StickerShown = true;
+    offer.Stickers << offer.Sticker;
+    const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
+    const QString type = exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString();
+    if (!LoadInvReserve(inventoryLocation(process), type, QStringLiteral("V"), offer.Stickers))
+        offer.Notes << QStringLiteral("Unable to retrieve list of available stickers");
+}
+
+void offerInventoryWeightStickers(TdmProcess& process, db::Dataset& row, TInventoryOffer& offer)
+{
+    if (offer.WSticker.isEmpty())
+        return;
+    offer.WStickerShown = true;
+    offer.WStickers << offer.WSticker;
+    const QString type = u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); });
+    if (!LoadInvReserve(inventoryLocation(process), type, QStringLiteral("V"), offer.WStickers))
+        offer.Notes << QStringLiteral("Unable to retrieve list of available weight stickers");
+}
+
+// Stores the accepted plate and stickers and settles the names: the entered ones go back on the row, unless the
+// clerk took the state's, which the restore after the preliminary step then keeps.
+void storeInventoryChoice(db::Dataset& row, const TInventoryOffer& offer, const TNameValueFields& entered,
+                          bool takeState, QStringList& preBuf)
+{
+    const char* const* names = namesOf(row);
     row.Edit();
     TDatasetFields fields(row);
     fields.setText(QStringLiteral("Plate"), offer.Plate);
-    if (stickers)
+    if (offer.StickersUsed)
         fields.setText(QStringLiteral("Sticker"), offer.Sticker);
     fields.setText(QStringLiteral("UnSticker"), offer.WSticker);
     for (int i = 0; i < 6; ++i) {
         const QString name = QString::fromLatin1(names[i]);
-        if (takeState) // the restore after the preliminary step keeps the state's names
+        if (takeState)
             keepInPreBuf(preBuf, name, fields.editText(name));
         else
             fields.setEditText(name, entered.text(name));
@@ -265,5 +280,31 @@ int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, cons
             keepInPreBuf(preBuf, QString::fromLatin1(type), fields.text(QString::fromLatin1(type)));
     }
     row.Post();
+}
+
+} // namespace
+
+int ConfirmUser(TdmProcess& process, db::Dataset& row, QStringList& preBuf, const TInventoryDialogs& dialogs)
+{
+    QStringList before = preBuf;
+    const TNameValueFields entered(before);
+    const TNameChoice choice = inventoryNameChoice(row, entered);
+    bool takeState = false;
+    if (textInventory(row, "TransStat").startsWith(u'4') && dialogs.NameChange) {
+        const int answer = dialogs.NameChange(choice, takeState);
+        if (answer != 1)
+            return answer;
+    }
+    const bool stateNames = takeState || textInventory(row, "VehColor") == u"RO";
+    TInventoryOffer offer = inventoryOfferOfDeal(process, row, choice, stateNames);
+    offerInventoryPlates(process, row, offer);
+    offerInventoryStickers(process, row, offer);
+    offerInventoryWeightStickers(process, row, offer);
+    process.SuspendCDV(false);
+    const int answer = dialogs.Confirm ? dialogs.Confirm(offer) : 2;
+    process.SuspendCDV(true);
+    if (answer != 1)
+        return answer;
+    storeInventoryChoice(row, offer, entered, takeState, preBuf);
     return answer;
 }

@@ -118,21 +118,27 @@ void browse(db::Dataset& row)
 
 } // namespace
 
-bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sControl, const QString& sPlateType,
-                 const QString& sPlate, const QString& sSticker, const QString& sWSticker, QStringList& EList)
+namespace
 {
-    QStringList request;
-    TNameValueFields r(request);
+
+// The head of the inventory return: who returns, from where, for which control.
+void setInvaHead(TNameValueFields& r, TdmProcess& process, db::Dataset& row, const QString& control)
+{
     TCompany* company = processing::company();
     r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("07"));
-    r.setText(QStringLiteral("CompanyCode"),
-              company != nullptr ? company->XOQCode() : textRegt(aDataSet, "CompanyCode"));
+    r.setText(QStringLiteral("CompanyCode"), company != nullptr ? company->XOQCode() : textRegt(row, "CompanyCode"));
     r.setText(QStringLiteral("UserID"), processing::userId());
     r.setText(QStringLiteral("TransType"), QStringLiteral("INVA"));
     r.setText(QStringLiteral("Dealer"), process.CompanyDMVCode ? process.CompanyDMVCode() : QString());
     r.setText(QStringLiteral("Version"), processing::recordVersion());
-    r.setText(QStringLiteral("Control"), sControl);
+    r.setText(QStringLiteral("Control"), control);
     r.setText(QStringLiteral("Location"), process.TerminalId ? process.TerminalId() : QString());
+}
+
+// The items to hand back, numbered 1 (plate), 2 (sticker) and 3 (weight sticker); false when there is none.
+bool setInvaItems(TNameValueFields& r, db::Dataset& row, const QString& plateType, const QString& plate,
+                  const QString& sticker, const QString& wsticker)
+{
     bool any = false;
     auto item = [&](int n, const QString& type, const QString& serial) {
         r.setText(QStringLiteral("Action%1").arg(n), QStringLiteral("SA"));
@@ -140,16 +146,26 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
         r.setText(QStringLiteral("Serial%1").arg(n), serial);
         any = true;
     };
-    if (textRegt(aDataSet, "PlateTagCode") != u"S" && !sPlate.isEmpty())
-        item(1, sPlateType, sPlate);
-    if (!sSticker.isEmpty()) {
-        const db::Field* exp = aDataSet.FindField(QStringLiteral("PlateExpDate"));
-        item(2, exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString(), sSticker);
+    if (textRegt(row, "PlateTagCode") != u"S" && !plate.isEmpty())
+        item(1, plateType, plate);
+    if (!sticker.isEmpty()) {
+        const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
+        item(2, exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString(), sticker);
     }
-    if (!sWSticker.isEmpty())
-        item(3, u'W' + GetWeightClass([&](const QString& n) { return aDataSet.FieldByName(n)->Value(); }),
-             sWSticker);
-    if (!any || dmHost == nullptr)
+    if (!wsticker.isEmpty())
+        item(3, u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); }), wsticker);
+    return any;
+}
+
+} // namespace
+
+bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sControl, const QString& sPlateType,
+                 const QString& sPlate, const QString& sSticker, const QString& sWSticker, QStringList& EList)
+{
+    QStringList request;
+    TNameValueFields r(request);
+    setInvaHead(r, process, aDataSet, sControl);
+    if (!setInvaItems(r, aDataSet, sPlateType, sPlate, sSticker, sWSticker) || dmHost == nullptr)
         return false;
     QStringList answer;
     QString ErrMsg;
@@ -193,6 +209,44 @@ void printCertificates(TRun& run, const QString& control)
             << QStringLiteral("Control %1 was accepted by the host, but its certificates did not print.").arg(control);
 }
 
+// The clerk confirms the accepted preliminary answer (true) or abandons the deal, whose items go back. Items the
+// clerk exchanged in the confirmation go back to inventory in place of the reserved ones.
+bool confirmPreliminary(TRun& run, const QString& control, QStringList& preBuf, QStringList& reserve)
+{
+    db::Dataset& row = run.row;
+    reserve = saveReserve(row);
+    const int answer = run.hooks.ConfirmUser ? run.hooks.ConfirmUser(row, preBuf) : 1;
+    if (answer != 1) {
+        returnRowItems(run, control);
+        return false;
+    }
+    const QStringList kept = saveReserve(row);
+    const QString plate = kept[0] != reserve[0] ? reserve[0] : QString();
+    const QString sticker = kept[1] != reserve[1] ? reserve[1] : QString();
+    const QString wsticker = kept[2] != reserve[2] ? reserve[2] : QString();
+    if (!(plate + sticker + wsticker).isEmpty())
+        processINVA(run.process, row, control, textRegt(row, "PlateType"), plate, sticker, wsticker, run.errors);
+    reserve = kept;
+    return true;
+}
+
+// A refused preliminary record: the row's items go back, and a refusal the clerk may defy marks the row so.
+void refusedPreliminary(TRun& run, const QString& control, bool& defy)
+{
+    db::Dataset& row = run.row;
+    if (!(textRegt(row, "Plate") + textRegt(row, "Sticker") + textRegt(row, "UnSticker")).isEmpty())
+        returnRowItems(run, control);
+    if (!run.process.ISDEFYErrorExists(row))
+        return;
+    defy = true;
+    row.Edit();
+    if (!textRegt(row, "RepPlate").startsWith(u'D'))
+        setRegt(row, "LeaseChg2", QStringLiteral("R"));
+    if (textRegt(row, "VehColor") == u"RO")
+        setRegt(row, "RepPlateType", QStringLiteral("G"));
+    row.Post();
+}
+
 // The preliminary record; false when the main record must not follow. unknown: no trustworthy answer came.
 bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QStringList& reserve, bool& defy,
                  bool& unknown)
@@ -211,35 +265,10 @@ bool preliminary(TRun& run, const QString& control, QStringList& preBuf, QString
         return false;
     }
     bool goOn = false;
-    if (result == TTransmitResult::Accepted) {
-        reserve = saveReserve(row);
-        const int answer = run.hooks.ConfirmUser ? run.hooks.ConfirmUser(row, preBuf) : 1;
-        if (answer == 1) {
-            const QStringList kept = saveReserve(row);
-            const QString plate = kept[0] != reserve[0] ? reserve[0] : QString();
-            const QString sticker = kept[1] != reserve[1] ? reserve[1] : QString();
-            const QString wsticker = kept[2] != reserve[2] ? reserve[2] : QString();
-            if (!(plate + sticker + wsticker).isEmpty())
-                processINVA(run.process, row, control, textRegt(row, "PlateType"), plate, sticker, wsticker,
-                            run.errors);
-            reserve = kept;
-            goOn = true;
-        } else {
-            returnRowItems(run, control);
-        }
-    } else {
-        if (!(textRegt(row, "Plate") + textRegt(row, "Sticker") + textRegt(row, "UnSticker")).isEmpty())
-            returnRowItems(run, control);
-        if (run.process.ISDEFYErrorExists(row)) {
-            defy = true;
-            row.Edit();
-            if (!textRegt(row, "RepPlate").startsWith(u'D'))
-                setRegt(row, "LeaseChg2", QStringLiteral("R"));
-            if (textRegt(row, "VehColor") == u"RO")
-                setRegt(row, "RepPlateType", QStringLiteral("G"));
-            row.Post();
-        }
-    }
+    if (result == TTransmitResult::Accepted)
+        goOn = confirmPreliminary(run, control, preBuf, reserve);
+    else
+        refusedPreliminary(run, control, defy);
     loadPreBuf(row, preBuf, defy);
     return goOn;
 }
@@ -314,6 +343,45 @@ bool processOne(TRun& run, const QString& control)
     return !unknown;
 }
 
+// The row of the control, found again when the cursor is elsewhere; false (and the error noted) when it is gone.
+bool findRegtRow(TRun& run, const QString& control)
+{
+    if (textRegt(run.row, "Control") == control || run.row.Locate(QStringLiteral("Control"), control))
+        return true;
+    run.errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
+    return false;
+}
+
+// One control of the list under its deal's lock; true when it stays in the list: only a deal the host is known
+// to have completed does.
+bool sendLockedDeal(TRun& run, const QString& control)
+{
+    if (!findRegtRow(run, control))
+        return false;
+    TDealLock deal(run.row.GetSession(), run.row.DatabaseName(), control);
+    if (!deal.TryAcquire()) {
+        run.errors << deal.Refusal();
+        return false;
+    }
+    // Another workstation may have sent the deal while this one waited: its state is read again.
+    if (deal.OthersWrite())
+        run.row.Refresh();
+    if (!findRegtRow(run, control))
+        return false;
+    return processOne(run, control) && run.process.IsComplete(run.row);
+}
+
+void sendRegtList(TRun& run, QStringList& controls)
+{
+    for (qsizetype i = 0; i < controls.size();) {
+        const QString control = controls[i];
+        if (sendLockedDeal(run, control))
+            ++i;
+        else
+            controls.removeAt(i);
+    }
+}
+
 // The clerk learns what went wrong: a failure reported to nobody is no report.
 void tellClerk(const QStringList& errors, QStringList* messages)
 {
@@ -338,33 +406,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         } else {
             opened = true;
             TRun run{process, row, hooks, errors};
-            for (qsizetype i = 0; i < aControlList.size();) {
-                const QString control = aControlList[i];
-                if (textRegt(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
-                    errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
-                    aControlList.removeAt(i);
-                    continue;
-                }
-                TDealLock deal(row.GetSession(), row.DatabaseName(), control);
-                if (!deal.TryAcquire()) {
-                    errors << deal.Refusal();
-                    aControlList.removeAt(i);
-                    continue;
-                }
-                // Another workstation may have sent the deal while this one waited: its state is read again.
-                if (deal.OthersWrite())
-                    row.Refresh();
-                if (textRegt(row, "Control") != control && !row.Locate(QStringLiteral("Control"), control)) {
-                    errors << QStringLiteral("Control %1: record not found in the local database").arg(control);
-                    aControlList.removeAt(i);
-                    continue;
-                }
-                // Only a deal the host is known to have completed stays in the list.
-                if (processOne(run, control) && process.IsComplete(row))
-                    ++i;
-                else
-                    aControlList.removeAt(i);
-            }
+            sendRegtList(run, aControlList);
         }
     } catch (...) {
         if (opened)

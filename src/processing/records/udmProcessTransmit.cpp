@@ -426,6 +426,66 @@ TTransmitResult TdmProcess::ExchangeRow(db::Dataset& aDataSet, TRecordType aRecT
     return result;
 }
 
+namespace
+{
+
+// What came back from the host: the library's return, its error text and, for an answer that came, why it could
+// not be read (empty when it could).
+struct THostReturn {
+    TVantrelReturn rc;
+    QString error;
+    QString unreadable;
+};
+
+THostReturn sendAndReadAnswer(const TdmProcess& process, TRecordType aRecType, QStringList& wire, QStringList& answer,
+                              QStringList& echo, TFieldKinds& kinds, bool inTransit)
+{
+    THostReturn got{vtSuccess, {}, {}};
+    got.rc = dmHost->SendRecord(got.error, wire, answer, aRecType, aRecType, &kinds, &echo);
+    if (got.rc != vtGoodPacket)
+        return got;
+    try {
+        process.PrepAfterReceive(answer, aRecType, inTransit);
+        process.PrepAfterReceive(echo, aRecType, inTransit);
+    } catch (const std::exception& e) {
+        got.unreadable = QString::fromUtf8(e.what());
+    }
+    return got;
+}
+
+// Why the outcome of an exchange is not known: no answer came back, or the one that came could not be read.
+QString unknownOutcomeReason(const THostReturn& got)
+{
+    if (!got.unreadable.isEmpty())
+        return QStringLiteral("its answer could not be read (%1)").arg(got.unreadable);
+    return got.error.isEmpty() ? QStringLiteral("no answer came back") : got.error;
+}
+
+// An accepted answer into the row being edited; false (and the edit cancelled) when the caller's keep turns it
+// down before the post: nothing of the answer is written then, and its outcome is known.
+bool takeAcceptedAnswer(db::Dataset& row, TRecordType aRecType, const QStringList& answer, const QStringList& echo,
+                        const QStringList& sentFrom, const QString& code, const QString& recordType, QStringList& EList,
+                        const TAnswerCheck& keep)
+{
+    applyAnswer(row, answer, echo, sentFrom);
+    if (const QString why = keep ? keep(row) : QString(); !why.isEmpty()) {
+        row.Cancel();
+        EList << why;
+        return false;
+    }
+    if (TransStatus(code) == 0 && recordType == u"DLDV")
+        DLDVStatus = QStringLiteral("S");
+    if (aRecType == rtTitle) {
+        acceptedStatus(row, code, recordType);
+    } else if (aRecType == rtInquiry) {
+        setField(row, InqStatusFldName, QStringLiteral("T"));
+        setField(row, InqStatusDescFldName, QStringLiteral("Complete"));
+    }
+    return true;
+}
+
+} // namespace
+
 // The exchange itself and the answer into the row.
 TTransmitResult TdmProcess::SendAndStore(db::Dataset& aDataSet, TRecordType aRecType, const QString& control,
                                          QStringList& wire, const QStringList& sentFrom, TFieldKinds& kinds,
@@ -433,51 +493,25 @@ TTransmitResult TdmProcess::SendAndStore(db::Dataset& aDataSet, TRecordType aRec
 {
     const bool title = aRecType != rtInquiry;
     QStringList answer = wire, echo;
-    QString ErrMsg;
-    const TVantrelReturn RC = dmHost->SendRecord(ErrMsg, wire, answer, aRecType, aRecType, &kinds, &echo);
-    if (RC == vtReceiveError || RC == vtUserAbort)
-        return UnknownOutcome(control, aRecType, ErrMsg.isEmpty() ? QStringLiteral("no answer came back") : ErrMsg,
-                              EList);
-    if (RC == vtErrorPacket)
-        return RefusedWithError(aDataSet, aRecType, ErrMsg, EList);
-    if (RC != vtGoodPacket) {
-        EList << (ErrMsg.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : ErrMsg);
+    const THostReturn got = sendAndReadAnswer(*this, aRecType, wire, answer, echo, kinds, inTransit);
+    if (got.rc == vtReceiveError || got.rc == vtUserAbort || !got.unreadable.isEmpty())
+        return UnknownOutcome(control, aRecType, unknownOutcomeReason(got), EList);
+    if (got.rc == vtErrorPacket)
+        return RefusedWithError(aDataSet, aRecType, got.error, EList);
+    if (got.rc != vtGoodPacket) {
+        EList << (got.error.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : got.error);
         return TTransmitResult::Refused;
-    }
-    try {
-        PrepAfterReceive(answer, aRecType, inTransit);
-        PrepAfterReceive(echo, aRecType, inTransit);
-    } catch (const std::exception& e) {
-        return UnknownOutcome(control, aRecType,
-                              QStringLiteral("its answer could not be read (%1)").arg(QString::fromUtf8(e.what())),
-                              EList);
     }
     const TNameValueFields reply(answer, &kinds);
     const QString code = reply.text(title ? RegtTransStatFldName : InqTransStatFldName);
     const QString recordType = reply.text(title ? RegtTransFldName : InqTransFldName);
-    const quint8 cls = TransStatus(code);
-    const bool accepted = cls == 0 || cls == 4;
+    const bool accepted = TransStatus(code) == 0 || TransStatus(code) == 4;
     try {
         aDataSet.Edit();
-        if (accepted) {
-            applyAnswer(aDataSet, answer, echo, sentFrom);
-            // Turned down before the post: nothing of the answer is written, and its outcome is known.
-            if (const QString why = keep ? keep(aDataSet) : QString(); !why.isEmpty()) {
-                aDataSet.Cancel();
-                EList << why;
-                return TTransmitResult::Refused;
-            }
-            if (cls == 0 && recordType == u"DLDV")
-                DLDVStatus = QStringLiteral("S");
-            if (aRecType == rtTitle) {
-                acceptedStatus(aDataSet, code, recordType);
-            } else if (aRecType == rtInquiry) {
-                setField(aDataSet, InqStatusFldName, QStringLiteral("T"));
-                setField(aDataSet, InqStatusDescFldName, QStringLiteral("Complete"));
-            }
-        } else {
+        if (accepted && !takeAcceptedAnswer(aDataSet, aRecType, answer, echo, sentFrom, code, recordType, EList, keep))
+            return TTransmitResult::Refused;
+        if (!accepted)
             storeMessages(aDataSet, reply);
-        }
         aDataSet.Post();
     } catch (const std::exception& e) {
         if (aDataSet.State() != db::dsBrowse)
@@ -521,54 +555,76 @@ TTransmitResult TdmProcess::RefusedWithError(db::Dataset& row, TRecordType aRecT
     return TTransmitResult::Refused;
 }
 
+namespace
+{
+
+// What the host's message lines ask for beyond the list: the error text shown once, a refused verification's help
+// lines, and whether the host holds the deal.
+struct THostLineNotes {
+    QString errorText, helpText;
+    bool lock = false;
+};
+
+THostLineNotes readHostMessageLines(const IRecordFields& answer, const QString& code, bool dldvRefused,
+                                    const std::function<QString(const QString&)>& worded, QStringList& EList)
+{
+    THostLineNotes notes;
+    for (int i = 1; i <= 10; ++i) {
+        const QString m = answer.text(QStringLiteral("Msg%1").arg(i));
+        if (m.isEmpty())
+            continue;
+        if (m.contains(u"dropped WID") && code == u"R") {
+            notes.errorText = worded(m);
+            notes.lock = true;
+        }
+        if (dldvRefused) {
+            if (m.indexOf(u'G') == 4)
+                notes.helpText += m.mid(5);
+            else
+                notes.errorText += m.mid(5) + u'\r';
+        }
+        // Each line names its control, whatever its kind and answer: a batch's lines stay apart. A refused
+        // verification's lines carry the host's message number and kind ahead of the text.
+        EList << worded(dldvRefused && m.size() > 5 ? m.mid(5) : m);
+    }
+    return notes;
+}
+
+// The lock is recorded before the clerk is told, so that a closed program still keeps the deal locked. It is the
+// one mark a refused request leaves on the row: the host holds the deal.
+void lockHeldDeal(TdmProcess& process, db::Dataset& row)
+{
+    row.Edit();
+    setField(row, QStringLiteral("OwnChg1"), QStringLiteral("L"));
+    row.Post();
+    if (process.LockDeal)
+        process.LockDeal();
+}
+
+} // namespace
+
 void TdmProcess::CollectMessages(db::Dataset& row, const IRecordFields& answer, TRecordType aRecType,
                                  const QString& code, const QString& recordType, QStringList& EList,
                                  bool codeFromAnswer)
 {
-    QString errorText, helpText;
-    bool lock = false;
     const bool dldvRefused = aRecType == rtInquiry && recordType == u"DLDV" && code != u"0";
     const QString control = answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName).trimmed();
     // The host's line in the clerk's words: the control it is about, its text and the answer's code.
     const auto worded = [&](const QString& text) {
         return PeerMessageLine({QStringLiteral("Control ") + control, codeFromAnswer ? code : QString(), text});
     };
-    for (int i = 1; i <= 10; ++i) {
-        const QString m = answer.text(QStringLiteral("Msg%1").arg(i));
-        if (m.isEmpty())
-            continue;
-        if (m.contains(u"dropped WID") && code == u"R") {
-            errorText = worded(m);
-            lock = true;
-        }
-        if (dldvRefused) {
-            if (m.indexOf(u'G') == 4)
-                helpText += m.mid(5);
-            else
-                errorText += m.mid(5) + u'\r';
-        }
-        // Each line names its control, whatever its kind and answer: a batch's lines stay apart. A refused
-        // verification's lines carry the host's message number and kind ahead of the text.
-        EList << worded(dldvRefused && m.size() > 5 ? m.mid(5) : m);
-    }
-    if (lock) {
-        // The lock is recorded before the clerk is told, so that a closed program still keeps the deal locked.
-        // It is the one mark a refused request leaves on the row: the host holds the deal.
-        row.Edit();
-        setField(row, QStringLiteral("OwnChg1"), QStringLiteral("L"));
-        row.Post();
-        if (LockDeal)
-            LockDeal();
-    }
-    if (errorText.isEmpty())
+    THostLineNotes notes = readHostMessageLines(answer, code, dldvRefused, worded, EList);
+    if (notes.lock)
+        lockHeldDeal(*this, row);
+    if (notes.errorText.isEmpty())
         return;
     // A refused verification is offered for printing when a clerk is there; any other error text is shown once
     // (and written to the recovery log when nobody is there to close a box).
     if ((code == u"1" || code == u"1F") && OfferRefusedPrint && (dmHost == nullptr || dmHost->Attended())) {
-        OfferRefusedPrint(row, errorText + u'\r' + helpText);
+        OfferRefusedPrint(row, notes.errorText + u'\r' + notes.helpText);
         return;
     }
-    if (dldvRefused && !helpText.isEmpty())
-        errorText += u'\r' + helpText;
-    TellClerkOrLog(answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName), errorText);
+    if (dldvRefused && !notes.helpText.isEmpty())
+        notes.errorText += u'\r' + notes.helpText;
+    TellClerkOrLog(answer.text(aRecType == rtInquiry ? InqControlFldName : RegtControlFldName), notes.errorText);
 }

@@ -103,59 +103,83 @@ void TdmProcess::InqValidationReport(db::Dataset& DataSet, int FailCount) const
     setStatus(DataSet, FailCount > 0 ? IS_ENTRY : ready, InqStatusFldName, InqStatusDescFldName);
 }
 
+namespace
+{
+
+// Optional plates of a reassignment ("OPT"), optional personalised ones ("OPTP"), the rest required.
+QString mapROPlateType(const QString& value)
+{
+    static const QStringList opt{QStringLiteral("S03"),  QStringLiteral("DW03"), QStringLiteral("GN03"),
+                                 QStringLiteral("GW03"), QStringLiteral("GP03"), QStringLiteral("GE03")};
+    static const QStringList optp{QStringLiteral("SK8"),  QStringLiteral("DWK8"), QStringLiteral("GNK8"),
+                                  QStringLiteral("GWK8"), QStringLiteral("GPK8"), QStringLiteral("GEK8")};
+    const QString head = value.left(2);
+    if (opt.contains(value) || head == u"DR" || head == u"GT" || head == u"GR" || head == u"GX")
+        return QStringLiteral("OPT");
+    return optp.contains(value) ? QStringLiteral("OPTP") : QStringLiteral("REQ");
+}
+
+// The body group of the vehicle class's transaction code.
+QString mapRegBody(const QString& value)
+{
+    const QString d =
+        dmDDV != nullptr ? dmDDV->CDVComboItems.GetDescription(QStringLiteral("VCTRANS"), value) : QString();
+    if (d == u"01" || d == u"03" || d == u"07")
+        return QStringLiteral("PTMH");
+    if (d == u"02")
+        return QStringLiteral("MC");
+    if (d == u"05")
+        return QStringLiteral("TRL");
+    if (d == u"08" || d == u"10" || d == u"13")
+        return QStringLiteral("BTL");
+    return QStringLiteral("*");
+}
+
+// The deal type with the step of a two-step deal and the kind of station that enters it.
+QString mapDealType(const QString& value, bool repend)
+{
+    QString v = value;
+    if (v.contains(u"TR2"))
+        v += repend ? QStringLiteral("_2") : QStringLiteral("_1");
+    if (v == u"DT" || v == u"ST")
+        return v;
+    const bool fni = CustomKYXApplication != nullptr && CustomKYXApplication->GetStationType() == stFnI;
+    const bool tagAgent = CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() &&
+                          CustomKYXApplication->Company()->CompanyType() == ctTagAgent;
+    if (fni)
+        v += QStringLiteral("_FNI");
+    else if (tagAgent)
+        v += QStringLiteral("_MS");
+    return v;
+}
+
+QString mapTradeInAmt(const QString& value)
+{
+    QString v = value;
+    v.remove(u'$').remove(u',');
+    return !value.isEmpty() && v.toDouble() > 0 ? QStringLiteral("TRADE") : QStringLiteral("NOTRADE");
+}
+
+} // namespace
+
 QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue) const
 {
     db::Dataset& row = *tblRegT;
     const QString dealType = textValidation(row, "VehColor");
-    if (aMap == u"MapROPlateType") {
-        static const QStringList opt{QStringLiteral("S03"),  QStringLiteral("DW03"), QStringLiteral("GN03"),
-                                     QStringLiteral("GW03"), QStringLiteral("GP03"), QStringLiteral("GE03")};
-        static const QStringList optp{QStringLiteral("SK8"),  QStringLiteral("DWK8"), QStringLiteral("GNK8"),
-                                      QStringLiteral("GWK8"), QStringLiteral("GPK8"), QStringLiteral("GEK8")};
-        const QString head = aValue.left(2);
-        if (opt.contains(aValue) || head == u"DR" || head == u"GT" || head == u"GR" || head == u"GX")
-            return QStringLiteral("OPT");
-        return optp.contains(aValue) ? QStringLiteral("OPTP") : QStringLiteral("REQ");
-    }
+    if (aMap == u"MapROPlateType")
+        return mapROPlateType(aValue);
     if (aMap == u"MapTKTTTRLPlateType")
         return textValidation(row, "PlateTagCode") == u"DR" ? QStringLiteral("*") : aValue;
-    if (aMap == u"MapRegBody") {
-        const QString d = dmDDV != nullptr ? dmDDV->CDVComboItems.GetDescription(QStringLiteral("VCTRANS"), aValue)
-                                           : QString();
-        if (d == u"01" || d == u"03" || d == u"07")
-            return QStringLiteral("PTMH");
-        if (d == u"02")
-            return QStringLiteral("MC");
-        if (d == u"05")
-            return QStringLiteral("TRL");
-        if (d == u"08" || d == u"10" || d == u"13")
-            return QStringLiteral("BTL");
-        return QStringLiteral("*");
-    }
+    if (aMap == u"MapRegBody")
+        return mapRegBody(aValue);
     if (aMap == u"MapOwnerCount")
         return dealType == u"RO" ? dealType : aValue;
     if (aMap == u"MapOwn1Type" || aMap == u"MapOwn2Type")
         return ownerType(aValue, dealType, aMap == u"MapOwn1Type");
-    if (aMap == u"MapDealType") {
-        QString v = aValue;
-        if (v.contains(u"TR2"))
-            v += IsRepend(row) ? QStringLiteral("_2") : QStringLiteral("_1");
-        if (v != u"DT" && v != u"ST") {
-            const bool fni = CustomKYXApplication != nullptr && CustomKYXApplication->GetStationType() == stFnI;
-            const bool tagAgent = CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() &&
-                                  CustomKYXApplication->Company()->CompanyType() == ctTagAgent;
-            if (fni)
-                v += QStringLiteral("_FNI");
-            else if (tagAgent)
-                v += QStringLiteral("_MS");
-        }
-        return v;
-    }
-    if (aMap == u"MapTradeInAmt") {
-        QString v = aValue;
-        v.remove(u'$').remove(u',');
-        return !aValue.isEmpty() && v.toDouble() > 0 ? QStringLiteral("TRADE") : QStringLiteral("NOTRADE");
-    }
+    if (aMap == u"MapDealType")
+        return mapDealType(aValue, aValue.contains(u"TR2") && IsRepend(row));
+    if (aMap == u"MapTradeInAmt")
+        return mapTradeInAmt(aValue);
     if (aMap == u"MapVehOdomStatus")
         return textValidation(row, "VehBody") == u"MH" ? QStringLiteral("D") : aValue;
     if (aMap == u"MapAppraisal")
@@ -255,14 +279,63 @@ void setText(db::Dataset& row, const char* name, const QString& value)
 
 } // namespace
 
+namespace
+{
+
+// A new deal is a two-step one unless the station enters one-step deals (or either, with one-step last).
+QString newRegDealType(TCustomKYXApplication* app)
+{
+    const TProcType type = app != nullptr ? app->GetRegProcType() : ptTwoStep;
+    const bool two = type == ptTwoStep || (type == ptBoth && app != nullptr && app->GetLastRegtType() >= 1);
+    return two ? QStringLiteral("TR2") : QStringLiteral("TR1");
+}
+
+// The values every new deal starts with, whatever its type.
+void setNewRegFixedValues(db::Dataset& row, const QString& controlNo, const QString& today)
+{
+    setText(row, "Control", controlNo);
+    setText(row, "Lease2Id", controlNo);
+    setText(row, "StateCode", processing::stateCode() + QStringLiteral("01"));
+    setText(row, "DMVDate", today);
+    setText(row, "PlateIssueDate", today);
+    setText(row, "LienFee", QStringLiteral("0"));
+    if (textValidation(row, "OwnNames").trimmed().isEmpty())
+        setText(row, "OwnNames", QStringLiteral("1"));
+    setText(row, "PlateEmissionCode", QStringLiteral("N"));
+    for (const char* name : {"OwnChg2", "VINOverride", "Lease2Sex", "VehWeightOverride", "RepDecal", "Lien2ID",
+                             "LeaseSupp2", "LeaseSupp1"})
+        setText(row, name, QStringLiteral("N"));
+    setText(row, "Lease2DOB", DLDV_Validation);
+    setText(row, "Section9",
+            Section9Delim + QStringLiteral(";O1|") + POADelim + QStringLiteral(";O2|") + POADelim +
+                QStringLiteral(";L1|") + POADelim + QStringLiteral(";L2|") + POADelim + u'~');
+    if (const db::Field* sex = row.FindField(QStringLiteral("Lease1Sex")); sex != nullptr && sex->IsNull())
+        setText(row, "Lease1Sex", QStringLiteral("N"));
+}
+
+// The company's standing fees fill the fee columns the deal leaves empty.
+void setNewRegCompanyFees(db::Dataset& row, TCustomKYXApplication* app)
+{
+    TCompany* company = app != nullptr && app->HasCompany() ? app->Company() : nullptr;
+    if (company == nullptr)
+        return;
+    const std::pair<const char*, QString> fees[] = {{"Fee3", company->Name2()},
+                                                    {"Fee4", company->CheckNumber()},
+                                                    {"Fee5", company->County()},
+                                                    {"Fee6", company->OtherNumber()}};
+    for (const auto& [fee, cents] : fees) {
+        if (textValidation(row, fee).isEmpty())
+            setText(row, fee, centsAsDollars(cents));
+    }
+}
+
+} // namespace
+
 void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (textValidation(aDataSet, "VehColor").isEmpty()) {
-        const TProcType type = app != nullptr ? app->GetRegProcType() : ptTwoStep;
-        const bool two = type == ptTwoStep || (type == ptBoth && app != nullptr && app->GetLastRegtType() >= 1);
-        setText(aDataSet, "VehColor", two ? QStringLiteral("TR2") : QStringLiteral("TR1"));
-    }
+    if (textValidation(aDataSet, "VehColor").isEmpty())
+        setText(aDataSet, "VehColor", newRegDealType(app));
     const QString dealType = textValidation(aDataSet, "VehColor");
     const QString today = kyx::Today().toString(Qt::ISODate);
     if (dealType == u"CT") {
@@ -278,34 +351,8 @@ void TdmProcess::InitRegRecord(db::Dataset& aDataSet, const QString& aControlNo)
         setText(aDataSet, "Lien2Chg", QStringLiteral("E"));
         setText(aDataSet, "NotaryDate", today);
     }
-    setText(aDataSet, "Control", aControlNo);
-    setText(aDataSet, "Lease2Id", aControlNo);
-    setText(aDataSet, "StateCode", processing::stateCode() + QStringLiteral("01"));
-    setText(aDataSet, "DMVDate", today);
-    setText(aDataSet, "PlateIssueDate", today);
-    setText(aDataSet, "LienFee", QStringLiteral("0"));
-    if (textValidation(aDataSet, "OwnNames").trimmed().isEmpty())
-        setText(aDataSet, "OwnNames", QStringLiteral("1"));
-    setText(aDataSet, "PlateEmissionCode", QStringLiteral("N"));
-    for (const char* name : {"OwnChg2", "VINOverride", "Lease2Sex", "VehWeightOverride", "RepDecal", "Lien2ID",
-                             "LeaseSupp2", "LeaseSupp1"})
-        setText(aDataSet, name, QStringLiteral("N"));
-    setText(aDataSet, "Lease2DOB", DLDV_Validation);
-    setText(aDataSet, "Section9", Section9Delim + QStringLiteral(";O1|") + POADelim + QStringLiteral(";O2|") + POADelim +
-                                      QStringLiteral(";L1|") + POADelim + QStringLiteral(";L2|") + POADelim + u'~');
-    if (const db::Field* sex = aDataSet.FindField(QStringLiteral("Lease1Sex")); sex != nullptr && sex->IsNull())
-        setText(aDataSet, "Lease1Sex", QStringLiteral("N"));
-    TCompany* company = app != nullptr && app->HasCompany() ? app->Company() : nullptr;
-    if (company != nullptr) {
-        const std::pair<const char*, QString> fees[] = {{"Fee3", company->Name2()},
-                                                        {"Fee4", company->CheckNumber()},
-                                                        {"Fee5", company->County()},
-                                                        {"Fee6", company->OtherNumber()}};
-        for (const auto& [fee, cents] : fees) {
-            if (textValidation(aDataSet, fee).isEmpty())
-                setText(aDataSet, fee, centsAsDollars(cents));
-        }
-    }
+    setNewRegFixedValues(aDataSet, aControlNo, today);
+    setNewRegCompanyFees(aDataSet, app);
     if (GetDealInfo)
         GetDealInfo(aDataSet);
     setText(aDataSet, "MsgInd", QStringLiteral("MANM"));

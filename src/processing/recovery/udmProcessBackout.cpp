@@ -89,6 +89,26 @@ QString BackoutRecordType(bool complete, TBackoutInventory disposition)
     return !complete && disposition == biRetain ? QStringLiteral("BACR") : QStringLiteral("BACK");
 }
 
+namespace
+{
+
+// Backs the deal out as the clerk chooses (a leased plate's deal without asking); false when the clerk cancels.
+bool backoutAsChosen(TdmProcess& process, db::Dataset& row)
+{
+    TBackoutChoice choice;
+    bool chosen = textBackout(row, PlateTagCodeFldName) == u"L";
+    if (!chosen) {
+        try {
+            chosen = BackoutDialogHook() && BackoutDialogHook()(choice);
+        } catch (const std::exception&) {
+            chosen = false;
+        }
+    }
+    return chosen && backoutRegistration(process, row, choice);
+}
+
+} // namespace
+
 bool TdmProcess::processBack(const QString& aControl)
 {
     SuspendCDV(true);
@@ -113,21 +133,10 @@ bool TdmProcess::processBack(const QString& aControl)
         };
         const bool current = held && reread();
         if (current && IsBackout(row)) {
-            if (IsCompleteOtherday(row)) {
+            if (IsCompleteOtherday(row))
                 MessageDlg(QStringLiteral("Complete deals cannot be backed out"), mtInformation, TMsgDlgButtons{mbOK});
-            } else {
-                TBackoutChoice choice;
-                bool chosen = textBackout(row, PlateTagCodeFldName) == u"L";
-                if (!chosen) {
-                    try {
-                        chosen = BackoutDialogHook() && BackoutDialogHook()(choice);
-                    } catch (const std::exception&) {
-                        chosen = false;
-                    }
-                }
-                if (chosen)
-                    result = backoutRegistration(*this, row, choice);
-            }
+            else
+                result = backoutAsChosen(*this, row);
         }
     } catch (...) {
         qryListRefresh(qryRegtList.get(), QString(), false);

@@ -108,6 +108,34 @@ void deletePlaceholder(TdmProcess& p, db::Dataset& row, int id)
     row.Refresh();
 }
 
+// A row that holds only the key until the host's copy fills it; its id.
+int insertPlaceholder(TdmProcess& p, db::Dataset& row, const TRegRequest& req)
+{
+    // The key field is one of two fixed names; only the values are the caller's.
+    const int placeholder = p.NextReg();
+    p.DbSession().ExecSQL(QStringLiteral("INSERT INTO \"REGT.DB\" (ID, %1) VALUES (:ID, :%1)").arg(req.keyField),
+                          {placeholder, req.keyValue}, Session::dbCompany);
+    row.Refresh();
+    return placeholder;
+}
+
+// Sends the request unless there is no key or the clerk keeps the row that is there.
+TTransError sendUnlessKept(TdmProcess& p, db::Dataset& row, const TRegRequest& req, bool existed, bool aInteractive,
+                           QString& ErrorMsgs)
+{
+    bool yes = true;
+    if (existed && aInteractive)
+        yes = MessageDlg(askReplace(req.keyField, req.keyValue), mtWarning, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    if (req.keyValue.isEmpty() || !yes)
+        return teUserCancel;
+    try {
+        return sendRegRequest(p, row, req, existed, ErrorMsgs);
+    } catch (const std::exception& e) {
+        ErrorMsgs = QString::fromUtf8(e.what());
+        return teUnknown;
+    }
+}
+
 TTransError recoverRegistration(TdmProcess& p, TRegRequest req, bool aInteractive, QString& ErrorMsgs)
 {
     p.SuspendCDV(true);
@@ -130,24 +158,9 @@ TTransError recoverRegistration(TdmProcess& p, TRegRequest req, bool aInteractiv
         if (!wasOpen)
             row.Open();
         existed = !req.keyValue.isEmpty() && row.Locate(req.keyField, req.keyValue);
-        if (!existed && !req.keyValue.isEmpty()) {
-            // The key field is one of two fixed names; only the values are the caller's.
-            placeholder = p.NextReg();
-            p.DbSession().ExecSQL(QStringLiteral("INSERT INTO \"REGT.DB\" (ID, %1) VALUES (:ID, :%1)").arg(req.keyField),
-                                  {placeholder, req.keyValue}, Session::dbCompany);
-            row.Refresh();
-        }
-        bool yes = true;
-        if (existed && aInteractive)
-            yes = MessageDlg(askReplace(req.keyField, req.keyValue), mtWarning, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
-        if (!req.keyValue.isEmpty() && yes) {
-            try {
-                result = sendRegRequest(p, row, req, existed, ErrorMsgs);
-            } catch (const std::exception& e) {
-                ErrorMsgs = QString::fromUtf8(e.what());
-                result = teUnknown;
-            }
-        }
+        if (!existed && !req.keyValue.isEmpty())
+            placeholder = insertPlaceholder(p, row, req);
+        result = sendUnlessKept(p, row, req, existed, aInteractive, ErrorMsgs);
         if (result != teNone && placeholder > 0)
             deletePlaceholder(p, row, placeholder);
     } catch (const std::exception& e) {
@@ -213,6 +226,31 @@ void fillNewInquiry(TdmProcess& p, db::Dataset& arc, const QString& reference)
     f.setText(QStringLiteral("Version"), recordVersion());
 }
 
+// Asks the host for its copy of the inquiry into the archive; a row made for it goes again when none came.
+TTransError sendInquiryRecovery(TdmProcess& p, db::Dataset& arc, const QString& reference, bool existed,
+                                QString& ErrorMsgs)
+{
+    if (!existed) {
+        arc.Append();
+        fillNewInquiry(p, arc, reference);
+        arc.Post();
+    }
+    QStringList messages;
+    TTransmitResult sent = TTransmitResult::Unknown;
+    try {
+        // The record type reaches the archived row only with the host's copy.
+        sent = p.ExecRequest(arc, {{InqTransFldName, QStringLiteral("ICVR")}}, messages, rtInquiry);
+    } catch (const std::exception& e) {
+        messages << QString::fromUtf8(e.what());
+    }
+    if (sent == TTransmitResult::Accepted)
+        return teNone;
+    ErrorMsgs = messages.join(u'\n');
+    if (!existed && arc.Locate(InqControlFldName, reference))
+        arc.Delete();
+    return sent == TTransmitResult::Refused ? teHostError : teUnknown;
+}
+
 } // namespace
 
 TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aInteractive, QString& ErrorMsgs)
@@ -234,31 +272,7 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
             yes = MessageDlg(QStringLiteral("Control ") + reference +
                                  QStringLiteral(" already exists.  Do you want to replace this record?"),
                              mtWarning, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
-        if (!yes) {
-            result = teUserCancel;
-        } else {
-            if (!existed) {
-                arc.Append();
-                fillNewInquiry(p, arc, reference);
-                arc.Post();
-            }
-            QStringList messages;
-            TTransmitResult sent = TTransmitResult::Unknown;
-            try {
-                // The record type reaches the archived row only with the host's copy.
-                sent = p.ExecRequest(arc, {{InqTransFldName, QStringLiteral("ICVR")}}, messages, rtInquiry);
-            } catch (const std::exception& e) {
-                messages << QString::fromUtf8(e.what());
-            }
-            if (sent == TTransmitResult::Accepted) {
-                result = teNone;
-            } else {
-                result = sent == TTransmitResult::Refused ? teHostError : teUnknown;
-                ErrorMsgs = messages.join(u'\n');
-                if (!existed && arc.Locate(InqControlFldName, reference))
-                    arc.Delete();
-            }
-        }
+        result = yes ? sendInquiryRecovery(p, arc, reference, existed, ErrorMsgs) : teUserCancel;
     } catch (const std::exception& e) {
         ErrorMsgs = QString::fromUtf8(e.what());
         result = teUnknown;

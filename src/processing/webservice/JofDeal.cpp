@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
+#include <iterator>
 
 namespace
 {
@@ -43,78 +44,140 @@ QString PlainAmount(const QString& text)
     return t;
 }
 
+// A key of the deal record and the column whose text it carries as it is.
+struct TJofCopy {
+    const char16_t* key;
+    const char* column;
+};
+
+// The deal, its insurance and the first owner.
+const TJofCopy kJofDealAndOwnerCopies[] = {
+    {u"CustNo", "Own1ID"},
+    {u"DealNo", "Control"},
+    {u"InsuranceCompanyName", "InsCo"},
+    {u"InsurancePolicyNumber", "InsPolicy"},
+    {u"NumberOfOwners", "OwnNames"},
+    {u"FirstOwnerType", "Own1Type"},
+    {u"FirstOwnerFirstName", "Own1FirstName"},
+    {u"FirstOwnerMiddleName", "OwnA1MiddleName"},
+    {u"FirstOwnerAddressFirstLine", "OwnAddress1"},
+    {u"FirstOwnerCity", "OwnCity"},
+    {u"FirstOwnerCounty", "OwnCounty"},
+    {u"FirstOwnerState", "OwnState"},
+    {u"FirstOwnerZip", "OwnZIP"},
+    {u"FirstOwnerDLNumber", "OwnSupp2"},
+};
+
+// The vehicle, its stock number, plate and trade-in.
+const TJofCopy kJofVehicleCopies[] = {
+    {u"StockNo", "EmisStationNum"},
+    {u"VehicleFuelType", "VehFuel"},
+    {u"VehicleGVW", "VehGrossWeight"},
+    {u"VehicleMileage", "VehOdom"},
+    {u"VehicleNoOfAxles", "VehAxle"},
+    {u"VehicleOdomStatus", "VehOdomStatus"},
+    {u"VehiclePreviousTitleNumber", "OutOfStateTitle"},
+    {u"VehicleUsedOrNew", "VehicleStatus"},
+    {u"VehicleYear", "VehYear"},
+    {u"VIN", "VehVIN"},
+    {u"VehiclePlateNo", "Plate"},
+    {u"TradeMake", "TradeMake"},
+    {u"TradeVIN", "TradeVIN"},
+};
+
+// The two lien holders.
+const TJofCopy kJofLienCopies[] = {
+    {u"NumberOfLienHolders", "LienNames"},
+    {u"FirstLienId", "Lien1FirstName"},
+    {u"LienBusinessName", "Lien1LastName"},
+    {u"FirstLienAddress", "Lien1Address"},
+    {u"FirstLienCity", "Lien1City"},
+    {u"FirstLienState", "Lien1State"},
+    {u"FirstLienZip", "Lien1ZIP"},
+    {u"SecondLienId", "Lien2FirstName"},
+    {u"SecondLienBusinessName", "Lien2LastName"},
+    {u"SecondLienAddress", "Lien2Address"},
+    {u"SecondLienCity", "Lien2City"},
+    {u"SecondLienState", "Lien2State"},
+    {u"SecondLienZip", "Lien2ZIP"},
+};
+
+// The second owner: the lessee's column when the deal names one, else the co-owner's (with the dwelling address).
+struct TJofSecondOwnerCopy {
+    const char16_t* key;
+    const char* lesseeColumn;
+    const char* ownerColumn;
+};
+
+const TJofSecondOwnerCopy kJofSecondOwnerCopies[] = {
+    {u"SecondOwnerType", "LeaseNameType", "Own2Type"},
+    {u"SecondOwnerFirstName", "LeaseFirstName", "Own2FirstName"},
+    {u"SecondOwnerMiddleName", "LeaseMiddleName", "OwnA2MiddleName"},
+    {u"SecondOwnerLastName", "LeaseName", "Own2LastName"},
+    {u"SecondOwnerAddressFirstLine", "LeaseAddress", "OwnDwellAddr1"},
+    {u"SecondOwnerCity", "LeaseCity", "OwnDwellCity"},
+    {u"SecondOwnerState", "LeaseState", "OwnDwellState"},
+    {u"SecondOwnerZip", "LeaseZIP", "OwnDwellZIP"},
+};
+
+QString JofText(const TJofColumn& column, const char* name)
+{
+    return column(QString::fromLatin1(name)).trimmed();
+}
+
+void CopyJofColumns(QJsonObject& o, const TJofColumn& column, const TJofCopy* from, const TJofCopy* to)
+{
+    for (const TJofCopy* copy = from; copy != to; ++copy)
+        o[QStringView(copy->key)] = JofText(column, copy->column);
+}
+
+void PutJofFirstOwner(QJsonObject& o, const TJofColumn& column)
+{
+    CopyJofColumns(o, column, std::begin(kJofDealAndOwnerCopies), std::end(kJofDealAndOwnerCopies));
+    const auto c = [&column](const char* name) { return JofText(column, name); };
+    o[c("Own1Type") == u"I" ? u"FirstOwnerLastName" : u"FirstOwnerFullName"] = c("Own1LastName");
+    o[u"FirstOwnerDOB"] = IsoDate(c("Own1MiddleName"));
+}
+
+void PutJofVehicle(QJsonObject& o, const TJofColumn& column)
+{
+    CopyJofColumns(o, column, std::begin(kJofVehicleCopies), std::end(kJofVehicleCopies));
+    const auto c = [&column](const char* name) { return JofText(column, name); };
+    o[u"VehicleColor"] = QString();
+    o[u"VehicleType"] = c("VehBody") == u"MC" ? QStringLiteral("Motorcycle") : QString();
+    o[u"VehiclePurchasePrice"] = PlainAmount(c("Warranty"));
+    o[u"ContractDate"] = IsoDate(c("NotaryDate"));
+    o[u"SecondTradeVIN"] = QString();
+}
+
+void PutJofLiens(QJsonObject& o, const TJofColumn& column)
+{
+    CopyJofColumns(o, column, std::begin(kJofLienCopies), std::end(kJofLienCopies));
+    o[u"DateOfLien"] = IsoDate(JofText(column, "Lien1Date"));
+}
+
+void PutJofSecondOwner(QJsonObject& o, const TJofColumn& column)
+{
+    const auto c = [&column](const char* name) { return JofText(column, name); };
+    const bool lessee = !c("LeaseName").isEmpty();
+    for (const TJofSecondOwnerCopy& copy : kJofSecondOwnerCopies)
+        o[QStringView(copy.key)] = c(lessee ? copy.lesseeColumn : copy.ownerColumn);
+    o[u"SecondOwnerCounty"] = lessee ? c("LeaseCounty") : QString();
+    o[u"SecondOwnerDOB"] = lessee ? QString() : IsoDate(c("Own2MiddleName"));
+    o[u"SecondOwnerDLNumber"] = lessee ? QString() : c("Own2ID");
+}
+
 } // namespace
 
 QJsonObject JofDealObject(const TJofColumn& column)
 {
-    const auto c = [&column](const char* name) { return column(QString::fromLatin1(name)).trimmed(); };
-    // The second owner is the lessee when the deal names one, else the co-owner with the dwelling address.
-    const bool lessee = !c("LeaseName").isEmpty();
-    const auto second = [&c, lessee](const char* lesseeColumn, const char* ownerColumn) {
-        return lessee ? c(lesseeColumn) : c(ownerColumn);
-    };
     QJsonObject o;
-    o[u"CustNo"] = c("Own1ID");
-    o[u"DealNo"] = c("Control");
-    o[u"InsuranceCompanyName"] = c("InsCo");
-    o[u"InsurancePolicyNumber"] = c("InsPolicy");
-    o[u"NumberOfOwners"] = c("OwnNames");
-    o[u"FirstOwnerType"] = c("Own1Type");
-    o[u"FirstOwnerFirstName"] = c("Own1FirstName");
-    o[u"FirstOwnerMiddleName"] = c("OwnA1MiddleName");
-    o[c("Own1Type") == u"I" ? u"FirstOwnerLastName" : u"FirstOwnerFullName"] = c("Own1LastName");
-    o[u"FirstOwnerAddressFirstLine"] = c("OwnAddress1");
-    o[u"FirstOwnerCity"] = c("OwnCity");
-    o[u"FirstOwnerCounty"] = c("OwnCounty");
-    o[u"FirstOwnerState"] = c("OwnState");
-    o[u"FirstOwnerZip"] = c("OwnZIP");
-    o[u"FirstOwnerDOB"] = IsoDate(c("Own1MiddleName"));
-    o[u"FirstOwnerDLNumber"] = c("OwnSupp2");
-    o[u"StockNo"] = c("EmisStationNum");
-    o[u"VehicleColor"] = QString();
-    o[u"VehicleFuelType"] = c("VehFuel");
-    o[u"VehicleGVW"] = c("VehGrossWeight");
-    o[u"VehicleMileage"] = c("VehOdom");
-    o[u"VehicleNoOfAxles"] = c("VehAxle");
-    o[u"VehicleOdomStatus"] = c("VehOdomStatus");
-    o[u"VehiclePreviousTitleNumber"] = c("OutOfStateTitle");
-    o[u"VehicleType"] = c("VehBody") == u"MC" ? QStringLiteral("Motorcycle") : QString();
-    o[u"VehicleUsedOrNew"] = c("VehicleStatus");
-    o[u"VehicleYear"] = c("VehYear");
-    o[u"VIN"] = c("VehVIN");
-    o[u"VehiclePlateNo"] = c("Plate");
-    o[u"VehiclePurchasePrice"] = PlainAmount(c("Warranty"));
-    o[u"ContractDate"] = IsoDate(c("NotaryDate"));
-    o[u"TradeMake"] = c("TradeMake");
-    o[u"TradeVIN"] = c("TradeVIN");
-    o[u"SecondTradeVIN"] = QString();
-    o[u"NumberOfLienHolders"] = c("LienNames");
-    o[u"FirstLienId"] = c("Lien1FirstName");
-    o[u"LienBusinessName"] = c("Lien1LastName");
-    o[u"FirstLienAddress"] = c("Lien1Address");
-    o[u"FirstLienCity"] = c("Lien1City");
-    o[u"FirstLienState"] = c("Lien1State");
-    o[u"FirstLienZip"] = c("Lien1ZIP");
-    o[u"DateOfLien"] = IsoDate(c("Lien1Date"));
-    o[u"SecondLienId"] = c("Lien2FirstName");
-    o[u"SecondLienBusinessName"] = c("Lien2LastName");
-    o[u"SecondLienAddress"] = c("Lien2Address");
-    o[u"SecondLienCity"] = c("Lien2City");
-    o[u"SecondLienState"] = c("Lien2State");
-    o[u"SecondLienZip"] = c("Lien2ZIP");
-    o[u"SecondOwnerType"] = second("LeaseNameType", "Own2Type");
-    o[u"SecondOwnerFirstName"] = second("LeaseFirstName", "Own2FirstName");
-    o[u"SecondOwnerMiddleName"] = second("LeaseMiddleName", "OwnA2MiddleName");
-    o[u"SecondOwnerLastName"] = second("LeaseName", "Own2LastName");
-    o[u"SecondOwnerAddressFirstLine"] = second("LeaseAddress", "OwnDwellAddr1");
-    o[u"SecondOwnerCity"] = second("LeaseCity", "OwnDwellCity");
-    o[u"SecondOwnerState"] = second("LeaseState", "OwnDwellState");
-    o[u"SecondOwnerCounty"] = lessee ? c("LeaseCounty") : QString();
-    o[u"SecondOwnerZip"] = second("LeaseZIP", "OwnDwellZIP");
-    o[u"SecondOwnerDOB"] = lessee ? QString() : IsoDate(c("Own2MiddleName"));
-    o[u"SecondOwnerDLNumber"] = lessee ? QString() : c("Own2ID");
+    PutJofFirstOwner(o, column);
+    PutJofVehicle(o, column);
+    PutJofLiens(o, column);
+    PutJofSecondOwner(o, column);
     o[u"DealPlateTagCode"] = QStringLiteral("Regular");
-    o[u"IsLeaseDeal"] = c("Own1Type").startsWith(u'L') ? QStringLiteral("Y") : QStringLiteral("N");
+    o[u"IsLeaseDeal"] = JofText(column, "Own1Type").startsWith(u'L') ? QStringLiteral("Y") : QStringLiteral("N");
     o[u"NonResidentMilitaryIndicator"] = QString();
     return o;
 }

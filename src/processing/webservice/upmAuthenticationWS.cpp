@@ -32,76 +32,105 @@ namespace
 
 enum class Kind { Vin, Jex, Duq, Jof };
 
-// The credential refresh of the four credential-carrying records (same field names in each).
-template <class P> void RefreshCredentials(P& p, TCacheValues& cache, Kind kind)
+// The values a credential-carrying record takes from the cache, the library and the regeneration.
+struct TWsCredentials {
+    QString cmf, jurisdiction, userId, version, ticket, token, password, appRootKey;
+};
+
+// 2. what the cache holds
+TWsCredentials CachedWsCredentials(TCacheValues& cache)
 {
-    IHostCredentials& library = HostCredentials();
-    // 2. what the cache holds
-    QString cmf = cache.CMF().trimmed(), jurisdiction = cache.Jurisdiction().trimmed(),
-            userId = cache.UserId().trimmed(), version = cache.Version().trimmed(),
-            ticket = cache.VantrelTicket().trimmed(), token = cache.VantrelToken().trimmed(),
-            password = cache.Password().trimmed(), appRootKey = cache.AppRootKey().trimmed();
-    if (kind == Kind::Jof)
-        p.FTestRegion = Quiet([&] { return library.GetRegion(); }) != QLatin1String("PROD") ? QStringLiteral("1")
-                                                                                           : QStringLiteral("0");
-    // 3.-6. what the library holds now wins for CMF, jurisdiction and password
+    return TWsCredentials{cache.CMF().trimmed(),      cache.Jurisdiction().trimmed(),  cache.UserId().trimmed(),
+                          cache.Version().trimmed(),  cache.VantrelTicket().trimmed(), cache.VantrelToken().trimmed(),
+                          cache.Password().trimmed(), cache.AppRootKey().trimmed()};
+}
+
+// 3.-6. what the library holds now wins for CMF, jurisdiction and password; true when a change asks for a new
+// pre-authentication.
+bool TakeLibraryWsCredentials(TWsCredentials& c, TCacheValues& cache, IHostCredentials& library)
+{
     const QString libCMF = Quiet([&] { return library.GetCMF(); });
     const QString libJurisdiction = Quiet([&] { return library.GetJurisdiction(); });
     const QString libPassword = Quiet([&] { return library.GetLastPassword(); });
-    if ((password.isEmpty() || password != libPassword) && !libPassword.isEmpty())
-        password = libPassword;
-    cache.SetPassword(password);
-    bool doPreAuthenticate = cmf != libCMF || password != libPassword;
-    if (cmf.isEmpty() || cmf != libCMF) {
-        cmf = libCMF;
-        cache.SetCMF(cmf);
+    if ((c.password.isEmpty() || c.password != libPassword) && !libPassword.isEmpty())
+        c.password = libPassword;
+    cache.SetPassword(c.password);
+    const bool changed = c.cmf != libCMF || c.password != libPassword;
+    if (c.cmf.isEmpty() || c.cmf != libCMF) {
+        c.cmf = libCMF;
+        cache.SetCMF(c.cmf);
     }
-    if (jurisdiction.isEmpty() || jurisdiction != libJurisdiction) {
-        jurisdiction = libJurisdiction;
-        cache.SetJurisdiction(jurisdiction);
+    if (c.jurisdiction.isEmpty() || c.jurisdiction != libJurisdiction) {
+        c.jurisdiction = libJurisdiction;
+        cache.SetJurisdiction(c.jurisdiction);
     }
-    // 7.-8. a missing token (only under a time-out) and ticket are asked for
-    const bool tokenTimeOut = cache.TimeOutValue() != 0;
-    if (token.isEmpty()) {
-        if (tokenTimeOut && !cmf.isEmpty() && !version.isEmpty() && !userId.isEmpty())
-            token = Quiet([&] { return library.GetToken(cmf, version, userId); });
-        cache.SetVantrelToken(token);
+    return changed;
+}
+
+// 7.-8. a missing token (only under a time-out) and ticket are asked for
+void AskMissingWsTokenAndTicket(TWsCredentials& c, TCacheValues& cache, IHostCredentials& library, bool tokenTimeOut)
+{
+    if (c.token.isEmpty()) {
+        if (tokenTimeOut && !c.cmf.isEmpty() && !c.version.isEmpty() && !c.userId.isEmpty())
+            c.token = Quiet([&] { return library.GetToken(c.cmf, c.version, c.userId); });
+        cache.SetVantrelToken(c.token);
     }
-    if (ticket.isEmpty()) {
-        ticket = Quiet([&] { return library.GetTicket(VEVORIZOVEZOD_KEY); });
-        cache.SetVantrelTicket(ticket);
+    if (c.ticket.isEmpty()) {
+        c.ticket = Quiet([&] { return library.GetTicket(VEVORIZOVEZOD_KEY); });
+        cache.SetVantrelTicket(c.ticket);
     }
-    // 9.-12. what is still missing is regenerated
-    const bool regenCMF = cmf.isEmpty(), regenJurisdiction = jurisdiction.isEmpty(), regenPassword = password.isEmpty();
-    const bool regenTicket = ticket.isEmpty() || regenCMF;
-    const bool regenToken = (token.isEmpty() || regenCMF) && tokenTimeOut;
+}
+
+// 9.-12. what is still missing is regenerated, with a pre-authentication when anything changed
+void RegenerateMissingWsCredentials(TWsCredentials& c, TCacheValues& cache, bool doPreAuthenticate, bool tokenTimeOut,
+                                    Kind kind)
+{
+    const bool regenCMF = c.cmf.isEmpty(), regenJurisdiction = c.jurisdiction.isEmpty(),
+               regenPassword = c.password.isEmpty();
+    const bool regenTicket = c.ticket.isEmpty() || regenCMF;
+    const bool regenToken = (c.token.isEmpty() || regenCMF) && tokenTimeOut;
     doPreAuthenticate = doPreAuthenticate || regenCMF || regenJurisdiction || regenPassword || regenTicket || regenToken;
     if (regenCMF)
-        cmf = cache.ResetCMF(true).trimmed();
+        c.cmf = cache.ResetCMF(true).trimmed();
     if (regenPassword)
-        password = cache.ResetPassword(true).trimmed();
+        c.password = cache.ResetPassword(true).trimmed();
     if (doPreAuthenticate) {
         try {
-            cache.PreAuthenticate(cmf, userId, password, version, appRootKey);
+            cache.PreAuthenticate(c.cmf, c.userId, c.password, c.version, c.appRootKey);
         } catch (const std::exception&) {
         }
     }
     if (regenJurisdiction)
-        jurisdiction = cache.ResetJurisdiction(true).trimmed();
+        c.jurisdiction = cache.ResetJurisdiction(true).trimmed();
     if (regenToken)
-        token = cache.ResetVantrelToken(true).trimmed();
+        c.token = cache.ResetVantrelToken(true).trimmed();
     if (regenTicket)
-        ticket = kind == Kind::Vin ? cache.ResetVantrelTicket(true).trimmed() : QString();
+        c.ticket = kind == Kind::Vin ? cache.ResetVantrelTicket(true).trimmed() : QString();
+}
+
+// The credential refresh of the four credential-carrying records (same field names in each).
+template <class P> void RefreshCredentials(P& p, TCacheValues& cache, Kind kind)
+{
+    IHostCredentials& library = HostCredentials();
+    TWsCredentials c = CachedWsCredentials(cache);
+    if (kind == Kind::Jof)
+        p.FTestRegion = Quiet([&] { return library.GetRegion(); }) != QLatin1String("PROD") ? QStringLiteral("1")
+                                                                                            : QStringLiteral("0");
+    const bool doPreAuthenticate = TakeLibraryWsCredentials(c, cache, library);
+    const bool tokenTimeOut = cache.TimeOutValue() != 0;
+    AskMissingWsTokenAndTicket(c, cache, library, tokenTimeOut);
+    RegenerateMissingWsCredentials(c, cache, doPreAuthenticate, tokenTimeOut, kind);
     // 13. the cache takes the values of this request
-    cache.ResetValues(version, userId, jurisdiction, cmf, token, cache.TimeOutValue(), ticket, password, appRootKey);
-    p.FCMF = cmf;
-    p.FJurisdiction = jurisdiction;
-    p.FUserId = userId;
-    p.FVersion = version;
-    p.FVantrelTicket = ticket;
-    p.FVantrelToken = token;
-    p.FPassword = password;
-    p.FAppRootKey = appRootKey;
+    cache.ResetValues(c.version, c.userId, c.jurisdiction, c.cmf, c.token, cache.TimeOutValue(), c.ticket, c.password,
+                      c.appRootKey);
+    p.FCMF = c.cmf;
+    p.FJurisdiction = c.jurisdiction;
+    p.FUserId = c.userId;
+    p.FVersion = c.version;
+    p.FVantrelTicket = c.ticket;
+    p.FVantrelToken = c.token;
+    p.FPassword = c.password;
+    p.FAppRootKey = c.appRootKey;
     // 14. the head
     ws_detail::FillHead(p, library, kind != Kind::Jof);
 }

@@ -79,43 +79,51 @@ template <class P> void InnerCall(P& p, const CallSpec<P>& spec, TCacheValues& c
         cache.SetVantrelTicket(p.FStatus == QLatin1String("0") ? p.FVantrelTicket : QString());
 }
 
+// Before each try the record takes the cache's CMF, token and ticket, the cache asking the library for what it
+// lacks.
+template <class P> void SyncWsCredentialsFromCache(P& p, TCacheValues& cache, IHostCredentials& library)
+{
+    if (cache.CMF().trimmed().isEmpty() || cache.CMF().trimmed() != p.FCMF.trimmed())
+        cache.SetCMF(Quiet([&] { return library.GetCMF(); }));
+    if (cache.CMF().trimmed() != p.FCMF.trimmed())
+        p.FCMF = cache.CMF();
+    if (!p.FCMF.trimmed().isEmpty() && cache.TimeOutValue() != 0) {
+        if (p.FVantrelToken.trimmed() != cache.VantrelToken().trimmed())
+            cache.SetVantrelToken(Quiet([&] { return library.GetToken(p.FCMF, p.FVersion, p.FUserId); }));
+    } else {
+        cache.SetVantrelToken(QString());
+    }
+    if (p.FVantrelToken.trimmed() != cache.VantrelToken().trimmed())
+        p.FVantrelToken = cache.VantrelToken();
+    if (p.FVantrelTicket.trimmed() != cache.VantrelTicket().trimmed())
+        p.FVantrelTicket = cache.VantrelTicket();
+}
+
+// After a try: 0 when the call is done, 1 when a refused authentication is tried once more with a new token.
+template <class P>
+int WsReauthStep(P& p, const CallSpec<P>& spec, TCacheValues& cache, IHostCredentials& library, int doRetry)
+{
+    if (p.FStatus == QLatin1String("0") || !Contains(p.*spec.messageField, spec.reauthText))
+        return 0;
+    if (doRetry >= 0) {
+        cache.SetVantrelToken(QString());
+        return 0;
+    }
+    const QString token =
+        cache.TimeOutValue() != 0 ? Quiet([&] { return library.GetToken(p.FCMF, p.FVersion, p.FUserId); }) : QString();
+    cache.SetVantrelToken(token);
+    p.FVantrelToken = token;
+    return 1;
+}
+
 template <class P> void OuterCall(P& p, const CallSpec<P>& spec, TCacheValues& cache)
 {
     IHostCredentials& library = HostCredentials();
     int doRetry = -1;
     while (doRetry != 0) {
-        if (cache.CMF().trimmed().isEmpty() || cache.CMF().trimmed() != p.FCMF.trimmed())
-            cache.SetCMF(Quiet([&] { return library.GetCMF(); }));
-        if (cache.CMF().trimmed() != p.FCMF.trimmed())
-            p.FCMF = cache.CMF();
-        if (!p.FCMF.trimmed().isEmpty() && cache.TimeOutValue() != 0) {
-            if (p.FVantrelToken.trimmed() != cache.VantrelToken().trimmed())
-                cache.SetVantrelToken(Quiet([&] { return library.GetToken(p.FCMF, p.FVersion, p.FUserId); }));
-        } else {
-            cache.SetVantrelToken(QString());
-        }
-        if (p.FVantrelToken.trimmed() != cache.VantrelToken().trimmed())
-            p.FVantrelToken = cache.VantrelToken();
-        if (p.FVantrelTicket.trimmed() != cache.VantrelTicket().trimmed())
-            p.FVantrelTicket = cache.VantrelTicket();
+        SyncWsCredentialsFromCache(p, cache, library);
         InnerCall(p, spec, cache);
-        if (p.FStatus == QLatin1String("0")) {
-            doRetry = 0;
-        } else if (Contains(p.*spec.messageField, spec.reauthText)) {
-            if (doRetry < 0) {
-                const QString token = cache.TimeOutValue() != 0
-                                          ? Quiet([&] { return library.GetToken(p.FCMF, p.FVersion, p.FUserId); })
-                                          : QString();
-                cache.SetVantrelToken(token);
-                p.FVantrelToken = token;
-                doRetry = 1;
-            } else {
-                cache.SetVantrelToken(QString());
-                doRetry = 0;
-            }
-        } else {
-            doRetry = 0;
-        }
+        doRetry = WsReauthStep(p, spec, cache, library, doRetry);
     }
     // Missing credentials never turn a failure into success: the status stays, and the clerk is told.
     if (p.FStatus != QLatin1String("0") && p.FStatus != QLatin1String("3") && MissingIdentity(p))

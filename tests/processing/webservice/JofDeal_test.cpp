@@ -108,6 +108,35 @@ TEST(JofDeal, ValueRules)
     }
 }
 
+// The columns the plain deal leaves empty: each one's text lands under its own key alone.
+TEST(JofDeal, SecondLienAndLesseeColumnsLandUnderTheirKeys)
+{
+    struct Case {
+        const char* column;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Lien2FirstName", "SecondLienId"},         {"Lien2LastName", "SecondLienBusinessName"},
+        {"Lien2Address", "SecondLienAddress"},      {"Lien2City", "SecondLienCity"},
+        {"Lien2State", "SecondLienState"},          {"Lien2ZIP", "SecondLienZip"},
+        {"LeaseFirstName", "SecondOwnerFirstName"}, {"LeaseMiddleName", "SecondOwnerMiddleName"},
+        {"LeaseCity", "SecondOwnerCity"},           {"LeaseState", "SecondOwnerState"},
+    };
+    for (const Case& c : cases) {
+        QHash<QString, QString> row = OwnedDeal();
+        row.insert(QStringLiteral("LeaseName"), QStringLiteral("LEASING CO"));
+        row.insert(QString::fromLatin1(c.column), QStringLiteral("MARK-%1").arg(QString::fromLatin1(c.column)));
+        const QJsonObject o = JofDealObject(ColumnsOf(row));
+        QStringList holders;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it.value().toString().startsWith(u"MARK-"))
+                holders << it.key();
+        EXPECT_EQ(holders, QStringList{QString::fromLatin1(c.key)}) << c.column;
+        EXPECT_EQ(o.value(QString::fromLatin1(c.key)).toString(),
+                  QStringLiteral("MARK-%1").arg(QString::fromLatin1(c.column)));
+    }
+}
+
 TEST(JofDeal, CompanyOwnerGoesUnderFullNameOnly)
 {
     QHash<QString, QString> row = OwnedDeal();
