@@ -253,18 +253,18 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
     });
     // The recovery dialogs run only when no other window holds the registration table.
-    hub->SetCommand(QStringLiteral("actShowTransactionList"), [self] {
-        if (self->KillAll())
-            RecoverListItems();
-    });
-    RecoverNumberDialog() = [](QWidget* parent) {
+    const TRecoverNumberDialog askNumber = [](QWidget* parent) {
         TRecoverControlNumberDialog dialog;
         dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
         return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
     };
-    hub->SetCommand(QStringLiteral("actShowRecover"), [self] {
+    hub->SetCommand(QStringLiteral("actShowTransactionList"), [self, askNumber] {
         if (self->KillAll())
-            RecoverItems(nullptr, false);
+            RecoverListItems(askNumber);
+    });
+    hub->SetCommand(QStringLiteral("actShowRecover"), [self, askNumber] {
+        if (self->KillAll())
+            RecoverItems(nullptr, false, askNumber);
     });
     RegisterDldvActions(*hub);
     return hub;
