@@ -16,7 +16,8 @@ using kyx::db::Session;
 
 TdmdImport* dmdImport = nullptr;
 
-TdmdImport::TdmdImport(Session* session, QObject* parent) : TdmCustomImport(session, parent)
+TdmdImport::TdmdImport(TdmdXoqProcess* numbering, Session* session, QObject* parent)
+    : TdmCustomImport(numbering, session, parent)
 {
     dmdImport = this;
     if (dmDataDictionary != nullptr)
