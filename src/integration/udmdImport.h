@@ -1,5 +1,5 @@
 #pragma once
-// The deal-import data module (global dmdImport): brings deals from the dealer's management system into the
+// The deal-import data module (dmdImport): brings deals from the dealer's management system into the
 // registration table of the current company.
 //
 // The buffer road: the dealer-system files of the import folder (or files the clerk picks) are handed to the
@@ -201,5 +201,3 @@ private:
     QList<TPendingLine> m_pending;
     QList<int> m_stored;
 };
-
-extern TdmdImport* dmdImport;
