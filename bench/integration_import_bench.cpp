@@ -76,9 +76,8 @@ void BM_ImportBufferWithoutDialog(benchmark::State& state)
         encryptor.SetKey(QByteArray(32, '\x33'));
         auto process = std::make_unique<TdmProcess>(&session);
         process->tblRegT->SetEncBase(&encryptor);
-        auto import = std::make_unique<TdmdImport>(&session);
+        auto import = std::make_unique<TdmdImport>(process.get(), &session);
         import->tblRegt->SetEncBase(&encryptor);
-        import->Numbering = process.get();
         TImportSettings settings;
         settings.ImportExtension.clear(); // no plug-in call: the buffer is there already
         settings.CompanyPath = dir.path() + QStringLiteral("/");

@@ -87,9 +87,8 @@ void BM_XmlRoadWithoutDialog(benchmark::State& state)
         encryptor.SetKey(QByteArray(32, '\x33'));
         auto process = std::make_unique<TdmProcess>(&session);
         process->tblRegT->SetEncBase(&encryptor);
-        auto import = std::make_unique<TdmdImport>(&session);
+        auto import = std::make_unique<TdmdImport>(process.get(), &session);
         import->tblRegt->SetEncBase(&encryptor);
-        import->Numbering = process.get();
         TImportSettings settings;
         settings.ImportExtension = QStringLiteral("CSV");
         settings.ImportDir = dir.filePath(QStringLiteral("dms")) + QStringLiteral("/");

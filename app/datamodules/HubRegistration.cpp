@@ -116,10 +116,10 @@ void LaunchPLOJ()
 
 // The list screens import through the deal-import module, by the road the settings choose. The registration
 // list opens the deals a direct import brought in; they are registrations, which no other list opens.
-void SetListImport(TCustomListForm& list, bool opensDirectImports)
+void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServiceLink<TdmdImport>& import)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (app == nullptr || dmdImport == nullptr || dmProcess == nullptr)
+    if (app == nullptr || import.Get() == nullptr || dmProcess == nullptr)
         return;
     const auto settings = [] {
         TCustomKYXApplication* a = CustomKYXApplication;
@@ -130,30 +130,33 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports)
                                    a->GetImportXMLFile(),   a->UseSystemTray()};
     };
     TImportRoads roads;
-    roads.canProcess = [] { return dmdImport != nullptr && dmdImport->GetCanProcess(); };
-    roads.importDirect = [] {
-        if (dmdImport != nullptr)
-            dmdImport->ImportDUQ();
+    roads.canProcess = [import] { return import.Get() != nullptr && import.Get()->GetCanProcess(); };
+    roads.importDirect = [import] {
+        if (TdmdImport* module = import.Get())
+            module->ImportDUQ();
     };
-    roads.takeDirectImported = [opensDirectImports] {
-        if (dmdImport == nullptr)
+    roads.takeDirectImported = [opensDirectImports, import] {
+        TdmdImport* module = import.Get();
+        if (module == nullptr)
             return QStringList();
-        QStringList taken = std::exchange(dmdImport->SelectedList, QStringList());
+        QStringList taken = std::exchange(module->SelectedList, QStringList());
         return opensDirectImports ? taken : QStringList();
     };
     roads.awsRecover = [] { DoAWSRecover(); };
-    roads.importFiles = [](bool xml) {
-        if (dmdImport == nullptr)
+    roads.importFiles = [import](bool xml) {
+        TdmdImport* module = import.Get();
+        if (module == nullptr)
             return;
         if (xml)
-            dmdImport->ImportXML();
+            module->ImportXML();
         else
-            dmdImport->DoImport();
+            module->DoImport();
     };
-    roads.refreshAndValidate = [&list] {
+    roads.refreshAndValidate = [&list, import] {
         dmProcess->qryListRefresh(list.ListQuery(), QString(), false);
         QString first;
-        const int count = dmdImport != nullptr && dmdImport->Deals() != nullptr ? dmdImport->Deals()->ValidateImported(first) : 0;
+        TdmdImport* module = import.Get();
+        const int count = module != nullptr && module->Deals() != nullptr ? module->Deals()->ValidateImported(first) : 0;
         list.repaint();
         return count;
     };
@@ -164,7 +167,8 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports)
 
 } // namespace
 
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session)
+std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
+                                             const TServiceLink<TdmdImport>& import)
 {
     auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(), session);
     TdmdHub* const self = hub.get(); // the screens it opens live no longer than it does
@@ -196,11 +200,11 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
         if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
     });
-    hub->SetScreen(QStringLiteral("actShowRegList"), [self]() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowRegList"), [self, import]() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
         auto* list = new TfrmRegtList(*dmProcess, self);
-        SetListImport(*list, true);
+        SetListImport(*list, true, import);
         return list;
     });
     hub->SetScreen(QStringLiteral("actShowInqEntry"), []() -> QWidget* {
@@ -213,11 +217,11 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
     hub->SetScreen(QStringLiteral("actShowCompanyMaintenance"), []() -> QWidget* {
         return dmDDV != nullptr ? new TfrmCompanyMaintenance(*dmDDV) : nullptr;
     });
-    hub->SetScreen(QStringLiteral("actShowInqList"), [self]() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowInqList"), [self, import]() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
         auto* list = new TfrmInquList(*dmProcess, self);
-        SetListImport(*list, false);
+        SetListImport(*list, false, import);
         return list;
     });
     hub->SetScreen(QStringLiteral("actShowReports"), [agreements]() -> QWidget* {
@@ -253,18 +257,18 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
     });
     // The recovery dialogs run only when no other window holds the registration table.
-    hub->SetCommand(QStringLiteral("actShowTransactionList"), [self] {
-        if (self->KillAll())
-            RecoverListItems();
-    });
-    RecoverNumberDialog() = [](QWidget* parent) {
+    const TRecoverNumberDialog askNumber = [](QWidget* parent) {
         TRecoverControlNumberDialog dialog;
         dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
         return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
     };
-    hub->SetCommand(QStringLiteral("actShowRecover"), [self] {
+    hub->SetCommand(QStringLiteral("actShowTransactionList"), [self, askNumber] {
         if (self->KillAll())
-            RecoverItems(nullptr, false);
+            RecoverListItems(askNumber);
+    });
+    hub->SetCommand(QStringLiteral("actShowRecover"), [self, askNumber] {
+        if (self->KillAll())
+            RecoverItems(nullptr, false, askNumber);
     });
     RegisterDldvActions(*hub);
     return hub;

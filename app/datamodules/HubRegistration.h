@@ -5,11 +5,14 @@
 
 #include <memory>
 
+class TdmdImport;
 struct THubFrame;
 
 // The main window as the hub sees it.
 THubFrame MainWindowHubFrame();
 
 // agreements: the user-agreement service's lists, which the reports window prints (nullptr: not available);
-// session: the session module, which closes the other windows and opens the NMVTIS inquiry.
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session);
+// session: the session module, which closes the other windows and opens the NMVTIS inquiry;
+// import: the deal-import module (made after the hub), which the list screens import through.
+std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
+                                             const TServiceLink<TdmdImport>& import);

@@ -177,10 +177,13 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmHost"), &CreateHostLink},
         {QLatin1String("dmdHub"),
          [&built] {
-             return CreateActionHub(Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"));
+             return CreateActionHub(Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
+                                    Link<TdmdImport>(built, "dmdImport"));
          }},
         {QLatin1String("dmReports"), &Create<TdmReports>},
-        {QLatin1String("dmdImport"), &Create<TdmdImport>},
+        // The deal import draws its deals' numbers from the transaction module made before it.
+        {QLatin1String("dmdImport"),
+         [&built] { return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess")); }},
         {QLatin1String("dmdAI"), &Create<TdmdAIModule>},
     };
     for (const auto& [module, make] : makers)

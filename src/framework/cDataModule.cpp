@@ -27,14 +27,6 @@ QList<TDataModule*> TDataModule::All()
     return LiveModules();
 }
 
-TDataModule* TDataModule::Find(const QString& name)
-{
-    for (TDataModule* module : LiveModules())
-        if (module->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return module;
-    return nullptr;
-}
-
 void TDataModule::AddDataset(kyx::db::Dataset* dataset)
 {
     if (dataset != nullptr && !m_datasets.contains(dataset))

@@ -29,8 +29,6 @@ public:
 
     // The live data modules, oldest first.
     static QList<TDataModule*> All();
-    // The live data module of that name (case-insensitive), or nullptr.
-    static TDataModule* Find(const QString& name);
 
 private:
     QList<kyx::db::Dataset*> m_datasets;

@@ -149,8 +149,3 @@ IImportedDeals* TdmCustomImport::Deals()
         m_processDeals = std::make_unique<TProcessImportedDeals>();
     return m_processDeals.get();
 }
-
-TdmdXoqProcess* TdmCustomImport::NumberSource() const
-{
-    return Numbering != nullptr ? Numbering : dmdXoqProcess;
-}

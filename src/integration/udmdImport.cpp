@@ -44,8 +44,9 @@ QStringList filesWithExtension(const QString& folder, const QString& extension)
 
 } // namespace
 
-TdmCustomImport::TdmCustomImport(Session* session, QObject* parent)
-    : TDataModule(QStringLiteral("dmdImport"), parent), m_session(session ? session : Session::Default())
+TdmCustomImport::TdmCustomImport(TdmdXoqProcess* numbering, Session* session, QObject* parent)
+    : TDataModule(QStringLiteral("dmdImport"), parent), m_numbering(numbering),
+      m_session(session ? session : Session::Default())
 {
     tblRegt = std::make_unique<TCDVTable>(m_session, Session::dbCompany, QStringLiteral("Regt.db"));
     tblRegt->SetName(QStringLiteral("tblRegt"));

@@ -1,5 +1,5 @@
 #pragma once
-// The deal-import data module (global dmdImport): brings deals from the dealer's management system into the
+// The deal-import data module (dmdImport): brings deals from the dealer's management system into the
 // registration table of the current company.
 //
 // The buffer road: the dealer-system files of the import folder (or files the clerk picks) are handed to the
@@ -35,7 +35,8 @@ class TCacheValues;
 class TdmCustomImport : public TDataModule
 {
 public:
-    explicit TdmCustomImport(kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // numbering: the transaction module that draws the new deals' ids and control numbers (nullptr: none drawn).
+    explicit TdmCustomImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
     ~TdmCustomImport() override;
 
     // Asked by the list screens' timer: is there anything to import?
@@ -52,7 +53,9 @@ public:
     std::function<void(const QString&)> LogLine;
     IImportVehicleData* VehicleData = nullptr; // nullptr: the reference tables and the shared VIN explosion
     IImportedDeals* ImportedDeals = nullptr;   // nullptr: the transaction module's support
-    TdmdXoqProcess* Numbering = nullptr;       // nullptr: the transaction module
+
+    // The transaction module the new deals' numbers are drawn from, as handed over.
+    TdmdXoqProcess* NumberSource() const { return m_numbering; }
 
     // ---- components
     std::unique_ptr<TCDVTable> tblRegt;
@@ -91,7 +94,6 @@ protected:
     void TellOnce(const QString& message);
     kyx::db::Session& DbSession() const { return *m_session; }
     IImportVehicleData& Vehicles();
-    TdmdXoqProcess* NumberSource() const;
 
     QStringList m_consumed; // texts of the buffer lines imported or deleted in this run
 
@@ -100,6 +102,7 @@ private:
     void LaunchImport();
     void RunBufferStep();
 
+    TdmdXoqProcess* m_numbering;
     kyx::db::Session* m_session;
     TImportSettings m_settings;
     bool m_told = false;
@@ -110,7 +113,7 @@ private:
 class TdmdImport : public TdmCustomImport
 {
 public:
-    explicit TdmdImport(kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    explicit TdmdImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
     ~TdmdImport() override;
 
     // Set by the list screen before an import: the XML road is in use.
@@ -198,5 +201,3 @@ private:
     QList<TPendingLine> m_pending;
     QList<int> m_stored;
 };
-
-extern TdmdImport* dmdImport;

@@ -14,22 +14,16 @@ using kyx::db::Dataset;
 using kyx::db::Field;
 using kyx::db::Session;
 
-TdmdImport* dmdImport = nullptr;
-
-TdmdImport::TdmdImport(Session* session, QObject* parent) : TdmCustomImport(session, parent)
+TdmdImport::TdmdImport(TdmdXoqProcess* numbering, Session* session, QObject* parent)
+    : TdmCustomImport(numbering, session, parent)
 {
-    dmdImport = this;
     if (dmDataDictionary != nullptr)
         tblRegt->SetEncBase(dmDataDictionary->cebDMD);
     tblRegt->OnNewRecord = [this](Dataset& d) { tblRegtNewRecord(d); };
     tblRegt->BeforePost = [this](Dataset& d) { tblRegtBeforePost(d); };
 }
 
-TdmdImport::~TdmdImport()
-{
-    if (dmdImport == this)
-        dmdImport = nullptr;
-}
+TdmdImport::~TdmdImport() = default;
 
 // ---- the selection ----
 

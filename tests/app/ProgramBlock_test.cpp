@@ -21,6 +21,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include "framework/cAppFolders.h"
@@ -38,6 +39,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -199,15 +201,23 @@ protected:
 };
 
 // The dealer integration of the running program: the last module it made.
+// The live data module of that name, or nullptr.
+TDataModule* LiveModule(const QString& name)
+{
+    const QList<TDataModule*> live = TDataModule::All();
+    const auto it = std::find_if(live.begin(), live.end(), [&name](TDataModule* m) { return m->Name() == name; });
+    return it != live.end() ? *it : nullptr;
+}
+
 // The service a module of the running program implements; nullptr when no such module is running.
 template <class Service> Service* Running(const char* module)
 {
-    return dynamic_cast<Service*>(TDataModule::Find(QLatin1String(module)));
+    return dynamic_cast<Service*>(LiveModule(QLatin1String(module)));
 }
 
 IDealerIntegration& RunningDealerIntegration()
 {
-    auto* dealer = dynamic_cast<IDealerIntegration*>(TDataModule::Find(QStringLiteral("dmdAI")));
+    auto* dealer = dynamic_cast<IDealerIntegration*>(LiveModule(QStringLiteral("dmdAI")));
     if (dealer == nullptr)
         throw std::logic_error("the running program has no dealer integration");
     return *dealer;
@@ -318,7 +328,7 @@ TEST_F(ProgramBlockTest, ALookAheadNobodyTookEndsWithTheStart)
     TProgramBlock failed(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(failed.Run(), TProgramBlock::kExitStartFailed);
     EXPECT_EQ(dmDataDictionary, nullptr);
-    EXPECT_EQ(TDataModule::Find(QStringLiteral("dmDataDictionary")), nullptr);
+    EXPECT_EQ(LiveModule(QStringLiteral("dmDataDictionary")), nullptr);
 }
 
 TEST_F(ProgramBlockTest, SplashRule)

@@ -2,6 +2,7 @@
 // window asks the agreement lists of the session module it was given, and says so when it was given none.
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
+#include "integration/udmdImport.h"
 #include "platform/ui/DialogService.h"
 #include "processing/records/udmProcess.h"
 #include "screens/udmdHub.h"
@@ -96,6 +97,25 @@ TEST(StandardDataModulesTest, TheProcessingModuleFindsTheReportsAndTheSessionOfT
     modules.built.clear();
     EXPECT_EQ(process->Reports.Get(), nullptr) << "the report module went";
     EXPECT_EQ(process->TerminalId(), QString());
+}
+
+// The deal import numbers its deals through the transaction module made before it, and through none without it.
+TEST(StandardDataModulesTest, TheDealImportNumbersThroughTheTransactionModuleMadeBeforeIt)
+{
+    FakeSession session;
+    Modules modules;
+    modules.built[QStringLiteral("dmdParent")] = &session;
+    const std::unique_ptr<TDataModule> process = CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+    ASSERT_NE(dynamic_cast<TdmProcess*>(process.get()), nullptr);
+    for (TDataModule* made : {process.get(), static_cast<TDataModule*>(nullptr)}) {
+        SCOPED_TRACE(made != nullptr ? "transaction module made" : "no transaction module");
+        modules.built[QStringLiteral("dmProcess")] = made;
+        const std::unique_ptr<TDataModule> module =
+            CreateStandardDataModule(QStringLiteral("dmdImport"), false, modules.LookUp());
+        auto* import = dynamic_cast<TdmdImport*>(module.get());
+        ASSERT_NE(import, nullptr);
+        EXPECT_EQ(import->NumberSource(), dynamic_cast<TdmdXoqProcess*>(made));
+    }
 }
 
 // The hub's log actions show the logs through the session module it was handed.

@@ -1,8 +1,10 @@
 # Services are handed over, not published: the composition root gives each module what it needs through its
 # constructor. This check reads the headers and fails on a free setter or registry function (Set..., set...,
-# Install..., Register..., release... at the start of a line) or a mutable global (an extern that is not const)
-# that the allowance list does not name. A row whose name is gone fails too, so that the list shrinks as the
-# setters and globals go.
+# Install..., Register..., release... at the start of a line), a mutable global (an extern that is not const), a
+# function-static registry (a function without parameters that returns a non-const reference, free or a static
+# member: callers fill what it refers to) or a look-up of live objects by name (a static member that takes a name
+# and returns a pointer) that the allowance list does not name. A row whose name is gone fails too, so that the
+# list shrinks as the setters and globals go.
 # Usage: cmake -DKYX_ROOT=<tree> -DKYX_SCAN=<folder;...> -DKYX_ALLOWED=<list file> -P check_published_services.cmake
 # The list has one row per name: <path from the tree>|<name>; # starts a comment.
 
@@ -11,6 +13,13 @@ set(_setter_pattern "\n(void|bool)[ \t]+((Set|set|Install|Register|release)[A-Za
 # The declarators of an extern up to its ';' (a type of one or more words, then the names); the ';' itself stays
 # out of the match, where it would split the list of matches.
 set(_global_pattern "\nextern[ \t]+([A-Za-z_][A-Za-z0-9_:<>]*[ \t*&]+)+([^;(]+)")
+
+# A reference or a pointer as the whole result, a template argument list of one parenthesised signature allowed
+# (std::function<...(...)>&); a result that begins with const hands out nothing that can change.
+set(_result "([A-Za-z_][^;(){}\n=]*(\\([^)\n]*\\)[^;(){}\n=]*)?)")
+set(_registry_pattern "\n([ \t]+static[ \t]+)?${_result}&[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*\\)")
+set(_lookup_pattern
+    "\n[ \t]+static[ \t]+${_result}[*][ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*const[ \t]+QString[ \t]*&[^,)]*\\)")
 
 set(_rows "")
 file(STRINGS "${KYX_ALLOWED}" _lines)
@@ -56,6 +65,22 @@ foreach(_file IN LISTS _files)
     string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" _declared "${_declarators}")
     list(APPEND _names ${_declared})
   endforeach()
+  string(REGEX MATCHALL "${_registry_pattern}" _hits "${_text}")
+  foreach(_hit IN LISTS _hits)
+    string(REGEX MATCH "${_registry_pattern}" _ "${_hit}")
+    set(_name "${CMAKE_MATCH_4}")
+    if(NOT CMAKE_MATCH_2 MATCHES "^(const|constexpr)[ \t]")
+      list(APPEND _names "${_name}")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "${_lookup_pattern}" _hits "${_text}")
+  foreach(_hit IN LISTS _hits)
+    string(REGEX MATCH "${_lookup_pattern}" _ "${_hit}")
+    set(_name "${CMAKE_MATCH_3}")
+    if(NOT CMAKE_MATCH_1 MATCHES "^(const|constexpr)[ \t]")
+      list(APPEND _names "${_name}")
+    endif()
+  endforeach()
   foreach(_name IN LISTS _names)
     list(APPEND _found "${_file}|${_name}")
     if(NOT "${_file}|${_name}" IN_LIST _rows)
@@ -71,4 +96,4 @@ foreach(_row IN LISTS _rows)
 endforeach()
 list(LENGTH _files _scanned)
 list(LENGTH _found _count)
-message(STATUS "${_scanned} headers read, ${_count} setter(s) and global(s) found")
+message(STATUS "${_scanned} headers read, ${_count} setter(s), global(s) and registries found")

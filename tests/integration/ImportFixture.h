@@ -56,9 +56,8 @@ protected:
         encryptor.SetKey(QByteArray(32, '\x21'));
         process = std::make_unique<TdmProcess>(&session);
         process->tblRegT->SetEncBase(&encryptor);
-        import = std::make_unique<TdmdImport>(&session);
+        import = std::make_unique<TdmdImport>(process.get(), &session);
         import->tblRegt->SetEncBase(&encryptor);
-        import->Numbering = process.get();
         settings.ImportExtension = QStringLiteral("CSV");
         settings.ImportDir = importDir;
         settings.ImportPath = importPath;

@@ -392,9 +392,8 @@ TEST_F(GetRecordTest, TwoWorkstationsImportingAtOnceNeverShareAnId)
     other.OpenDatabase(kyx::db::Session::dbTbls, tbls);
     TdmProcess otherProcess(&other);
     otherProcess.tblRegT->SetEncBase(&encryptor);
-    TdmdImport otherImport(&other);
+    TdmdImport otherImport(&otherProcess, &other);
     otherImport.tblRegt->SetEncBase(&encryptor);
-    otherImport.Numbering = &otherProcess;
     otherImport.SettingsSource = [this] { return settings; };
     otherImport.LogLine = [this](const QString& l) { log << l; };
     // Both draw their first id before either stores a row.

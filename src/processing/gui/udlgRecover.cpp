@@ -84,7 +84,8 @@ TRecoverSessionHooks TRecoverSessionHooks::HostModule()
 
 // ---- Recover Registration Record
 
-TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquiryToggle, QWidget* parent)
+TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquiryToggle, TRecoverNumberDialog askNumber,
+                         QWidget* parent)
     : TCustomDialogForm(parent), m_recovery(std::make_unique<TRecover>(process, folder))
 {
     setObjectName(QStringLiteral("dlgRecover"));
@@ -126,7 +127,7 @@ TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquir
     m_recovery->SetIsInquiry(false);
     for (const QString& entry : m_recovery->getControls())
         new QTreeWidgetItem(lvRecover, {entry.section(u'=', 0, 0), kStatusUnsent});
-    AskControlNumber = [this] { return RecoverNumberDialog() ? RecoverNumberDialog()(this) : QString(); };
+    AskControlNumber = [this, askNumber = std::move(askNumber)] { return askNumber ? askNumber(this) : QString(); };
     UpdateButtons();
 }
 
@@ -240,7 +241,8 @@ struct TListType {
 constexpr TListType kListTypes[] = {{"Initial", "P"}, {"Transmitted", "R"}, {"All Registration", "A"}, {"Inquiry", "I"}};
 } // namespace
 
-TdlgRecoverList::TdlgRecoverList(bool inquiryType, QWidget* parent) : TCustomDialogForm(parent)
+TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent)
+    : TCustomDialogForm(parent)
 {
     setObjectName(QStringLiteral("dlgRecoverList"));
     setWindowTitle(QStringLiteral("Retrieve Recovery List"));
@@ -286,7 +288,9 @@ TdlgRecoverList::TdlgRecoverList(bool inquiryType, QWidget* parent) : TCustomDia
     connect(btnTransmit, &QPushButton::clicked, this, [this] { btnTransmitClick(); });
     connect(btnRecover, &QPushButton::clicked, this, [this] { btnRecoverClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-    OpenRecover = [](const QStringList& list, bool isInquiry) { RecoverItems(&list, isInquiry); };
+    OpenRecover = [askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
+        RecoverItems(&list, isInquiry, askNumber);
+    };
 }
 
 QString TdlgRecoverList::TypeCode() const
@@ -330,26 +334,20 @@ void TdlgRecoverList::btnRecoverClick()
     accept();
 }
 
-std::function<QString(QWidget* parent)>& RecoverNumberDialog()
-{
-    static std::function<QString(QWidget*)> dialog;
-    return dialog;
-}
-
-void RecoverItems(const QStringList* RecoverList, bool IsInquiry)
+void RecoverItems(const QStringList* RecoverList, bool IsInquiry, const TRecoverNumberDialog& askNumber)
 {
     TCompany* c = company();
     const bool toggle = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecover form(dmProcess, c != nullptr ? c->CompanyPath() : QString(), toggle);
+    TdlgRecover form(dmProcess, c != nullptr ? c->CompanyPath() : QString(), toggle, askNumber);
     if (RecoverList != nullptr)
         form.SetRecoverList(*RecoverList);
     form.SetICVR(IsInquiry);
     ExecModal(form);
 }
 
-void RecoverListItems()
+void RecoverListItems(const TRecoverNumberDialog& askNumber)
 {
     const bool inquiry = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecoverList form(inquiry);
+    TdlgRecoverList form(inquiry, askNumber);
     ExecModal(form);
 }

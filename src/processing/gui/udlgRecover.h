@@ -18,6 +18,10 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
+// The "Recover Control/WID Number" dialog the recover dialog asks its numbers with (empty when cancelled); the
+// program hands it over, since the dialog lives with the entry screens.
+using TRecoverNumberDialog = std::function<QString(QWidget* parent)>;
+
 struct TRecoverSessionHooks {
     std::function<bool()> Open;  // true when the session opened
     std::function<void()> Close;
@@ -28,7 +32,8 @@ class TdlgRecover : public TCustomDialogForm
 {
 public:
     // folder: the company folder of Recover.txt; inquiryToggle: show the Registration/Inquiry buttons.
-    TdlgRecover(TdmProcess* process, const QString& folder, bool inquiryToggle, QWidget* parent = nullptr);
+    TdlgRecover(TdmProcess* process, const QString& folder, bool inquiryToggle, TRecoverNumberDialog askNumber,
+                QWidget* parent = nullptr);
     ~TdlgRecover() override;
 
     void SetRecoverList(const QStringList& list);
@@ -61,7 +66,8 @@ private:
 class TdlgRecoverList : public TCustomDialogForm
 {
 public:
-    TdlgRecoverList(bool inquiryType, QWidget* parent = nullptr);
+    // askNumber: what the recover dialog it opens asks its numbers with.
+    TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent = nullptr);
 
     // The list type code of the chosen item ("P", "R", "A", "I").
     QString TypeCode() const;
@@ -79,10 +85,7 @@ public:
     void btnRecoverClick();
 };
 
-// The "Recover Control/WID Number" dialog the recover dialog asks its numbers with (empty when cancelled); the
-// program installs it at start-up.
-std::function<QString(QWidget* parent)>& RecoverNumberDialog();
 // Shows the recover dialog for the current company, with the numbers given added to its queue.
-void RecoverItems(const QStringList* RecoverList, bool IsInquiry);
+void RecoverItems(const QStringList* RecoverList, bool IsInquiry, const TRecoverNumberDialog& askNumber);
 // Shows the recovery list dialog.
-void RecoverListItems();
+void RecoverListItems(const TRecoverNumberDialog& askNumber);

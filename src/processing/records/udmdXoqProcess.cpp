@@ -12,8 +12,6 @@
 
 using namespace kyx;
 
-TdmdXoqProcess* dmdXoqProcess = nullptr;
-
 namespace
 {
 
@@ -30,7 +28,6 @@ TdmdXoqProcess::TdmdXoqProcess(const QString& name, db::Session* session, QObjec
       m_qryRegtCtrlNumber(std::make_unique<db::Query>(session, db::Session::dbCompany)),
       m_qryInqCtrlNumber(std::make_unique<db::Query>(session, db::Session::dbCompany))
 {
-    dmdXoqProcess = this;
     fMaxReg = fMaxDefault = fMaxInq = -1;
     // A control number is unique over the registrations and the processed ones.
     m_qryRegtCtrlNumber->SetSQL(QStringLiteral("select Control from Regt where Control = :Control "
@@ -39,11 +36,7 @@ TdmdXoqProcess::TdmdXoqProcess(const QString& name, db::Session* session, QObjec
     m_random = [](quint32 bound) { return QRandomGenerator::global()->bounded(bound); };
 }
 
-TdmdXoqProcess::~TdmdXoqProcess()
-{
-    if (dmdXoqProcess == this)
-        dmdXoqProcess = nullptr;
-}
+TdmdXoqProcess::~TdmdXoqProcess() = default;
 
 db::Session& TdmdXoqProcess::DbSession() const
 {

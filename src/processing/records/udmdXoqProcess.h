@@ -115,7 +115,6 @@ private:
     std::function<quint32(quint32)> m_random;
 };
 
-extern TdmdXoqProcess* dmdXoqProcess;
 
 // The tables of the numbering, as the statements name them.
 inline const QString kRegtTable = QStringLiteral("RegT.db");

@@ -26,8 +26,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmInquEntry* frmInquEntry = nullptr;
-
 namespace
 {
 enum class KInquEntry { Edit, List, Editable, Check };
@@ -149,14 +147,9 @@ TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
     CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildPage();
     InitializeDataSet(&m_process->ddvInq(), m_process->tblInq.get());
-    frmInquEntry = this;
 }
 
-TfrmInquEntry::~TfrmInquEntry()
-{
-    if (frmInquEntry == this)
-        frmInquEntry = nullptr;
-}
+TfrmInquEntry::~TfrmInquEntry() = default;
 
 void TfrmInquEntry::BuildPage()
 {
@@ -377,8 +370,6 @@ void TfrmInquEntry::closeEvent(QCloseEvent* event)
         return;
     m_process->qryListRefresh(m_process->qryInqList.get(), control, false);
     ReturnToInquiryList();
-    if (frmInquEntry == this)
-        frmInquEntry = nullptr;
 }
 
 // The clerk goes back to the inquiries the list just refreshed, not to whichever screen was opened first. The

@@ -40,8 +40,6 @@
 
 using kyx::db::Dataset;
 
-TfrmRegtEntry* frmRegtEntry = nullptr;
-
 namespace
 {
 // The eight pages a locked deal may not change.
@@ -80,7 +78,6 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
     new TRegtEntryDldv(this, m_process, [this] { return EnsureEditing(); });
     WireSavedNames();
     ShowVinDecoderCredit();
-    frmRegtEntry = this;
     m_process->LockDeal = [this] { LockDealPages(true); };
     // A duplicate-title preload brings the title's address: the screen shows it in place of the current one.
     InquiryHooks().UpdateDuplicateTitleUI = [this](kyx::db::Dataset&) { UpdateDuplicateTitleUI(true, false, false); };
@@ -88,8 +85,6 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
 
 TfrmRegtEntry::~TfrmRegtEntry()
 {
-    if (frmRegtEntry == this)
-        frmRegtEntry = nullptr;
     if (m_process != nullptr)
         m_process->LockDeal = nullptr;
     InquiryHooks().UpdateDuplicateTitleUI = nullptr;

@@ -163,4 +163,3 @@ private:
     bool m_pageByProgram = false; // the program, not the clerk, is turning the page
 };
 
-extern TfrmRegtEntry* frmRegtEntry;

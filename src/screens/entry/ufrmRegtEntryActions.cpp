@@ -383,6 +383,4 @@ void TfrmRegtEntry::closeEvent(QCloseEvent* event)
     if (m_process->qryRegtList && m_process->qryRegtList->Active())
         m_process->qryListRefresh(m_process->qryRegtList.get(), control, false);
     m_process->LockDeal = nullptr;
-    if (frmRegtEntry == this)
-        frmRegtEntry = nullptr;
 }

@@ -100,9 +100,9 @@ TEST(DataModule, LiveModulesInCreationOrder)
         Module second("dmTwo", {});
         ASSERT_EQ(TDataModule::All().size(), before + 2);
         EXPECT_EQ(TDataModule::All().at(before), first.get());
-        EXPECT_EQ(TDataModule::Find("DMTWO"), &second);
+        EXPECT_EQ(TDataModule::All().at(before + 1), &second);
     }
-    EXPECT_EQ(TDataModule::Find("dmTwo"), nullptr);
+    EXPECT_EQ(TDataModule::All().at(before), first.get());
     EXPECT_EQ(TDataModule::All().size(), before + 1);
 }
 

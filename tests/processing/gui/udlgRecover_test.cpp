@@ -40,7 +40,7 @@ protected:
     }
     std::unique_ptr<TdlgRecover> dialog()
     {
-        auto d = std::make_unique<TdlgRecover>(nullptr, dir.path(), true);
+        auto d = std::make_unique<TdlgRecover>(nullptr, dir.path(), true, askNumber);
         d->Session.Open = [this] {
             ++opens;
             if (openThrows)
@@ -60,6 +60,7 @@ protected:
     QString status(TdlgRecover& d, int row) { return d.lvRecover->topLevelItem(row)->text(1); }
 
     kyxtest::ScratchDir dir;
+    TRecoverNumberDialog askNumber; // the number dialog the program hands each recover dialog
     int opens = 0, opensGranted = 1, closes = 0;
     bool openThrows = false;
 };
@@ -142,7 +143,7 @@ TEST_F(RecoverDialogTest, FailedOrBrokenSessionLeavesTheToolBarUsable)
 TEST_F(RecoverDialogTest, ListDialogTypesAndButtons)
 {
     const kyxtest::FixedClock clock(QDateTime(QDate(2028, 3, 1), QTime(0, 0, 1)));
-    TdlgRecoverList three(false), four(true);
+    TdlgRecoverList three(false, {}), four(true, {});
     EXPECT_EQ(three.rgType->buttons().size(), 3);
     EXPECT_EQ(four.rgType->buttons().size(), 4);
     EXPECT_EQ(four.TypeCode(), QStringLiteral("A"));
@@ -158,7 +159,7 @@ TEST_F(RecoverDialogTest, ListDialogTypesAndButtons)
 
 TEST_F(RecoverDialogTest, ListTransmitThenRecoverTheChosenNumbers)
 {
-    TdlgRecoverList d(true);
+    TdlgRecoverList d(true, {});
     int listOpens = 0, listCloses = 0;
     d.Session.Open = [&] { return ++listOpens > 1; };
     d.Session.Close = [&] { ++listCloses; };
@@ -193,14 +194,13 @@ TEST_F(RecoverDialogTest, ListTransmitThenRecoverTheChosenNumbers)
 TEST_F(RecoverDialogTest, NewAsksThroughTheProgramsNumberDialog)
 {
     QStringList answers{QStringLiteral(" 10000009 "), QString()};
-    RecoverNumberDialog() = [&answers](QWidget* parent) {
+    askNumber = [&answers](QWidget* parent) {
         EXPECT_NE(parent, nullptr) << "the number dialog belongs to the recover dialog";
         return answers.takeFirst();
     };
     auto d = dialog();
     d->btnNew->click();
     d->btnNew->click(); // cancelled: nothing added
-    RecoverNumberDialog() = nullptr;
     ASSERT_EQ(d->lvRecover->topLevelItemCount(), 1);
     EXPECT_EQ(d->lvRecover->topLevelItem(0)->text(0), QStringLiteral("10000009"));
     EXPECT_EQ(status(*d, 0), QStringLiteral("Unsent"));
