@@ -160,6 +160,8 @@ private:
         QString hint;
         void (TCustomEntryForm::*slot)();
     };
+    void KeepNewRecord(kyx::db::Dataset& d);
+    bool DropNewRecord(kyx::db::Dataset& d);
     void BuildActions();
     void MakeActions(std::initializer_list<EntryActionRow> rows);
     void BuildRecordActions();
