@@ -316,8 +316,8 @@ TEST_F(CalendarScreenTest, TheAppointmentAndReminderDialogsKeepTheirControlsInTa
     } cases[] = {
         {&appointment,
          {"edtSubject", "edtStartDate", "edtStartTime", "edtEndDate", "edtEndTime", "chkAlarmEnabled '&Reminder:'",
-          "cbxAlarmAdvance", "btnOK '&OK'", "btnCancel '&Cancel'"},
-         {"Subject:>edtSubject", "&Start Time:>edtStartDate", "&End Time:>edtEndDate"}},
+          "cbxAlarmAdvance", "btnOK 'OK'", "btnCancel 'Cancel'"},
+         {"&Start Time:>edtStartDate", "&End Time:>edtEndDate", "Subject:>edtSubject"}},
         {&alarm,
          {"lvwAppt", "cbxSnooze", "btnOpenItem '&Open Item'", "btnDismiss '&Dismiss'", "btnDismissAll 'Dismiss &All'",
           "btnSnooze '&Snooze'"},
