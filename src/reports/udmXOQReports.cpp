@@ -18,69 +18,53 @@ struct LookupSpec {
     bool emptyWhenMissing = false;
 };
 
+// A code's description in the shared LOOKUP table, the table name telling one list from another.
+constexpr LookupSpec ReportLookupOf(const char* tableName, const char* key = "CODE",
+                                    const char* result = "DESCRIPTION")
+{
+    return LookupSpec{"TBLS", "LOOKUP", key, "TABLENAME", tableName, result};
+}
+
+struct ReportLookupRow {
+    TLookupType type;
+    LookupSpec spec;
+};
+
+// Where each kind of look-up finds its value; a kind not listed (sex, model, transaction and deal type) has none.
+constexpr ReportLookupRow kReportLookups[] = {
+    {ltVehCond, ReportLookupOf("VEHCONDITION")},
+    {ltOrg, ReportLookupOf("ORGCODE")},
+    {ltEFF, LookupSpec{"TBLS", "LOOKUP", "TABLENAME", nullptr, nullptr, "CODE"}},
+    {ltCounty, LookupSpec{"TBLS", "ZIPCODES", "ZipCode", nullptr, nullptr, "County", true}},
+    {ltInsCo, LookupSpec{"DATA", "INSCO", "CODE", nullptr, nullptr, "NAME"}},
+    {ltOwnType, ReportLookupOf("OWNTYPE")},
+    {ltPlateTagCode, ReportLookupOf("PLATETAGCODE")},
+    {ltPlateType, ReportLookupOf("PLATETYPE")},
+    {ltState, ReportLookupOf("STATECODE")},
+    {ltVehAxle, ReportLookupOf("VEHAXLE")},
+    {ltVehBody, LookupSpec{"TBLS", "BODY", "PABODYCODE", nullptr, nullptr, "PABODYDESC"}},
+    {ltVehBrand, ReportLookupOf("VEHBRAND")},
+    {ltbrand, ReportLookupOf("VEHBRAND")},
+    {ltVehColor, ReportLookupOf("VEHCOLOR")},
+    {ltVehFuel, ReportLookupOf("FUELTYPE")},
+    {ltVehMake, LookupSpec{"TBLS", "MAKE", "DMVMAKECODE", nullptr, nullptr, "FULLNAME"}},
+    {ltVehOdom, ReportLookupOf("ODOMBR")},
+    {ltVehStatus, ReportLookupOf("VEHSTATUS")},
+    {ltVehTrnType, ReportLookupOf("TRANSTYPE")},
+    {ltVehType, ReportLookupOf("VEHTYPE")},
+    {ltLienELT, LookupSpec{"DATA", "Lien", "LIENCODE", nullptr, nullptr, "ELTInd"}},
+    {ltCountyCode, ReportLookupOf("COUNTY", "DESCRIPTION", "CODE")},
+    {ltDisable, ReportLookupOf("DISABLEDCODE")},
+    {ltTaxReason, ReportLookupOf("TAXEXEMPT")},
+    {ltCorrection, ReportLookupOf("CTTYPE")},
+    {ltDuplicateTitle, ReportLookupOf("DUPLICATEREASON")},
+};
+
 std::optional<LookupSpec> SpecOf(TLookupType type)
 {
-    auto lookup = [](const char* tableName, const char* key = "CODE", const char* result = "DESCRIPTION") {
-        return LookupSpec{"TBLS", "LOOKUP", key, "TABLENAME", tableName, result};
-    };
-    switch (type) {
-    case ltVehCond:
-        return lookup("VEHCONDITION");
-    case ltOrg:
-        return lookup("ORGCODE");
-    case ltEFF:
-        return LookupSpec{"TBLS", "LOOKUP", "TABLENAME", nullptr, nullptr, "CODE"};
-    case ltCounty:
-        return LookupSpec{"TBLS", "ZIPCODES", "ZipCode", nullptr, nullptr, "County", true};
-    case ltInsCo:
-        return LookupSpec{"DATA", "INSCO", "CODE", nullptr, nullptr, "NAME"};
-    case ltOwnType:
-        return lookup("OWNTYPE");
-    case ltPlateTagCode:
-        return lookup("PLATETAGCODE");
-    case ltPlateType:
-        return lookup("PLATETYPE");
-    case ltState:
-        return lookup("STATECODE");
-    case ltVehAxle:
-        return lookup("VEHAXLE");
-    case ltVehBody:
-        return LookupSpec{"TBLS", "BODY", "PABODYCODE", nullptr, nullptr, "PABODYDESC"};
-    case ltVehBrand:
-    case ltbrand:
-        return lookup("VEHBRAND");
-    case ltVehColor:
-        return lookup("VEHCOLOR");
-    case ltVehFuel:
-        return lookup("FUELTYPE");
-    case ltVehMake:
-        return LookupSpec{"TBLS", "MAKE", "DMVMAKECODE", nullptr, nullptr, "FULLNAME"};
-    case ltVehOdom:
-        return lookup("ODOMBR");
-    case ltVehStatus:
-        return lookup("VEHSTATUS");
-    case ltVehTrnType:
-        return lookup("TRANSTYPE");
-    case ltVehType:
-        return lookup("VEHTYPE");
-    case ltLienELT:
-        return LookupSpec{"DATA", "Lien", "LIENCODE", nullptr, nullptr, "ELTInd"};
-    case ltCountyCode:
-        return lookup("COUNTY", "DESCRIPTION", "CODE");
-    case ltDisable:
-        return lookup("DISABLEDCODE");
-    case ltTaxReason:
-        return lookup("TAXEXEMPT");
-    case ltCorrection:
-        return lookup("CTTYPE");
-    case ltDuplicateTitle:
-        return lookup("DUPLICATEREASON");
-    case ltSex:
-    case ltVehModel:
-    case ltTransDesc:
-    case ltDealType:
-        return std::nullopt;
-    }
+    for (const ReportLookupRow& row : kReportLookups)
+        if (row.type == type)
+            return row.spec;
     return std::nullopt;
 }
 

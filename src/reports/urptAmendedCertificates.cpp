@@ -24,7 +24,23 @@ TrptAmendedCertificates::~TrptAmendedCertificates() = default;
 void TrptAmendedCertificates::BuildPage1(Band& band)
 {
     const int t = kTagPage1;
-    const Grid grid{3.8, 52, 42, 8};
+    BuildAmendedHead(band);
+    double y = 19;
+    y += Heading(band, QStringLiteral("Transaction"), 0, y, kWidth, t);
+    y = BuildAmendedTransaction(band, y);
+    y = BuildBeforeAndAfter(band, y);
+    Field(band, FValues1, QStringLiteral("Number of registration cards printed:"),
+          QStringLiteral("Number of registration cards printed:"), 0, y, t, {3.8, 56, 20, 8});
+    BuildAmendedSignatures(band, y + 8);
+    for (double x : {0.0, 25.0, 50.0, 75.0})
+        band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, Font(6, true), t);
+    PlainFormNote(band, 250.5, t);
+}
+
+// The department's title over the WID's barcode and its text.
+void TrptAmendedCertificates::BuildAmendedHead(Band& band)
+{
+    const int t = kTagPage1;
     band.AddLabel(QStringLiteral("Quorvane"), {0, 0, 60, 5}, Font(10, true), t);
     band.AddLabel(QStringLiteral("Pennsylvania Department of Transportation"), {0, 6, 118, 5}, Font(10, true), t);
     band.AddLabel(QStringLiteral("Amended Applicant Summary Statement"), {0, 11.5, 118, 5}, Font(11, true), t);
@@ -33,8 +49,13 @@ void TrptAmendedCertificates::BuildPage1(Band& band)
     code39.moduleMm = 0.22;
     Block(band, FValues1, QStringLiteral("WID Barcode Text"), {122, 10, 68.5, 4}, t, 7).style =
         Font(7, false, Qt::AlignHCenter | Qt::AlignTop);
-    double y = 19;
-    y += Heading(band, QStringLiteral("Transaction"), 0, y, kWidth, t);
+}
+
+// The corrected transaction (left) beside the original one it amends (right).
+double TrptAmendedCertificates::BuildAmendedTransaction(Band& band, double y)
+{
+    const int t = kTagPage1;
+    const Grid grid{3.8, 52, 42, 8};
     const char* left[] = {"WID:", "Title Number:", "Transaction:", "Processor:", "Processed By:", "Process Date:"};
     const char* right[] = {"Reason For Correction:",
                            "Previous WID:",
@@ -46,11 +67,12 @@ void TrptAmendedCertificates::BuildPage1(Band& band)
         Field(band, FValues1, QLatin1String(left[i]), QLatin1String(left[i]), 0, y + i * grid.row, t, {3.8, 26, 66, 8});
         Field(band, FValues1, QLatin1String(right[i]), QLatin1String(right[i]), 96, y + i * grid.row, t, grid);
     }
-    y += 6 * grid.row + 2;
-    y = BuildBeforeAndAfter(band, y);
-    Field(band, FValues1, QStringLiteral("Number of registration cards printed:"),
-          QStringLiteral("Number of registration cards printed:"), 0, y, t, {3.8, 56, 20, 8});
-    y += 8;
+    return y + 6 * grid.row + 2;
+}
+
+void TrptAmendedCertificates::BuildAmendedSignatures(Band& band, double y)
+{
+    const int t = kTagPage1;
     band.AddLabel(QStringLiteral("I hereby certify under penalty of law that all information given on this "
                                  "application is true and correct.:"),
                   {0, y, kWidth, 4}, Font(7.5), t);
@@ -63,9 +85,6 @@ void TrptAmendedCertificates::BuildPage1(Band& band)
         Rule(band, 156, y + 4, 34, t);
         y += 9;
     }
-    for (double x : {0.0, 25.0, 50.0, 75.0})
-        band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, Font(6, true), t);
-    PlainFormNote(band, 250.5, t);
 }
 
 // The owner and lessee before the correction (left) beside the corrected ones (right).

@@ -19,7 +19,10 @@ protected:
     void DetailBeforePrint(kyx::report::Band& band, bool& print) override;
 
 private:
+    void BuildAmendedHead(kyx::report::Band& band);
+    double BuildAmendedTransaction(kyx::report::Band& band, double y);
     double BuildBeforeAndAfter(kyx::report::Band& band, double y);
+    void BuildAmendedSignatures(kyx::report::Band& band, double y);
 
     printlayout::Values FValues1, FValues2;
 };

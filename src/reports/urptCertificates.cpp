@@ -232,6 +232,19 @@ double TrptCertificates::BuildPage1Registration(Band& band, double y)
 void TrptCertificates::BuildPage1Foot(Band& band, double y)
 {
     const int t = kTagPage1;
+    y = BuildPage1Notices(band, y);
+    BuildPage1Signatures(band, y);
+    Block(band, QStringLiteral("foot"), 0, 247, 190, 1, t, [this] { return Value1(QStringLiteral("foot")); });
+    band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {0, 250.5, 190, 3},
+                  CertificateFont(6, false, Qt::AlignRight | Qt::AlignTop), t);
+    for (double x : {0.0, 25.0, 50.0, 75.0})
+        band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, CertificateFont(6, true), t);
+}
+
+// The weight warning, the litter notice and the applicant's certification; returns where the signatures start.
+double TrptCertificates::BuildPage1Notices(Band& band, double y)
+{
+    const int t = kTagPage1;
     const TextStyle small = CertificateFont(6.5, false, Qt::AlignLeft | Qt::AlignTop, true);
     band.AddLabel(QStringLiteral("WARNING: A truck or truck tractor may not be operated at a gross weight above the "
                                  "weight for which it is registered."),
@@ -250,7 +263,12 @@ void TrptCertificates::BuildPage1Foot(Band& band, double y)
                                  "described above. I understand that a false statement may result in the loss of my "
                                  "operating privilege and is punishable by a fine and imprisonment."),
                   {0, y, 190, 5.6}, small, t);
-    y += 6.5;
+    return y + 6.5;
+}
+
+void TrptCertificates::BuildPage1Signatures(Band& band, double y)
+{
+    const int t = kTagPage1;
     const double applicantY = y + 8.5, notaryY = y + 17, transferY = y + 25.5;
     band.AddLabel(QStringLiteral("Date Subscribed and Sworn to: "), {0, y, 90, kRow}, CertificateFont(7), t);
     band.AddLabel(QStringLiteral("Signature of Applicant or Authorized Signer:"), {0, applicantY, 90, kRow}, CertificateFont(7),
@@ -273,11 +291,6 @@ void TrptCertificates::BuildPage1Foot(Band& band, double y)
                                  "I hereby certify that I have verified the VIN/GVWR of\n"
                                  "this vehicle and the VIN/GVWR listed above is correct.\nSIGN:\nDIN:"),
                   {kColumn, y, 95, notaryY - y}, CertificateFont(6.5, false, Qt::AlignLeft | Qt::AlignTop, true), t);
-    Block(band, QStringLiteral("foot"), 0, 247, 190, 1, t, [this] { return Value1(QStringLiteral("foot")); });
-    band.AddLabel(QStringLiteral("Plain layout: not the state's pre-printed form."), {0, 250.5, 190, 3},
-                  CertificateFont(6, false, Qt::AlignRight | Qt::AlignTop), t);
-    for (double x : {0.0, 25.0, 50.0, 75.0})
-        band.AddLabel(QStringLiteral("VOID"), {x, 250.5, 14, 3}, CertificateFont(6, true), t);
 }
 
 void TrptCertificates::BuildPage2(Band& band)

@@ -38,6 +38,8 @@ private:
     double BuildPage1TaxAndFees(kyx::report::Band& band, double y);
     double BuildPage1Registration(kyx::report::Band& band, double y);
     void BuildPage1Foot(kyx::report::Band& band, double y);
+    double BuildPage1Notices(kyx::report::Band& band, double y);
+    void BuildPage1Signatures(kyx::report::Band& band, double y);
     // A page-1 value read when the page prints.
     std::function<QString()> Page1Value(const char* key) const;
     TCertificateEnv Env() const;

@@ -111,7 +111,12 @@ void TrptDailyComplete::BuildLayout()
     Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 16);
     detail.beforePrint = [this](Band&, bool&) { CountRow(); };
     BuildDetail(detail, columns);
+    BuildDinFooter(report, group);
+    BuildGrandTotals(report);
+}
 
+void TrptDailyComplete::BuildDinFooter(Report& report, Band& group)
+{
     Band& footer = report.AddBand(BandType::GroupFooter, QStringLiteral("GroupFooter"), 8);
     group.footer = &footer;
     footer.Add(ControlKind::Expression, QStringLiteral("SubCount"), {0, 1, 40, 5}).expression = [this] {
@@ -128,6 +133,10 @@ void TrptDailyComplete::BuildLayout()
             m_grand.sums[i] += m_sub.sums[i];
         m_groups.append({m_groupDin, m_groupCustomer, m_sub});
     };
+}
+
+void TrptDailyComplete::BuildGrandTotals(Report& report)
+{
     Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 8);
     summary.Add(ControlKind::Expression, QStringLiteral("TotalCount"), {0, 1, 40, 5}).expression = [this] {
         return QStringLiteral("TOTAL COUNT: ") + Count(m_grand.count);
@@ -146,27 +155,30 @@ static TextStyle ValueStyle()
 // The sums stand under their columns of the first detail line (the fees under NOTARY FEES).
 static const double kSumX[TrptDailyComplete::SumCount] = {112, 131, 150, 169, 188, 207, 229};
 
-void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
+std::function<QString()> TrptDailyComplete::FieldText(const char* field)
 {
-    struct Cell {
-        const char16_t* header;
-        double x, width;
-        int line;
-        std::function<QString()> value;
+    return [this, field] { return Str(QString::fromLatin1(field)); };
+}
+
+std::function<QString()> TrptDailyComplete::FieldsSum(std::initializer_list<const char*> fields)
+{
+    std::vector<QString> names;
+    for (const char* f : fields)
+        names.push_back(QString::fromLatin1(f));
+    return [this, names] {
+        kyx::Currency sum;
+        for (const QString& f : names)
+            sum += Money(f);
+        return activity::Money(sum);
     };
-    const auto text = [this](const char* f) { return std::function<QString()>([this, f] { return Str(QString::fromLatin1(f)); }); };
-    const auto money = [this](std::initializer_list<const char*> fields) {
-        std::vector<QString> names;
-        for (const char* f : fields)
-            names.push_back(QString::fromLatin1(f));
-        return std::function<QString()>([this, names] {
-            kyx::Currency sum;
-            for (const QString& f : names)
-                sum += Money(f);
-            return activity::Money(sum);
-        });
-    };
-    const std::vector<Cell> cells = {
+}
+
+// Three lines a registration: the sale and its fees, the control number and the plate, the WID and the VIN.
+std::vector<TrptDailyComplete::DetailCell> TrptDailyComplete::DetailCells()
+{
+    const auto text = [this](const char* f) { return FieldText(f); };
+    const auto money = [this](std::initializer_list<const char*> fields) { return FieldsSum(fields); };
+    return {
         {u"DIN #", 0, 27, 0, text("Cost")},
         {u"PURCH DT", 28, 15, 0, text("NotaryDate")},
         {u"OWNER NAME", 44, 38, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
@@ -195,12 +207,16 @@ void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
         {u"VIN", 44, 60, 2, text("VehVIN")},
         {u"OTHER FEES", kSumX[Fees], 18, 2, money({"Fee6"})},
     };
+}
+
+void TrptDailyComplete::BuildDetail(Band& detail, Band& columns)
+{
     // Eleven money columns share the landscape width with an 18-digit WID and a 20-character name: the headers
     // and the values print smaller so that none is cut.
     TextStyle headerStyle;
     headerStyle.pointSize = 7;
     int n = 0;
-    for (const Cell& cell : cells) {
+    for (const DetailCell& cell : DetailCells()) {
         columns.AddLabel(QString::fromUtf16(cell.header), {cell.x, cell.line * 5.0, cell.width, 5}, headerStyle);
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++),
                                 {cell.x, cell.line * 5.0, cell.width, 5});

@@ -5,6 +5,9 @@
 #include "reports/uActivityReport.h"
 
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 class TrptDailyComplete : public TActivityReport
 {
@@ -34,6 +37,18 @@ protected:
 private:
     QString BuildSql() const;
     void BuildLayout();
+    void BuildDinFooter(kyx::report::Report& report, kyx::report::Band& group);
+    void BuildGrandTotals(kyx::report::Report& report);
+    // A cell of the detail band: its column header, place and line, and what it prints.
+    struct DetailCell {
+        const char16_t* header;
+        double x, width;
+        int line;
+        std::function<QString()> value;
+    };
+    std::function<QString()> FieldText(const char* field);
+    std::function<QString()> FieldsSum(std::initializer_list<const char*> fields);
+    std::vector<DetailCell> DetailCells();
     void BuildDetail(kyx::report::Band& detail, kyx::report::Band& columns);
     void AddSums(kyx::report::Band& band, const Totals& totals);
     void CountRow();

@@ -130,19 +130,13 @@ void TrptDebit::BuildLayout()
 // The four money columns of the three-line form, their sums under them.
 static const std::array<double, TrptDebit::SumCount> kDebitSumX{160, 184, 208, 232};
 
-void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
+// Three lines a registration: the sale and its fees, the WID and the plate, the debit date and the VIN.
+std::vector<TrptDebit::DebitCell> TrptDebit::ThreeLineCells()
 {
-    struct Cell {
-        const char16_t* header;
-        double x, width;
-        int line;
-        std::function<QString()> value;
-    };
     const auto text = [this](const char* f) { return [this, f] { return Str(QString::fromLatin1(f)); }; };
     const auto money = [](std::function<kyx::Currency()> f) { return [f] { return activity::Money(f()); }; };
     const auto m = [this](const char* f) { return Money(QString::fromLatin1(f)); };
-    const bool pltExp = Context().SingleLineDebitSummary();
-    std::vector<Cell> cells = {
+    std::vector<DebitCell> cells = {
         {u"CNTL NO", 0, 33, 0, text("Control")},
         {u"PURCH DT", 34, 20, 0, text("NotaryDate")},
         {u"OWNER NAME", 55, 45, 0, [this] { return activity::LeaseOwnerName(TDatasetRow(*FDataSet)); }},
@@ -162,10 +156,15 @@ void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
         {u"DEBIT DT", 0, 33, 2, text("EFTDate")},
         {u"VIN", 34, 66, 2, text("VehVIN")},
     };
-    if (pltExp)
+    if (Context().SingleLineDebitSummary())
         cells.push_back({u"PLT EXP", 101, 22, 2, text("PlateExpDate")});
+    return cells;
+}
+
+void TrptDebit::BuildThreeLineDetail(Band& detail, Band& columns)
+{
     int n = 0;
-    for (const Cell& cell : cells) {
+    for (const DebitCell& cell : ThreeLineCells()) {
         columns.AddLabel(QString::fromUtf16(cell.header), {cell.x, cell.line * 5.0, cell.width, 5});
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++),
                                 {cell.x, cell.line * 5.0, cell.width, 5});

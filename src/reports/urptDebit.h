@@ -5,6 +5,8 @@
 #include "reports/uActivityReport.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 
 class TrptDebit : public TActivityReport
 {
@@ -30,6 +32,14 @@ protected:
 private:
     QString BuildSql() const;
     void BuildLayout();
+    // A cell of the three-line detail: its column header, place and line, and what it prints.
+    struct DebitCell {
+        const char16_t* header;
+        double x, width;
+        int line;
+        std::function<QString()> value;
+    };
+    std::vector<DebitCell> ThreeLineCells();
     void BuildThreeLineDetail(kyx::report::Band& detail, kyx::report::Band& columns);
     void BuildOneLineDetail(kyx::report::Band& detail, kyx::report::Band& columns);
     void AddSums(kyx::report::Band& band, const Sums& sums, bool oneLine);

@@ -54,12 +54,9 @@ QString ApplicantName(const V& v)
     return (v.S("OwnLocAddress1") + v.S("OwnLocAddress2")).left(45);
 }
 
-} // namespace
-
-QMap<QString, QString> ITPage1Values(const TReportRow& row, const TPrintoutEnv& env)
+// The deal's WID, the vehicle, its cardboard plate and where it goes.
+void ITPage1Vehicle(const V& v, QMap<QString, QString>& p)
 {
-    const V v(row, env);
-    QMap<QString, QString> p;
     const QString wid = v.S("Certificate");
     p[QStringLiteral("WID:")] = GroupWID(wid);
     p[QStringLiteral("WID Barcode Text")] = WIDHumanReadable(wid);
@@ -75,7 +72,11 @@ QMap<QString, QString> ITPage1Values(const TReportRow& row, const TPrintoutEnv& 
     p[QStringLiteral("DESTINATION STATE:")] = v.S("Lien2State");
     p[QStringLiteral("TITLE DOC CODE:")] = v.S("OwnChg2");
     p[QStringLiteral("DIN:")] = v.S("Dealer");
-    AgentBlock(v, p);
+}
+
+// The applicant and co-applicant with their licences, the address and the insurance.
+void ITPage1Applicants(const V& v, const TReportRow& row, QMap<QString, QString>& p)
+{
     p[QStringLiteral("APPLICANT NAME:")] = ApplicantName(v);
     p[QStringLiteral("DL# / BUS ID:")] = v.Plain("OwnSupp2");
     // The licence states are where the Owner page keeps them: the lienholders' address lines share the older
@@ -96,6 +97,17 @@ QMap<QString, QString> ITPage1Values(const TReportRow& row, const TPrintoutEnv& 
     p[QStringLiteral("POLICY NUMBER:")] = v.S("InsAgentNo");
     p[QStringLiteral("POLICY EFFECTIVE DATE:")] = v.Long("InsEffDate");
     p[QStringLiteral("POLICY EXPIRATION DATE:")] = v.Long("InsExpDate");
+}
+
+} // namespace
+
+QMap<QString, QString> ITPage1Values(const TReportRow& row, const TPrintoutEnv& env)
+{
+    const V v(row, env);
+    QMap<QString, QString> p;
+    ITPage1Vehicle(v, p);
+    AgentBlock(v, p);
+    ITPage1Applicants(v, row, p);
     return p;
 }
 

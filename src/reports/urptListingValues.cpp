@@ -313,48 +313,65 @@ void InquiryOwner(const VListingValues& v, QMap<QString, QString>& p)
     p[QStringLiteral("DISABLED VET:")] = rptfmt::FormatVetTag(v.S("OwnLine7").mid(1, 1));
 }
 
-void InquiryTitle(const VListingValues& v, QMap<QString, QString>& p)
+void PutInquiryValues(std::initializer_list<std::pair<const char*, QString>> values, QMap<QString, QString>& p)
 {
-    const QString make = v.S("MakeBody"), weight = v.S("Weight"), color = v.S("Color"), emis = v.S("EmisStatus"),
-                  axle = v.S("VehInsCode");
-    const std::pair<const char*, QString> values[] = {
-        {"TAG NUMBER:", v.S("License")},
-        {"VIN:", v.S("VIN")},
-        {"TITLE NUMBER:", v.S("Title")},
-        {"VEHICLE YEAR:", v.S("ModelYear")},
-        {"ODOMETER READING:", v.S("Odometer") + QStringLiteral(" *") + v.LookOf(ltVehOdom, "CurOdometer")},
-        {"TITLE DATE:", InquiryDate(v.S("TitleDate"))},
-        {"MAKE:", v.Look(ltVehMake, Mid(make, 1, 5))},
-        {"MODEL:", Mid(make, 6, 3)},
-        {"BODY TYPE:", v.Look(ltVehBody, Mid(make, 9, 5))},
-        {"FUEL:", v.LookOf(ltVehFuel, "Power")},
-        {"DEALER TITLE:", Mid(color, 10, 1)},
-        {"DUPLICATE TITLE CNT:", Mid(emis, 1, 2)},
-        {"CUSTOM PLATE:", Mid(v.S("OwnLine7"), 3, 1)},
-        {"EXPIRATION DATE:", InquiryDate(v.S("ExpDate"))},
-        {"STOLEN DATE:", InquiryDate(v.S("EmisDate"))},
-        {"PREVIOUS WID:", Mid(v.S("EmisCert"), 1, 15)},
-        {"PURCHASE DATE:", InquiryDate(v.S("LicenseDate"))},
-        {"GVWR:", Mid(weight, 1, 5)},
-        {"GCWR:", Mid(weight, 6, 5)},
-        {"RRGW:", Mid(weight, 11, 9)},
-        {"RRGCW:", Mid(weight, 20, 9)},
-        {"UNLADEN WT:", v.S("DecalYearNum")},
-        {"AXLE WT RATING:", Mid(axle, 1, 6)},
-        {"AXLES:", Mid(axle, 7, 2)},
-        {"O/S TIRES:", Mid(emis, 6, 1)},
-        {"SEATS:", Mid(emis, 3, 3)},
-        {"PREVIOUS TAG:", v.S("Price")},
-        {"STATE OF ORIGIN:", Mid(color, 13, 2)},
-        {"WEIGHT CLASS:", v.S("RegClassCode")},
-        {"AXLE TAX:", v.S("Tax")},
-        {"REG YEAR:", v.S("CurrentFee")},
-        {"ABANDON:", v.Look(ltbrand, QStringLiteral("I") + Mid(color, 1, 2))},
-        {"JUNK:", Mid(color, 5, 1)},
-        {"LEMON:", v.Look(ltbrand, QStringLiteral("I  ") + Mid(color, 3, 2))},
-        {"OTHER BRANDS:", v.Look(ltbrand, QStringLiteral("I     ") + Mid(color, 6, 6) + Mid(color, 19, 1))}};
     for (const auto& [caption, value] : values)
         p[QLatin1String(caption)] = value;
+}
+
+// The vehicle as the title names it: tag, VIN, make and body, dates and the previous WID.
+void InquiryTitleVehicle(const VListingValues& v, QMap<QString, QString>& p)
+{
+    const QString make = v.S("MakeBody"), color = v.S("Color"), emis = v.S("EmisStatus");
+    PutInquiryValues({{"TAG NUMBER:", v.S("License")},
+                      {"VIN:", v.S("VIN")},
+                      {"TITLE NUMBER:", v.S("Title")},
+                      {"VEHICLE YEAR:", v.S("ModelYear")},
+                      {"ODOMETER READING:", v.S("Odometer") + QStringLiteral(" *") + v.LookOf(ltVehOdom, "CurOdometer")},
+                      {"TITLE DATE:", InquiryDate(v.S("TitleDate"))},
+                      {"MAKE:", v.Look(ltVehMake, Mid(make, 1, 5))},
+                      {"MODEL:", Mid(make, 6, 3)},
+                      {"BODY TYPE:", v.Look(ltVehBody, Mid(make, 9, 5))},
+                      {"FUEL:", v.LookOf(ltVehFuel, "Power")},
+                      {"DEALER TITLE:", Mid(color, 10, 1)},
+                      {"DUPLICATE TITLE CNT:", Mid(emis, 1, 2)},
+                      {"CUSTOM PLATE:", Mid(v.S("OwnLine7"), 3, 1)},
+                      {"EXPIRATION DATE:", InquiryDate(v.S("ExpDate"))},
+                      {"STOLEN DATE:", InquiryDate(v.S("EmisDate"))},
+                      {"PREVIOUS WID:", Mid(v.S("EmisCert"), 1, 15)},
+                      {"PURCHASE DATE:", InquiryDate(v.S("LicenseDate"))}},
+                     p);
+}
+
+// The weights, axles, seats and tax class, then the brands the title carries.
+void InquiryTitleWeightsAndBrands(const VListingValues& v, QMap<QString, QString>& p)
+{
+    const QString weight = v.S("Weight"), color = v.S("Color"), emis = v.S("EmisStatus"), axle = v.S("VehInsCode");
+    PutInquiryValues({{"GVWR:", Mid(weight, 1, 5)},
+                      {"GCWR:", Mid(weight, 6, 5)},
+                      {"RRGW:", Mid(weight, 11, 9)},
+                      {"RRGCW:", Mid(weight, 20, 9)},
+                      {"UNLADEN WT:", v.S("DecalYearNum")},
+                      {"AXLE WT RATING:", Mid(axle, 1, 6)},
+                      {"AXLES:", Mid(axle, 7, 2)},
+                      {"O/S TIRES:", Mid(emis, 6, 1)},
+                      {"SEATS:", Mid(emis, 3, 3)},
+                      {"PREVIOUS TAG:", v.S("Price")},
+                      {"STATE OF ORIGIN:", Mid(color, 13, 2)},
+                      {"WEIGHT CLASS:", v.S("RegClassCode")},
+                      {"AXLE TAX:", v.S("Tax")},
+                      {"REG YEAR:", v.S("CurrentFee")},
+                      {"ABANDON:", v.Look(ltbrand, QStringLiteral("I") + Mid(color, 1, 2))},
+                      {"JUNK:", Mid(color, 5, 1)},
+                      {"LEMON:", v.Look(ltbrand, QStringLiteral("I  ") + Mid(color, 3, 2))},
+                      {"OTHER BRANDS:", v.Look(ltbrand, QStringLiteral("I     ") + Mid(color, 6, 6) + Mid(color, 19, 1))}},
+                     p);
+}
+
+void InquiryTitle(const VListingValues& v, QMap<QString, QString>& p)
+{
+    InquiryTitleVehicle(v, p);
+    InquiryTitleWeightsAndBrands(v, p);
 }
 
 void InquiryLiens(const VListingValues& v, const TReportRow& row, QMap<QString, QString>& p)

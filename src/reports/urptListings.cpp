@@ -229,8 +229,17 @@ double TrptFull::BuildRegistration(Band& band, double y)
                  {"TAG TYPE:", "TAG TYPE:"},
                  {"TAX EXEMPT REA:", "TAX EXEMPT REA:"},
                  {"TAX EXEMPT NO:", "TAX EXEMPT NO:"}});
-    const Grid money{3.8, 36, 30, 8.5};
     const double top = y - 7 * 3.8;
+    BuildRegistrationMoney(band, top);
+    y = std::max(y, top + 10 * 3.8 + 2);
+    Field(band, FValues, QStringLiteral("BRANDS:"), QStringLiteral("BRANDS:"), 0, y, 0, {3.8, 30, 150, 8.5});
+    return y + 4;
+}
+
+// The sale's amounts, then the tax and fees, beside the assigned inventory.
+void TrptFull::BuildRegistrationMoney(Band& band, double top)
+{
+    const Grid money{3.8, 36, 30, 8.5};
     Column(band, FValues, 100, top, money,
            {{"PUR AMOUNT:", "PUR AMOUNT:"},
             {"TAXABLE SALE AMT:", "TAXABLE SALE AMT:"},
@@ -243,9 +252,6 @@ double TrptFull::BuildRegistration(Band& band, double y)
             {"LOCAL FEE:", "LOCAL FEE:"},
             {"OTHER FEE:", "OTHER FEE:"},
             {"TOTAL FEES:", "TOTAL FEES:"}});
-    y = std::max(y, top + 10 * 3.8 + 2);
-    Field(band, FValues, QStringLiteral("BRANDS:"), QStringLiteral("BRANDS:"), 0, y, 0, {3.8, 30, 150, 8.5});
-    return y + 4;
 }
 
 void TrptFull::DoPreProcess()
@@ -313,7 +319,15 @@ double Trptpullticket::BuildVehicle(Band& band, double y)
 double Trptpullticket::BuildFees(Band& band, double y)
 {
     band.AddLabel(QStringLiteral("FEES"), {0, y, 90, 4.5}, Font(9.5, true), 0);
-    y += 5;
+    y = BuildFeeColumns(band, y + 5);
+    Block(band, FValues, QStringLiteral("messages heading"), {0, y, 90, 4.5}).style = Font(9.5, true);
+    BuildMessageBands();
+    return y + 5;
+}
+
+// The state's fees, the sale and the messenger's fees side by side, each column with its total under a rule.
+double Trptpullticket::BuildFeeColumns(Band& band, double y)
+{
     const Grid money{3.8, 30, 24, 8.5};
     auto amounts = [&](double x, double top, std::initializer_list<std::pair<const char*, const char*>> items) {
         int i = 0;
@@ -342,9 +356,12 @@ double Trptpullticket::BuildFees(Band& band, double y)
     y += 3.4;
     amounts(0, y, {{"Total Fees:", "Total Fees:"}});
     amounts(128, y, {{"Total Fees:", "Messenger Total Fees:"}, {"Grand Total:", "Grand Total:"}});
-    y += 2 * 3.8 + 2;
-    Block(band, FValues, QStringLiteral("messages heading"), {0, y, 90, 4.5}).style = Font(9.5, true);
-    // One band per host message, printed only when the message has a text; no gap for an empty one.
+    return y + 2 * 3.8 + 2;
+}
+
+// One band per host message, printed only when the message has a text; no gap for an empty one.
+void Trptpullticket::BuildMessageBands()
+{
     for (int i = 1; i <= 10; ++i) {
         Band& message = Layout().AddBand(BandType::SubDetail, QStringLiteral("Msg%1").arg(i), i == 1 ? 8 : 4);
         const QString field = QStringLiteral("Msg%1").arg(i);
@@ -357,7 +374,6 @@ double Trptpullticket::BuildFees(Band& band, double y)
         text.style = Font(8.5);
         text.expression = [this, field] { return TDatasetRow(*FDataSet).Str(field); };
     }
-    return y + 5;
 }
 
 // The transmission prints a ticket for a "TR2" deal while it is not complete and for any other deal once it

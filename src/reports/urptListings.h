@@ -47,6 +47,7 @@ private:
     double BuildLiens(kyx::report::Band& band, double y);
     double BuildVehicle(kyx::report::Band& band, double y);
     double BuildRegistration(kyx::report::Band& band, double y);
+    void BuildRegistrationMoney(kyx::report::Band& band, double top);
 };
 
 class Trptpullticket : public TRowReport
@@ -61,6 +62,8 @@ protected:
 private:
     double BuildVehicle(kyx::report::Band& band, double y);
     double BuildFees(kyx::report::Band& band, double y);
+    double BuildFeeColumns(kyx::report::Band& band, double y);
+    void BuildMessageBands();
 };
 
 // The answered title inquiries; the printable ones go to the printer, the others to the window.

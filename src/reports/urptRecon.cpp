@@ -53,6 +53,21 @@ void TrptRecon::BuildLayout()
     Band& header = report.AddBand(BandType::PageHeader, QStringLiteral("PageHeader"), 24);
     AddCompanyHeader(header, report.title, true);
     Band& columns = report.AddBand(BandType::ColumnHeader, QStringLiteral("ColumnHeader"), 6);
+    Band& group = BuildDebitDateGroup(report);
+    Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 5);
+    detail.beforePrint = [this](Band&, bool&) { m_sub += Money(QStringLiteral("EFTAmount")); };
+    BuildReconCells(columns, detail);
+    BuildDebitDateFooter(report, group);
+    Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 8);
+    summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {0, 1, 33, 5});
+    summary.Add(ControlKind::Expression, QStringLiteral("GrandTotal"), {34, 1, 24, 5}).expression = [this] {
+        return activity::Money(m_grand);
+    };
+}
+
+// One group per debit date; its header prints nothing and starts the date's sum.
+Band& TrptRecon::BuildDebitDateGroup(Report& report)
+{
     Band& group = report.AddBand(BandType::GroupHeader, QStringLiteral("GroupHeader"), 0);
     group.groupKey = [this] { return Str(QStringLiteral("EFTDate")); };
     group.beforePrint = [this](Band&, bool& print) {
@@ -60,8 +75,11 @@ void TrptRecon::BuildLayout()
         m_groupDate = Str(QStringLiteral("EFTDate"));
         print = false;
     };
-    Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 5);
-    detail.beforePrint = [this](Band&, bool&) { m_sub += Money(QStringLiteral("EFTAmount")); };
+    return group;
+}
+
+void TrptRecon::BuildReconCells(Band& columns, Band& detail)
+{
     const auto text = [this](const char* f) { return std::function<QString()>([this, f] { return Str(QString::fromLatin1(f)); }); };
     const struct {
         const char16_t* header;
@@ -82,6 +100,10 @@ void TrptRecon::BuildLayout()
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++), {cell.x, 0, cell.width, 5});
         c.expression = cell.value;
     }
+}
+
+void TrptRecon::BuildDebitDateFooter(Report& report, Band& group)
+{
     Band& footer = report.AddBand(BandType::GroupFooter, QStringLiteral("GroupFooter"), 8);
     group.footer = &footer;
     footer.AddLabel(QStringLiteral("DEBIT AMT/DATE"), {0, 1, 33, 5});
@@ -94,11 +116,6 @@ void TrptRecon::BuildLayout()
     footer.beforePrint = [this](Band&, bool&) {
         m_grand += m_sub;
         m_dateTotals.append({m_groupDate, m_sub});
-    };
-    Band& summary = report.AddBand(BandType::Summary, QStringLiteral("Summary"), 8);
-    summary.AddLabel(QStringLiteral("GRAND TOTAL:"), {0, 1, 33, 5});
-    summary.Add(ControlKind::Expression, QStringLiteral("GrandTotal"), {34, 1, 24, 5}).expression = [this] {
-        return activity::Money(m_grand);
     };
 }
 

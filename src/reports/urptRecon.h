@@ -20,6 +20,9 @@ protected:
 private:
     QString BuildSql() const;
     void BuildLayout();
+    kyx::report::Band& BuildDebitDateGroup(kyx::report::Report& report);
+    void BuildReconCells(kyx::report::Band& columns, kyx::report::Band& detail);
+    void BuildDebitDateFooter(kyx::report::Report& report, kyx::report::Band& group);
 
     kyx::Currency m_sub, m_grand;
     QString m_groupDate;

@@ -83,14 +83,22 @@ void TrptTransCount::BuildLayout()
     };
     Band& detail = report.AddBand(BandType::Detail, QStringLiteral("Detail"), 5);
     detail.beforePrint = [this](Band&, bool&) { ++FTotal; };
+    BuildTransCells(columns, detail);
+    Band& footer = report.AddBand(BandType::GroupFooter, QStringLiteral("GroupFooter"), 8);
+    group.footer = &footer;
+    footer.Add(ControlKind::Expression, QStringLiteral("GroupTotal"), {0, 1, 60, 5}).expression = [this] {
+        return QStringLiteral("TOTAL: ") + QLocale(QLocale::English).toString(FTotal);
+    };
+    footer.beforePrint = [this](Band&, bool&) { m_groups.append({m_groupName, FTotal}); };
+}
+
+// The count lists the transaction, its date, control number and owner; the detail adds the debit date, the
+// stock and the customer number.
+std::vector<TrptTransCount::TransCell> TrptTransCount::TransCells()
+{
     const auto text = [this](const char* f) { return std::function<QString()>([this, f] { return Str(QString::fromLatin1(f)); }); };
     const auto owner = [this] { return activity::TransOwnerName(TDatasetRow(*FDataSet)); };
-    struct Cell {
-        const char16_t* header;
-        double width;
-        std::function<QString()> value;
-    };
-    std::vector<Cell> cells{{u"TRANS NAME", 60, [this] { return TransName(); }}};
+    std::vector<TransCell> cells{{u"TRANS NAME", 60, [this] { return TransName(); }}};
     if (m_detail)
         cells.push_back({u"DEBIT DATE", 24, text("EFTDate")});
     cells.push_back({u"PROC DATE", 24, text("EmisInsExpDate")});
@@ -100,20 +108,19 @@ void TrptTransCount::BuildLayout()
     if (m_detail)
         cells.push_back({u"CUST NO", 30, text("Own1ID")});
     cells.push_back({u"OWNER NAME", 50, owner});
+    return cells;
+}
+
+void TrptTransCount::BuildTransCells(Band& columns, Band& detail)
+{
     double x = 0;
     int n = 0;
-    for (const Cell& cell : cells) {
+    for (const TransCell& cell : TransCells()) {
         columns.AddLabel(QString::fromUtf16(cell.header), {x, 0, cell.width, 5});
         Control& c = detail.Add(ControlKind::Expression, QStringLiteral("Cell%1").arg(n++), {x, 0, cell.width, 5});
         c.expression = cell.value;
         x += cell.width + 2;
     }
-    Band& footer = report.AddBand(BandType::GroupFooter, QStringLiteral("GroupFooter"), 8);
-    group.footer = &footer;
-    footer.Add(ControlKind::Expression, QStringLiteral("GroupTotal"), {0, 1, 60, 5}).expression = [this] {
-        return QStringLiteral("TOTAL: ") + QLocale(QLocale::English).toString(FTotal);
-    };
-    footer.beforePrint = [this](Band&, bool&) { m_groups.append({m_groupName, FTotal}); };
 }
 
 namespace activity

@@ -4,6 +4,9 @@
 // detail form adds the debit date, stock number and customer number. Both need a date range.
 #include "reports/uActivityReport.h"
 
+#include <functional>
+#include <vector>
+
 class TrptTransCount : public TActivityReport
 {
 public:
@@ -23,6 +26,14 @@ protected:
 private:
     QString BuildSql() const;
     void BuildLayout();
+    // A column: its header, width and what it prints; the columns stand side by side.
+    struct TransCell {
+        const char16_t* header;
+        double width;
+        std::function<QString()> value;
+    };
+    std::vector<TransCell> TransCells();
+    void BuildTransCells(kyx::report::Band& columns, kyx::report::Band& detail);
     QString TransName() const;
 
     bool m_detail;

@@ -41,27 +41,52 @@ TdmdXOQHub::TdmdXOQHub(THubFrame frame, TServiceLink<ISessionAdmin> session, QOb
           return false;
       })
 {
-    const auto screen = [this](const char16_t* name, const char16_t* caption) {
-        AddAction(QString::fromUtf16(name), QString::fromUtf16(caption), Kind::Screen);
-    };
-    const auto command = [this](const char16_t* name, const char16_t* caption, Command c = {}) {
-        AddAction(QString::fromUtf16(name), QString::fromUtf16(caption), Kind::Command, std::move(c));
-    };
-    // The host library's own windows.
-    command(u"actShowMessage", u"Host Messages", [] {
+    AddHostActions();
+    AddMaintenanceActions();
+    AddLogActions();
+    AddListActions();
+
+    // At start the main window comes after the hub; the first session change binds it then.
+    if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
+        m_frame.bindMakeCall([this](const QString& name) { makeCall(name); }, this);
+}
+
+void TdmdXOQHub::AddScreenAction(const char16_t* name, const char16_t* caption)
+{
+    AddAction(QString::fromUtf16(name), QString::fromUtf16(caption), Kind::Screen);
+}
+
+void TdmdXOQHub::AddCommandAction(const char16_t* name, const char16_t* caption, Command command)
+{
+    AddAction(QString::fromUtf16(name), QString::fromUtf16(caption), Kind::Command, std::move(command));
+}
+
+// The host library's own windows.
+void TdmdXOQHub::AddHostActions()
+{
+    AddCommandAction(u"actShowMessage", u"Host Messages", [] {
         kyx::vantrel().VantrelViewMsg();
         if (CustomKYXApplication != nullptr)
             CustomKYXApplication->KyxMessage().SetMessagePending(kyx::vantrel().VantrelMessagePending());
     });
-    command(u"actCommSetup", u"Communication Setup", [] { kyx::vantrel().VantrelConfiguration(); });
-    command(u"actCommPassUpdate", u"Host Password Update");
-    screen(u"actShowCompanyMaintenance", u"Company Maintenance");
-    screen(u"actShowLienMaintenance", u"Lien Maintenance");
-    screen(u"actShowOwnerMaintenance", u"Owner Maintenance");
-    screen(u"actShowInsuranceMaintenance", u"Insurance Maintenance");
-    command(u"actShowBackup", u"Backup");
-    command(u"actShowRestore", u"Restore");
-    command(u"actRebuildAll", u"Rebuild All");
+    AddCommandAction(u"actCommSetup", u"Communication Setup", [] { kyx::vantrel().VantrelConfiguration(); });
+    AddCommandAction(u"actCommPassUpdate", u"Host Password Update");
+}
+
+void TdmdXOQHub::AddMaintenanceActions()
+{
+    AddScreenAction(u"actShowCompanyMaintenance", u"Company Maintenance");
+    AddScreenAction(u"actShowLienMaintenance", u"Lien Maintenance");
+    AddScreenAction(u"actShowOwnerMaintenance", u"Owner Maintenance");
+    AddScreenAction(u"actShowInsuranceMaintenance", u"Insurance Maintenance");
+    AddCommandAction(u"actShowBackup", u"Backup");
+    AddCommandAction(u"actShowRestore", u"Restore");
+    AddCommandAction(u"actRebuildAll", u"Rebuild All");
+}
+
+// The session's text logs, the host library's communications log, and the update log the program keeps none of.
+void TdmdXOQHub::AddLogActions()
+{
     const auto log = [this](const char16_t* name, TLogType type) {
         AddAction(QString::fromUtf16(name), QString::fromUtf16(name), Kind::Command, [this, type] {
             if (ISessionAdmin* admin = m_session.Get())
@@ -72,18 +97,18 @@ TdmdXOQHub::TdmdXOQHub(THubFrame frame, TServiceLink<ISessionAdmin> session, QOb
     log(u"actShowRestoreLog", ltRestore);
     log(u"actShowDailyLog", ltDaily);
     log(u"actShowErrorLog", ltError);
-    command(u"actShowCommunicationsLog", u"Communications Log", [] { kyx::vantrel().VantrelViewLog(); });
+    AddCommandAction(u"actShowCommunicationsLog", u"Communications Log", [] { kyx::vantrel().VantrelViewLog(); });
     AddAction(QStringLiteral("actShowUpdateLog"), QStringLiteral("actShowUpdateLog"), Kind::Nothing);
-    command(u"actShowTransactionList", u"Recover List");
-    command(u"actShowRecover", u"Recover");
-    screen(u"actShowReports", u"Reports");
-    screen(u"actShowPIM", u"Calendar");
-    screen(u"actShowAccountingList", u"Accounting List");
-    command(u"actPassPref", u"Verification Method", [] { kyx::vantrel().VantrelXoqAuthPref(); });
+}
 
-    // At start the main window comes after the hub; the first session change binds it then.
-    if (m_frame.exists && m_frame.exists() && m_frame.bindMakeCall)
-        m_frame.bindMakeCall([this](const QString& name) { makeCall(name); }, this);
+void TdmdXOQHub::AddListActions()
+{
+    AddCommandAction(u"actShowTransactionList", u"Recover List");
+    AddCommandAction(u"actShowRecover", u"Recover");
+    AddScreenAction(u"actShowReports", u"Reports");
+    AddScreenAction(u"actShowPIM", u"Calendar");
+    AddScreenAction(u"actShowAccountingList", u"Accounting List");
+    AddCommandAction(u"actPassPref", u"Verification Method", [] { kyx::vantrel().VantrelXoqAuthPref(); });
 }
 
 TdmdXOQHub::~TdmdXOQHub()
@@ -237,36 +262,50 @@ QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
     const QString filedUnder = m_actionComponent.isEmpty() ? actionName : m_actionComponent;
     QWidget* form = Form(actionName);
     QMdiArea* area = m_frame.mdiArea ? m_frame.mdiArea() : nullptr;
-    if (form == nullptr) {
-        // No action runs while the screen is built (its construction may let events through).
-        struct Suspend {
-            TdmdXOQHub& hub;
-            explicit Suspend(TdmdXOQHub& h) : hub(h)
-            {
-                hub.m_suspended = true;
-                if (hub.m_frame.suspendActions)
-                    hub.m_frame.suspendActions(true);
-            }
-            ~Suspend()
-            {
-                hub.m_suspended = false;
-                if (hub.m_frame.suspendActions)
-                    hub.m_frame.suspendActions(false);
-            }
-        } suspend(*this);
-        form = a->factory();
-        if (form == nullptr)
-            return nullptr;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        if (area != nullptr && SubWindowOf(form) == nullptr) {
-            QMdiSubWindow* sub = area->addSubWindow(form);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (form == nullptr)
+        form = BuildScreen(*a, area);
+    if (form == nullptr)
+        return nullptr;
+    ShowScreen(form, area);
+    FileForm(form, filedUnder, actionName);
+    return form;
+}
+
+QWidget* TdmdXOQHub::BuildScreen(const Action& action, QMdiArea* area)
+{
+    // No action runs while the screen is built (its construction may let events through).
+    struct Suspend {
+        TdmdXOQHub& hub;
+        explicit Suspend(TdmdXOQHub& h) : hub(h)
+        {
+            hub.m_suspended = true;
+            if (hub.m_frame.suspendActions)
+                hub.m_frame.suspendActions(true);
         }
-        // A screen's activation hook must follow the window made here for it, or its filter panel never
-        // reaches the navigation pane.
-        if (auto* child = dynamic_cast<TCustomChildForm*>(form))
-            child->AdoptSubWindow();
+        ~Suspend()
+        {
+            hub.m_suspended = false;
+            if (hub.m_frame.suspendActions)
+                hub.m_frame.suspendActions(false);
+        }
+    } suspend(*this);
+    QWidget* form = action.factory();
+    if (form == nullptr)
+        return nullptr;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (area != nullptr && SubWindowOf(form) == nullptr) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
     }
+    // A screen's activation hook must follow the window made here for it, or its filter panel never
+    // reaches the navigation pane.
+    if (auto* child = dynamic_cast<TCustomChildForm*>(form))
+        child->AdoptSubWindow();
+    return form;
+}
+
+void TdmdXOQHub::ShowScreen(QWidget* form, QMdiArea* area)
+{
     QWidget* window = SubWindowOf(form) != nullptr ? static_cast<QWidget*>(SubWindowOf(form)) : form;
     if (window->isMinimized())
         window->showNormal();
@@ -275,8 +314,6 @@ QWidget* TdmdXOQHub::OpenScreen(const QString& actionName)
     window->raise();
     if (area != nullptr && SubWindowOf(form) != nullptr)
         area->setActiveSubWindow(SubWindowOf(form));
-    FileForm(form, filedUnder, actionName);
-    return form;
 }
 
 void TdmdXOQHub::AfterOpen(const QString&, QWidget*) {}

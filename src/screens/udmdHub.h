@@ -122,6 +122,15 @@ protected:
     const THubFrame& Frame() const { return m_frame; }
 
 private:
+    void AddScreenAction(const char16_t* name, const char16_t* caption);
+    void AddCommandAction(const char16_t* name, const char16_t* caption, Command command = {});
+    void AddHostActions();
+    void AddMaintenanceActions();
+    void AddLogActions();
+    void AddListActions();
+    // Makes the action's screen in a window of the area, with every action held off meanwhile.
+    QWidget* BuildScreen(const Action& action, QMdiArea* area);
+    void ShowScreen(QWidget* form, QMdiArea* area);
     void FileForm(QWidget* form, const QString& action, const QString& screen);
     // Moves a filter panel into the navigation pane's active page, below the page's buttons.
     void ReparentFilter(QWidget* panel);

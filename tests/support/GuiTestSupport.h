@@ -1,6 +1,10 @@
 #pragma once
 // Helpers of the widget suites: a shown, active window and the focus on a control.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -23,6 +27,38 @@ inline void Focus(QWidget* control)
     control->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), control);
+}
+
+// The named controls the Tab key reaches, in the order it reaches them, a button or box with its caption
+// ("btnOk 'Ok'"): a control lost, renamed, re-captioned or moved in the tab order changes the list.
+inline QStringList FocusOrder(QWidget& window)
+{
+    QStringList order, seen;
+    QWidget* w = &window;
+    do {
+        w = w->nextInFocusChain();
+        if (w == &window || !window.isAncestorOf(w) || w->objectName().isEmpty() || w->focusPolicy() == Qt::NoFocus ||
+            w->objectName().startsWith(QLatin1String("qt_")) || seen.contains(w->objectName()))
+            continue;
+        seen << w->objectName();
+        QString entry = w->objectName();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w); button != nullptr)
+            entry += QStringLiteral(" '%1'").arg(button->text());
+        else if (const auto* group = qobject_cast<const QGroupBox*>(w); group != nullptr)
+            entry += QStringLiteral(" '%1'").arg(group->title());
+        order << entry;
+    } while (w != &window && w != nullptr);
+    return order;
+}
+
+// Each label that names a control, as "caption>control", in the order the labels were made.
+inline QStringList LabelBuddies(QWidget& window)
+{
+    QStringList pairs;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->buddy() != nullptr)
+            pairs << label->text() + QLatin1Char('>') + label->buddy()->objectName();
+    return pairs;
 }
 
 } // namespace guitest

@@ -35,39 +35,11 @@ QStringList listedSchemas(const QByteArray& listing)
     }
     return schemas;
 }
-} // namespace
 
-QStringList PgBackupSchemas(int companyId)
+// The server's dump, the files a backup of the embedded files carries beside its databases, and the manifest.
+void AddPgBackupMembers(TZipArchive& zip, const TBackupScope& scope, const QString& dump)
 {
-    return {QStringLiteral("data"), QStringLiteral("company_%1").arg(companyId)};
-}
-
-void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
-                          const TPgBackupOptions& options)
-{
-    const QFileInfo target(zipName);
-    if (!QDir().mkpath(target.absolutePath()))
-        Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
-    const TPgWorkFolder work(options.WorkFolder, QStringLiteral("backup-"));
-    if (!work.isValid())
-        Fail(QStringLiteral("Cannot make a work folder for the backup."));
-    const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
-    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump,
-                     QStringLiteral("--dbname"), server.ToolConninfo()};
-    for (const QString& schema : PgBackupSchemas(scope.CompanyId))
-        args << QStringLiteral("--schema") << schema;
-    const TPgToolRun run = RunPgTool(server, QStringLiteral("pg_dump"), args);
-    if (!run.Ok)
-        Fail(QStringLiteral("The server's tables could not be backed up: %1").arg(run.Errors));
-
     TBackupManifest manifest = NewBackupManifest(scope);
-    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
-    QFile::remove(part);
-    TZipArchive zip;
-    int error = 0;
-    zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip.archive)
-        Fail(QStringLiteral("Cannot create %1").arg(part));
     AddZipFile(zip, kPgDumpMember, dump, {TZipPacking::Store, {}}); // pg_dump's custom format is compressed already
     manifest.Members << kPgDumpMember;
     // The field key and the saved reports travel as in a backup of the embedded files; embedded databases left
@@ -82,6 +54,49 @@ void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, co
         AddZipFile(zip, member.Name, member.FilePath);
     }
     AddZipBuffer(zip, kBackupManifestName, manifest.ToText());
+}
+} // namespace
+
+QStringList PgBackupSchemas(int companyId)
+{
+    return {QStringLiteral("data"), QStringLiteral("company_%1").arg(companyId)};
+}
+
+namespace
+{
+// The company's and the shared schemas, dumped by pg_dump into the work folder; returns the dump's path.
+QString DumpPgBackupSchemas(const TPgServer& server, const TBackupScope& scope, const TPgWorkFolder& work)
+{
+    const QString dump = work.filePath(QStringLiteral("Server.pgdump"));
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump,
+                     QStringLiteral("--dbname"), server.ToolConninfo()};
+    for (const QString& schema : PgBackupSchemas(scope.CompanyId))
+        args << QStringLiteral("--schema") << schema;
+    const TPgToolRun run = RunPgTool(server, QStringLiteral("pg_dump"), args);
+    if (!run.Ok)
+        Fail(QStringLiteral("The server's tables could not be backed up: %1").arg(run.Errors));
+    return dump;
+}
+} // namespace
+
+void WritePgBackupArchive(const TPgServer& server, const TBackupScope& scope, const QString& zipName,
+                          const TPgBackupOptions& options)
+{
+    const QFileInfo target(zipName);
+    if (!QDir().mkpath(target.absolutePath()))
+        Fail(QStringLiteral("Unable to create directory %1").arg(target.absolutePath()));
+    const TPgWorkFolder work(options.WorkFolder, QStringLiteral("backup-"));
+    if (!work.isValid())
+        Fail(QStringLiteral("Cannot make a work folder for the backup."));
+    const QString dump = DumpPgBackupSchemas(server, scope, work);
+    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(part);
+    TZipArchive zip;
+    int error = 0;
+    zip.archive = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip.archive)
+        Fail(QStringLiteral("Cannot create %1").arg(part));
+    AddPgBackupMembers(zip, scope, dump);
     if (zip_close(zip.archive) != 0) {
         const QString why = zip.Error();
         QFile::remove(part);
@@ -237,19 +252,11 @@ TRestoreOutcome RestorePgBackupArchive(const TPgServer& server, const TBackupSco
     return RestoreBackupArchive(scope, zipName, files);
 }
 
-TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
+namespace
 {
-    TPgVerifyOutcome outcome;
-    // Its functions are called by the schema it was installed in: the connection's search path need not hold it.
-    const QString where = link.Scalar(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON "
-                                                     "n.oid = e.extnamespace WHERE e.extname = 'amcheck'"));
-    if (where.isNull()) {
-        outcome.Note = QStringLiteral("The server cannot check the tables: the extension amcheck is not installed "
-                                      "in this database (CREATE EXTENSION amcheck, as its owner).");
-        return outcome;
-    }
-    outcome.Checked = true;
-    const QString list = QStringLiteral("{%1}").arg(schemas.join(QLatin1Char(',')));
+// Every table of the schemas (a text array in list) through amcheck's heap check, installed in schema where.
+void VerifyPgHeaps(TPgLink& link, const QString& where, const QString& list, TPgVerifyOutcome& outcome)
+{
     const auto tables = link.Exec(QStringLiteral("SELECT c.oid::regclass::text FROM pg_class c JOIN pg_namespace n "
                                                  "ON n.oid = c.relnamespace WHERE c.relkind = 'r' AND "
                                                  "n.nspname = ANY($1::text[]) ORDER BY 1"),
@@ -266,6 +273,11 @@ TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
             outcome.Problems << QStringLiteral("%1: %2").arg(row.front(), QString::fromUtf8(e.what()));
         }
     }
+}
+
+// Every B-tree index of the schemas through amcheck's index check with its heap.
+void VerifyPgIndexes(TPgLink& link, const QString& where, const QString& list, TPgVerifyOutcome& outcome)
+{
     const auto indexes = link.Exec(QStringLiteral("SELECT c.oid::regclass::text FROM pg_class c JOIN pg_namespace n "
                                                   "ON n.oid = c.relnamespace JOIN pg_am a ON a.oid = c.relam WHERE "
                                                   "c.relkind = 'i' AND a.amname = 'btree' AND "
@@ -279,6 +291,24 @@ TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
             outcome.Problems << QStringLiteral("%1: %2").arg(row.front(), QString::fromUtf8(e.what()));
         }
     }
+}
+} // namespace
+
+TPgVerifyOutcome VerifyPgSchemas(TPgLink& link, const QStringList& schemas)
+{
+    TPgVerifyOutcome outcome;
+    // Its functions are called by the schema it was installed in: the connection's search path need not hold it.
+    const QString where = link.Scalar(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON "
+                                                     "n.oid = e.extnamespace WHERE e.extname = 'amcheck'"));
+    if (where.isNull()) {
+        outcome.Note = QStringLiteral("The server cannot check the tables: the extension amcheck is not installed "
+                                      "in this database (CREATE EXTENSION amcheck, as its owner).");
+        return outcome;
+    }
+    outcome.Checked = true;
+    const QString list = QStringLiteral("{%1}").arg(schemas.join(QLatin1Char(',')));
+    VerifyPgHeaps(link, where, list, outcome);
+    VerifyPgIndexes(link, where, list, outcome);
     return outcome;
 }
 

@@ -137,6 +137,29 @@ bool appendServerValue(QByteArray& line, FieldType type, const QVariant& value)
     return true;
 }
 
+// The COPY line of the row the statement stands on: its row number, then its columns, tab apart. Returns empty, or
+// what the table (named schema.table) holds that the server's column cannot carry.
+QString moveRowLine(sqlite3_stmt* stmt, const FieldDefList& columns, const QString& where, QByteArray& line)
+{
+    line = QByteArray::number(sqlite3_column_int64(stmt, 0));
+    for (int i = 0; i < columns.size(); ++i) {
+        line += '\t';
+        if (!appendServerValue(line, columns[i].DataType, value(stmt, i + 1)))
+            return QStringLiteral("%1 holds \"%2\" in its column %3, which its type cannot carry")
+                .arg(where, text(stmt, i + 1), columns[i].Name);
+    }
+    line += '\n';
+    return {};
+}
+
+// The server draws the next rows' numbers after the highest copied.
+void advanceMovedRowids(TPgLink& link, const QString& schema, const QString& table)
+{
+    link.Scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, 'rowid'), max(rowid)) FROM %2.%3")
+                    .arg(QuoteLiteral(QuoteIdent(schema) + QLatin1Char('.') + serverIdent(table)), QuoteIdent(schema),
+                         serverIdent(table)));
+}
+
 qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, const QString& table,
                  const FieldDefList& columns)
 {
@@ -153,22 +176,16 @@ qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, con
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(stmt, sqlite3_finalize);
     qint64 rows = 0;
     QString badValue;
+    const QString where = QStringLiteral("%1.%2").arg(schema, table);
     int rc = SQLITE_DONE;
     link.CopyIn(QStringLiteral("COPY %1.%2 (%3) FROM STDIN")
                     .arg(QuoteIdent(schema), serverIdent(table), names.join(QStringLiteral(", "))),
                 [&](QByteArray& line) {
                     if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
                         return false;
-                    line = QByteArray::number(sqlite3_column_int64(stmt, 0));
-                    for (int i = 0; i < columns.size(); ++i) {
-                        line += '\t';
-                        if (!appendServerValue(line, columns[i].DataType, value(stmt, i + 1))) {
-                            badValue = QStringLiteral("%1.%2 holds \"%3\" in its column %4, which its type cannot carry")
-                                           .arg(schema, table, text(stmt, i + 1), columns[i].Name);
-                            return false;
-                        }
-                    }
-                    line += '\n';
+                    badValue = moveRowLine(stmt, columns, where, line);
+                    if (!badValue.isEmpty())
+                        return false;
                     ++rows;
                     return true;
                 });
@@ -176,11 +193,8 @@ qint64 copyTable(SqliteReader& reader, TPgLink& link, const QString& schema, con
         fail(badValue);
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("%1.%2 cannot be read: %3").arg(schema, table, reader.error()));
-    // The server draws the next rows' numbers after the highest copied.
     if (rows > 0)
-        link.Scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, 'rowid'), max(rowid)) FROM %2.%3")
-                        .arg(QuoteLiteral(QuoteIdent(schema) + QLatin1Char('.') + serverIdent(table)), QuoteIdent(schema),
-                             serverIdent(table)));
+        advanceMovedRowids(link, schema, table);
     return rows;
 }
 

@@ -60,6 +60,35 @@ bool reopenData(ClosedData& state)
     state.closed = false;
     return ok;
 }
+
+// The dictionary's check of the shared and the company tables; a failure is logged and answers false.
+bool CheckAdminDictionary()
+{
+    if (!dmDataDictionary)
+        return false;
+    try {
+        dmDataDictionary->CheckTblsDBs();
+        dmDataDictionary->CheckCompanyDBs();
+        dmDataDictionary->CloseAllTables();
+        return true;
+    } catch (const std::exception& e) {
+        dmDataDictionary->CloseAllTables();
+        if (CustomKYXApplication)
+            CustomKYXApplication->LogError(QString::fromUtf8(e.what()), QStringLiteral("CheckDictionary"));
+        return false;
+    }
+}
+
+// Reads the current company's values again; true when the same company stands afterwards.
+bool ReloadAdminCompany()
+{
+    if (!CustomKYXApplication || !CustomKYXApplication->HasCompany())
+        return false;
+    TCompany* company = CustomKYXApplication->Company();
+    const int id = company->Id();
+    company->ResetCompanyValues(id);
+    return company->Id() == id;
+}
 } // namespace
 
 TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session)
@@ -80,31 +109,9 @@ TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session)
         return ok;
     };
     env.ReopenData = [state] { return reopenData(*state); };
-    if (dmDataDictionary) {
-        env.CheckDictionary = [] {
-            if (!dmDataDictionary)
-                return false;
-            try {
-                dmDataDictionary->CheckTblsDBs();
-                dmDataDictionary->CheckCompanyDBs();
-                dmDataDictionary->CloseAllTables();
-                return true;
-            } catch (const std::exception& e) {
-                dmDataDictionary->CloseAllTables();
-                if (CustomKYXApplication)
-                    CustomKYXApplication->LogError(QString::fromUtf8(e.what()), QStringLiteral("CheckDictionary"));
-                return false;
-            }
-        };
-    }
-    env.ReloadCompany = [] {
-        if (!CustomKYXApplication || !CustomKYXApplication->HasCompany())
-            return false;
-        TCompany* company = CustomKYXApplication->Company();
-        const int id = company->Id();
-        company->ResetCompanyValues(id);
-        return company->Id() == id;
-    };
+    if (dmDataDictionary)
+        env.CheckDictionary = CheckAdminDictionary;
+    env.ReloadCompany = ReloadAdminCompany;
     env.Log = [](TLogType type, TMsgDlgType kind, const QString& text, bool stamp) {
         if (CustomKYXApplication)
             CustomKYXApplication->Log(type, kind, text, QString(), stamp);

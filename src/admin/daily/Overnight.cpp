@@ -60,12 +60,7 @@ TOvernightOutcome TOvernight::Run()
     m_out.Started = true;
     const int current = m_steps.CurrentCompanyId();
     m_steps.Cleanup();
-    m_companies = m_steps.Companies();
-    m_out.Flags = QStringList(m_companies.size(), QStringLiteral("F"));
-    m_done.clear();
-    for (const TOvernightCompany& company : std::as_const(m_companies))
-        m_done << m_steps.IsDone(company.Id);
-    m_root = m_settings.LastDateProcessed.date().toString(QStringLiteral("yyyyMMdd"));
+    LoadCompanies();
     Log(QStringLiteral("Start daily processing"));
 
     PhaseOne();
@@ -74,15 +69,31 @@ TOvernightOutcome TOvernight::Run()
     PhaseThree();
     FinishFlags();
 
-    if (m_out.Ok) {
-        const QDate tomorrow = m_settings.Now.date().addDays(1);
-        m_out.NextRun = QDateTime(tomorrow, m_settings.NextRun.time());
-        m_out.LastDateProcessed = QDateTime(m_settings.Now.date(), QTime(0, 0));
-        m_steps.StoreInstallationLastRun(m_settings.Now.date());
-    }
+    if (m_out.Ok)
+        StoreNextRun();
     if (current > 0)
         m_steps.MakeCurrent(current);
     return m_out;
+}
+
+// The companies of the pass, each marked not failed and known as done or not by an earlier pass.
+void TOvernight::LoadCompanies()
+{
+    m_companies = m_steps.Companies();
+    m_out.Flags = QStringList(m_companies.size(), QStringLiteral("F"));
+    m_done.clear();
+    for (const TOvernightCompany& company : std::as_const(m_companies))
+        m_done << m_steps.IsDone(company.Id);
+    m_root = m_settings.LastDateProcessed.date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// A pass that went through runs next tomorrow at the set time, and the installation knows today is done.
+void TOvernight::StoreNextRun()
+{
+    const QDate tomorrow = m_settings.Now.date().addDays(1);
+    m_out.NextRun = QDateTime(tomorrow, m_settings.NextRun.time());
+    m_out.LastDateProcessed = QDateTime(m_settings.Now.date(), QTime(0, 0));
+    m_steps.StoreInstallationLastRun(m_settings.Now.date());
 }
 
 bool TOvernight::DoneElsewhere()
@@ -232,6 +243,17 @@ QString TOvernight::HostCommunications(int i)
         ~Closer() { steps.CloseHostSession(); }
     } closer{m_steps};
 
+    const QStringList unread = RecoverHostLists(remote);
+    if (unread.isEmpty())
+        return {};
+    return QStringLiteral("The host's list of %1 could not be read for %2")
+        .arg(unread.join(QStringLiteral(" and ")), company.Name);
+}
+
+// Recovers the transactions (and, at a station that is not remote, the inquiries) the host lists for the period
+// that this station does not have; returns what the host gave no list of.
+QStringList TOvernight::RecoverHostLists(bool remote)
+{
     const QDate from = m_settings.LastDateProcessed.date();
     const QDate to = m_settings.Now.date();
     auto recover = [this](QStringList list, bool inquiries) {
@@ -261,10 +283,7 @@ QString TOvernight::HostCommunications(int i)
         } else
             unread << QStringLiteral("inquiries");
     }
-    if (unread.isEmpty())
-        return {};
-    return QStringLiteral("The host's list of %1 could not be read for %2")
-        .arg(unread.join(QStringLiteral(" and ")), company.Name);
+    return unread;
 }
 
 void TOvernight::PhaseThree()
@@ -293,61 +312,75 @@ void TOvernight::FinalSteps(int i)
 {
     const TOvernightCompany& company = m_companies.at(i);
     int step = osBundles;
-    // A step that does not flag the company still shows and logs its failure.
-    auto unflagged = [this, i, &company](int s, bool ok, const QString& what) {
-        Mark(i, s, !ok);
-        if (!ok)
-            Error(QStringLiteral("%1 failed for %2").arg(what, company.Name));
-    };
     try {
-        if (m_view)
-            m_view->StepRunning(step, true);
+        StartStep(step);
         Log(QStringLiteral("Running Bundle Reports for ") + company.Name);
-        unflagged(step, m_steps.BundleReports(company, m_settings.LastDateProcessed.date(), i == 0),
-                  QStringLiteral("Bundle reports"));
-
+        MarkUnflagged(i, step, m_steps.BundleReports(company, m_settings.LastDateProcessed.date(), i == 0),
+                      QStringLiteral("Bundle reports"));
         step = osMaintenance;
-        if (m_view)
-            m_view->StepRunning(step, true);
-        Log(QStringLiteral("Doing Company Maintenance for ") + company.Name);
-        try {
-            for (const QString& job : {QStringLiteral("UpdateRegT"), QStringLiteral("PurgeRegTPurge"),
-                                      QStringLiteral("PurgeInquiry"), QStringLiteral("PurgeInventory"),
-                                      QStringLiteral("PurgeAcct")}) {
-                Log(job);
-                m_steps.DataMaintenance(job);
-            }
-        } catch (const kyx::db::DbError& e) {
-            Fail(i, step, What(e));
+        if (!CompanyMaintenance(i))
             return;
-        }
-        Log(QStringLiteral("Finished Company Maintenance"));
-        Mark(i, step, false);
-
         step = osTablePurge;
-        if (m_view)
-            m_view->StepRunning(step, true);
-        unflagged(step, m_steps.FilePurge(company), QStringLiteral("File purge"));
-
+        StartStep(step);
+        MarkUnflagged(i, step, m_steps.FilePurge(company), QStringLiteral("File purge"));
         step = osFinalBackup;
-        if (m_view)
-            m_view->StepRunning(step, true);
-        Log(QStringLiteral("Doing final database backup for %1").arg(company.Name));
-        const bool saved = m_steps.Backup(company, ArchivePath(company.Folder, m_root, QStringLiteral("post")));
-        if (saved)
-            Log(QStringLiteral("Final backup complete"));
-        unflagged(step, saved, QStringLiteral("Final backup"));
-
+        FinalBackup(i);
         step = osPosting;
         if (m_steps.PostingWanted()) {
             Log(QStringLiteral("Running Accounting Interface for ") + company.Name);
-            unflagged(step, m_steps.Post(PostingDate(m_settings.LastDateProcessed, m_settings.NextRun)),
-                      QStringLiteral("Accounting posting"));
+            MarkUnflagged(i, step, m_steps.Post(PostingDate(m_settings.LastDateProcessed, m_settings.NextRun)),
+                          QStringLiteral("Accounting posting"));
         }
     } catch (const std::exception& e) {
         // An error no step catches fails the company; the pass goes on with the next one.
         Fail(i, step, What(e));
     }
+}
+
+void TOvernight::StartStep(int step)
+{
+    if (m_view)
+        m_view->StepRunning(step, true);
+}
+
+// A step that does not flag the company still shows and logs its failure.
+void TOvernight::MarkUnflagged(int i, int step, bool ok, const QString& what)
+{
+    Mark(i, step, !ok);
+    if (!ok)
+        Error(QStringLiteral("%1 failed for %2").arg(what, m_companies.at(i).Name));
+}
+
+// The company's maintenance jobs in order; a database error fails the company and ends its steps (false).
+bool TOvernight::CompanyMaintenance(int i)
+{
+    StartStep(osMaintenance);
+    Log(QStringLiteral("Doing Company Maintenance for ") + m_companies.at(i).Name);
+    try {
+        for (const QString& job : {QStringLiteral("UpdateRegT"), QStringLiteral("PurgeRegTPurge"),
+                                  QStringLiteral("PurgeInquiry"), QStringLiteral("PurgeInventory"),
+                                  QStringLiteral("PurgeAcct")}) {
+            Log(job);
+            m_steps.DataMaintenance(job);
+        }
+    } catch (const kyx::db::DbError& e) {
+        Fail(i, osMaintenance, What(e));
+        return false;
+    }
+    Log(QStringLiteral("Finished Company Maintenance"));
+    Mark(i, osMaintenance, false);
+    return true;
+}
+
+void TOvernight::FinalBackup(int i)
+{
+    const TOvernightCompany& company = m_companies.at(i);
+    StartStep(osFinalBackup);
+    Log(QStringLiteral("Doing final database backup for %1").arg(company.Name));
+    const bool saved = m_steps.Backup(company, ArchivePath(company.Folder, m_root, QStringLiteral("post")));
+    if (saved)
+        Log(QStringLiteral("Final backup complete"));
+    MarkUnflagged(i, osFinalBackup, saved, QStringLiteral("Final backup"));
 }
 
 void TOvernight::FinishFlags()

@@ -168,10 +168,17 @@ private:
     void InitialSteps(int i);
     void PhaseTwo();
     // Empty when the host step passed for company i, else why it failed.
+    void LoadCompanies();
+    void StoreNextRun();
     QString HostCommunications(int i);
+    QStringList RecoverHostLists(bool remote);
     void DropKnown(QStringList& list, const std::function<bool(const QString&)>& known);
     void PhaseThree();
     void FinalSteps(int i);
+    void StartStep(int step);
+    void MarkUnflagged(int i, int step, bool ok, const QString& what);
+    bool CompanyMaintenance(int i);
+    void FinalBackup(int i);
     void FinishFlags();
 
     IOvernightSteps& m_steps;

@@ -64,6 +64,26 @@ int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
     const QString moved =
         QStringLiteral("(%1) AND (DMVDate IS NULL OR CAST(DMVDate AS TEXT) = '' OR DMVDate < ?)").arg(condition);
     const QList<QVariant> day{passDay};
+    const QStringList common = CommonRegtColumns();
+    // New ids drawn here come from the ids registrations draw theirs from.
+    kyx::db::LockDraw(m_session, m_database, kRegt);
+    MakeRoomInArchive(QStringLiteral("SELECT %1 FROM Regt WHERE ") + moved, day);
+    const QString columns = common.join(QStringLiteral(", "));
+    const int copied = m_session.ExecSQL(QStringLiteral("INSERT INTO RegtPg (%1) SELECT %1 FROM Regt WHERE ").arg(columns) +
+                                             moved,
+                                         day, m_database);
+    const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + moved, day, m_database);
+    if (copied != deleted)
+        throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("Archiving registrations copied %1 rows but deleted %2; nothing was moved.")
+                                   .arg(copied)
+                                   .arg(deleted));
+    transaction.Commit();
+    return copied;
+}
+
+// The working table's columns the archive has too, quoted, in the working table's order.
+QStringList TDataMaintenance::CommonRegtColumns()
+{
     QSet<QString> archived;
     for (const kyx::db::FieldDef& field : kyx::db::TableColumns(m_session, m_database, kRegtPg))
         archived.insert(field.Name.toLower());
@@ -72,9 +92,12 @@ int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
         if (archived.contains(field.Name.toLower()))
             common << quoted(field.Name);
     }
-    const QString finished = QStringLiteral("SELECT %1 FROM Regt WHERE ") + moved;
-    // New ids drawn here come from the ids registrations draw theirs from.
-    kyx::db::LockDraw(m_session, m_database, kRegt);
+    return common;
+}
+
+// finished selects one column (%1) of the registrations being archived.
+void TDataMaintenance::MakeRoomInArchive(const QString& finished, const QList<QVariant>& day)
+{
     // The archive's row of the same control number is replaced by the finished registration.
     m_session.ExecSQL(QStringLiteral("DELETE FROM RegtPg WHERE Control IN (%1)").arg(finished.arg(QStringLiteral("Control"))),
                       day, m_database);
@@ -90,17 +113,6 @@ int TDataMaintenance::UpdateRegT(TStationType station, const QDate& passDay)
                                          "UNION ALL SELECT max(ID) FROM Regt) AS ids) + 1 WHERE ID = ?"),
                           {clash}, m_database);
     }
-    const QString columns = common.join(QStringLiteral(", "));
-    const int copied = m_session.ExecSQL(QStringLiteral("INSERT INTO RegtPg (%1) SELECT %1 FROM Regt WHERE ").arg(columns) +
-                                             moved,
-                                         day, m_database);
-    const int deleted = m_session.ExecSQL(QStringLiteral("DELETE FROM Regt WHERE ") + moved, day, m_database);
-    if (copied != deleted)
-        throw kyx::db::DbError(kyx::db::DbError::Kind::General, QStringLiteral("Archiving registrations copied %1 rows but deleted %2; nothing was moved.")
-                                   .arg(copied)
-                                   .arg(deleted));
-    transaction.Commit();
-    return copied;
 }
 
 int TDataMaintenance::PurgeRegTPurge(TStationType station, int days, const QDateTime& now)

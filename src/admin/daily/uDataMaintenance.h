@@ -40,6 +40,8 @@ public:
     bool CanUpdate(const QString& table);
 
 private:
+    QStringList CommonRegtColumns();
+    void MakeRoomInArchive(const QString& finished, const QList<QVariant>& day);
     int Purge(const QString& table, const QString& condition, const QDate& limit, TMsgDlgType errorKind);
     void Log(TMsgDlgType kind, const QString& line) const
     {

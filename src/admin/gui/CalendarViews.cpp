@@ -177,59 +177,70 @@ void TDayView::resizeEvent(QResizeEvent* event)
 
 void TDayView::Draw(QPainter& p, const QRect& area, int firstRow, int rows, bool printing) const
 {
-    const int rowH = std::max((area.height() - kHeaderHeight) / std::max(rows, 1), 1);
-    const int colW = std::max((area.width() - kGutterWidth) / m_count, 1);
-    const QColor grid = printing ? Qt::black : QColor(200, 200, 200);
+    const DayGrid grid{firstRow, rows, std::max((area.height() - kHeaderHeight) / std::max(rows, 1), 1),
+                       std::max((area.width() - kGutterWidth) / m_count, 1), printing};
     p.save();
     p.translate(area.topLeft());
     p.fillRect(QRect(0, 0, area.width(), area.height()), Qt::white);
-    for (int c = 0; c < m_count; ++c) {
-        const QDate day = m_first.addDays(c);
-        const int x = kGutterWidth + c * colW;
-        p.setPen(Qt::black);
-        p.drawText(QRect(x, 0, colW, kHeaderHeight), Qt::AlignCenter, day.toString(QStringLiteral("ddd M/d/yyyy")));
-        for (int r = 0; r < rows; ++r) {
-            const int row = firstRow + r;
-            const QRect cell(x, kHeaderHeight + r * rowH, colW, rowH);
-            const bool chosen = !printing && m_rowFirst >= 0 && day >= SelectedFirst() && day <= SelectedLast() &&
-                                row >= m_rowFirst && row <= m_rowLast;
-            if (chosen)
-                p.fillRect(cell, kSelectedCell);
-            else if (row >= kPrimeFirstRow && row < kPrimeEndRow)
-                p.fillRect(cell, kPrimeTime);
-            p.setPen(grid);
-            p.drawRect(cell);
-        }
-    }
+    for (int c = 0; c < m_count; ++c)
+        DrawDayColumn(p, grid, c);
     p.setPen(Qt::black);
     for (int r = 0; r < rows; r += 2)
-        p.drawText(QRect(0, kHeaderHeight + r * rowH, kGutterWidth - 4, rowH), Qt::AlignRight | Qt::AlignTop,
+        p.drawText(QRect(0, kHeaderHeight + r * grid.rowH, kGutterWidth - 4, grid.rowH), Qt::AlignRight | Qt::AlignTop,
                    RowTime(firstRow + r).toString(QStringLiteral("HH:mm")));
-    for (int c = 0; c < m_count; ++c) {
-        const QDate day = m_first.addDays(c);
-        const QList<int>& list = OnDay(day);
-        const auto [lanes, laneCount] = Lanes(Appts(), list);
-        const int slotW = std::max((colW - 6) / laneCount, 4);
-        for (int k = 0; k < list.size(); ++k) {
-            const pim::TAppt& a = Appts()[list[k]];
-            const QDateTime dayStart(day, QTime(0, 0));
-            const qint64 from = std::max<qint64>(dayStart.secsTo(a.Start), 0);
-            const qint64 to = std::min<qint64>(dayStart.secsTo(a.End), 24 * 3600);
-            const double top = double(from) / 1800 - firstRow;
-            const double bottom = std::max(double(to) / 1800 - firstRow, top + 1);
-            if (bottom <= 0 || top >= rows)
-                continue;
-            const QRect box(kGutterWidth + c * colW + 3 + lanes[k] * slotW, kHeaderHeight + int(std::max(top, 0.0) * rowH),
-                            slotW - 2, int((std::min(bottom, double(rows)) - std::max(top, 0.0)) * rowH));
-            const bool sel = !printing && a.KeyId == m_selected;
-            p.fillRect(box, sel ? kSelectedAppt : kAppt);
-            p.setPen(Qt::black);
-            p.drawRect(box);
-            p.setPen(sel ? Qt::white : Qt::black);
-            p.drawText(box.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ApptText(a));
-        }
-    }
+    for (int c = 0; c < m_count; ++c)
+        DrawDayAppts(p, grid, c);
     p.restore();
+}
+
+// A day's heading and its half-hour cells: the chosen ones marked, the prime hours shaded.
+void TDayView::DrawDayColumn(QPainter& p, const DayGrid& grid, int c) const
+{
+    const QColor lines = grid.printing ? Qt::black : QColor(200, 200, 200);
+    const QDate day = m_first.addDays(c);
+    const int x = kGutterWidth + c * grid.colW;
+    p.setPen(Qt::black);
+    p.drawText(QRect(x, 0, grid.colW, kHeaderHeight), Qt::AlignCenter, day.toString(QStringLiteral("ddd M/d/yyyy")));
+    for (int r = 0; r < grid.rows; ++r) {
+        const int row = grid.firstRow + r;
+        const QRect cell(x, kHeaderHeight + r * grid.rowH, grid.colW, grid.rowH);
+        const bool chosen = !grid.printing && m_rowFirst >= 0 && day >= SelectedFirst() && day <= SelectedLast() &&
+                            row >= m_rowFirst && row <= m_rowLast;
+        if (chosen)
+            p.fillRect(cell, kSelectedCell);
+        else if (row >= kPrimeFirstRow && row < kPrimeEndRow)
+            p.fillRect(cell, kPrimeTime);
+        p.setPen(lines);
+        p.drawRect(cell);
+    }
+}
+
+// A day's appointments side by side in lanes where they overlap, each cut to the rows shown.
+void TDayView::DrawDayAppts(QPainter& p, const DayGrid& grid, int c) const
+{
+    const QDate day = m_first.addDays(c);
+    const QList<int>& list = OnDay(day);
+    const auto [lanes, laneCount] = Lanes(Appts(), list);
+    const int slotW = std::max((grid.colW - 6) / laneCount, 4);
+    for (int k = 0; k < list.size(); ++k) {
+        const pim::TAppt& a = Appts()[list[k]];
+        const QDateTime dayStart(day, QTime(0, 0));
+        const qint64 from = std::max<qint64>(dayStart.secsTo(a.Start), 0);
+        const qint64 to = std::min<qint64>(dayStart.secsTo(a.End), 24 * 3600);
+        const double top = double(from) / 1800 - grid.firstRow;
+        const double bottom = std::max(double(to) / 1800 - grid.firstRow, top + 1);
+        if (bottom <= 0 || top >= grid.rows)
+            continue;
+        const QRect box(kGutterWidth + c * grid.colW + 3 + lanes[k] * slotW,
+                        kHeaderHeight + int(std::max(top, 0.0) * grid.rowH), slotW - 2,
+                        int((std::min(bottom, double(grid.rows)) - std::max(top, 0.0)) * grid.rowH));
+        const bool sel = !grid.printing && a.KeyId == m_selected;
+        p.fillRect(box, sel ? kSelectedAppt : kAppt);
+        p.setPen(Qt::black);
+        p.drawRect(box);
+        p.setPen(sel ? Qt::white : Qt::black);
+        p.drawText(box.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ApptText(a));
+    }
 }
 
 void TDayView::paintEvent(QPaintEvent*)

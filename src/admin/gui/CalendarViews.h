@@ -75,6 +75,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Where the rows and columns of one drawing fall.
+    struct DayGrid {
+        int firstRow, rows, rowH, colW;
+        bool printing;
+    };
+    void DrawDayColumn(QPainter& p, const DayGrid& grid, int c) const;
+    void DrawDayAppts(QPainter& p, const DayGrid& grid, int c) const;
     QRect GridArea() const;
     bool CellAt(const QPoint& pos, QDate& day, int& row) const;
     QString ApptAt(const QPoint& pos) const;

@@ -18,6 +18,16 @@ TdlgAlarm::TdlgAlarm(pim::TScheduleModel& model, pim::TReminderList& reminders, 
     setObjectName(QStringLiteral("dlgAlarm"));
     setWindowTitle(QStringLiteral("Reminders"));
     setModal(false);
+    BuildReminderList();
+    BuildReminderButtons();
+    LayReminders();
+    ConnectReminderButtons();
+    connect(&m_model, &pim::TScheduleModel::Deleted, this, &TdlgAlarm::DeleteAppt);
+    UpdateActions();
+}
+
+void TdlgAlarm::BuildReminderList()
+{
     lvwAppt = new QTreeWidget(this);
     lvwAppt->setObjectName(QStringLiteral("lvwAppt"));
     lvwAppt->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Due at")});
@@ -27,6 +37,10 @@ TdlgAlarm::TdlgAlarm(pim::TScheduleModel& model, pim::TReminderList& reminders, 
     cbxSnooze->setObjectName(QStringLiteral("cbxSnooze"));
     cbxSnooze->addItems(pim::ReminderCaptions().mid(1));
     cbxSnooze->setCurrentIndex(-1);
+}
+
+void TdlgAlarm::BuildReminderButtons()
+{
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
@@ -37,6 +51,10 @@ TdlgAlarm::TdlgAlarm(pim::TScheduleModel& model, pim::TReminderList& reminders, 
     btnDismiss = button("btnDismiss", "&Dismiss");
     btnDismissAll = button("btnDismissAll", "Dismiss &All");
     btnSnooze = button("btnSnooze", "&Snooze");
+}
+
+void TdlgAlarm::LayReminders()
+{
     auto* top = new QHBoxLayout;
     top->addWidget(btnDismissAll);
     top->addStretch(1);
@@ -51,7 +69,10 @@ TdlgAlarm::TdlgAlarm(pim::TScheduleModel& model, pim::TReminderList& reminders, 
     layout->addWidget(new QLabel(QStringLiteral("Click Snooze to be reminded again in:"), this));
     layout->addLayout(bottom);
     resize(420, 260);
+}
 
+void TdlgAlarm::ConnectReminderButtons()
+{
     connect(lvwAppt, &QTreeWidget::currentItemChanged, this, &TdlgAlarm::ItemFocused);
     connect(lvwAppt, &QTreeWidget::itemDoubleClicked, this, &TdlgAlarm::OpenItem);
     connect(btnOpen, &QPushButton::clicked, this, &TdlgAlarm::OpenItem);
@@ -67,8 +88,6 @@ TdlgAlarm::TdlgAlarm(pim::TScheduleModel& model, pim::TReminderList& reminders, 
         m_reminders.Snooze(FocusedKey(), pim::ReminderToMinutes(cbxSnooze->currentIndex() + 1));
         Rebuild();
     });
-    connect(&m_model, &pim::TScheduleModel::Deleted, this, &TdlgAlarm::DeleteAppt);
-    UpdateActions();
 }
 
 void TdlgAlarm::AddAppt(const QString& keyId)

@@ -23,6 +23,10 @@ public:
     void Rebuild();
 
 private:
+    void BuildReminderList();
+    void BuildReminderButtons();
+    void LayReminders();
+    void ConnectReminderButtons();
     QString FocusedKey() const;
     void ItemFocused();
     void UpdateActions();

@@ -22,6 +22,20 @@ TdlgAppointment::TdlgAppointment(pim::TScheduleModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgAppointment"));
     setWindowTitle(QStringLiteral("Appointment"));
+    BuildSubjectEdit();
+    BuildTimeEdits();
+    BuildReminderControls();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(LayAppointmentForm());
+    layout->addWidget(BuildAppointmentButtons());
+
+    connect(edtStartDate, &QDateEdit::dateChanged, this, &TdlgAppointment::DateChanged);
+    connect(edtEndDate, &QDateEdit::dateChanged, this, &TdlgAppointment::DateChanged);
+    connect(edtStartTime, &QTimeEdit::timeChanged, this, &TdlgAppointment::StartTimeChanged);
+}
+
+void TdlgAppointment::BuildSubjectEdit()
+{
     edtSubject = new QLineEdit(this);
     edtSubject->setObjectName(QStringLiteral("edtSubject"));
     edtSubject->setMaxLength(120);
@@ -30,6 +44,10 @@ TdlgAppointment::TdlgAppointment(pim::TScheduleModel& model, QWidget* parent)
         edtSubject->setText(text.toUpper());
         edtSubject->setCursorPosition(cursor);
     });
+}
+
+void TdlgAppointment::BuildTimeEdits()
+{
     const auto dateEdit = [this](const char* name) {
         auto* e = new QDateEdit(this);
         e->setObjectName(QString::fromLatin1(name));
@@ -47,15 +65,22 @@ TdlgAppointment::TdlgAppointment(pim::TScheduleModel& model, QWidget* parent)
     edtStartTime = timeEdit("edtStartTime");
     edtEndDate = dateEdit("edtEndDate");
     edtEndTime = timeEdit("edtEndTime");
+}
+
+void TdlgAppointment::BuildReminderControls()
+{
     chkAlarmEnabled = new QCheckBox(QStringLiteral("&Reminder:"), this);
     chkAlarmEnabled->setObjectName(QStringLiteral("chkAlarmEnabled"));
     cbxAlarmAdvance = new QComboBox(this);
     cbxAlarmAdvance->setObjectName(QStringLiteral("cbxAlarmAdvance"));
     cbxAlarmAdvance->addItems(pim::ReminderCaptions());
+}
 
+QFormLayout* TdlgAppointment::LayAppointmentForm()
+{
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Subject:"), edtSubject);
-    const auto pair = [this](QWidget* a, QWidget* b) {
+    const auto pair = [](QWidget* a, QWidget* b) {
         auto* row = new QHBoxLayout;
         row->addWidget(a);
         row->addWidget(b);
@@ -68,19 +93,18 @@ TdlgAppointment::TdlgAppointment(pim::TScheduleModel& model, QWidget* parent)
     form->addRow(startLabel, pair(edtStartDate, edtStartTime));
     form->addRow(endLabel, pair(edtEndDate, edtEndTime));
     form->addRow(chkAlarmEnabled, cbxAlarmAdvance);
+    return form;
+}
+
+QDialogButtonBox* TdlgAppointment::BuildAppointmentButtons()
+{
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TdlgAppointment::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TdlgAppointment::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-
-    connect(edtStartDate, &QDateEdit::dateChanged, this, &TdlgAppointment::DateChanged);
-    connect(edtEndDate, &QDateEdit::dateChanged, this, &TdlgAppointment::DateChanged);
-    connect(edtStartTime, &QTimeEdit::timeChanged, this, &TdlgAppointment::StartTimeChanged);
+    return buttons;
 }
 
 void TdlgAppointment::SetAppointment(const pim::TAppt& appt)

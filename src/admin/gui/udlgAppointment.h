@@ -6,6 +6,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDialogButtonBox;
+class QFormLayout;
 class QLineEdit;
 class QTimeEdit;
 
@@ -23,6 +25,11 @@ public:
     bool Posted() const { return m_posted; }
 
 private:
+    void BuildSubjectEdit();
+    void BuildTimeEdits();
+    void BuildReminderControls();
+    QFormLayout* LayAppointmentForm();
+    QDialogButtonBox* BuildAppointmentButtons();
     void DateChanged();
     void StartTimeChanged();
     QDateTime Start() const;

@@ -30,39 +30,12 @@ TfrmUserConfidentialAgreement::TfrmUserConfidentialAgreement(ShowTerms showTerms
                                           "Confidentiality \nPolicies (MV-751).  You have 30 days to agree to the "
                                           "terms below."),
                            this));
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("Enter User Name (First Last): "), this));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("edtUserName"));
-    m_name->setMaxLength(30);
-    nameRow->addWidget(m_name);
-    layout->addLayout(nameRow);
-    m_viewTerms = new QPushButton(QStringLiteral("READ THE TERMS"), this);
-    m_viewTerms->setObjectName(QStringLiteral("lblViewUA"));
-    m_viewTerms->setFlat(true);
-    m_viewTerms->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    m_viewTerms->setEnabled(false);
-    layout->addWidget(m_viewTerms);
-    layout->addWidget(Text(QStringLiteral("Click READ THE TERMS to view Agreement; Please Print, Sign and Keep for "
-                                          "your Records."),
-                           this));
-    m_terms = new QWidget(this);
-    m_terms->setObjectName(QStringLiteral("pnlTerms"));
-    m_terms->hide();
-    layout->addWidget(m_terms, 1);
+    BuildAgreementName(*layout);
+    BuildAgreementTerms(*layout);
     layout->addWidget(Text(QStringLiteral("Press 'I Agree' button to continue."), this));
     layout->addWidget(Text(QStringLiteral("OR"), this));
     layout->addWidget(Text(QStringLiteral("If you hit Cancel you will be prompted again upon login."), this));
-    auto* buttons = new QHBoxLayout;
-    m_accept = new QPushButton(QStringLiteral("I Agree"), this);
-    m_accept->setObjectName(QStringLiteral("btnAccept"));
-    m_accept->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(m_accept);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* cancel = BuildAgreementButtons(*layout);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = m_name->cursorPosition();
         m_name->setText(text.toUpper());
@@ -72,6 +45,50 @@ TfrmUserConfidentialAgreement::TfrmUserConfidentialAgreement(ShowTerms showTerms
     connect(m_viewTerms, &QPushButton::clicked, this, [this] { ViewTerms(); });
     connect(m_accept, &QPushButton::clicked, this, [this] { Agree(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmUserConfidentialAgreement::BuildAgreementName(QVBoxLayout& layout)
+{
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("Enter User Name (First Last): "), this));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("edtUserName"));
+    m_name->setMaxLength(30);
+    nameRow->addWidget(m_name);
+    layout.addLayout(nameRow);
+}
+
+// The link to the terms, and the panel that shows them once followed.
+void TfrmUserConfidentialAgreement::BuildAgreementTerms(QVBoxLayout& layout)
+{
+    m_viewTerms = new QPushButton(QStringLiteral("READ THE TERMS"), this);
+    m_viewTerms->setObjectName(QStringLiteral("lblViewUA"));
+    m_viewTerms->setFlat(true);
+    m_viewTerms->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    m_viewTerms->setEnabled(false);
+    layout.addWidget(m_viewTerms);
+    layout.addWidget(Text(QStringLiteral("Click READ THE TERMS to view Agreement; Please Print, Sign and Keep for "
+                                         "your Records."),
+                          this));
+    m_terms = new QWidget(this);
+    m_terms->setObjectName(QStringLiteral("pnlTerms"));
+    m_terms->hide();
+    layout.addWidget(m_terms, 1);
+}
+
+QPushButton* TfrmUserConfidentialAgreement::BuildAgreementButtons(QVBoxLayout& layout)
+{
+    auto* buttons = new QHBoxLayout;
+    m_accept = new QPushButton(QStringLiteral("I Agree"), this);
+    m_accept->setObjectName(QStringLiteral("btnAccept"));
+    m_accept->setEnabled(false);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch();
+    buttons->addWidget(m_accept);
+    buttons->addWidget(cancel);
+    layout.addLayout(buttons);
+    return cancel;
 }
 
 void TfrmUserConfidentialAgreement::UpdateLink()

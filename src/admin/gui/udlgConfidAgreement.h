@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class TfrmUserConfidentialAgreement : public QDialog
 {
@@ -22,6 +23,9 @@ public:
     bool TermsViewed() const { return m_termsViewed; }
 
 private:
+    void BuildAgreementName(QVBoxLayout& layout);
+    void BuildAgreementTerms(QVBoxLayout& layout);
+    QPushButton* BuildAgreementButtons(QVBoxLayout& layout);
     void UpdateLink();
     void ViewTerms();
     void Agree();

@@ -37,6 +37,21 @@ TdlgOvernight::TdlgOvernight(QStringList companyNames, bool hostStep, RunPass ru
     layout->addWidget(m_title);
     layout->addWidget(m_company);
 
+    BuildMarkGrid(companyNames, hostStep);
+    layout->addWidget(m_marks);
+
+    m_close = new QPushButton(QStringLiteral("&Close"), this);
+    m_close->setObjectName(QStringLiteral("CloseBtn"));
+    m_close->setDefault(true);
+    m_close->setEnabled(false);
+    connect(m_close, &QPushButton::clicked, this,
+            [this] { done(m_outcome.Ok ? 1 : 2); });
+    layout->addWidget(m_close, 0, Qt::AlignRight);
+    resize(720, 360);
+}
+
+void TdlgOvernight::BuildMarkGrid(const QStringList& companyNames, bool hostStep)
+{
     // One row per step, one column per company: every company gets its marks, however many there are.
     m_marks = new QTableWidget(int(kSteps.size()), int(companyNames.size()) + 1, this);
     m_marks->setObjectName(QStringLiteral("MarkGrid"));
@@ -52,16 +67,6 @@ TdlgOvernight::TdlgOvernight(QStringList companyNames, bool hostStep, RunPass ru
     }
     m_steps.at(osHost)->setEnabled(hostStep);
     m_marks->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    layout->addWidget(m_marks);
-
-    m_close = new QPushButton(QStringLiteral("&Close"), this);
-    m_close->setObjectName(QStringLiteral("CloseBtn"));
-    m_close->setDefault(true);
-    m_close->setEnabled(false);
-    connect(m_close, &QPushButton::clicked, this,
-            [this] { done(m_outcome.Ok ? 1 : 2); });
-    layout->addWidget(m_close, 0, Qt::AlignRight);
-    resize(720, 360);
 }
 
 void TdlgOvernight::showEvent(QShowEvent* event)

@@ -33,6 +33,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildMarkGrid(const QStringList& companyNames, bool hostStep);
     void RunOnce();
     void SetBold(QLabel* label, bool bold);
 

@@ -32,6 +32,15 @@ TPasswordDialogForm::TPasswordDialogForm(QWidget* parent) : TCustomDialogForm(pa
 {
     setObjectName(QStringLiteral("TPasswordDialogForm"));
     setWindowTitle(QStringLiteral("Password Entry"));
+    BuildPasswordEdits();
+    BuildPasswordButtons();
+    LayPassword();
+    SetEnterAsTab(true);
+    ConnectPassword();
+}
+
+void TPasswordDialogForm::BuildPasswordEdits()
+{
     m_userId = new QLineEdit(this);
     m_userId->setObjectName(QStringLiteral("UserID"));
     m_userId->setMaxLength(8);
@@ -43,6 +52,10 @@ TPasswordDialogForm::TPasswordDialogForm(QWidget* parent) : TCustomDialogForm(pa
     auto* style = new XMaskStyle;
     style->setParent(m_password);
     m_password->setStyle(style);
+}
+
+void TPasswordDialogForm::BuildPasswordButtons()
+{
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setToolTip(QStringLiteral("Process password"));
@@ -51,7 +64,10 @@ TPasswordDialogForm::TPasswordDialogForm(QWidget* parent) : TCustomDialogForm(pa
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     m_cancel->setToolTip(QStringLiteral("Cancel operation"));
     m_cancel->setAutoDefault(false);
+}
 
+void TPasswordDialogForm::LayPassword()
+{
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("User ID"), m_userId);
     form->addRow(QStringLiteral("Password"), m_password);
@@ -62,8 +78,11 @@ TPasswordDialogForm::TPasswordDialogForm(QWidget* parent) : TCustomDialogForm(pa
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    SetEnterAsTab(true);
+}
 
+// The user ID in capitals as typed; OK only while both fields hold text.
+void TPasswordDialogForm::ConnectPassword()
+{
     connect(m_userId, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = m_userId->cursorPosition();
         m_userId->setText(text.toUpper());

@@ -30,6 +30,10 @@ protected:
     virtual TAccessVariant Variant() const;
 
 private:
+    void BuildPasswordEdits();
+    void BuildPasswordButtons();
+    void LayPassword();
+    void ConnectPassword();
     void UpdateOk();
     void Accept();
 

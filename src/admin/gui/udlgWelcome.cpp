@@ -64,33 +64,11 @@ TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, Tdm
     pagMain->setObjectName(QStringLiteral("pagMain"));
     shtWelcome = TextPage("shtWelcome", kGreeting);
     shtCompany = BuildCompany();
-    // The company being set up decides the customer check of the station page.
-    host.companyTypeCode = [this] { return CompanyTypeCode(); };
-    shtOptions = new QWidget;
-    shtOptions->setObjectName(QStringLiteral("shtOptions"));
-    auto* optionsLayout = new QVBoxLayout(shtOptions);
-    memOptions = new QLabel(
-        QStringLiteral("Complete the applicable Import/Export settings and check the Daily Processing values:"));
-    memOptions->setObjectName(QStringLiteral("memOptions"));
-    fraOptions = new TfraOptions(std::move(host), true);
-    fraOptions->pcOptions->tabBar()->hide();
-    optionsLayout->addWidget(memOptions);
-    optionsLayout->addWidget(fraOptions, 1);
+    shtOptions = BuildWelcomeOptions(std::move(host));
     shtFinish = TextPage("shtFinish", kClosing);
     for (QWidget* page : {shtWelcome, shtCompany, shtOptions, shtFinish})
         pagMain->addWidget(page);
-
-    btnNext = Button("btnNext", "&Next");
-    btnBack = Button("btnBack", "&Back");
-    btnCancel = Button("btnCancel", "&Cancel");
-    btnCommSetup = Button("btnCommSetup", "&Communications Setup");
-    connect(btnNext, &QPushButton::clicked, this, [this] { Next(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { Back(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnCommSetup, &QPushButton::clicked, this, [commSetup] {
-        if (commSetup)
-            commSetup();
-    });
+    BuildWelcomeButtons(std::move(commSetup));
     auto* bar = new QHBoxLayout;
     bar->addWidget(btnCommSetup);
     bar->addStretch(1);
@@ -104,6 +82,39 @@ TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, Tdm
     if (m_check)
         m_check->Start(this);
     Show();
+}
+
+// The options frame without its tabs, under a line that says what to set.
+QWidget* TdlgWelcome::BuildWelcomeOptions(TOptionsHost host)
+{
+    // The company being set up decides the customer check of the station page.
+    host.companyTypeCode = [this] { return CompanyTypeCode(); };
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("shtOptions"));
+    auto* optionsLayout = new QVBoxLayout(page);
+    memOptions = new QLabel(
+        QStringLiteral("Complete the applicable Import/Export settings and check the Daily Processing values:"));
+    memOptions->setObjectName(QStringLiteral("memOptions"));
+    fraOptions = new TfraOptions(std::move(host), true);
+    fraOptions->pcOptions->tabBar()->hide();
+    optionsLayout->addWidget(memOptions);
+    optionsLayout->addWidget(fraOptions, 1);
+    return page;
+}
+
+void TdlgWelcome::BuildWelcomeButtons(std::function<void()> commSetup)
+{
+    btnNext = Button("btnNext", "&Next");
+    btnBack = Button("btnBack", "&Back");
+    btnCancel = Button("btnCancel", "&Cancel");
+    btnCommSetup = Button("btnCommSetup", "&Communications Setup");
+    connect(btnNext, &QPushButton::clicked, this, [this] { Next(); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { Back(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCommSetup, &QPushButton::clicked, this, [commSetup = std::move(commSetup)] {
+        if (commSetup)
+            commSetup();
+    });
 }
 
 TdlgWelcome::~TdlgWelcome()

@@ -53,6 +53,8 @@ protected:
 
 private:
     QWidget* BuildCompany();
+    QWidget* BuildWelcomeOptions(TOptionsHost host);
+    void BuildWelcomeButtons(std::function<void()> commSetup);
     void Next();
     void Back();
     void Show();

@@ -172,7 +172,18 @@ QWidget* TfraOptions::BuildGeneral()
     top->addWidget(chkShowFeeChange);
     top->addStretch(1);
     layout->addLayout(top);
+    layout->addWidget(BuildImportChoice());
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BuildDaily());
+    bottom->addWidget(BuildAcctInterface());
+    layout->addLayout(bottom);
+    layout->addStretch(1);
+    return page;
+}
 
+// File or direct import, each with its page of settings.
+QGroupBox* TfraOptions::BuildImportChoice()
+{
     auto* import = Named(new QGroupBox(QStringLiteral("Import/Export")), "grbImport");
     auto* importLayout = new QVBoxLayout(import);
     auto* choice = new QHBoxLayout;
@@ -188,10 +199,11 @@ QWidget* TfraOptions::BuildGeneral()
     importLayout->addWidget(pcImport);
     connect(chkFileImport, &QRadioButton::toggled, this, [this](bool on) { if (on) pcImport->setCurrentIndex(0); });
     connect(chkDirectImport, &QRadioButton::toggled, this, [this](bool on) { if (on) pcImport->setCurrentIndex(1); });
-    layout->addWidget(import);
+    return import;
+}
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(BuildDaily());
+QGroupBox* TfraOptions::BuildAcctInterface()
+{
     grbAcctInterface = Named(new QGroupBox(QStringLiteral("Accounting Interface")), "grbAcctInterface");
     auto* acct = new QVBoxLayout(grbAcctInterface);
     rgAcctInterface = new QButtonGroup(this);
@@ -203,10 +215,7 @@ QWidget* TfraOptions::BuildGeneral()
         acct->addWidget(radio);
     }
     connect(rgAcctInterface, &QButtonGroup::idClicked, this, [this](int id) { AcctInterfaceClicked(id); });
-    bottom->addWidget(grbAcctInterface);
-    layout->addLayout(bottom);
-    layout->addStretch(1);
-    return page;
+    return grbAcctInterface;
 }
 
 QWidget* TfraOptions::BuildFileImport()
@@ -219,22 +228,14 @@ QWidget* TfraOptions::BuildFileImport()
     edtImportXMLFile = Named(new QLineEdit, "edtImportXMLFile");
     edtImportXSLTFile = Named(new QLineEdit, "edtImportXSLTFile");
     edtImportDirectory = Named(new QLineEdit, "edtImportDirectory");
-    const auto withBrowse = [this](QLineEdit* edit, const char* name, std::function<void()> browse) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(edit, 1);
-        auto* button = Named(new QPushButton(QStringLiteral("Browse...")), name);
-        connect(button, &QPushButton::clicked, this, std::move(browse));
-        row->addWidget(button);
-        return row;
-    };
     form->addRow(QStringLiteral("Import Extension:"), cbImportExtension);
     form->addRow(QStringLiteral("Default Import Type:"), cbDefaultTranstype);
     form->addRow(QStringLiteral("Text to XML Mapping File:"),
-                 withBrowse(edtImportXMLFile, "btnBrowseXML", [this] { BrowseMapping(edtImportXMLFile, false); }));
+                 PathWithBrowse(edtImportXMLFile, "btnBrowseXML", [this] { BrowseMapping(edtImportXMLFile, false); }));
     form->addRow(QStringLiteral("XSLT Mapping File:"),
-                 withBrowse(edtImportXSLTFile, "btnBrowseXSLT", [this] { BrowseMapping(edtImportXSLTFile, true); }));
+                 PathWithBrowse(edtImportXSLTFile, "btnBrowseXSLT", [this] { BrowseMapping(edtImportXSLTFile, true); }));
     form->addRow(QStringLiteral("Import Directory:"),
-                 withBrowse(edtImportDirectory, "btnBrowseDir", [this] { BrowseImportDir(); }));
+                 PathWithBrowse(edtImportDirectory, "btnBrowseDir", [this] { BrowseImportDir(); }));
     auto* checks = new QHBoxLayout;
     chkADPWebSuite = Check("chkADPWebSuite", "ADP Web Suite Import");
     chkXMLLogging = Check("chkXMLLogging", "XML Logging");
@@ -243,6 +244,23 @@ QWidget* TfraOptions::BuildFileImport()
     for (QCheckBox* box : {chkADPWebSuite, chkXMLLogging, chkShowImportReg, ChkRetainDeal})
         checks->addWidget(box);
     form->addRow(checks);
+    ConnectFileImport();
+    return page;
+}
+
+QHBoxLayout* TfraOptions::PathWithBrowse(QLineEdit* edit, const char* name, std::function<void()> browse)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    auto* button = Named(new QPushButton(QStringLiteral("Browse...")), name);
+    connect(button, &QPushButton::clicked, this, std::move(browse));
+    row->addWidget(button);
+    return row;
+}
+
+// The extension in capitals as typed, and what it and the mapping files turn on and off.
+void TfraOptions::ConnectFileImport()
+{
     connect(cbImportExtension->lineEdit(), &QLineEdit::editingFinished, this, [this] { ExtensionLeft(); });
     connect(cbImportExtension, &QComboBox::textActivated, this, [this] { ExtensionLeft(); });
     connect(cbImportExtension, &QComboBox::editTextChanged, this, [this](const QString& text) {
@@ -262,7 +280,6 @@ QWidget* TfraOptions::BuildFileImport()
         if (on && tsAWS != nullptr)
             pcOptions->setCurrentWidget(tsAWS);
     });
-    return page;
 }
 
 QWidget* TfraOptions::BuildDaily()

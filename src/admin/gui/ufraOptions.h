@@ -16,7 +16,9 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -120,8 +122,14 @@ public:
 
 private:
     QWidget* BuildGeneral();
+    QGroupBox* BuildImportChoice();
+    QGroupBox* BuildAcctInterface();
     QWidget* BuildFileImport();
+    QHBoxLayout* PathWithBrowse(QLineEdit* edit, const char* name, std::function<void()> browse);
+    void ConnectFileImport();
     QWidget* BuildDirectImport();
+    void BuildDirectImportFields(QFormLayout& form);
+    void BuildPurchasePriceFlags(QFormLayout& form);
     QWidget* BuildDaily();
     QWidget* BuildPrinter();
     QWidget* BuildForms();

@@ -170,32 +170,8 @@ QWidget* TfraOptions::BuildDirectImport()
 {
     auto* page = NamedOptionsPages(new QWidget, "tsDirectImport");
     auto* form = new QFormLayout(page);
-    cbCompany = NamedOptionsPages(new QComboBox, "cbCompany");
-    cbDMS = NamedOptionsPages(new QComboBox, "cbDMS");
-    edEntpriseID = NamedOptionsPages(new QLineEdit, "edEntpriseID");
-    edStoreID = NamedOptionsPages(new QLineEdit, "edStoreID");
-    mcbDirectImpDefaultTransType = NamedOptionsPages(new QComboBox, "mcbDirectImpDefaultTransType");
-    mcbImportBy = NamedOptionsPages(new QComboBox, "mcbImportBy");
-    for (const QString& item : ImportByItems())
-        mcbImportBy->addItem(item.section(QLatin1Char('='), 1), item.section(QLatin1Char('='), 0, 0));
-    form->addRow(QStringLiteral("Company :"), cbCompany);
-    form->addRow(QStringLiteral("DMS :"), cbDMS);
-    form->addRow(QStringLiteral("Enterprise ID :"), edEntpriseID);
-    form->addRow(QStringLiteral("Store ID:"), edStoreID);
-    form->addRow(QStringLiteral("Default Import Type:"), mcbDirectImpDefaultTransType);
-    form->addRow(QStringLiteral("Import By:"), mcbImportBy);
-    grbPurchasePrice = NamedOptionsPages(new QGroupBox(QStringLiteral("Purchase Price")), "grbPurchasePrice");
-    auto* flags = new QHBoxLayout(grbPurchasePrice);
-    CashPrice = NamedOptionsPages(new QCheckBox(QStringLiteral("Cash Price")), "CashPrice");
-    TotalTaxableFees = NamedOptionsPages(new QCheckBox(QStringLiteral("Total Taxable Fees")), "TotalTaxableFees");
-    Tax1Base = NamedOptionsPages(new QCheckBox(QStringLiteral("Tax 1 Base")), "Tax1Base");
-    TotalTrades = NamedOptionsPages(new QCheckBox(QStringLiteral("Total Trades")), "TotalTrades");
-    for (QCheckBox* box : {CashPrice, TotalTaxableFees, Tax1Base, TotalTrades})
-        flags->addWidget(box);
-    Odometer = NamedOptionsPages(new QCheckBox(QStringLiteral("Odometer Value")), "Odometer");
-    Odometer->setToolTip(QStringLiteral("Pull odometer value from QEL direct import"));
-    form->addRow(grbPurchasePrice);
-    form->addRow(Odometer);
+    BuildDirectImportFields(*form);
+    BuildPurchasePriceFlags(*form);
     auto* buttons = new QHBoxLayout;
     btnAddDUQConfgData = NamedOptionsPages(new QPushButton(QStringLiteral("Save")), "btnAddDUQConfgData");
     btnDelDUQConfgData = NamedOptionsPages(new QPushButton(QStringLiteral("Delete")), "btnDelDUQConfgData");
@@ -208,6 +184,42 @@ QWidget* TfraOptions::BuildDirectImport()
     connect(btnAddDUQConfgData, &QPushButton::clicked, this, [this] { SaveDirectImport(); });
     connect(btnDelDUQConfgData, &QPushButton::clicked, this, [this] { DeleteDirectImport(); });
     return page;
+}
+
+// Which company's deals come from which dealer system, and how they are picked.
+void TfraOptions::BuildDirectImportFields(QFormLayout& form)
+{
+    cbCompany = NamedOptionsPages(new QComboBox, "cbCompany");
+    cbDMS = NamedOptionsPages(new QComboBox, "cbDMS");
+    edEntpriseID = NamedOptionsPages(new QLineEdit, "edEntpriseID");
+    edStoreID = NamedOptionsPages(new QLineEdit, "edStoreID");
+    mcbDirectImpDefaultTransType = NamedOptionsPages(new QComboBox, "mcbDirectImpDefaultTransType");
+    mcbImportBy = NamedOptionsPages(new QComboBox, "mcbImportBy");
+    for (const QString& item : ImportByItems())
+        mcbImportBy->addItem(item.section(QLatin1Char('='), 1), item.section(QLatin1Char('='), 0, 0));
+    form.addRow(QStringLiteral("Company :"), cbCompany);
+    form.addRow(QStringLiteral("DMS :"), cbDMS);
+    form.addRow(QStringLiteral("Enterprise ID :"), edEntpriseID);
+    form.addRow(QStringLiteral("Store ID:"), edStoreID);
+    form.addRow(QStringLiteral("Default Import Type:"), mcbDirectImpDefaultTransType);
+    form.addRow(QStringLiteral("Import By:"), mcbImportBy);
+}
+
+// What the purchase price is made of, and whether the odometer comes along.
+void TfraOptions::BuildPurchasePriceFlags(QFormLayout& form)
+{
+    grbPurchasePrice = NamedOptionsPages(new QGroupBox(QStringLiteral("Purchase Price")), "grbPurchasePrice");
+    auto* flags = new QHBoxLayout(grbPurchasePrice);
+    CashPrice = NamedOptionsPages(new QCheckBox(QStringLiteral("Cash Price")), "CashPrice");
+    TotalTaxableFees = NamedOptionsPages(new QCheckBox(QStringLiteral("Total Taxable Fees")), "TotalTaxableFees");
+    Tax1Base = NamedOptionsPages(new QCheckBox(QStringLiteral("Tax 1 Base")), "Tax1Base");
+    TotalTrades = NamedOptionsPages(new QCheckBox(QStringLiteral("Total Trades")), "TotalTrades");
+    for (QCheckBox* box : {CashPrice, TotalTaxableFees, Tax1Base, TotalTrades})
+        flags->addWidget(box);
+    Odometer = NamedOptionsPages(new QCheckBox(QStringLiteral("Odometer Value")), "Odometer");
+    Odometer->setToolTip(QStringLiteral("Pull odometer value from QEL direct import"));
+    form.addRow(grbPurchasePrice);
+    form.addRow(Odometer);
 }
 
 void TfraOptions::LoadCompanies()

@@ -77,6 +77,14 @@ TfrmCalendar::TfrmCalendar(pim::TScheduleModel& model, QWidget* parent) : TCusto
 {
     setObjectName(QStringLiteral("frmCalendar"));
     setWindowTitle(QStringLiteral("Calendar"));
+    SetClientWidget(BuildCalendarClient());
+    BuildActions();
+    ConnectCalendar();
+}
+
+// The tool bar over the month navigator left of the day, week and month pages.
+QWidget* TfrmCalendar::BuildCalendarClient()
+{
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,9 +113,11 @@ TfrmCalendar::TfrmCalendar(pim::TScheduleModel& model, QWidget* parent) : TCusto
     body->addWidget(pagCalendar, 1);
     layout->addWidget(tbrCalendar);
     layout->addLayout(body, 1);
-    SetClientWidget(client);
-    BuildActions();
+    return client;
+}
 
+void TfrmCalendar::ConnectCalendar()
+{
     connect(calNav, &TCalendarNav::RangeChosen, this, &TfrmCalendar::NavChosen);
     connect(pagCalendar, &QTabWidget::currentChanged, this, &TfrmCalendar::UpdateActions);
     connect(&m_model, &pim::TScheduleModel::Changed, this, &TfrmCalendar::Reload);

@@ -65,6 +65,8 @@ protected:
 
 private:
     QAction* AddAction(const char* name, const char* caption, const char* hint, const QKeySequence& key);
+    QWidget* BuildCalendarClient();
+    void ConnectCalendar();
     void BuildActions();
     void NavChosen();
     void Reload();

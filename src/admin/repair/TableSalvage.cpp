@@ -144,6 +144,34 @@ struct Reader {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 };
+
+// Reads the rows in rowid order, each into the insert; where a page cannot be read, it goes on past the gap
+// from the next rowid that can be, and notes the gap.
+void CopySalvageableRows(sqlite3* db, sqlite3* reader, const QString& source, const QString& table, Stmt& insert,
+                         int columnCount, TSalvageResult& result)
+{
+    for (qint64 next = kFirst;;) {
+        Stmt read(reader, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ?1 ORDER BY rowid").arg(source));
+        sqlite3_bind_int64(read.s, 1, next);
+        qint64 bad = next;
+        int rc;
+        while ((rc = sqlite3_step(read.s)) == SQLITE_ROW) {
+            bad = plus(sqlite3_column_int64(read.s, 0), 1);
+            for (int c = 0; c < columnCount; ++c)
+                sqlite3_bind_value(insert.s, c + 1, sqlite3_column_value(read.s, c + 1));
+            if (sqlite3_step(insert.s) != SQLITE_DONE)
+                throw DbError(DbError::Kind::General, QString::fromUtf8(sqlite3_errmsg(db)), table);
+            sqlite3_reset(insert.s);
+            ++result.Read;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        next = nextReadable(reader, source, bad);
+        result.Gaps << QStringLiteral("rowid %1 to %2").arg(rowidText(bad), rowidText(next == kLast ? kLast : next - 1));
+        if (next == kLast)
+            break;
+    }
+}
 } // namespace
 
 TSalvageResult SalvageRows(Session& session, const QString& sourceFile, const QString& table, const QString& repairSchema)
@@ -166,27 +194,7 @@ TSalvageResult SalvageRows(Session& session, const QString& sourceFile, const QS
     TSalvageResult result;
     exec(db, QStringLiteral("BEGIN"));
     try {
-        for (qint64 next = kFirst;;) {
-            Stmt read(reader, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ?1 ORDER BY rowid").arg(source));
-            sqlite3_bind_int64(read.s, 1, next);
-            qint64 bad = next;
-            int rc;
-            while ((rc = sqlite3_step(read.s)) == SQLITE_ROW) {
-                bad = plus(sqlite3_column_int64(read.s, 0), 1);
-                for (int c = 0; c < columns.size(); ++c)
-                    sqlite3_bind_value(insert.s, c + 1, sqlite3_column_value(read.s, c + 1));
-                if (sqlite3_step(insert.s) != SQLITE_DONE)
-                    throw DbError(DbError::Kind::General, QString::fromUtf8(sqlite3_errmsg(db)), table);
-                sqlite3_reset(insert.s);
-                ++result.Read;
-            }
-            if (rc == SQLITE_DONE)
-                break;
-            next = nextReadable(reader, source, bad);
-            result.Gaps << QStringLiteral("rowid %1 to %2").arg(rowidText(bad), rowidText(next == kLast ? kLast : next - 1));
-            if (next == kLast)
-                break;
-        }
+        CopySalvageableRows(db, reader, source, table, insert, int(columns.size()), result);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -42,6 +42,57 @@ void verifyOnServer(const TAdminEnvironment& env, kyx::db::Session& session, con
         repair.Errors << QString::fromUtf8(e.what());
     }
 }
+
+TTableRepairResult RunCompanyRepair(kyx::db::Session& session, const TRebuildRequest& request)
+{
+    TTableRepairResult repair;
+    try {
+        TTableRepair repairer(session, request.CompanyFolder, request.TemplateFolder,
+                              request.CompanyFolder + QStringLiteral("/Repair"));
+        repair = repairer.FixAll();
+    } catch (const std::exception& e) {
+        repair.Ok = false;
+        repair.Errors << QString::fromUtf8(e.what());
+    }
+    return repair;
+}
+
+// What the clerk is told of rows the rebuild could not carry over or read.
+QStringList RebuildWarnings(const TTableRepairResult& repair, const QString& companyFolder)
+{
+    QStringList warnings;
+    if (repair.KeptRows > 0)
+        warnings << QStringLiteral("%1 row(s) could not be carried over and were kept in %2/Repair.")
+                        .arg(repair.KeptRows)
+                        .arg(companyFolder);
+    if (repair.Salvaged > 0)
+        warnings << QStringLiteral("%1 damaged table(s) were made anew from the rows that could still be read; "
+                                   "%2 could not be read. The damaged file is kept in %3/Repair.")
+                        .arg(repair.Salvaged)
+                        .arg(repair.LostUncounted ? QStringLiteral("some rows")
+                                                  : QStringLiteral("%1 row(s)").arg(repair.LostRows))
+                        .arg(companyFolder);
+    return warnings;
+}
+
+// The rowids of the rows whose id an earlier row holds.
+QList<qint64> RepeatedIdRows(kyx::db::Session& session, const QString& qualified, const QString& id,
+                             const QString& table)
+{
+    QList<qint64> repeated;
+    kyx::db::Statement rows(session, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(kyx::db::QuoteIdent(id), qualified),
+                            table);
+    QSet<qint64> seen;
+    while (rows.Step()) {
+        if (rows.ColumnIsNull(1))
+            continue;
+        if (seen.contains(rows.ColumnInt64(1)))
+            repeated << rows.ColumnInt64(0);
+        else
+            seen.insert(rows.ColumnInt64(1));
+    }
+    return repeated;
+}
 } // namespace
 
 TAdminResult RebuildCompany(const TAdminEnvironment& env, kyx::db::Session& session, const TRebuildRequest& request)
@@ -57,32 +108,14 @@ TAdminResult RebuildCompany(const TAdminEnvironment& env, kyx::db::Session& sess
             env.ReopenTables();
         return result;
     }
-    TTableRepairResult repair;
-    try {
-        TTableRepair repairer(session, request.CompanyFolder, request.TemplateFolder,
-                              request.CompanyFolder + QStringLiteral("/Repair"));
-        repair = repairer.FixAll();
-    } catch (const std::exception& e) {
-        repair.Ok = false;
-        repair.Errors << QString::fromUtf8(e.what());
-    }
+    TTableRepairResult repair = RunCompanyRepair(session, request);
     if (repair.Ok && request.Server)
         verifyOnServer(env, session, request, repair);
     if (!env.ReopenTables())
         result.Warnings << QStringLiteral("Some tables could not be opened again; see the error log.");
     for (const QString& line : std::as_const(repair.LogLines))
         log(env, ltDaily, mtInformation, line);
-    if (repair.KeptRows > 0)
-        result.Warnings << QStringLiteral("%1 row(s) could not be carried over and were kept in %2/Repair.")
-                               .arg(repair.KeptRows)
-                               .arg(request.CompanyFolder);
-    if (repair.Salvaged > 0)
-        result.Warnings << QStringLiteral("%1 damaged table(s) were made anew from the rows that could still be read; "
-                                          "%2 could not be read. The damaged file is kept in %3/Repair.")
-                               .arg(repair.Salvaged)
-                               .arg(repair.LostUncounted ? QStringLiteral("some rows")
-                                                         : QStringLiteral("%1 row(s)").arg(repair.LostRows))
-                               .arg(request.CompanyFolder);
+    result.Warnings << RebuildWarnings(repair, request.CompanyFolder);
     if (!repair.Ok) {
         log(env, ltError, mtError,
             QStringLiteral("Current company rebuild failed:") + request.CompanyFolder + QStringLiteral(" ") +
@@ -112,20 +145,7 @@ TAdminResult RebuildTableID(kyx::db::Session& session, const QString& database, 
     }
     const QString qualified = QuoteIdent(session.Schema(db)) + QLatin1Char('.') + QuoteIdent(table);
     Transaction tx(session, table);
-    QList<qint64> repeated; // rowids of the rows whose id an earlier row holds
-    {
-        Statement rows(session, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(QuoteIdent(id), qualified),
-                       table);
-        QSet<qint64> seen;
-        while (rows.Step()) {
-            if (rows.ColumnIsNull(1))
-                continue;
-            if (seen.contains(rows.ColumnInt64(1)))
-                repeated << rows.ColumnInt64(0);
-            else
-                seen.insert(rows.ColumnInt64(1));
-        }
-    }
+    const QList<qint64> repeated = RepeatedIdRows(session, qualified, id, table);
     Statement renumber(session, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = ?2").arg(qualified, QuoteIdent(id)),
                        table);
     for (qint64 rowid : std::as_const(repeated)) {

@@ -198,39 +198,51 @@ bool TTableRepair::Salvage(const QString& table, const QString& problem, TTableR
             return false;
         }
         RemoveDamagedTable(m_session, m_sourceDb, table);
-        const QString schema = QuoteIdent(m_session.Schema(m_sourceDb));
-        const QStringList create = CreateTableStatements(m_session.Schema(m_sourceDb), table, fields, indexes);
-        Exec(QStringLiteral("BEGIN"));
-        try {
-            Exec(create.first());
-            Exec(QStringLiteral("INSERT INTO %1.%2 SELECT * FROM %3.%4")
-                     .arg(schema, QuoteIdent(table), QuoteIdent(RepairSchema()),
-                          QuoteIdent(QStringLiteral("SALVAGED_") + table)));
-            for (qsizetype i = 1; i < create.size(); ++i)
-                Exec(create[i]);
-            Exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            Exec(QStringLiteral("ROLLBACK"));
-            throw;
-        }
-        ++result.Salvaged;
-        if (saved.Lost < 0)
-            result.LostUncounted = true;
-        else
-            result.LostRows += saved.Lost;
-        result.LogLines << QStringLiteral("%1 was damaged (%2): %3 row(s) were saved; %4 could not be read (%5). "
-                                          "The damaged file is kept in %6.")
-                               .arg(table, problem)
-                               .arg(saved.Read)
-                               .arg(saved.Lost < 0 ? QStringLiteral("an unknown number of rows")
-                                                   : QStringLiteral("%1 row(s)").arg(saved.Lost),
-                                    saved.Gaps.join(QStringLiteral(", ")), m_repair);
+        RestoreSalvagedRows(table, fields, indexes);
+        NoteSalvage(table, problem, saved, result);
         return true;
     } catch (const std::exception& e) {
         result.Errors << QStringLiteral("%1 is damaged and could not be salvaged: %2 (%3)")
                              .arg(table, problem, QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+// Makes the table anew with its columns and indexes and fills it with the rows saved from it, at once or not at all.
+void TTableRepair::RestoreSalvagedRows(const QString& table, const FieldDefList& fields, const IndexDefList& indexes)
+{
+    const QString schema = QuoteIdent(m_session.Schema(m_sourceDb));
+    const QStringList create = CreateTableStatements(m_session.Schema(m_sourceDb), table, fields, indexes);
+    Exec(QStringLiteral("BEGIN"));
+    try {
+        Exec(create.first());
+        Exec(QStringLiteral("INSERT INTO %1.%2 SELECT * FROM %3.%4")
+                 .arg(schema, QuoteIdent(table), QuoteIdent(RepairSchema()),
+                      QuoteIdent(QStringLiteral("SALVAGED_") + table)));
+        for (qsizetype i = 1; i < create.size(); ++i)
+            Exec(create[i]);
+        Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        Exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void TTableRepair::NoteSalvage(const QString& table, const QString& problem, const TSalvageResult& saved,
+                               TTableRepairResult& result) const
+{
+    ++result.Salvaged;
+    if (saved.Lost < 0)
+        result.LostUncounted = true;
+    else
+        result.LostRows += saved.Lost;
+    result.LogLines << QStringLiteral("%1 was damaged (%2): %3 row(s) were saved; %4 could not be read (%5). "
+                                      "The damaged file is kept in %6.")
+                           .arg(table, problem)
+                           .arg(saved.Read)
+                           .arg(saved.Lost < 0 ? QStringLiteral("an unknown number of rows")
+                                               : QStringLiteral("%1 row(s)").arg(saved.Lost),
+                                saved.Gaps.join(QStringLiteral(", ")), m_repair);
 }
 
 bool TTableRepair::FixTable(const QString& table, TTableRepairResult& result)
@@ -248,6 +260,12 @@ bool TTableRepair::FixTable(const QString& table, TTableRepairResult& result)
     }
     if (SameLayout(table))
         return true;
+    return RebuildToTemplate(table, result);
+}
+
+// Rebuilds the table in the template's layout; rows whose key repeats are kept aside in the repair folder.
+bool TTableRepair::RebuildToTemplate(const QString& table, TTableRepairResult& result)
+{
     TDDRebuildRequest request;
     request.Database = m_sourceDb;
     request.Table = table;
@@ -280,23 +298,8 @@ bool TTableRepair::FixTable(const QString& table, TTableRepairResult& result)
 
 TTableRepairResult TTableRepair::FixAll()
 {
-    if (m_source.isEmpty() || m_template.isEmpty())
-        abortWith(QStringLiteral("Source or Alt Source Directory missing in FixAll"));
-    if (!QDir(m_source).exists())
-        abortWith(QStringLiteral("Invalid directory %1 in SetSourceDirectory").arg(m_source));
-    const bool server = OnServer(m_session);
-    if (!QDir(m_template).exists() ||
-        (!server && !QFileInfo::exists(m_template + QLatin1Char('/') + Session::DatabaseFileName)))
-        abortWith(QStringLiteral("The template company is missing: %1").arg(m_template));
-    // Folders this walk opened are closed again after it; databases the program had open stay open.
-    QStringList opened;
-    const QStringList before = m_session.DatabaseNames();
-    m_sourceDb = m_session.ResolveDatabase(m_source);
-    m_templateDb = m_session.ResolveDatabase(m_template);
-    for (const QString& name : {m_templateDb, m_sourceDb}) {
-        if (!before.contains(name, Qt::CaseInsensitive) && !opened.contains(name))
-            opened << name;
-    }
+    const bool server = CheckRepairFolders();
+    const QStringList opened = OpenRepairDatabases();
     TTableRepairResult result;
     result.Ok = true;
     try {
@@ -320,10 +323,40 @@ TTableRepairResult TTableRepair::FixAll()
         if (m_session.IsOpen(name))
             m_session.CloseDatabase(name);
     }
+    // A repair that kept nothing aside leaves no files behind.
     if (result.Ok && result.KeptRows == 0 && result.Salvaged == 0) {
         const QFileInfoList files = QDir(m_repair).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& file : files)
             QFile::remove(file.absoluteFilePath());
     }
     return result;
+}
+
+// The company and template folders must be there; true when the company lives on the database server.
+bool TTableRepair::CheckRepairFolders() const
+{
+    if (m_source.isEmpty() || m_template.isEmpty())
+        abortWith(QStringLiteral("Source or Alt Source Directory missing in FixAll"));
+    if (!QDir(m_source).exists())
+        abortWith(QStringLiteral("Invalid directory %1 in SetSourceDirectory").arg(m_source));
+    const bool server = OnServer(m_session);
+    if (!QDir(m_template).exists() ||
+        (!server && !QFileInfo::exists(m_template + QLatin1Char('/') + Session::DatabaseFileName)))
+        abortWith(QStringLiteral("The template company is missing: %1").arg(m_template));
+    return server;
+}
+
+// Opens the company and the template; returns those this walk opened, to be closed again after it (databases
+// the program had open stay open).
+QStringList TTableRepair::OpenRepairDatabases()
+{
+    QStringList opened;
+    const QStringList before = m_session.DatabaseNames();
+    m_sourceDb = m_session.ResolveDatabase(m_source);
+    m_templateDb = m_session.ResolveDatabase(m_template);
+    for (const QString& name : {m_templateDb, m_sourceDb}) {
+        if (!before.contains(name, Qt::CaseInsensitive) && !opened.contains(name))
+            opened << name;
+    }
+    return opened;
 }

@@ -13,6 +13,8 @@
 // stays in the repair folder with the rows that could not be read, whose number is logged. The repair folder
 // is emptied only when every table is sound and no row was left behind. The walk stops at the first table that
 // cannot be fixed.
+#include "platform/db/FieldType.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,7 @@ namespace kyx::db
 {
 class Session;
 }
+struct TSalvageResult;
 
 struct TTableRepairResult {
     bool Ok = false;
@@ -43,8 +46,15 @@ public:
     TTableRepairResult FixAll();
 
 private:
+    bool CheckRepairFolders() const;
+    QStringList OpenRepairDatabases();
     bool FixTable(const QString& table, TTableRepairResult& result);
+    bool RebuildToTemplate(const QString& table, TTableRepairResult& result);
     bool Salvage(const QString& table, const QString& problem, TTableRepairResult& result);
+    void RestoreSalvagedRows(const QString& table, const kyx::db::FieldDefList& fields,
+                             const kyx::db::IndexDefList& indexes);
+    void NoteSalvage(const QString& table, const QString& problem, const TSalvageResult& saved,
+                     TTableRepairResult& result) const;
     void KeepDamagedFile();
     QString QuickCheck(const QString& schema, const QString& table);
     bool SameLayout(const QString& table);

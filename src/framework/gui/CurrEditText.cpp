@@ -43,21 +43,22 @@ struct Pattern {
     bool Thousands = false;
 };
 
-Pattern Parse(const QString& section)
-{
+// Reads a format section character by character: quoted and other literal text before the first digit place is
+// the prefix, after the last one the suffix.
+struct PatternReader {
     Pattern p;
     bool seenDigit = false, seenPoint = false;
     QString literal; // collected since the last digit place
     QChar quote;
-    for (const QChar c : section) {
+
+    void Take(QChar c)
+    {
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
             else
                 literal += c;
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
+        } else if (c == u'"' || c == u'\'') {
             quote = c;
         } else if (c == u',') {
             p.Thousands = true;
@@ -69,26 +70,54 @@ Pattern Parse(const QString& section)
                 seenDigit = true;
             }
         } else if (c == u'0' || c == u'#') {
-            if (!seenDigit)
-                p.Prefix += literal;
-            literal.clear();
-            seenDigit = true;
-            if (seenPoint) {
-                ++p.DecPlaces;
-                if (c == u'0')
-                    p.DecZeros = p.DecPlaces;
-            } else if (c == u'0') {
-                ++p.IntZeros;
-            }
+            TakeDigitPlace(c);
         } else {
             literal += c;
         }
     }
-    if (seenDigit)
-        p.Suffix = literal;
+
+    void TakeDigitPlace(QChar c)
+    {
+        if (!seenDigit)
+            p.Prefix += literal;
+        literal.clear();
+        seenDigit = true;
+        if (seenPoint) {
+            ++p.DecPlaces;
+            if (c == u'0')
+                p.DecZeros = p.DecPlaces;
+        } else if (c == u'0') {
+            ++p.IntZeros;
+        }
+    }
+};
+
+Pattern Parse(const QString& section)
+{
+    PatternReader reader;
+    for (const QChar c : section)
+        reader.Take(c);
+    Pattern p = reader.p;
+    if (reader.seenDigit)
+        p.Suffix = reader.literal;
     else
-        p.Prefix += literal;
+        p.Prefix += reader.literal;
     return p;
+}
+
+// The ASCII digits and points of a typed amount, "0" when there are none.
+QString AmountCharacters(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128)
+            kept += c;
+        else if (c == u'.')
+            kept += c;
+    }
+    if (kept.isEmpty())
+        kept = QStringLiteral("0");
+    return kept;
 }
 
 QString GroupThousands(const QString& digits)
@@ -152,15 +181,7 @@ QString FormatCents(qint64 cents, const QString& format)
 std::optional<TParsedAmount> UnFormat(const QString& text, bool impliedDecimal)
 {
     const bool negative = text.contains(u'-') || text.contains(u'(');
-    QString kept;
-    for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128)
-            kept += c;
-        else if (c == u'.')
-            kept += c;
-    }
-    if (kept.isEmpty())
-        kept = QStringLiteral("0");
+    const QString kept = AmountCharacters(text);
     if (kept.count(u'.') > 1)
         return std::nullopt;
     TParsedAmount result;

@@ -44,11 +44,30 @@ TExceptionDialog::TExceptionDialog(const TReport& report, QWidget* parent)
     setObjectName(QStringLiteral("ExceptionDialog"));
     setWindowTitle(QStringLiteral("%1 - application error").arg(QGuiApplication::applicationDisplayName()));
     setMinimumWidth(200);
-    // The system's error picture left of the message, 15 pixels apart.
+    QLabel* icon = BuildErrorIcon();
+    StyleReportViews();
+    QPushButton* ok = BuildReportButtons();
+    LayExceptionDialog(icon, ok);
+    resize(640, kFullHeight);
+    m_fullHeight = kFullHeight;
+    m_detailsShown = true;
+    SetDetailsVisible(false);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// The system's error picture, shown left of the message.
+QLabel* TExceptionDialog::BuildErrorIcon()
+{
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("ErrorIcon"));
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize, iconSize));
+    return icon;
+}
+
+void TExceptionDialog::StyleReportViews()
+{
     m_text->setObjectName(QStringLiteral("TextLabel"));
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);
@@ -62,6 +81,10 @@ TExceptionDialog::TExceptionDialog(const TReport& report, QWidget* parent)
     m_detailsMemo->setReadOnly(true);
     m_detailsMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_detailsMemo->setFont(QFont(QStringLiteral("Monospace")));
+}
+
+QPushButton* TExceptionDialog::BuildReportButtons()
+{
     m_details->setObjectName(QStringLiteral("DetailsBtn"));
     m_details->setToolTip(QStringLiteral("Show or hide additional information"));
     auto* ok = new QPushButton(QStringLiteral("&OK"));
@@ -69,6 +92,12 @@ TExceptionDialog::TExceptionDialog(const TReport& report, QWidget* parent)
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     QObject::connect(m_details, &QPushButton::clicked, this, [this] { SetDetailsVisible(!DetailsVisible()); });
+    return ok;
+}
+
+// The picture 15 pixels left of the message, the buttons beside it, the details under a rule.
+void TExceptionDialog::LayExceptionDialog(QLabel* icon, QPushButton* ok)
+{
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addSpacing(15);
@@ -82,12 +111,6 @@ TExceptionDialog::TExceptionDialog(const TReport& report, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(m_bevel);
     layout->addWidget(m_detailsMemo, 1);
-    resize(640, kFullHeight);
-    m_fullHeight = kFullHeight;
-    m_detailsShown = true;
-    SetDetailsVisible(false);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 bool TExceptionDialog::DetailsVisible() const

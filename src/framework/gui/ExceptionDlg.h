@@ -10,6 +10,7 @@
 
 class QFrame;
 class QPlainTextEdit;
+class QLabel;
 class QPushButton;
 
 class TExceptionDialog : public QDialog
@@ -40,6 +41,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QLabel* BuildErrorIcon();
+    void StyleReportViews();
+    QPushButton* BuildReportButtons();
+    void LayExceptionDialog(QLabel* icon, QPushButton* ok);
     static void Show(const kyx::exreport::TReport& report);
 
     kyx::exreport::TReport m_report;

@@ -117,17 +117,10 @@ bool TExchangeBusyIndicator::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TExchangeBusyIndicator::Wait(const kyx::TExchangeInfo& info, const QFuture<void>& done)
+// Runs the window's events until the work is done, showing the busy window once the wait grows long, and
+// gives the focus back where the exchange began.
+void TExchangeBusyIndicator::RunBusyLoop(const kyx::TExchangeInfo& info, const QFuture<void>& done)
 {
-    if (done.isFinished() || m_waiting || qApp == nullptr) {
-        QFuture<void>(done).waitForFinished(); // a nested wait blocks: the outer one holds the input already
-        return;
-    }
-    Held held;
-    m_held = &held;
-    m_waiting = true;
-    qApp->installEventFilter(this);
-
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
@@ -160,6 +153,20 @@ void TExchangeBusyIndicator::Wait(const kyx::TExchangeInfo& info, const QFuture<
         if (active && active->isVisible())
             active->activateWindow(); // the clerk goes on where the exchange began
     }
+}
+
+void TExchangeBusyIndicator::Wait(const kyx::TExchangeInfo& info, const QFuture<void>& done)
+{
+    if (done.isFinished() || m_waiting || qApp == nullptr) {
+        QFuture<void>(done).waitForFinished(); // a nested wait blocks: the outer one holds the input already
+        return;
+    }
+    Held held;
+    m_held = &held;
+    m_waiting = true;
+    qApp->installEventFilter(this);
+
+    RunBusyLoop(info, done);
     qApp->removeEventFilter(this);
     m_waiting = false;
     m_held = nullptr;

@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RunBusyLoop(const kyx::TExchangeInfo& info, const QFuture<void>& done);
     struct Held;
     bool m_waiting = false;
     Held* m_held = nullptr;

@@ -162,15 +162,9 @@ void WriteDelimiter(SafeOut& out)
     out.Line();
 }
 
-void WriteSignalReport(const FatalSignal& signal)
+// The signal, what it means, and the thread it came on; from the signal handler, so async-signal-safe calls only.
+void WriteSignalHeading(SafeOut& out, const FatalSignal& signal)
 {
-    const Prepared& prepared = g_prepared[g_current.load()];
-    // Every clerk appends to the shared log: the process umask decides who else may (0666 less the umask).
-    const int fd = ::open(prepared.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    SafeOut out(fd);
-    WriteStamp(out, prepared.utcOffset, ::lseek(fd, 0, SEEK_END) <= 0);
     out.Text("The program ended on the signal ");
     out.Text(signal.name);
     out.Text(" (");
@@ -187,7 +181,10 @@ void WriteSignalReport(const FatalSignal& signal)
         out.Number(thread, 1);
         out.Line();
     }
-    WriteDelimiter(out);
+}
+
+void WriteSignalStack(SafeOut& out)
+{
     out.Line("Stack list");
     void* frames[kFrameMax];
     const int count = StackFrames(frames, kFrameMax);
@@ -198,6 +195,20 @@ void WriteSignalReport(const FatalSignal& signal)
         FormatFrame(frames[i], frame, line, sizeof line);
         out.Line(line);
     }
+}
+
+void WriteSignalReport(const FatalSignal& signal)
+{
+    const Prepared& prepared = g_prepared[g_current.load()];
+    // Every clerk appends to the shared log: the process umask decides who else may (0666 less the umask).
+    const int fd = ::open(prepared.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    SafeOut out(fd);
+    WriteStamp(out, prepared.utcOffset, ::lseek(fd, 0, SEEK_END) <= 0);
+    WriteSignalHeading(out, signal);
+    WriteDelimiter(out);
+    WriteSignalStack(out);
     WriteDelimiter(out);
     if (g_systemReady.load(std::memory_order_acquire))
         out.Text(g_systemLines);

@@ -144,25 +144,42 @@ TfrmAbout::TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent, bool p
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
     auto* layout = new QVBoxLayout(panel);
-    auto* picture = new QLabel(panel);
+    BuildAboutTexts(*panel, *layout, info, pictureLater);
+    BuildAboutButton(*layout, about);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(panel);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// The product's picture and name over its version, notice and release, then the scrolling credits.
+void TfrmAbout::BuildAboutTexts(QFrame& panel, QVBoxLayout& layout, const TAboutInfo& info, bool pictureLater)
+{
+    auto* picture = new QLabel(&panel);
     picture->setObjectName(QStringLiteral("imgMain"));
     picture->setPixmap(QPixmap::fromImage(pictureLater ? ProductBackground() : DrawProductPicture(info.shortName)));
     picture->setFixedSize(kPictureWidth, kPictureHeight);
-    layout->addWidget(picture);
-    auto* name = new QLabel(info.shortName, panel);
+    layout.addWidget(picture);
+    auto* name = new QLabel(info.shortName, &panel);
     name->setObjectName(QStringLiteral("lblProductName"));
     name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     name->setStyleSheet(QStringLiteral("color: black; font-weight: bold; font-size: 19px;"));
-    layout->addWidget(name);
-    QLabel* version = GreyLabel(QStringLiteral("lblVersion"), info.version, panel);
+    layout.addWidget(name);
+    QLabel* version = GreyLabel(QStringLiteral("lblVersion"), info.version, &panel);
     version->setStyleSheet(QStringLiteral("color: gray; font-family: Arial; font-size: 11px;"));
-    layout->addWidget(version);
-    layout->addWidget(GreyLabel(QStringLiteral("lblNotice"), info.notice, panel));
-    layout->addWidget(GreyLabel(QStringLiteral("lblMachineID"), QStringLiteral("General Release"), panel));
-    m_credits->setParent(panel);
+    layout.addWidget(version);
+    layout.addWidget(GreyLabel(QStringLiteral("lblNotice"), info.notice, &panel));
+    layout.addWidget(GreyLabel(QStringLiteral("lblMachineID"), QStringLiteral("General Release"), &panel));
+    m_credits->setParent(&panel);
     m_credits->SetLines(info.credits);
     m_credits->setVisible(!info.credits.isEmpty());
-    layout->addWidget(m_credits);
+    layout.addWidget(m_credits);
+}
+
+// OK, right-aligned; the splash shows none.
+void TfrmAbout::BuildAboutButton(QVBoxLayout& layout, bool about)
+{
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_ok->setDefault(true);
     m_ok->setVisible(about);
@@ -170,12 +187,7 @@ TfrmAbout::TfrmAbout(const TAboutInfo& info, bool about, QWidget* parent, bool p
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
-    layout->addLayout(buttons);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(panel);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
+    layout.addLayout(buttons);
 }
 
 void TfrmAbout::DrawPicture(const TWorkerRunner& runOnWorker)

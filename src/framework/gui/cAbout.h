@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <functional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 struct TAboutInfo
 {
@@ -59,6 +61,8 @@ public:
     void DrawPicture(const TWorkerRunner& runOnWorker);
 
 private:
+    void BuildAboutTexts(QFrame& panel, QVBoxLayout& layout, const TAboutInfo& info, bool pictureLater);
+    void BuildAboutButton(QVBoxLayout& layout, bool about);
     bool m_about;
     QString m_shortName;
     QPushButton* m_ok;

@@ -52,6 +52,16 @@ TCustomParentForm::TCustomParentForm(QWidget* parent)
       m_top(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("frmCustomParent"));
+    setCentralWidget(BuildWorkArea());
+    BuildStatusPanels();
+    BuildDesignedMenu();
+    QObject::connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateChildActions(); });
+    UpdateChildActions();
+}
+
+// The tool bars' row on top; under it the navigation pane left of the screens' area.
+QWidget* TCustomParentForm::BuildWorkArea()
+{
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -62,6 +72,19 @@ TCustomParentForm::TCustomParentForm(QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    BuildNavigationPane();
+    row->addWidget(m_nav);
+    m_mdi->setObjectName(QStringLiteral("pnlWorkArea"));
+    // A screen larger than a small display scrolls inside the frame instead of stretching the frame past it.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    row->addWidget(m_mdi, 1);
+    outer->addLayout(row, 1);
+    return central;
+}
+
+void TCustomParentForm::BuildNavigationPane()
+{
     m_nav->setObjectName(QStringLiteral("nvpMain"));
     m_nav->setFixedWidth(kNavWidth);
     m_nav->hide(); // until configured
@@ -75,15 +98,10 @@ TCustomParentForm::TCustomParentForm(QWidget* parent)
         if (!m_showingPage && index >= 0 && index < m_pageActions.size() && m_pageActions.at(index) != nullptr)
             m_pageActions.at(index)->trigger();
     });
-    row->addWidget(m_nav);
-    m_mdi->setObjectName(QStringLiteral("pnlWorkArea"));
-    // A screen larger than a small display scrolls inside the frame instead of stretching the frame past it.
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    row->addWidget(m_mdi, 1);
-    outer->addLayout(row, 1);
-    setCentralWidget(central);
+}
 
+void TCustomParentForm::BuildStatusPanels()
+{
     const int widths[4] = {95, 500, 50, 300};
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(this);
@@ -92,9 +110,6 @@ TCustomParentForm::TCustomParentForm(QWidget* parent)
         statusBar()->addWidget(m_panels[i], i == 1 ? 1 : 0);
     }
     m_panels[0]->setMinimumWidth(kNavWidth);
-    BuildDesignedMenu();
-    QObject::connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateChildActions(); });
-    UpdateChildActions();
 }
 
 TCustomParentForm::~TCustomParentForm() = default;

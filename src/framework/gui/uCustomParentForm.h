@@ -118,6 +118,9 @@ public:
 protected:
 
 private:
+    QWidget* BuildWorkArea();
+    void BuildNavigationPane();
+    void BuildStatusPanels();
     void BuildDesignedMenu();
     void BuildFileMenu();
     void BuildWindowMenu();

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <array>
+#include <utility>
 
 using namespace dldv;
 using kyx::TDatasetFields;
@@ -51,6 +53,24 @@ const char* const kLicenceColumns[2][2] = {{"OwnSupp2", "Own1LicState"}, {"Own2I
 QString L(const char* s)
 {
     return QString::fromLatin1(s);
+}
+
+
+// The verified last, first and middle names, each with the column it goes to.
+using TDldvNames = std::array<std::pair<const char*, QString>, 3>;
+
+// A line for each name longer than its column of the deal; empty when all fit.
+QString DldvNamesTooLong(Dataset& row, const TDldvNames& names)
+{
+    QString overlong;
+    for (const auto& [column, value] : names) {
+        const kyx::db::Field* field = row.FindField(L(column));
+        if (field != nullptr && field->DataType() == kyx::db::ftString && value.size() > field->Size())
+            overlong += QStringLiteral("\r\"%1\" is longer than the %2 characters the deal keeps here.")
+                            .arg(value)
+                            .arg(field->Size());
+    }
+    return overlong;
 }
 
 } // namespace
@@ -165,18 +185,10 @@ void TRegtEntryDldv::RunDLDV(int party)
     const QScopedValueRollback<bool> writing(m_writing, true);
     if (DLDVStatus == u"S")
         WriteFlag(party, QLatin1Char('1'));
-    const std::pair<const char*, QString> names[] = {
-        {p.last, JoinSuffix(window.LastName->text(), window.Suffix->text())},
-        {p.first, window.FirstName->text()},
-        {p.middle, window.MiddleName->text()}};
-    QString overlong;
-    for (const auto& [column, value] : names) {
-        const kyx::db::Field* field = Row().FindField(L(column));
-        if (field != nullptr && field->DataType() == kyx::db::ftString && value.size() > field->Size())
-            overlong += QStringLiteral("\r\"%1\" is longer than the %2 characters the deal keeps here.")
-                            .arg(value)
-                            .arg(field->Size());
-    }
+    const TDldvNames names = {{{p.last, JoinSuffix(window.LastName->text(), window.Suffix->text())},
+                               {p.first, window.FirstName->text()},
+                               {p.middle, window.MiddleName->text()}}};
+    const QString overlong = DldvNamesTooLong(Row(), names);
     if (!overlong.isEmpty()) {
         // The deal keeps the names it had rather than a cut one that names another person.
         MessageDlg(QStringLiteral("The names were not taken into the deal:") + overlong, mtError, TMsgDlgButtons{mbOK});

@@ -62,17 +62,24 @@ void TCustomEntryForm::ReadDeveloperSwitches()
 
 void TCustomEntryForm::BuildActions()
 {
-    using Slot = void (TCustomEntryForm::*)();
-    struct TActionRow {
-        QAction* TCustomEntryForm::*action;
-        const char* name;
-        QString caption;
-        QKeySequence key;
-        QString hint;
-        Slot slot;
-    };
-    // Alt+L is the Lessee page's key: Links takes Alt+K.
-    const TActionRow rows[] = {
+    BuildRecordActions();
+    BuildHelpActions();
+    // Esc on the screen is Cancel.
+    MaintCancel->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_A), QKeySequence(Qt::Key_Escape)});
+    qApp->installEventFilter(this); // an Esc that closes an open list is not Cancel (see eventFilter)
+    BuildLinks();
+}
+
+void TCustomEntryForm::MakeActions(std::initializer_list<EntryActionRow> rows)
+{
+    for (const EntryActionRow& row : rows)
+        this->*row.action = MakeAction(row.name, row.caption, row.key, row.hint, row.slot);
+}
+
+// What the clerk does to a transaction, each with its key and hint.
+void TCustomEntryForm::BuildRecordActions()
+{
+    MakeActions({
         {&TCustomEntryForm::MaintNew, "MaintNew", QStringLiteral("&New"), QKeySequence(Qt::ALT | Qt::Key_N),
          QStringLiteral("Create new transaction"), &TCustomEntryForm::MaintNewExecute},
         {&TCustomEntryForm::MaintSave, "MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::ALT | Qt::Key_S),
@@ -88,6 +95,13 @@ void TCustomEntryForm::BuildActions()
          &TCustomEntryForm::MaintTransmitExecute},
         {&TCustomEntryForm::MaintExit, "MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
          QStringLiteral("Close window"), &TCustomEntryForm::CloseScreen},
+    });
+}
+
+// Help, the links menu's entries and the fee calculator. Alt+L is the Lessee page's key: Links takes Alt+K.
+void TCustomEntryForm::BuildHelpActions()
+{
+    MakeActions({
         {&TCustomEntryForm::MaintHelp, "MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
          QStringLiteral("View help"), nullptr},
         {&TCustomEntryForm::MaintContactUs, "MaintContactUs", QStringLiteral("Email X&OQ"), {}, {}, nullptr},
@@ -95,13 +109,8 @@ void TCustomEntryForm::BuildActions()
         {&TCustomEntryForm::MaintStateLink, "MaintStateLink", QStringLiteral("Launch State Link"), {}, {}, nullptr},
         {&TCustomEntryForm::MaintFeeCalc, "MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {}, nullptr},
         {&TCustomEntryForm::actLinks, "actLinks", QStringLiteral("Lin&ks"), QKeySequence(Qt::ALT | Qt::Key_K),
-         QStringLiteral("View links"), nullptr}};
-    for (const TActionRow& row : rows)
-        this->*row.action = MakeAction(row.name, row.caption, row.key, row.hint, row.slot);
-    // Esc on the screen is Cancel.
-    MaintCancel->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_A), QKeySequence(Qt::Key_Escape)});
-    qApp->installEventFilter(this); // an Esc that closes an open list is not Cancel (see eventFilter)
-    BuildLinks();
+         QStringLiteral("View links"), nullptr},
+    });
 }
 
 QAction* TCustomEntryForm::MakeAction(const char* name, const QString& caption, const QKeySequence& key,

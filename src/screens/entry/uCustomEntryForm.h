@@ -7,8 +7,10 @@
 #include "framework/gui/uCustomChildForm.h"
 #include "screens/rules/EntryEditList.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QStringList>
+#include <initializer_list>
 
 class QAction;
 class QKeySequence;
@@ -149,7 +151,21 @@ protected:
     void CloseScreen();
 
 private:
+    // An action the screen makes: the member that holds it, its name, caption, key, hint and what it runs.
+    struct EntryActionRow {
+        QAction* TCustomEntryForm::*action;
+        const char* name;
+        QString caption;
+        QKeySequence key;
+        QString hint;
+        void (TCustomEntryForm::*slot)();
+    };
+    void KeepNewRecord(kyx::db::Dataset& d);
+    bool DropNewRecord(kyx::db::Dataset& d);
     void BuildActions();
+    void MakeActions(std::initializer_list<EntryActionRow> rows);
+    void BuildRecordActions();
+    void BuildHelpActions();
     QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, const QString& hint,
                         void (TCustomEntryForm::*slot)());
     void BuildLinks();

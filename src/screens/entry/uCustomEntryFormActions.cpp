@@ -46,34 +46,46 @@ void TCustomEntryForm::MaintNewExecute()
     d->Append();
     bool ok = false;
     AddNewRecord(ok);
-    if (ok) {
-        SetCurrentControl(d->FieldByName(ControlFldName)->AsString());
-        PostPending();
-        if (m_engine != nullptr) {
-            m_engine->SetActive(true);
-            m_engine->RecordValidations(true);
-        }
-        SettleRow();
-    } else {
-        m_list.RemoveSelected();
-        if (d->State() == kyx::db::dsInsert || d->State() == kyx::db::dsEdit)
-            d->Cancel();
-        if (m_list.IsEmpty()) {
-            RefreshList();
-            // Nothing to show: the editing area stays hidden and the engine off until the next deal.
-            if (!std::exchange(m_keepOpenOnCancel, false))
-                CloseScreen();
-            UpdateActions();
-            return;
-        }
-        m_list.Select(LastControlIdx);
-        RefreshList();
-        OpenCurrent();
-        if (m_engine != nullptr)
-            m_engine->SetActive(true);
-    }
+    if (ok)
+        KeepNewRecord(*d);
+    else if (!DropNewRecord(*d))
+        return;
     pnlEntry->show();
     UpdateActions();
+}
+
+// The new deal was made: it becomes the current one with the rules on.
+void TCustomEntryForm::KeepNewRecord(Dataset& d)
+{
+    SetCurrentControl(d.FieldByName(ControlFldName)->AsString());
+    PostPending();
+    if (m_engine != nullptr) {
+        m_engine->SetActive(true);
+        m_engine->RecordValidations(true);
+    }
+    SettleRow();
+}
+
+// The new deal was given up: the one before it comes back, if any. False when none is left to show.
+bool TCustomEntryForm::DropNewRecord(Dataset& d)
+{
+    m_list.RemoveSelected();
+    if (d.State() == kyx::db::dsInsert || d.State() == kyx::db::dsEdit)
+        d.Cancel();
+    if (m_list.IsEmpty()) {
+        RefreshList();
+        // Nothing to show: the editing area stays hidden and the engine off until the next deal.
+        if (!std::exchange(m_keepOpenOnCancel, false))
+            CloseScreen();
+        UpdateActions();
+        return false;
+    }
+    m_list.Select(LastControlIdx);
+    RefreshList();
+    OpenCurrent();
+    if (m_engine != nullptr)
+        m_engine->SetActive(true);
+    return true;
 }
 
 void TCustomEntryForm::MaintSaveExecute()

@@ -31,16 +31,7 @@ TdlgControlNumber::TdlgControlNumber(QWidget* parent) : TCustomDialogForm(parent
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(lblControlNumber);
-    row->addWidget(edtControlNo, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnDone);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
+    LayControlNumber();
 
     // Upper case as typed; OK only while there is a number.
     connect(edtControlNo, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -53,6 +44,20 @@ TdlgControlNumber::TdlgControlNumber(QWidget* parent) : TCustomDialogForm(parent
     });
     connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TdlgControlNumber::LayControlNumber()
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(lblControlNumber);
+    row->addWidget(edtControlNo, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnDone);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
 }
 
 void TdlgControlNumber::done(int result)

@@ -24,6 +24,9 @@ public:
     QLineEdit* edtControlNo;
     QPushButton* btnDone;
     QPushButton* btnCancel;
+
+private:
+    void LayControlNumber();
 };
 
 class TControlNumberDialog : public TCustomDialog

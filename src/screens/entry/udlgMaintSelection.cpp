@@ -25,6 +25,16 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
     : TCustomDialogForm(parent), m_session(session)
 {
     setObjectName(QStringLiteral("dlgMaintSelectionForm"));
+    FindPrefsFiles(dataRoot);
+    m_dataBase = Session::dbData;
+    BuildSelectionControls();
+    LaySelectionControls();
+    OpenSelectionQuery();
+    ConnectSelectionControls();
+}
+
+void TdlgMaintSelectionForm::FindPrefsFiles(const QString& dataRoot)
+{
     const QString root = !dataRoot.isEmpty()                ? dataRoot
                          : CustomKYXApplication != nullptr ? CustomKYXApplication->ExePath()
                                                            : QString();
@@ -33,12 +43,14 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
     // The sections the program ships stand in for those the data root's file lacks, as on the list screens.
     if (CustomKYXApplication != nullptr && !CustomKYXApplication->AppPath().isEmpty())
         m_shippedFile = QDir(CustomKYXApplication->AppPath()).filePath(QStringLiteral("userprefs.ini"));
-    m_dataBase = Session::dbData;
+}
 
-    auto* filterLabel = new QLabel(QStringLiteral("Filter:"), this);
+void TdlgMaintSelectionForm::BuildSelectionControls()
+{
+    lblFilter = new QLabel(QStringLiteral("Filter:"), this);
     edtFilter = new QLineEdit(this);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
-    filterLabel->setBuddy(edtFilter);
+    lblFilter->setBuddy(edtFilter);
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
@@ -52,9 +64,12 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
     gridPickList->setObjectName(QStringLiteral("gridPickList"));
     gridPickList->setSelectionMode(QAbstractItemView::SingleSelection);
     gridPickList->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
 
+void TdlgMaintSelectionForm::LaySelectionControls()
+{
     auto* top = new QHBoxLayout;
-    top->addWidget(filterLabel);
+    top->addWidget(lblFilter);
     top->addWidget(edtFilter, 1);
     top->addWidget(chkFavorites);
     top->addWidget(btnOk);
@@ -63,7 +78,10 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
     layout->addLayout(top);
     layout->addWidget(gridPickList, 1);
     resize(760, 420);
+}
 
+void TdlgMaintSelectionForm::OpenSelectionQuery()
+{
     m_query = std::make_unique<Query>(m_session, m_dataBase);
     m_query->SetName(QStringLiteral("qryMaintSel"));
     m_source = new kyx::db::DataSource(this);
@@ -74,7 +92,10 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
             return QColor(Qt::darkGreen);
         return std::nullopt;
     });
+}
 
+void TdlgMaintSelectionForm::ConnectSelectionControls()
+{
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtFilter, &QLineEdit::textChanged, this, [this] { OpenMaintSQL(); });

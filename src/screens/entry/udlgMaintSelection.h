@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TListGrid;
@@ -57,7 +58,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FindPrefsFiles(const QString& dataRoot);
+    void BuildSelectionControls();
+    void LaySelectionControls();
+    void OpenSelectionQuery();
+    void ConnectSelectionControls();
     QStringList ResultColumns() const;
+
+    QLabel* lblFilter = nullptr;
 
     TMaintType FMaintType = TMaintType::mtNone;
     TMaintSelectQuery m_statement;

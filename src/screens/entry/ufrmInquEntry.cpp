@@ -153,6 +153,31 @@ TfrmInquEntry::~TfrmInquEntry() = default;
 
 void TfrmInquEntry::BuildPage()
 {
+    QWidget* page = BuildInquiryTab();
+    LayInquiryControls(page);
+    Control(QStringLiteral("edtRegiControl"))->setToolTip(QStringLiteral("Enter control number"));
+    Control(QStringLiteral("edtWID"))->setEnabled(false);
+    // The check digits take the product's extra characters, never "#".
+    QWidget* digits = Control(QStringLiteral("edtName"));
+    KyxCore().SetSpecialChars(digits, CustomKYXApplication != nullptr ? CustomKYXApplication->InsKeys()
+                                                                       : QStringLiteral("-"));
+    digits->installEventFilter(new TNoHash(digits));
+    QWidget* previous = pnlPrior;
+    for (QWidget* w : m_order) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    QWidget::setTabOrder(previous, pnlNext);
+
+    auto* transfer = static_cast<TCDVDBComboBox*>(Control(QStringLiteral("cbTransfer")));
+    connect(transfer, &QComboBox::activated, this, [this] { TransferChanged(); });
+    auto* printable = static_cast<TCDVDBCheckBox*>(Control(QStringLiteral("chkPrintableTrans")));
+    connect(printable, &QCheckBox::clicked, this, [this] { PrintableClicked(true); });
+}
+
+// The one page of the screen, its tab at the bottom, between the previous and next panels.
+QWidget* TfrmInquEntry::BuildInquiryTab()
+{
     m_pages = new QTabWidget(pnlEntry);
     m_pages->setObjectName(QStringLiteral("pgcInquiry"));
     m_pages->setTabPosition(QTabWidget::South);
@@ -162,6 +187,12 @@ void TfrmInquEntry::BuildPage()
     m_pages->addTab(page, QStringLiteral("&Inquiry"));
     EntryLayout()->addWidget(m_pages, 1);
     EntryLayout()->addWidget(pnlNext);
+    return page;
+}
+
+// The control table's rows in order, each in its group's box (requestor or inquiry type) under its label.
+void TfrmInquEntry::LayInquiryControls(QWidget* page)
+{
     auto* columns = new QHBoxLayout(page);
     QHash<QString, QGridLayout*> grids;
     for (const TInqControl& c : kControlsInquEntry) {
@@ -187,24 +218,6 @@ void TfrmInquEntry::BuildPage()
         m_controls.insert(control->objectName(), control);
         m_order << control;
     }
-    Control(QStringLiteral("edtRegiControl"))->setToolTip(QStringLiteral("Enter control number"));
-    Control(QStringLiteral("edtWID"))->setEnabled(false);
-    // The check digits take the product's extra characters, never "#".
-    QWidget* digits = Control(QStringLiteral("edtName"));
-    KyxCore().SetSpecialChars(digits, CustomKYXApplication != nullptr ? CustomKYXApplication->InsKeys()
-                                                                       : QStringLiteral("-"));
-    digits->installEventFilter(new TNoHash(digits));
-    QWidget* previous = pnlPrior;
-    for (QWidget* w : m_order) {
-        QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-    QWidget::setTabOrder(previous, pnlNext);
-
-    auto* transfer = static_cast<TCDVDBComboBox*>(Control(QStringLiteral("cbTransfer")));
-    connect(transfer, &QComboBox::activated, this, [this] { TransferChanged(); });
-    auto* printable = static_cast<TCDVDBCheckBox*>(Control(QStringLiteral("chkPrintableTrans")));
-    connect(printable, &QCheckBox::clicked, this, [this] { PrintableClicked(true); });
 }
 
 QWidget* TfrmInquEntry::EdgeControl(bool first) const

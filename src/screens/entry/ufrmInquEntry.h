@@ -51,6 +51,8 @@ protected:
 private:
     void ReturnToInquiryList();
     void BuildPage();
+    QWidget* BuildInquiryTab();
+    void LayInquiryControls(QWidget* page);
     bool InquiryIsCurrent(const QString& reference);
     QString ColumnText(const char* column) const;
 

@@ -135,51 +135,8 @@ QString TCustomDataEntryForm::FormName() const
 
 void TCustomDataEntryForm::BuildActions()
 {
-    struct TActionRow {
-        QAction* TCustomDataEntryForm::*action;
-        const char* name;
-        QString caption;
-        QKeySequence key;
-        QString hint;
-    };
-    // Ctrl+S is Save's and Ctrl+A Cancel's: a key with two actions would fire neither, so the search box and
-    // the edit-area switch have none (the search box is a click away on the navigation panel).
-    const TActionRow rows[] = {
-        {&TCustomDataEntryForm::MaintNew, "MaintNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-         QStringLiteral("Create new record")},
-        {&TCustomDataEntryForm::MaintSave, "MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-         QStringLiteral("Save changes")},
-        {&TCustomDataEntryForm::MaintCancel, "MaintCancel", QStringLiteral("C&ancel"),
-         QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("Cancel changes")},
-        {&TCustomDataEntryForm::MaintDelete, "MaintDelete", QStringLiteral("&Delete"),
-         QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("Delete selected record(s)")},
-        {&TCustomDataEntryForm::MaintExit, "MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
-         QStringLiteral("Close window")},
-        {&TCustomDataEntryForm::MaintHelp, "MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
-         QStringLiteral("View help")},
-        {&TCustomDataEntryForm::MaintContactUs, "MaintContactUs", QStringLiteral("Email X&OQ"), {}, {}},
-        {&TCustomDataEntryForm::MaintStateLink, "MaintStateLink", QStringLiteral("Launch State Link"), {}, {}},
-        {&TCustomDataEntryForm::actLinks, "actLinks", QStringLiteral("&Links"), QKeySequence(Qt::CTRL | Qt::Key_L),
-         QStringLiteral("View links")},
-        {&TCustomDataEntryForm::actSearch, "actSearch", QString(), {}, {}},
-        {&TCustomDataEntryForm::actToggleEditDisplay, "actToggleEditDisplay", QString(), {}, {}},
-        {&TCustomDataEntryForm::actErrors, "actErrors", QString(), QKeySequence(Qt::CTRL | Qt::Key_E), {}},
-        {&TCustomDataEntryForm::MaintFilterToggle, "MaintFilterToggle", QStringLiteral("All"), {}, {}},
-        {&TCustomDataEntryForm::MaintToggleRecord, "MaintToggleRecord", QStringLiteral("Toggle Current Record"), {},
-         {}},
-        {&TCustomDataEntryForm::MaintHide, "MaintHide", QStringLiteral("Hide Current Record"), {}, {}},
-        {&TCustomDataEntryForm::MaintShow, "MaintShow", QStringLiteral("Show Current Record"), {}, {}},
-        {&TCustomDataEntryForm::MaintReport, "MaintReport", QStringLiteral("Report"), {}, {}},
-        {&TCustomDataEntryForm::MaintFeeCalc, "MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {}}};
-    for (const TActionRow& row : rows) {
-        auto* a = new QAction(row.caption, MaintenanceActions());
-        a->setObjectName(QString::fromLatin1(row.name));
-        a->setShortcut(row.key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        a->setToolTip(row.hint);
-        addAction(a);
-        this->*row.action = a;
-    }
+    BuildRecordActions();
+    BuildPanelActions();
     actErrors->setEnabled(false);
     actErrors->setCheckable(true);
     MaintFilterToggle->setCheckable(true);
@@ -193,6 +150,62 @@ void TCustomDataEntryForm::BuildActions()
     mnuLinks->addAction(MaintStateLink);
     mnuLinks->addAction(MaintContactUs);
     actLinks->setMenu(mnuLinks);
+}
+
+void TCustomDataEntryForm::MakeMaintActions(std::initializer_list<MaintActionRow> rows)
+{
+    for (const MaintActionRow& row : rows) {
+        auto* a = new QAction(row.caption, MaintenanceActions());
+        a->setObjectName(QString::fromLatin1(row.name));
+        a->setShortcut(row.key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setToolTip(row.hint);
+        addAction(a);
+        this->*row.action = a;
+    }
+}
+
+// What the clerk does to a record, each with its key and hint. Ctrl+S is Save's and Ctrl+A Cancel's: a key
+// with two actions would fire neither, so the search box and the edit-area switch have none (the search box is
+// a click away on the navigation panel).
+void TCustomDataEntryForm::BuildRecordActions()
+{
+    MakeMaintActions({
+        {&TCustomDataEntryForm::MaintNew, "MaintNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+         QStringLiteral("Create new record")},
+        {&TCustomDataEntryForm::MaintSave, "MaintSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+         QStringLiteral("Save changes")},
+        {&TCustomDataEntryForm::MaintCancel, "MaintCancel", QStringLiteral("C&ancel"),
+         QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("Cancel changes")},
+        {&TCustomDataEntryForm::MaintDelete, "MaintDelete", QStringLiteral("&Delete"),
+         QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("Delete selected record(s)")},
+        {&TCustomDataEntryForm::MaintExit, "MaintExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+         QStringLiteral("Close window")},
+        {&TCustomDataEntryForm::MaintHelp, "MaintHelp", QStringLiteral("&Help"), QKeySequence(Qt::CTRL | Qt::Key_H),
+         QStringLiteral("View help")},
+    });
+}
+
+// The links, the search and edit-area switches, the error list, the filter and the record marks (hidden until
+// a screen offers them) and the fee calculator.
+void TCustomDataEntryForm::BuildPanelActions()
+{
+    MakeMaintActions({
+        {&TCustomDataEntryForm::MaintContactUs, "MaintContactUs", QStringLiteral("Email X&OQ"), {}, {}},
+        {&TCustomDataEntryForm::MaintStateLink, "MaintStateLink", QStringLiteral("Launch State Link"), {}, {}},
+        {&TCustomDataEntryForm::actLinks, "actLinks", QStringLiteral("&Links"), QKeySequence(Qt::CTRL | Qt::Key_L),
+         QStringLiteral("View links")},
+        {&TCustomDataEntryForm::actSearch, "actSearch", QString(), {}, {}},
+        {&TCustomDataEntryForm::actToggleEditDisplay, "actToggleEditDisplay", QString(), {}, {}},
+        {&TCustomDataEntryForm::actErrors, "actErrors", QString(), QKeySequence(Qt::CTRL | Qt::Key_E), {}},
+        {&TCustomDataEntryForm::MaintFilterToggle, "MaintFilterToggle", QStringLiteral("All"), {}, {}},
+        {&TCustomDataEntryForm::MaintToggleRecord, "MaintToggleRecord", QStringLiteral("Toggle Current Record"), {},
+         {}},
+        {&TCustomDataEntryForm::MaintHide, "MaintHide", QStringLiteral("Hide Current Record"), {}, {}},
+        {&TCustomDataEntryForm::MaintShow, "MaintShow", QStringLiteral("Show Current Record"), {}, {}},
+        {&TCustomDataEntryForm::MaintReport, "MaintReport", QStringLiteral("Report"), {}, {}},
+        {&TCustomDataEntryForm::MaintFeeCalc, "MaintFeeCalc", QStringLiteral("Calculate Fees"), {}, {}},
+    });
 }
 
 void TCustomDataEntryForm::ConnectActions()

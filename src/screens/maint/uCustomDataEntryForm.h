@@ -14,7 +14,9 @@
 #include "screens/maint/rules/MaintPrefs.h"
 #include "screens/maint/rules/MaintRules.h"
 
+#include <QKeySequence>
 #include <QPointer>
+#include <initializer_list>
 #include <memory>
 
 class QAction;
@@ -131,7 +133,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // An action the screen makes: the member that holds it, its name, caption, key and hint.
+    struct MaintActionRow {
+        QAction* TCustomDataEntryForm::*action;
+        const char* name;
+        QString caption;
+        QKeySequence key;
+        QString hint;
+    };
     void BuildActions();
+    void MakeMaintActions(std::initializer_list<MaintActionRow> rows);
+    void BuildRecordActions();
+    void BuildPanelActions();
     void ConnectActions();
     void BuildLayout();
     void BuildNavPanel();

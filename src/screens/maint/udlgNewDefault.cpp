@@ -34,12 +34,37 @@ TfrmNewDefault::TfrmNewDefault(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmNewDefault"));
     setWindowTitle(QStringLiteral("New Template"));
+    QLabel* nameLabel = BuildTemplateName();
+    BuildDealTypes();
+    btnDone = new QPushButton(QStringLiteral("&Done"), this);
+    btnDone->setObjectName(QStringLiteral("btnDone"));
+    btnDone->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    LayNewTemplate(nameLabel);
+
+    connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(edtDefaultName, &QLineEdit::textChanged, this, [this] { UpdateDone(); });
+    connect(m_types, &QButtonGroup::idClicked, this, [this] { UpdateDone(); });
+    // A new template starts as the first deal type.
+    m_types->buttons().constFirst()->setChecked(true);
+    UpdateDone();
+}
+
+QLabel* TfrmNewDefault::BuildTemplateName()
+{
     auto* nameLabel = new QLabel(QStringLiteral("Template Name:"), this);
     edtDefaultName = new TUpperEdit(this);
     edtDefaultName->setObjectName(QStringLiteral("edtDefaultName"));
     edtDefaultName->setMaxLength(40); // the width of DefaultName
     nameLabel->setBuddy(edtDefaultName);
+    return nameLabel;
+}
 
+// One radio button per deal type a template can be for.
+void TfrmNewDefault::BuildDealTypes()
+{
     dbgDealType = new QGroupBox(QStringLiteral(" Deal Type "), this);
     dbgDealType->setObjectName(QStringLiteral("dbgDealType"));
     auto* typesLayout = new QVBoxLayout(dbgDealType);
@@ -52,13 +77,10 @@ TfrmNewDefault::TfrmNewDefault(QWidget* parent)
         m_types->addButton(button, id++);
         typesLayout->addWidget(button);
     }
+}
 
-    btnDone = new QPushButton(QStringLiteral("&Done"), this);
-    btnDone->setObjectName(QStringLiteral("btnDone"));
-    btnDone->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
+void TfrmNewDefault::LayNewTemplate(QLabel* nameLabel)
+{
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(edtDefaultName, 1);
@@ -70,14 +92,6 @@ TfrmNewDefault::TfrmNewDefault(QWidget* parent)
     layout->addLayout(nameRow);
     layout->addWidget(dbgDealType);
     layout->addLayout(buttons);
-
-    connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edtDefaultName, &QLineEdit::textChanged, this, [this] { UpdateDone(); });
-    connect(m_types, &QButtonGroup::idClicked, this, [this] { UpdateDone(); });
-    // A new template starts as the first deal type.
-    m_types->buttons().constFirst()->setChecked(true);
-    UpdateDone();
 }
 
 void TfrmNewDefault::SetDefaultName(const QString& name)

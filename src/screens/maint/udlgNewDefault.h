@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -29,6 +30,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* BuildTemplateName();
+    void BuildDealTypes();
+    void LayNewTemplate(QLabel* nameLabel);
     void UpdateDone();
 
     QButtonGroup* m_types;

@@ -14,6 +14,10 @@ class QComboBox;
 class QTabWidget;
 class TfrmNewDefault;
 class ICDVDataSet;
+namespace kyx::db
+{
+class Query;
+} // namespace kyx::db
 
 class TfrmDefaultMaintenance : public TCustomDataEntryForm
 {
@@ -44,6 +48,7 @@ private:
     // Puts the template row into edit mode; false without a row.
     bool EnsureEditing();
     void PickFromList(QWidget* list);
+    void CopyTemplatePick(const TTemplatePick& pick, kyx::db::Query& picked);
     // After New: the dialog names the row and stores it, or its Cancel drops the row.
     void NewTemplate();
     void ShowEngineMessages();

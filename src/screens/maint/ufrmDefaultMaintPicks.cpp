@@ -90,29 +90,34 @@ void TfrmDefaultMaintenance::PickFromList(QWidget* list)
         if (dialog.Execute() != mrOk || dialog.MaintQuery() == nullptr || !dialog.MaintQuery()->Active() ||
             dialog.MaintQuery()->IsEmpty() || !EnsureEditing())
             return;
-        kyx::db::Query& picked = *dialog.MaintQuery();
-        kyx::db::Dataset& row = *EditDataSet();
-        TCDV* engine = MaintDDV();
-        CopyPickedRow(
-            pick->Copy,
-            [&picked](const QString& column) -> std::optional<QVariant> {
-                kyx::db::Field* f = picked.FindField(column);
-                return f != nullptr ? std::optional<QVariant>(f->Value()) : std::nullopt;
-            },
-            [&row, engine](const QString& column, const QVariant& value) {
-                kyx::db::Field* f = row.FindField(column);
-                if (f == nullptr)
-                    return false;
-                f->SetValue(value);
-                if (engine != nullptr && engine->Active())
-                    engine->ValidateUIField(column, f->AsString(), true);
-                return true;
-            },
-            [](const QString& message) { MessageDlg(message, mtWarning, mbOK); });
+        CopyTemplatePick(*pick, *dialog.MaintQuery());
     } catch (const kyx::db::DbError& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
     }
     UpdateActions();
+}
+
+// The chosen row's columns go into the template's fields, each checked by the rules as if typed.
+void TfrmDefaultMaintenance::CopyTemplatePick(const TTemplatePick& pick, kyx::db::Query& picked)
+{
+    kyx::db::Dataset& row = *EditDataSet();
+    TCDV* engine = MaintDDV();
+    CopyPickedRow(
+        pick.Copy,
+        [&picked](const QString& column) -> std::optional<QVariant> {
+            kyx::db::Field* f = picked.FindField(column);
+            return f != nullptr ? std::optional<QVariant>(f->Value()) : std::nullopt;
+        },
+        [&row, engine](const QString& column, const QVariant& value) {
+            kyx::db::Field* f = row.FindField(column);
+            if (f == nullptr)
+                return false;
+            f->SetValue(value);
+            if (engine != nullptr && engine->Active())
+                engine->ValidateUIField(column, f->AsString(), true);
+            return true;
+        },
+        [](const QString& message) { MessageDlg(message, mtWarning, mbOK); });
 }
 
 void TfrmDefaultMaintenance::WireLoaner()

@@ -382,27 +382,31 @@ void TfrmNewTransaction::PreloadClicked()
         done(mrPreload);
         return;
     }
-    bool kept = false;
-    {
-        m_busy = true;
-        m_process.SuspendCDV(true);
-        auto resume = qScopeGuard([this] {
-            m_process.SuspendCDV(false);
-            Remember();
-            m_busy = false;
-        });
-        try {
-            kept = KeepDeal(control);
-        } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()));
-        }
-        if (kept)
-            SendPreloads(control);
-    }
-    if (kept)
+    if (KeepAndPreload(control))
         done(mrPreload);
     else
         RefreshButtons();
+}
+
+// Stores the new deal and sends its preloads with the rules held off meanwhile; true when the deal was kept.
+bool TfrmNewTransaction::KeepAndPreload(const QString& control)
+{
+    bool kept = false;
+    m_busy = true;
+    m_process.SuspendCDV(true);
+    auto resume = qScopeGuard([this] {
+        m_process.SuspendCDV(false);
+        Remember();
+        m_busy = false;
+    });
+    try {
+        kept = KeepDeal(control);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+    if (kept)
+        SendPreloads(control);
+    return kept;
 }
 
 void TfrmNewTransaction::SendPreloads(const QString& control)

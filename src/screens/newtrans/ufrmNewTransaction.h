@@ -115,6 +115,7 @@ private:
     // when the dialog stays open (the proposal went to another workstation and a new one is shown).
     bool KeepDeal(const QString& control);
     void LocateExisting(const QString& control);
+    bool KeepAndPreload(const QString& control);
     void SendPreloads(const QString& control);
     void Remember();
     void WriteEdits();

@@ -2,6 +2,7 @@
 // only after the terms were shown, and a "No" to the question accepts nothing.
 #include "admin/gui/udlgConfidAgreement.h"
 #include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,3 +66,11 @@ TEST_F(ConfidAgreementForm, TheAnswerToTheQuestionDecides)
 }
 
 } // namespace
+
+// The form keeps every control, its caption and its place in the tab order.
+TEST_F(ConfidAgreementForm, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    TfrmUserConfidentialAgreement form([](const QString&, QWidget*) {});
+    EXPECT_EQ(guitest::FocusOrder(form), QStringList({"edtUserName", "lblViewUA 'READ THE TERMS'",
+                                                       "btnAccept 'I Agree'", "btnCancel 'Cancel'"}));
+}

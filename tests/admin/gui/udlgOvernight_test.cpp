@@ -1,6 +1,7 @@
 #include "admin/gui/udlgOvernight.h"
 #include "framework/gui/uCustomKyxForm.h"
 #include "support/GuiTestSupport.h"
+#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -45,4 +46,11 @@ TEST(OvernightDialog, ClosesOnlyAfterThePassWithItsResult)
         form->CloseBtn()->click();
         EXPECT_EQ(form->result(), passed ? 1 : 2);
     }
+}
+
+// The marks grid and Close keep their place in the tab order and Close its caption.
+TEST(OvernightDialog, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    TdlgOvernight form({QStringLiteral("Co1")}, true, [](IOvernightView&) { return TOvernightOutcome{}; });
+    EXPECT_EQ(guitest::FocusOrder(form), QStringList({"MarkGrid", "CloseBtn '&Close'"}));
 }

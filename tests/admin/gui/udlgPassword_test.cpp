@@ -113,3 +113,11 @@ TEST_F(PasswordDialogTest, OpenPasswordDialogPicksTheCaFormForCa)
 }
 
 } // namespace
+
+// The form keeps every control, its caption, its label and its place in the tab order.
+TEST_F(PasswordDialogTest, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    auto form = make<TPasswordDialogForm>(QString());
+    EXPECT_EQ(guitest::FocusOrder(*form), QStringList({"UserID", "Password", "OKBtn '&OK'", "CancelBtn '&Cancel'"}));
+    EXPECT_EQ(guitest::LabelBuddies(*form), QStringList({"User ID>UserID", "Password>Password"}));
+}

@@ -6,6 +6,7 @@
 #include "Lib/ddv/uDMDDVHost.h"
 #include "screens/maint/ufraCompany.h"
 #include "support/CompanyFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,3 +209,20 @@ TEST_F(WelcomeTest, TheCompanyProfilesOwnRulesHoldNext)
 }
 
 } // namespace
+
+// The wizard keeps its buttons, their captions and their place in the tab order after the company and options
+// frames (whose own tests see their controls).
+TEST_F(WelcomeTest, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    TdlgWelcome w({}, {}, ddv.get());
+    QStringList own;
+    for (const QString& entry : guitest::FocusOrder(w)) {
+        const QWidget* control = w.findChild<QWidget*>(entry.section(QLatin1Char(' '), 0, 0));
+        if (!w.fraOptions->isAncestorOf(control) && !w.fraCompany->isAncestorOf(control))
+            own << entry;
+    }
+    EXPECT_EQ(own, QStringList({"btnCommSetup '&Communications Setup'", "btnBack '&Back'", "btnNext '&Next'",
+                                "btnCancel '&Cancel'"}));
+    ASSERT_TRUE(w.fraOptions->isAncestorOf(w.findChild<QWidget*>(QStringLiteral("pcImport"))));
+    EXPECT_TRUE(w.isAncestorOf(w.fraCompany));
+}

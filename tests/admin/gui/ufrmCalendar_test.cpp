@@ -304,3 +304,27 @@ TEST_F(CalendarScreenTest, RemindersComeUpInFrontOfTheMainWindow)
 }
 
 } // namespace
+
+// The appointment and reminder dialogs keep every control, its caption, its label and its place in the tab order.
+TEST_F(CalendarScreenTest, TheAppointmentAndReminderDialogsKeepTheirControlsInTabOrder)
+{
+    TdlgAppointment appointment(ws->model);
+    TdlgAlarm alarm(ws->model, ws->reminders);
+    const struct {
+        QWidget* dialog;
+        QStringList focusOrder, labels;
+    } cases[] = {
+        {&appointment,
+         {"edtSubject", "edtStartDate", "edtStartTime", "edtEndDate", "edtEndTime", "chkAlarmEnabled '&Reminder:'",
+          "cbxAlarmAdvance", "btnOK 'OK'", "btnCancel 'Cancel'"},
+         {"&Start Time:>edtStartDate", "&End Time:>edtEndDate", "Subject:>edtSubject"}},
+        {&alarm,
+         {"lvwAppt", "cbxSnooze", "btnOpenItem '&Open Item'", "btnDismiss '&Dismiss'", "btnDismissAll 'Dismiss &All'",
+          "btnSnooze '&Snooze'"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(guitest::FocusOrder(*c.dialog), c.focusOrder) << c.dialog->objectName().toStdString();
+        EXPECT_EQ(guitest::LabelBuddies(*c.dialog), c.labels) << c.dialog->objectName().toStdString();
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/report/PrintSpooler.h"
 #include "reports/cKYXPrinters.h"
 #include "platform/db/Schema.h"
+#include "support/GuiTestSupport.h"
 #include "support/CompanyFixture.h"
 
 #include <QApplication>
@@ -335,4 +336,71 @@ TEST_F(OptionsStationGridTest, NamesInCapitalsTerminalRequiredFirstRowKept)
               QStringLiteral("DESK TWO/T0000002"));
     EXPECT_EQ(stored("select Name from STATIONS.DB where IvStationIdCode = 1"), QStringLiteral("THIS STATION"));
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'|').toStdString();
+}
+
+// The General page keeps every control, its caption, its label and its place in the tab order.
+TEST_F(OptionsDialogTest, TheGeneralPageKeepsItsControlsInTabOrder)
+{
+    TfrmOptions dialog(Host());
+    QWidget& page = *dialog.fraOptions->tsGeneral;
+    const QStringList focusOrder = {"chkHoverHelp 'Turn on Hover Help'",
+                                    "chkShowFeeChange 'Show Fee Change'",
+                                    "chkFileImport 'File Import'",
+                                    "chkDirectImport 'Direct Import'",
+                                    "pcImport",
+                                    "ScrollLeftButton ''",
+                                    "ScrollRightButton ''",
+                                    "cbImportExtension",
+                                    "cbDefaultTranstype",
+                                    "edtImportXMLFile",
+                                    "btnBrowseXML 'Browse...'",
+                                    "edtImportXSLTFile",
+                                    "btnBrowseXSLT 'Browse...'",
+                                    "edtImportDirectory",
+                                    "btnBrowseDir 'Browse...'",
+                                    "chkADPWebSuite 'ADP Web Suite Import'",
+                                    "chkXMLLogging 'XML Logging'",
+                                    "chkShowImportReg 'Show Import Registration List'",
+                                    "ChkRetainDeal 'Retain Deals'",
+                                    "cbCompany",
+                                    "cbDMS",
+                                    "edEntpriseID",
+                                    "edStoreID",
+                                    "mcbDirectImpDefaultTransType",
+                                    "mcbImportBy",
+                                    "CashPrice 'Cash Price'",
+                                    "TotalTaxableFees 'Total Taxable Fees'",
+                                    "Tax1Base 'Tax 1 Base'",
+                                    "TotalTrades 'Total Trades'",
+                                    "Odometer 'Odometer Value'",
+                                    "btnAddDUQConfgData 'Save'",
+                                    "btnDelDUQConfgData 'Delete'",
+                                    "DPDBox",
+                                    "DPTBox",
+                                    "BackupCombo",
+                                    "CompletedCombo",
+                                    "ReportsCombo",
+                                    "InquiryCombo",
+                                    "cbxAccounting",
+                                    "rbAcctInterface0 'None'",
+                                    "rbAcctInterface1 'ADP Accounting Interface'",
+                                    "rbAcctInterface2 'R&&R Accounting Interface'"};
+    const QStringList labels = {"Company :>cbCompany",
+                                "DMS :>cbDMS",
+                                "Enterprise ID :>edEntpriseID",
+                                "Store ID:>edStoreID",
+                                "Default Import Type:>mcbDirectImpDefaultTransType",
+                                "Import By:>mcbImportBy",
+                                "Import Extension:>cbImportExtension",
+                                "Default Import Type:>cbDefaultTranstype",
+                                "Daily Processing Date:>DPDBox",
+                                "Daily Processing Time:>DPTBox",
+                                "Backups:>BackupCombo",
+                                "Completed:>CompletedCombo",
+                                "Reports:>ReportsCombo",
+                                "Inquiry:>InquiryCombo",
+                                "Accounting:>cbxAccounting"};
+    // Joined, so that a difference past the first few names is printed whole.
+    EXPECT_EQ(guitest::FocusOrder(page).join(u'\n').toStdString(), focusOrder.join(u'\n').toStdString());
+    EXPECT_EQ(guitest::LabelBuddies(page).join(u'\n').toStdString(), labels.join(u'\n').toStdString());
 }

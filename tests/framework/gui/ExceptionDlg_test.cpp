@@ -1,5 +1,7 @@
 // The exception dialog's own behaviour: its sizing with and without details, its buttons and border.
 #include "framework/gui/ExceptionDlg.h"
+#include "support/GuiTestSupport.h"
+#include "support/QStringPrinter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,4 +36,13 @@ TEST(ExceptionDialog, DetailsToggleBetweenAFixedShortHeightAndTheLastFullHeight)
     EXPECT_EQ(dialog.height(), shortHeight);
     dialog.DetailsButton()->click();
     EXPECT_EQ(dialog.height(), shortHeight + 150); // the height it had when last shown
+}
+
+// The report, its buttons and the details keep their captions and their tab order.
+TEST(ExceptionDialog, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    const kyx::exreport::TReport report{QStringLiteral("Broken."), {QStringLiteral("Exception class: E")}};
+    TExceptionDialog dialog(report);
+    EXPECT_EQ(guitest::FocusOrder(dialog),
+              QStringList({"TextLabel", "OkBtn '&OK'", "DetailsBtn '&Details >>'", "DetailsMemo"}));
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/DialogService.h"
 #include "screens/entry/udlgControlNumber.h"
 #include "support/GuiTestSupport.h"
+#include "support/QStringPrinter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -116,4 +117,12 @@ TEST(ControlNumberDialog, CancelChangesNothing)
               mrCancel);
     EXPECT_TRUE(numbers.row.isEmpty());
     EXPECT_EQ(numbers.counter, QStringLiteral("I0000005"));
+}
+
+// The form keeps its number, its buttons, their captions and their tab order.
+TEST(ControlNumberDialog, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    TdlgControlNumber form;
+    EXPECT_EQ(guitest::FocusOrder(form), QStringList({"edtControlNo", "btnDone '&OK'", "btnCancel '&Cancel'"}));
+    EXPECT_EQ(guitest::LabelBuddies(form), QStringList{"Enter new Control #:>edtControlNo"});
 }

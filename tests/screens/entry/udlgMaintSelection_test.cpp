@@ -118,3 +118,12 @@ TEST_F(PickListTest, ColumnsComeFromTheSectionWithoutTheOnesTheTableLacks)
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Town"));
     EXPECT_EQ(QFile(dir.path() + QStringLiteral("/userprefs.ini")).size(), 78) << "the dialog never writes the file";
 }
+
+// The pick list keeps its filter, buttons, favourites box and grid, their captions and their tab order.
+TEST_F(PickListTest, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    TdlgMaintSelectionForm form(nullptr, &session, dir.path());
+    EXPECT_EQ(guitest::FocusOrder(form), QStringList({"edtFilter", "btnOk 'Ok'", "btnCancel 'Cancel'",
+                                                       "chkFavorites 'Show favorites on top'", "gridPickList"}));
+    EXPECT_EQ(guitest::LabelBuddies(form), QStringList{"Filter:>edtFilter"});
+}

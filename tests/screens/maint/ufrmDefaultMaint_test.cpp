@@ -13,6 +13,8 @@
 #include "screens/maint/udlgNewDefault.h"
 #include "screens/maint/ufrmDefaultMaint.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
+#include "support/GuiTestSupport.h"
+#include "support/QStringPrinter.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -241,4 +243,14 @@ TEST(DefaultMaintLayout, EveryControlHasItsColumn)
         names.insert(QString::fromLatin1(c.Name));
     }
     EXPECT_EQ(DefaultMaintPages().size(), 7);
+}
+
+// The New Template dialog keeps its name, its deal types, its buttons, their captions and their tab order.
+TEST(NewTemplateDialog, TheControlsKeepTheirCaptionsAndTabOrder)
+{
+    TfrmNewDefault dialog;
+    EXPECT_EQ(guitest::FocusOrder(dialog),
+              QStringList({"edtDefaultName", "rbDealTypeTR 'Title && Registration'", "rbDealTypeTO 'Title Only'",
+                           "rbDealTypeRO 'Registration Only'", "btnDone '&Done'", "btnCancel '&Cancel'"}));
+    EXPECT_EQ(guitest::LabelBuddies(dialog), QStringList{"Template Name:>edtDefaultName"});
 }
