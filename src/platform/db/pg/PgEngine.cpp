@@ -455,40 +455,55 @@ void PgEngine::NamedLockForTransaction(const QString& name, const QString& conte
 
 PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
 {
-    const quint64 key = (quint64(table) << 16) | quint64(column);
-    const auto found = m_sources.constFind(key);
+    const auto keyOf = [table](int number) { return (quint64(table) << 16) | quint64(number); };
+    const auto found = m_sources.constFind(keyOf(column));
     if (found != m_sources.constEnd())
         return *found;
-    Source source;
+    // Every column of the table at once: a list of the registration table reads 257 of them, and a round trip
+    // each made its first open wait for 257 answers.
     const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
-                                          "col_description(a.attrelid, a.attnum) "
+                                          "col_description(a.attrelid, a.attnum), a.attnum "
                                           "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
                                           "a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
-                                          "a.attrelid = %1 AND a.attnum = %2")
+                                          "a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped")
                                .arg(table)
-                               .arg(column)
                                .toUtf8();
     CountRoundTrip();
     PGresult* result = PQexec(m_conn, sql.constData());
-    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
-        m_tableNamed.insert(TableName(QString::fromUtf8(PQgetvalue(result, 0, 0)),
-                                      QString::fromUtf8(PQgetvalue(result, 0, 1))),
-                            table);
-        source.origin = {QString::fromUtf8(PQgetvalue(result, 0, 0)), QString::fromUtf8(PQgetvalue(result, 0, 1)),
-                         QString::fromUtf8(PQgetvalue(result, 0, 2))};
-        source.declared = QString::fromUtf8(PQgetvalue(result, 0, 3)).toUpper();
-        source.name = source.origin.Column;
-        // The field's declaration and name as the dictionary gave them, which the column's comment keeps.
-        const QStringList notes = QString::fromUtf8(PQgetvalue(result, 0, 4)).split(QLatin1Char('\n'));
-        if (!PQgetisnull(result, 0, 4) && !notes.first().isEmpty())
-            source.declared = notes.first();
-        for (const QString& note : notes) {
-            if (note.startsWith(QLatin1String("name=")) && note.mid(5).compare(source.name, Qt::CaseInsensitive) == 0)
-                source.name = note.mid(5);
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+        int last = 0;
+        for (int row = 0; row < PQntuples(result); ++row) {
+            const int number = QByteArray(PQgetvalue(result, row, 5)).toInt();
+            m_sources.insert(keyOf(number), SourceFromCatalogue(result, row));
+            last = std::max(last, number);
+        }
+        if (PQntuples(result) > 0) {
+            m_tableNamed.insert(TableName(QString::fromUtf8(PQgetvalue(result, 0, 0)),
+                                          QString::fromUtf8(PQgetvalue(result, 0, 1))),
+                                table);
+            m_lastColumns.insert(table, last);
         }
     }
     PQclear(result);
-    m_sources.insert(key, source);
+    // A column the table does not have (an expression's, a system column) has no source; it is not asked again.
+    return *m_sources.insert(keyOf(column), m_sources.value(keyOf(column)));
+}
+
+PgEngine::Source PgEngine::SourceFromCatalogue(const pg_result* result, int row)
+{
+    Source source;
+    source.origin = {QString::fromUtf8(PQgetvalue(result, row, 0)), QString::fromUtf8(PQgetvalue(result, row, 1)),
+                     QString::fromUtf8(PQgetvalue(result, row, 2))};
+    source.declared = QString::fromUtf8(PQgetvalue(result, row, 3)).toUpper();
+    source.name = source.origin.Column;
+    // The field's declaration and name as the dictionary gave them, which the column's comment keeps.
+    const QStringList notes = QString::fromUtf8(PQgetvalue(result, row, 4)).split(QLatin1Char('\n'));
+    if (!PQgetisnull(result, row, 4) && !notes.first().isEmpty())
+        source.declared = notes.first();
+    for (const QString& note : notes) {
+        if (note.startsWith(QLatin1String("name=")) && note.mid(5).compare(source.name, Qt::CaseInsensitive) == 0)
+            source.name = note.mid(5);
+    }
     return source;
 }
 
