@@ -548,6 +548,46 @@ TEST_F(RegtListTest, DealsPastTheirDeadlineAreRedUntilComplete)
         EXPECT_EQ(model->data(model->index(row, 0), Qt::ForegroundRole).isValid(), red[row]) << row;
 }
 
+// A clock that counts how often the date is read.
+class CountingClock final : public kyx::Clock
+{
+public:
+    explicit CountingClock(const QDateTime& at) : m_at(at) {}
+    QDateTime Now() const override
+    {
+        ++reads;
+        return m_at;
+    }
+    void Set(const QDateTime& at) { m_at = at; }
+    mutable int reads = 0;
+
+private:
+    QDateTime m_at;
+};
+
+// The grid weighs each deal's deadline against the date read once for the rows it reads together, not once a row;
+// a read after midnight weighs them against the new day.
+TEST_F(RegtListTest, TheDeadlineColourReadsTheDateOncePerReadOfRows)
+{
+    CountingClock counting(QDateTime(kToday, QTime(23, 59, 59)));
+    const kyx::ClockOverride useCounting(counting);
+    constexpr int kDeals = 40;
+    for (int i = 0; i < kDeals; ++i) {
+        const QByteArray control = QByteArray("D") + QByteArray::number(100 + i);
+        Add({control.constData(), "I", "N", "TR1", kToday.addDays(-10), kToday.addDays(1)});
+    }
+    Open();
+    TListGridModel* model = list->Grid()->GridModel();
+    EXPECT_EQ(Shown().size(), kDeals);
+    EXPECT_GE(counting.reads, 1);
+    EXPECT_LE(counting.reads, 3);
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::ForegroundRole).isValid());
+    counting.Set(QDateTime(kToday.addDays(1), QTime(0, 0, 1)));
+    model->Reload();
+    for (int row : {0, kDeals - 1})
+        EXPECT_TRUE(model->data(model->index(row, 0), Qt::ForegroundRole).isValid()) << row;
+}
+
 TEST_F(RegtListTest, AnImportRequestRunsTheImportAndReportsTheCount)
 {
     Open();

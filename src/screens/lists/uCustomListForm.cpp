@@ -109,6 +109,7 @@ void TCustomListForm::BuildControls()
     layout->addWidget(m_errors);
     SetClientWidget(client);
     m_grid->GridModel()->SetRowColour([this](kyx::db::Dataset& row) { return RowColour(row); });
+    m_grid->GridModel()->SetBeforeReading([this] { BeforeReadingRows(); });
     connect(m_grid, &TListGrid::sortRequested, this, &TCustomListForm::SortOn);
     connect(m_grid, &TListGrid::deletePressed, this, [this] {
         if (QAction* del = Action(QStringLiteral("MaintDelete")); del && del->isEnabled())
