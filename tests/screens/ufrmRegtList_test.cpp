@@ -310,6 +310,33 @@ TEST_F(RegtListTest, OpeningTheListReadsItsDealsOnce)
     }
 }
 
+// A list whose layout keeps a sort opens its query once, in that order: it is not opened unsorted first to find
+// whether it has the sort column. A sort column it lacks leaves it unsorted, opened once all the same.
+TEST_F(RegtListTest, AListWithASavedSortOpensItsQueryOnceInThatOrder)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"B2", "I", "N", "TR1", {}, {}});
+    Add({"A3", "I", "N", "TR1", {}, {}});
+    const struct {
+        const char* control; // the Control column's line
+        QStringList shown;
+    } cases[] = {{"80;D;Control #;;F", {"B2", "A3", "A1"}},
+                 {"80;A;Control #;;F", {"A1", "A3", "B2"}},
+                 {"80;;Control #;;F", {"A1", "B2", "A3"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        WritePrefs({QStringLiteral("Control=") + QString::fromLatin1(c.control), QStringLiteral("VehMake=60;;Make;;F")});
+        int opens = 0;
+        process->qryRegtList->Close();
+        process->qryRegtList->AfterOpen = [&opens](kyx::db::Dataset&) { ++opens; };
+        Open();
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(Shown(), c.shown);
+        list.reset();
+        process->qryRegtList->AfterOpen = nullptr;
+    }
+}
+
 // Each key typed in the search has the grid read the rows it shows once, whether the text narrows the query (a text
 // column) or only filters its rows (a date column): the query closing, opening and switching its filter off and on
 // again reads them no more often. The rows shown are those the text finds.
