@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Engine.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/QueryColumns.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -182,32 +183,6 @@ bool Query::CanModify() const
 
 // --- reading ---
 
-QStringList Query::FieldNamesOf(Statement& statement)
-{
-    QStringList names;
-    for (int i = 0; i < statement.ColumnCount(); ++i) {
-        QString name = statement.ColumnName(i);
-        for (int n = 1; names.contains(name, Qt::CaseInsensitive); ++n)
-            name = statement.ColumnName(i) + QLatin1Char('_') + QString::number(n);
-        names << name;
-    }
-    return names;
-}
-
-QStringList Query::ResultFieldNames()
-{
-    if (Active()) {
-        QStringList names;
-        for (const Field* field : FieldList())
-            names << field->FieldName();
-        return names;
-    }
-    Session& session = GetSession();
-    const QString database = DatabaseName().isEmpty() ? QString() : session.ResolveDatabase(DatabaseName());
-    Statement statement(session, session.Translate(m_sql, database).Sql, Name());
-    return FieldNamesOf(statement);
-}
-
 void Query::InternalOpen(QList<FieldDef>& columns)
 {
     Session& session = GetSession();
@@ -220,7 +195,7 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_runSql = t.Sql;
     m_runValues = ParamValues(t.ParamNames);
     statement.BindAll(m_runValues);
-    const QStringList names = FieldNamesOf(statement);
+    const QStringList names = ResultFieldNames(statement);
     for (int i = 0; i < count; ++i) {
         const QString& name = names[i];
         const QString declared = statement.ColumnDeclaredType(i);

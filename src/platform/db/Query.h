@@ -114,10 +114,6 @@ public:
     QString SearchText() const { return m_searchText; }
     bool SearchApplied() const { return m_searchApplied; }
 
-    // The names of the query's fields: while it is closed, those the statement's result will give them, asked of
-    // the engine without running the statement (no row is read). Throws DbError for a statement it cannot prepare.
-    QStringList ResultFieldNames();
-
     int ParamCount() const { return int(m_params.size()); }
     Param* Params(int index) const { return m_params.at(index).get(); }
     Param* FindParam(const QString& name) const;
@@ -192,8 +188,6 @@ private:
         int position; // where a deleted row stood, to put it back on cancel
     };
 
-    // The field names of a statement's result columns: a name given twice is told apart by "_1", "_2", ...
-    static QStringList FieldNamesOf(class Statement& statement);
     void Execute();
     void BindParams(class Statement& statement, const QStringList& names) const;
     QList<QVariant> ParamValues(const QStringList& names) const;

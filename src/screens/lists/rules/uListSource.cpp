@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/QueryColumns.h"
 #include "platform/db/Session.h"
 #include "screens/lists/rules/uRegtListRules.h"
 
@@ -64,7 +65,7 @@ QStringList TListSource::FieldNames(bool altDown)
         if (m_query.SQL() != sql)
             m_query.SetSQL(sql);
     }
-    return m_query.ResultFieldNames();
+    return kyx::db::ResultFieldNames(m_query);
 }
 
 TListSource::Target TListSource::MakeTarget(bool altDown)
