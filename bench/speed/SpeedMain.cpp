@@ -3,6 +3,7 @@
 // on the same file, a `stat`, a raw TCP echo, an empty Qt window's start), so that a change shows its cost at
 // once. The figures live in the other files of this folder; the window system defaults to offscreen.
 #include "SpeedMain.h"
+#include "support/PgTestCluster.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,7 +12,13 @@
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace kyxspeed
 {
@@ -34,6 +41,39 @@ std::unique_ptr<Simulator>& TheSimulator()
 {
     static std::unique_ptr<Simulator> sim;
     return sim;
+}
+
+int g_endSignals[2] = {-1, -1}; // the pipe a signal that ends the program writes its number to
+
+extern "C" void OnEndSignal(int signal)
+{
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_endSignals[1], &number, 1);
+}
+
+// Ctrl-C, a kill or a closed terminal ends the program without its exit path, which stops the private database
+// server and the host simulator it started: both are processes of their own and would run on. A handler only
+// writes the signal's number (all a handler may safely do); a thread waiting for it stops them and ends the
+// program as the signal would have.
+void StopHelpersOnEndSignals()
+{
+    if (::pipe2(g_endSignals, O_CLOEXEC) != 0)
+        return;
+    std::thread([] {
+        unsigned char number = 0;
+        while (::read(g_endSignals[0], &number, 1) < 0 && errno == EINTR) {
+        }
+        if (const auto& sim = TheSimulator(); sim && sim->process.processId() > 0)
+            ::kill(pid_t(sim->process.processId()), SIGKILL);
+        kyxtest::PgTestCluster::StopShared();
+        std::_Exit(128 + number);
+    }).detach();
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace
@@ -90,6 +130,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kyxspeed::StopHelpersOnEndSignals();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

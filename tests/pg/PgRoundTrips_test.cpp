@@ -304,3 +304,37 @@ TEST_F(PgRoundTripsTest, AnInsertThatDrawsTheNumberIsPreparedAtTheFirstTry)
                     .join(QLatin1Char('|'));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("first|1|one"), QStringLiteral("second|2|two")}));
 }
+
+// A workstation's first open of a table learns where each result column comes from with one question for the whole
+// table: a wide table (the registration table has 257 columns) opens with as many round trips as a narrow one.
+TEST_F(PgRoundTripsTest, AFirstOpenAsksForATablesColumnsOnce)
+{
+    struct Case {
+        const char* table;
+        int columns;
+    };
+    const Case cases[] = {{"Narrow.db", 3}, {"Wide.db", 60}};
+    std::vector<quint64> counts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        FieldDefList fields{{QStringLiteral("Id"), ftInteger, 0, true}};
+        for (int i = 1; i < c.columns; ++i)
+            fields.push_back({QStringLiteral("Note%1").arg(i), ftString, 10, false});
+        const QString table = QString::fromLatin1(c.table);
+        CreateTable(*session, Session::dbData, table, fields, {{QString(), QStringLiteral("Id"), ixPrimary}});
+        session->ExecSQL(QStringLiteral("insert into %1 (Id, Note1) values (1, 'first')").arg(table), {},
+                         Session::dbData);
+        // Another workstation, which has not looked at the table yet.
+        Session fresh(std::make_unique<PgEngine>(cluster->Options(QStringLiteral("roundtrips"))));
+        fresh.OpenDatabase(Session::dbData, root.filePath(QStringLiteral("DATA")));
+        const auto& engine = dynamic_cast<const PgEngine&>(fresh.GetEngine());
+        const quint64 before = engine.RoundTrips();
+        Query q(&fresh, Session::dbData, QStringLiteral("select * from %1").arg(table));
+        q.Open();
+        ASSERT_EQ(q.FieldCount(), c.columns);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("Note1"))->AsString(), QStringLiteral("first"));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("Note1"))->Size(), 10);
+        counts.push_back(engine.RoundTrips() - before);
+    }
+    EXPECT_EQ(counts.front(), counts.back());
+}

@@ -310,6 +310,33 @@ TEST_F(RegtListTest, OpeningTheListReadsItsDealsOnce)
     }
 }
 
+// A list whose layout keeps a sort opens its query once, in that order: it is not opened unsorted first to find
+// whether it has the sort column. A sort column it lacks leaves it unsorted, opened once all the same.
+TEST_F(RegtListTest, AListWithASavedSortOpensItsQueryOnceInThatOrder)
+{
+    Add({"A1", "I", "N", "TR1", {}, {}});
+    Add({"B2", "I", "N", "TR1", {}, {}});
+    Add({"A3", "I", "N", "TR1", {}, {}});
+    const struct {
+        const char* control; // the Control column's line
+        QStringList shown;
+    } cases[] = {{"80;D;Control #;;F", {"B2", "A3", "A1"}},
+                 {"80;A;Control #;;F", {"A1", "A3", "B2"}},
+                 {"80;;Control #;;F", {"A1", "B2", "A3"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        WritePrefs({QStringLiteral("Control=") + QString::fromLatin1(c.control), QStringLiteral("VehMake=60;;Make;;F")});
+        int opens = 0;
+        process->qryRegtList->Close();
+        process->qryRegtList->AfterOpen = [&opens](kyx::db::Dataset&) { ++opens; };
+        Open();
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(Shown(), c.shown);
+        list.reset();
+        process->qryRegtList->AfterOpen = nullptr;
+    }
+}
+
 // Each key typed in the search has the grid read the rows it shows once, whether the text narrows the query (a text
 // column) or only filters its rows (a date column): the query closing, opening and switching its filter off and on
 // again reads them no more often. The rows shown are those the text finds.
@@ -546,6 +573,46 @@ TEST_F(RegtListTest, DealsPastTheirDeadlineAreRedUntilComplete)
     const bool red[] = {true, false, false, false};
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(model->data(model->index(row, 0), Qt::ForegroundRole).isValid(), red[row]) << row;
+}
+
+// A clock that counts how often the date is read.
+class CountingClock final : public kyx::Clock
+{
+public:
+    explicit CountingClock(const QDateTime& at) : m_at(at) {}
+    QDateTime Now() const override
+    {
+        ++reads;
+        return m_at;
+    }
+    void Set(const QDateTime& at) { m_at = at; }
+    mutable int reads = 0;
+
+private:
+    QDateTime m_at;
+};
+
+// The grid weighs each deal's deadline against the date read once for the rows it reads together, not once a row;
+// a read after midnight weighs them against the new day.
+TEST_F(RegtListTest, TheDeadlineColourReadsTheDateOncePerReadOfRows)
+{
+    CountingClock counting(QDateTime(kToday, QTime(23, 59, 59)));
+    const kyx::ClockOverride useCounting(counting);
+    constexpr int kDeals = 40;
+    for (int i = 0; i < kDeals; ++i) {
+        const QByteArray control = QByteArray("D") + QByteArray::number(100 + i);
+        Add({control.constData(), "I", "N", "TR1", kToday.addDays(-10), kToday.addDays(1)});
+    }
+    Open();
+    TListGridModel* model = list->Grid()->GridModel();
+    EXPECT_EQ(Shown().size(), kDeals);
+    EXPECT_GE(counting.reads, 1);
+    EXPECT_LE(counting.reads, 3);
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::ForegroundRole).isValid());
+    counting.Set(QDateTime(kToday.addDays(1), QTime(0, 0, 1)));
+    model->Reload();
+    for (int row : {0, kDeals - 1})
+        EXPECT_TRUE(model->data(model->index(row, 0), Qt::ForegroundRole).isValid()) << row;
 }
 
 TEST_F(RegtListTest, AnImportRequestRunsTheImportAndReportsTheCount)

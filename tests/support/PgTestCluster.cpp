@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QVersionNumber>
 
+#include <mutex>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -303,9 +305,33 @@ bool PgTestCluster::CreateDatabase(const QString& name, QString* why) const
 
 bool PgTestCluster::Required() { return !qEnvironmentVariableIsEmpty("KYX_PG_REQUIRED"); }
 
-PgTestCluster* PgTestCluster::Shared(QString* why, bool* missing)
+namespace {
+
+std::unique_ptr<PgTestCluster>& SharedCluster()
 {
     static std::unique_ptr<PgTestCluster> shared;
+    return shared;
+}
+
+// Held while the shared cluster stops: a program's exit path and a signal's may both come to stop it.
+std::mutex& SharedStop()
+{
+    static std::mutex stopping;
+    return stopping;
+}
+
+} // namespace
+
+void PgTestCluster::StopShared()
+{
+    const std::lock_guard<std::mutex> hold(SharedStop());
+    if (PgTestCluster* cluster = SharedCluster().get())
+        cluster->Stop();
+}
+
+PgTestCluster* PgTestCluster::Shared(QString* why, bool* missing)
+{
+    std::unique_ptr<PgTestCluster>& shared = SharedCluster();
     static QString failure;
     static bool tried = false;
     static bool wasMissing = false;
@@ -317,7 +343,10 @@ PgTestCluster* PgTestCluster::Shared(QString* why, bool* missing)
         if (started) {
             shared = std::move(cluster);
             // Stopped while Qt still stands (QProcess needs it), when the application object goes.
-            qAddPostRoutine([] { shared.reset(); });
+            qAddPostRoutine([] {
+                const std::lock_guard<std::mutex> hold(SharedStop());
+                SharedCluster().reset();
+            });
         }
     }
     if (!shared && why)

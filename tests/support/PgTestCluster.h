@@ -57,6 +57,9 @@ public:
     // `missing` tells that the machine has no server to start (no binaries, or no "kyxtest" user under root),
     // as against a server that failed.
     static PgTestCluster* Shared(QString* why, bool* missing = nullptr);
+    // Stops the shared cluster when one was started, and starts none: for a program ended by a signal, whose
+    // application object never goes.
+    static void StopShared();
     // $KYX_PG_REQUIRED set (CI sets it): a machine without a server fails the suites instead of skipping them.
     static bool Required();
 

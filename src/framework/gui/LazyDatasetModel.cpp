@@ -74,6 +74,8 @@ std::vector<LazyDatasetModel::Row> LazyDatasetModel::ReadBatch(int count, bool w
         return rows;
     }
     m_loading = true;
+    if (withTexts)
+        BeforeReadingRows();
     const kyx::db::Bookmark mark = d->GetBookmark();
     d->DisableControls();
     try {
@@ -226,6 +228,7 @@ void LazyDatasetModel::ReadRowsFrom(int row)
     int index = 0;
     std::vector<Row>& run = m_rows.RunOf(row, index);
     m_loading = true;
+    BeforeReadingRows();
     d->DisableControls();
     kyx::db::ReadRowsOnFrom(*d, run, index, kBatchRows, [this, d](Row& r) { r = ReadRow(*d); });
     d->EnableControls();
@@ -234,6 +237,7 @@ void LazyDatasetModel::ReadRowsFrom(int row)
 
 void LazyDatasetModel::ReadCurrentAgain(int row)
 {
+    BeforeReadingRows();
     m_rows.At(row) = ReadRow(*DataSet());
     emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
 }

@@ -59,6 +59,9 @@ protected:
     // What a row shows, read with the dataset on its record.
     virtual QStringList ReadTexts(kyx::db::Dataset& dataset) const = 0;
     virtual std::optional<QColor> ReadColour(kyx::db::Dataset&) const { return std::nullopt; }
+    // Before rows' texts and colours are read (a batch, the rows shown, the current row again): what every row of
+    // the read shares, such as today's date, is taken here once instead of for each row.
+    virtual void BeforeReadingRows() {}
     // Reloads the rows on the grid's own terms (a reset, or the rows removed and read again).
     virtual void Reload() = 0;
 

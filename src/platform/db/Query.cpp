@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Engine.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/QueryColumns.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -194,12 +195,9 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_runSql = t.Sql;
     m_runValues = ParamValues(t.ParamNames);
     statement.BindAll(m_runValues);
-    QStringList names;
+    const QStringList names = ResultFieldNames(statement);
     for (int i = 0; i < count; ++i) {
-        QString name = statement.ColumnName(i);
-        for (int n = 1; names.contains(name, Qt::CaseInsensitive); ++n)
-            name = statement.ColumnName(i) + QLatin1Char('_') + QString::number(n);
-        names << name;
+        const QString& name = names[i];
         const QString declared = statement.ColumnDeclaredType(i);
         columns << (declared.isEmpty() ? FieldDef{name, ftUnknown, 0, false}
                                        : FieldDefFromDeclaration(name, declared, false));

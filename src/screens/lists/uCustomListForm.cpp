@@ -109,6 +109,7 @@ void TCustomListForm::BuildControls()
     layout->addWidget(m_errors);
     SetClientWidget(client);
     m_grid->GridModel()->SetRowColour([this](kyx::db::Dataset& row) { return RowColour(row); });
+    m_grid->GridModel()->SetBeforeReading([this] { BeforeReadingRows(); });
     connect(m_grid, &TListGrid::sortRequested, this, &TCustomListForm::SortOn);
     connect(m_grid, &TListGrid::deletePressed, this, [this] {
         if (QAction* del = Action(QStringLiteral("MaintDelete")); del && del->isEnabled())
@@ -290,14 +291,10 @@ void TCustomListForm::InitList(const QString& dataRoot, const QString& programFo
     // Where the data root is the program's folder there is one file, and it is the clerk's.
     if (!m_shippedFile.isEmpty() && QFileInfo(m_shippedFile) != QFileInfo(m_prefsFile))
         m_shipped = std::make_unique<TListPrefs>(m_shippedFile, PrefsSection());
-    const bool opened = !m_query->Active();
-    if (opened)
-        ResetQuery();
+    // The layout (its sort among it) is read before the query opens, so that its rows are read once, in the order
+    // the layout gives; a query still open from before is refreshed.
     GetPrefs();
-    // A query opened just now with the statement the layout leaves it is not refreshed at once: that would only
-    // read its rows again.
-    if (!opened || !m_source->IsCurrent())
-        ResetQuery();
+    ResetQuery();
     m_grid->GridModel()->SetDataSource(m_querySource);
     UpdateActions();
 }

@@ -120,6 +120,8 @@ protected:
     virtual bool HiddenColumn(const QString& fieldName) const;
     // The row's text colour (none by default).
     virtual std::optional<QColor> RowColour(kyx::db::Dataset& row) { Q_UNUSED(row) return std::nullopt; }
+    // Before the grid reads rows and their colours (see TListGridModel::SetBeforeReading).
+    virtual void BeforeReadingRows() {}
 
     // Adds a tool button before the separator, Exit and Links.
     QAction* AddAction(const QString& name, const QString& caption, const QString& hint,

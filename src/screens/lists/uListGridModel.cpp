@@ -42,6 +42,12 @@ std::optional<QColor> TListGridModel::ReadColour(Dataset& dataset) const
     return m_colour ? m_colour(dataset) : std::nullopt;
 }
 
+void TListGridModel::BeforeReadingRows()
+{
+    if (m_beforeReading)
+        m_beforeReading();
+}
+
 void TListGridModel::Reload()
 {
     if (Loading())

@@ -24,6 +24,8 @@ public:
     void SetColumns(const QList<TListColumn>& columns);
     const QList<TListColumn>& Columns() const { return m_columns; }
     void SetRowColour(RowColour colour) { m_colour = std::move(colour); }
+    // Called before each read of rows, before their colours: the colour's rule takes what the rows share then.
+    void SetBeforeReading(std::function<void()> before) { m_beforeReading = std::move(before); }
 
     // Reads the rows again from the first (and on until the current record).
     void Reload() override;
@@ -35,6 +37,7 @@ public:
 protected:
     QStringList ReadTexts(kyx::db::Dataset& dataset) const override;
     std::optional<QColor> ReadColour(kyx::db::Dataset& dataset) const override;
+    void BeforeReadingRows() override;
 
 private:
     void DataChanged();
@@ -42,6 +45,7 @@ private:
 
     QList<TListColumn> m_columns;
     RowColour m_colour;
+    std::function<void()> m_beforeReading;
     bool m_lastFiltered = false;
     QString m_lastFilter;
 };

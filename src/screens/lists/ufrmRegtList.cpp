@@ -190,6 +190,13 @@ void TfrmRegtList::Activate()
     TCustomListForm::Activate();
 }
 
+// The date a deal's deadline is weighed against, read from the clock once for the rows read together (a read of the
+// clock costs more than the rest of a row's colour); the next read takes the date again, after midnight too.
+void TfrmRegtList::BeforeReadingRows()
+{
+    m_today = kyx::Today();
+}
+
 std::optional<QColor> TfrmRegtList::RowColour(kyx::db::Dataset& row)
 {
     const kyx::db::Field* status = row.FindField(QStringLiteral("TransactionStatus"));
@@ -197,7 +204,8 @@ std::optional<QColor> TfrmRegtList::RowColour(kyx::db::Dataset& row)
     const kyx::db::Field* deadline = row.FindField(QStringLiteral("TankDate"));
     if (status == nullptr || bought == nullptr || deadline == nullptr)
         return std::nullopt;
-    if (RowPastDeadline(status->AsString(), bought->AsDate(), deadline->AsDate(), kyx::Today()))
+    if (RowPastDeadline(status->AsString(), bought->AsDate(), deadline->AsDate(),
+                        m_today.isValid() ? m_today : kyx::Today()))
         return QColor(Qt::red);
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "framework/cKyxTypes.h"
 #include "screens/lists/uCustomListForm.h"
 
+#include <QDate>
 #include <functional>
 
 class TdmProcess;
@@ -54,6 +55,7 @@ protected:
     void ViewArchive() override;
     void UpdateOwnActions() override;
     std::optional<QColor> RowColour(kyx::db::Dataset& row) override;
+    void BeforeReadingRows() override;
     // The list is offered from the menus again once it is current.
     void Activate() override;
 
@@ -71,6 +73,7 @@ private:
     TdmdHub* m_hub;
     EntryOpener m_openEntry;
     QPointer<QWidget> m_watchedEntry; // the entry screen whose closing offers the list again
+    QDate m_today; // of the rows the grid reads now (see BeforeReadingRows)
     QMenu* m_printMenu = nullptr;
     class QGroupBox* m_filterGroup = nullptr;
     class QRadioButton* m_filterButtons[3] = {};

@@ -455,12 +455,12 @@ void PgEngine::NamedLockForTransaction(const QString& name, const QString& conte
 
 PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
 {
-    const auto keyOf = [table](int c) { return (quint64(table) << 16) | quint64(c); };
+    const auto keyOf = [table](int number) { return (quint64(table) << 16) | quint64(number); };
     const auto found = m_sources.constFind(keyOf(column));
     if (found != m_sources.constEnd())
         return *found;
-    // Every column of the table at once: a result's columns mostly come from one table, and a round trip a column
-    // made a wide table's first read cost hundreds of them.
+    // Every column of the table at once: a list of the registration table reads 257 of them, and a round trip
+    // each made its first open wait for 257 answers.
     const QByteArray sql = QStringLiteral("SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
                                           "col_description(a.attrelid, a.attnum), a.attnum "
                                           "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = "
@@ -470,30 +470,41 @@ PgEngine::Source PgEngine::SourceOf(unsigned int table, int column)
                                .toUtf8();
     CountRoundTrip();
     PGresult* result = PQexec(m_conn, sql.constData());
-    const int rows = PQresultStatus(result) == PGRES_TUPLES_OK ? PQntuples(result) : 0;
-    for (int row = 0; row < rows; ++row) {
-        if (row == 0)
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+        int last = 0;
+        for (int row = 0; row < PQntuples(result); ++row) {
+            const int number = QByteArray(PQgetvalue(result, row, 5)).toInt();
+            m_sources.insert(keyOf(number), SourceFromCatalogue(result, row));
+            last = std::max(last, number);
+        }
+        if (PQntuples(result) > 0) {
             m_tableNamed.insert(TableName(QString::fromUtf8(PQgetvalue(result, 0, 0)),
                                           QString::fromUtf8(PQgetvalue(result, 0, 1))),
                                 table);
-        Source source;
-        source.origin = {QString::fromUtf8(PQgetvalue(result, row, 0)), QString::fromUtf8(PQgetvalue(result, row, 1)),
-                         QString::fromUtf8(PQgetvalue(result, row, 2))};
-        source.declared = QString::fromUtf8(PQgetvalue(result, row, 3)).toUpper();
-        source.name = source.origin.Column;
-        // The field's declaration and name as the dictionary gave them, which the column's comment keeps.
-        const QStringList notes = QString::fromUtf8(PQgetvalue(result, row, 4)).split(QLatin1Char('\n'));
-        if (!PQgetisnull(result, row, 4) && !notes.first().isEmpty())
-            source.declared = notes.first();
-        for (const QString& note : notes) {
-            if (note.startsWith(QLatin1String("name=")) && note.mid(5).compare(source.name, Qt::CaseInsensitive) == 0)
-                source.name = note.mid(5);
+            m_lastColumns.insert(table, last);
         }
-        m_sources.insert(keyOf(QByteArray(PQgetvalue(result, row, 5)).toInt()), source);
     }
     PQclear(result);
-    // A column the catalogue does not know (dropped meanwhile) is remembered as unknown, as before.
+    // A column the table does not have (an expression's, a system column) has no source; it is not asked again.
     return *m_sources.insert(keyOf(column), m_sources.value(keyOf(column)));
+}
+
+PgEngine::Source PgEngine::SourceFromCatalogue(const pg_result* result, int row)
+{
+    Source source;
+    source.origin = {QString::fromUtf8(PQgetvalue(result, row, 0)), QString::fromUtf8(PQgetvalue(result, row, 1)),
+                     QString::fromUtf8(PQgetvalue(result, row, 2))};
+    source.declared = QString::fromUtf8(PQgetvalue(result, row, 3)).toUpper();
+    source.name = source.origin.Column;
+    // The field's declaration and name as the dictionary gave them, which the column's comment keeps.
+    const QStringList notes = QString::fromUtf8(PQgetvalue(result, row, 4)).split(QLatin1Char('\n'));
+    if (!PQgetisnull(result, row, 4) && !notes.first().isEmpty())
+        source.declared = notes.first();
+    for (const QString& note : notes) {
+        if (note.startsWith(QLatin1String("name=")) && note.mid(5).compare(source.name, Qt::CaseInsensitive) == 0)
+            source.name = note.mid(5);
+    }
+    return source;
 }
 
 QString PgEngine::TableName(const QString& schema, const QString& table)

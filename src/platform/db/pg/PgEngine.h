@@ -153,6 +153,8 @@ private:
         QString name;     // the field's name as declared (the server's is lower case)
     };
     Source SourceOf(unsigned int table, int column);
+    // A column's source from a row of the catalogue query of SourceOf.
+    static Source SourceFromCatalogue(const pg_result* result, int row);
     static QString TableName(const QString& schema, const QString& table);
     // After a statement that can make, change or drop tables: what the engine keeps of their shapes (keys, the
     // columns of statements) is asked of the server again.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/QueryColumns.h"
 #include "platform/db/Session.h"
 #include "screens/lists/rules/uRegtListRules.h"
 
@@ -53,17 +54,23 @@ TListSource::~TListSource()
         m_publisher(nullptr, m_filterText);
 }
 
-QStringList TListSource::FieldNames() const
+// A closed query is not opened to learn its columns (that would read its first rows, only for them to be read again
+// in the order chosen): it takes the statement's text and the engine names the columns without running it.
+QStringList TListSource::FieldNames(bool altDown)
 {
-    QStringList names;
-    for (const kyx::db::Field* field : m_query.FieldList())
-        names << field->FieldName();
-    return names;
+    if (!m_query.Active()) {
+        const QString sql = m_statement.ActiveQueryText(altDown);
+        if (sql.isEmpty())
+            return {};
+        if (m_query.SQL() != sql)
+            m_query.SetSQL(sql);
+    }
+    return kyx::db::ResultFieldNames(m_query);
 }
 
 TListSource::Target TListSource::MakeTarget(bool altDown)
 {
-    const QStringList fields = FieldNames();
+    const QStringList fields = FieldNames(altDown);
     Target target;
     target.sql = m_statement.ActiveQueryText(altDown);
     target.sort = m_statement.SortField(fields);
@@ -85,11 +92,7 @@ bool TListSource::Runs(const Target& target) const
 
 void TListSource::ResetQuery(bool altDown)
 {
-    // The sort column is checked against the columns the unsorted statement gives.
-    if (!m_query.Active() && !m_statement.SortColumn().isEmpty()) {
-        m_query.SetSQL(m_statement.ActiveQueryText(altDown));
-        m_query.Open();
-    }
+    // The sort column is checked against the columns the statement gives (see FieldNames).
     const Target target = MakeTarget(altDown);
     const bool filtered = m_query.Filtered();
     m_query.SetFiltered(false);

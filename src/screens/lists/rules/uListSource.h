@@ -56,7 +56,8 @@ public:
     // query is filtered while either holds something.
     void SetFilterExpression(const QString& expression);
 
-    QStringList FieldNames() const;
+    // The query's field names; a closed query's are those the statement will give it (no row is read).
+    QStringList FieldNames(bool altDown = false);
 
 private:
     // What the query runs: the statement and its order.
