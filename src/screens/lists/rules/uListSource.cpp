@@ -79,11 +79,6 @@ TListSource::Target TListSource::MakeTarget(bool altDown)
     return target;
 }
 
-bool TListSource::IsCurrent(bool altDown)
-{
-    return m_query.Active() && Runs(MakeTarget(altDown));
-}
-
 bool TListSource::Runs(const Target& target) const
 {
     return target.sql == m_query.SQL() && target.sort == m_query.OrderColumn() &&

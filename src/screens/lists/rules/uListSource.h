@@ -41,9 +41,6 @@ public:
 
     // Rebuilds the statement; reopens the query when it changed, else refreshes it.
     void ResetQuery(bool altDown = false);
-    // Whether the query is open with the statement and order ResetQuery would give it (a sort column the query
-    // lacks is dropped, as ResetQuery drops it).
-    bool IsCurrent(bool altDown = false);
     void SortOn(const QString& field);
     // Switches between the current and the archive table.
     void SwitchTable(const QString& from, const QString& to);
