@@ -362,10 +362,21 @@ bool Query::OpenAsTheyStand(const Statement& statement)
                           m_runSql.trimmed().mid(int(QLatin1String("select").size()));
     QString sql =
         QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), keyed);
-    m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
-                                            OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
-                           : QString();
+    m_searchIndex.clear();
+    const QString index = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
+                                                  OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
+                                 : QString();
     QList<QVariant> values = m_runValues;
+    try {
+        // A text most rows hold is found by walking the order, which stops at the first page; the index would
+        // hand over every row holding it, to be fetched whole and sorted before the first page comes.
+        const SearchProbe probe{keyed, kPageKey, QuoteIdent(m_searchColumn),
+                                SearchCondition(QuoteIdent(m_searchColumn))};
+        if (!index.isEmpty() && !FindsPageEarly(session, probe, m_runValues, m_searchText, Name()))
+            m_searchIndex = index;
+    } catch (const DbError&) {
+        return false;
+    }
     if (search) {
         sql += QStringLiteral(" WHERE ") + SearchCondition(QuoteIdent(m_searchColumn));
         values << m_searchText;

@@ -55,6 +55,10 @@ TEST(PgSql, NullsAreOrderedAsOnTheEmbeddedFiles)
         {"SELECT a FROM t ORDER BY a OFFSET 2", "SELECT a FROM t ORDER BY a NULLS FIRST OFFSET 2"},
         {R"(SELECT "T"."Id" FROM "T" ORDER BY +"Id", +rowid)", R"(SELECT "t"."id" FROM "t" ORDER BY "id" NULLS FIRST, +rowid)"},
         {R"(SELECT rowid, "People"."Id" FROM "data"."People" ORDER BY "Id", rowid LIMIT ?1)", R"(SELECT rowid, "people"."id" FROM "data"."people" ORDER BY "id" NULLS FIRST, rowid LIMIT $1)"},
+        // The key a query pages by is the row id or the integer primary key under another name: never null either.
+        {R"(SELECT "kyx$rowid", "Name" FROM (SELECT rowid AS "kyx$rowid", * FROM t) AS r ORDER BY "kyx$rowid" LIMIT 9)",
+         R"(SELECT "kyx$rowid", "name" FROM (SELECT rowid AS "kyx$rowid", * FROM t) AS r ORDER BY "kyx$rowid" LIMIT 9)"},
+        {R"(SELECT * FROM r ORDER BY "Name", "kyx$rowid" DESC)", R"(SELECT * FROM r ORDER BY "name" NULLS FIRST, "kyx$rowid" DESC)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ServerSql(QString::fromUtf8(c.sql)).toStdString(), c.expected) << c.sql;

@@ -253,6 +253,45 @@ TEST_F(SearchIndexTest, ASearchMostRowsMeetIsReadWithoutTheIndex)
     EXPECT_EQ(Searched(QStringLiteral("SMITH 59")), QStringList()); // a few rows: the index, which lost them
 }
 
+// On the server too, a text most rows hold is read by walking the order, which stops at the first page: the index
+// would hand over every row holding it, each fetched whole and sorted before the first page came. A text few rows
+// hold is still looked up in the index. The server counts the index's scans of the transaction.
+TEST_F(SearchIndexTest, OnTheServerOnlyATextFewRowsHoldIsLookedUpInTheIndex)
+{
+    if (!kyxtest::OnServerEngine())
+        GTEST_SKIP() << "the embedded files' way is shown by an index that lost its rows";
+    {
+        Transaction tx(*session);
+        for (int id = 1; id <= 600; ++id)
+            Add(id, QStringLiteral("%1 %2").arg(id % 2 ? QStringLiteral("SMITH") : QStringLiteral("JONES")).arg(id));
+        tx.Commit();
+    }
+    const QStringList indexes = IndexTables();
+    ASSERT_EQ(indexes.size(), 1);
+    const QString index = QuoteIdent(Schema().toLower()) + QLatin1Char('.') + QuoteIdent(indexes.first());
+    const struct {
+        const char* text;
+        const char* order;
+        bool indexed;
+    } cases[] = {{"SMITH", "", false}, {"SMITH", "Name", false}, {"SMITH 59", "", true}, {"SMITH 59", "Name", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.order);
+        const QString text = QString::fromLatin1(c.text);
+        Transaction tx(*session);
+        // A table this small is cheaper to read whole or along its row ids: the planner is kept to the bitmap
+        // scans, so that a statement naming the index looks it up.
+        for (const char* plan : {"SET LOCAL enable_seqscan = off", "SET LOCAL enable_indexscan = off"})
+            session->ExecSQL(QString::fromLatin1(plan), {}, Session::dbData);
+        const QStringList found = Searched(text, QString::fromLatin1(c.order));
+        Statement scans(*session, QStringLiteral("SELECT pg_stat_get_xact_numscans(to_regclass(?1))"));
+        scans.Bind(1, index);
+        ASSERT_TRUE(scans.Step());
+        EXPECT_EQ(scans.ColumnInt64(0) > 0, c.indexed);
+        tx.Commit();
+        EXPECT_EQ(found, Plain(text, QString::fromLatin1(c.order)));
+    }
+}
+
 // Rows inserted, edited (the name, the id), deleted after the index was made, and a table filled before it.
 TEST_F(SearchIndexTest, KeepsInStepWithEveryChangeOfTheTable)
 {
