@@ -2,6 +2,7 @@
 
 #include "platform/db/Statement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
@@ -208,33 +209,104 @@ RowBlob RowBlob::FromStatement(const Statement& statement, const Layout& layout)
     if (sqlite3_stmt* handle = statement.Handle())
         return FromStatement(handle, layout);
     // Another engine: every column has its offset, the absent ones a tag of their own.
-    RowBlob row;
+    const auto* direct = dynamic_cast<const DirectSource*>(&statement.Engine());
     // Room for the columns read (a batch of a wide table reads a handful), each absent one a tag byte.
     const qsizetype present = qsizetype(layout.m_present.size());
-    const qsizetype header = qsizetype(sizeof(quint32)) * (1 + layout.m_count);
-    row.m_data = Header(layout.m_count, header + layout.m_count + 24 * present);
-    QByteArray& data = row.m_data;
+    qsizetype reserve = layout.m_count + 24 * present;
+    if (direct) {
+        reserve = layout.m_count + 8 * present;
+        for (const int source : layout.m_source)
+            reserve += direct->ColumnSize(source);
+    }
+    Writer writer(layout.m_count, reserve);
     std::size_t k = 0;
     for (int i = 0; i < layout.m_count; ++i) {
-        SetOffset(data, i, quint32(data.size()));
-        if (k < layout.m_present.size() && layout.m_present[k] == quint32(i))
-            PutValue(data, statement.Column(layout.m_source[k++]));
-        else
-            data.append(kAbsentTag);
+        if (k < layout.m_present.size() && layout.m_present[k] == quint32(i)) {
+            const int source = layout.m_source[k++];
+            if (direct)
+                direct->WriteColumn(source, writer);
+            else
+                writer.Value(statement.Column(source));
+        } else {
+            writer.Absent();
+        }
     }
-    return row;
+    return writer.Finish();
 }
 
 RowBlob RowBlob::FromValues(const QList<QVariant>& values)
 {
-    RowBlob row;
     const int count = int(values.size());
-    row.m_data = Header(count, 16 * count + 64);
-    QByteArray& data = row.m_data;
-    for (int i = 0; i < count; ++i) {
-        SetOffset(data, i, quint32(data.size()));
-        PutValue(data, values[i]);
-    }
+    Writer writer(count, 12 * qsizetype(count) + 64);
+    for (const QVariant& value : values)
+        writer.Value(value);
+    return writer.Finish();
+}
+
+RowBlob::Writer::Writer(int count, qsizetype reserve)
+    : m_data(Header(count, qsizetype(sizeof(quint32)) * (1 + count) + std::max<qsizetype>(reserve, 0)))
+{
+}
+
+void RowBlob::Writer::Next()
+{
+    SetOffset(m_data, m_column++, quint32(m_data.size()));
+}
+
+void RowBlob::Writer::Absent()
+{
+    Next();
+    m_data.append(kAbsentTag);
+}
+
+void RowBlob::Writer::Null()
+{
+    Next();
+    m_data.append(char(kNull));
+}
+
+void RowBlob::Writer::Integer(qint64 value)
+{
+    Next();
+    m_data.append(char(kInteger));
+    Put(m_data, value);
+}
+
+void RowBlob::Writer::Real(double value)
+{
+    Next();
+    m_data.append(char(kReal));
+    Put(m_data, value);
+}
+
+void RowBlob::Writer::Text(const char* utf8, quint32 length)
+{
+    Next();
+    PutBytes(m_data, kText, utf8, length);
+}
+
+char* RowBlob::Writer::Text(quint32 length)
+{
+    Next();
+    m_data.append(char(kText));
+    Put(m_data, length);
+    const qsizetype at = m_data.size();
+    m_data.resize(at + qsizetype(length));
+    return m_data.data() + at;
+}
+
+void RowBlob::Writer::Value(const QVariant& value)
+{
+    Next();
+    PutValue(m_data, value);
+}
+
+RowBlob RowBlob::Writer::Finish()
+{
+    RowBlob row;
+    row.m_data = std::move(m_data);
+    m_data.clear();
+    m_column = 0;
     return row;
 }
 

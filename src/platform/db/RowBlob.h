@@ -44,6 +44,41 @@ public:
     // Stored values (null, integers, doubles, text, bytes); other types are kept as their text.
     static RowBlob FromValues(const QList<QVariant>& values);
 
+    // Builds a record column by column, in order: each call is the next column.
+    class Writer
+    {
+    public:
+        // reserve: room for the values' bytes, so that a record whose size is known is made in one allocation.
+        Writer(int count, qsizetype reserve);
+        void Absent();
+        void Null();
+        void Integer(qint64 value);
+        void Real(double value);
+        void Text(const char* utf8, quint32 length);
+        // Room for text of length bytes, which the caller fills.
+        char* Text(quint32 length);
+        // A stored value of any type, as FromValues keeps it.
+        void Value(const QVariant& value);
+        RowBlob Finish();
+
+    private:
+        void Next();
+
+        QByteArray m_data;
+        int m_column = 0;
+    };
+    // A statement of an engine that hands its current row's values to a record without making a QVariant of each
+    // (a list's first page of a wide table is some sixty thousand values).
+    class DirectSource
+    {
+    public:
+        virtual ~DirectSource() = default;
+        // The bytes of the column's value as the engine holds it, for the record's room.
+        virtual qsizetype ColumnSize(int column) const = 0;
+        // Writes the column's value as Column would give it.
+        virtual void WriteColumn(int column, Writer& writer) const = 0;
+    };
+
     bool IsEmpty() const { return m_data.isEmpty(); }
     int Count() const;
     // The stored value of a column: null, qlonglong, double, QString or QByteArray. Null past the last column.

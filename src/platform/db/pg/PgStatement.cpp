@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace kyx::db
@@ -54,6 +55,14 @@ int HighestPlaceholder(const QString& sql)
     while (it.hasNext())
         highest = std::max(highest, it.next().captured(1).toInt());
     return highest;
+}
+
+bool IsAscii(const char* text, int length)
+{
+    unsigned char high = 0;
+    for (int i = 0; i < length; ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return high < 0x80;
 }
 
 // Statements that begin or end transactions and savepoints themselves.
@@ -688,6 +697,60 @@ QVariant PgStatement::ResultValue(int column) const
         return QVariant(QString::fromUtf8(text, PQgetlength(m_result, m_row, column)).replace(QLatin1Char(' '), QLatin1Char('T')));
     default:
         return QVariant(QString::fromUtf8(text, PQgetlength(m_result, m_row, column)));
+    }
+}
+
+qsizetype PgStatement::ColumnSize(int column) const
+{
+    return ResultIsNull(column = ResultColumn(column)) ? 0 : PQgetlength(m_result, m_row, column);
+}
+
+// The values ResultValue gives, written straight from the result's text: plain text (all a wide table's page
+// holds, nearly) is copied as it came, with no QString made and turned back into UTF-8. Text with other than ASCII
+// in it goes the long way, so that it is kept exactly as a QString keeps it.
+void PgStatement::WriteColumn(int column, RowBlob::Writer& writer) const
+{
+    column = ResultColumn(column);
+    if (ResultIsNull(column)) {
+        writer.Null();
+        return;
+    }
+    const char* text = PQgetvalue(m_result, m_row, column);
+    const int length = PQgetlength(m_result, m_row, column);
+    const QByteArray number = QByteArray::fromRawData(text, length);
+    switch (PQftype(m_result, column)) {
+    case kBool:
+        writer.Integer(text[0] == 't' ? 1 : 0);
+        return;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        writer.Integer(number.toLongLong());
+        return;
+    case kFloat4:
+    case kFloat8:
+        writer.Real(number.toDouble());
+        return;
+    case kNumeric: { // a whole number stays an integer
+        bool whole = false;
+        const qlonglong integer = number.toLongLong(&whole);
+        whole ? writer.Integer(integer) : writer.Real(number.toDouble());
+        return;
+    }
+    case kBytea:
+        writer.Value(ResultValue(column));
+        return;
+    default:
+        break;
+    }
+    if (!IsAscii(text, length)) {
+        writer.Value(ResultValue(column));
+    } else if (PQftype(m_result, column) == kTimestamp) {
+        char* at = writer.Text(quint32(length));
+        std::replace_copy(text, text + length, at, ' ', 'T');
+    } else {
+        writer.Text(text, quint32(length));
     }
 }
 

@@ -12,6 +12,7 @@
 // A "*" in the select list gives a server table's columns without its row-id column, as the embedded engine gives
 // them (its rowid is hidden): the layer reads "SELECT *" rows by the table's own columns.
 #include "platform/db/Engine.h"
+#include "platform/db/RowBlob.h"
 #include "platform/db/pg/PgConnectionState.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ namespace kyx::db
 class PgCursor;
 class PgEngine;
 
-class PgStatement : public EngineStatement
+class PgStatement : public EngineStatement, public RowBlob::DirectSource
 {
 public:
     PgStatement(PgEngine& engine, const QString& sql, const QString& context);
@@ -49,6 +50,8 @@ public:
     QString ColumnDeclaredType(int column) const override;
     ColumnOrigin Origin(int column) const override;
     QString Sql() const override { return m_sql; }
+    qsizetype ColumnSize(int column) const override;
+    void WriteColumn(int column, RowBlob::Writer& writer) const override;
 
 private:
     void Run();
