@@ -29,6 +29,9 @@ public:
     {
     public:
         explicit Layout(const std::vector<int>& columnOf);
+        int Count() const { return m_count; }
+        const std::vector<quint32>& Present() const { return m_present; }
+        const std::vector<int>& Sources() const { return m_source; }
 
     private:
         friend class RowBlob;
@@ -57,26 +60,30 @@ public:
         void Text(const char* utf8, quint32 length);
         // Room for text of length bytes, which the caller fills.
         char* Text(quint32 length);
+        void Bytes(const char* bytes, quint32 length);
         // A stored value of any type, as FromValues keeps it.
         void Value(const QVariant& value);
         RowBlob Finish();
 
     private:
-        void Next();
+        char* Room(qsizetype bytes);
+        char* Next(char tag, qsizetype bytes);
+        char* Sized(char tag, quint32 length);
 
         QByteArray m_data;
+        char* m_base = nullptr;
+        char* m_at = nullptr;
+        char* m_end = nullptr;
         int m_column = 0;
     };
-    // A statement of an engine that hands its current row's values to a record without making a QVariant of each
+    // A statement of an engine that copies its current row into a record without making a QVariant of each value
     // (a list's first page of a wide table is some sixty thousand values).
     class DirectSource
     {
     public:
         virtual ~DirectSource() = default;
-        // The bytes of the column's value as the engine holds it, for the record's room.
-        virtual qsizetype ColumnSize(int column) const = 0;
-        // Writes the column's value as Column would give it.
-        virtual void WriteColumn(int column, Writer& writer) const = 0;
+        // The record the layout asks for, with the values Column would give.
+        virtual RowBlob Row(const Layout& layout) const = 0;
     };
 
     bool IsEmpty() const { return m_data.isEmpty(); }

@@ -50,8 +50,7 @@ public:
     QString ColumnDeclaredType(int column) const override;
     ColumnOrigin Origin(int column) const override;
     QString Sql() const override { return m_sql; }
-    qsizetype ColumnSize(int column) const override;
-    void WriteColumn(int column, RowBlob::Writer& writer) const override;
+    RowBlob Row(const RowBlob::Layout& layout) const override;
 
 private:
     void Run();
@@ -94,6 +93,8 @@ private:
     bool IsStarRowId(const pg_result* r, int column) const;
     QVariant ResultValue(int column) const;
     bool ResultIsNull(int column) const;
+    // The value of the result's column in the current row, of length bytes (a null: -1), as ResultValue gives it.
+    void WriteValue(int column, int length, RowBlob::Writer& writer) const;
     // The description that tells where a column comes from, with the column's place in it: a compound select's
     // column as its first branch has it (see PgCompound.h); no description for an expression.
     std::pair<const pg_result*, int> SourceColumn(int column) const;
