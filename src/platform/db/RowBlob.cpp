@@ -2,6 +2,7 @@
 
 #include "platform/db/Statement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
@@ -16,69 +17,11 @@ const char kAbsentTag = kAbsent;
 // Set in the column count of a record that lists its present columns (see FromStatement).
 constexpr quint32 kSparseBit = 0x80000000u;
 
-template <typename T> void Put(QByteArray& data, const T& value)
-{
-    data.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 template <typename T> T Get(const char* at)
 {
     T value;
     std::memcpy(&value, at, sizeof value);
     return value;
-}
-
-void PutBytes(QByteArray& data, Tag tag, const char* bytes, quint32 length)
-{
-    data.append(char(tag));
-    Put(data, length);
-    data.append(bytes, length);
-}
-
-void SetOffset(QByteArray& data, int column, quint32 offset)
-{
-    std::memcpy(data.data() + sizeof(quint32) * (1 + column), &offset, sizeof offset);
-}
-
-void PutValue(QByteArray& data, const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) {
-        data.append(char(kNull));
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        data.append(char(kInteger));
-        Put(data, qint64(v.toLongLong()));
-        break;
-    case QMetaType::Double:
-        data.append(char(kReal));
-        Put(data, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        PutBytes(data, kBytes, bytes.constData(), quint32(bytes.size()));
-        break;
-    }
-    default: {
-        const QByteArray text = v.toString().toUtf8();
-        PutBytes(data, kText, text.constData(), quint32(text.size()));
-    }
-    }
-}
-
-QByteArray Header(int count, qsizetype reserve)
-{
-    QByteArray data;
-    data.reserve(reserve);
-    data.resize(qsizetype(sizeof(quint32)) * (1 + count));
-    const quint32 n = quint32(count);
-    std::memcpy(data.data(), &n, sizeof n);
-    return data;
 }
 
 } // namespace
@@ -207,34 +150,148 @@ RowBlob RowBlob::FromStatement(const Statement& statement, const Layout& layout)
 {
     if (sqlite3_stmt* handle = statement.Handle())
         return FromStatement(handle, layout);
+    if (const auto* direct = dynamic_cast<const DirectSource*>(&statement.Engine()))
+        return direct->Row(layout);
     // Another engine: every column has its offset, the absent ones a tag of their own.
-    RowBlob row;
     // Room for the columns read (a batch of a wide table reads a handful), each absent one a tag byte.
-    const qsizetype present = qsizetype(layout.m_present.size());
-    const qsizetype header = qsizetype(sizeof(quint32)) * (1 + layout.m_count);
-    row.m_data = Header(layout.m_count, header + layout.m_count + 24 * present);
-    QByteArray& data = row.m_data;
+    Writer writer(layout.m_count, layout.m_count + 24 * qsizetype(layout.m_present.size()));
     std::size_t k = 0;
     for (int i = 0; i < layout.m_count; ++i) {
-        SetOffset(data, i, quint32(data.size()));
         if (k < layout.m_present.size() && layout.m_present[k] == quint32(i))
-            PutValue(data, statement.Column(layout.m_source[k++]));
+            writer.Value(statement.Column(layout.m_source[k++]));
         else
-            data.append(kAbsentTag);
+            writer.Absent();
     }
-    return row;
+    return writer.Finish();
 }
 
 RowBlob RowBlob::FromValues(const QList<QVariant>& values)
 {
-    RowBlob row;
     const int count = int(values.size());
-    row.m_data = Header(count, 16 * count + 64);
-    QByteArray& data = row.m_data;
-    for (int i = 0; i < count; ++i) {
-        SetOffset(data, i, quint32(data.size()));
-        PutValue(data, values[i]);
+    Writer writer(count, 12 * qsizetype(count) + 64);
+    for (const QVariant& value : values)
+        writer.Value(value);
+    return writer.Finish();
+}
+
+RowBlob::Writer::Writer(int count, qsizetype reserve)
+{
+    const qsizetype header = qsizetype(sizeof(quint32)) * (1 + count);
+    m_data.resize(header + std::max<qsizetype>(reserve, 0));
+    m_base = m_data.data();
+    m_at = m_base + header;
+    m_end = m_base + m_data.size();
+    const quint32 n = quint32(count);
+    std::memcpy(m_base, &n, sizeof n);
+}
+
+char* RowBlob::Writer::Room(qsizetype bytes)
+{
+    // The record's offsets and the next column's place are kept over a move of its bytes.
+    if (m_end - m_at < bytes) {
+        const qsizetype used = m_at - m_base;
+        m_data.resize(std::max(used + bytes, 2 * m_data.size()));
+        m_base = m_data.data();
+        m_at = m_base + used;
+        m_end = m_base + m_data.size();
     }
+    char* const at = m_at;
+    m_at += bytes;
+    return at;
+}
+
+char* RowBlob::Writer::Next(char tag, qsizetype bytes)
+{
+    char* const at = Room(1 + bytes);
+    const quint32 offset = quint32(at - m_base);
+    std::memcpy(m_base + sizeof(quint32) * (1 + m_column++), &offset, sizeof offset);
+    *at = tag;
+    return at + 1;
+}
+
+void RowBlob::Writer::Absent()
+{
+    Next(kAbsent, 0);
+}
+
+void RowBlob::Writer::Null()
+{
+    Next(kNull, 0);
+}
+
+void RowBlob::Writer::Integer(qint64 value)
+{
+    std::memcpy(Next(kInteger, sizeof value), &value, sizeof value);
+}
+
+void RowBlob::Writer::Real(double value)
+{
+    std::memcpy(Next(kReal, sizeof value), &value, sizeof value);
+}
+
+char* RowBlob::Writer::Sized(char tag, quint32 length)
+{
+    char* const at = Next(tag, qsizetype(sizeof length) + length);
+    std::memcpy(at, &length, sizeof length);
+    return at + sizeof length;
+}
+
+void RowBlob::Writer::Text(const char* utf8, quint32 length)
+{
+    char* const at = Sized(kText, length);
+    if (length > 0)
+        std::memcpy(at, utf8, length);
+}
+
+char* RowBlob::Writer::Text(quint32 length)
+{
+    return Sized(kText, length);
+}
+
+void RowBlob::Writer::Bytes(const char* bytes, quint32 length)
+{
+    char* const at = Sized(kBytes, length);
+    if (length > 0)
+        std::memcpy(at, bytes, length);
+}
+
+void RowBlob::Writer::Value(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) {
+        Null();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        Integer(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        Real(value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        Bytes(bytes.constData(), quint32(bytes.size()));
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        Text(text.constData(), quint32(text.size()));
+    }
+    }
+}
+
+RowBlob RowBlob::Writer::Finish()
+{
+    m_data.resize(m_at - m_base);
+    RowBlob row;
+    row.m_data = std::move(m_data);
+    m_data.clear();
+    m_base = m_at = m_end = nullptr;
+    m_column = 0;
     return row;
 }
 

@@ -29,6 +29,9 @@ public:
     {
     public:
         explicit Layout(const std::vector<int>& columnOf);
+        int Count() const { return m_count; }
+        const std::vector<quint32>& Present() const { return m_present; }
+        const std::vector<int>& Sources() const { return m_source; }
 
     private:
         friend class RowBlob;
@@ -43,6 +46,45 @@ public:
     static RowBlob FromStatement(const Statement& statement, const Layout& layout);
     // Stored values (null, integers, doubles, text, bytes); other types are kept as their text.
     static RowBlob FromValues(const QList<QVariant>& values);
+
+    // Builds a record column by column, in order: each call is the next column.
+    class Writer
+    {
+    public:
+        // reserve: room for the values' bytes, so that a record whose size is known is made in one allocation.
+        Writer(int count, qsizetype reserve);
+        void Absent();
+        void Null();
+        void Integer(qint64 value);
+        void Real(double value);
+        void Text(const char* utf8, quint32 length);
+        // Room for text of length bytes, which the caller fills.
+        char* Text(quint32 length);
+        void Bytes(const char* bytes, quint32 length);
+        // A stored value of any type, as FromValues keeps it.
+        void Value(const QVariant& value);
+        RowBlob Finish();
+
+    private:
+        char* Room(qsizetype bytes);
+        char* Next(char tag, qsizetype bytes);
+        char* Sized(char tag, quint32 length);
+
+        QByteArray m_data;
+        char* m_base = nullptr;
+        char* m_at = nullptr;
+        char* m_end = nullptr;
+        int m_column = 0;
+    };
+    // A statement of an engine that copies its current row into a record without making a QVariant of each value
+    // (a list's first page of a wide table is some sixty thousand values).
+    class DirectSource
+    {
+    public:
+        virtual ~DirectSource() = default;
+        // The record the layout asks for, with the values Column would give.
+        virtual RowBlob Row(const Layout& layout) const = 0;
+    };
 
     bool IsEmpty() const { return m_data.isEmpty(); }
     int Count() const;

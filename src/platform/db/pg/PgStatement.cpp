@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kyx::db
@@ -54,6 +56,48 @@ int HighestPlaceholder(const QString& sql)
     while (it.hasNext())
         highest = std::max(highest, it.next().captured(1).toInt());
     return highest;
+}
+
+bool IsAscii(const char* text, int length)
+{
+    quint64 high = 0;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, text + i, sizeof word);
+        high |= word;
+    }
+    for (; i < length; ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// A value of a Boolean or number type written as ResultValue gives it; false for a value of any other type.
+bool WriteNumber(Oid type, const QByteArray& text, RowBlob::Writer& writer)
+{
+    switch (type) {
+    case kBool:
+        writer.Integer(text.startsWith('t') ? 1 : 0);
+        return true;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        writer.Integer(text.toLongLong());
+        return true;
+    case kNumeric: { // a whole number stays an integer
+        bool whole = false;
+        const qlonglong integer = text.toLongLong(&whole);
+        whole ? writer.Integer(integer) : writer.Real(text.toDouble());
+        return true;
+    }
+    case kFloat4:
+    case kFloat8:
+        writer.Real(text.toDouble());
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Statements that begin or end transactions and savepoints themselves.
@@ -689,6 +733,59 @@ QVariant PgStatement::ResultValue(int column) const
     default:
         return QVariant(QString::fromUtf8(text, PQgetlength(m_result, m_row, column)));
     }
+}
+
+// The result's columns of the record's are found once, and each value's length is asked for once: a list's first
+// page of a wide table is some sixty thousand values, and the record is made in one allocation.
+RowBlob PgStatement::Row(const RowBlob::Layout& layout) const
+{
+    const std::vector<int>& sources = layout.Sources();
+    thread_local std::vector<int> columns;
+    thread_local std::vector<int> lengths; // -1 for a null
+    columns.resize(sources.size());
+    lengths.resize(sources.size());
+    const std::vector<int>& visible = Visible();
+    const bool onRow = m_result && m_row >= 0 && m_row < PQntuples(m_result);
+    qsizetype size = layout.Count();
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const int column = sources[k];
+        const int c = column >= 0 && std::size_t(column) < visible.size() ? visible[std::size_t(column)] : column;
+        columns[k] = c;
+        lengths[k] = !onRow || PQgetisnull(m_result, m_row, c) ? -1 : PQgetlength(m_result, m_row, c);
+        size += 8 + std::max(lengths[k], 0);
+    }
+    RowBlob::Writer writer(layout.Count(), size);
+    const std::vector<quint32>& present = layout.Present();
+    std::size_t k = 0;
+    for (int i = 0; i < layout.Count(); ++i) {
+        if (k < present.size() && present[k] == quint32(i)) {
+            WriteValue(columns[k], lengths[k], writer);
+            ++k;
+        } else {
+            writer.Absent();
+        }
+    }
+    return writer.Finish();
+}
+
+// Plain text (all a wide table's page holds, nearly) is copied as it came, with no QString made and turned back
+// into UTF-8; text with other than ASCII in it goes the long way, so that it is kept exactly as a QString keeps it.
+void PgStatement::WriteValue(int column, int length, RowBlob::Writer& writer) const
+{
+    if (length < 0) {
+        writer.Null();
+        return;
+    }
+    const char* text = PQgetvalue(m_result, m_row, column);
+    const Oid type = PQftype(m_result, column);
+    if (WriteNumber(type, QByteArray::fromRawData(text, length), writer))
+        return;
+    if (type == kBytea || !IsAscii(text, length))
+        writer.Value(ResultValue(column));
+    else if (type == kTimestamp)
+        std::replace_copy(text, text + length, writer.Text(quint32(length)), ' ', 'T');
+    else
+        writer.Text(text, quint32(length));
 }
 
 qint64 PgStatement::ColumnInt64(int column) const

@@ -12,6 +12,7 @@
 // A "*" in the select list gives a server table's columns without its row-id column, as the embedded engine gives
 // them (its rowid is hidden): the layer reads "SELECT *" rows by the table's own columns.
 #include "platform/db/Engine.h"
+#include "platform/db/RowBlob.h"
 #include "platform/db/pg/PgConnectionState.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ namespace kyx::db
 class PgCursor;
 class PgEngine;
 
-class PgStatement : public EngineStatement
+class PgStatement : public EngineStatement, public RowBlob::DirectSource
 {
 public:
     PgStatement(PgEngine& engine, const QString& sql, const QString& context);
@@ -49,6 +50,7 @@ public:
     QString ColumnDeclaredType(int column) const override;
     ColumnOrigin Origin(int column) const override;
     QString Sql() const override { return m_sql; }
+    RowBlob Row(const RowBlob::Layout& layout) const override;
 
 private:
     void Run();
@@ -91,6 +93,8 @@ private:
     bool IsStarRowId(const pg_result* r, int column) const;
     QVariant ResultValue(int column) const;
     bool ResultIsNull(int column) const;
+    // The value of the result's column in the current row, of length bytes (a null: -1), as ResultValue gives it.
+    void WriteValue(int column, int length, RowBlob::Writer& writer) const;
     // The description that tells where a column comes from, with the column's place in it: a compound select's
     // column as its first branch has it (see PgCompound.h); no description for an expression.
     std::pair<const pg_result*, int> SourceColumn(int column) const;
