@@ -126,41 +126,62 @@ bool TCompany::SetId(int Value)
         Box(mtError, kNotFound);
         return false;
     }
-    auto text = [&](const char* name) { return row.FieldByName(QString::fromLatin1(name))->AsString(); };
+    ReadRow(row);
+    FHost.SetActiveCompanyId(FId);
+    FCompanyPath = FHost.DataPath() + QStringLiteral("Company ") + QString::number(FId);
+    MakePath(FCompanyPath + QStringLiteral("/Printer/"));
+    return true;
+}
+
+// The copy of the company's row: its id and type, the text columns, the control switches and the custom values.
+void TCompany::ReadRow(const kyx::db::Dataset& row)
+{
     FId = row.FieldByName(FIdColName)->AsInteger();
-    FCompanyType = GetCompanyType(text("CompType"));
-    FXOQCode = text("XOQCode");
-    FDMVCode = text("DMVCode");
-    FDMVLicense = text("DMVLicense");
-    FName = text("Name1");
-    FName2 = text("Name2");
-    FAddress1 = text("Address1");
-    FAddress2 = text("Address2");
-    FCity = text("City");
-    FCounty = text("County");
-    FState = text("State");
-    FZip = text("Zip");
-    FModemPhone = text("PhoneModem");
-    FContact = text("Contact");
-    FPhone = text("Phone");
-    FPhoneFax = text("PhoneFax");
-    FMaxPrice = text("MaxPrice");
-    FControlNumber = FCompM1 = text("CompM1");
-    FCheckNumber = FSalesRegistrationNumber = text("CompL1");
+    FCompanyType = GetCompanyType(row.FieldByName(QStringLiteral("CompType"))->AsString());
+    ReadTextColumns(row);
     FUseAutoControl = row.FieldByName(QStringLiteral("UseAutoControl"))->AsBoolean();
     FUseInqAutoControl = row.FieldByName(QStringLiteral("UseInqAutoControl"))->AsBoolean();
-    FInqControlNumber = text("CompM2");
-    FOtherNumber = text("CompM3");
-    FCompS8 = text("CompS8");
     FCustomValues.clear();
     for (const QString& name : CustomFieldNames()) {
         if (const kyx::db::Field* field = row.FindField(name))
             FCustomValues << name + QLatin1Char('=') + field->AsString();
     }
-    FHost.SetActiveCompanyId(FId);
-    FCompanyPath = FHost.DataPath() + QStringLiteral("Company ") + QString::number(FId);
-    MakePath(FCompanyPath + QStringLiteral("/Printer/"));
-    return true;
+}
+
+// The text columns, each into its member; a control number column into both members that carry it.
+void TCompany::ReadTextColumns(const kyx::db::Dataset& row)
+{
+    struct TextColumn {
+        QString TCompany::*member;
+        const char* column;
+    };
+    static const TextColumn columns[] = {
+        {&TCompany::FXOQCode, "XOQCode"},
+        {&TCompany::FDMVCode, "DMVCode"},
+        {&TCompany::FDMVLicense, "DMVLicense"},
+        {&TCompany::FName, "Name1"},
+        {&TCompany::FName2, "Name2"},
+        {&TCompany::FAddress1, "Address1"},
+        {&TCompany::FAddress2, "Address2"},
+        {&TCompany::FCity, "City"},
+        {&TCompany::FCounty, "County"},
+        {&TCompany::FState, "State"},
+        {&TCompany::FZip, "Zip"},
+        {&TCompany::FModemPhone, "PhoneModem"},
+        {&TCompany::FContact, "Contact"},
+        {&TCompany::FPhone, "Phone"},
+        {&TCompany::FPhoneFax, "PhoneFax"},
+        {&TCompany::FMaxPrice, "MaxPrice"},
+        {&TCompany::FControlNumber, "CompM1"},
+        {&TCompany::FCompM1, "CompM1"},
+        {&TCompany::FCheckNumber, "CompL1"},
+        {&TCompany::FSalesRegistrationNumber, "CompL1"},
+        {&TCompany::FInqControlNumber, "CompM2"},
+        {&TCompany::FOtherNumber, "CompM3"},
+        {&TCompany::FCompS8, "CompS8"},
+    };
+    for (const TextColumn& c : columns)
+        this->*c.member = row.FieldByName(QString::fromLatin1(c.column))->AsString();
 }
 
 void TCompany::ResetCompanyValues(int CompanyID)

@@ -187,6 +187,8 @@ private:
     bool UpdateCurrent(const QString& keyColumn, const QString& column, const QVariant& value);
     QString AdvanceStored(const QString& column, QString& copy);
     void Clear();
+    void ReadRow(const kyx::db::Dataset& row);
+    void ReadTextColumns(const kyx::db::Dataset& row);
 
     ICompanyHost& FHost;
     kyx::db::Session* FSession;

@@ -196,6 +196,9 @@ public:
     QStringList ManualImportDMSList() const override;
 
 private:
+    struct ProjectSection;
+    void ConfigureIdentity(const ProjectSection& project);
+    void ConfigureWork(const ProjectSection& project);
     bool SetDataRoot();
     TStartResult RefuseStart(const QString& why, const QString& where);
     bool CheckWorkstationIni();

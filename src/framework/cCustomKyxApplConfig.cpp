@@ -63,50 +63,64 @@ void TCustomKYXApplication::DoConfigure()
     Configure(ini);
 }
 
+// The product INI's "Project" section, read with a default for a key it lacks.
+struct TCustomKYXApplication::ProjectSection {
+    const kyx::IniFile& ini;
+    explicit ProjectSection(const kyx::IniFile& file) : ini(file) {}
+    QString str(const char* key, const QString& def) const
+    {
+        return ini.readString(kProject, QString::fromLatin1(key), def);
+    }
+    bool boolean(const char* key, bool def) const { return ini.readBool(kProject, QString::fromLatin1(key), def); }
+    int integer(const char* key, int def) const { return ini.readInteger(kProject, QString::fromLatin1(key), def); }
+};
+
 void TCustomKYXApplication::Configure(const kyx::IniFile& ini)
 {
-    const auto str = [&](const char* key, const QString& def) {
-        return ini.readString(kProject, QString::fromLatin1(key), def);
-    };
-    const auto boolean = [&](const char* key, bool def) {
-        return ini.readBool(kProject, QString::fromLatin1(key), def);
-    };
-    const auto integer = [&](const char* key, int def) {
-        return ini.readInteger(kProject, QString::fromLatin1(key), def);
-    };
-
-    ConditionalTabooChars = StringToCharset(str("ConditionalTabooChars", kDefaultConditionalTabooChars));
-    m_nameKeys = str("NameKeys", QStringLiteral("KYX"));
-    FProductName = str("ProductName", QStringLiteral("KYX"));
-    FProdTitle = str("ProductTitle", QStringLiteral("KYX"));
-    m_dirKeys = str("DirKeys", QStringLiteral("\\"));
-    m_insKeys = str("InsKeys", QStringLiteral("-"));
-    m_stateCode = str("StateCode", m_stateCode);
-    m_stateName = str("StateName", m_stateName);
-    UnconditionalTabooChars = StringToCharset(str("UnconditionalTabooChars", kDefaultUnconditionalTabooChars));
-    for (const char* key : kUrlKeys)
-        SetURL(QString::fromLatin1(key), str(key, QString()));
-    m_inquiryBatchMode = boolean("InquiryBatchMode", false);
-    m_regtBatchMode = boolean("RegtBatchMode", false);
-    m_regtSteps = integer("RegtSteps", 1);
-    m_useSystemTray = boolean("UseSystemTray", false);
-    m_retainLogs = integer("RetainLogs", 1000);
-    m_stateTaxRate = integer("StateTaxRate", 0);
-    m_showImportedRecords = boolean("ShowImportedRecords", true);
-    m_manualImportDMS = CommaList(str("ManualImportDMS", QStringLiteral("ARG")));
-    m_transSpec = CommaList(str("TransactionSpec", QString()));
-    m_alwaysShowUpdateBar = boolean("AlwaysShowUpdateBar", m_kyxMessage->GetShowAlways());
-    m_kyxMessage->SetShowAlways(m_alwaysShowUpdateBar);
-    m_recoverInquiry = boolean("RecoverInquiry", false);
-    m_alwaysUseAutoControl = boolean("AlwaysUseAutoControl", false);
-    m_shortDateFormat = str("ShortDateFormat", QStringLiteral("mm/dd/yyyy"));
-
+    const ProjectSection project(ini);
+    ConfigureIdentity(project);
+    ConfigureWork(project);
     m_title = QStringLiteral("XOQ %1 %2").arg(m_stateName, FProductName);
     m_runRegistration = ini.sectionExists(u"Registration") || ini.sectionExists(u"Deals");
     m_runInquiry = ini.sectionExists(u"Inquiry");
-    m_emptyImportBuffer = boolean("EmptyImportBuffer", false);
-    m_confidContractName = str("ConfidContractName", QString());
-    m_confidContractVersion = str("ConfidContractVersion", QString());
+    m_emptyImportBuffer = project.boolean("EmptyImportBuffer", false);
+    m_confidContractName = project.str("ConfidContractName", QString());
+    m_confidContractVersion = project.str("ConfidContractVersion", QString());
+}
+
+// The product's names, state, key characters and web addresses.
+void TCustomKYXApplication::ConfigureIdentity(const ProjectSection& project)
+{
+    ConditionalTabooChars = StringToCharset(project.str("ConditionalTabooChars", kDefaultConditionalTabooChars));
+    m_nameKeys = project.str("NameKeys", QStringLiteral("KYX"));
+    FProductName = project.str("ProductName", QStringLiteral("KYX"));
+    FProdTitle = project.str("ProductTitle", QStringLiteral("KYX"));
+    m_dirKeys = project.str("DirKeys", QStringLiteral("\\"));
+    m_insKeys = project.str("InsKeys", QStringLiteral("-"));
+    m_stateCode = project.str("StateCode", m_stateCode);
+    m_stateName = project.str("StateName", m_stateName);
+    UnconditionalTabooChars = StringToCharset(project.str("UnconditionalTabooChars", kDefaultUnconditionalTabooChars));
+    for (const char* key : kUrlKeys)
+        SetURL(QString::fromLatin1(key), project.str(key, QString()));
+}
+
+// How the product works: batch modes, steps, logs, imports, transaction kinds and control numbers.
+void TCustomKYXApplication::ConfigureWork(const ProjectSection& project)
+{
+    m_inquiryBatchMode = project.boolean("InquiryBatchMode", false);
+    m_regtBatchMode = project.boolean("RegtBatchMode", false);
+    m_regtSteps = project.integer("RegtSteps", 1);
+    m_useSystemTray = project.boolean("UseSystemTray", false);
+    m_retainLogs = project.integer("RetainLogs", 1000);
+    m_stateTaxRate = project.integer("StateTaxRate", 0);
+    m_showImportedRecords = project.boolean("ShowImportedRecords", true);
+    m_manualImportDMS = CommaList(project.str("ManualImportDMS", QStringLiteral("ARG")));
+    m_transSpec = CommaList(project.str("TransactionSpec", QString()));
+    m_alwaysShowUpdateBar = project.boolean("AlwaysShowUpdateBar", m_kyxMessage->GetShowAlways());
+    m_kyxMessage->SetShowAlways(m_alwaysShowUpdateBar);
+    m_recoverInquiry = project.boolean("RecoverInquiry", false);
+    m_alwaysUseAutoControl = project.boolean("AlwaysUseAutoControl", false);
+    m_shortDateFormat = project.str("ShortDateFormat", QStringLiteral("mm/dd/yyyy"));
 }
 
 QString TCustomKYXApplication::GetProductLongName() const

@@ -211,15 +211,28 @@ private:
 
     void OpenConnections();
     void CreateDatasets();
+    void CreateMasterQueries();
+    void CreatePlainQueries();
     void SetUpValidation();
+    void SetUpSchemeColors();
+    void SetUpEngines();
     void SetUpMaster(Master& master);
     void WireOwner();
     void WireLien();
     void WireInsCo();
     void WireDefault();
     void WireCompany();
+    void InitNewCompany(kyx::db::Dataset& ds);
+    void WireCompanyCentColumns(TCDVQuery& q);
+    void WireCompanyPost(TCDVQuery& q);
+    void WireCompanyDelete(TCDVQuery& q);
     void WireMake();
     void WireExplosions();
+    void OpenZipQuery(const QString& zip, const QString& state);
+    void ReadZipCities(QStringList& cities, int& cityIndex, QString& state, QString& county);
+    void RefuseVin(const QString& vin, QStringList& list);
+    QString DmvMakeCode(const QString& polkMake);
+    QString StateBodyCode(const QString& polkBody);
     // After a post or a delete of a master query: the row is stored at once, with a free id when it is new.
     void GenericPostUpdate(Master& master);
     void MoveCompanyFolderAside(int id);

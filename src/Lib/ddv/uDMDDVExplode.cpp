@@ -96,31 +96,9 @@ void TdmDDV::ExplodeZip(TCDV* Sender, const QString& aZip, QStringList& aCity, Q
         aCounty.clear();
         return;
     }
-    kyx::db::Query& q = *qryZipExp;
-    q.Close();
-    const bool byState = !aState.isEmpty();
-    q.SetSQL(kZipSql + (byState ? QStringLiteral(" and z.State = :STATE") : QString()) +
-             QStringLiteral(" order by z.zipseq"));
-    q.ParamByName(QStringLiteral("ZIP"))->SetAsString(aZip.left(5));
-    if (byState)
-        q.ParamByName(QStringLiteral("STATE"))->SetAsString(aState);
-    q.Open();
-    const QString previousCity = aCity.isEmpty() ? QString() : aCity.first();
-    aCity.clear();
+    OpenZipQuery(aZip, aState);
     QString state, county;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const QString name = !IsNull(q, "ShortCity")    ? TextDDVExplode(q, "ShortCity")
-                             : !IsNull(q, "CityLookUp") ? TextDDVExplode(q, "CityLookUp")
-                                                        : TextDDVExplode(q, "city");
-        if (IndexOfNoCase(aCity, name) < 0) {
-            aCity << name;
-            if (!previousCity.isEmpty() && name.compare(previousCity, Qt::CaseInsensitive) == 0)
-                CityIndex = int(aCity.size() - 1);
-        }
-        state = TextDDVExplode(q, "state");
-        county = TextDDVExplode(q, "county");
-    }
-    q.Close();
+    ReadZipCities(aCity, CityIndex, state, county);
     if (aCity.isEmpty()) {
         aState.clear();
         aCounty.clear();
@@ -128,6 +106,42 @@ void TdmDDV::ExplodeZip(TCDV* Sender, const QString& aZip, QStringList& aCity, Q
     }
     aState = state;
     aCounty = county;
+}
+
+// The rows of a ZIP code (its first five characters), within the state when one is given.
+void TdmDDV::OpenZipQuery(const QString& zip, const QString& state)
+{
+    kyx::db::Query& q = *qryZipExp;
+    q.Close();
+    const bool byState = !state.isEmpty();
+    q.SetSQL(kZipSql + (byState ? QStringLiteral(" and z.State = :STATE") : QString()) +
+             QStringLiteral(" order by z.zipseq"));
+    q.ParamByName(QStringLiteral("ZIP"))->SetAsString(zip.left(5));
+    if (byState)
+        q.ParamByName(QStringLiteral("STATE"))->SetAsString(state);
+    q.Open();
+}
+
+// The open ZIP query's cities, each once (a short name or look-up name before the city's own), with the index
+// of the city chosen before; state and county are the last row's.
+void TdmDDV::ReadZipCities(QStringList& cities, int& cityIndex, QString& state, QString& county)
+{
+    kyx::db::Query& q = *qryZipExp;
+    const QString previousCity = cities.isEmpty() ? QString() : cities.first();
+    cities.clear();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString name = !IsNull(q, "ShortCity")    ? TextDDVExplode(q, "ShortCity")
+                             : !IsNull(q, "CityLookUp") ? TextDDVExplode(q, "CityLookUp")
+                                                        : TextDDVExplode(q, "city");
+        if (IndexOfNoCase(cities, name) < 0) {
+            cities << name;
+            if (!previousCity.isEmpty() && name.compare(previousCity, Qt::CaseInsensitive) == 0)
+                cityIndex = int(cities.size() - 1);
+        }
+        state = TextDDVExplode(q, "state");
+        county = TextDDVExplode(q, "county");
+    }
+    q.Close();
 }
 
 void TdmDDV::InitializeVinExplosion()
@@ -180,33 +194,14 @@ bool TdmDDV::DoExplodeVIN(const QString& Value, QStringList& list)
     // Before the login has made the decoder (or when making it failed) no VIN decodes.
     const bool valid = m_vinExplosion && (m_vinExplosion->SetVIN(Value), m_vinExplosion->CompletelyValid());
     if (!valid) {
-        // The first failing VIN of a run warns too: only a repeat of the VIN just validated stays silent.
-        if (m_vinExplosion && Value != fLastValidatedVin && Value.size() >= 17 && !SilentVinExp)
-            MessageDlg(QStringLiteral("Invalid VIN entered. Check digit failure."), mtWarning, mbOK);
-        list.clear();
-        list << QStringLiteral("VALID=FALSE");
-        fLastValidatedVin = Value;
+        RefuseVin(Value, list);
         return false;
     }
     const TActiveVinExplosion& v = *m_vinExplosion;
-    QString make = v.Make();
+    QString make = DmvMakeCode(v.Make());
     const QString vehicleType = v.VehicleType();
-    kyx::db::Query& q = *qryTbls;
-    q.Close();
-    q.SetSQL(QStringLiteral("select DMVMakeCode, FullName from \"Make\" where PolkMakeCode = :MAKE"));
-    q.ParamByName(QStringLiteral("MAKE"))->SetAsString(v.Make());
-    q.Open();
-    if (!q.Eof())
-        make = TextDDVExplode(q, "DMVMakeCode");
-    q.Close();
     const QString year = FourDigitYear(v.Year());
-    q.SetSQL(QStringLiteral("select PABodyCode, PABodyDesc from \"Body\" where PolkBodyCode = :BODY"));
-    q.ParamByName(QStringLiteral("BODY"))->SetAsString(v.Body().trimmed());
-    q.Open();
-    QString body;
-    if (q.RecordCount() == 1)
-        body = TextDDVExplode(q, "PABodyCode");
-    q.Close();
+    QString body = StateBodyCode(v.Body().trimmed());
     const QString fuel = TranslateFuelCode(v.Fuel());
     if (vehicleType == QLatin1String("M"))
         body = QStringLiteral("MC");
@@ -223,4 +218,41 @@ bool TdmDDV::DoExplodeVIN(const QString& Value, QStringList& list)
     SetValue(list, QStringLiteral("VALID"), QStringLiteral("TRUE"));
     fLastValidatedVin = Value;
     return true;
+}
+
+void TdmDDV::RefuseVin(const QString& vin, QStringList& list)
+{
+    // The first failing VIN of a run warns too: only a repeat of the VIN just validated stays silent.
+    if (m_vinExplosion && vin != fLastValidatedVin && vin.size() >= 17 && !SilentVinExp)
+        MessageDlg(QStringLiteral("Invalid VIN entered. Check digit failure."), mtWarning, mbOK);
+    list.clear();
+    list << QStringLiteral("VALID=FALSE");
+    fLastValidatedVin = vin;
+}
+
+// The state's make code of the decoder's make; the decoder's own when the table has none.
+QString TdmDDV::DmvMakeCode(const QString& polkMake)
+{
+    kyx::db::Query& q = *qryTbls;
+    q.Close();
+    q.SetSQL(QStringLiteral("select DMVMakeCode, FullName from \"Make\" where PolkMakeCode = :MAKE"));
+    q.ParamByName(QStringLiteral("MAKE"))->SetAsString(polkMake);
+    q.Open();
+    const QString make = q.Eof() ? polkMake : TextDDVExplode(q, "DMVMakeCode");
+    q.Close();
+    return make;
+}
+
+// The state's body code of the decoder's body; empty unless exactly one row names it.
+QString TdmDDV::StateBodyCode(const QString& polkBody)
+{
+    kyx::db::Query& q = *qryTbls;
+    q.SetSQL(QStringLiteral("select PABodyCode, PABodyDesc from \"Body\" where PolkBodyCode = :BODY"));
+    q.ParamByName(QStringLiteral("BODY"))->SetAsString(polkBody);
+    q.Open();
+    QString body;
+    if (q.RecordCount() == 1)
+        body = TextDDVExplode(q, "PABodyCode");
+    q.Close();
+    return body;
 }

@@ -107,6 +107,19 @@ int TdmDDV::DrawId(const QString& databaseName, const QString& table, int wanted
 
 void TdmDDV::CreateDatasets()
 {
+    CreateMasterQueries();
+    WireOwner();
+    WireLien();
+    WireInsCo();
+    WireDefault();
+    WireCompany();
+    CreatePlainQueries();
+    WireMake();
+}
+
+// The master queries over the company, owner, lienholder, insurance-company and template tables.
+void TdmDDV::CreateMasterQueries()
+{
     struct Def {
         std::unique_ptr<TCDVQuery>* query;
         const char* name;
@@ -135,12 +148,11 @@ void TdmDDV::CreateDatasets()
         m_masters.push_back(std::move(master));
         AddDataset(&query);
     }
-    WireOwner();
-    WireLien();
-    WireInsCo();
-    WireDefault();
-    WireCompany();
+}
 
+// The queries without a validation engine: makes, zip explosion, tables and drop-down lists.
+void TdmDDV::CreatePlainQueries()
+{
     const auto plain = [this](std::unique_ptr<kyx::db::Query>& query, const char* name, const QString& db,
                               bool cached) {
         query = std::make_unique<kyx::db::Query>(m_session, db);
@@ -152,7 +164,6 @@ void TdmDDV::CreateDatasets()
     plain(qryZipExp, "qryZipExp", Session::dbTbls, false);
     plain(qryTbls, "qryTbls", Session::dbTbls, false);
     plain(qryDropDown, "qryDropDown", Session::dbData, true);
-    WireMake();
 }
 
 // Every post and delete of a master query reaches its table at once.
@@ -245,19 +256,30 @@ void TdmDDV::WireDefault()
 void TdmDDV::WireCompany()
 {
     TCDVQuery& q = *qryCompany;
-    q.AfterInsert = [this](kyx::db::Dataset& ds) {
-        ds.FieldByName(kId)->SetAsInteger(NextCompany());
-        ds.FieldByName(QStringLiteral("UseAutoControl"))->SetAsBoolean(false);
-        ds.FieldByName(QStringLiteral("UseInqAutoControl"))->SetAsBoolean(false);
-        if (m_host->AlwaysUseAutoControl()) {
-            if (m_host->RunRegistration())
-                ds.FieldByName(QStringLiteral("UseAutoControl"))->SetAsBoolean(true);
-            if (m_host->RunInquiry())
-                ds.FieldByName(QStringLiteral("UseInqAutoControl"))->SetAsBoolean(true);
-        }
-        SetText(ds, QStringLiteral("MaxPrice"), QStringLiteral("9999900")); // 99,999.00 in cents
-    };
-    // The fields are made anew at every open: the money text of the cent-valued columns is set on each.
+    q.AfterInsert = [this](kyx::db::Dataset& ds) { InitNewCompany(ds); };
+    WireCompanyCentColumns(q);
+    WireCompanyPost(q);
+    WireCompanyDelete(q);
+}
+
+// A new company: its id, the automatic control numbers as the host's settings want them, the price limit.
+void TdmDDV::InitNewCompany(kyx::db::Dataset& ds)
+{
+    ds.FieldByName(kId)->SetAsInteger(NextCompany());
+    ds.FieldByName(QStringLiteral("UseAutoControl"))->SetAsBoolean(false);
+    ds.FieldByName(QStringLiteral("UseInqAutoControl"))->SetAsBoolean(false);
+    if (m_host->AlwaysUseAutoControl()) {
+        if (m_host->RunRegistration())
+            ds.FieldByName(QStringLiteral("UseAutoControl"))->SetAsBoolean(true);
+        if (m_host->RunInquiry())
+            ds.FieldByName(QStringLiteral("UseInqAutoControl"))->SetAsBoolean(true);
+    }
+    SetText(ds, QStringLiteral("MaxPrice"), QStringLiteral("9999900")); // 99,999.00 in cents
+}
+
+// The fields are made anew at every open: the money text of the cent-valued columns is set on each.
+void TdmDDV::WireCompanyCentColumns(TCDVQuery& q)
+{
     q.AfterOpen = [this, previous = q.AfterOpen](kyx::db::Dataset& ds) {
         if (previous)
             previous(ds);
@@ -270,6 +292,10 @@ void TdmDDV::WireCompany()
             }
         }
     };
+}
+
+void TdmDDV::WireCompanyPost(TCDVQuery& q)
+{
     Master& master = *m_masters.front();
     q.AfterPost = [this, &master](kyx::db::Dataset& ds) {
         GenericPostUpdate(master);
@@ -277,8 +303,13 @@ void TdmDDV::WireCompany()
         if (id != 0 && id == m_host->CompanyId())
             m_host->ResetCompanyValues(id);
     };
-    // The row goes first, in its own transaction; only once it is gone is the company's folder moved aside
-    // (kept, not deleted), so a failed delete never leaves a company row without its data.
+}
+
+// The row goes first, in its own transaction; only once it is gone is the company's folder moved aside
+// (kept, not deleted), so a failed delete never leaves a company row without its data.
+void TdmDDV::WireCompanyDelete(TCDVQuery& q)
+{
+    Master& master = *m_masters.front();
     q.BeforeDelete = [this](kyx::db::Dataset& ds) {
         const int id = ds.FieldByName(kId)->AsInteger();
         if (id == m_host->ActiveCompanyId()) {
@@ -330,8 +361,25 @@ void TdmDDV::WireMake()
 
 void TdmDDV::SetUpValidation()
 {
-    // The shared scheme's colours: edits light yellow when invalid, grey when disabled; labels maroon when
-    // invalid and in the window's text colour when editable.
+    SetUpSchemeColors();
+    CDVScheme.LabelAction = claNone;
+    CDVScheme.Databases.DataDB = Session::dbData;
+    CDVScheme.Databases.CompanyDB = Session::dbCompany;
+    CDVScheme.SetProfileName(QStringLiteral("CDV_Profile.txt"));
+    CDVComboItems.SetCDVScheme(&CDVScheme);
+    CDVComboItems.SetQueryRunner(&m_runner);
+    CDVComboItems.SetQueryFileName(QStringLiteral("CDVQuery.Txt"));
+    SetUpEngines();
+    exGeneralGUI.SetUIMode(true);
+    exCompany.OnMapTranslate = [this](TCDV* sender, const QString& map, QString& value) {
+        exCompanyMapTranslate(sender, map, value);
+    };
+}
+
+// The shared scheme's colours: edits light yellow when invalid, grey when disabled; labels maroon when
+// invalid and in the window's text colour when editable.
+void TdmDDV::SetUpSchemeColors()
+{
     CDVScheme.Colors.ColorInvalid = CDVColor::rgb(255, 255, 183);
     CDVScheme.Colors.ColorDisabled = CDVColor::system(CDVColor::BtnFace);
     CDVScheme.Colors.ColorEditable = CDVColor::system(CDVColor::Window);
@@ -340,13 +388,11 @@ void TdmDDV::SetUpValidation()
     CDVScheme.LabelColors.ColorDisabled = CDVColor::system(CDVColor::BtnFace);
     CDVScheme.LabelColors.ColorEditable = CDVColor::system(CDVColor::WindowText);
     CDVScheme.LabelColors.ColorAllOthers = CDVColor::system(CDVColor::Window);
-    CDVScheme.LabelAction = claNone;
-    CDVScheme.Databases.DataDB = Session::dbData;
-    CDVScheme.Databases.CompanyDB = Session::dbCompany;
-    CDVScheme.SetProfileName(QStringLiteral("CDV_Profile.txt"));
-    CDVComboItems.SetCDVScheme(&CDVScheme);
-    CDVComboItems.SetQueryRunner(&m_runner);
-    CDVComboItems.SetQueryFileName(QStringLiteral("CDVQuery.Txt"));
+}
+
+// Every engine of the module starts inactive and shares the scheme, the look-up lists and the query runner.
+void TdmDDV::SetUpEngines()
+{
     struct EngineDef {
         TCDV* engine;
         const char* name;
@@ -372,10 +418,6 @@ void TdmDDV::SetUpValidation()
         engine.SetOverrideZIP(true);
         engine.SetHintSet(QString::fromLatin1(def.hints));
     }
-    exGeneralGUI.SetUIMode(true);
-    exCompany.OnMapTranslate = [this](TCDV* sender, const QString& map, QString& value) {
-        exCompanyMapTranslate(sender, map, value);
-    };
 }
 
 TCDVQuery& TdmDDV::CompanyQuery()

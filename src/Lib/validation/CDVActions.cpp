@@ -22,57 +22,55 @@ struct CDVActionTable {
     using Entry = TCDV::ActionEntry;
     static constexpr int kCustom = 39;
 
-    static const std::array<Entry, 45>& Entries()
-    {
-        static const std::array<Entry, 45> table{{
-            {"", nullptr, 0, ""},
-            {"actSetFlag", &TCDV::actSetFlag, 2, "actSetFlag"},
-            {"actSetFieldMask", &TCDV::actSetFieldMask, 1, "actSetFieldMask"},
-            {"actSetControl", &TCDV::actSetControl, 3, "actSetControl"},
-            {"actShowContainer", &TCDV::actShowContainer, 1, "actShowContainer"},
-            {"actHideContainer", &TCDV::actHideContainer, 1, "actHideContainer"},
-            {"actContainerCaption", &TCDV::actContainerCaption, 2, "actContainerCaption"},
-            {"actFocusTabSheet", &TCDV::actFocusTabSheet, 1, "actFocusTabSheet"},
-            {"actSetQuery", &TCDV::actSetQuery, 0, "actSetQuery"},
-            {"actRange", &TCDV::actRange, 3, "actRange"},
-            {"actRequire", &TCDV::actRequire, 1, "actRequire"},
-            {"actLength", &TCDV::actLength, 2, "actLength"},
-            {"actOptional", &TCDV::actOptional, 1, "actOptional"},
-            {"actDisable", &TCDV::actDisable, 1, "actDisable"},
-            {"actDisableAll", &TCDV::actDisableAll, 0, "actDisableAll"},
-            {"actHidden", &TCDV::actHidden, 1, "actHidden"},
-            {"actCopyFromTo", &TCDV::actCopyFromTo, 2, "actCopyFromTo"},
-            {"actSetValueTo", &TCDV::actSetValueTo, 2, "actSetValueTo"},
-            {"actSetEmptyTo", &TCDV::actSetEmptyTo, 2, "actSetEmptyTo"},
-            {"actUnMap", &TCDV::actUnMap, 1, "actUnMap"},
-            {"actRun", &TCDV::actRun, 1, "actRun"},
-            {"actReadOnly", &TCDV::actReadOnly, 1, "actReadOnly"},
-            {"actClear", &TCDV::actClear, 1, "actClear"},
-            {"actClearIf", &TCDV::actClearIf, 2, "actClearIf"},
-            {"actLimitTo", &TCDV::actLimitTo, 1, "actLimitTo"},
-            {"actLimitToQuery", &TCDV::actLimitToQuery, 1, "actLimitToQuery"},
-            {"actOnlyOneOf", &TCDV::actOnlyOneOf, 1, "actOnlyOneOf"},
-            {"actOnlyOneOfOptional", &TCDV::actOnlyOneOfOptional, 1, "actOnlyOneOfOptional"},
-            {"actAllOrNothing", &TCDV::actAllOrNothing, 1, "actAllOrNothing"},
-            {"actVINExplosion", &TCDV::actVINExplosion, 1, "actVINExplosion"},
-            {"actZipExplosion", &TCDV::actZIPExplosion, 1, "actZipExplosion"},
-            {"actIndirectMap", &TCDV::actIndirectMap, 1, "actIndirectMap"},
-            {"actMapByLength", &TCDV::actMapByLength, 1, "actMapByLength"},
-            {"actMap", &TCDV::actMap, 2, "actMap"},
-            {"actNotInListOf", &TCDV::actNotInListOf, 1, "actNotInListOf"},
-            {"actNotInQuery", &TCDV::actNotInQuery, 1, "actNotInListOf"},
-            {"actNoOfOccurance", &TCDV::actNoOfOccurance, 2, "actNoOfOccurance"},
-            {"actRemoveOccurance", &TCDV::actRemoveOccurance, 2, "actRemoveOccurance"},
-            {"actDataChange", &TCDV::actDataChange, 1, "actDataChange"},
-            {"actCustom", &TCDV::actCustom, 1, "actCustom"},
-            {"actMainField", &TCDV::actMainField, 1, "actMainField"},
-            {"actSetCaption", &TCDV::actSetCaption, 3, "actSetCaption"},
-            {"actSetHint", &TCDV::actSetHint, 3, "actSetHint"},
-            {"actValidate", &TCDV::actValidate, 1, "actValidate"},
-            {"", nullptr, 0, ""},
-        }};
-        return table;
-    }
+    static constexpr std::array<Entry, 45> kEntries{{
+        {"", nullptr, 0, ""},
+        {"actSetFlag", &TCDV::actSetFlag, 2, "actSetFlag"},
+        {"actSetFieldMask", &TCDV::actSetFieldMask, 1, "actSetFieldMask"},
+        {"actSetControl", &TCDV::actSetControl, 3, "actSetControl"},
+        {"actShowContainer", &TCDV::actShowContainer, 1, "actShowContainer"},
+        {"actHideContainer", &TCDV::actHideContainer, 1, "actHideContainer"},
+        {"actContainerCaption", &TCDV::actContainerCaption, 2, "actContainerCaption"},
+        {"actFocusTabSheet", &TCDV::actFocusTabSheet, 1, "actFocusTabSheet"},
+        {"actSetQuery", &TCDV::actSetQuery, 0, "actSetQuery"},
+        {"actRange", &TCDV::actRange, 3, "actRange"},
+        {"actRequire", &TCDV::actRequire, 1, "actRequire"},
+        {"actLength", &TCDV::actLength, 2, "actLength"},
+        {"actOptional", &TCDV::actOptional, 1, "actOptional"},
+        {"actDisable", &TCDV::actDisable, 1, "actDisable"},
+        {"actDisableAll", &TCDV::actDisableAll, 0, "actDisableAll"},
+        {"actHidden", &TCDV::actHidden, 1, "actHidden"},
+        {"actCopyFromTo", &TCDV::actCopyFromTo, 2, "actCopyFromTo"},
+        {"actSetValueTo", &TCDV::actSetValueTo, 2, "actSetValueTo"},
+        {"actSetEmptyTo", &TCDV::actSetEmptyTo, 2, "actSetEmptyTo"},
+        {"actUnMap", &TCDV::actUnMap, 1, "actUnMap"},
+        {"actRun", &TCDV::actRun, 1, "actRun"},
+        {"actReadOnly", &TCDV::actReadOnly, 1, "actReadOnly"},
+        {"actClear", &TCDV::actClear, 1, "actClear"},
+        {"actClearIf", &TCDV::actClearIf, 2, "actClearIf"},
+        {"actLimitTo", &TCDV::actLimitTo, 1, "actLimitTo"},
+        {"actLimitToQuery", &TCDV::actLimitToQuery, 1, "actLimitToQuery"},
+        {"actOnlyOneOf", &TCDV::actOnlyOneOf, 1, "actOnlyOneOf"},
+        {"actOnlyOneOfOptional", &TCDV::actOnlyOneOfOptional, 1, "actOnlyOneOfOptional"},
+        {"actAllOrNothing", &TCDV::actAllOrNothing, 1, "actAllOrNothing"},
+        {"actVINExplosion", &TCDV::actVINExplosion, 1, "actVINExplosion"},
+        {"actZipExplosion", &TCDV::actZIPExplosion, 1, "actZipExplosion"},
+        {"actIndirectMap", &TCDV::actIndirectMap, 1, "actIndirectMap"},
+        {"actMapByLength", &TCDV::actMapByLength, 1, "actMapByLength"},
+        {"actMap", &TCDV::actMap, 2, "actMap"},
+        {"actNotInListOf", &TCDV::actNotInListOf, 1, "actNotInListOf"},
+        {"actNotInQuery", &TCDV::actNotInQuery, 1, "actNotInListOf"},
+        {"actNoOfOccurance", &TCDV::actNoOfOccurance, 2, "actNoOfOccurance"},
+        {"actRemoveOccurance", &TCDV::actRemoveOccurance, 2, "actRemoveOccurance"},
+        {"actDataChange", &TCDV::actDataChange, 1, "actDataChange"},
+        {"actCustom", &TCDV::actCustom, 1, "actCustom"},
+        {"actMainField", &TCDV::actMainField, 1, "actMainField"},
+        {"actSetCaption", &TCDV::actSetCaption, 3, "actSetCaption"},
+        {"actSetHint", &TCDV::actSetHint, 3, "actSetHint"},
+        {"actValidate", &TCDV::actValidate, 1, "actValidate"},
+        {"", nullptr, 0, ""},
+    }};
+
+    static const std::array<Entry, 45>& Entries() { return kEntries; }
 
     // Exact names first (the profiles' usual spelling), then ignoring letter case.
     static int IndexOf(const QString& name)
@@ -275,18 +273,7 @@ enum GroupKind { OnlyOneOf, OnlyOneOfOptional, AllOrNothing };
 void TCDV::GroupRule(const QStringList& p, const QString& action, int kind)
 {
     if (p.size() == 1) {
-        // Removal: every field of the group stored on this field loses the rule.
-        TCDVField* field = NeedField(p.first());
-        const CDVStoredRule* rule = field ? field->FindAction(action) : nullptr;
-        if (!rule)
-            return;
-        const QStringList members = rule->Params;
-        for (const QString& name : members) {
-            if (TCDVField* member = m_fields.FieldByName(name)) {
-                member->DeleteAction(action);
-                member->SetFieldState(cfsOptional);
-            }
-        }
+        RemoveGroupRule(p.first(), action);
         return;
     }
     QList<TCDVField*> members;
@@ -300,19 +287,36 @@ void TCDV::GroupRule(const QStringList& p, const QString& action, int kind)
         if (!IsEmpty(field))
             ++filled;
     }
-    for (TCDVField* field : std::as_const(members)) {
-        const bool empty = IsEmpty(field);
-        switch (kind) {
-        case OnlyOneOf:
-            field->SetFieldState(!empty ? cfsOptional : (filled > 0 ? cfsDisabled : cfsRequired));
-            break;
-        case OnlyOneOfOptional:
-            field->SetFieldState(!empty ? cfsOptional : (filled > 0 ? cfsDisabled : cfsOptional));
-            break;
-        default:
-            field->SetFieldState(filled == 0 || filled == members.size() ? cfsOptional : cfsRequired);
-            break;
+    for (TCDVField* field : std::as_const(members))
+        field->SetFieldState(GroupMemberState(kind, IsEmpty(field), filled, int(members.size())));
+}
+
+// Removal: every field of the group stored on this field loses the rule.
+void TCDV::RemoveGroupRule(const QString& fieldName, const QString& action)
+{
+    TCDVField* field = NeedField(fieldName);
+    const CDVStoredRule* rule = field ? field->FindAction(action) : nullptr;
+    if (!rule)
+        return;
+    const QStringList members = rule->Params;
+    for (const QString& name : members) {
+        if (TCDVField* member = m_fields.FieldByName(name)) {
+            member->DeleteAction(action);
+            member->SetFieldState(cfsOptional);
         }
+    }
+}
+
+// The state of one member of a group of `count` fields of which `filled` hold a value.
+TCDVFieldState TCDV::GroupMemberState(int kind, bool empty, int filled, int count)
+{
+    switch (kind) {
+    case OnlyOneOf:
+        return !empty ? cfsOptional : (filled > 0 ? cfsDisabled : cfsRequired);
+    case OnlyOneOfOptional:
+        return !empty ? cfsOptional : (filled > 0 ? cfsDisabled : cfsOptional);
+    default:
+        return filled == 0 || filled == count ? cfsOptional : cfsRequired;
     }
 }
 

@@ -111,31 +111,47 @@ void TCDV::actSetQuery(const QStringList& p)
         LogError(QStringLiteral("Incorrect number of parameter for actSetQuery"));
         return;
     }
-    QString listName = p.at(1);
-    if (OnSetQuery)
-        OnSetQuery(this, listName);
-    TCDVComboItem* list = m_comboList ? m_comboList->LookupListByName(listName) : nullptr;
-    if (!list) {
-        LogError(QStringLiteral("List %1 not found").arg(listName));
+    TCDVComboItem* list = SetQueryList(p);
+    if (!list)
         return;
-    }
-    QString error;
-    const QString sql = p.size() > 3 ? p.at(3) : QString();
-    if (!sql.isEmpty() && sql != list->SQL() && !list->SetSQL(sql, &error)) {
-        LogError(error);
-        return;
-    }
-    const QString parameter = p.size() > 2 ? p.at(2) : QString();
-    if (!parameter.isEmpty() && parameter != list->Parameter() && !list->SetParameter(parameter, &error)) {
-        LogError(error);
-        return;
-    }
     TCDVField* field = NeedField(p.at(0));
     if (!field)
         return;
     // A list whose query failed holds no codes to judge by: the value stays.
     if (list->Loaded() && list->ComboType() != cbtEditable && list->IndexOfCode(TextOf(field)) < 0)
         UpdateFieldValue(field, QString());
+    PointListControlsAt(field, list);
+}
+
+// The named look-up list with the statement and parameter of the line put in; nullptr, logged, when there is
+// no such list or it refuses either.
+TCDVComboItem* TCDV::SetQueryList(const QStringList& p)
+{
+    QString listName = p.at(1);
+    if (OnSetQuery)
+        OnSetQuery(this, listName);
+    TCDVComboItem* list = m_comboList ? m_comboList->LookupListByName(listName) : nullptr;
+    if (!list) {
+        LogError(QStringLiteral("List %1 not found").arg(listName));
+        return nullptr;
+    }
+    QString error;
+    const QString sql = p.size() > 3 ? p.at(3) : QString();
+    if (!sql.isEmpty() && sql != list->SQL() && !list->SetSQL(sql, &error)) {
+        LogError(error);
+        return nullptr;
+    }
+    const QString parameter = p.size() > 2 ? p.at(2) : QString();
+    if (!parameter.isEmpty() && parameter != list->Parameter() && !list->SetParameter(parameter, &error)) {
+        LogError(error);
+        return nullptr;
+    }
+    return list;
+}
+
+// The field's combo and radio controls show the list from now on.
+void TCDV::PointListControlsAt(TCDVField* field, TCDVComboItem* list)
+{
     const TCDVCtrlList& controls = field->Controls();
     for (int i = 0; i < controls.Count(); ++i) {
         ICDVInterface* control = controls.Controls(i)->GetControl();
@@ -257,41 +273,47 @@ void TCDV::actZIPExplosion(const QStringList& p)
         LogError(QStringLiteral("Missing parameter"));
         return;
     }
-    if (ValueDiffers(zip)) {
-        TCDVField* city = NeedField(p.at(1));
-        QStringList cities;
-        int index = -1;
-        if (city && !IsEmpty(city)) {
-            cities << TextOf(city);
-            index = 0;
-        }
-        TCDVField* state = nullptr;
-        TCDVField* county = nullptr;
-        QString stateText;
-        QString countyText;
-        if (zip == m_triggerField) {
-            state = NeedField(p.at(2));
-            county = p.size() >= 4 ? NeedField(p.at(3)) : nullptr;
-            stateText = p.size() >= 5 ? p.at(4) : QString();
-            if (!m_readOnly && OnZipExplosion)
-                OnZipExplosion(this, TextOf(zip), cities, stateText, countyText, index);
-        }
-        if (city) {
-            if (cities.size() == 1)
-                index = 0;
-            // An index the handler left outside the list chooses no city.
-            const bool chosen = index >= 0 && index < cities.size();
-            UpdateFieldValue(city, chosen ? cities.at(index) : QString());
-        }
-        if (state)
-            UpdateFieldValue(state, stateText);
-        if (county)
-            UpdateFieldValue(county, countyText);
-        if (city)
-            city->SetLookupList(cities, cities, index);
-    }
+    if (ValueDiffers(zip))
+        ExplodeZipFields(zip, p);
     StoreRule(zip, action, true, p);
     ChangeControlValidateType(zip, cvtOnExit);
+}
+
+// A changed ZIP code: the city, state and county fields of the line from the handler's answer (only when the
+// ZIP field itself started the pass); the city keeps its value as the first choice.
+void TCDV::ExplodeZipFields(TCDVField* zip, const QStringList& p)
+{
+    TCDVField* city = NeedField(p.at(1));
+    QStringList cities;
+    int index = -1;
+    if (city && !IsEmpty(city)) {
+        cities << TextOf(city);
+        index = 0;
+    }
+    TCDVField* state = nullptr;
+    TCDVField* county = nullptr;
+    QString stateText;
+    QString countyText;
+    if (zip == m_triggerField) {
+        state = NeedField(p.at(2));
+        county = p.size() >= 4 ? NeedField(p.at(3)) : nullptr;
+        stateText = p.size() >= 5 ? p.at(4) : QString();
+        if (!m_readOnly && OnZipExplosion)
+            OnZipExplosion(this, TextOf(zip), cities, stateText, countyText, index);
+    }
+    if (city) {
+        if (cities.size() == 1)
+            index = 0;
+        // An index the handler left outside the list chooses no city.
+        const bool chosen = index >= 0 && index < cities.size();
+        UpdateFieldValue(city, chosen ? cities.at(index) : QString());
+    }
+    if (state)
+        UpdateFieldValue(state, stateText);
+    if (county)
+        UpdateFieldValue(county, countyText);
+    if (city)
+        city->SetLookupList(cities, cities, index);
 }
 
 // ---------------------------------------------------------------------------------------------

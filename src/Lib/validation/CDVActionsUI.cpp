@@ -122,6 +122,27 @@ void TCDV::actSetFlag(const QStringList& p)
 
 void TCDV::SetEngineFlag(const QString& property, const QString& value)
 {
+    const auto is = [&property](const char* name) {
+        return property.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (SetBooleanFlag(property, value))
+        return;
+    if (is("DisableAction")) {
+        SetDisableActionFlag(property, value);
+        return;
+    }
+    // Published properties of other kinds (the dataset, scheme and registry references, the hint
+    // and caption set names) are not set from a profile.
+    for (const char* other : {"Table", "CDVScheme", "ComboList", "HintSet", "CaptionSet"}) {
+        if (is(other))
+            return;
+    }
+    LogError(QStringLiteral("Property %1 not found").arg(property));
+}
+
+// One of the engine's yes/no flags, by its name in any letter case, from 0 or 1; false when no flag has the name.
+bool TCDV::SetBooleanFlag(const QString& property, const QString& value)
+{
     using Setter = void (TCDV::*)(bool);
     struct Flag {
         const char* Name;
@@ -133,36 +154,30 @@ void TCDV::SetEngineFlag(const QString& property, const QString& value)
         {"UIMode", &TCDV::SetUIMode},           {"ActivityReport", &TCDV::SetActivityReport},
         {"OverrideVIN", &TCDV::SetOverrideVIN}, {"OverrideZIP", &TCDV::SetOverrideZIP},
     };
-    const auto is = [&property](const char* name) {
-        return property.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    QString error;
-    int ordinal = 0;
     for (const Flag& flag : flags) {
-        if (!is(flag.Name))
+        if (property.compare(QLatin1String(flag.Name), Qt::CaseInsensitive) != 0)
             continue;
+        QString error;
+        int ordinal = 0;
         if (!CDVOrdinalValue(value, &ordinal, &error))
             LogError(error);
         else if (ordinal != 0 && ordinal != 1)
             LogError(QStringLiteral("%1 is out of range for property %2").arg(value, property));
         else
             (this->*flag.Set)(ordinal == 1);
-        return;
+        return true;
     }
-    if (is("DisableAction")) {
-        if (!CDVOrdinalValue(value, &ordinal, &error))
-            LogError(error);
-        else if (ordinal < cdaClearImmediate || ordinal > cdaKeepData)
-            LogError(QStringLiteral("%1 is out of range for property %2").arg(value, property));
-        else
-            SetDisableAction(TCDVDisableAction(ordinal));
-        return;
-    }
-    // Published properties of other kinds (the dataset, scheme and registry references, the hint
-    // and caption set names) are not set from a profile.
-    for (const char* other : {"Table", "CDVScheme", "ComboList", "HintSet", "CaptionSet"}) {
-        if (is(other))
-            return;
-    }
-    LogError(QStringLiteral("Property %1 not found").arg(property));
+    return false;
+}
+
+void TCDV::SetDisableActionFlag(const QString& property, const QString& value)
+{
+    QString error;
+    int ordinal = 0;
+    if (!CDVOrdinalValue(value, &ordinal, &error))
+        LogError(error);
+    else if (ordinal < cdaClearImmediate || ordinal > cdaKeepData)
+        LogError(QStringLiteral("%1 is out of range for property %2").arg(value, property));
+    else
+        SetDisableAction(TCDVDisableAction(ordinal));
 }

@@ -305,10 +305,18 @@ private:
 
     void SetStates(const QStringList& p, TCDVFieldState state);
     void GroupRule(const QStringList& p, const QString& action, int kind);
+    void RemoveGroupRule(const QString& fieldName, const QString& action);
+    static TCDVFieldState GroupMemberState(int kind, bool empty, int filled, int count);
     void SetValues(const QStringList& p, const QString& action, bool onlyEmpty);
     void QueryRule(const QStringList& p, const QString& action, bool passWhenFound);
     void ShowContainers(const QStringList& p, bool visible);
     void SetEngineFlag(const QString& property, const QString& value);
+    bool SetBooleanFlag(const QString& property, const QString& value);
+    void SetDisableActionFlag(const QString& property, const QString& value);
+    TCDVComboItem* SetQueryList(const QStringList& p);
+    void PointListControlsAt(TCDVField* field, TCDVComboItem* list);
+    void ExplodeZipFields(TCDVField* zip, const QStringList& p);
+    void DebugReportDetails(QStringList* list) const;
 
     bool m_active = false;
     bool m_suspended = false;

@@ -83,26 +83,31 @@ void TCDV::DebugReport(bool longInfo, const QString& fileName, QStringList* list
           << QStringLiteral("Validate On Active: ") + boolText(m_validateOnActive)
           << QStringLiteral("Override ZIP:       ") + boolText(m_overrideZIP)
           << QStringLiteral("Override VIN:       ") + boolText(m_overrideVIN);
-    if (longInfo) {
-        for (const auto& field : m_fields)
-            fieldLines(*field, list);
-        for (size_t i = 0; i < m_nonData.size(); ++i) {
-            const QObject* component = m_nonData[i]->Component();
-            *list << QStringLiteral("NoneData[%1]").arg(i) + (component ? component->objectName() : QString());
-        }
-        *list << kEquals;
-        for (int i = 0; i < m_containers.Count(); ++i) {
-            const TCDVContainer* container = m_containers.Containers(i);
-            if (!container->Container())
-                *list << QStringLiteral("Uabled to export information.");
-            else
-                *list << QStringLiteral("Container[%1]%2(%3)")
-                             .arg(i)
-                             .arg(container->ContainerName())
-                             .arg(container->ErrorCount());
-        }
-    }
+    if (longInfo)
+        DebugReportDetails(list);
     *list << QStringLiteral("==============End of Report==============");
     if (!fileName.isEmpty() && !CDVWriteLines(fileName, *list, nullptr))
         *list << QStringLiteral("Uabled to save to a file - ") + fileName;
+}
+
+// The long report's lines: every field, the controls outside the dataset and the containers.
+void TCDV::DebugReportDetails(QStringList* list) const
+{
+    for (const auto& field : m_fields)
+        fieldLines(*field, list);
+    for (size_t i = 0; i < m_nonData.size(); ++i) {
+        const QObject* component = m_nonData[i]->Component();
+        *list << QStringLiteral("NoneData[%1]").arg(i) + (component ? component->objectName() : QString());
+    }
+    *list << kEquals;
+    for (int i = 0; i < m_containers.Count(); ++i) {
+        const TCDVContainer* container = m_containers.Containers(i);
+        if (!container->Container())
+            *list << QStringLiteral("Uabled to export information.");
+        else
+            *list << QStringLiteral("Container[%1]%2(%3)")
+                         .arg(i)
+                         .arg(container->ContainerName())
+                         .arg(container->ErrorCount());
+    }
 }

@@ -120,49 +120,58 @@ bool write(QObject* object, const char* property, const QVariant& value, QString
     return false;
 }
 
+// An ordinal that is no number or lies outside [0, count) is refused with the reason.
+bool ordinalInRange(const QString& value, int count, const QByteArray& property, int* ordinal, QString* error)
+{
+    if (!CDVOrdinalValue(value, ordinal, error))
+        return false;
+    if (*ordinal < 0 || *ordinal >= count) {
+        if (error)
+            *error = QStringLiteral("%1 is out of range for property %2").arg(value, QLatin1String(property));
+        return false;
+    }
+    return true;
+}
+
+CDVSetProperty setWritten(QObject* object, const QByteArray& property, const QVariant& value, QString* error)
+{
+    return write(object, property.constData(), value, error) ? CDVSetProperty::Set : CDVSetProperty::BadValue;
+}
+
+// An enumeration property from the ordinal of its key.
+CDVSetProperty setEnumByOrdinal(QObject* object, const QMetaProperty& meta, const QByteArray& property,
+                                const QString& value, QString* error)
+{
+    const QMetaEnum enumerator = meta.enumerator();
+    int ordinal = 0;
+    if (!ordinalInRange(value, enumerator.keyCount(), property, &ordinal, error))
+        return CDVSetProperty::BadValue;
+    return setWritten(object, property, enumerator.value(ordinal), error);
+}
+
 CDVSetProperty setByType(QObject* object, const QByteArray& property, const QString& value, QString* error)
 {
     const QMetaObject* meta = object->metaObject();
     const int index = meta->indexOfProperty(property.constData());
     const QMetaType type =
         index >= 0 ? meta->property(index).metaType() : object->property(property.constData()).metaType();
-    if (index >= 0 && meta->property(index).isEnumType()) {
-        const QMetaEnum enumerator = meta->property(index).enumerator();
-        int ordinal = 0;
-        if (!CDVOrdinalValue(value, &ordinal, error))
-            return CDVSetProperty::BadValue;
-        if (ordinal < 0 || ordinal >= enumerator.keyCount()) {
-            if (error)
-                *error = QStringLiteral("%1 is out of range for property %2").arg(value, QLatin1String(property));
-            return CDVSetProperty::BadValue;
-        }
-        return write(object, property.constData(), enumerator.value(ordinal), error) ? CDVSetProperty::Set
-                                                                                     : CDVSetProperty::BadValue;
-    }
+    if (index >= 0 && meta->property(index).isEnumType())
+        return setEnumByOrdinal(object, meta->property(index), property, value, error);
     switch (type.id()) {
     case QMetaType::Bool: {
         int ordinal = 0;
-        if (!CDVOrdinalValue(value, &ordinal, error))
+        if (!ordinalInRange(value, 2, property, &ordinal, error))
             return CDVSetProperty::BadValue;
-        if (ordinal != 0 && ordinal != 1) {
-            if (error)
-                *error = QStringLiteral("%1 is out of range for property %2").arg(value, QLatin1String(property));
-            return CDVSetProperty::BadValue;
-        }
-        return write(object, property.constData(), ordinal == 1, error) ? CDVSetProperty::Set
-                                                                        : CDVSetProperty::BadValue;
+        return setWritten(object, property, ordinal == 1, error);
     }
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-        return write(object, property.constData(), integerValue(value), error) ? CDVSetProperty::Set
-                                                                               : CDVSetProperty::BadValue;
+        return setWritten(object, property, integerValue(value), error);
     case QMetaType::QByteArray:
-        return write(object, property.constData(), kyx::toCp1252(value).left(kShortTextMax), error)
-                   ? CDVSetProperty::Set
-                   : CDVSetProperty::BadValue;
+        return setWritten(object, property, kyx::toCp1252(value).left(kShortTextMax), error);
     default:
         return CDVSetProperty::Unchanged;
     }

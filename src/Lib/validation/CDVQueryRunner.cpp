@@ -38,6 +38,47 @@ struct PreparedStatement {
     sqlite3_stmt* handle = nullptr;
 };
 
+// Prepares the statement and binds every value as text; false with the reason when nothing can run.
+bool prepareCdvStatement(sqlite3* connection, const QString& sql, const QStringList& params,
+                         PreparedStatement& statement, QString* error)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement.handle, nullptr) != SQLITE_OK ||
+        !statement.handle) {
+        // No statement at all (blank text, only a comment) is an error too, as it has no rows to give.
+        *error = statement.handle || sqlite3_errcode(connection) != SQLITE_OK
+                     ? QString::fromUtf8(sqlite3_errmsg(connection))
+                     : QStringLiteral("No statement to run");
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray value = params.at(i).toUtf8();
+        sqlite3_bind_text(statement.handle, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    return true;
+}
+
+// Steps the statement to its end; a statement that fails part way gives no rows rather than the first few as
+// if they were all.
+bool readCdvRows(sqlite3* connection, sqlite3_stmt* statement, QList<QVariantList>* rows, QString* error)
+{
+    const int columns = sqlite3_column_count(statement);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << kyx::db::SqliteColumnValue(statement, c);
+        rows->append(row);
+    }
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errmsg(connection));
+        rows->clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int CDVCountSqlParameters(const QString& sql)
@@ -100,34 +141,7 @@ bool CDVSqlQueryRunner::Run(const QString& dbName, const QString& sql, const QSt
         *error = QStringLiteral("Statement has %1 parameter(s), %2 value(s) given").arg(expected).arg(params.size());
         return false;
     }
-    const QByteArray text = sql.toUtf8();
     PreparedStatement statement;
-    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement.handle, nullptr) != SQLITE_OK ||
-        !statement.handle) {
-        // No statement at all (blank text, only a comment) is an error too, as it has no rows to give.
-        *error = statement.handle || sqlite3_errcode(connection) != SQLITE_OK
-                     ? QString::fromUtf8(sqlite3_errmsg(connection))
-                     : QStringLiteral("No statement to run");
-        return false;
-    }
-    for (int i = 0; i < params.size(); ++i) {
-        const QByteArray value = params.at(i).toUtf8();
-        sqlite3_bind_text(statement.handle, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    }
-    const int columns = sqlite3_column_count(statement.handle);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row << kyx::db::SqliteColumnValue(statement.handle, c);
-        rows->append(row);
-    }
-    if (rc != SQLITE_DONE) {
-        // A statement that fails part way gives no rows rather than the first few as if they were all.
-        *error = QString::fromUtf8(sqlite3_errmsg(connection));
-        rows->clear();
-        return false;
-    }
-    return true;
+    return prepareCdvStatement(connection, sql, params, statement, error) &&
+           readCdvRows(connection, statement.handle, rows, error);
 }

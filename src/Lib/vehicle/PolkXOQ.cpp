@@ -8,46 +8,65 @@ const TXoqVINInfo& TXoqPolkVIN::GetVINInfoUsing(const QString&, const QString&, 
     return m_info;
 }
 
+namespace
+{
+
+// Where each field of a web decode's reply is kept.
+struct PolkReplyField {
+    QString TXoqVINInfo::*info;
+    QString TVinReply::*reply;
+};
+constexpr PolkReplyField kPolkReplyFields[] = {
+    {&TXoqVINInfo::VIN, &TVinReply::VIN},
+    {&TXoqVINInfo::VehType, &TVinReply::VehicleType},
+    {&TXoqVINInfo::Make, &TVinReply::Make},
+    {&TXoqVINInfo::Model, &TVinReply::Model},
+    {&TXoqVINInfo::Series, &TVinReply::Series},
+    {&TXoqVINInfo::BodyStyle, &TVinReply::Body},
+    {&TXoqVINInfo::Doors, &TVinReply::Doors},
+    {&TXoqVINInfo::Year, &TVinReply::ModelYear},
+    {&TXoqVINInfo::FuelCode, &TVinReply::Fuel},
+    {&TXoqVINInfo::Cylinders, &TVinReply::Cylinders},
+    {&TXoqVINInfo::Displacement, &TVinReply::Displacement},
+    {&TXoqVINInfo::BaseList, &TVinReply::BaseListPrice},
+    {&TXoqVINInfo::BaseWeight, &TVinReply::BaseWeight},
+    {&TXoqVINInfo::GVW, &TVinReply::GVW},
+    {&TXoqVINInfo::DrivingWheels, &TVinReply::Wheels},
+    {&TXoqVINInfo::TonRating, &TVinReply::TonRating},
+    {&TXoqVINInfo::CID, &TVinReply::CID},
+    {&TXoqVINInfo::SeriesName, &TVinReply::SeriesName},
+    {&TXoqVINInfo::ElapsedTime, &TVinReply::ElapsedTime},
+    {&TXoqVINInfo::TicketStatus, &TVinReply::TicketStatus},
+    {&TXoqVINInfo::TicketError, &TVinReply::TicketErrorMessage},
+    {&TXoqVINInfo::VINVersion, &TVinReply::VINVersion},
+    {&TXoqVINInfo::ErrorMessage, &TVinReply::VINErrorMessage},
+    {&TXoqVINInfo::VINError, &TVinReply::VINError},
+};
+
+// A failed call: the VIN asked for and the ticket's word on it, nothing decoded.
+TXoqVINInfo failedPolkInfo(const QString& vin, const TVinReply& r)
+{
+    TXoqVINInfo info;
+    info.VIN = vin.trimmed();
+    info.TicketStatus = r.TicketStatus.trimmed();
+    info.TicketError = r.TicketErrorMessage.trimmed();
+    info.VINVersion = r.VINVersion.trimmed();
+    info.ErrorMessage = QStringLiteral("ERROR");
+    info.VINError = QStringLiteral("Unable to collect VIN information");
+    return info;
+}
+
+} // namespace
+
 void TXoqPolkVIN::PopulateVinInfoBasedOn(bool use, const TVinReply& r)
 {
     m_lastFailed = !use;
     if (!use) {
-        const QString ticketStatus = r.TicketStatus.trimmed();
-        const QString ticketError = r.TicketErrorMessage.trimmed();
-        const QString version = r.VINVersion.trimmed();
-        m_info = TXoqVINInfo{};
-        m_info.VIN = VehVIN.trimmed();
-        m_info.TicketStatus = ticketStatus;
-        m_info.TicketError = ticketError;
-        m_info.VINVersion = version;
-        m_info.ErrorMessage = QStringLiteral("ERROR");
-        m_info.VINError = QStringLiteral("Unable to collect VIN information");
+        m_info = failedPolkInfo(VehVIN, r);
         return;
     }
-    m_info.VIN = r.VIN.trimmed();
-    m_info.VehType = r.VehicleType.trimmed();
-    m_info.Make = r.Make.trimmed();
-    m_info.Model = r.Model.trimmed();
-    m_info.Series = r.Series.trimmed();
-    m_info.BodyStyle = r.Body.trimmed();
-    m_info.Doors = r.Doors.trimmed();
-    m_info.Year = r.ModelYear.trimmed();
-    m_info.FuelCode = r.Fuel.trimmed();
-    m_info.Cylinders = r.Cylinders.trimmed();
-    m_info.Displacement = r.Displacement.trimmed();
-    m_info.BaseList = r.BaseListPrice.trimmed();
-    m_info.BaseWeight = r.BaseWeight.trimmed();
-    m_info.GVW = r.GVW.trimmed();
-    m_info.DrivingWheels = r.Wheels.trimmed();
-    m_info.TonRating = r.TonRating.trimmed();
-    m_info.CID = r.CID.trimmed();
-    m_info.SeriesName = r.SeriesName.trimmed();
-    m_info.ElapsedTime = r.ElapsedTime.trimmed();
-    m_info.TicketStatus = r.TicketStatus.trimmed();
-    m_info.TicketError = r.TicketErrorMessage.trimmed();
-    m_info.VINVersion = r.VINVersion.trimmed();
-    m_info.ErrorMessage = r.VINErrorMessage.trimmed();
-    m_info.VINError = r.VINError.trimmed();
+    for (const PolkReplyField& field : kPolkReplyFields)
+        m_info.*field.info = (r.*field.reply).trimmed();
     if (m_info.VINError.isEmpty() && TranslateError)
         m_info.VINError = VINNoError;
 }

@@ -346,19 +346,32 @@ QString TParse::ConvertOutgoingAt(const IRecordFields& source, const QString& en
         }
         return source.textAt(slot, entryName);
     }
-    if (slot != IRecordFields::NoSlot || !entryName.contains(QLatin1Char(','))) {
-        // One name: its converted value (the blank after it would be trimmed away).
-        if (!source.isList() && !source.hasFieldAt(slot, entryName)) {
-            Notify(QStringLiteral("Field <%1> is not found").arg(entryName));
-            return {};
-        }
-        const Piece piece = ConvertOne(source, entryName, slot, conversion, pieceLength);
-        if (piece.failed) {
-            Notify(QStringLiteral("FieldName:%1; FieldText:\r%2").arg(entryName, piece.failure));
-            return {};
-        }
-        return trimControl(piece.text);
+    if (slot != IRecordFields::NoSlot || !entryName.contains(QLatin1Char(',')))
+        return ConvertSingleOutgoing(source, entryName, slot, conversion, pieceLength);
+    return GatherOutgoing(source, entryName, conversion, pieceLength);
+}
+
+// One name: its converted value (the blank after it would be trimmed away).
+QString TParse::ConvertSingleOutgoing(const IRecordFields& source, const QString& entryName, int slot,
+                                      TConvertType conversion, int pieceLength)
+{
+    if (!source.isList() && !source.hasFieldAt(slot, entryName)) {
+        Notify(QStringLiteral("Field <%1> is not found").arg(entryName));
+        return {};
     }
+    const Piece piece = ConvertOne(source, entryName, slot, conversion, pieceLength);
+    if (piece.failed) {
+        Notify(QStringLiteral("FieldName:%1; FieldText:\r%2").arg(entryName, piece.failure));
+        return {};
+    }
+    return trimControl(piece.text);
+}
+
+// Several names in one entry: their values joined by blanks (a dataset's enciphered values without them); a
+// missing name or a value that does not convert is reported and left out, as is an empty value of a list.
+QString TParse::GatherOutgoing(const IRecordFields& source, const QString& entryName, TConvertType conversion,
+                               int pieceLength)
+{
     QString gathered;
     for (const QString& name : entryNames(entryName)) {
         if (!source.isList() && !source.hasField(name)) {
@@ -382,7 +395,6 @@ QString TParse::ConvertOutgoingAt(const IRecordFields& source, const QString& en
 TParse::Piece TParse::ConvertOne(const IRecordFields& source, const QString& name, int slot, TConvertType conversion,
                                  int pieceLength)
 {
-    const bool list = source.isList();
     // A list copied from a row holds its typed values in their canonical texts, as the row does.
     const TFieldKind kind = source.kindAt(slot, name);
     if (conversion == ctConcat)
@@ -390,53 +402,65 @@ TParse::Piece TParse::ConvertOne(const IRecordFields& source, const QString& nam
     const QString value = (conversion == ctENC || conversion == ctEncDate) ? source.editTextAt(slot, name)
                                                                            : source.textAt(slot, name);
     switch (conversion) {
-    case ctNone:
-    case ctMsg:
-    case ctMemo:
-    case ctENC:
-        return Piece::Ok(value);
     case ctBoolean:
-        if (list)
+        if (source.isList())
             return Piece::Ok(value);
         return Piece::Ok(FormatOutBool(value == QLatin1String("1") ||
                                        value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0));
-    case ctDate: {
-        if (value.isEmpty())
-            return Piece::Ok({});
-        const auto date = kind == TFieldKind::Date ? std::optional<QDate>(ReadStoredDate(QStringView(value).left(10)))
-                                                   : ReadDisplayDate(value);
-        if (!date || !date->isValid())
-            return Piece::Bad(QStringLiteral("'%1' is not a valid date").arg(value));
-        return Piece::Ok(FormatOutDate(*date));
-    }
-    case ctInt: {
-        if (value.isEmpty())
-            return Piece::Ok({});
-        bool ok = false;
-        const qint64 n = value.trimmed().toLongLong(&ok);
-        if (!ok)
-            return Piece::Bad(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        return Piece::Ok(FormatOutInt(n));
-    }
+    case ctDate:
+        return OutgoingDate(value, kind);
+    case ctInt:
+        return OutgoingInt(value);
     case ctCWT:
-    case ctCNT: {
-        if (value.isEmpty())
-            return Piece::Ok({});
-        const auto amount = kind == TFieldKind::Money ? Currency::fromString(value.trimmed()) : ReadAmount(value);
-        if (!amount)
-            return Piece::Bad(QStringLiteral("'%1' is not a valid floating point value").arg(value));
-        return Piece::Ok(conversion == ctCWT ? FormatOutCWT(*amount) : FormatOutCNT(*amount));
+    case ctCNT:
+        return OutgoingAmount(value, kind, conversion);
+    case ctEncDate:
+        return OutgoingEncDate(value);
+    default: // text, message, memo and enciphered text go as they are
+        return Piece::Ok(value);
     }
-    case ctEncDate: {
-        const auto text = FormatOutEncryptedDate(value);
-        if (!text)
-            return Piece::Bad(QStringLiteral("'%1' is not a valid date").arg(value));
-        return Piece::Ok(*text);
-    }
-    case ctConcat:
-        return Piece::Ok(ConcatPiece(source, name, pieceLength));
-    }
-    return Piece::Ok(value);
+}
+
+// A row's date column holds its stored form; a list's value is display text in the workstation's format.
+TParse::Piece TParse::OutgoingDate(const QString& value, TFieldKind kind) const
+{
+    if (value.isEmpty())
+        return Piece::Ok({});
+    const auto date = kind == TFieldKind::Date ? std::optional<QDate>(ReadStoredDate(QStringView(value).left(10)))
+                                               : ReadDisplayDate(value);
+    if (!date || !date->isValid())
+        return Piece::Bad(QStringLiteral("'%1' is not a valid date").arg(value));
+    return Piece::Ok(FormatOutDate(*date));
+}
+
+TParse::Piece TParse::OutgoingInt(const QString& value)
+{
+    if (value.isEmpty())
+        return Piece::Ok({});
+    bool ok = false;
+    const qint64 n = value.trimmed().toLongLong(&ok);
+    if (!ok)
+        return Piece::Bad(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return Piece::Ok(FormatOutInt(n));
+}
+
+// A row's money column holds its stored form; a list's value uses the workstation's decimal separator.
+TParse::Piece TParse::OutgoingAmount(const QString& value, TFieldKind kind, TConvertType conversion) const
+{
+    if (value.isEmpty())
+        return Piece::Ok({});
+    const auto amount = kind == TFieldKind::Money ? Currency::fromString(value.trimmed()) : ReadAmount(value);
+    if (!amount)
+        return Piece::Bad(QStringLiteral("'%1' is not a valid floating point value").arg(value));
+    return Piece::Ok(conversion == ctCWT ? FormatOutCWT(*amount) : FormatOutCNT(*amount));
+}
+
+TParse::Piece TParse::OutgoingEncDate(const QString& value)
+{
+    const auto text = FormatOutEncryptedDate(value);
+    if (!text)
+        return Piece::Bad(QStringLiteral("'%1' is not a valid date").arg(value));
+    return Piece::Ok(*text);
 }
 
 qsizetype TParse::ConcatIndex(const QString& name) const
@@ -699,39 +723,44 @@ void TParse::StoreListValue(IRecordFields& target, const QString& name, int slot
         StoreCanonical(target, name, slot, value, conversion, kind);
         return;
     }
-    switch (conversion) {
-    case ctDate: {
-        // The host's zero date is stored as no value.
-        const QDate date = FormatInDate(value);
-        value = date.isValid() ? formatShortDate(date, m_shortDateFormat) : QString();
-        break;
-    }
-    case ctInt:
-        value = QString::number(FormatInInt(value));
-        break;
-    case ctCWT:
-        value = AmountText(FormatInCWT(value));
-        break;
-    case ctCNT:
-        value = AmountText(FormatInCNT(value));
-        break;
-    case ctEncDate:
-        value = FormatInEncryptedDate(value);
-        break;
-    case ctConcat: {
-        if (!value.isEmpty()) {
-            const qsizetype i = ConcatIndex(name);
-            if (i >= 0)
-                FConcatList[i].second += value;
-            else
-                FConcatList.append({name, value});
-        }
+    if (conversion == ctConcat) {
+        GatherConcat(name, value);
         return;
     }
-    default:
-        break;
+    target.setTextAt(slot, name, ListDisplayText(value, conversion));
+}
+
+// The display text of a host value in a list; the host's zero date is stored as no value.
+QString TParse::ListDisplayText(const QString& value, TConvertType conversion) const
+{
+    switch (conversion) {
+    case ctDate: {
+        const QDate date = FormatInDate(value);
+        return date.isValid() ? formatShortDate(date, m_shortDateFormat) : QString();
     }
-    target.setTextAt(slot, name, value);
+    case ctInt:
+        return QString::number(FormatInInt(value));
+    case ctCWT:
+        return AmountText(FormatInCWT(value));
+    case ctCNT:
+        return AmountText(FormatInCNT(value));
+    case ctEncDate:
+        return FormatInEncryptedDate(value);
+    default:
+        return value;
+    }
+}
+
+// A piece of a long value: added to what its name gathered so far, written back once the record is read.
+void TParse::GatherConcat(const QString& name, const QString& piece)
+{
+    if (piece.isEmpty())
+        return;
+    const qsizetype i = ConcatIndex(name);
+    if (i >= 0)
+        FConcatList[i].second += piece;
+    else
+        FConcatList.append({name, piece});
 }
 
 } // namespace kyx

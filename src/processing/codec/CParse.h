@@ -136,16 +136,28 @@ private:
     int* SlotCacheFor(const IRecordFields& fields, std::span<const TRec> table);
     static int SlotOfEntry(const IRecordFields& fields, const TRec& entry, const QString& name);
     static int CachedSlot(int* cache, size_t i, const IRecordFields& fields, const TRec& entry, const QString& name);
+    QString ConvertSingleOutgoing(const IRecordFields& source, const QString& entryName, int slot,
+                                  TConvertType conversion, int pieceLength);
+    QString GatherOutgoing(const IRecordFields& source, const QString& entryName, TConvertType conversion,
+                           int pieceLength);
     Piece ConvertOne(const IRecordFields& source, const QString& name, int slot, TConvertType conversion,
                      int pieceLength);
+    Piece OutgoingDate(const QString& value, TFieldKind kind) const;
+    static Piece OutgoingInt(const QString& value);
+    Piece OutgoingAmount(const QString& value, TFieldKind kind, TConvertType conversion) const;
+    static Piece OutgoingEncDate(const QString& value);
     QString ConcatPiece(const IRecordFields& source, const QString& name, int pieceLength);
     std::optional<QDate> ReadDisplayDate(const QString& text) const;
+    bool DisplayDateOrder(int (&order)[3]) const;
+    static bool ReadDigitRuns(const QString& text, int (&values)[3], int (&widths)[3]);
     static QDate ReadStoredDate(QStringView text); // as QDate::fromString(text, Qt::ISODate)
     std::optional<Currency> ReadAmount(const QString& text) const;
     QString AmountText(Currency amount) const;
     void StoreTyped(IRecordFields& target, const QString& name, int slot, const QString& value,
                     TConvertType conversion);
     void StoreListValue(IRecordFields& target, const QString& name, int slot, QString value, TConvertType conversion);
+    QString ListDisplayText(const QString& value, TConvertType conversion) const;
+    void GatherConcat(const QString& name, const QString& piece);
     static bool IsTyped(TFieldKind kind);
     void StoreCanonical(IRecordFields& target, const QString& name, int slot, const QString& value,
                         TConvertType conversion, TFieldKind kind);

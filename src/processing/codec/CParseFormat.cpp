@@ -231,34 +231,11 @@ QString TParse::ConvertSpecialChars(const QString& text)
 
 std::optional<QDate> TParse::ReadDisplayDate(const QString& text) const
 {
-    // Three runs of digits between separators; their order of month, day and year follows the short date format.
     int order[3] = {-1, -1, -1}; // index of month, day, year among the runs
-    int seen = 0;
-    for (qsizetype i = 0; i < m_shortDateFormat.size() && seen < 3; ++i) {
-        const QChar c = m_shortDateFormat[i].toLower();
-        const int kind = c == QLatin1Char('m') ? 0 : c == QLatin1Char('d') ? 1 : c == QLatin1Char('y') ? 2 : -1;
-        if (kind >= 0 && order[kind] < 0)
-            order[kind] = seen++;
-    }
-    if (seen != 3)
+    if (!DisplayDateOrder(order))
         return std::nullopt;
     int values[3] = {0, 0, 0}, widths[3] = {0, 0, 0};
-    int run = 0;
-    const QString trimmed = text.trimmed();
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char16_t c = trimmed[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            if (run > 2 || widths[run] >= 4)
-                return std::nullopt;
-            values[run] = values[run] * 10 + (c - u'0');
-            ++widths[run];
-        } else if (widths[run] > 0 && run < 2) {
-            ++run; // a separator ends a run
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (run != 2 || widths[2] == 0)
+    if (!ReadDigitRuns(text.trimmed(), values, widths))
         return std::nullopt;
     int year = values[order[2]];
     if (widths[order[2]] <= 2) {
@@ -271,6 +248,39 @@ std::optional<QDate> TParse::ReadDisplayDate(const QString& text) const
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+// The order of month, day and year in the short date format; false unless it names all three.
+bool TParse::DisplayDateOrder(int (&order)[3]) const
+{
+    int seen = 0;
+    for (qsizetype i = 0; i < m_shortDateFormat.size() && seen < 3; ++i) {
+        const QChar c = m_shortDateFormat[i].toLower();
+        const int kind = c == QLatin1Char('m') ? 0 : c == QLatin1Char('d') ? 1 : c == QLatin1Char('y') ? 2 : -1;
+        if (kind >= 0 && order[kind] < 0)
+            order[kind] = seen++;
+    }
+    return seen == 3;
+}
+
+// Three runs of at most four digits, each two apart by one separator; false for anything else.
+bool TParse::ReadDigitRuns(const QString& text, int (&values)[3], int (&widths)[3])
+{
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (run > 2 || widths[run] >= 4)
+                return false;
+            values[run] = values[run] * 10 + (c - u'0');
+            ++widths[run];
+        } else if (widths[run] > 0 && run < 2) {
+            ++run; // a separator ends a run
+        } else {
+            return false;
+        }
+    }
+    return run == 2 && widths[2] > 0;
 }
 
 std::optional<Currency> TParse::ReadAmount(const QString& text) const

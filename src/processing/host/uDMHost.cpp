@@ -261,28 +261,36 @@ void TdmHost::PrepareCodec(TParse& codec, bool tellClerk) const
 bool TdmHost::Exchange(TParse& codec, const IRecordFields& source, TRecordType sendRec, TRecordType rcvRec,
                        QString& sent, QString& answer, QString& ErrMsg, TVantrelReturn& result, bool tellClerk)
 {
-    if (TParse::Layout(sendRec).empty() || TParse::Layout(rcvRec).empty()) {
-        result = Fail(vtTransmitError,
-                      QStringLiteral("Record type %1 is not a host record type.")
-                          .arg(int(TParse::Layout(sendRec).empty() ? sendRec : rcvRec)),
-                      ErrMsg, tellClerk);
-        return false;
-    }
-    if (!codec.VantrelBuildOutgoing(source, sent, sendRec)) {
-        result = Fail(vtTransmitError, codec.LastError(), ErrMsg, tellClerk);
-        return false;
-    }
-    const QByteArray bytes = toCp1252(sent);
-    if (bytes.size() > VantrelMaxRecord) {
-        result = Fail(vtTransmitError,
-                      QStringLiteral("The record is %1 characters long; the host takes at most %2. It was not sent.")
-                          .arg(bytes.size())
-                          .arg(VantrelMaxRecord),
-                      ErrMsg, tellClerk);
+    QByteArray bytes;
+    if (const std::optional<QString> refusal = BuildRecord(codec, source, sendRec, rcvRec, sent, bytes)) {
+        result = Fail(vtTransmitError, *refusal, ErrMsg, tellClerk);
         return false;
     }
     VantrelAnswer reply =
         m_library->VantrelXoqHostSendRcv(bytes, m_compCode, QLatin1String(VantrelTerminal), describe(source, sendRec));
+    return TakeAnswer(reply, answer, ErrMsg, result, tellClerk);
+}
+
+// The record's text and its bytes on the wire; why it cannot be sent when it cannot.
+std::optional<QString> TdmHost::BuildRecord(TParse& codec, const IRecordFields& source, TRecordType sendRec,
+                                            TRecordType rcvRec, QString& sent, QByteArray& bytes) const
+{
+    if (TParse::Layout(sendRec).empty() || TParse::Layout(rcvRec).empty())
+        return QStringLiteral("Record type %1 is not a host record type.")
+            .arg(int(TParse::Layout(sendRec).empty() ? sendRec : rcvRec));
+    if (!codec.VantrelBuildOutgoing(source, sent, sendRec))
+        return codec.LastError();
+    bytes = toCp1252(sent);
+    if (bytes.size() > VantrelMaxRecord)
+        return QStringLiteral("The record is %1 characters long; the host takes at most %2. It was not sent.")
+            .arg(bytes.size())
+            .arg(VantrelMaxRecord);
+    return std::nullopt;
+}
+
+// The host's answer: its text, and whether it is one the caller can write back.
+bool TdmHost::TakeAnswer(VantrelAnswer& reply, QString& answer, QString& ErrMsg, TVantrelReturn& result, bool tellClerk)
+{
     const TVantrelReturn rc = reply.result;
     reply.text.replace('\0', ' ');
     answer = fromCp1252(reply.text);

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kyx::db
 {
@@ -85,6 +86,10 @@ private:
     bool Exchange(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
                   kyx::TRecordType rcvRec, QString& sent, QString& answer, QString& ErrMsg, kyx::TVantrelReturn& result,
                   bool tellClerk);
+    std::optional<QString> BuildRecord(kyx::TParse& codec, const kyx::IRecordFields& source, kyx::TRecordType sendRec,
+                                       kyx::TRecordType rcvRec, QString& sent, QByteArray& bytes) const;
+    bool TakeAnswer(kyx::VantrelAnswer& reply, QString& answer, QString& ErrMsg, kyx::TVantrelReturn& result,
+                    bool tellClerk);
     kyx::TVantrelReturn WriteIntoRow(kyx::TParse& codec, const QString& sent, const QString& answer,
                                      kyx::db::Dataset& sendTbl, kyx::db::Dataset& rcvTbl, kyx::TRecordType sendRec,
                                      kyx::TRecordType rcvRec, QString& ErrMsg);

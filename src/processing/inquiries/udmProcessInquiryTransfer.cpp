@@ -144,27 +144,33 @@ void ParseZip(const IRecordFields& FromData, IRecordFields& ToData)
     put(ToData, "Lien1City", words.mid(0, words.size() - 2).join(u' '));
 }
 
-bool DoVehicleTransfer(const IRecordFields& FromData, IRecordFields& ToData, const QStringList& copyMap)
+namespace
 {
-    DoTransfer(FromData, ToData, TPreloadType::ptVehicle, copyMap);
-    ParseZip(FromData, ToData);
-    const QString dealType = get(ToData, "VehColor");
-    const QString title = chars(get(FromData, "Title"), 1, 8);
-    if (dealType == u"DT" || dealType == u"ST") {
-        put(ToData, "Lien1Id", title);
-        put(ToData, "OutOfStateTitle", title);
-        for (const char* name : {"VehVIN", "VehFuel", "VehOdomStatus"})
-            put(ToData, name, QString());
-        if (dealType != u"DT")
-            return false;
-        const std::pair<const char*, const char*> address[] = {{"OwnLine2", "OwnAddress1"}, {"OwnLine2", "Lien2Address"},
-                                                               {"Ownership", "OwnZip"},     {"Ownership", "Lien2Zip"},
-                                                               {"OwnLine4", "OwnCity"},     {"OwnLine4", "Lien2City"},
-                                                               {"OwnLine5", "OwnState"},    {"OwnLine5", "Lien2State"}};
-        for (const auto& [from, to] : address)
-            put(ToData, to, get(FromData, from));
-        return true;
-    }
+
+// A dealer or salvage title ("DT", "ST"): the title number as the lien and out-of-state title, no vehicle lines;
+// a dealer title takes the owner's address for the owner and the second lien. True for a dealer title.
+bool transferDealerTitleLines(const IRecordFields& FromData, IRecordFields& ToData, const QString& dealType,
+                              const QString& title)
+{
+    put(ToData, "Lien1Id", title);
+    put(ToData, "OutOfStateTitle", title);
+    for (const char* name : {"VehVIN", "VehFuel", "VehOdomStatus"})
+        put(ToData, name, QString());
+    if (dealType != u"DT")
+        return false;
+    const std::pair<const char*, const char*> address[] = {{"OwnLine2", "OwnAddress1"}, {"OwnLine2", "Lien2Address"},
+                                                           {"Ownership", "OwnZip"},     {"Ownership", "Lien2Zip"},
+                                                           {"OwnLine4", "OwnCity"},     {"OwnLine4", "Lien2City"},
+                                                           {"OwnLine5", "OwnState"},    {"OwnLine5", "Lien2State"}};
+    for (const auto& [from, to] : address)
+        put(ToData, to, get(FromData, from));
+    return true;
+}
+
+// Any other deal: the vehicle's description, and its weights (all but the empty and combined ones for "NR").
+void transferVehicleDescription(const IRecordFields& FromData, IRecordFields& ToData, const QString& dealType,
+                                const QString& title)
+{
     const QString makeBody = get(FromData, "MakeBody"), weight = get(FromData, "Weight");
     put(ToData, "OutOfStateTitle", title);
     put(ToData, "VehMake", chars(makeBody, 1, 5));
@@ -183,6 +189,19 @@ bool DoVehicleTransfer(const IRecordFields& FromData, IRecordFields& ToData, con
     put(ToData, "TradePlateType", chars(get(FromData, "EmisStatus"), 3, 7));
     put(ToData, "VehPrevTitleNum", QStringLiteral("PA"));
     put(ToData, "VehicleStatus", QStringLiteral("U"));
+}
+
+} // namespace
+
+bool DoVehicleTransfer(const IRecordFields& FromData, IRecordFields& ToData, const QStringList& copyMap)
+{
+    DoTransfer(FromData, ToData, TPreloadType::ptVehicle, copyMap);
+    ParseZip(FromData, ToData);
+    const QString dealType = get(ToData, "VehColor");
+    const QString title = chars(get(FromData, "Title"), 1, 8);
+    if (dealType == u"DT" || dealType == u"ST")
+        return transferDealerTitleLines(FromData, ToData, dealType, title);
+    transferVehicleDescription(FromData, ToData, dealType, title);
     return false;
 }
 

@@ -52,39 +52,17 @@ TdmProcess::~TdmProcess()
 
 void TdmProcess::CreateTables(Session* session)
 {
-    TCDVEncBase* encryptor = dmDataDictionary != nullptr ? dmDataDictionary->cebDMD : nullptr;
-    auto validated = [&](const QString& table) {
-        auto t = std::make_unique<TCDVTable>(session, Session::dbCompany, table);
-        t->SetEncryptFields(AllFields());
-        t->SetEncBase(encryptor);
-        t->AfterPost = [this](db::Dataset& d) { DBIPostChanges(d); };
-        return t;
-    };
-    auto plain = [&](const QString& database, const QString& table) {
-        auto t = std::make_unique<db::Table>(session, database, table);
-        t->AfterPost = [this](db::Dataset& d) { DBIPostChanges(d); };
-        return t;
-    };
-    tblRegT = validated(QStringLiteral("Regt.DB"));
+    tblRegT = ValidatedTable(session, QStringLiteral("Regt.DB"));
     tblRegT->SetName(QStringLiteral("tblRegT"));
-    tblRegT->BeforePost = [this](db::Dataset& d) { tblRegtBeforePost(d); };
-    tblRegT->OnCalcFields = [this](db::Dataset& d) { tblRegTCalcFields(d); };
-    // The fields are made anew at every open; their edit masks with them (every ZIP field's).
-    tblRegT->AfterOpen = [](db::Dataset& d) { TdmDDV::FixDynamicFieldDefs(d); };
-    tblRegT->AddCalcField(QStringLiteral("cGrandTotal"), db::ftCurrency);
-    tblRegT->AddCalcField(QStringLiteral("cNetPrice"), db::ftCurrency);
-    for (const char* name : {"Own2MID", "Own1MID", "Lessee1MID", "Lessee2MID"})
-        tblRegT->AddCalcField(QString::fromLatin1(name), db::ftString, 4);
-    for (const char* name : {"Own1POA", "Own2POA", "Lesse1POA", "Lesse2POA"})
-        tblRegT->AddCalcField(QString::fromLatin1(name), db::ftString, 10);
-    tblRegtPg = validated(QStringLiteral("RegtPg.db"));
+    WireRegistrationTable(*tblRegT);
+    tblRegtPg = ValidatedTable(session, QStringLiteral("RegtPg.db"));
     tblRegtPg->SetName(QStringLiteral("tblRegtPg"));
-    tblInq = validated(QStringLiteral("Inquiry.db"));
+    tblInq = ValidatedTable(session, QStringLiteral("Inquiry.db"));
     tblInq->SetEncryptFields({});
     tblInq->SetName(QStringLiteral("tblInq"));
     tblInq->BeforePost = [this](db::Dataset& d) { tblInqBeforePost(d); };
-    tblRegtComm = plain(Session::dbCompany, QStringLiteral("RegtComm.db"));
-    tblInqArc = plain(Session::dbCompany, QStringLiteral("InquiryArch.db"));
+    tblRegtComm = PostedTable(session, QStringLiteral("RegtComm.db"));
+    tblInqArc = PostedTable(session, QStringLiteral("InquiryArch.db"));
     tblDLDV = std::make_unique<db::Table>(session, Session::dbCompany, QStringLiteral("Inquiry.db"));
     tblMake = std::make_unique<db::Table>(session, Session::dbTbls, QStringLiteral("Make.db"));
     tblBody = std::make_unique<db::Table>(session, Session::dbTbls, QStringLiteral("Body.db"));
@@ -93,6 +71,40 @@ void TdmProcess::CreateTables(Session* session)
                            static_cast<db::Dataset*>(tblInqArc.get()), static_cast<db::Dataset*>(tblDLDV.get()),
                            static_cast<db::Dataset*>(tblMake.get()), static_cast<db::Dataset*>(tblBody.get())})
         AddDataset(d);
+}
+
+// A company table whose enciphered fields go through the dictionary's cipher; every post is announced.
+std::unique_ptr<TCDVTable> TdmProcess::ValidatedTable(Session* session, const QString& table)
+{
+    TCDVEncBase* encryptor = dmDataDictionary != nullptr ? dmDataDictionary->cebDMD : nullptr;
+    auto t = std::make_unique<TCDVTable>(session, Session::dbCompany, table);
+    t->SetEncryptFields(AllFields());
+    t->SetEncBase(encryptor);
+    t->AfterPost = [this](db::Dataset& d) { DBIPostChanges(d); };
+    return t;
+}
+
+// A plain company table; every post is announced.
+std::unique_ptr<db::Table> TdmProcess::PostedTable(Session* session, const QString& table)
+{
+    auto t = std::make_unique<db::Table>(session, Session::dbCompany, table);
+    t->AfterPost = [this](db::Dataset& d) { DBIPostChanges(d); };
+    return t;
+}
+
+// The registration table's events and its calculated fields.
+void TdmProcess::WireRegistrationTable(TCDVTable& table)
+{
+    table.BeforePost = [this](db::Dataset& d) { tblRegtBeforePost(d); };
+    table.OnCalcFields = [this](db::Dataset& d) { tblRegTCalcFields(d); };
+    // The fields are made anew at every open; their edit masks with them (every ZIP field's).
+    table.AfterOpen = [](db::Dataset& d) { TdmDDV::FixDynamicFieldDefs(d); };
+    table.AddCalcField(QStringLiteral("cGrandTotal"), db::ftCurrency);
+    table.AddCalcField(QStringLiteral("cNetPrice"), db::ftCurrency);
+    for (const char* name : {"Own2MID", "Own1MID", "Lessee1MID", "Lessee2MID"})
+        table.AddCalcField(QString::fromLatin1(name), db::ftString, 4);
+    for (const char* name : {"Own1POA", "Own2POA", "Lesse1POA", "Lesse2POA"})
+        table.AddCalcField(QString::fromLatin1(name), db::ftString, 10);
 }
 
 void TdmProcess::CreateQueries(Session* session)

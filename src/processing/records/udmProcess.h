@@ -271,6 +271,9 @@ public:
 
 private:
     void CreateTables(kyx::db::Session* session);
+    std::unique_ptr<TCDVTable> ValidatedTable(kyx::db::Session* session, const QString& table);
+    std::unique_ptr<kyx::db::Table> PostedTable(kyx::db::Session* session, const QString& table);
+    void WireRegistrationTable(TCDVTable& table);
     void CreateQueries(kyx::db::Session* session);
     void SetUpEngines();
     // The engine, bound to the table the first time it is asked for.

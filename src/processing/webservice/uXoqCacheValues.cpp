@@ -275,6 +275,13 @@ bool TCacheValues::IsEmpty(const TcvElements& elements) const
     return true;
 }
 
+// The values a reset brings, trimmed, and which of them differ from the cached ones.
+struct TCacheValues::ResetPlan {
+    QString version, userId, jurisdiction, cmf, token, ticket, password, appRootKey;
+    bool newVersion = false, newUser = false, newJurisdiction = false, newCMF = false, newToken = false,
+         newTicket = false, newPassword = false, newRoot = false;
+};
+
 bool TCacheValues::ResetValues(const QString& thisVersion, const QString& thisUserId, const QString& thisJurisdiction,
                                const QString& thisCMF, const QString& thisVantrelToken, int thisTimeOutValue,
                                const QString& thisVantrelTicket, const QString& thisPassword,
@@ -282,46 +289,59 @@ bool TCacheValues::ResetValues(const QString& thisVersion, const QString& thisUs
 {
     bool result = false;
     try {
-        const QString oldPassword = FPassword.isEmpty() ? FPreviousPassword : FPassword;
-        const QString version = thisVersion.trimmed(), userId = thisUserId.trimmed(),
-                      jurisdiction = thisJurisdiction.trimmed(), cmf = thisCMF.trimmed(),
-                      token = thisVantrelToken.trimmed(), ticket = thisVantrelTicket.trimmed(),
-                      appRootKey = thisAppRootKey.trimmed();
-        QString password = thisPassword.trimmed();
-        bool newPassword = password != oldPassword;
-        if (newPassword && password.isEmpty()) {
-            password = Library().GetLastPassword().trimmed();
-            if (password.isEmpty())
-                password = oldPassword;
-            newPassword = password != oldPassword;
-        }
+        ResetPlan plan{thisVersion.trimmed(),  thisUserId.trimmed(),       thisJurisdiction.trimmed(),
+                       thisCMF.trimmed(),      thisVantrelToken.trimmed(), thisVantrelTicket.trimmed(),
+                       thisPassword.trimmed(), thisAppRootKey.trimmed()};
         // What is new is decided before anything is applied: applying a value may empty the token or ticket.
-        const bool newVersion = version != FVersion, newUser = userId != FUserId, newCMF = cmf != FCMF,
-                   newRoot = appRootKey != FAppRootKey, newJurisdiction = jurisdiction != FJurisdiction,
-                   newToken = token != FVantrelToken, newTicket = ticket != FVantrelTicket;
+        MarkChanges(plan);
         if (thisTimeOutValue != FTimeOutValue)
             SetTimeOutValue(thisTimeOutValue);
-        if (newVersion)
-            SetVersion(version);
-        if (newUser)
-            SetUserId(userId);
-        if (newJurisdiction)
-            SetJurisdiction(jurisdiction);
-        if (newCMF)
-            SetCMF(cmf);
-        if (newToken)
-            SetVantrelToken(token);
-        if (newTicket)
-            SetVantrelTicket(ticket);
-        if (newPassword)
-            SetPassword(password);
-        if (newRoot)
-            SetAppRootKey(appRootKey);
-        FDoPreAuthenticate = newRoot || newCMF || newPassword || newUser || newVersion;
+        ApplyChanges(plan);
+        FDoPreAuthenticate = plan.newRoot || plan.newCMF || plan.newPassword || plan.newUser || plan.newVersion;
         result = FDoPreAuthenticate ? PreAuthenticate({}, {}, {}, {}, {}) : true;
     } catch (const std::exception&) {
     }
     return result;
+}
+
+// An empty password keeps the last one the library knows, else the cached one.
+void TCacheValues::MarkChanges(ResetPlan& plan)
+{
+    const QString oldPassword = FPassword.isEmpty() ? FPreviousPassword : FPassword;
+    plan.newPassword = plan.password != oldPassword;
+    if (plan.newPassword && plan.password.isEmpty()) {
+        plan.password = Library().GetLastPassword().trimmed();
+        if (plan.password.isEmpty())
+            plan.password = oldPassword;
+        plan.newPassword = plan.password != oldPassword;
+    }
+    plan.newVersion = plan.version != FVersion;
+    plan.newUser = plan.userId != FUserId;
+    plan.newCMF = plan.cmf != FCMF;
+    plan.newRoot = plan.appRootKey != FAppRootKey;
+    plan.newJurisdiction = plan.jurisdiction != FJurisdiction;
+    plan.newToken = plan.token != FVantrelToken;
+    plan.newTicket = plan.ticket != FVantrelTicket;
+}
+
+void TCacheValues::ApplyChanges(const ResetPlan& plan)
+{
+    if (plan.newVersion)
+        SetVersion(plan.version);
+    if (plan.newUser)
+        SetUserId(plan.userId);
+    if (plan.newJurisdiction)
+        SetJurisdiction(plan.jurisdiction);
+    if (plan.newCMF)
+        SetCMF(plan.cmf);
+    if (plan.newToken)
+        SetVantrelToken(plan.token);
+    if (plan.newTicket)
+        SetVantrelTicket(plan.ticket);
+    if (plan.newPassword)
+        SetPassword(plan.password);
+    if (plan.newRoot)
+        SetAppRootKey(plan.appRootKey);
 }
 
 TCacheValues& CacheValue()

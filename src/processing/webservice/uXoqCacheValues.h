@@ -85,6 +85,9 @@ public:
                      const QString& thisVantrelTicket, const QString& thisPassword, const QString& thisAppRootKey);
 
 private:
+    struct ResetPlan;
+    void MarkChanges(ResetPlan& plan);
+    void ApplyChanges(const ResetPlan& plan);
     IHostCredentials& Library() const;
     void ApplyTimerRule();
     bool SetIdentity(QString& field, const QString& value);

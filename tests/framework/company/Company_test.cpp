@@ -147,6 +147,51 @@ TEST_F(CompanyTest, SetIdCopiesTheRowAndRefusesAnUnknownId)
     EXPECT_EQ(host.active, 1);
 }
 
+// Every column the company keeps reaches its own accessor, each with a value no other column holds.
+TEST_F(CompanyTest, SetIdReadsEveryColumnIntoItsAccessor)
+{
+    const struct {
+        const char* column;
+        const char* value;
+        QString (TCompany::*read)() const;
+    } columns[] = {
+        {"DMVCode", "DMV7", &TCompany::DMVCode},
+        {"DMVLicense", "LIC7", &TCompany::DMVLicense},
+        {"Name2", "Second Name", &TCompany::Name2},
+        {"Address1", "1 Main St", &TCompany::Address1},
+        {"Address2", "Suite 2", &TCompany::Address2},
+        {"City", "Harrisburg", &TCompany::City},
+        {"County", "Dauphin", &TCompany::County},
+        {"State", "PA", &TCompany::State},
+        {"Zip", "17101", &TCompany::Zip},
+        {"PhoneModem", "7175550001", &TCompany::ModemPhone},
+        {"Contact", "Pat Clerk", &TCompany::Contact},
+        {"Phone", "7175550002", &TCompany::Phone},
+        {"PhoneFax", "7175550003", &TCompany::PhoneFax},
+        {"MaxPrice", "9999900", &TCompany::MaxPrice},
+        {"CompM1", "C0000001", &TCompany::ControlNumber},
+        {"CompM1", "C0000001", &TCompany::CompM1},
+        {"CompL1", "CHK42", &TCompany::CheckNumber},
+        {"CompL1", "CHK42", &TCompany::SalesRegistrationNumber},
+        {"CompM2", "I0000002", &TCompany::InqControlNumber},
+        {"CompM3", "OTHER3", &TCompany::OtherNumber},
+        {"CompS8", "S8VALUE", &TCompany::CompS8},
+    };
+    for (const auto& c : columns) {
+        session->ExecSQL(QStringLiteral("update Company.db set \"%1\" = ? where Id = 3").arg(QLatin1String(c.column)),
+                         {QString::fromLatin1(c.value)}, Session::dbData);
+    }
+    session->ExecSQL(QStringLiteral("update Company.db set UseAutoControl = 0, UseInqAutoControl = 1 where Id = 3"), {},
+                     Session::dbData);
+    ASSERT_TRUE(company->SetId(3));
+    for (const auto& c : columns)
+        EXPECT_EQ((company.get()->*c.read)(), QString::fromLatin1(c.value)) << c.column;
+    EXPECT_EQ(company->Name(), QStringLiteral("Title Plus"));
+    EXPECT_EQ(company->XOQCode(), QStringLiteral("TP000003"));
+    EXPECT_FALSE(company->UseAutoControl());
+    EXPECT_TRUE(company->UseInqAutoControl());
+}
+
 TEST_F(CompanyTest, StartUpForgetsAStoredIdThatNoRowHolds)
 {
     host.active = 3;
