@@ -188,10 +188,12 @@ TEST(AIAcctgTrans, APostingTheHostCannotGenerateFailsTheDay)
         const char *logged, *stored;
     } cases[] = {
         {"host refuses", 2, false,
-         "Application Error Encountered\rNO REGISTRATIONS\r\rUnable to generate posting transaction for Company Demo Motors",
+         "Application Error Encountered\rNO REGISTRATIONS\r\r"
+         "Unable to generate posting transaction for Company Demo Motors",
          "NO REGISTRATIONS"},
         {"library throws", 0, true,
-         "Accounting Interface Unable to generate posting transaction for Company Demo Motors: no memory for the documents",
+         "Accounting Interface Unable to generate posting transaction for Company Demo Motors: "
+         "no memory for the documents",
          "Unable to generate posting transaction for Company Demo Motors: no memory for the documents"},
     };
     for (const auto& c : cases) {
@@ -203,7 +205,8 @@ TEST(AIAcctgTrans, APostingTheHostCannotGenerateFailsTheDay)
         run->GetXMLPostingDocsFromHost(QStringLiteral("03/09/2026"), failed, true);
         EXPECT_TRUE(failed) << c.what;
         EXPECT_EQ(f.host.generated, 1) << c.what;
-        EXPECT_TRUE(f.errors.contains(QString::fromUtf8(c.logged))) << c.what << ": " << f.errors.join(u'|').toStdString();
+        EXPECT_TRUE(f.errors.contains(QString::fromUtf8(c.logged)))
+            << c.what << ": " << f.errors.join(u'|').toStdString();
         EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")), QString::fromUtf8(c.stored)) << c.what;
     }
 }

@@ -172,7 +172,8 @@ TEST_F(RegtListTest, KeepsItsControlsActionsAndKeys)
     QStringList outline = guitest::Outline(*list);
     for (QString& entry : outline)
         if (entry.startsWith(QLatin1String("QComboBox cbSearchFields")))
-            entry = QStringLiteral("QComboBox cbSearchFields") + (entry.endsWith(QLatin1String(" [disabled]")) ? QStringLiteral(" [disabled]") : QString());
+            entry = entry.endsWith(QLatin1String(" [disabled]")) ? QStringLiteral("QComboBox cbSearchFields [disabled]")
+                                                                 : QStringLiteral("QComboBox cbSearchFields");
     EXPECT_EQ(outline, guitest::Lines({
         "QFrame pnlNav",
         "QWidget",

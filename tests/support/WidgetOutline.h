@@ -75,7 +75,8 @@ inline QString Entry(const QWidget* w)
         entry += QStringLiteral(" tip '%1'").arg(w->toolTip());
     if (const auto* b = qobject_cast<const QAbstractButton*>(w); b != nullptr && b->isCheckable())
         entry += b->isChecked() ? QStringLiteral(" [on]") : QStringLiteral(" [off]");
-    if (const auto* t = qobject_cast<const QToolButton*>(w); t != nullptr && t->popupMode() == QToolButton::InstantPopup)
+    const auto* tool = qobject_cast<const QToolButton*>(w);
+    if (tool != nullptr && tool->popupMode() == QToolButton::InstantPopup)
         entry += QStringLiteral(" [menu]");
     if (!w->isEnabled())
         entry += QStringLiteral(" [disabled]");

@@ -151,7 +151,8 @@ bool appendCsvDealLine(const Row& header, const Row& row, size_t control, const 
     std::vector<std::pair<std::string, std::string>> items;
     for (size_t i = 0; i < header.size(); ++i) {
         if (!header[i].empty())
-            items.emplace_back(header[i], i < row.size() ? std::string(import::TrimBufferBlanks(row[i])) : std::string());
+            items.emplace_back(header[i],
+                               i < row.size() ? std::string(import::TrimBufferBlanks(row[i])) : std::string());
     }
     out.push_back(import::JoinBufferItems(items));
     if (out.back().size() > import::kMaxBufferLineBytes) {

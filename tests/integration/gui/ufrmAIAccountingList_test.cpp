@@ -88,7 +88,8 @@ TEST_F(AccountingListTest, KeepsItsToolBarActionsAndGrid)
         "QToolButton btnExit 'Exit' tip 'Exit the Accounting List.' [hidden]",
         "QToolButton btnHelp 'Help' tip 'Help' [hidden]",
         "QToolButton btnDisplay 'Display' tip 'Display Transaction(s)' [hidden]",
-        "QTableWidget dbgAccountingList 'Store No|Reference|Accounting Date|Debit Amount|Transaction Date|Status|Error Message'",
+        "QTableWidget dbgAccountingList "
+        "'Store No|Reference|Accounting Date|Debit Amount|Transaction Date|Status|Error Message'",
     }));
     EXPECT_EQ(guitest::Actions(*form), guitest::Lines({
         "actNew '&New' ",

@@ -50,7 +50,8 @@ TEST(NameChangeDialog, KeepsItsControlsCaptionsAndTabOrder)
     dialog.AddNames({QStringLiteral("JOHN PUBLIC"), QStringLiteral("JANE PUBLIC"), QStringLiteral("JOHN Q DOE"),
                      QStringLiteral("JANE Q DOE")});
     EXPECT_EQ(guitest::Outline(dialog), guitest::Lines({
-        "QLabel lblConfirmation 'Name entered does not match PennDOT record. If the name entered is incorrect please cancel and correct name on owner screen. Otherwise click OK to continue.'",
+        "QLabel lblConfirmation 'Name entered does not match PennDOT record. If the name entered is incorrect "
+        "please cancel and correct name on owner screen. Otherwise click OK to continue.'",
         "QGroupBox grbSelection ' Selection '",
         "QRadioButton rdbEntered 'Entered  [ Owner 1/Owner 2 ]' [on]",
         "QRadioButton rdbPennDOT 'PennDOT Plate Inquiry [ Owner 1/Owner 2 ]' [off]",
