@@ -166,6 +166,10 @@ private:
     void WriteStatusRow(const QString& date, bool deleteRec, const StatusRow& row);
     static void AddStatusRowExtras(const StatusRow& row, QStringList& names, QVariantList& values);
     bool RefillTable(const QString& table, const QString& tag, const QString& firstLine);
+    void InsertRefillRow(const QString& table, const kyx::db::FieldDefList& columns, const QStringList& elements);
+    // Writes the table's file and hands it to the host; true when the host took it (a write fault throws).
+    bool WriteAndSendAcctTable(const QString& text, const QString& tag, const QString& path, const QString& display);
+    void PostingNotGenerated(const QString& date, const QString& error, bool overnight);
     void FailRun(const QString& date, const QString& message, int result);
     bool AlreadyPosted(const QString& date, QString* status) const;
     QString CompanyCode() const;

@@ -255,6 +255,28 @@ QString TAIAcctgTrans::BuildAIDefSendRequest(const QString& table, const QString
     return text;
 }
 
+bool TAIAcctgTrans::WriteAndSendAcctTable(const QString& text, const QString& tag, const QString& path,
+                                          const QString& display)
+{
+    QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString why;
+    if (!kyx::WriteFileSafely(path, kyx::toCp1252(text), &why))
+        throw std::runtime_error(why.toStdString());
+    QString error;
+    VantrelErrorResult = m_ctx.Host->SendAcctTable(CompanyCode(), tag, path, error);
+    if (VantrelErrorResult < 1) {
+        SetStatus(QStringLiteral("Successfully Sent ") + display);
+        return true;
+    }
+    SetStatus(QStringLiteral("Failed to Send %1").arg(display));
+    const QString message = ResultHeading(VantrelErrorResult) + QLatin1Char('\r') + error + QStringLiteral("\r\r") +
+                            QStringLiteral("Failed to Send %1").arg(display);
+    LogError(message);
+    ErrorBox(message);
+    return false;
+}
+
 void TAIAcctgTrans::SendAcctTableToHost(const QString& text, const QString& tag, bool& failed)
 {
     failed = false;
@@ -276,23 +298,7 @@ void TAIAcctgTrans::SendAcctTableToHost(const QString& text, const QString& tag,
         }
     } remove{path, secret};
     try {
-        QFile::remove(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QString why;
-        if (!kyx::WriteFileSafely(path, kyx::toCp1252(text), &why))
-            throw std::runtime_error(why.toStdString());
-        QString error;
-        VantrelErrorResult = m_ctx.Host->SendAcctTable(CompanyCode(), tag, path, error);
-        if (VantrelErrorResult < 1) {
-            SetStatus(QStringLiteral("Successfully Sent ") + display);
-            return;
-        }
-        SetStatus(QStringLiteral("Failed to Send %1").arg(display));
-        const QString message = ResultHeading(VantrelErrorResult) + QLatin1Char('\r') + error +
-                                QStringLiteral("\r\r") + QStringLiteral("Failed to Send %1").arg(display);
-        LogError(message);
-        ErrorBox(message);
-        failed = true;
+        failed = !WriteAndSendAcctTable(text, tag, path, display);
     } catch (const std::exception& e) {
         // A table that did not reach the host must go again at the next resync.
         SetStatus(QStringLiteral("Failed to Send %1").arg(display));
@@ -350,33 +356,37 @@ bool TAIAcctgTrans::GetAIDefTable(const QString& table, const QString& tag)
     return true;
 }
 
+void TAIAcctgTrans::InsertRefillRow(const QString& table, const kyx::db::FieldDefList& columns,
+                                    const QStringList& elements)
+{
+    QStringList names, marks;
+    QVariantList params;
+    for (int c = 0; c < columns.size() && c < elements.size(); ++c) {
+        const kyx::db::FieldDef& def = columns.at(c);
+        QVariant value = elements.at(c);
+        if (Data().IsPasswordColumn(table, def.Name))
+            value = Data().EncipherPassword(value);
+        names << QStringLiteral("\"%1\"").arg(def.Name);
+        marks << QStringLiteral("?");
+        params << kyx::db::TextToStored(def.DataType, def.Size, value.toString(), def.Name, table);
+    }
+    Data().Session().ExecSQL(QStringLiteral("insert into %1 (%2) values (%3)")
+                                 .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                             params, Data().Database());
+}
+
 // Empties the table and fills it from the rows of the line, all in one unit of work: a fault leaves the
 // table as it was.
 bool TAIAcctgTrans::RefillTable(const QString& table, const QString& tag, const QString& firstLine)
 {
     try {
         const kyx::db::FieldDefList columns = Data().Columns(table);
-        kyx::db::Session& session = Data().Session();
-        kyx::db::Transaction work(session, table);
-        session.ExecSQL(QStringLiteral("delete from %1").arg(table), {}, Data().Database());
+        kyx::db::Transaction work(Data().Session(), table);
+        Data().Session().ExecSQL(QStringLiteral("delete from %1").arg(table), {}, Data().Database());
         for (const QString& row : firstLine.split(QLatin1Char('^'))) {
             if (row.isEmpty())
                 break;
-            const QStringList elements = row.split(QLatin1Char('@'));
-            QStringList names, marks;
-            QVariantList params;
-            for (int c = 0; c < columns.size() && c < elements.size(); ++c) {
-                const kyx::db::FieldDef& def = columns.at(c);
-                QVariant value = elements.at(c);
-                if (Data().IsPasswordColumn(table, def.Name))
-                    value = Data().EncipherPassword(value);
-                names << QStringLiteral("\"%1\"").arg(def.Name);
-                marks << QStringLiteral("?");
-                params << kyx::db::TextToStored(def.DataType, def.Size, value.toString(), def.Name, table);
-            }
-            session.ExecSQL(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                            params, Data().Database());
+            InsertRefillRow(table, columns, row.split(QLatin1Char('@')));
         }
         // What was restored is the host's copy: the table is in step with the host, unless the steps below
         // have to change it.

@@ -214,6 +214,24 @@ void TAIAcctgTrans::FailRun(const QString& date, const QString& message, int res
         UpdateRrPostingStatus(date, QString(), QString(), message, false);
 }
 
+// The host refused to generate the day's posting: shown, logged and recorded as the day's failure.
+void TAIAcctgTrans::PostingNotGenerated(const QString& date, const QString& error, bool overnight)
+{
+    const QString panel =
+        QStringLiteral("Unable to generate posting transaction for Company %1").arg(m_ctx.CompanyName);
+    const QString message = PostingFailureMessage(VantrelErrorResult, error, panel);
+    if (!overnight) {
+        SetStatus(panel);
+        SetOkEnabled(true);
+    }
+    ErrorBox(message);
+    LogError(message);
+    if (GetDMSInterfaceCode() == QLatin1String("ADP"))
+        UpdateAdpPostingStatus(date, QString(), error, false);
+    else
+        UpdateRrPostingStatus(date, QString(), QString(), error, false);
+}
+
 void TAIAcctgTrans::GetXMLPostingDocsFromHost(const QString& date, bool& failed, bool overnight)
 {
     failed = false;
@@ -232,20 +250,8 @@ void TAIAcctgTrans::GetXMLPostingDocsFromHost(const QString& date, bool& failed,
                                                          PostingRequestFiles(*this), error);
         if (VantrelErrorResult <= 0)
             return;
-        const QString panel =
-            QStringLiteral("Unable to generate posting transaction for Company %1").arg(m_ctx.CompanyName);
-        const QString message = PostingFailureMessage(VantrelErrorResult, error, panel);
-        if (!overnight) {
-            SetStatus(panel);
-            SetOkEnabled(true);
-        }
-        ErrorBox(message);
-        LogError(message);
         failed = true;
-        if (GetDMSInterfaceCode() == QLatin1String("ADP"))
-            UpdateAdpPostingStatus(date, QString(), error, false);
-        else
-            UpdateRrPostingStatus(date, QString(), QString(), error, false);
+        PostingNotGenerated(date, error, overnight);
     } catch (const std::exception& e) {
         // Silence here would leave the day without a trace of the failed run.
         failed = true;

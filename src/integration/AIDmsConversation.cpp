@@ -138,6 +138,43 @@ bool TDmsConversation::SendXMLDocument(TAIAcctgTrans& run, const QString& prefix
     return true;
 }
 
+QString TDmsConversation::UserHostUnreachable(TAIAcctgTrans& run)
+{
+    CloseSocket();
+    Status(run, kInvalidGroup);
+    run.ErrorBox(kInvalidGroup);
+    run.LogError(kInvalidGroup + QStringLiteral(" (") + m_socket.LastError() + QLatin1Char(')'));
+    run.bXOQComm_Error = true;
+    return kInvalidGroup;
+}
+
+bool TDmsConversation::AuthenticateUser(TAIAcctgTrans& run, QString& errorText, QString& userName)
+{
+    Status(run, QStringLiteral("Authenticating User Credentials"));
+    QByteArray reply;
+    if (!SendXMLDocument(run, QStringLiteral("AI_VALID_USER"), reply)) {
+        Status(run, QStringLiteral("Faliure - Sending User Credentials"));
+        errorText = QStringLiteral("Failure - Sending User Credentials: ") + m_socket.LastError();
+        run.VantrelErrorResult = 1;
+        return false;
+    }
+    if (reply.trimmed().isEmpty() || !run.InitXMLScanner(reply, QStringLiteral("UserID_"))) {
+        run.ErrorBox(kScannerFailed);
+        errorText = QStringLiteral("The DMS's answer to the user validation could not be read");
+        run.VantrelErrorResult = 1;
+        return false;
+    }
+    errorText = run.TagList.Value(QStringLiteral("UserID_ErrorText"));
+    userName = run.TagList.Value(QStringLiteral("UserID_UserName"));
+    if (!errorText.isEmpty()) {
+        Status(run, QStringLiteral("Invalid User ID and or Password"));
+        run.ErrorBox(errorText);
+        run.VantrelErrorResult = 3;
+        return false;
+    }
+    return true;
+}
+
 bool TDmsConversation::ValidateUserID(TAIAcctgTrans& run)
 {
     run.SetOkEnabled(false);
@@ -146,35 +183,10 @@ bool TDmsConversation::ValidateUserID(TAIAcctgTrans& run)
     Status(run, QStringLiteral("Connecting to Host DMS IP Address %1").arg(at.host));
     QString errorText, userName;
     bool valid = false;
-    if (!m_socket.Open(at.host, at.port)) {
-        CloseSocket();
-        Status(run, kInvalidGroup);
-        run.ErrorBox(kInvalidGroup);
-        run.LogError(kInvalidGroup + QStringLiteral(" (") + m_socket.LastError() + QLatin1Char(')'));
-        errorText = kInvalidGroup;
-        run.bXOQComm_Error = true;
-    } else {
-        Status(run, QStringLiteral("Authenticating User Credentials"));
-        QByteArray reply;
-        if (!SendXMLDocument(run, QStringLiteral("AI_VALID_USER"), reply)) {
-            Status(run, QStringLiteral("Faliure - Sending User Credentials"));
-            errorText = QStringLiteral("Failure - Sending User Credentials: ") + m_socket.LastError();
-            run.VantrelErrorResult = 1;
-        } else if (reply.trimmed().isEmpty() || !run.InitXMLScanner(reply, QStringLiteral("UserID_"))) {
-            run.ErrorBox(kScannerFailed);
-            errorText = QStringLiteral("The DMS's answer to the user validation could not be read");
-            run.VantrelErrorResult = 1;
-        } else {
-            errorText = run.TagList.Value(QStringLiteral("UserID_ErrorText"));
-            userName = run.TagList.Value(QStringLiteral("UserID_UserName"));
-            valid = errorText.isEmpty();
-            if (!valid) {
-                Status(run, QStringLiteral("Invalid User ID and or Password"));
-                run.ErrorBox(errorText);
-                run.VantrelErrorResult = 3;
-            }
-        }
-    }
+    if (!m_socket.Open(at.host, at.port))
+        errorText = UserHostUnreachable(run);
+    else
+        valid = AuthenticateUser(run, errorText, userName);
     CloseSocket();
     run.UpdateAdpPostingStatus(run.CompleteDate, QString(), errorText, false);
     if (!valid && !run.bIsOvernight)
@@ -199,6 +211,38 @@ void TDmsConversation::UpdateAIADPUserName(TAIAcctgTrans& run, const QString& us
     data.UpdateVersion(TdmdAI::AdpAcctgIntrfc);
 }
 
+void TDmsConversation::PostingHostUnreachable(TAIAcctgTrans& run, const QString& host, const QString& date)
+{
+    // Nothing reached the DMS: the day's row says so, never what an earlier step left there.
+    const QString message = QStringLiteral("Could not connect to Host DMS IP Address %1").arg(host);
+    Status(run, message);
+    run.ErrorBox(message);
+    run.LogError(QStringLiteral("Accounting Interface ") + message + QStringLiteral(" (") + m_socket.LastError() +
+                 QLatin1Char(')'));
+    run.VantrelErrorResult = 1;
+    run.UpdateAdpPostingStatus(date, QString(), message, false);
+}
+
+void TDmsConversation::SendJournalDetail(TAIAcctgTrans& run, const QString& transId, QString& errorMessage)
+{
+    const QString detail = QStringLiteral("AI_PST_DETAIL_Request.xml");
+    run.UpdateXMLValue(QStringLiteral("sTransIDs"), transId, detail);
+    Status(run, QStringLiteral("Sending Journal Entry Detail"));
+    QByteArray reply;
+    if (!SendXMLDocument(run, QStringLiteral("AI_PST_DETAIL"), reply)) {
+        run.UpdateXMLValue(transId, QStringLiteral("sTransIDs"), detail);
+        DetailNotSent(run, transId, errorMessage);
+        return;
+    }
+    run.AppendXMLTagList(reply, QStringLiteral("TransWIP_"));
+    const QString je = JournalEntry(transId);
+    if (run.TagList.Value(QStringLiteral("TransWIP_RtnCode")) == QLatin1String("0"))
+        Status(run, run.bValidationOnly ? QStringLiteral("Journal Entry %1 Validated with no errors").arg(je)
+                                        : QStringLiteral("Journal Entry %1 Updated on the DMS").arg(je));
+    else
+        DetailErrors(run, transId, errorMessage);
+}
+
 void TDmsConversation::ADPPostJournalEntry(TAIAcctgTrans& run, const QString& date, bool overnight)
 {
     if (date.isEmpty())
@@ -210,35 +254,11 @@ void TDmsConversation::ADPPostJournalEntry(TAIAcctgTrans& run, const QString& da
     run.SetTitle(QStringLiteral("Accounting Interface:"));
     Status(run, QStringLiteral("Connecting to Host DMS IP Address %1").arg(at.host));
     if (!m_socket.Open(at.host, at.port)) {
-        // Nothing reached the DMS: the day's row says so, never what an earlier step left there.
-        const QString message = QStringLiteral("Could not connect to Host DMS IP Address %1").arg(at.host);
-        Status(run, message);
-        run.ErrorBox(message);
-        run.LogError(QStringLiteral("Accounting Interface ") + message + QStringLiteral(" (") +
-                     m_socket.LastError() + QLatin1Char(')'));
-        run.VantrelErrorResult = 1;
-        run.UpdateAdpPostingStatus(date, QString(), message, false);
+        PostingHostUnreachable(run, at.host, date);
     } else {
         QString transId, errorMessage;
-        if (SendHeader(run, transId, errorMessage)) {
-            const QString detail = QStringLiteral("AI_PST_DETAIL_Request.xml");
-            run.UpdateXMLValue(QStringLiteral("sTransIDs"), transId, detail);
-            Status(run, QStringLiteral("Sending Journal Entry Detail"));
-            QByteArray reply;
-            if (!SendXMLDocument(run, QStringLiteral("AI_PST_DETAIL"), reply)) {
-                run.UpdateXMLValue(transId, QStringLiteral("sTransIDs"), detail);
-                DetailNotSent(run, transId, errorMessage);
-            } else {
-                run.AppendXMLTagList(reply, QStringLiteral("TransWIP_"));
-                const QString je = JournalEntry(transId);
-                if (run.TagList.Value(QStringLiteral("TransWIP_RtnCode")) == QLatin1String("0"))
-                    Status(run, run.bValidationOnly
-                                    ? QStringLiteral("Journal Entry %1 Validated with no errors").arg(je)
-                                    : QStringLiteral("Journal Entry %1 Updated on the DMS").arg(je));
-                else
-                    DetailErrors(run, transId, errorMessage);
-            }
-        }
+        if (SendHeader(run, transId, errorMessage))
+            SendJournalDetail(run, transId, errorMessage);
         CloseSocket();
         run.UpdateAdpPostingStatus(date, transId, errorMessage, false);
     }
@@ -246,10 +266,8 @@ void TDmsConversation::ADPPostJournalEntry(TAIAcctgTrans& run, const QString& da
         run.SetOkEnabled(true);
 }
 
-bool TDmsConversation::SendHeader(TAIAcctgTrans& run, QString& transId, QString& errorMessage)
+bool TDmsConversation::SendHeaderRequest(TAIAcctgTrans& run, QString& errorMessage)
 {
-    Status(run, QStringLiteral("Sending Journal Entry Header"));
-    transId.clear();
     QByteArray reply;
     if (!SendXMLDocument(run, QStringLiteral("AI_PST_START"), reply)) {
         Status(run, QStringLiteral("Failure - Sending Journal Entry Header"));
@@ -264,6 +282,15 @@ bool TDmsConversation::SendHeader(TAIAcctgTrans& run, QString& transId, QString&
                       errorMessage);
         return false;
     }
+    return true;
+}
+
+bool TDmsConversation::SendHeader(TAIAcctgTrans& run, QString& transId, QString& errorMessage)
+{
+    Status(run, QStringLiteral("Sending Journal Entry Header"));
+    transId.clear();
+    if (!SendHeaderRequest(run, errorMessage))
+        return false;
     const TAITagList& v = run.TagList;
     const QString rtnCode = v.Value(QStringLiteral("StartWIP_RtnCode"));
     const QString sendline = v.Value(QStringLiteral("StartWIP_Sendline"));

@@ -81,7 +81,14 @@ private:
     bool SendXMLDocument(TAIAcctgTrans& run, const QString& prefix, QByteArray& reply);
     void CloseSocket();
     // The header step: true with transId set when the DMS opened the entry.
+    // The user check's steps: the DMS not reached (gives the day's error text), the credentials sent and read.
+    QString UserHostUnreachable(TAIAcctgTrans& run);
+    bool AuthenticateUser(TAIAcctgTrans& run, QString& errorText, QString& userName);
+    void PostingHostUnreachable(TAIAcctgTrans& run, const QString& host, const QString& date);
+    void SendJournalDetail(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);
     bool SendHeader(TAIAcctgTrans& run, QString& transId, QString& errorMessage);
+    // The header request sent and its answer read into the run's tags; false (the refusal handled) otherwise.
+    bool SendHeaderRequest(TAIAcctgTrans& run, QString& errorMessage);
     void HeaderRefused(TAIAcctgTrans& run, const QString& transId, const QString& reason, QString& errorMessage);
     void DetailNotSent(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);
     void DetailErrors(TAIAcctgTrans& run, const QString& transId, QString& errorMessage);

@@ -82,6 +82,23 @@ void TDUQDirectImport::BindDUQDealData(const QStringList& lines)
             OnUpdateImportProgress(i + 1, int(lines.size()));
 }
 
+// Each pair into its column of the appended row; a value that does not fit leaves its column empty.
+void TDUQDirectImport::SetStagedColumns(const TPairs& kv, int n)
+{
+    for (const auto& [column, value] : kv) {
+        try {
+            if (Is(m_flags.dms, "QEL"))
+                SetQelColumn(m_staging, column, value);
+            else
+                SetColumn(m_staging, column, value);
+        } catch (const std::exception& e) {
+            ClearColumn(m_staging, column);
+            if (Log)
+                Log(QStringLiteral("Direct import, deal %1, %2: %3").arg(n).arg(column, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
 bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
 {
     Q_UNUSED(total);
@@ -101,18 +118,7 @@ bool TDUQDirectImport::StageLine(const QString& line, int n, int total)
         while (!control.isEmpty() && m_staging.Locate(QStringLiteral("Control"), control))
             m_staging.Delete();
         m_staging.Append();
-        for (const auto& [column, value] : kv) {
-            try {
-                if (Is(m_flags.dms, "QEL"))
-                    SetQelColumn(m_staging, column, value);
-                else
-                    SetColumn(m_staging, column, value);
-            } catch (const std::exception& e) {
-                ClearColumn(m_staging, column);
-                if (Log)
-                    Log(QStringLiteral("Direct import, deal %1, %2: %3").arg(n).arg(column, QString::fromUtf8(e.what())));
-            }
-        }
+        SetStagedColumns(kv, n);
         DUQImportBeforePost(m_staging);
         control = m_staging.FieldByName(QStringLiteral("Control"))->AsString().trimmed();
         m_staging.Post();

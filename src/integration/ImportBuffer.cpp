@@ -42,6 +42,34 @@ QString decodeLine(const QByteArray& line)
     return utf8.hasError() ? kyx::fromCp1252(line) : text;
 }
 
+// The quoted item that starts at i (its doubled quotes made single); i moves to the comma after it. False when
+// the quote is never closed.
+bool readQuotedBufferItem(const QString& line, qsizetype& i, QString& item)
+{
+    const qsizetype n = line.size();
+    ++i;
+    bool closed = false;
+    while (i < n) {
+        if (line[i] == u'"') {
+            if (i + 1 < n && line[i + 1] == u'"') {
+                item += u'"';
+                i += 2;
+                continue;
+            }
+            ++i;
+            closed = true;
+            break;
+        }
+        item += line[i++];
+    }
+    if (!closed)
+        return false;
+    // Text after the closing quote up to the comma belongs to nothing; it is skipped.
+    while (i < n && line[i] != u',')
+        ++i;
+    return true;
+}
+
 } // namespace
 
 const QString TImportBufferFile::kFileName = QStringLiteral("FBuffer.txt");
@@ -57,26 +85,8 @@ bool SplitBufferItems(const QString& line, QStringList& items)
             ++i;
         QString item;
         if (i < n && line[i] == u'"') {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (line[i] == u'"') {
-                    if (i + 1 < n && line[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                item += line[i++];
-            }
-            if (!closed)
+            if (!readQuotedBufferItem(line, i, item))
                 return false;
-            // Text after the closing quote up to the comma belongs to nothing; it is skipped.
-            while (i < n && line[i] != u',')
-                ++i;
         } else {
             const qsizetype comma = line.indexOf(u',', i);
             const qsizetype end = comma < 0 ? n : comma;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
+#include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -115,10 +116,12 @@ QString SignalName(int signal)
     }
 }
 
-TPluginHostCall CallThroughPluginHost(const QString& hostPath, const QString& pluginPath, const QStringList& files,
-                                      const QStringList& params, int timeLimitMs)
+namespace
 {
-    QProcess process;
+
+// Sets up the host's process; it ends with the program.
+void preparePluginHostProcess(QProcess& process, const QString& hostPath, const QString& pluginPath)
+{
     process.setProgram(hostPath);
     process.setArguments({pluginPath});
     // The plug-in's own output goes where it went while plug-ins ran inside the program: to its error stream.
@@ -135,17 +138,13 @@ TPluginHostCall CallThroughPluginHost(const QString& hostPath, const QString& pl
         if (::getppid() != program)
             ::_exit(kHostFault);
     });
-    process.start(QIODevice::ReadWrite);
-    if (!process.waitForStarted(10000)) {
-        const QString why = process.errorString();
-        stop(process);
-        return ended(TPluginHostCall::NoHost, 0, why);
-    }
-    process.write(PluginHostRequest(files, params));
-    process.closeWriteChannel();
+}
+
+// Reads the host's output until it ends; a host past its time or writing too much is stopped with that ending.
+std::optional<TPluginHostCall> collectPluginHostOutput(QProcess& process, int timeLimitMs, QByteArray& output)
+{
     QElapsedTimer clock;
     clock.start();
-    QByteArray output;
     while (process.state() != QProcess::NotRunning) {
         if (clock.elapsed() >= timeLimitMs) {
             stop(process);
@@ -159,6 +158,27 @@ TPluginHostCall CallThroughPluginHost(const QString& hostPath, const QString& pl
         }
     }
     output += process.readAllStandardOutput();
+    return std::nullopt;
+}
+
+} // namespace
+
+TPluginHostCall CallThroughPluginHost(const QString& hostPath, const QString& pluginPath, const QStringList& files,
+                                      const QStringList& params, int timeLimitMs)
+{
+    QProcess process;
+    preparePluginHostProcess(process, hostPath, pluginPath);
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(10000)) {
+        const QString why = process.errorString();
+        stop(process);
+        return ended(TPluginHostCall::NoHost, 0, why);
+    }
+    process.write(PluginHostRequest(files, params));
+    process.closeWriteChannel();
+    QByteArray output;
+    if (std::optional<TPluginHostCall> cut = collectPluginHostOutput(process, timeLimitMs, output))
+        return *cut;
     if (process.exitStatus() == QProcess::CrashExit)
         return ended(TPluginHostCall::Crashed, signalNoted(output));
     if (process.exitCode() != 0)

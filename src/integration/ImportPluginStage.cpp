@@ -249,6 +249,39 @@ TPluginStage::~TPluginStage()
         ::close(m_hold);
 }
 
+bool TPluginStage::stageDealerFiles(QString& why) const
+{
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (!QDir().mkpath(stagedFolder(m_dir.path(), i)) ||
+            (QFileInfo(m_files[i]).isFile() && !QFile::copy(m_files[i], stagedFile(i)))) {
+            why = QStringLiteral("%1 cannot be copied to the working folder").arg(m_files[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TPluginStage::stageCompanyBuffer(QByteArray& before, QString& why) const
+{
+    const TImportBufferFile buffer(m_company);
+    QLockFile lock(QDir(m_company).filePath(TImportBufferFile::kLockName));
+    if (!takeLock(lock, buffer.FileName(), why))
+        return false;
+    if (!buffer.Exists())
+        return true;
+    QFile source(buffer.FileName());
+    if (!source.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("%1 cannot be read: %2").arg(source.fileName(), source.errorString());
+        return false;
+    }
+    before = source.readAll();
+    if (!kyx::WriteFileSafely(CompanyFolder() + TImportBufferFile::kFileName, before)) {
+        why = QStringLiteral("%1 cannot be copied to the working folder").arg(source.fileName());
+        return false;
+    }
+    return true;
+}
+
 bool TPluginStage::Prepare(const QString& companyFolder, const QStringList& files, QString& why)
 {
     m_company = companyFolder;
@@ -257,32 +290,11 @@ bool TPluginStage::Prepare(const QString& companyFolder, const QStringList& file
         why = QStringLiteral("no working folder can be made in %1: %2").arg(PluginCallsFolder(), m_dir.errorString());
         return false;
     }
-    for (int i = 0; i < files.size(); ++i) {
-        if (!QDir().mkpath(stagedFolder(m_dir.path(), i)) ||
-            (QFileInfo(files[i]).isFile() && !QFile::copy(files[i], stagedFile(i)))) {
-            why = QStringLiteral("%1 cannot be copied to the working folder").arg(files[i]);
-            return false;
-        }
-    }
+    if (!stageDealerFiles(why))
+        return false;
     QByteArray before;
-    if (!m_company.isEmpty()) {
-        const TImportBufferFile buffer(m_company);
-        QLockFile lock(QDir(m_company).filePath(TImportBufferFile::kLockName));
-        if (!takeLock(lock, buffer.FileName(), why))
-            return false;
-        if (buffer.Exists()) {
-            QFile source(buffer.FileName());
-            if (!source.open(QIODevice::ReadOnly)) {
-                why = QStringLiteral("%1 cannot be read: %2").arg(source.fileName(), source.errorString());
-                return false;
-            }
-            before = source.readAll();
-            if (!kyx::WriteFileSafely(CompanyFolder() + TImportBufferFile::kFileName, before)) {
-                why = QStringLiteral("%1 cannot be copied to the working folder").arg(source.fileName());
-                return false;
-            }
-        }
-    }
+    if (!m_company.isEmpty() && !stageCompanyBuffer(before, why))
+        return false;
     if (!kyx::WriteFileSafely(m_dir.filePath(kBeforeName), before) ||
         !kyx::WriteFileSafely(m_dir.filePath(kNoteName), noteText({m_company, m_files, prints()}))) {
         why = QStringLiteral("the note of the call cannot be written in %1").arg(m_dir.path());

@@ -46,6 +46,10 @@ public:
 private:
     QString stagedFile(int index) const;
     QList<QByteArray> prints() const; // the fingerprints of the copies, for the note
+    // Copies each dealer file into its own folder of the working folder.
+    bool stageDealerFiles(QString& why) const;
+    // Copies the company's buffer (under its lock) into the working folder; before receives its bytes.
+    bool stageCompanyBuffer(QByteArray& before, QString& why) const;
 
     QTemporaryDir m_dir;
     int m_hold = -1; // the kernel lock on m_dir, held while the call runs

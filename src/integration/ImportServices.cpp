@@ -37,53 +37,75 @@ void setImportUi(IImportUi* ui)
     g_importUi = ui;
 }
 
+namespace
+{
+
+// The import options of the program's settings.
+void readImportOptionSettings(TCustomKYXApplication& app, TImportSettings& s)
+{
+    s.ImportExtension = app.GetImportExtension();
+    s.ImportDir = withSlash(app.GetImportDir());
+    s.ImportFileSelect = app.GetImportFileSelect();
+    s.DUQImportType = app.GetImportDUQType();
+    s.DefaultImportedTransactionType = app.GetImportType();
+    s.ImportXSLTFile = app.GetImportXSLTFile();
+    s.ImportXMLFile = app.GetImportXMLFile();
+    s.ImportXMLLogging = app.GetImportXMLLogging();
+    s.ImportDialogSetting = app.GetImportDialogSetting();
+    s.ImportDialogSelection = app.GetImportDialogSelection();
+    s.ImportFlushAfter = app.GetImportFlushAfter();
+    s.AdpFileKey = app.GetAdpFileKey();
+    s.ReyScrambleConstant = app.GetReyScrambleConstant();
+    s.DUQStateCode = app.GetDUQStateCode();
+}
+
+// Where the program, its data and its log are, and who runs it.
+void readImportProgramSettings(TCustomKYXApplication& app, TImportSettings& s)
+{
+    s.ProgramPath = withSlash(app.AppPath());
+    s.ActiveCompanyId = app.GetActiveCompanyId();
+    s.RegProcType = int(app.GetRegProcType());
+    s.UserId = app.GetUserId();
+    s.ShowImportedRecords = app.ShowImportedRecords();
+    s.ImportPath = app.ImportPath();
+    s.DataPath = app.DataPath();
+    s.TblsPath = app.TblsPath();
+    s.LogPath = app.LogPath();
+    s.StateCode = app.StateCode();
+    s.ProductVersion = app.GetProdVer();
+}
+
+// The open company's folder, codes and direct import options.
+void readImportCompanySettings(TCustomKYXApplication& app, TImportSettings& s)
+{
+    TCompany* company = app.GetCompany();
+    s.CompanyPath = withSlash(company->CompanyPath());
+    s.CompanyXOQCode = company->XOQCode();
+    s.CompanyDealerCode = company->DMVCode();
+    s.DUQIMPDMS = app.GetDUQDMS(s.CompanyXOQCode);
+    s.DirImpDefaultImportTransType = app.GetDirectImpDefaultImportTransType(s.CompanyXOQCode);
+    s.DirImpDefaultImportBy = app.GetDirectImpDefaultImportBy(s.CompanyXOQCode);
+    s.EnterpriseID = app.GetEnterpriseID(s.CompanyXOQCode);
+    s.StoreID = app.GetStoreID(s.CompanyXOQCode);
+    s.OdometerStatus = app.GetOdometer(s.CompanyXOQCode);
+    s.CashPrice = app.GetCashPrice(s.CompanyXOQCode);
+    s.TotalTrades = app.GetTotalTrades(s.CompanyXOQCode);
+    s.Tax1Base = app.GetTax1Base(s.CompanyXOQCode);
+    s.TotalTaxableFees = app.GetTotalTaxableFees(s.CompanyXOQCode);
+}
+
+} // namespace
+
 TImportSettings ImportSettingsFromApplication()
 {
     TImportSettings s;
     TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return s;
-    s.ImportExtension = app->GetImportExtension();
-    s.ImportDir = withSlash(app->GetImportDir());
-    s.ImportFileSelect = app->GetImportFileSelect();
-    s.DUQImportType = app->GetImportDUQType();
-    s.DefaultImportedTransactionType = app->GetImportType();
-    s.ImportXSLTFile = app->GetImportXSLTFile();
-    s.ImportXMLFile = app->GetImportXMLFile();
-    s.ImportXMLLogging = app->GetImportXMLLogging();
-    s.ImportDialogSetting = app->GetImportDialogSetting();
-    s.ImportDialogSelection = app->GetImportDialogSelection();
-    s.ImportFlushAfter = app->GetImportFlushAfter();
-    s.AdpFileKey = app->GetAdpFileKey();
-    s.ReyScrambleConstant = app->GetReyScrambleConstant();
-    s.DUQStateCode = app->GetDUQStateCode();
-    s.ProgramPath = withSlash(app->AppPath());
-    s.ActiveCompanyId = app->GetActiveCompanyId();
-    s.RegProcType = int(app->GetRegProcType());
-    s.UserId = app->GetUserId();
-    s.ShowImportedRecords = app->ShowImportedRecords();
-    s.ImportPath = app->ImportPath();
-    s.DataPath = app->DataPath();
-    s.TblsPath = app->TblsPath();
-    s.LogPath = app->LogPath();
-    s.StateCode = app->StateCode();
-    s.ProductVersion = app->GetProdVer();
-    if (app->HasCompany()) {
-        TCompany* company = app->GetCompany();
-        s.CompanyPath = withSlash(company->CompanyPath());
-        s.CompanyXOQCode = company->XOQCode();
-        s.CompanyDealerCode = company->DMVCode();
-        s.DUQIMPDMS = app->GetDUQDMS(s.CompanyXOQCode);
-        s.DirImpDefaultImportTransType = app->GetDirectImpDefaultImportTransType(s.CompanyXOQCode);
-        s.DirImpDefaultImportBy = app->GetDirectImpDefaultImportBy(s.CompanyXOQCode);
-        s.EnterpriseID = app->GetEnterpriseID(s.CompanyXOQCode);
-        s.StoreID = app->GetStoreID(s.CompanyXOQCode);
-        s.OdometerStatus = app->GetOdometer(s.CompanyXOQCode);
-        s.CashPrice = app->GetCashPrice(s.CompanyXOQCode);
-        s.TotalTrades = app->GetTotalTrades(s.CompanyXOQCode);
-        s.Tax1Base = app->GetTax1Base(s.CompanyXOQCode);
-        s.TotalTaxableFees = app->GetTotalTaxableFees(s.CompanyXOQCode);
-    }
+    readImportOptionSettings(*app, s);
+    readImportProgramSettings(*app, s);
+    if (app->HasCompany())
+        readImportCompanySettings(*app, s);
     return s;
 }
 

@@ -95,23 +95,53 @@ std::unique_ptr<xsltSecurityPrefs, PrefsFree> LockedPrefs()
 
 } // namespace
 
-TTransformResult TransformXml(const QByteArray& xml, const QString& styleSheetFile)
+namespace
 {
-    TTransformResult r;
-    ErrorScope errors;
+
+using Style = std::unique_ptr<xsltStylesheet, StyleFree>;
+
+// The style sheet of the file, its output forced to UTF-8; nullptr with the reason.
+Style LoadImportStyleSheet(const QString& styleSheetFile, const ErrorScope& errors, QString& error)
+{
     const QByteArray path = styleSheetFile.toLocal8Bit();
     Doc styleDoc = ParseSafe(xmlReadFile(path.constData(), nullptr, kParseOptions), QStringLiteral("The style sheet"),
-                             errors, r.error);
+                             errors, error);
     if (!styleDoc)
-        return r;
-    std::unique_ptr<xsltStylesheet, StyleFree> style(xsltParseStylesheetDoc(styleDoc.get()));
+        return nullptr;
+    Style style(xsltParseStylesheetDoc(styleDoc.get()));
     if (!style) {
-        r.error = errors.Reason(QStringLiteral("The style sheet is no XSLT style sheet"));
-        return r;
+        error = errors.Reason(QStringLiteral("The style sheet is no XSLT style sheet"));
+        return nullptr;
     }
     styleDoc.release(); // owned by the style sheet now
     xmlFree(style->encoding);
     style->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
+    return style;
+}
+
+// The transform's output document as text into r.
+void WriteTransformOutput(xmlDoc* result, xsltStylesheet* style, TTransformResult& r)
+{
+    xmlChar* text = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&text, &size, result, style) != 0) {
+        r.error = QStringLiteral("The transform's output could not be written");
+        return;
+    }
+    r.output = QByteArray(reinterpret_cast<const char*>(text), size);
+    xmlFree(text);
+    r.ok = true;
+}
+
+} // namespace
+
+TTransformResult TransformXml(const QByteArray& xml, const QString& styleSheetFile)
+{
+    TTransformResult r;
+    ErrorScope errors;
+    const Style style = LoadImportStyleSheet(styleSheetFile, errors, r.error);
+    if (!style)
+        return r;
     Doc source = ParseSafe(xmlReadMemory(xml.constData(), int(xml.size()), "dms.xml", nullptr, kParseOptions),
                            QStringLiteral("The DMS document"), errors, r.error);
     if (!source)
@@ -130,15 +160,7 @@ TTransformResult TransformXml(const QByteArray& xml, const QString& styleSheetFi
         r.error = errors.Reason(QStringLiteral("The transform failed"));
         return r;
     }
-    xmlChar* text = nullptr;
-    int size = 0;
-    if (xsltSaveResultToString(&text, &size, result.get(), style.get()) != 0) {
-        r.error = QStringLiteral("The transform's output could not be written");
-        return r;
-    }
-    r.output = QByteArray(reinterpret_cast<const char*>(text), size);
-    xmlFree(text);
-    r.ok = true;
+    WriteTransformOutput(result.get(), style.get(), r);
     return r;
 }
 

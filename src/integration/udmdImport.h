@@ -31,6 +31,12 @@
 class TdmdXoqProcess;
 class TCDVEncBase;
 class TCacheValues;
+class TDirectImportRequest;
+class TOverwriteAnswers;
+namespace kyx::import
+{
+class TDUQImportParser;
+}
 
 class TdmCustomImport : public TDataModule
 {
@@ -183,6 +189,18 @@ private:
     bool ControlIn(const QString& table, const QString& control);
     void FlushStaged();
     void CopyStagedRow();
+    // Edits the registration of a staged control, or inserts one; false when the clerk keeps the stored row.
+    bool PositionForStagedRow(const QString& control, bool& found);
+    void ExplodeStagedRow();
+    void FillStagedTagCode();
+    bool StoreStagedRow(const QString& control, bool inserting);
+    kyx::import::TDUQImportParser ReadDUQImportIni();
+    // The gateway call of one accepted request; staged receives the controls it staged.
+    bool StageDirectRequest(const TDirectImportRequest& request, const kyx::import::TDUQImportParser& parser,
+                            std::function<void(int, int)> progress, QStringList& staged);
+    int CopyDirectStaged(const QStringList& staged);
+    // One control of an XML pick (asking before an overwrite); true when its row was stored.
+    bool ImportStagedControl(const QString& control, TOverwriteAnswers& answers);
 
     // Rows stored one after another share a transaction for a short while (durable together at its commit);
     // their lines leave the buffer only once it is committed. A question to the clerk commits first, so no

@@ -13,48 +13,44 @@
 
 using namespace kyx::import;
 
-int TdmdImport::ImportDUQ()
+TDUQImportParser TdmdImport::ReadDUQImportIni()
 {
-    RefreshSettings();
-    LastImported.clear();
-    const TImportSettings& s = Settings();
-    IStagedImportUi* ui = stagedImportUi();
-    if (ui == nullptr) {
-        Log(QStringLiteral("Direct import: no window is available for the request."));
-        return 0;
-    }
-    QFile iniFile(s.ProgramPath + QStringLiteral("DUQImport.ini"));
+    QFile iniFile(Settings().ProgramPath + QStringLiteral("DUQImport.ini"));
     const QString iniText = iniFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(iniFile.readAll()) : QString();
-    const TDUQImportParser parser(iniText);
+    TDUQImportParser parser(iniText);
     for (const QString& problem : parser.Problems())
         Log(problem);
-    TDirectImportRequest request(s.DirImpDefaultImportBy);
-    QStringList staged;
-    const bool accepted = ui->RunDirectRequest(request, [&](std::function<void(int, int)> progress) {
-        TDealImportParams params;
-        params.stateCode = s.DUQStateCode.isEmpty() ? QStringLiteral("38") : s.DUQStateCode;
-        params.dealIdType = request.DealIdType();
-        params.dealIds = request.Numbers();
-        params.cmf = s.CompanyXOQCode;
-        params.enterpriseId = s.EnterpriseID;
-        params.storeId = s.StoreID;
-        params.importDms = s.DUQIMPDMS;
-        TDUQCompanyFlags flags{s.DUQIMPDMS, s.CashPrice, s.TotalTaxableFees, s.Tax1Base, s.TotalTrades};
-        TDUQDirectImport direct(*tblRegtImport, DbSession(), params, parser, flags, s.OdometerStatus);
-        direct.OnUpdateImportProgress = std::move(progress);
-        direct.Cache = DirectImportCache;
-        direct.NextReg = [this] { return NumberSource() != nullptr ? NumberSource()->NextReg() : 0; };
-        direct.Log = [this](const QString& line) { Log(line); };
-        direct.Inform = [](const QString& text) { MessageDlg(text, mtInformation, mbOK); };
-        const bool ok = direct.PerformDUQImport();
-        if (!ok && !direct.Failure.isEmpty())
-            Log(QStringLiteral("Direct import failed: ") + direct.Failure);
-        staged = direct.StagedControls;
-        return ok;
-    });
-    // Only the rows this request staged are copied: rows another road staged wait for their own pick.
-    if (!accepted || staged.isEmpty())
-        return 0;
+    return parser;
+}
+
+bool TdmdImport::StageDirectRequest(const TDirectImportRequest& request, const TDUQImportParser& parser,
+                                    std::function<void(int, int)> progress, QStringList& staged)
+{
+    const TImportSettings& s = Settings();
+    TDealImportParams params;
+    params.stateCode = s.DUQStateCode.isEmpty() ? QStringLiteral("38") : s.DUQStateCode;
+    params.dealIdType = request.DealIdType();
+    params.dealIds = request.Numbers();
+    params.cmf = s.CompanyXOQCode;
+    params.enterpriseId = s.EnterpriseID;
+    params.storeId = s.StoreID;
+    params.importDms = s.DUQIMPDMS;
+    TDUQCompanyFlags flags{s.DUQIMPDMS, s.CashPrice, s.TotalTaxableFees, s.Tax1Base, s.TotalTrades};
+    TDUQDirectImport direct(*tblRegtImport, DbSession(), params, parser, flags, s.OdometerStatus);
+    direct.OnUpdateImportProgress = std::move(progress);
+    direct.Cache = DirectImportCache;
+    direct.NextReg = [this] { return NumberSource() != nullptr ? NumberSource()->NextReg() : 0; };
+    direct.Log = [this](const QString& line) { Log(line); };
+    direct.Inform = [](const QString& text) { MessageDlg(text, mtInformation, mbOK); };
+    const bool ok = direct.PerformDUQImport();
+    if (!ok && !direct.Failure.isEmpty())
+        Log(QStringLiteral("Direct import failed: ") + direct.Failure);
+    staged = direct.StagedControls;
+    return ok;
+}
+
+int TdmdImport::CopyDirectStaged(const QStringList& staged)
+{
     QStringList imported = ImportDUQRecords(staged);
     imported.sort();
     for (const QString& control : imported)
@@ -66,6 +62,27 @@ int TdmdImport::ImportDUQ()
                        .arg(count),
                    mtInformation, mbOK);
     return count;
+}
+
+int TdmdImport::ImportDUQ()
+{
+    RefreshSettings();
+    LastImported.clear();
+    IStagedImportUi* ui = stagedImportUi();
+    if (ui == nullptr) {
+        Log(QStringLiteral("Direct import: no window is available for the request."));
+        return 0;
+    }
+    const TDUQImportParser parser = ReadDUQImportIni();
+    TDirectImportRequest request(Settings().DirImpDefaultImportBy);
+    QStringList staged;
+    const bool accepted = ui->RunDirectRequest(request, [&](std::function<void(int, int)> progress) {
+        return StageDirectRequest(request, parser, std::move(progress), staged);
+    });
+    // Only the rows this request staged are copied: rows another road staged wait for their own pick.
+    if (!accepted || staged.isEmpty())
+        return 0;
+    return CopyDirectStaged(staged);
 }
 
 QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)

@@ -51,6 +51,60 @@ void TdmdImport::ExplodeStagedZip(const QString& zip, const QString& state, cons
             c->Clear();
 }
 
+bool TdmdImport::PositionForStagedRow(const QString& control, bool& found)
+{
+    found = tblRegt->Locate(QStringLiteral("Control"), control);
+    if (!found) {
+        tblRegt->Insert();
+        return true;
+    }
+    if (m_road == Road::Direct)
+        return CheckForOverWrite(control);
+    tblRegt->Edit();
+    return true;
+}
+
+void TdmdImport::ExplodeStagedRow()
+{
+    ExplodeVehicle(QStringLiteral("VehVin"),
+                   {QStringLiteral("VehMake"), QStringLiteral("VehYear"), QStringLiteral("VehBody"),
+                    QStringLiteral("VehFuel")},
+                   true);
+    ExplodeVehicle(QStringLiteral("TradeVIN"),
+                   {QStringLiteral("TradeMake"), QStringLiteral("TradeYear"), QStringLiteral("TradeBody"), QString()},
+                   true);
+    ExplodeStagedZip(QStringLiteral("OwnZip"), QStringLiteral("OwnState"), QStringLiteral("OwnCity"),
+                     QStringLiteral("OwnCounty"));
+    ExplodeStagedZip(QStringLiteral("LeaseZip"), QStringLiteral("LeaseState"), QStringLiteral("LeaseCity"),
+                     QStringLiteral("LeaseCounty"));
+    ExplodeStagedZip(QStringLiteral("Lien1Zip"), QStringLiteral("Lien1State"), QStringLiteral("Lien1City"), {});
+    ExplodeStagedZip(QStringLiteral("Lien2Zip"), QStringLiteral("Lien2State"), QStringLiteral("Lien2City"), {});
+}
+
+void TdmdImport::FillStagedTagCode()
+{
+    Field* tag = tblRegt->FieldByName(QStringLiteral("PlateTagCode"));
+    if (tag->AsString().isEmpty())
+        SetFieldFromImportText(*tag, GetRegtType());
+    tblRegt->FieldByName(QStringLiteral("PlateTagCodeDesc"))
+        ->SetAsString(dmProcess != nullptr ? dmProcess->GetTagCodeString(tag->AsString()) : QString());
+}
+
+bool TdmdImport::StoreStagedRow(const QString& control, bool inserting)
+{
+    try {
+        CopyStagedRow();
+        ExplodeStagedRow();
+        FillStagedTagCode();
+        return PostImported(control, inserting, [this] { tblRegtImport->Delete(); });
+    } catch (const std::exception& e) {
+        tblRegt->Cancel();
+        Log(QStringLiteral("Deal import, control %1: the staged row was not stored: %2")
+                .arg(control, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
 bool TdmdImport::SaveXMLRecord(const QString& Control)
 {
     RefreshSettings();
@@ -68,42 +122,8 @@ bool TdmdImport::SaveXMLRecord(const QString& Control)
     });
     if (!tblRegtImport->Locate(QStringLiteral("Control"), Control))
         return true;
-    const bool found = tblRegt->Locate(QStringLiteral("Control"), Control);
-    if (found) {
-        if (m_road == Road::Direct) {
-            if (!CheckForOverWrite(Control))
-                return false;
-        } else {
-            tblRegt->Edit();
-        }
-    } else {
-        tblRegt->Insert();
-    }
-    try {
-        CopyStagedRow();
-        ExplodeVehicle(QStringLiteral("VehVin"),
-                       {QStringLiteral("VehMake"), QStringLiteral("VehYear"), QStringLiteral("VehBody"),
-                        QStringLiteral("VehFuel")},
-                       true);
-        ExplodeVehicle(
-            QStringLiteral("TradeVIN"),
-            {QStringLiteral("TradeMake"), QStringLiteral("TradeYear"), QStringLiteral("TradeBody"), QString()}, true);
-        ExplodeStagedZip(QStringLiteral("OwnZip"), QStringLiteral("OwnState"), QStringLiteral("OwnCity"),
-                         QStringLiteral("OwnCounty"));
-        ExplodeStagedZip(QStringLiteral("LeaseZip"), QStringLiteral("LeaseState"), QStringLiteral("LeaseCity"),
-                         QStringLiteral("LeaseCounty"));
-        ExplodeStagedZip(QStringLiteral("Lien1Zip"), QStringLiteral("Lien1State"), QStringLiteral("Lien1City"), {});
-        ExplodeStagedZip(QStringLiteral("Lien2Zip"), QStringLiteral("Lien2State"), QStringLiteral("Lien2City"), {});
-        Field* tag = tblRegt->FieldByName(QStringLiteral("PlateTagCode"));
-        if (tag->AsString().isEmpty())
-            SetFieldFromImportText(*tag, GetRegtType());
-        tblRegt->FieldByName(QStringLiteral("PlateTagCodeDesc"))
-            ->SetAsString(dmProcess != nullptr ? dmProcess->GetTagCodeString(tag->AsString()) : QString());
-        return PostImported(Control, !found, [this] { tblRegtImport->Delete(); });
-    } catch (const std::exception& e) {
-        tblRegt->Cancel();
-        Log(QStringLiteral("Deal import, control %1: the staged row was not stored: %2")
-                .arg(Control, QString::fromUtf8(e.what())));
+    bool found = false;
+    if (!PositionForStagedRow(Control, found))
         return false;
-    }
+    return StoreStagedRow(Control, !found);
 }

@@ -158,6 +158,23 @@ int TdmdImport::ImportXML()
     return int(LastImported.size());
 }
 
+bool TdmdImport::ImportStagedControl(const QString& control, TOverwriteAnswers& answers)
+{
+    BeginBatch();
+    if (!ControlIn(QStringLiteral("RegtImport"), control))
+        return false;
+    const bool go = answers.ShouldImport(ControlIn(QStringLiteral("Regt"), control), [this, &control] {
+        CommitBatch();
+        return MessageDlg(QStringLiteral("Control ") + control +
+                              QStringLiteral(" already exists.  Would you like to overwrite this record?"),
+                          mtConfirmation, mbYes | mbNo | mbNoToAll | mbYesToAll);
+    });
+    const bool stored = go && SaveXMLRecord(control);
+    if (m_batchClock.elapsed() >= 250)
+        CommitBatch();
+    return stored;
+}
+
 QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
 {
     const QStringList controls = SplitControls(Controls);
@@ -189,22 +206,10 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
     // is held while the clerk reads.
     const auto commit = qScopeGuard([this] { DropBatch(); });
     for (int i = 0; i < controls.size(); ++i) {
-        const QString& control = controls.at(i);
         if (progress)
             ui->ProgressPosition(i + 1);
-        BeginBatch();
-        if (!ControlIn(QStringLiteral("RegtImport"), control))
-            continue;
-        const bool go = answers.ShouldImport(ControlIn(QStringLiteral("Regt"), control), [this, &control] {
-            CommitBatch();
-            return MessageDlg(QStringLiteral("Control ") + control +
-                                  QStringLiteral(" already exists.  Would you like to overwrite this record?"),
-                              mtConfirmation, mbYes | mbNo | mbNoToAll | mbYesToAll);
-        });
-        if (go && SaveXMLRecord(control))
-            stored << control;
-        if (m_batchClock.elapsed() >= 250)
-            CommitBatch();
+        if (ImportStagedControl(controls.at(i), answers))
+            stored << controls.at(i);
     }
     CommitBatch();
     return stored;

@@ -178,6 +178,39 @@ TEST(AIAcctgTrans, ASendThatFailsKeepsTheTableDue)
     }
 }
 
+// A day whose posting the host cannot generate is failed, logged and recorded with the host's reason.
+TEST(AIAcctgTrans, APostingTheHostCannotGenerateFailsTheDay)
+{
+    const struct {
+        const char* what;
+        int result;
+        bool throws;
+        const char *logged, *stored;
+    } cases[] = {
+        {"host refuses", 2, false,
+         "Application Error Encountered\rNO REGISTRATIONS\r\r"
+         "Unable to generate posting transaction for Company Demo Motors",
+         "NO REGISTRATIONS"},
+        {"library throws", 0, true,
+         "Accounting Interface Unable to generate posting transaction for Company Demo Motors: "
+         "no memory for the documents",
+         "Unable to generate posting transaction for Company Demo Motors: no memory for the documents"},
+    };
+    for (const auto& c : cases) {
+        RunFixture f;
+        f.host.generateResult = c.result;
+        f.host.throwOnGenerate = c.throws;
+        auto run = f.run(aiPost);
+        bool failed = false;
+        run->GetXMLPostingDocsFromHost(QStringLiteral("03/09/2026"), failed, true);
+        EXPECT_TRUE(failed) << c.what;
+        EXPECT_EQ(f.host.generated, 1) << c.what;
+        EXPECT_TRUE(f.errors.contains(QString::fromUtf8(c.logged)))
+            << c.what << ": " << f.errors.join(u'|').toStdString();
+        EXPECT_EQ(f.status(QStringLiteral("ErrorMessage")), QString::fromUtf8(c.stored)) << c.what;
+    }
+}
+
 // A restore refills the table in one piece, or leaves it as it was.
 TEST(AIAcctgTrans, RestoreRefillsWhollyOrNotAtAll)
 {

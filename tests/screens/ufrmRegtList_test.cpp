@@ -17,6 +17,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestClock.h"
 #include "support/SqliteTrace.h"
+#include "support/WidgetOutline.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -163,6 +164,74 @@ protected:
 const QDate kToday = kyxtest::kSetMoment.date();
 
 } // namespace
+
+TEST_F(RegtListTest, KeepsItsControlsActionsAndKeys)
+{
+    Open();
+    // The search field's choices are the dictionary's columns, which other suites hold.
+    QStringList outline = guitest::Outline(*list);
+    for (QString& entry : outline)
+        if (entry.startsWith(QLatin1String("QComboBox cbSearchFields")))
+            entry = entry.endsWith(QLatin1String(" [disabled]")) ? QStringLiteral("QComboBox cbSearchFields [disabled]")
+                                                                 : QStringLiteral("QComboBox cbSearchFields");
+    EXPECT_EQ(outline, guitest::Lines({
+        "QFrame pnlNav",
+        "QWidget",
+        "QToolBar tlbTop",
+        "TListGrid gridPickList",
+        "QListWidget lbErrors",
+        "QGroupBox grpView 'View' tip 'View current or archived Titles & Registrations'",
+        "QRadioButton 'Current' [on]",
+        "QRadioButton 'Archive' [off]",
+        "QGroupBox 'Search'",
+        "QComboBox cbSearchFields [disabled]",
+        "QLineEdit edtGenericFilterTerm tip 'Search the specified field for the given value'",
+        "QLabel 'Select:'",
+        "QLabel 'Starts with:'",
+        "QToolButton 'New' tip 'Create new transaction' [hidden]",
+        "QToolButton 'Open' tip 'Open selected transaction(s) for editing' [disabled] [hidden]",
+        "QToolButton 'Delete' tip 'Delete selected transaction(s)' [disabled] [hidden]",
+        "QToolButton 'Preview' tip 'Preview selected transaction(s)' [menu] [disabled] [hidden]",
+        "QToolBarSeparator [hidden]",
+        "QToolButton 'Exit' tip 'Close window' [hidden]",
+        "QToolButton 'Links' tip 'View links' [menu] [hidden]",
+        "QGroupBox grpFilter 'Filter' tip 'Filter the Title & Registration list'",
+        "QRadioButton 'ALL' [on]",
+        "QRadioButton 'Incomplete' [off]",
+        "QRadioButton 'Complete' [off]",
+        "QToolButton 'Deal Type' tip 'Change deal type of selected transaction' [disabled] [hidden]",
+        "QToolButton '&Get Deals' tip 'Get registration data from an external file' [hidden]",
+    }));
+    EXPECT_EQ(guitest::Actions(*list), guitest::Lines({
+        "MaintNew '&New' Alt+N",
+        "MaintOpen '&Open' Ctrl+O",
+        "MaintDelete '&Delete' Alt+D",
+        "MaintExit 'Exit' Ctrl+F4",
+        "MaintHelp '&Help' Ctrl+H",
+        "MaintContactUs 'Email X&OQ' ",
+        "MaintStateLink 'Launch State Link' ",
+        "MaintSupport 'XOQ Support' ",
+        "MaintFeeCalc 'Calculate Fees' ",
+        "actLinks '&Links' Alt+L",
+        "actSearch '' Ctrl+S",
+        "actImport 'Get Deals' Ctrl+G",
+        "actPrint '&Preview' Alt+P",
+        "MaintDealType 'Deal &Type' Ctrl+T",
+        " '' ",
+        " '' ",
+        " '' ",
+        " '' ",
+        " '' ",
+        " '' ",
+        "rptCertificate 'Reg Card' ",
+        "rptCertificatePage2 'Reg Card ( Page - 2 Only)' ",
+        " '' ",
+        "rptFullReport 'Full Report' ",
+        "rptPullTicket 'Pull Ticket' ",
+        "rptListReport 'List Report' ",
+        "rptMV1005 'MV-1005' ",
+    }));
+}
 
 TEST_F(RegtListTest, TheLayoutFileGivesTheColumnsAndTheSortAndTakesBackTheClerksChanges)
 {

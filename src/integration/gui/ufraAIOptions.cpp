@@ -132,39 +132,59 @@ QWidget* TfraAIOptions::BuildFields()
     };
     if (adp) {
         addEdits(std::begin(kAdpFields), std::end(kAdpFields));
-        cbPostingOption = Choices("cbPostingOption", PostingOptionChoices());
-        form->addRow(QStringLiteral("Posting Option:"), cbPostingOption);
-        connect(cbPostingOption, &QComboBox::activated, this,
-                [this](int i) { Write(QStringLiteral("PostingOption"), PostingOptionCode(i)); });
+        AddPostingOptionChoice(*form);
     } else {
-        cbTransactionCode = Choices("cbTransactionCode", TransCodeChoices());
-        form->addRow(QStringLiteral("Transaction Code:"), cbTransactionCode);
-        connect(cbTransactionCode, &QComboBox::activated, this, [this](int i) {
-            if (TransCodeCode(i) != m_row.Text(QStringLiteral("TransCode")).trimmed())
-                m_transCodeChanged = true;
-            Write(QStringLiteral("TransCode"), TransCodeCode(i));
-        });
+        AddTransactionCodeChoice(*form);
         addEdits(std::begin(kRrFields), std::end(kRrFields));
     }
+    AddGeneratePostingChoice(*form);
+    if (adp)
+        AddProductFields(*form);
+    return group;
+}
+
+void TfraAIOptions::AddPostingOptionChoice(QFormLayout& form)
+{
+    cbPostingOption = Choices("cbPostingOption", PostingOptionChoices());
+    form.addRow(QStringLiteral("Posting Option:"), cbPostingOption);
+    connect(cbPostingOption, &QComboBox::activated, this,
+            [this](int i) { Write(QStringLiteral("PostingOption"), PostingOptionCode(i)); });
+}
+
+void TfraAIOptions::AddTransactionCodeChoice(QFormLayout& form)
+{
+    cbTransactionCode = Choices("cbTransactionCode", TransCodeChoices());
+    form.addRow(QStringLiteral("Transaction Code:"), cbTransactionCode);
+    connect(cbTransactionCode, &QComboBox::activated, this, [this](int i) {
+        if (TransCodeCode(i) != m_row.Text(QStringLiteral("TransCode")).trimmed())
+            m_transCodeChanged = true;
+        Write(QStringLiteral("TransCode"), TransCodeCode(i));
+    });
+}
+
+void TfraAIOptions::AddGeneratePostingChoice(QFormLayout& form)
+{
     cbGeneratePosting = Choices("cbGeneratePosting", PostingTriggerChoices());
-    form->addRow(QStringLiteral("Generate Posting:"), cbGeneratePosting);
+    form.addRow(QStringLiteral("Generate Posting:"), cbGeneratePosting);
     connect(cbGeneratePosting, &QComboBox::activated, this,
             [this](int i) { Write(QStringLiteral("PostingTrigger"), PostingTriggerCode(i)); });
-    if (adp) {
-        const std::pair<QLineEdit**, const char*> product[] = {{&edProductName, "edProductName"},
-                                                               {&edProductServerName, "edProductServerName"},
-                                                               {&edProductServerPassword, "edProductServerPassword"},
-                                                               {&edPortNumber, "edPortNumber"}};
-        const char* captions[] = {"Product Name:", "Product Server Name:", "Product Server Password:", "Port Number:"};
-        for (int i = 0; i < 4; ++i) {
-            auto* edit = new QLineEdit(QString(14, QLatin1Char('*')));
-            edit->setObjectName(QLatin1String(product[i].second));
-            edit->setEnabled(false);
-            *product[i].first = edit;
-            form->addRow(QLatin1String(captions[i]), edit);
-        }
+}
+
+// The product values stay covered until the access code is given.
+void TfraAIOptions::AddProductFields(QFormLayout& form)
+{
+    const std::pair<QLineEdit**, const char*> product[] = {{&edProductName, "edProductName"},
+                                                           {&edProductServerName, "edProductServerName"},
+                                                           {&edProductServerPassword, "edProductServerPassword"},
+                                                           {&edPortNumber, "edPortNumber"}};
+    const char* captions[] = {"Product Name:", "Product Server Name:", "Product Server Password:", "Port Number:"};
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = new QLineEdit(QString(14, QLatin1Char('*')));
+        edit->setObjectName(QLatin1String(product[i].second));
+        edit->setEnabled(false);
+        *product[i].first = edit;
+        form.addRow(QLatin1String(captions[i]), edit);
     }
-    return group;
 }
 
 QWidget* TfraAIOptions::BuildTemplates()

@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,6 +45,10 @@ public:
 
 private:
     QWidget* BuildFields();
+    void AddPostingOptionChoice(QFormLayout& form);
+    void AddTransactionCodeChoice(QFormLayout& form);
+    void AddGeneratePostingChoice(QFormLayout& form);
+    void AddProductFields(QFormLayout& form);
     QWidget* BuildTemplates();
     void ReadRow();
     void Write(const QString& field, const QVariant& value);

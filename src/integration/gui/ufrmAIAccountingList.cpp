@@ -70,10 +70,30 @@ TfrmAIAccountingList::TfrmAIAccountingList(std::unique_ptr<TdmdAI> data, TAccoun
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(BuildToolBar(client));
+    BuildGrid();
+    layout->addWidget(dbgAccountingList, 1);
+    SetClientWidget(client);
+    Reload();
+    AfterConstruction();
+}
+
+QWidget* TfrmAIAccountingList::BuildToolBar(QWidget* client)
+{
     auto* bar = new TXOQToolBar(client);
     bar->setObjectName(QStringLiteral("tbAccountingList"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(bar);
+    BuildActions();
+    for (QAction* a : {actNew, actDelete, actTransmit, actExit, actHelp, actDisplay})
+        bar->addAction(a);
+    for (QAction* a : {actNew, actDelete, actTransmit, actExit, actHelp, actDisplay})
+        if (QWidget* button = bar->widgetForAction(a))
+            button->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+    return bar;
+}
+
+void TfrmAIAccountingList::BuildActions()
+{
     actNew = AddAction(QStringLiteral("actNew"), QStringLiteral("&New"),
                        QStringLiteral("Create a new posting transaction request."), &TfrmAIAccountingList::NewClick);
     actDelete = AddAction(QStringLiteral("actDelete"), QStringLiteral("&Delete"),
@@ -92,16 +112,6 @@ TfrmAIAccountingList::TfrmAIAccountingList(std::unique_ptr<TdmdAI> data, TAccoun
     });
     actDisplay = AddAction(QStringLiteral("actDisplay"), QStringLiteral("Displa&y"), QStringLiteral("Display Transaction(s)"),
                            &TfrmAIAccountingList::DisplayClick);
-    for (QAction* a : {actNew, actDelete, actTransmit, actExit, actHelp, actDisplay})
-        bar->addAction(a);
-    for (QAction* a : {actNew, actDelete, actTransmit, actExit, actHelp, actDisplay})
-        if (QWidget* button = bar->widgetForAction(a))
-            button->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
-    BuildGrid();
-    layout->addWidget(dbgAccountingList, 1);
-    SetClientWidget(client);
-    Reload();
-    AfterConstruction();
 }
 
 TfrmAIAccountingList::~TfrmAIAccountingList() = default;

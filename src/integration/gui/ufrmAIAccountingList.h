@@ -60,6 +60,8 @@ public:
 
 private:
     QAction* AddAction(const QString& name, const QString& caption, const QString& hint, void (TfrmAIAccountingList::*slot)());
+    QWidget* BuildToolBar(QWidget* client);
+    void BuildActions();
     void BuildGrid();
     void Post(const QString& date, const QString& status);
     int CurrentIndex() const;

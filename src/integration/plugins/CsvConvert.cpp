@@ -128,6 +128,40 @@ bool sameKey(const std::string& a, std::string_view b)
            });
 }
 
+// Trims the header's names in place; the column of imp_Control, or -1 when none names it.
+int trimHeaderFindControl(Row& header)
+{
+    int control = -1;
+    for (size_t i = 0; i < header.size(); ++i) {
+        header[i] = std::string(import::TrimBufferBlanks(header[i]));
+        if (control < 0 && sameKey(header[i], "imp_Control"))
+            control = int(i);
+    }
+    return control;
+}
+
+// The row as one buffer line appended to out; false with why when it has no control or the line is too long.
+bool appendCsvDealLine(const Row& header, const Row& row, size_t control, const QString& where,
+                       std::vector<std::string>& out, QString& why)
+{
+    if (control >= row.size() || import::TrimBufferBlanks(row[control]).empty()) {
+        why = where + QStringLiteral("the row has no control number");
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> items;
+    for (size_t i = 0; i < header.size(); ++i) {
+        if (!header[i].empty())
+            items.emplace_back(header[i],
+                               i < row.size() ? std::string(import::TrimBufferBlanks(row[i])) : std::string());
+    }
+    out.push_back(import::JoinBufferItems(items));
+    if (out.back().size() > import::kMaxBufferLineBytes) {
+        why = where + QStringLiteral("the deal line would be longer than %1 bytes").arg(import::kMaxBufferLineBytes);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray AsUtf8(const QByteArray& bytes)
@@ -154,36 +188,16 @@ bool ConvertCsv(const QByteArray& bytes, const QString& name, std::vector<std::s
     if (csv.rows.empty())
         return true;
     Row header = csv.rows.front();
-    int control = -1;
-    for (size_t i = 0; i < header.size(); ++i) {
-        header[i] = std::string(import::TrimBufferBlanks(header[i]));
-        if (control < 0 && sameKey(header[i], "imp_Control"))
-            control = int(i);
-    }
+    const int control = trimHeaderFindControl(header);
     if (control < 0) {
         why = QStringLiteral("%1: the header line names no imp_Control column").arg(name);
         return false;
     }
     std::vector<std::string> out;
     for (size_t r = 1; r < csv.rows.size(); ++r) {
-        const Row& row = csv.rows[r];
         const QString where = QStringLiteral("%1, line %2: ").arg(name).arg(csv.lineOf[r]);
-        if (size_t(control) >= row.size() || import::TrimBufferBlanks(row[control]).empty()) {
-            why = where + QStringLiteral("the row has no control number");
+        if (!appendCsvDealLine(header, csv.rows[r], size_t(control), where, out, why))
             return false;
-        }
-        std::vector<std::pair<std::string, std::string>> items;
-        for (size_t i = 0; i < header.size(); ++i) {
-            if (!header[i].empty())
-                items.emplace_back(header[i],
-                                   i < row.size() ? std::string(import::TrimBufferBlanks(row[i])) : std::string());
-        }
-        out.push_back(import::JoinBufferItems(items));
-        if (out.back().size() > import::kMaxBufferLineBytes) {
-            why =
-                where + QStringLiteral("the deal line would be longer than %1 bytes").arg(import::kMaxBufferLineBytes);
-            return false;
-        }
     }
     lines = std::move(out);
     return true;

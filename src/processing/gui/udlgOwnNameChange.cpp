@@ -43,7 +43,15 @@ TdlgNameChange::TdlgNameChange(QWidget* parent) : QDialog(parent)
     lblConfirmation->setObjectName(QStringLiteral("lblConfirmation"));
     lblConfirmation->setWordWrap(true);
     layout->addWidget(lblConfirmation);
+    layout->addWidget(BuildSelection());
+    layout->addLayout(BuildButtons());
+    connect(btnContinue, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
 
+// The two choices, each over its pair of names.
+QGroupBox* TdlgNameChange::BuildSelection()
+{
     auto* grbSelection = new QGroupBox(QStringLiteral(" Selection "), this);
     grbSelection->setObjectName(QStringLiteral("grbSelection"));
     auto* choices = new QVBoxLayout(grbSelection);
@@ -60,8 +68,11 @@ TdlgNameChange::TdlgNameChange(QWidget* parent) : QDialog(parent)
     lblEntered2->setObjectName(QStringLiteral("lblEntered2"));
     lblPennDOT1->setObjectName(QStringLiteral("lblPennDOT1"));
     lblPennDOT2->setObjectName(QStringLiteral("lblPennDOT2"));
-    layout->addWidget(grbSelection);
+    return grbSelection;
+}
 
+QLayout* TdlgNameChange::BuildButtons()
+{
     btnContinue = new QPushButton(QStringLiteral("&OK"), this);
     btnContinue->setObjectName(QStringLiteral("btnContinue"));
     btnContinue->setToolTip(QStringLiteral("Confirm inventory selection"));
@@ -73,9 +84,7 @@ TdlgNameChange::TdlgNameChange(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(btnContinue);
     buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    connect(btnContinue, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    return buttons;
 }
 
 void TdlgNameChange::AddNames(const TNameChoice& names)

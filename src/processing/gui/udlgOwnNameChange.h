@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QRadioButton;
 
@@ -19,6 +21,10 @@ public:
     QLabel *lblConfirmation, *lblEntered1, *lblEntered2, *lblPennDOT1, *lblPennDOT2;
     QRadioButton *rdbEntered, *rdbPennDOT;
     QPushButton *btnContinue, *btnCancel;
+
+private:
+    QGroupBox* BuildSelection();
+    QLayout* BuildButtons();
 };
 
 // Shows the dialog: 1 (OK) or 2 (Cancel); takeState when the state's names were chosen.

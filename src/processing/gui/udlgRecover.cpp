@@ -90,6 +90,30 @@ TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquir
 {
     setObjectName(QStringLiteral("dlgRecover"));
     setWindowTitle(QStringLiteral("Recover Registration Record"));
+    QToolBar* bar = BuildToolBar(inquiryToggle);
+    lvRecover = new QTreeWidget(this);
+    lvRecover->setRootIsDecorated(false);
+    lvRecover->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvRecover->setHeaderLabels({QStringLiteral("Control/WID"), QStringLiteral("Status")});
+    lvRecover->setColumnWidth(0, 150);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addWidget(lvRecover);
+    btnDelete->setEnabled(false);
+    btnSend->setEnabled(false);
+
+    ConnectControls();
+
+    m_recovery->SetInteractive(true);
+    m_recovery->SetIsInquiry(false);
+    for (const QString& entry : m_recovery->getControls())
+        new QTreeWidgetItem(lvRecover, {entry.section(u'=', 0, 0), kStatusUnsent});
+    AskControlNumber = [this, askNumber = std::move(askNumber)] { return askNumber ? askNumber(this) : QString(); };
+    UpdateButtons();
+}
+
+QToolBar* TdlgRecover::BuildToolBar(bool inquiryToggle)
+{
     auto* bar = new QToolBar(this);
     btnNew = toolButton(bar, QStringLiteral("&New"), QStringLiteral("Enter a new control number in the recovery list"));
     btnDelete = toolButton(bar, QStringLiteral("&Delete"),
@@ -104,17 +128,11 @@ TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquir
         b->setVisible(inquiryToggle);
     }
     btnRegistration->setChecked(true);
-    lvRecover = new QTreeWidget(this);
-    lvRecover->setRootIsDecorated(false);
-    lvRecover->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvRecover->setHeaderLabels({QStringLiteral("Control/WID"), QStringLiteral("Status")});
-    lvRecover->setColumnWidth(0, 150);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(lvRecover);
-    btnDelete->setEnabled(false);
-    btnSend->setEnabled(false);
+    return bar;
+}
 
+void TdlgRecover::ConnectControls()
+{
     connect(btnNew, &QToolButton::clicked, this, [this] { guarded([this] { btnNewClick(); }); });
     connect(btnDelete, &QToolButton::clicked, this, [this] { guarded([this] { btnDeleteClick(); }); });
     connect(btnSend, &QToolButton::clicked, this, [this] { guarded([this] { btnSendClick(); }); });
@@ -122,13 +140,6 @@ TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquir
     connect(btnRegistration, &QToolButton::clicked, this, [this] { SetICVR(false); });
     connect(btnInquiry, &QToolButton::clicked, this, [this] { SetICVR(true); });
     connect(lvRecover, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-
-    m_recovery->SetInteractive(true);
-    m_recovery->SetIsInquiry(false);
-    for (const QString& entry : m_recovery->getControls())
-        new QTreeWidgetItem(lvRecover, {entry.section(u'=', 0, 0), kStatusUnsent});
-    AskControlNumber = [this, askNumber = std::move(askNumber)] { return askNumber ? askNumber(this) : QString(); };
-    UpdateButtons();
 }
 
 TdlgRecover::~TdlgRecover() = default;
@@ -246,17 +257,7 @@ TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumbe
 {
     setObjectName(QStringLiteral("dlgRecoverList"));
     setWindowTitle(QStringLiteral("Retrieve Recovery List"));
-    auto* typeBox = new QGroupBox(QStringLiteral("Type"), this);
-    typeBox->setToolTip(QStringLiteral("Select type of transactions"));
-    auto* typeLayout = new QVBoxLayout(typeBox);
-    rgType = new QButtonGroup(this);
-    const int types = inquiryType ? 4 : 3;
-    for (int i = 0; i < types; ++i) {
-        auto* radio = new QRadioButton(QString::fromLatin1(kListTypes[i].caption), typeBox);
-        rgType->addButton(radio, i);
-        typeLayout->addWidget(radio);
-    }
-    rgType->button(2)->setChecked(true);
+    QGroupBox* typeBox = BuildTypeBox(inquiryType);
     dtFrom = new QDateEdit(kyx::Today().addDays(-1), this);
     dtFrom->setToolTip(QStringLiteral("Enter beginning date"));
     dtTo = new QDateEdit(kyx::Today(), this);
@@ -265,14 +266,7 @@ TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumbe
         d->setCalendarPopup(true);
     RecoveryListBox = new QListWidget(this);
     RecoveryListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    btnTransmit = new QPushButton(QStringLiteral("&Transmit"), this);
-    btnTransmit->setToolTip(QStringLiteral("Retrieve registration list from the host"));
-    btnRecover = new QPushButton(QStringLiteral("&Recover"), this);
-    btnRecover->setToolTip(QStringLiteral("Transfer to recovery window"));
-    btnRecover->setEnabled(false);
-    btnExit = new QPushButton(QStringLiteral("E&xit"), this);
-    btnExit->setToolTip(QStringLiteral("Cancel request"));
-
+    BuildButtons();
     auto* dates = new QFormLayout;
     dates->addRow(QStringLiteral("From:"), dtFrom);
     dates->addRow(QStringLiteral("To:"), dtTo);
@@ -291,6 +285,33 @@ TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumbe
     OpenRecover = [askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
         RecoverItems(&list, isInquiry, askNumber);
     };
+}
+
+QGroupBox* TdlgRecoverList::BuildTypeBox(bool inquiryType)
+{
+    auto* typeBox = new QGroupBox(QStringLiteral("Type"), this);
+    typeBox->setToolTip(QStringLiteral("Select type of transactions"));
+    auto* typeLayout = new QVBoxLayout(typeBox);
+    rgType = new QButtonGroup(this);
+    const int types = inquiryType ? 4 : 3;
+    for (int i = 0; i < types; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(kListTypes[i].caption), typeBox);
+        rgType->addButton(radio, i);
+        typeLayout->addWidget(radio);
+    }
+    rgType->button(2)->setChecked(true);
+    return typeBox;
+}
+
+void TdlgRecoverList::BuildButtons()
+{
+    btnTransmit = new QPushButton(QStringLiteral("&Transmit"), this);
+    btnTransmit->setToolTip(QStringLiteral("Retrieve registration list from the host"));
+    btnRecover = new QPushButton(QStringLiteral("&Recover"), this);
+    btnRecover->setToolTip(QStringLiteral("Transfer to recovery window"));
+    btnRecover->setEnabled(false);
+    btnExit = new QPushButton(QStringLiteral("E&xit"), this);
+    btnExit->setToolTip(QStringLiteral("Cancel request"));
 }
 
 QString TdlgRecoverList::TypeCode() const

@@ -13,8 +13,10 @@
 class QAction;
 class QButtonGroup;
 class QDateEdit;
+class QGroupBox;
 class QListWidget;
 class QPushButton;
+class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
@@ -56,6 +58,8 @@ protected:
     void done(int result) override;
 
 private:
+    QToolBar* BuildToolBar(bool inquiryToggle);
+    void ConnectControls();
     void guarded(const std::function<void()>& action);
     void addNumber(const QString& number);
     void setToolBarEnabled(bool enabled);
@@ -83,6 +87,10 @@ public:
 
     void btnTransmitClick();
     void btnRecoverClick();
+
+private:
+    QGroupBox* BuildTypeBox(bool inquiryType);
+    void BuildButtons();
 };
 
 // Shows the recover dialog for the current company, with the numbers given added to its queue.

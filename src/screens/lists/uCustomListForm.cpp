@@ -56,6 +56,34 @@ private:
     std::function<void()> m_onFocus;
 };
 
+// The actions every list offers, in the order they are made: name, caption, hint and key (0: none).
+struct TCustomListActionRow {
+    const char *name, *caption, *hint;
+    int key;
+};
+constexpr TCustomListActionRow kCustomListActions[] = {
+    {"MaintNew", "&New", "Create new transaction", (Qt::ALT | Qt::Key_N).toCombined()},
+    {"MaintOpen", "Open", "Open selected transaction(s) for editing", 0},
+    {"MaintDelete", "&Delete", "Delete selected transaction(s)", (Qt::ALT | Qt::Key_D).toCombined()},
+    {"MaintExit", "Exit", "Close window", (Qt::CTRL | Qt::Key_F4).toCombined()},
+    {"MaintHelp", "&Help", "View help", (Qt::CTRL | Qt::Key_H).toCombined()},
+    {"MaintContactUs", "Email X&OQ", "", 0},
+    {"MaintStateLink", "Launch State Link", "", 0},
+    {"MaintSupport", "XOQ Support", "", 0},
+    {"MaintFeeCalc", "Calculate Fees", "", 0},
+    {"actLinks", "&Links", "View links", (Qt::ALT | Qt::Key_L).toCombined()},
+    {"actSearch", "", "", (Qt::CTRL | Qt::Key_S).toCombined()},
+    {"actImport", "Import", "", 0},
+    {"actPrint", "&Print", "Print selected transaction(s)", (Qt::ALT | Qt::Key_P).toCombined()},
+};
+
+// The actions that open a page of the program's settings, and the setting naming the page.
+constexpr std::pair<const char*, const char*> kCustomListUrlActions[] = {{"MaintHelp", "HelpURL"},
+                                                                         {"MaintContactUs", "ContactURL"},
+                                                                         {"MaintStateLink", "StateLinkURL"},
+                                                                         {"MaintSupport", "SupportURL"},
+                                                                         {"MaintFeeCalc", "FeeCalcURL"}};
+
 } // namespace
 
 TCustomListForm::TCustomListForm(QWidget* parent)
@@ -188,48 +216,51 @@ void TCustomListForm::AddToolAction(QAction* action)
 
 void TCustomListForm::BuildActions()
 {
-    const auto add = [this](const char* name, const char* caption, const char* hint, const QKeySequence& key = {}) {
-        return AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(hint), key);
-    };
-    QAction* fresh = add("MaintNew", "&New", "Create new transaction", QKeySequence(Qt::ALT | Qt::Key_N));
-    QAction* open = add("MaintOpen", "Open", "Open selected transaction(s) for editing");
-    QAction* del = add("MaintDelete", "&Delete", "Delete selected transaction(s)", QKeySequence(Qt::ALT | Qt::Key_D));
-    QAction* exit = add("MaintExit", "Exit", "Close window", QKeySequence(Qt::CTRL | Qt::Key_F4));
-    QAction* help = add("MaintHelp", "&Help", "View help", QKeySequence(Qt::CTRL | Qt::Key_H));
-    QAction* contact = add("MaintContactUs", "Email X&OQ", "");
-    QAction* state = add("MaintStateLink", "Launch State Link", "");
-    QAction* support = add("MaintSupport", "XOQ Support", "");
-    QAction* fees = add("MaintFeeCalc", "Calculate Fees", "");
-    QAction* links = add("actLinks", "&Links", "View links", QKeySequence(Qt::ALT | Qt::Key_L));
-    QAction* search = add("actSearch", "", "", QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* import = add("actImport", "Import", "");
-    QAction* print = add("actPrint", "&Print", "Print selected transaction(s)", QKeySequence(Qt::ALT | Qt::Key_P));
+    for (const TCustomListActionRow& row : kCustomListActions)
+        AddAction(QString::fromLatin1(row.name), QString::fromLatin1(row.caption), QString::fromLatin1(row.hint),
+                  row.key != 0 ? QKeySequence(QKeyCombination::fromCombined(row.key)) : QKeySequence());
+    BuildLinksMenu();
+    BuildToolBarActions();
+    ConnectActions();
+}
+
+void TCustomListForm::BuildLinksMenu()
+{
     m_linksMenu = new QMenu(this);
     m_linksMenu->setObjectName(QStringLiteral("mnuLinks"));
-    m_linksMenu->addActions({state});
+    m_linksMenu->addActions({Action(QStringLiteral("MaintStateLink"))});
     m_linksMenu->addSeparator();
-    m_linksMenu->addActions({contact, support, fees});
-    links->setMenu(m_linksMenu);
-    m_toolBar->addActions({fresh, open, del, print});
+    m_linksMenu->addActions({Action(QStringLiteral("MaintContactUs")), Action(QStringLiteral("MaintSupport")),
+                             Action(QStringLiteral("MaintFeeCalc"))});
+    Action(QStringLiteral("actLinks"))->setMenu(m_linksMenu);
+}
+
+void TCustomListForm::BuildToolBarActions()
+{
+    QAction* links = Action(QStringLiteral("actLinks"));
+    m_toolBar->addActions({Action(QStringLiteral("MaintNew")), Action(QStringLiteral("MaintOpen")),
+                           Action(QStringLiteral("MaintDelete")), Action(QStringLiteral("actPrint"))});
     m_toolSeparator = m_toolBar->addSeparator();
-    m_toolBar->addActions({exit, links});
+    m_toolBar->addActions({Action(QStringLiteral("MaintExit")), links});
     if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(links)))
         button->setPopupMode(QToolButton::InstantPopup);
+}
 
-    connect(fresh, &QAction::triggered, this, &TCustomListForm::MaintNewExecute);
-    connect(open, &QAction::triggered, this, &TCustomListForm::MaintOpenExecute);
-    connect(del, &QAction::triggered, this, &TCustomListForm::MaintDeleteExecute);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    connect(help, &QAction::triggered, this, [this] { OpenURL(QStringLiteral("HelpURL")); });
-    connect(contact, &QAction::triggered, this, [this] { OpenURL(QStringLiteral("ContactURL")); });
-    connect(state, &QAction::triggered, this, [this] { OpenURL(QStringLiteral("StateLinkURL")); });
-    connect(support, &QAction::triggered, this, [this] { OpenURL(QStringLiteral("SupportURL")); });
-    connect(fees, &QAction::triggered, this, [this] { OpenURL(QStringLiteral("FeeCalcURL")); });
-    connect(search, &QAction::triggered, this, [this] {
+void TCustomListForm::ConnectActions()
+{
+    connect(Action(QStringLiteral("MaintNew")), &QAction::triggered, this, &TCustomListForm::MaintNewExecute);
+    connect(Action(QStringLiteral("MaintOpen")), &QAction::triggered, this, &TCustomListForm::MaintOpenExecute);
+    connect(Action(QStringLiteral("MaintDelete")), &QAction::triggered, this, &TCustomListForm::MaintDeleteExecute);
+    connect(Action(QStringLiteral("MaintExit")), &QAction::triggered, this, &QWidget::close);
+    for (const auto& [name, setting] : kCustomListUrlActions)
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, setting] { OpenURL(QString::fromLatin1(setting)); });
+    connect(Action(QStringLiteral("actSearch")), &QAction::triggered, this, [this] {
         if (m_search->isEnabled() && m_search->isVisible())
             m_search->setFocus(Qt::ShortcutFocusReason);
     });
-    connect(import, &QAction::triggered, this, [this] { SendWindowMessage(this, WM_IMPORTDEALS); });
+    connect(Action(QStringLiteral("actImport")), &QAction::triggered, this,
+            [this] { SendWindowMessage(this, WM_IMPORTDEALS); });
     for (int i = 0; i < 2; ++i)
         connect(m_viewButtons[i], &QRadioButton::clicked, this, [this, i] { i == 0 ? ViewCurrent() : ViewArchive(); });
 }

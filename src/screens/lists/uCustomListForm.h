@@ -144,6 +144,9 @@ protected:
 private:
     void BuildControls();
     void BuildActions();
+    void BuildLinksMenu();
+    void BuildToolBarActions();
+    void ConnectActions();
     void BuildNav();
     void ApplyLayout(const TListLayout& layout);
     void PublishFilter(kyx::db::Field* field, const QString& text);

@@ -40,22 +40,7 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, TdmdHub* hub, QWidget* parent, c
     setWindowTitle(QStringLiteral("Title & Registration"));
     PollsImport = false;
     BuildFilter();
-    QAction* dealType = AddAction(QStringLiteral("MaintDealType"), QStringLiteral("Deal &Type"),
-                                  QStringLiteral("Change deal type of selected transaction"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_T));
-    AddToolAction(dealType);
-    connect(dealType, &QAction::triggered, this, &TfrmRegtList::MaintDealTypeExecute);
-    QAction* open = Action(QStringLiteral("MaintOpen"));
-    open->setText(QStringLiteral("&Open"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    Action(QStringLiteral("MaintFeeCalc"))->setVisible(false);
-    QAction* import = Action(QStringLiteral("actImport"));
-    import->setText(QStringLiteral("Get Deals"));
-    import->setToolTip(QStringLiteral("Get registration data from an external file"));
-    import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    const bool direct = CustomKYXApplication != nullptr && CustomKYXApplication->GetImportDUQType() == QLatin1String("D");
-    import->setIconText(direct ? QStringLiteral("Direct Import") : QStringLiteral("&Get Deals"));
-    AddToolAction(import);
+    BuildRegtActions();
     BuildPrintMenu();
 
     m_openEntry = [hub](const QStringList& ctrlList) {
@@ -73,6 +58,27 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, TdmdHub* hub, QWidget* parent, c
     // The list query belongs to the processing module and keeps the status filter a list closed before chose:
     // the screen opens on "ALL", so its query shows every deal again.
     SetCustomFilter(StatusFilterExpression(StatusFilterChoice()));
+}
+
+// The deal-type change, and the list's own captions and keys of the shared actions.
+void TfrmRegtList::BuildRegtActions()
+{
+    QAction* dealType = AddAction(QStringLiteral("MaintDealType"), QStringLiteral("Deal &Type"),
+                                  QStringLiteral("Change deal type of selected transaction"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_T));
+    AddToolAction(dealType);
+    connect(dealType, &QAction::triggered, this, &TfrmRegtList::MaintDealTypeExecute);
+    QAction* open = Action(QStringLiteral("MaintOpen"));
+    open->setText(QStringLiteral("&Open"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Action(QStringLiteral("MaintFeeCalc"))->setVisible(false);
+    QAction* import = Action(QStringLiteral("actImport"));
+    import->setText(QStringLiteral("Get Deals"));
+    import->setToolTip(QStringLiteral("Get registration data from an external file"));
+    import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    const bool direct = CustomKYXApplication != nullptr && CustomKYXApplication->GetImportDUQType() == QLatin1String("D");
+    import->setIconText(direct ? QStringLiteral("Direct Import") : QStringLiteral("&Get Deals"));
+    AddToolAction(import);
 }
 
 void TfrmRegtList::BuildFilter()

@@ -61,6 +61,7 @@ protected:
 
 private:
     void BuildFilter();
+    void BuildRegtActions();
     void BuildPrintMenu();
     QString CurrentText(const char* field) const;
     // The selected deals' control numbers in selection order (the selection is cleared).

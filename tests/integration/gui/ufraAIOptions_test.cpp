@@ -4,6 +4,8 @@
 #include "integration/AcctFixture.h"
 #include "integration/gui/ufraAIOptions.h"
 #include "platform/ui/DialogService.h"
+#include "support/GuiTestSupport.h"
+#include "support/WidgetOutline.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -114,6 +116,123 @@ TEST(AIOptionsFrame, LeavingRrAfterAChangeAwayFromCdjClearsTheHeaderFields)
     frame.Leave();
     for (const char* column : {"BankCode", "JournalNo", "VendorNo"})
         EXPECT_EQ(x.stored(TdmdAI::AIPostTmpltHdr, QLatin1String(column)), QString()) << column;
+}
+
+TEST(AIOptionsFrame, EachKindKeepsItsControlsCaptionsAndTabOrder)
+{
+    const struct {
+        TfraAIOptions::Kind kind;
+        QStringList outline, buddies;
+    } cases[] = {
+        {TfraAIOptions::Kind::Adp, guitest::Lines({
+            "QGroupBox 'ADP Accounting Interface Information'",
+            "QLabel 'User ID:'",
+            "QLineEdit dbedADPUserID",
+            "QLabel 'User Name:'",
+            "QLineEdit dbedADPLogin",
+            "QLabel 'Login Password:'",
+            "QLineEdit dbedADPPassword",
+            "QLabel 'Host DMS IP Address:'",
+            "QLineEdit dbedHostDmsIpAddress",
+            "QLabel 'Time Out (seconds):'",
+            "QLineEdit dbedTimeOut '30'",
+            "QLabel 'Group Name:'",
+            "QLineEdit dbedADPGroupName",
+            "QLabel 'Posting Option:'",
+            "QComboBox cbPostingOption 'SAVE TO WIP|POST TO ACCOUNTING|VALIDATION ONLY'",
+            "QLabel 'Generate Posting:'",
+            "QComboBox cbGeneratePosting 'OVERNIGHT PROCESSING|MANUAL PROCESSING'",
+            "QLabel 'Product Name:'",
+            "QLineEdit edProductName '**************' [disabled]",
+            "QLabel 'Product Server Name:'",
+            "QLineEdit edProductServerName '**************' [disabled]",
+            "QLabel 'Product Server Password:'",
+            "QLineEdit edProductServerPassword '**************' [disabled]",
+            "QLabel 'Port Number:'",
+            "QLineEdit edPortNumber '**************' [disabled]",
+            "QWidget",
+            "QGroupBox 'Define Posting Templates'",
+            "QRadioButton rbDefinitions 'Posting Template Definitions' [off]",
+            "QRadioButton rbTemplate 'Posting Template' [off]",
+            "QPushButton btnUpdate '&Update' [disabled]",
+            "QPushButton btnSend '&Send'",
+            "QPushButton btnRecover '&Recover'",
+        }),
+         guitest::Lines({
+            "User ID:>dbedADPUserID",
+            "User Name:>dbedADPLogin",
+            "Login Password:>dbedADPPassword",
+            "Host DMS IP Address:>dbedHostDmsIpAddress",
+            "Time Out (seconds):>dbedTimeOut",
+            "Group Name:>dbedADPGroupName",
+            "Posting Option:>cbPostingOption",
+            "Generate Posting:>cbGeneratePosting",
+            "Product Name:>edProductName",
+            "Product Server Name:>edProductServerName",
+            "Product Server Password:>edProductServerPassword",
+            "Port Number:>edPortNumber",
+        })},
+        {TfraAIOptions::Kind::Rr, guitest::Lines({
+            "QGroupBox 'R&&R Accounting Interface Information'",
+            "QLabel 'Transaction Code:'",
+            "QComboBox cbTransactionCode 'GEJ|CDJ'",
+            "QLabel 'System Identifier:'",
+            "QLineEdit dbedProcSysID",
+            "QLabel 'Host DMS IP Address:'",
+            "QLineEdit dbedHostDmsIpAddress",
+            "QLabel 'Port Number:'",
+            "QLineEdit dbedPortNumber",
+            "QLabel 'Script Name:'",
+            "QLineEdit dbedScriptName 'acctg/ServerGenJrnlAdd'",
+            "QLabel 'Time Out (seconds):'",
+            "QLineEdit dbedTimeOut '30'",
+            "QLabel 'User ID:'",
+            "QLineEdit dbedRRUserID",
+            "QLabel 'Login Password:'",
+            "QLineEdit dbedRRPassword",
+            "QLabel 'Branch Number:'",
+            "QLineEdit dbedBranchNo",
+            "QLabel 'Origin Identifier:'",
+            "QLineEdit dbedOrigSysID 'XOQ' [disabled]",
+            "QLabel 'Transaction Operation Type:'",
+            "QLineEdit dbedTransactionOperationType 'Insert' [disabled]",
+            "QLabel 'Created By:'",
+            "QLineEdit dbedCreatedBy 'XOQ' [disabled]",
+            "QLabel 'VC Flag:'",
+            "QLineEdit dbedVCFlag 'V' [disabled]",
+            "QLabel 'Generate Posting:'",
+            "QComboBox cbGeneratePosting 'OVERNIGHT PROCESSING|MANUAL PROCESSING'",
+            "QWidget",
+            "QGroupBox 'Define Posting Templates'",
+            "QRadioButton rbDefinitions 'Posting Template Definitions' [off]",
+            "QRadioButton rbTemplate 'Posting Template' [off]",
+            "QPushButton btnUpdate '&Update' [disabled]",
+            "QPushButton btnSend '&Send'",
+            "QPushButton btnRecover '&Recover'",
+        }),
+         guitest::Lines({
+            "Transaction Code:>cbTransactionCode",
+            "System Identifier:>dbedProcSysID",
+            "Host DMS IP Address:>dbedHostDmsIpAddress",
+            "Port Number:>dbedPortNumber",
+            "Script Name:>dbedScriptName",
+            "Time Out (seconds):>dbedTimeOut",
+            "User ID:>dbedRRUserID",
+            "Login Password:>dbedRRPassword",
+            "Branch Number:>dbedBranchNo",
+            "Origin Identifier:>dbedOrigSysID",
+            "Transaction Operation Type:>dbedTransactionOperationType",
+            "Created By:>dbedCreatedBy",
+            "VC Flag:>dbedVCFlag",
+            "Generate Posting:>cbGeneratePosting",
+        })},
+    };
+    for (const auto& c : cases) {
+        FrameFixture x;
+        TfraAIOptions frame(c.kind, x.data, x.links());
+        EXPECT_EQ(guitest::Outline(frame), c.outline) << frame.objectName().toStdString();
+        EXPECT_EQ(guitest::LabelBuddies(frame), c.buddies) << frame.objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/gui/cXoqDateEdit.h"
 #include "platform/ui/DialogService.h"
+#include "support/WidgetOutline.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -74,6 +75,33 @@ protected:
 };
 
 } // namespace
+
+TEST_F(AccountingListTest, KeepsItsToolBarActionsAndGrid)
+{
+    EXPECT_EQ(guitest::Outline(*form), guitest::Lines({
+        "QFrame pnlNav",
+        "QWidget",
+        "TXOQToolBar tbAccountingList",
+        "QToolButton btnNew 'New' tip 'Create a new posting transaction request.' [hidden]",
+        "QToolButton btnDelete 'Delete' tip 'Delete the selected transaction from this work station.' [hidden]",
+        "QToolButton btnTransmit 'Transmit' tip 'Post the selected transaction to the DMS.' [hidden]",
+        "QToolButton btnExit 'Exit' tip 'Exit the Accounting List.' [hidden]",
+        "QToolButton btnHelp 'Help' tip 'Help' [hidden]",
+        "QToolButton btnDisplay 'Display' tip 'Display Transaction(s)' [hidden]",
+        "QTableWidget dbgAccountingList "
+        "'Store No|Reference|Accounting Date|Debit Amount|Transaction Date|Status|Error Message'",
+    }));
+    EXPECT_EQ(guitest::Actions(*form), guitest::Lines({
+        "actNew '&New' ",
+        "actDelete '&Delete' ",
+        "actTransmit '&Transmit' ",
+        "actExit '&Exit' ",
+        "actHelp '&Help' ",
+        "actDisplay 'Displa&y' ",
+        " '' ",
+        " '' ",
+    }));
+}
 
 TEST_F(AccountingListTest, ShowsTheDaysInVoucherOrderWithTheStoreColumnForRR)
 {

@@ -1,8 +1,10 @@
 // The name-change question: the names it shows and which names the clerk's answer keeps.
 #include "processing/gui/udlgOwnNameChange.h"
 #include "support/DialogServiceFixture.h"
+#include "support/WidgetOutline.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,29 @@ TEST_F(NameChangeTest, ClerkKeepsTheEnteredOrTheStatesNames)
             << c.name;
     }
     EXPECT_TRUE(unanswered.isEmpty());
+}
+
+TEST(NameChangeDialog, KeepsItsControlsCaptionsAndTabOrder)
+{
+    TdlgNameChange dialog;
+    dialog.AddNames({QStringLiteral("JOHN PUBLIC"), QStringLiteral("JANE PUBLIC"), QStringLiteral("JOHN Q DOE"),
+                     QStringLiteral("JANE Q DOE")});
+    EXPECT_EQ(guitest::Outline(dialog), guitest::Lines({
+        "QLabel lblConfirmation 'Name entered does not match PennDOT record. If the name entered is incorrect "
+        "please cancel and correct name on owner screen. Otherwise click OK to continue.'",
+        "QGroupBox grbSelection ' Selection '",
+        "QRadioButton rdbEntered 'Entered  [ Owner 1/Owner 2 ]' [on]",
+        "QRadioButton rdbPennDOT 'PennDOT Plate Inquiry [ Owner 1/Owner 2 ]' [off]",
+        "QFrame bvlEntered",
+        "QLabel lblEntered1 'JOHN PUBLIC'",
+        "QLabel lblEntered2 'JANE PUBLIC'",
+        "QFrame bvlPennDOT",
+        "QLabel lblPennDOT1 'JOHN Q DOE'",
+        "QLabel lblPennDOT2 'JANE Q DOE'",
+        "QPushButton btnContinue '&OK' tip 'Confirm inventory selection'",
+        "QPushButton btnCancel '&Cancel' tip 'Cancel'",
+    }));
+    EXPECT_TRUE(dialog.btnContinue->isDefault());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // statuses and Recover.txt, and that a failed or broken Transmit leaves the buttons usable and the session closed.
 #include "platform/ui/DialogService.h"
 #include "processing/gui/udlgRecover.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestClock.h"
+#include "support/WidgetOutline.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -155,6 +157,59 @@ TEST_F(RecoverDialogTest, ListDialogTypesAndButtons)
     EXPECT_EQ(four.dtFrom->date(), QDate(2028, 2, 29)); // yesterday, in a leap year
     EXPECT_EQ(four.dtTo->date(), QDate(2028, 3, 1));
     EXPECT_FALSE(four.btnRecover->isEnabled());
+}
+
+TEST_F(RecoverDialogTest, BothDialogsKeepTheirControlsCaptionsAndHints)
+{
+    const kyxtest::FixedClock clock(QDateTime(QDate(2028, 3, 1), QTime(0, 0, 1)));
+    const auto recover = dialog();
+    EXPECT_EQ(guitest::Outline(*recover), guitest::Lines({
+        "QToolBar",
+        "QToolButton '&New' tip 'Enter a new control number in the recovery list' [hidden]",
+        "QToolButton '&Delete' tip 'Delete selected control numbers from recovery list' [disabled] [hidden]",
+        "QToolButton '&Transmit' tip 'Recover all transactions in list by control number' [disabled] [hidden]",
+        "QToolButton 'E&xit' tip 'Exit recovery function' [hidden]",
+        "QToolButton 'Registration' tip 'Registration Recover' [on]",
+        "QToolButton 'Inquiry' tip 'Inquiry Recover' [off]",
+        "QTreeWidget 'Control/WID|Status'",
+    }));
+    const struct {
+        bool inquiryType;
+        QStringList outline;
+    } lists[] = {{false, guitest::Lines({
+                     "QGroupBox 'Type' tip 'Select type of transactions'",
+                     "QRadioButton 'Initial' [off]",
+                     "QRadioButton 'Transmitted' [off]",
+                     "QRadioButton 'All Registration' [on]",
+                     "QDateEdit tip 'Enter beginning date'",
+                     "QDateEdit tip 'Enter final date'",
+                     "QListWidget",
+                     "QPushButton '&Transmit' tip 'Retrieve registration list from the host'",
+                     "QPushButton '&Recover' tip 'Transfer to recovery window' [disabled]",
+                     "QPushButton 'E&xit' tip 'Cancel request'",
+                     "QLabel 'From:'",
+                     "QLabel 'To:'",
+                 })},
+                 {true, guitest::Lines({
+                     "QGroupBox 'Type' tip 'Select type of transactions'",
+                     "QRadioButton 'Initial' [off]",
+                     "QRadioButton 'Transmitted' [off]",
+                     "QRadioButton 'All Registration' [on]",
+                     "QRadioButton 'Inquiry' [off]",
+                     "QDateEdit tip 'Enter beginning date'",
+                     "QDateEdit tip 'Enter final date'",
+                     "QListWidget",
+                     "QPushButton '&Transmit' tip 'Retrieve registration list from the host'",
+                     "QPushButton '&Recover' tip 'Transfer to recovery window' [disabled]",
+                     "QPushButton 'E&xit' tip 'Cancel request'",
+                     "QLabel 'From:'",
+                     "QLabel 'To:'",
+                 })}};
+    for (const auto& c : lists) {
+        TdlgRecoverList list(c.inquiryType, {});
+        EXPECT_EQ(guitest::Outline(list), c.outline) << c.inquiryType;
+        EXPECT_EQ(guitest::LabelBuddies(list), guitest::Lines({"From:>", "To:>"})) << c.inquiryType;
+    }
 }
 
 TEST_F(RecoverDialogTest, ListTransmitThenRecoverTheChosenNumbers)

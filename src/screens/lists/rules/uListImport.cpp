@@ -34,55 +34,65 @@ bool TListImport::ShouldPoll(bool importEnabled, bool exchangeOpen) const
     return m_roads.canProcess && m_roads.canProcess();
 }
 
-void TListImport::Execute()
+TListImport::ImportingGuard::ImportingGuard(TListImport& s) : self(s)
 {
-    if (m_importing)
-        return;
-    struct Guard {
-        TListImport& self;
-        explicit Guard(TListImport& s) : self(s)
-        {
-            self.m_importing = true;
-            if (self.m_roads.setTimer)
-                self.m_roads.setTimer(false);
-        }
-        ~Guard()
-        {
-            self.m_importing = false;
-            if (self.m_roads.setTimer)
-                self.m_roads.setTimer(self.m_settings().useSystemTray);
-        }
-    };
-    // The main window's count is updated whatever road brought the deals in.
-    const auto finish = [this] {
-        const int count = m_roads.refreshAndValidate ? m_roads.refreshAndValidate() : 0;
-        if (m_roads.postImports)
-            m_roads.postImports();
-        if (m_roads.reportCount)
-            m_roads.reportCount(count);
-    };
-    const TListImportSettings s = m_settings();
-    if (s.importDUQType == QLatin1String("D")) {
-        Guard guard(*this);
-        if (m_roads.importDirect)
-            m_roads.importDirect();
-        finish();
-        // Taken also when nothing opens them, so that they are not opened by a later import.
-        const QStringList deals = m_roads.takeDirectImported ? m_roads.takeDirectImported() : QStringList();
-        if (!deals.isEmpty() && m_roads.openDeals)
-            m_roads.openDeals(deals);
-        return;
-    }
+    self.m_importing = true;
+    if (self.m_roads.setTimer)
+        self.m_roads.setTimer(false);
+}
+
+TListImport::ImportingGuard::~ImportingGuard()
+{
+    self.m_importing = false;
+    if (self.m_roads.setTimer)
+        self.m_roads.setTimer(self.m_settings().useSystemTray);
+}
+
+// The main window's count is updated whatever road brought the deals in.
+void TListImport::FinishImport()
+{
+    const int count = m_roads.refreshAndValidate ? m_roads.refreshAndValidate() : 0;
+    if (m_roads.postImports)
+        m_roads.postImports();
+    if (m_roads.reportCount)
+        m_roads.reportCount(count);
+}
+
+void TListImport::ExecuteDirect()
+{
+    ImportingGuard guard(*this);
+    if (m_roads.importDirect)
+        m_roads.importDirect();
+    FinishImport();
+    // Taken also when nothing opens them, so that they are not opened by a later import.
+    const QStringList deals = m_roads.takeDirectImported ? m_roads.takeDirectImported() : QStringList();
+    if (!deals.isEmpty() && m_roads.openDeals)
+        m_roads.openDeals(deals);
+}
+
+void TListImport::ExecuteFiles(const TListImportSettings& s)
+{
     if (!WebSuite(s) && !(m_roads.canProcess && m_roads.canProcess())) {
         if (m_roads.warn)
             m_roads.warn(QStringLiteral("No records found in the import directory:\r") + s.importDir);
         return;
     }
-    Guard guard(*this);
+    ImportingGuard guard(*this);
     const bool xml = UseXMLImport(s);
     if (WebSuite(s) && m_roads.awsRecover)
         m_roads.awsRecover();
     if (m_roads.importFiles)
         m_roads.importFiles(xml);
-    finish();
+    FinishImport();
+}
+
+void TListImport::Execute()
+{
+    if (m_importing)
+        return;
+    const TListImportSettings s = m_settings();
+    if (s.importDUQType == QLatin1String("D"))
+        ExecuteDirect();
+    else
+        ExecuteFiles(s);
 }

@@ -58,6 +58,17 @@ public:
 private:
     static bool WebSuite(const TListImportSettings& s);
     static bool UseXMLImport(const TListImportSettings& s);
+    // Marks the screen as importing and holds the timer while one import runs.
+    struct ImportingGuard {
+        TListImport& self;
+        explicit ImportingGuard(TListImport& s);
+        ~ImportingGuard();
+        ImportingGuard(const ImportingGuard&) = delete;
+        ImportingGuard& operator=(const ImportingGuard&) = delete;
+    };
+    void FinishImport();
+    void ExecuteDirect();
+    void ExecuteFiles(const TListImportSettings& s);
 
     SettingsSource m_settings;
     TImportRoads m_roads;
