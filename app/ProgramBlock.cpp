@@ -136,12 +136,6 @@ std::vector<TProgramBlock::TUnit> TProgramBlock::Units()
          [] { FreeCopyLists(); }},
         {QStringLiteral("uCustomParentForm"), [this] { return StartApplicationObject(); },
          [this] { FinalizeApplicationObject(); }},
-        {QStringLiteral("udmReports"),
-         [] {
-             InitializeReportSourceNames();
-             return true;
-         },
-         [] { ClearReportSourceNames(); }},
     };
 }
 

@@ -6,8 +6,10 @@ const std::array<QString, kStationTypeCount> StationTypeTable = {
     QStringLiteral("Support Station"),    QStringLiteral("Salvage"),         QStringLiteral("Online Auction"),
 };
 
-TReportSourceName RegistrationReportSourceName;
-TReportSourceName InquiryReportSourceName;
+const TReportSourceName RegistrationReportSourceName = {QStringLiteral("regt.db"), QStringLiteral("regtpg.db"),
+                                                         QStringLiteral("regt.db"), QStringLiteral("RegtTest.db")};
+const TReportSourceName InquiryReportSourceName = {QStringLiteral("inquiryArch.db"), QStringLiteral("inquiryArch.db"),
+                                                    QStringLiteral("inquiryArch.db"), QString()};
 
 namespace
 {

@@ -54,9 +54,10 @@ enum TReportDestination { rdsNone, rdsWindow, rdsPrinter, rdsFile, rdsFromFile, 
 enum TReportSource { rscCurrent, rscArchive, rscComm, rscTest };
 inline constexpr int kReportSourceCount = rscTest + 1;
 using TReportSourceName = std::array<QString, kReportSourceCount>;
-// Table file names behind each report source; the report module fills them at start.
-extern TReportSourceName RegistrationReportSourceName;
-extern TReportSourceName InquiryReportSourceName;
+// Table file names behind each report source. The test source is the one-row table "Test Printer" prints
+// from; inquiries have none.
+extern const TReportSourceName RegistrationReportSourceName;
+extern const TReportSourceName InquiryReportSourceName;
 
 enum TReportType {
     rtpNone,
