@@ -60,12 +60,5 @@ QString BoolToTF(bool value)
 
 const TCharset DEFYPlateI = MakeDefyPlates();
 
-QString DLDV = QStringLiteral("O");
-QString DLDVStatus;
-QString DLDVException;
-QString Section9_New_Data;
-QString POAfor;
-QString IsDPlate;
-
 QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
     slLienToLien2, slInsToIns;

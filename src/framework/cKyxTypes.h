@@ -1,6 +1,6 @@
 #pragma once
 // Enumerations, records and constants shared by every subsystem: station, company, deal and report kinds,
-// the state texts kept between the registration screens and processing, and the field-name globals.
+// the texts the registration screens and processing share, and the field names.
 #include "framework/cCustomKyxApplHelpers.h" // TCharset
 
 #include <QString>
@@ -132,17 +132,6 @@ inline const QString Section9Delim = QStringLiteral("~~~~A");
 inline const QString POADelim = QString(18, QLatin1Char('|'));
 // Plate letters of the D series.
 extern const TCharset DEFYPlateI;
-
-// What the registration screen and the verification and power-of-attorney windows leave for each other and for
-// processing while the clerk works, so they change at run time: whose licence the last verification was for
-// ("O" owner, "L" lessee), the answer's state ("S": verified), the owner's exception code, the power-of-attorney
-// record and whose it is, and whether a D-series plate stopped the transmission.
-extern QString DLDV;
-extern QString DLDVStatus;
-extern QString DLDVException;
-extern QString Section9_New_Data;
-extern QString POAfor;
-extern QString IsDPlate;
 
 // ---- field names of the registration and inquiry tables ----------------------------------------------------
 

@@ -40,7 +40,8 @@ QLineEdit* edit(const QString& name)
 
 } // namespace
 
-TDLDVPOA::TDLDVPOA(TdmProcess* process, QWidget* parent) : TValForm(parent), m_process(process)
+TDLDVPOA::TDLDVPOA(TdmProcess* process, TDldvSession& session, QWidget* parent)
+    : TValForm(parent), m_process(process), m_session(session)
 {
     setObjectName(QStringLiteral("DLDVPOA"));
     setWindowTitle(QStringLiteral("DLDVPOA"));
@@ -115,7 +116,7 @@ void TDLDVPOA::BuildControls()
             LookUpZip();
     });
     connect(cmbDLDVException, &QComboBox::currentTextChanged, this,
-            [](const QString& text) { DLDVException = ExceptionCode(text); });
+            [this](const QString& text) { m_session.exception = ExceptionCode(text); });
     connect(chkRUNDLDV, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
             RunDLDV();
@@ -210,8 +211,8 @@ void TDLDVPOA::LookUpZip()
 
 void TDLDVPOA::RunDLDV()
 {
-    DLDVStatus.clear();
-    TDLDVInq inq(m_process, this);
+    m_session.status.clear();
+    TDLDVInq inq(m_process, m_session, this);
     inq.DLState->setCurrentIndex(inq.DLState->findText(DLState->currentText()));
     inq.DLNum->setText(DLNum->text());
     inq.SetPerson(FirstName->text(), MiddleName->text(), LastName->text(), Suffix->text());
@@ -229,7 +230,7 @@ void TDLDVPOA::RunDLDV()
     Suffix->setText(inq.Suffix->text());
     edtexp->setText(inq.edtexp->text());
     edtDOB->setText(inq.edtDOB->text());
-    DLDV_Status = DLDVStatus == u"S" ? QStringLiteral("1") : QStringLiteral("0");
+    DLDV_Status = m_session.status == u"S" ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void TDLDVPOA::Populate(const TPoaRecord& record)
@@ -273,12 +274,12 @@ void TDLDVPOA::Populate(const TPoaRecord& record)
 TPoaRecord TDLDVPOA::Record() const
 {
     TPoaRecord r;
-    r[piFor] = POAfor;
+    r[piFor] = m_session.poaFor;
     // The list's selection, when there is one, is what the clerk sees: a stored "M" or "N" filled in by
     // program is kept by a save that does not touch the list.
     r[piException] = cmbDLDVException->currentIndex() >= 0 ? ExceptionCode(cmbDLDVException->currentText())
-                                                           : (DLDVException.isEmpty() ? QStringLiteral("Y")
-                                                                                      : DLDVException);
+                                                           : (m_session.exception.isEmpty() ? QStringLiteral("Y")
+                                                                                            : m_session.exception);
     r[piStatus] = DLDV_Status;
     r[piPoaOwner] = cmbPOAOwner->currentText();
     r[piFirst] = FirstName->text();
@@ -309,7 +310,7 @@ void TDLDVPOA::Save()
                        mtError, TMsgDlgButtons{mbOK});
             return;
         }
-    Section9_New_Data = BuildPoaRecord(record);
+    m_session.poaRecord = BuildPoaRecord(record);
     MessageDlg(QStringLiteral("POA Information Saved Successfully !"), mtInformation, TMsgDlgButtons{mbOK});
 }
 

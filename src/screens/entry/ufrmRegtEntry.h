@@ -41,6 +41,8 @@ public:
     bool DoTransmit(QStringList* list, TRegTType kind);
     // The deal pages a locked deal may not change.
     void LockDealPages(bool locked);
+    // "Y" when the last transmission check stopped at a D-series plate, else empty.
+    const QString& IsDPlate() const { return m_isDPlate; }
 
     // The new-transaction dialog; without it a new row gets its defaults and the proposed control number.
     std::function<bool(TfrmRegtEntry&)> NewTransactionDialog;
@@ -146,6 +148,7 @@ private:
     QPointer<QWidget> m_lastInside; // the last widget of the screen that had the focus
     QString m_insCodeOnEntry;
     bool m_storing = false;
+    QString m_isDPlate;
 
     TdmProcess* m_process;
     QTabWidget* m_pages = nullptr;

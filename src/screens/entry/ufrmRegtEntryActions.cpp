@@ -270,7 +270,7 @@ void TfrmRegtEntry::ShowAnswered()
 void TfrmRegtEntry::TransmitChecked()
 {
     // Each check starts afresh: a refusal of an earlier transmission must not block this one.
-    IsDPlate.clear();
+    m_isDPlate.clear();
     if (!PostPending())
         return;
     Dataset& row = *m_process->tblRegT;
@@ -297,7 +297,7 @@ void TfrmRegtEntry::TransmitChecked()
         break;
     }
     if (!refused.isEmpty()) {
-        IsDPlate = QStringLiteral("Y");
+        m_isDPlate = QStringLiteral("Y");
         OpenControl(refused);
         MessageDlg(kDSeriesRefusal, mtError, mbOK);
         return;

@@ -420,7 +420,6 @@ TEST(KyxTypes, SharedTablesHoldTheirValues)
     EXPECT_EQ(TESTCONTROL, "TEST");
     EXPECT_TRUE(DEFYPlateI.test('G') && DEFYPlateI.test('Y'));
     EXPECT_EQ(DEFYPlateI.count(), 5u);
-    EXPECT_EQ(DLDV, "O");
     EXPECT_EQ(BoolToTF(true), "True");
     EXPECT_EQ(ProductDateFormatToQt("mm/dd/yyyy"), "MM/dd/yyyy");
 }

@@ -156,12 +156,13 @@ TEST_F(RegtEntryTest, DSeriesRefusalStopsOnlyThatTransmission)
     TDialogService::Instance().QueueAnswer(mrOk, kDSeriesRefusal.trimmed());
     form->MaintTransmit->trigger();
     EXPECT_EQ(sessions, 0) << "nothing was sent";
-    EXPECT_EQ(IsDPlate, QStringLiteral("Y"));
+    EXPECT_EQ(form->IsDPlate(), QStringLiteral("Y"));
     EXPECT_EQ(field("RepPlate"), QString());
 
     TDialogService::Instance().QueueAnswer(mrOk, kSessionInProgress);
     form->MaintTransmit->trigger();
     EXPECT_EQ(sessions, 1) << "a plate that passes is sent although an earlier one was refused";
+    EXPECT_TRUE(form->IsDPlate().isEmpty());
     EXPECT_TRUE(form->MaintExit->isEnabled()) << "Exit comes back after a refused transmission";
     EXPECT_FALSE(form->InTransmit);
 }
