@@ -130,10 +130,9 @@ std::vector<TProgramBlock::TUnit> TProgramBlock::Units()
         {QStringLiteral("cCustomKyxAppl"),
          [] {
              SetFileVersion();
-             IntializeCopyLists();
              return true;
          },
-         [] { FreeCopyLists(); }},
+         [] {}},
         {QStringLiteral("uCustomParentForm"), [this] { return StartApplicationObject(); },
          [this] { FinalizeApplicationObject(); }},
     };

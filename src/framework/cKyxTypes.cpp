@@ -59,6 +59,3 @@ QString BoolToTF(bool value)
 }
 
 const TCharset DEFYPlateI = MakeDefyPlates();
-
-QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
-    slLienToLien2, slInsToIns;

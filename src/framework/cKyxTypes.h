@@ -147,12 +147,6 @@ inline const QString RegtTransStatFldName = QStringLiteral("TransStat");
 inline const QString InqTransStatFldName = QStringLiteral("Status");
 inline const QString PlateTagCodeFldName = QStringLiteral("PlateTagCode");
 
-// ---- field-copy maps (read from the product INI at start: lines "pick-list column=registration column") ----
-// The application object fills them once it has read the product INI, after the screens' code is loaded.
-
-extern QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
-    slLienToLien2, slInsToIns;
-
 // ---- host library token ------------------------------------------------------------------------------------
 
 inline constexpr int VANTREL_TOKEN_TIMEOUT_DEFAULT = 1800;

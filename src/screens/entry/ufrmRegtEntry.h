@@ -4,6 +4,7 @@
 // deleted (backed out at the host first when pending there) and sent to the Jof deal service, shows a
 // duplicate title's new address, saves a deal as a template, and carries the plate-series and field rules the
 // profile does not cover.
+#include "framework/FieldCopyLists.h"
 #include "processing/records/udmProcessInventory.h"
 #include "processing/records/udmProcessRegt.h"
 #include "screens/entry/uCustomEntryForm.h"
@@ -30,8 +31,9 @@ enum class TRegTType { rtRegistration, rtBackOut, rtOther };
 class TfrmRegtEntry : public TCustomEntryForm
 {
 public:
-    // process: the transaction module whose registration table the screen edits (dmProcess when null).
-    explicit TfrmRegtEntry(TdmProcess* process = nullptr, QWidget* parent = nullptr);
+    // process: the transaction module whose registration table the screen edits (dmProcess when null);
+    // copyLists: which columns of a picked owner, lienholder or insurer go into the deal.
+    TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWidget* parent = nullptr);
     ~TfrmRegtEntry() override;
 
     // ---- what other parts call
@@ -151,6 +153,7 @@ private:
     QString m_isDPlate;
 
     TdmProcess* m_process;
+    const TFieldCopyLists m_copyLists;
     QTabWidget* m_pages = nullptr;
     QHash<QString, QWidget*> m_controls;
     QList<QWidget*> m_order; // the bound controls in tab order

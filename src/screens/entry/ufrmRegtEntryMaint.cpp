@@ -30,7 +30,7 @@ struct TPickCombo {
     const char* name;
     TMaintType type;
     const char* sort;
-    QStringList* map;
+    QStringList TFieldCopyLists::*map; // nullptr: the fee-exempt code
     TSavedGroup clears;  // the group whose typed flag the copy clears
     bool owner1 = false; // the picked owner is the one the owner store means
 };
@@ -38,19 +38,19 @@ struct TPickCombo {
 const TPickCombo* PickComboOf(const QString& name)
 {
     static const TPickCombo combos[] = {
-        {"cbOwner1LName", TMaintType::mtOwner, "", &slOwnerToOwner, TSavedGroup::Owner, true},
-        {"cbLastName", TMaintType::mtOwner, "", &slOwnerToOwner, TSavedGroup::Owner, true},
-        {"cbOwner2LName", TMaintType::mtOwner, "", &slOwnerToOwner2, TSavedGroup::Owner},
-        {"edtLessee1LName", TMaintType::mtOwner, "", &slOwnerToLessee, TSavedGroup::None},
-        {"edtLessee2LName", TMaintType::mtOwner, "", &slOwnerToLessee2, TSavedGroup::None},
-        {"cbLien1FIN", TMaintType::mtLienFIN, "", &slLienToLien1, TSavedGroup::Lien1},
-        {"cbLien1MName", TMaintType::mtLien, "", &slLienToLien1, TSavedGroup::Lien1},
-        {"cbLien2FIN", TMaintType::mtLienFIN, "", &slLienToLien2, TSavedGroup::Lien2},
-        {"cbLien2MName", TMaintType::mtLien, "", &slLienToLien2, TSavedGroup::Lien2},
-        {"cbVehInsName", TMaintType::mtInsurance, "Name", &slInsToIns, TSavedGroup::Insurance},
-        {"cbRenInsCoName", TMaintType::mtInsurance, "Name", &slInsToIns, TSavedGroup::Insurance},
-        {"cbVehInsCode", TMaintType::mtInsurance, "Code", &slInsToIns, TSavedGroup::Insurance},
-        {"cbRenInsCode", TMaintType::mtInsurance, "Code", &slInsToIns, TSavedGroup::Insurance},
+        {"cbOwner1LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToOwner, TSavedGroup::Owner, true},
+        {"cbLastName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToOwner, TSavedGroup::Owner, true},
+        {"cbOwner2LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToOwner2, TSavedGroup::Owner},
+        {"edtLessee1LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToLessee, TSavedGroup::None},
+        {"edtLessee2LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToLessee2, TSavedGroup::None},
+        {"cbLien1FIN", TMaintType::mtLienFIN, "", &TFieldCopyLists::lienToLien1, TSavedGroup::Lien1},
+        {"cbLien1MName", TMaintType::mtLien, "", &TFieldCopyLists::lienToLien1, TSavedGroup::Lien1},
+        {"cbLien2FIN", TMaintType::mtLienFIN, "", &TFieldCopyLists::lienToLien2, TSavedGroup::Lien2},
+        {"cbLien2MName", TMaintType::mtLien, "", &TFieldCopyLists::lienToLien2, TSavedGroup::Lien2},
+        {"cbVehInsName", TMaintType::mtInsurance, "Name", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
+        {"cbRenInsCoName", TMaintType::mtInsurance, "Name", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
+        {"cbVehInsCode", TMaintType::mtInsurance, "Code", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
+        {"cbRenInsCode", TMaintType::mtInsurance, "Code", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
         {"cbSalesTaxExemptCode", TMaintType::mtCustom, "Description", nullptr, TSavedGroup::None},
     };
     for (const TPickCombo& c : combos)
@@ -219,7 +219,7 @@ void TfrmRegtEntry::PickFromList(QWidget* combo)
             }
             return;
         }
-        PopFromMaint(row, *pick->map);
+        PopFromMaint(row, m_copyLists.*pick->map);
         if (pick->owner1) {
             kyx::db::Field* id = row.FindField(QStringLiteral("Id"));
             m_pickedOwnerId = id != nullptr ? id->Value().toLongLong() : 0;

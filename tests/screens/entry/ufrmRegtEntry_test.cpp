@@ -169,7 +169,7 @@ TEST_F(RegtEntryTest, DSeriesRefusalStopsOnlyThatTransmission)
 
 TEST_F(RegtEntryTest, NewDealWithoutDialogTakesTheProposedControlNumber)
 {
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     QStringList used;
     form->ProposedControl = [] { return QStringLiteral("N0000001"); };
     form->ControlUsed = [&](const QString& c) { used << c; };
@@ -183,7 +183,7 @@ TEST_F(RegtEntryTest, NewDealWithoutDialogTakesTheProposedControlNumber)
 
 TEST_F(RegtEntryTest, CancelledNewDealOfAnEmptyListClosesTheScreen)
 {
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->NewTransactionDialog = [](TfrmRegtEntry&) { return false; };
     form->show();
@@ -560,7 +560,7 @@ TEST_F(RegtEntryTest, TheVinLabelCreditsTheDecoder)
 {
     deal(QStringLiteral("V1"), {});
     QString credit = QStringLiteral("VIN Explosion powered by Vevorizovezod");
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     form->VinDecoderCredit = [&] { return credit; };
     form->show();
     const QStringList lines{QStringLiteral("V1=FALSE")};
