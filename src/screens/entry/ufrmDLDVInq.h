@@ -24,6 +24,7 @@ class QStackedWidget;
 class TCurrencyEdit;
 class TDateMaskEdit;
 class TDatePickerButton;
+class QVBoxLayout;
 class TdmProcess;
 
 class TDLDVInq : public QDialog
@@ -96,10 +97,15 @@ private:
     void LayDLDVFields(QGridLayout* grid, QWidget* indicator);
     QHBoxLayout* BuildDLDVButtons();
     QWidget* BuildAppSumPage();
+    QGridLayout* BuildAppSumFields();
+    void BuildAppSumProgress(QVBoxLayout* layout);
     QWidget* BuildAmendPage();
+    void BuildAmendFields();
+    QGridLayout* LayAmendFields();
     void ConnectDLDV();
     void FieldLeft(QObject* field);
     void RunReport();
+    void RecoverAndPrint();
     void RecoverForAmend();
     void RunAmend();
     bool IsSupport() const;

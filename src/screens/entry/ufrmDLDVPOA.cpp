@@ -53,6 +53,14 @@ TDLDVPOA::TDLDVPOA(TdmProcess* process, TDldvSession& session, QWidget* parent)
 
 void TDLDVPOA::BuildControls()
 {
+    BuildHolderFields();
+    BuildAddressFields();
+    BuildButtons();
+    ConnectControls();
+}
+
+void TDLDVPOA::BuildHolderFields()
+{
     cmbPOAOwner = new QComboBox;
     cmbPOAOwner->setObjectName(QStringLiteral("cmbPOAOwner"));
     cmbPOAOwner->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Both")});
@@ -89,6 +97,10 @@ void TDLDVPOA::BuildControls()
     edtexp = new TDateMaskEdit;
     edtexp->setObjectName(QStringLiteral("edtexp"));
     ExpireDate = new TDatePickerButton(edtexp, QStringLiteral("ExpireDate"));
+}
+
+void TDLDVPOA::BuildAddressFields()
+{
     edtAddress1 = edit(QStringLiteral("edtAddress1"));
     edtAddress2 = edit(QStringLiteral("edtAddress2"));
     edtZip = edit(QStringLiteral("edtZip"));
@@ -102,6 +114,10 @@ void TDLDVPOA::BuildControls()
     cmbDLDVException->setObjectName(QStringLiteral("cmbDLDVException"));
     cmbDLDVException->addItems({QStringLiteral("MILITARY ID"), QStringLiteral("OUT OF STATE  DL/ID")});
     cmbDLDVException->setCurrentIndex(-1);
+}
+
+void TDLDVPOA::BuildButtons()
+{
     chkRUNDLDV = new QCheckBox(QStringLiteral("RUN DLDV"));
     chkRUNDLDV->setObjectName(QStringLiteral("chkRUNDLDV"));
     btnSave = new QPushButton(QStringLiteral("Save"));
@@ -110,6 +126,10 @@ void TDLDVPOA::BuildControls()
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* b : {btnSave, btnCancel})
         b->setAutoDefault(false);
+}
+
+void TDLDVPOA::ConnectControls()
+{
     connect(rgIndicator, &QButtonGroup::idClicked, this, [this](int id) { SetType(id == 1); });
     connect(edtZip, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (edtZip->hasFocus() && text.size() == 5)
@@ -134,6 +154,16 @@ void TDLDVPOA::LayControls()
     top->addStretch();
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("<b>POA Information</b>")));
+    layout->addLayout(LayFieldGrid());
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+}
+
+QGridLayout* TDLDVPOA::LayFieldGrid()
+{
     auto* grid = new QGridLayout;
     auto* indicator = new QWidget;
     indicator->setToolTip(QStringLiteral("Choose Either Driver License or Identification Card"));
@@ -164,12 +194,7 @@ void TDLDVPOA::LayControls()
     row(7, 0, lbl("State :"), edtCmbState);
     row(7, 3, lbl("DLDV Exception : "), cmbDLDVException);
     grid->addWidget(chkRUNDLDV, 8, 1);
-    layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    return grid;
 }
 
 void TDLDVPOA::SetType(bool idCard)

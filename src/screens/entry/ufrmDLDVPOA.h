@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,7 +57,12 @@ public:
 
 private:
     void BuildControls();
+    void BuildHolderFields();
+    void BuildAddressFields();
+    void BuildButtons();
+    void ConnectControls();
     void LayControls();
+    QGridLayout* LayFieldGrid();
     void SetType(bool idCard);
 
     TdmProcess* m_process;

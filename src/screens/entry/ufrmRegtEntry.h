@@ -121,6 +121,10 @@ private:
     void WalkPages(int step);
     void TitlePreload(bool duplicateTitle);
     void ControlLeft(QWidget* control);
+    // The control a check left sends the clerk back to (FocusMe), once the focus change is over.
+    void SendFocusBack();
+    // The first of the deals whose transfer plate is of the D series (stored cleared), or empty.
+    QString FirstDSeriesRefusal(const QStringList& controls);
     void ControlEntered(QWidget* control);
     // The invalid fields shown on a page, each as "caption: reason".
     QStringList InvalidFieldsOn(const QWidget* page) const;
@@ -132,6 +136,8 @@ private:
     // ---- saved owners, lienholders and insurers (ufrmRegtEntryMaint.cpp)
     void WireSavedNames();
     void WatchSavedKeys();
+    // A key or focus change at a saved-name control or pick-list combo; true when it was taken.
+    bool SavedControlEvent(QWidget* control, QEvent* event);
     // A pick-list combo's drop-down: the pick list in place of the combo's own list.
     void PickFromList(QWidget* combo);
     void PopFromMaint(kyx::db::Query& query, const QStringList& map);
@@ -140,6 +146,8 @@ private:
     // The store of a group left; false when a database error stopped it (told to the clerk).
     bool StoreSavedGroup(QGroupBox* group);
     bool StoreGroup(TSavedGroup group, bool renewal);
+    // What the group keeps, from its controls' texts; none when it keeps nothing.
+    std::optional<TSavedEntry> SavedEntryOf(TSavedGroup group, bool entered, bool renewal);
     void InsuranceCodeLeft(QWidget* combo);
     QGroupBox* SavedGroupBox(const char* page, const char* group) const;
     QString ControlText(const char* name) const;
