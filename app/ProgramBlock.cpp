@@ -130,18 +130,11 @@ std::vector<TProgramBlock::TUnit> TProgramBlock::Units()
         {QStringLiteral("cCustomKyxAppl"),
          [] {
              SetFileVersion();
-             IntializeCopyLists();
              return true;
          },
-         [] { FreeCopyLists(); }},
+         [] {}},
         {QStringLiteral("uCustomParentForm"), [this] { return StartApplicationObject(); },
          [this] { FinalizeApplicationObject(); }},
-        {QStringLiteral("udmReports"),
-         [] {
-             InitializeReportSourceNames();
-             return true;
-         },
-         [] { ClearReportSourceNames(); }},
     };
 }
 

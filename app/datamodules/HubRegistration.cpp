@@ -168,7 +168,7 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServic
 } // namespace
 
 std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
-                                             const TServiceLink<TdmdImport>& import)
+                                             const TServiceLink<TdmdImport>& import, const TFieldCopyLists& copyLists)
 {
     auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(), session);
     TdmdHub* const self = hub.get(); // the screens it opens live no longer than it does
@@ -181,10 +181,10 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
         if (auto* parent = dynamic_cast<TdmdParent*>(session.Get()))
             OpenNmvtisInquiry(parent->AgreementService(), frmParent);
     });
-    hub->SetScreen(QStringLiteral("actShowRegEntry"), []() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowRegEntry"), [copyLists]() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
-        auto* entry = new TfrmRegtEntry(dmProcess);
+        auto* entry = new TfrmRegtEntry(dmProcess, copyLists);
         // A new deal starts in the "New Transaction" dialog, which reserves its control number itself: the
         // screen's own counter step would only warn that the number moved.
         entry->NewTransactionDialog = [](TfrmRegtEntry& form) {
@@ -250,8 +250,8 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
     hub->SetScreen(QStringLiteral("actShowInsuranceMaintenance"), []() -> QWidget* {
         return dmDDV != nullptr ? new TfrmInsuranceMaintenance(*dmDDV) : nullptr;
     });
-    hub->SetScreen(QStringLiteral("actShowDefaultMaintenance"), []() -> QWidget* {
-        return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV) : nullptr;
+    hub->SetScreen(QStringLiteral("actShowDefaultMaintenance"), [copyLists]() -> QWidget* {
+        return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV, copyLists) : nullptr;
     });
     hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
         return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;

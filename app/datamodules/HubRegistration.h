@@ -6,6 +6,7 @@
 #include <memory>
 
 class TdmdImport;
+struct TFieldCopyLists;
 struct THubFrame;
 
 // The main window as the hub sees it.
@@ -13,6 +14,7 @@ THubFrame MainWindowHubFrame();
 
 // agreements: the user-agreement service's lists, which the reports window prints (nullptr: not available);
 // session: the session module, which closes the other windows and opens the NMVTIS inquiry;
-// import: the deal-import module (made after the hub), which the list screens import through.
+// import: the deal-import module (made after the hub), which the list screens import through;
+// copyLists: the product INI's field-copy lists, for the registration and template screens' pick lists.
 std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
-                                             const TServiceLink<TdmdImport>& import);
+                                             const TServiceLink<TdmdImport>& import, const TFieldCopyLists& copyLists);

@@ -5,6 +5,7 @@
 //
 // Creating it reads the product INI and nothing else; Start() then checks for a running instance before
 // anything is written, creates the data root's folders and opens the logs. Destroying it merges the logs.
+#include "framework/FieldCopyLists.h"
 #include "framework/LogFile.h"
 #include "framework/cKyxMessage.h"
 #include "framework/cKyxSettings.h"
@@ -134,6 +135,8 @@ public:
     bool EmptyImportBuffer() const { return m_emptyImportBuffer; }
     QString ConfidContractName() const { return m_confidContractName; }
     QString ConfidContractVersion() const { return m_confidContractVersion; }
+    // The product INI's field-copy lists, for the screens that copy a picked row into a deal.
+    const TFieldCopyLists& CopyLists() const { return m_copyLists; }
     // The short date format as the product INI writes it ("mm/dd/yyyy").
     QString ShortDateFormat() const { return m_shortDateFormat; }
     QStringList ManualImportDMS() const { return m_manualImportDMS; }
@@ -227,6 +230,7 @@ private:
          m_runRegistration = false, m_runInquiry = false, m_emptyImportBuffer = false;
     int m_regtSteps = 1, m_retainLogs = 1000, m_stateTaxRate = 0;
     QString m_confidContractName, m_confidContractVersion, m_shortDateFormat;
+    TFieldCopyLists m_copyLists;
     QStringList m_manualImportDMS, m_transSpec, m_urls;
     QString m_productIniProblem;
 
@@ -248,10 +252,6 @@ inline const QString kHelpSiteBase = QStringLiteral("https://help.xoq.example/")
 
 // A product-INI date format ("mm/dd/yyyy") as a Qt date format ("MM/dd/yyyy").
 QString ProductDateFormatToQt(const QString& format);
-
-// ---- the field-copy maps (product INI sections "OWNER TO OWNER" ... "INS TO INS") ----
-void IntializeCopyLists();
-void FreeCopyLists();
 
 // ---- databases ----
 // Points the database of that name ("dbTbls", "dbData", "dbCompany") at a folder, closing what is open on it

@@ -1,4 +1,4 @@
-// The product INI: the "Project" section read into the application object, and the field-copy maps.
+// The product INI: the "Project" section and the field-copy lists read into the application object.
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cCustomKyxApplHelpers.h"
@@ -86,6 +86,7 @@ void TCustomKYXApplication::Configure(const kyx::IniFile& ini)
     m_emptyImportBuffer = project.boolean("EmptyImportBuffer", false);
     m_confidContractName = project.str("ConfidContractName", QString());
     m_confidContractVersion = project.str("ConfidContractVersion", QString());
+    m_copyLists = TFieldCopyLists::Read(ini);
 }
 
 // The product's names, state, key characters and web addresses.
@@ -147,36 +148,4 @@ QString ProductDateFormatToQt(const QString& format)
             qt += c;
     }
     return qt;
-}
-
-// ---- field-copy maps ------------------------------------------------------------------------------------
-
-namespace
-{
-
-struct CopyMap {
-    const char* section;
-    QStringList* list;
-};
-
-const CopyMap kCopyMaps[] = {
-    {"OWNER TO OWNER", &slOwnerToOwner},   {"OWNER TO OWNER2", &slOwnerToOwner2},
-    {"OWNER TO LESSEE", &slOwnerToLessee}, {"OWNER TO LESSEE2", &slOwnerToLessee2},
-    {"OWNER TO Lessor", &slOwnerToLessor}, {"LIEN TO LIEN1", &slLienToLien1},
-    {"LIEN TO LIEN2", &slLienToLien2},     {"INS TO INS", &slInsToIns},
-};
-
-} // namespace
-
-void IntializeCopyLists()
-{
-    const kyx::IniFile ini(AppIniFileName());
-    for (const CopyMap& map : kCopyMaps)
-        *map.list = ini.readSectionValues(QString::fromLatin1(map.section));
-}
-
-void FreeCopyLists()
-{
-    for (const CopyMap& map : kCopyMaps)
-        map.list->clear();
 }

@@ -6,8 +6,10 @@ const std::array<QString, kStationTypeCount> StationTypeTable = {
     QStringLiteral("Support Station"),    QStringLiteral("Salvage"),         QStringLiteral("Online Auction"),
 };
 
-TReportSourceName RegistrationReportSourceName;
-TReportSourceName InquiryReportSourceName;
+const TReportSourceName RegistrationReportSourceName = {QStringLiteral("regt.db"), QStringLiteral("regtpg.db"),
+                                                         QStringLiteral("regt.db"), QStringLiteral("RegtTest.db")};
+const TReportSourceName InquiryReportSourceName = {QStringLiteral("inquiryArch.db"), QStringLiteral("inquiryArch.db"),
+                                                    QStringLiteral("inquiryArch.db"), QString()};
 
 namespace
 {
@@ -57,13 +59,3 @@ QString BoolToTF(bool value)
 }
 
 const TCharset DEFYPlateI = MakeDefyPlates();
-
-QString DLDV = QStringLiteral("O");
-QString DLDVStatus;
-QString DLDVException;
-QString Section9_New_Data;
-QString POAfor;
-QString IsDPlate;
-
-QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
-    slLienToLien2, slInsToIns;

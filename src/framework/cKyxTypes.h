@@ -1,6 +1,6 @@
 #pragma once
 // Enumerations, records and constants shared by every subsystem: station, company, deal and report kinds,
-// the state texts kept between the registration screens and processing, and the field-name globals.
+// the texts the registration screens and processing share, and the field names.
 #include "framework/cCustomKyxApplHelpers.h" // TCharset
 
 #include <QString>
@@ -54,9 +54,10 @@ enum TReportDestination { rdsNone, rdsWindow, rdsPrinter, rdsFile, rdsFromFile, 
 enum TReportSource { rscCurrent, rscArchive, rscComm, rscTest };
 inline constexpr int kReportSourceCount = rscTest + 1;
 using TReportSourceName = std::array<QString, kReportSourceCount>;
-// Table file names behind each report source; the report module fills them at start.
-extern TReportSourceName RegistrationReportSourceName;
-extern TReportSourceName InquiryReportSourceName;
+// Table file names behind each report source. The test source is the one-row table "Test Printer" prints
+// from; inquiries have none.
+extern const TReportSourceName RegistrationReportSourceName;
+extern const TReportSourceName InquiryReportSourceName;
 
 enum TReportType {
     rtpNone,
@@ -132,17 +133,6 @@ inline const QString POADelim = QString(18, QLatin1Char('|'));
 // Plate letters of the D series.
 extern const TCharset DEFYPlateI;
 
-// What the registration screen and the verification and power-of-attorney windows leave for each other and for
-// processing while the clerk works, so they change at run time: whose licence the last verification was for
-// ("O" owner, "L" lessee), the answer's state ("S": verified), the owner's exception code, the power-of-attorney
-// record and whose it is, and whether a D-series plate stopped the transmission.
-extern QString DLDV;
-extern QString DLDVStatus;
-extern QString DLDVException;
-extern QString Section9_New_Data;
-extern QString POAfor;
-extern QString IsDPlate;
-
 // ---- field names of the registration and inquiry tables ----------------------------------------------------
 
 inline const QString RegtControlFldName = QStringLiteral("Control");
@@ -156,12 +146,6 @@ inline const QString InqTransFldName = QStringLiteral("TranType");
 inline const QString RegtTransStatFldName = QStringLiteral("TransStat");
 inline const QString InqTransStatFldName = QStringLiteral("Status");
 inline const QString PlateTagCodeFldName = QStringLiteral("PlateTagCode");
-
-// ---- field-copy maps (read from the product INI at start: lines "pick-list column=registration column") ----
-// The application object fills them once it has read the product INI, after the screens' code is loaded.
-
-extern QStringList slOwnerToOwner, slOwnerToOwner2, slOwnerToLessor, slOwnerToLessee, slOwnerToLessee2, slLienToLien1,
-    slLienToLien2, slInsToIns;
 
 // ---- host library token ------------------------------------------------------------------------------------
 

@@ -31,21 +31,6 @@
 
 TdmReports* dmReports = nullptr;
 
-void InitializeReportSourceNames()
-{
-    const QString regt = QStringLiteral("regt.db");
-    const QString inquiry = QStringLiteral("inquiryArch.db");
-    // The test source is the one-row table "Test Printer" prints from.
-    RegistrationReportSourceName = {regt, QStringLiteral("regtpg.db"), regt, QStringLiteral("RegtTest.db")};
-    InquiryReportSourceName = {inquiry, inquiry, inquiry, QString()};
-}
-
-void ClearReportSourceNames()
-{
-    RegistrationReportSourceName = {};
-    InquiryReportSourceName = {};
-}
-
 namespace
 {
 
@@ -168,8 +153,6 @@ QString NotMadeText(TReportDestination dest)
 TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext> context, QObject* parent)
     : TdmXOQReports(QStringLiteral("dmReports"), session, std::move(context), parent)
 {
-    if (RegistrationReportSourceName[rscCurrent].isEmpty())
-        InitializeReportSourceNames();
     SetPrinterIniFileName(PrinterIniFileName(Context().DataRoot(), Context().ProgramPrefix()));
     RegisterCertificateReports(*this);
     RegisterDebitReports(*this);

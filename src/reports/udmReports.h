@@ -103,7 +103,3 @@ private:
 };
 
 extern TdmReports* dmReports;
-
-// The table names behind the report sources (the report unit fills them before the data modules exist).
-void InitializeReportSourceNames();
-void ClearReportSourceNames();

@@ -81,19 +81,19 @@ TEST_F(ShippedProductIni, EveryProjectKeyIsWrittenOut)
 
 TEST_F(ShippedProductIni, CopyMapsFillTheDeal)
 {
-    IntializeCopyLists();
+    const TCustomKYXApplication app;
+    const TFieldCopyLists& lists = app.CopyLists();
     struct {
         const QStringList* map;
         const char* line;
     } const cases[] = {
-        {&slOwnerToOwner, "Name=Own1LastName"}, {&slOwnerToOwner2, "Name=Own2LastName"},
-        {&slOwnerToLessee, "Name=LeaseName"},   {&slOwnerToLessee2, "Name=Lease2Name"},
-        {&slLienToLien1, "Name=Lien1LastName"}, {&slLienToLien2, "Name=Lien2LastName"},
-        {&slInsToIns, "Code=InsCode"},
+        {&lists.ownerToOwner, "Name=Own1LastName"}, {&lists.ownerToOwner2, "Name=Own2LastName"},
+        {&lists.ownerToLessee, "Name=LeaseName"},   {&lists.ownerToLessee2, "Name=Lease2Name"},
+        {&lists.lienToLien1, "Name=Lien1LastName"}, {&lists.lienToLien2, "Name=Lien2LastName"},
+        {&lists.insToIns, "Code=InsCode"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.map->contains(QString::fromLatin1(c.line))) << c.line;
-    FreeCopyLists();
 }
 
 // Every menu entry, page and button names a command the action hub holds, and the menu has its parts.

@@ -234,13 +234,13 @@ QStringList Reversed(QStringList list)
 TEST_F(ProgramBlockTest, StartAndEndInTheFixedOrder)
 {
     ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
-    const QStringList units = {"cIniFiles", "cCustomKyxAppl", "uCustomParentForm", "udmReports"};
+    const QStringList units = {"cIniFiles", "cCustomKyxAppl", "uCustomParentForm"};
     EXPECT_EQ(Only("init "), units);
     EXPECT_EQ(Only("final "), Reversed(units));
     EXPECT_EQ(Only("ctor "), DataModuleOrder());
     EXPECT_EQ(Only("dtor "), Reversed(DataModuleOrder()));
     // Units, then the modules, then the main window; the window goes first at the end, the units last.
-    EXPECT_LT(At("init udmReports"), At("ctor dmDataDictionary"));
+    EXPECT_LT(At("init uCustomParentForm"), At("ctor dmDataDictionary"));
     EXPECT_LT(At("ctor dmdAI"), At("create frmParent"));
     EXPECT_LT(At("create frmParent"), At("login"));
     // The log-on box does not wait for the main window's menus, navigation pane and tray: they are made after it.
@@ -249,7 +249,7 @@ TEST_F(ProgramBlockTest, StartAndEndInTheFixedOrder)
     EXPECT_LT(At("event loop"), At("first view")); // bound only once the loop delivers the session message
     EXPECT_LT(At("first view"), At("close frmParent"));
     EXPECT_LT(At("close frmParent"), At("dtor dmdAI"));
-    EXPECT_LT(At("dtor dmDataDictionary"), At("final udmReports"));
+    EXPECT_LT(At("dtor dmDataDictionary"), At("final uCustomParentForm"));
     EXPECT_EQ(StartupTrace().count("first view"), 1); // the session message reached several forms: one view
     EXPECT_EQ(At("daily run"), -1);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
@@ -366,7 +366,7 @@ TEST_F(ProgramBlockTest, NoSplashWhenStartedWithAutoAndNotLoadingWithTheSession)
     ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
     EXPECT_TRUE(splash);
     EXPECT_LT(At("init uCustomParentForm"), At("splash"));
-    EXPECT_LT(At("splash"), At("init udmReports"));
+    EXPECT_LT(At("splash"), At("ctor dmDataDictionary"));
 }
 
 TEST_F(ProgramBlockTest, TitleNamesTheStateAndKyx)

@@ -68,7 +68,7 @@ TDldvOutcome SendDLDV(TdmProcess& process, const TDldvRequest& request, const QS
                       const std::function<bool(const QString& reference)>& proceed)
 {
     TDldvOutcome outcome;
-    DLDVStatus.clear();
+    process.ForgetDLDVStatus();
     outcome.reference = presetReference.isEmpty() ? process.NextRandomInq() : presetReference;
     db::Dataset& row = *process.tblDLDV;
     if (!row.Active())
@@ -88,7 +88,7 @@ TDldvOutcome SendDLDV(TdmProcess& process, const TDldvRequest& request, const QS
         RemoveDLDVRows(process, outcome.reference);
         throw;
     }
-    outcome.status = DLDVStatus;
+    outcome.status = process.DLDVStatus();
     RemoveDLDVRows(process, outcome.reference);
     return outcome;
 }

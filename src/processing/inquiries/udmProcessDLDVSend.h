@@ -24,7 +24,7 @@ struct TDldvRequest {
 struct TDldvOutcome {
     QString reference;
     bool sent = false;   // the clerk confirmed and the send ran
-    QString status;      // DLDVStatus afterwards ("S": verified)
+    QString status;      // the answer's state ("S": verified)
     QStringList messages;
 };
 

@@ -268,6 +268,10 @@ public:
     QString CurrentDefaultName;
     bool RegScreenVisible = false;
     std::function<void()> GUIRegNotification;
+    // The state of the last driver's-licence verification answer the host accepted ("S": verified); empty
+    // before one, and after ForgetDLDVStatus.
+    const QString& DLDVStatus() const { return m_dldvStatus; }
+    void ForgetDLDVStatus() { m_dldvStatus.clear(); }
 
 private:
     void CreateTables(kyx::db::Session* session);
@@ -301,6 +305,7 @@ private:
     void TellClerkOrLog(const QString& control, const QString& text);
 
     TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
+    QString m_dldvStatus;
 };
 
 extern TdmProcess* dmProcess;

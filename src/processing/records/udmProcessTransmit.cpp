@@ -473,8 +473,6 @@ bool takeAcceptedAnswer(db::Dataset& row, TRecordType aRecType, const QStringLis
         EList << why;
         return false;
     }
-    if (TransStatus(code) == 0 && recordType == u"DLDV")
-        DLDVStatus = QStringLiteral("S");
     if (aRecType == rtTitle) {
         acceptedStatus(row, code, recordType);
     } else if (aRecType == rtInquiry) {
@@ -510,6 +508,8 @@ TTransmitResult TdmProcess::SendAndStore(db::Dataset& aDataSet, TRecordType aRec
         aDataSet.Edit();
         if (accepted && !takeAcceptedAnswer(aDataSet, aRecType, answer, echo, sentFrom, code, recordType, EList, keep))
             return TTransmitResult::Refused;
+        if (TransStatus(code) == 0 && recordType == u"DLDV")
+            m_dldvStatus = QStringLiteral("S");
         if (!accepted)
             storeMessages(aDataSet, reply);
         aDataSet.Post();

@@ -168,10 +168,10 @@ void TRegtEntryDldv::RunDLDV(int party)
         return;
     const TParty& p = kParties[party - 1];
     TDatasetFields f(Row());
-    DLDVStatus.clear();
-    DLDV = party <= 2 ? QStringLiteral("O") : QStringLiteral("L");
+    m_session.status.clear();
+    m_session.holder = party <= 2 ? QStringLiteral("O") : QStringLiteral("L");
     const TNameSplit name = SplitSuffix(f.editText(L(p.last)));
-    TDLDVInq window(m_process, m_form);
+    TDLDVInq window(m_process, m_session, m_form);
     window.SetPerson(f.editText(L(p.first)), f.editText(L(p.middle)), name.lastName, name.suffix);
     if (party <= 2) {
         window.ctrlNumber = f.text(QStringLiteral("Control"));
@@ -183,7 +183,7 @@ void TRegtEntryDldv::RunDLDV(int party)
     if (!m_ensureEditing())
         return;
     const QScopedValueRollback<bool> writing(m_writing, true);
-    if (DLDVStatus == u"S")
+    if (m_session.status == u"S")
         WriteFlag(party, QLatin1Char('1'));
     const TDldvNames names = {{{p.last, JoinSuffix(window.LastName->text(), window.Suffix->text())},
                                {p.first, window.FirstName->text()},
@@ -211,19 +211,19 @@ void TRegtEntryDldv::POABoxClicked(int party, bool checked)
         EnablePOAInfo();
         return;
     }
-    DLDVException = QStringLiteral("Y");
-    Section9_New_Data.clear();
+    m_session.exception = QStringLiteral("Y");
+    m_session.poaRecord.clear();
     f.setText(L(p.poa), QStringLiteral("Y"));
     WriteFlag(PoaFlagPosition(party), QLatin1Char('1'));
-    POAfor = PartyTag(party);
+    m_session.poaFor = PartyTag(party);
     const QString section9 = f.text(QStringLiteral("Section9"));
-    TDLDVPOA window(m_process, m_form);
+    TDLDVPOA window(m_process, m_session, m_form);
     window.Populate(ParsePoaRecord(PoaRecord(section9, party)));
     EnablePOAInfo();
     ExecModal(window);
-    if (!Section9_New_Data.isEmpty() && m_ensureEditing())
+    if (!m_session.poaRecord.isEmpty() && m_ensureEditing())
         f.setText(QStringLiteral("Section9"), ReplacePoaRecord(f.text(QStringLiteral("Section9")), party,
-                                                              Section9_New_Data));
+                                                              m_session.poaRecord));
 }
 
 void TRegtEntryDldv::FieldChanged(kyx::db::Field* field)

@@ -3,6 +3,8 @@
 // the four power-of-attorney boxes that open the power-of-attorney window, the "Show POA Information "
 // buttons, the type changes and the exception combos. They keep the deal's flag string (Lease2DOB) and its
 // power-of-attorney records (Section9). The boxes follow the row shown, on every change of deal.
+#include "screens/rules/DldvSession.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -53,6 +55,8 @@ private:
     QWidget* m_form;
     TdmProcess* m_process;
     std::function<bool()> m_ensureEditing;
+    // What this screen and the windows it opens leave for each other.
+    TDldvSession m_session;
     QWidget* m_exceptionCombos[4] = {};
     bool m_writing = false;
 };

@@ -58,7 +58,10 @@ QPushButton* button(const QString& caption, const QString& name, const QString& 
 
 } // namespace
 
-TDLDVInq::TDLDVInq(TdmProcess* process, QWidget* parent) : QDialog(parent), m_process(process)
+TDLDVInq::TDLDVInq(TdmProcess* process, QWidget* parent) : TDLDVInq(process, m_ownSession, parent) {}
+
+TDLDVInq::TDLDVInq(TdmProcess* process, TDldvSession& session, QWidget* parent)
+    : QDialog(parent), m_process(process), m_session(session)
 {
     setObjectName(QStringLiteral("DLDVInq"));
     setWindowTitle(QStringLiteral("DLDV Inquiry"));
@@ -331,7 +334,8 @@ void TDLDVInq::DoDLDVInquiry(bool cache)
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, TMsgDlgButtons{mbOK});
     }
-    if (DLDVStatus == u"S")
+    m_session.status = m_process->DLDVStatus();
+    if (m_session.status == u"S")
         done(QDialog::Rejected);
 }
 

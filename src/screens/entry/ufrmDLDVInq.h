@@ -4,6 +4,7 @@
 // (deals recovered by WID, their certificates printed) and the amendment of a deal's EFT amount. Tag 1 shows
 // the applicant summary, Tag 2 the amendment.
 #include "processing/inquiries/udmProcessDLDVSend.h"
+#include "screens/rules/DldvSession.h"
 
 #include <QDialog>
 
@@ -23,13 +24,19 @@ class QStackedWidget;
 class TCurrencyEdit;
 class TDateMaskEdit;
 class TDatePickerButton;
+class QVBoxLayout;
 class TdmProcess;
 
 class TDLDVInq : public QDialog
 {
     Q_OBJECT
 public:
+    // A window of its own: its outcome stays with it.
     explicit TDLDVInq(TdmProcess* process, QWidget* parent = nullptr);
+    // A window opened for a caller: the answer's state goes into the caller's session.
+    TDLDVInq(TdmProcess* process, TDldvSession& session, QWidget* parent = nullptr);
+
+    TDldvSession& Session() { return m_session; }
 
     int Tag = 0;
     // A reference preset by a caller (the deal's control number); empty: a fresh inquiry number.
@@ -44,7 +51,7 @@ public:
     // The licence the caller already holds: number, date of birth as MMDDYYYY and issuing state; an empty value
     // leaves the window's own.
     void SetLicence(const QString& number, const QString& dobMDY, const QString& state);
-    // The verification and its clean-up; DLDVStatus holds the answer's state afterwards.
+    // The verification and its clean-up; the session holds the answer's state afterwards.
     void DoDLDVInquiry(bool cache);
     // The confirmation box; true on "Confirm".
     bool DLDVDataEntered(const TDldvRequest& request);
@@ -90,13 +97,20 @@ private:
     void LayDLDVFields(QGridLayout* grid, QWidget* indicator);
     QHBoxLayout* BuildDLDVButtons();
     QWidget* BuildAppSumPage();
+    QGridLayout* BuildAppSumFields();
+    void BuildAppSumProgress(QVBoxLayout* layout);
     QWidget* BuildAmendPage();
+    void BuildAmendFields();
+    QGridLayout* LayAmendFields();
     void ConnectDLDV();
     void FieldLeft(QObject* field);
     void RunReport();
+    void RecoverAndPrint();
     void RecoverForAmend();
     void RunAmend();
     bool IsSupport() const;
 
     TdmProcess* m_process;
+    TDldvSession m_ownSession;
+    TDldvSession& m_session;
 };

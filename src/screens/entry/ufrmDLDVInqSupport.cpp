@@ -34,6 +34,16 @@ QPushButton* buttonDLDVInqSupport(const QString& caption, const QString& name, c
     return b;
 }
 
+// The buttons of a page, at its right.
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    return row;
+}
+
 QLineEdit* readOnly(const QString& name)
 {
     auto* e = new QLineEdit;
@@ -83,6 +93,18 @@ QWidget* TDLDVInq::BuildAppSumPage()
     lblAppSum->setObjectName(QStringLiteral("lblAppSum"));
     lblAppSum->setWordWrap(true);
     layout->addWidget(lblAppSum);
+    layout->addLayout(BuildAppSumFields());
+    BuildAppSumProgress(layout);
+    btnReport = buttonDLDVInqSupport(QStringLiteral("&Report"), QStringLiteral("btnReport"));
+    btnAppSumCancel = buttonDLDVInqSupport(QStringLiteral("Cancel"), QStringLiteral("btnAppSumCancel"));
+    layout->addLayout(buttonRow({btnReport, btnAppSumCancel}));
+    connect(btnReport, &QPushButton::clicked, this, &TDLDVInq::RunReport);
+    connect(btnAppSumCancel, &QPushButton::clicked, this, &QDialog::reject);
+    return page;
+}
+
+QGridLayout* TDLDVInq::BuildAppSumFields()
+{
     auto* grid = new QGridLayout;
     edtCMF = new QLineEdit;
     edtCMF->setObjectName(QStringLiteral("edtCMF"));
@@ -93,7 +115,11 @@ QWidget* TDLDVInq::BuildAppSumPage()
     grid->addWidget(edtCMF, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("WID(s):")), 1, 0, Qt::AlignTop);
     grid->addWidget(memWIDs, 1, 1);
-    layout->addLayout(grid);
+    return grid;
+}
+
+void TDLDVInq::BuildAppSumProgress(QVBoxLayout* layout)
+{
     lblMessages = new QLabel(QStringLiteral("Messages:"));
     lblMessages->setObjectName(QStringLiteral("lblMessages"));
     layout->addWidget(lblMessages);
@@ -108,16 +134,6 @@ QWidget* TDLDVInq::BuildAppSumPage()
     pbProgress->hide();
     layout->addWidget(lblProgress);
     layout->addWidget(pbProgress);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnReport = buttonDLDVInqSupport(QStringLiteral("&Report"), QStringLiteral("btnReport"));
-    btnAppSumCancel = buttonDLDVInqSupport(QStringLiteral("Cancel"), QStringLiteral("btnAppSumCancel"));
-    buttons->addWidget(btnReport);
-    buttons->addWidget(btnAppSumCancel);
-    layout->addLayout(buttons);
-    connect(btnReport, &QPushButton::clicked, this, &TDLDVInq::RunReport);
-    connect(btnAppSumCancel, &QPushButton::clicked, this, &QDialog::reject);
-    return page;
 }
 
 void TDLDVInq::RunReport()
@@ -140,26 +156,32 @@ void TDLDVInq::RunReport()
             MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
             return;
         }
-        const QStringList list = WIDs.split(QLatin1Char(','), Qt::SkipEmptyParts);
-        pbProgress->setMaximum(int(list.size()));
-        lblProgress->show();
-        pbProgress->show();
-        const TWidRun run = RecoverWIDs(*m_process, list, edtCMF->text().trimmed(), [this](int done, int total) {
-            lblProgress->setText(QStringLiteral("Processing %1 of %2 transaction(s)").arg(done).arg(total));
-            pbProgress->setValue(done);
-            lblProgress->repaint();
-            pbProgress->repaint();
-        });
-        dmHost->CloseCommSession();
-        lbErrors->addItems(run.messages);
-        if (IReportService* reports = m_process->Reports.Get())
-            DoPrintReports(*reports, *m_process, nullptr, WIDs, true, TCertificateSettings::FromWorkstation());
-        if (run.failed)
-            MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
+        RecoverAndPrint();
     } catch (const std::exception& e) {
         MessageDlg(QStringLiteral("Recoveries Failed!\r\n") + QString::fromUtf8(e.what()), mtError,
                    TMsgDlgButtons{mbOK});
     }
+}
+
+// The listed WIDs recovered in the open session with the progress shown, then their certificates printed.
+void TDLDVInq::RecoverAndPrint()
+{
+    const QStringList list = WIDs.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    pbProgress->setMaximum(int(list.size()));
+    lblProgress->show();
+    pbProgress->show();
+    const TWidRun run = RecoverWIDs(*m_process, list, edtCMF->text().trimmed(), [this](int done, int total) {
+        lblProgress->setText(QStringLiteral("Processing %1 of %2 transaction(s)").arg(done).arg(total));
+        pbProgress->setValue(done);
+        lblProgress->repaint();
+        pbProgress->repaint();
+    });
+    dmHost->CloseCommSession();
+    lbErrors->addItems(run.messages);
+    if (IReportService* reports = m_process->Reports.Get())
+        DoPrintReports(*reports, *m_process, nullptr, WIDs, true, TCertificateSettings::FromWorkstation());
+    if (run.failed)
+        MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
 }
 
 QWidget* TDLDVInq::BuildAmendPage()
@@ -169,7 +191,25 @@ QWidget* TDLDVInq::BuildAmendPage()
     auto* layout = new QVBoxLayout(page);
     auto* caption = new QLabel(QStringLiteral("Enter all the required fields and click Amend or Cancel"));
     layout->addWidget(caption);
-    auto* grid = new QGridLayout;
+    BuildAmendFields();
+    layout->addLayout(LayAmendFields());
+    lblAmendMessage = new QLabel(QStringLiteral("Messages:"));
+    lblAmendMessage->setObjectName(QStringLiteral("lblAmendMessage"));
+    layout->addWidget(lblAmendMessage);
+    lbAmendErrors = new QListWidget;
+    lbAmendErrors->setObjectName(QStringLiteral("lbAmendErrors"));
+    layout->addWidget(lbAmendErrors);
+    btnAmend = buttonDLDVInqSupport(QStringLiteral("&Amend"), QStringLiteral("btnAmend"));
+    btnAmendCancel = buttonDLDVInqSupport(QStringLiteral("Cancel"), QStringLiteral("btnAmendCancel"));
+    layout->addLayout(buttonRow({btnAmend, btnAmendCancel}));
+    connect(btnWID, &QPushButton::clicked, this, &TDLDVInq::RecoverForAmend);
+    connect(btnAmend, &QPushButton::clicked, this, &TDLDVInq::RunAmend);
+    connect(btnAmendCancel, &QPushButton::clicked, this, &QDialog::reject);
+    return page;
+}
+
+void TDLDVInq::BuildAmendFields()
+{
     edtWIDAmend = new QLineEdit;
     edtWIDAmend->setObjectName(QStringLiteral("edtWIDAmend"));
     edtWIDAmend->setMaxLength(21);
@@ -192,6 +232,11 @@ QWidget* TDLDVInq::BuildAmendPage()
     memCommentAmend = new QPlainTextEdit;
     memCommentAmend->setObjectName(QStringLiteral("memCommentAmend"));
     memCommentAmend->setTabChangesFocus(true);
+}
+
+QGridLayout* TDLDVInq::LayAmendFields()
+{
+    auto* grid = new QGridLayout;
     const std::pair<const char*, QWidget*> rows[] = {
         {"Control:", edtControlAmend},      {"WID:", edtWIDAmend},         {"VIN:", edtVINAmend},
         {"CMF:", edtCMFAmend},              {"Old EFT Amount:", edtOldEFT}, {"New EFT Amount:", edtNewEFT},
@@ -205,24 +250,7 @@ QWidget* TDLDVInq::BuildAmendPage()
         ++r;
     }
     grid->addWidget(btnWID, 1, 2);
-    layout->addLayout(grid);
-    lblAmendMessage = new QLabel(QStringLiteral("Messages:"));
-    lblAmendMessage->setObjectName(QStringLiteral("lblAmendMessage"));
-    layout->addWidget(lblAmendMessage);
-    lbAmendErrors = new QListWidget;
-    lbAmendErrors->setObjectName(QStringLiteral("lbAmendErrors"));
-    layout->addWidget(lbAmendErrors);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnAmend = buttonDLDVInqSupport(QStringLiteral("&Amend"), QStringLiteral("btnAmend"));
-    btnAmendCancel = buttonDLDVInqSupport(QStringLiteral("Cancel"), QStringLiteral("btnAmendCancel"));
-    buttons->addWidget(btnAmend);
-    buttons->addWidget(btnAmendCancel);
-    layout->addLayout(buttons);
-    connect(btnWID, &QPushButton::clicked, this, &TDLDVInq::RecoverForAmend);
-    connect(btnAmend, &QPushButton::clicked, this, &TDLDVInq::RunAmend);
-    connect(btnAmendCancel, &QPushButton::clicked, this, &QDialog::reject);
-    return page;
+    return grid;
 }
 
 void TDLDVInq::RecoverForAmend()

@@ -40,7 +40,8 @@ QLineEdit* edit(const QString& name)
 
 } // namespace
 
-TDLDVPOA::TDLDVPOA(TdmProcess* process, QWidget* parent) : TValForm(parent), m_process(process)
+TDLDVPOA::TDLDVPOA(TdmProcess* process, TDldvSession& session, QWidget* parent)
+    : TValForm(parent), m_process(process), m_session(session)
 {
     setObjectName(QStringLiteral("DLDVPOA"));
     setWindowTitle(QStringLiteral("DLDVPOA"));
@@ -51,6 +52,14 @@ TDLDVPOA::TDLDVPOA(TdmProcess* process, QWidget* parent) : TValForm(parent), m_p
 }
 
 void TDLDVPOA::BuildControls()
+{
+    BuildHolderFields();
+    BuildAddressFields();
+    BuildButtons();
+    ConnectControls();
+}
+
+void TDLDVPOA::BuildHolderFields()
 {
     cmbPOAOwner = new QComboBox;
     cmbPOAOwner->setObjectName(QStringLiteral("cmbPOAOwner"));
@@ -88,6 +97,10 @@ void TDLDVPOA::BuildControls()
     edtexp = new TDateMaskEdit;
     edtexp->setObjectName(QStringLiteral("edtexp"));
     ExpireDate = new TDatePickerButton(edtexp, QStringLiteral("ExpireDate"));
+}
+
+void TDLDVPOA::BuildAddressFields()
+{
     edtAddress1 = edit(QStringLiteral("edtAddress1"));
     edtAddress2 = edit(QStringLiteral("edtAddress2"));
     edtZip = edit(QStringLiteral("edtZip"));
@@ -101,6 +114,10 @@ void TDLDVPOA::BuildControls()
     cmbDLDVException->setObjectName(QStringLiteral("cmbDLDVException"));
     cmbDLDVException->addItems({QStringLiteral("MILITARY ID"), QStringLiteral("OUT OF STATE  DL/ID")});
     cmbDLDVException->setCurrentIndex(-1);
+}
+
+void TDLDVPOA::BuildButtons()
+{
     chkRUNDLDV = new QCheckBox(QStringLiteral("RUN DLDV"));
     chkRUNDLDV->setObjectName(QStringLiteral("chkRUNDLDV"));
     btnSave = new QPushButton(QStringLiteral("Save"));
@@ -109,13 +126,17 @@ void TDLDVPOA::BuildControls()
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* b : {btnSave, btnCancel})
         b->setAutoDefault(false);
+}
+
+void TDLDVPOA::ConnectControls()
+{
     connect(rgIndicator, &QButtonGroup::idClicked, this, [this](int id) { SetType(id == 1); });
     connect(edtZip, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (edtZip->hasFocus() && text.size() == 5)
             LookUpZip();
     });
     connect(cmbDLDVException, &QComboBox::currentTextChanged, this,
-            [](const QString& text) { DLDVException = ExceptionCode(text); });
+            [this](const QString& text) { m_session.exception = ExceptionCode(text); });
     connect(chkRUNDLDV, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
             RunDLDV();
@@ -133,6 +154,16 @@ void TDLDVPOA::LayControls()
     top->addStretch();
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("<b>POA Information</b>")));
+    layout->addLayout(LayFieldGrid());
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+}
+
+QGridLayout* TDLDVPOA::LayFieldGrid()
+{
     auto* grid = new QGridLayout;
     auto* indicator = new QWidget;
     indicator->setToolTip(QStringLiteral("Choose Either Driver License or Identification Card"));
@@ -163,12 +194,7 @@ void TDLDVPOA::LayControls()
     row(7, 0, lbl("State :"), edtCmbState);
     row(7, 3, lbl("DLDV Exception : "), cmbDLDVException);
     grid->addWidget(chkRUNDLDV, 8, 1);
-    layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    return grid;
 }
 
 void TDLDVPOA::SetType(bool idCard)
@@ -210,8 +236,8 @@ void TDLDVPOA::LookUpZip()
 
 void TDLDVPOA::RunDLDV()
 {
-    DLDVStatus.clear();
-    TDLDVInq inq(m_process, this);
+    m_session.status.clear();
+    TDLDVInq inq(m_process, m_session, this);
     inq.DLState->setCurrentIndex(inq.DLState->findText(DLState->currentText()));
     inq.DLNum->setText(DLNum->text());
     inq.SetPerson(FirstName->text(), MiddleName->text(), LastName->text(), Suffix->text());
@@ -229,7 +255,7 @@ void TDLDVPOA::RunDLDV()
     Suffix->setText(inq.Suffix->text());
     edtexp->setText(inq.edtexp->text());
     edtDOB->setText(inq.edtDOB->text());
-    DLDV_Status = DLDVStatus == u"S" ? QStringLiteral("1") : QStringLiteral("0");
+    DLDV_Status = m_session.status == u"S" ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 void TDLDVPOA::Populate(const TPoaRecord& record)
@@ -273,12 +299,12 @@ void TDLDVPOA::Populate(const TPoaRecord& record)
 TPoaRecord TDLDVPOA::Record() const
 {
     TPoaRecord r;
-    r[piFor] = POAfor;
+    r[piFor] = m_session.poaFor;
     // The list's selection, when there is one, is what the clerk sees: a stored "M" or "N" filled in by
     // program is kept by a save that does not touch the list.
     r[piException] = cmbDLDVException->currentIndex() >= 0 ? ExceptionCode(cmbDLDVException->currentText())
-                                                           : (DLDVException.isEmpty() ? QStringLiteral("Y")
-                                                                                      : DLDVException);
+                                                           : (m_session.exception.isEmpty() ? QStringLiteral("Y")
+                                                                                            : m_session.exception);
     r[piStatus] = DLDV_Status;
     r[piPoaOwner] = cmbPOAOwner->currentText();
     r[piFirst] = FirstName->text();
@@ -309,7 +335,7 @@ void TDLDVPOA::Save()
                        mtError, TMsgDlgButtons{mbOK});
             return;
         }
-    Section9_New_Data = BuildPoaRecord(record);
+    m_session.poaRecord = BuildPoaRecord(record);
     MessageDlg(QStringLiteral("POA Information Saved Successfully !"), mtInformation, TMsgDlgButtons{mbOK});
 }
 

@@ -26,5 +26,8 @@ public:
     void OpenDLDVWindow(int tag);
 
 private:
+    void BuildActions();
+    void BuildToolBars(bool support, bool amendRole);
+
     TdmProcess* m_process;
 };

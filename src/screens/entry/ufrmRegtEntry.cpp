@@ -47,8 +47,8 @@ const char* const kDealPages[] = {"tbsPlate", "tbsLien", "tbsCT", "tbsVehicle",
                                   "tbsOwner", "tbsLessee", "tbsRenewal", "tbsSales"};
 } // namespace
 
-TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, QWidget* parent)
-    : TCustomEntryForm(parent), m_process(process != nullptr ? process : dmProcess)
+TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWidget* parent)
+    : TCustomEntryForm(parent), m_process(process != nullptr ? process : dmProcess), m_copyLists(std::move(copyLists))
 {
     setObjectName(QStringLiteral("frmRegtEntry"));
     setWindowTitle(QStringLiteral("Registration Data entry"));

@@ -4,6 +4,7 @@
 // deleted (backed out at the host first when pending there) and sent to the Jof deal service, shows a
 // duplicate title's new address, saves a deal as a template, and carries the plate-series and field rules the
 // profile does not cover.
+#include "framework/FieldCopyLists.h"
 #include "processing/records/udmProcessInventory.h"
 #include "processing/records/udmProcessRegt.h"
 #include "screens/entry/uCustomEntryForm.h"
@@ -30,8 +31,9 @@ enum class TRegTType { rtRegistration, rtBackOut, rtOther };
 class TfrmRegtEntry : public TCustomEntryForm
 {
 public:
-    // process: the transaction module whose registration table the screen edits (dmProcess when null).
-    explicit TfrmRegtEntry(TdmProcess* process = nullptr, QWidget* parent = nullptr);
+    // process: the transaction module whose registration table the screen edits (dmProcess when null);
+    // copyLists: which columns of a picked owner, lienholder or insurer go into the deal.
+    TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWidget* parent = nullptr);
     ~TfrmRegtEntry() override;
 
     // ---- what other parts call
@@ -41,6 +43,8 @@ public:
     bool DoTransmit(QStringList* list, TRegTType kind);
     // The deal pages a locked deal may not change.
     void LockDealPages(bool locked);
+    // "Y" when the last transmission check stopped at a D-series plate, else empty.
+    const QString& IsDPlate() const { return m_isDPlate; }
 
     // The new-transaction dialog; without it a new row gets its defaults and the proposed control number.
     std::function<bool(TfrmRegtEntry&)> NewTransactionDialog;
@@ -117,6 +121,10 @@ private:
     void WalkPages(int step);
     void TitlePreload(bool duplicateTitle);
     void ControlLeft(QWidget* control);
+    // The control a check left sends the clerk back to (FocusMe), once the focus change is over.
+    void SendFocusBack();
+    // The first of the deals whose transfer plate is of the D series (stored cleared), or empty.
+    QString FirstDSeriesRefusal(const QStringList& controls);
     void ControlEntered(QWidget* control);
     // The invalid fields shown on a page, each as "caption: reason".
     QStringList InvalidFieldsOn(const QWidget* page) const;
@@ -128,6 +136,8 @@ private:
     // ---- saved owners, lienholders and insurers (ufrmRegtEntryMaint.cpp)
     void WireSavedNames();
     void WatchSavedKeys();
+    // A key or focus change at a saved-name control or pick-list combo; true when it was taken.
+    bool SavedControlEvent(QWidget* control, QEvent* event);
     // A pick-list combo's drop-down: the pick list in place of the combo's own list.
     void PickFromList(QWidget* combo);
     void PopFromMaint(kyx::db::Query& query, const QStringList& map);
@@ -136,6 +146,8 @@ private:
     // The store of a group left; false when a database error stopped it (told to the clerk).
     bool StoreSavedGroup(QGroupBox* group);
     bool StoreGroup(TSavedGroup group, bool renewal);
+    // What the group keeps, from its controls' texts; none when it keeps nothing.
+    std::optional<TSavedEntry> SavedEntryOf(TSavedGroup group, bool entered, bool renewal);
     void InsuranceCodeLeft(QWidget* combo);
     QGroupBox* SavedGroupBox(const char* page, const char* group) const;
     QString ControlText(const char* name) const;
@@ -146,8 +158,10 @@ private:
     QPointer<QWidget> m_lastInside; // the last widget of the screen that had the focus
     QString m_insCodeOnEntry;
     bool m_storing = false;
+    QString m_isDPlate;
 
     TdmProcess* m_process;
+    const TFieldCopyLists m_copyLists;
     QTabWidget* m_pages = nullptr;
     QHash<QString, QWidget*> m_controls;
     QList<QWidget*> m_order; // the bound controls in tab order

@@ -267,20 +267,11 @@ void TfrmRegtEntry::ShowAnswered()
     m_process->ddvRegT().RecordValidations(true);
 }
 
-void TfrmRegtEntry::TransmitChecked()
+QString TfrmRegtEntry::FirstDSeriesRefusal(const QStringList& controls)
 {
-    // Each check starts afresh: a refusal of an earlier transmission must not block this one.
-    IsDPlate.clear();
-    if (!PostPending())
-        return;
     Dataset& row = *m_process->tblRegT;
     const bool mandate = CustomKYXApplication != nullptr && CustomKYXApplication->GetJAN1MandateStatus();
-    const QString current = GetCurrentControl();
-    // The marks the clerk set: a pending deal is marked by hand for a correction, and the engine's passes while
-    // the plates are checked below would put its mark back to "not ready".
-    const QStringList marked = EditList().Checked();
-    QString refused;
-    for (const QString& control : marked) {
+    for (const QString& control : controls) {
         if (!row.Locate(QStringLiteral("Control"), control))
             continue;
         row.Edit();
@@ -293,11 +284,25 @@ void TfrmRegtEntry::TransmitChecked()
             continue;
         }
         row.Post();
-        refused = control;
-        break;
+        return control;
     }
+    return {};
+}
+
+void TfrmRegtEntry::TransmitChecked()
+{
+    // Each check starts afresh: a refusal of an earlier transmission must not block this one.
+    m_isDPlate.clear();
+    if (!PostPending())
+        return;
+    Dataset& row = *m_process->tblRegT;
+    const QString current = GetCurrentControl();
+    // The marks the clerk set: a pending deal is marked by hand for a correction, and the engine's passes while
+    // the plates are checked below would put its mark back to "not ready".
+    const QStringList marked = EditList().Checked();
+    const QString refused = FirstDSeriesRefusal(marked);
     if (!refused.isEmpty()) {
-        IsDPlate = QStringLiteral("Y");
+        m_isDPlate = QStringLiteral("Y");
         OpenControl(refused);
         MessageDlg(kDSeriesRefusal, mtError, mbOK);
         return;

@@ -30,7 +30,7 @@ struct TPickCombo {
     const char* name;
     TMaintType type;
     const char* sort;
-    QStringList* map;
+    QStringList TFieldCopyLists::*map; // nullptr: the fee-exempt code
     TSavedGroup clears;  // the group whose typed flag the copy clears
     bool owner1 = false; // the picked owner is the one the owner store means
 };
@@ -38,25 +38,41 @@ struct TPickCombo {
 const TPickCombo* PickComboOf(const QString& name)
 {
     static const TPickCombo combos[] = {
-        {"cbOwner1LName", TMaintType::mtOwner, "", &slOwnerToOwner, TSavedGroup::Owner, true},
-        {"cbLastName", TMaintType::mtOwner, "", &slOwnerToOwner, TSavedGroup::Owner, true},
-        {"cbOwner2LName", TMaintType::mtOwner, "", &slOwnerToOwner2, TSavedGroup::Owner},
-        {"edtLessee1LName", TMaintType::mtOwner, "", &slOwnerToLessee, TSavedGroup::None},
-        {"edtLessee2LName", TMaintType::mtOwner, "", &slOwnerToLessee2, TSavedGroup::None},
-        {"cbLien1FIN", TMaintType::mtLienFIN, "", &slLienToLien1, TSavedGroup::Lien1},
-        {"cbLien1MName", TMaintType::mtLien, "", &slLienToLien1, TSavedGroup::Lien1},
-        {"cbLien2FIN", TMaintType::mtLienFIN, "", &slLienToLien2, TSavedGroup::Lien2},
-        {"cbLien2MName", TMaintType::mtLien, "", &slLienToLien2, TSavedGroup::Lien2},
-        {"cbVehInsName", TMaintType::mtInsurance, "Name", &slInsToIns, TSavedGroup::Insurance},
-        {"cbRenInsCoName", TMaintType::mtInsurance, "Name", &slInsToIns, TSavedGroup::Insurance},
-        {"cbVehInsCode", TMaintType::mtInsurance, "Code", &slInsToIns, TSavedGroup::Insurance},
-        {"cbRenInsCode", TMaintType::mtInsurance, "Code", &slInsToIns, TSavedGroup::Insurance},
+        {"cbOwner1LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToOwner, TSavedGroup::Owner, true},
+        {"cbLastName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToOwner, TSavedGroup::Owner, true},
+        {"cbOwner2LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToOwner2, TSavedGroup::Owner},
+        {"edtLessee1LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToLessee, TSavedGroup::None},
+        {"edtLessee2LName", TMaintType::mtOwner, "", &TFieldCopyLists::ownerToLessee2, TSavedGroup::None},
+        {"cbLien1FIN", TMaintType::mtLienFIN, "", &TFieldCopyLists::lienToLien1, TSavedGroup::Lien1},
+        {"cbLien1MName", TMaintType::mtLien, "", &TFieldCopyLists::lienToLien1, TSavedGroup::Lien1},
+        {"cbLien2FIN", TMaintType::mtLienFIN, "", &TFieldCopyLists::lienToLien2, TSavedGroup::Lien2},
+        {"cbLien2MName", TMaintType::mtLien, "", &TFieldCopyLists::lienToLien2, TSavedGroup::Lien2},
+        {"cbVehInsName", TMaintType::mtInsurance, "Name", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
+        {"cbRenInsCoName", TMaintType::mtInsurance, "Name", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
+        {"cbVehInsCode", TMaintType::mtInsurance, "Code", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
+        {"cbRenInsCode", TMaintType::mtInsurance, "Code", &TFieldCopyLists::insToIns, TSavedGroup::Insurance},
         {"cbSalesTaxExemptCode", TMaintType::mtCustom, "Description", nullptr, TSavedGroup::None},
     };
     for (const TPickCombo& c : combos)
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;
+}
+
+// The pick list of the combo, opened on the value it shows.
+void SetUpPickList(TMaintSelectDialog& dialog, const TPickCombo& pick, QWidget* combo)
+{
+    dialog.SetMaintenanceType(pick.type);
+    if (pick.type == TMaintType::mtCustom) {
+        dialog.SetCaption(QStringLiteral("Select a Sales Tax Exampt Code"));
+        dialog.SetDataBase(QStringLiteral("dbTbls"));
+        dialog.SetINISection(QStringLiteral("FeeExempt"));
+        dialog.SetMaintSQL(QStringLiteral("Select Description, Code, City, Zip from FeeExempt"));
+    }
+    if (*pick.sort != '\0')
+        dialog.SetSortFN(QString::fromLatin1(pick.sort));
+    if (auto* box = qobject_cast<QComboBox*>(combo))
+        dialog.SetCurrentValue(box->currentText());
 }
 
 bool IsInsuranceCode(const QString& name)
@@ -122,32 +138,8 @@ void TfrmRegtEntry::WireSavedNames()
 // insurance code remembers its value on entry and looks the company up on exit.
 void TfrmRegtEntry::WatchSavedKeys()
 {
-    auto* filter = new TSavedNamesFilter(this, [this](QObject* watched, QEvent* event) {
-        auto* w = static_cast<QWidget*>(watched);
-        // An editable combo's own edit stands for the combo.
-        if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo != nullptr && combo->lineEdit() == w)
-            w = combo;
-        const QString name = w->objectName();
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            auto* combo = qobject_cast<QComboBox*>(w);
-            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && combo != nullptr &&
-                PickComboOf(name) != nullptr) {
-                PickFromList(combo);
-                return true;
-            }
-            const TSavedGroup group = SavedGroupOf(w->property("savedColumn").toString());
-            if (group != TSavedGroup::None && IsTyping(key) &&
-                kyx::TDatasetFields(*m_process->tblRegT).text(QStringLiteral("VehColor")) != u"CT")
-                m_saved.SetTyped(group, true);
-        } else if (event->type() == QEvent::FocusIn && IsInsuranceCode(name)) {
-            m_insCodeOnEntry = static_cast<QComboBox*>(w)->currentText();
-        } else if (event->type() == QEvent::FocusOut && IsInsuranceCode(name) &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            InsuranceCodeLeft(w);
-        }
-        return false;
-    });
+    auto* filter = new TSavedNamesFilter(
+        this, [this](QObject* watched, QEvent* event) { return SavedControlEvent(static_cast<QWidget*>(watched), event); });
     for (const TRegtControl& c : RegtControls()) {
         const QString column = QString::fromLatin1(c.Column);
         const QString name = QString::fromLatin1(c.Name);
@@ -160,6 +152,33 @@ void TfrmRegtEntry::WatchSavedKeys()
         if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit() != nullptr)
             combo->lineEdit()->installEventFilter(filter);
     }
+}
+
+bool TfrmRegtEntry::SavedControlEvent(QWidget* w, QEvent* event)
+{
+    // An editable combo's own edit stands for the combo.
+    if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo != nullptr && combo->lineEdit() == w)
+        w = combo;
+    const QString name = w->objectName();
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && combo != nullptr &&
+            PickComboOf(name) != nullptr) {
+            PickFromList(combo);
+            return true;
+        }
+        const TSavedGroup group = SavedGroupOf(w->property("savedColumn").toString());
+        if (group != TSavedGroup::None && IsTyping(key) &&
+            kyx::TDatasetFields(*m_process->tblRegT).text(QStringLiteral("VehColor")) != u"CT")
+            m_saved.SetTyped(group, true);
+    } else if (event->type() == QEvent::FocusIn && IsInsuranceCode(name)) {
+        m_insCodeOnEntry = static_cast<QComboBox*>(w)->currentText();
+    } else if (event->type() == QEvent::FocusOut && IsInsuranceCode(name) &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        InsuranceCodeLeft(w);
+    }
+    return false;
 }
 
 QGroupBox* TfrmRegtEntry::SavedGroupBox(const char* page, const char* group) const
@@ -194,17 +213,7 @@ void TfrmRegtEntry::PickFromList(QWidget* combo)
         return;
     TMaintSelectDialog dialog(nullptr, &m_process->tblRegT->GetSession());
     dialog.DialogForm()->setParent(this, dialog.DialogForm()->windowFlags());
-    dialog.SetMaintenanceType(pick->type);
-    if (pick->type == TMaintType::mtCustom) {
-        dialog.SetCaption(QStringLiteral("Select a Sales Tax Exampt Code"));
-        dialog.SetDataBase(QStringLiteral("dbTbls"));
-        dialog.SetINISection(QStringLiteral("FeeExempt"));
-        dialog.SetMaintSQL(QStringLiteral("Select Description, Code, City, Zip from FeeExempt"));
-    }
-    if (*pick->sort != '\0')
-        dialog.SetSortFN(QString::fromLatin1(pick->sort));
-    if (auto* box = qobject_cast<QComboBox*>(combo))
-        dialog.SetCurrentValue(box->currentText());
+    SetUpPickList(dialog, *pick, combo);
     try {
         if (dialog.Execute() != mrOk || dialog.MaintQuery() == nullptr || !dialog.MaintQuery()->Active() ||
             dialog.MaintQuery()->IsEmpty())
@@ -219,7 +228,7 @@ void TfrmRegtEntry::PickFromList(QWidget* combo)
             }
             return;
         }
-        PopFromMaint(row, *pick->map);
+        PopFromMaint(row, m_copyLists.*pick->map);
         if (pick->owner1) {
             kyx::db::Field* id = row.FindField(QStringLiteral("Id"));
             m_pickedOwnerId = id != nullptr ? id->Value().toLongLong() : 0;
@@ -311,8 +320,27 @@ bool TfrmRegtEntry::StoreGroup(TSavedGroup group, bool renewal)
     kyx::db::Dataset& deal = *m_process->tblRegT;
     if (!deal.Active() || (deal.IsEmpty() && deal.State() != kyx::db::dsInsert))
         return true;
+    const std::optional<TSavedEntry> entry = SavedEntryOf(group, entered, renewal);
+    if (!entry)
+        return true;
+    m_storing = true;
+    bool ok = true;
+    try {
+        StoreSaved(m_process->tblRegT->GetSession(), *entry, typed, [](const QString& question) {
+            return MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+        });
+    } catch (const kyx::db::DbError& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        ok = false;
+    }
+    m_storing = false;
+    return ok;
+}
+
+std::optional<TSavedEntry> TfrmRegtEntry::SavedEntryOf(TSavedGroup group, bool entered, bool renewal)
+{
     // The texts of the screen's controls: the one the focus is in has not reached its field yet.
-    const kyx::TDatasetFields row(deal);
+    const kyx::TDatasetFields row(*m_process->tblRegT);
     const auto text = [this](const char* control) { return ControlText(control); };
     std::optional<TSavedEntry> entry;
     if (group == TSavedGroup::Owner) {
@@ -338,20 +366,7 @@ bool TfrmRegtEntry::StoreGroup(TSavedGroup group, bool renewal)
         if ((entered || renewal) && !name.isEmpty())
             entry = TSavedEntry::Insurer(name, text(renewal ? "cbRenInsCode" : "cbVehInsCode"));
     }
-    if (!entry)
-        return true;
-    m_storing = true;
-    bool ok = true;
-    try {
-        StoreSaved(m_process->tblRegT->GetSession(), *entry, typed, [](const QString& question) {
-            return MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
-        });
-    } catch (const kyx::db::DbError& e) {
-        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
-        ok = false;
-    }
-    m_storing = false;
-    return ok;
+    return entry;
 }
 
 void TfrmRegtEntry::InsuranceCodeLeft(QWidget* combo)

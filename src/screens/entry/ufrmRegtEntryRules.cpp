@@ -223,15 +223,20 @@ void TfrmRegtEntry::ControlLeft(QWidget* control)
     } else if (name == u"edtLienTitle" || name == u"edtLienVIN") {
         Validate({name == u"edtLienTitle" ? QStringLiteral("OutOfStateTitle") : QStringLiteral("VehVIN")});
     }
-    if (FocusMe != nullptr) {
-        // The clerk goes back to the control once the focus change that left it is over.
-        QPointer<QWidget> back = FocusMe;
-        FocusMe = nullptr;
-        QMetaObject::invokeMethod(this, [back] {
-            if (back)
-                back->setFocus();
-        }, Qt::QueuedConnection);
-    }
+    SendFocusBack();
+}
+
+void TfrmRegtEntry::SendFocusBack()
+{
+    if (FocusMe == nullptr)
+        return;
+    // The clerk goes back to the control once the focus change that left it is over.
+    QPointer<QWidget> back = FocusMe;
+    FocusMe = nullptr;
+    QMetaObject::invokeMethod(this, [back] {
+        if (back)
+            back->setFocus();
+    }, Qt::QueuedConnection);
 }
 
 void TfrmRegtEntry::TitlePreload(bool duplicateTitle)

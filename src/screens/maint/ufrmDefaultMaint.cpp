@@ -8,7 +8,6 @@
 #include "platform/ui/DialogService.h"
 #include "processing/codec/DatasetFields.h"
 #include "screens/entry/RegtPageBuilder.h"
-#include "screens/maint/MaintFormRegistry.h"
 #include "screens/maint/udlgNewDefault.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
 
@@ -20,15 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace
-{
-const bool registeredDefaultMaint =
-    RegisterMaintForm(QStringLiteral("TfrmDefaultMaintenance"),
-                      [](TdmDDV& ddv, QWidget* parent) { return new TfrmDefaultMaintenance(ddv, parent); });
-} // namespace
-
-TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent)
-    : TCustomDataEntryForm(ddv, parent), m_ddv(ddv)
+TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, TFieldCopyLists copyLists, QWidget* parent)
+    : TCustomDataEntryForm(ddv, parent), m_ddv(ddv), m_copyLists(std::move(copyLists))
 {
     setObjectName(QStringLiteral("frmDefaultMaintenance"));
     setWindowTitle(QStringLiteral("Template Maintenance"));

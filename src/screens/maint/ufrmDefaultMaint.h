@@ -22,7 +22,8 @@ class Query;
 class TfrmDefaultMaintenance : public TCustomDataEntryForm
 {
 public:
-    explicit TfrmDefaultMaintenance(TdmDDV& ddv, QWidget* parent = nullptr);
+    // copyLists: which columns of a picked owner, lienholder or insurer go into the template.
+    TfrmDefaultMaintenance(TdmDDV& ddv, TFieldCopyLists copyLists, QWidget* parent = nullptr);
     ~TfrmDefaultMaintenance() override;
 
     QWidget* Page(const QString& name) const;
@@ -54,6 +55,7 @@ private:
     void ShowEngineMessages();
 
     TdmDDV& m_ddv;
+    const TFieldCopyLists m_copyLists;
     QHash<QString, QWidget*> m_controls;
     bool m_pagesRegistered = false;
     // The shared engine's report handler before this window added its own; given back when the window goes.

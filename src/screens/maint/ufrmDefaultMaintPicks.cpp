@@ -103,7 +103,7 @@ void TfrmDefaultMaintenance::CopyTemplatePick(const TTemplatePick& pick, kyx::db
     kyx::db::Dataset& row = *EditDataSet();
     TCDV* engine = MaintDDV();
     CopyPickedRow(
-        pick.Copy,
+        pick.Copy, m_copyLists,
         [&picked](const QString& column) -> std::optional<QVariant> {
             kyx::db::Field* f = picked.FindField(column);
             return f != nullptr ? std::optional<QVariant>(f->Value()) : std::nullopt;

@@ -26,28 +26,29 @@ const TTemplatePick* TemplatePickOf(const QString& listName)
     return nullptr;
 }
 
-QStringList TemplateCopyMap(TTemplateCopy copy)
+QStringList TemplateCopyMap(TTemplateCopy copy, const TFieldCopyLists& lists)
 {
     switch (copy) {
     case TTemplateCopy::OwnerToOwner:
-        return slOwnerToOwner;
+        return lists.ownerToOwner;
     case TTemplateCopy::LienToLien1:
-        return slLienToLien1;
+        return lists.lienToLien1;
     case TTemplateCopy::LienToLien2:
-        return slLienToLien2;
+        return lists.lienToLien2;
     case TTemplateCopy::InsToIns:
-        return slInsToIns;
+        return lists.insToIns;
     case TTemplateCopy::FeeExemptCode:
         return {QStringLiteral("Code=Tax")};
     }
     return {};
 }
 
-void CopyPickedRow(TTemplateCopy copy, const std::function<std::optional<QVariant>(const QString&)>& source,
+void CopyPickedRow(TTemplateCopy copy, const TFieldCopyLists& lists,
+                   const std::function<std::optional<QVariant>(const QString&)>& source,
                    const std::function<bool(const QString&, const QVariant&)>& put,
                    const std::function<void(const QString&)>& tell)
 {
-    ApplyCopyMap(TemplateCopyMap(copy), source, put, tell);
+    ApplyCopyMap(TemplateCopyMap(copy, lists), source, put, tell);
 }
 
 QStringList TemplateLoanerChanged(kyx::IRecordFields& row, bool checked, const TLoanerOwner& company)

@@ -3,6 +3,7 @@
 // template, the loaner owner of a template, and what the "New Template" dialog stores. A template is a partly
 // filled deal (Defaults.db holds the registration columns), so these write its columns as the registration
 // screen writes a deal's.
+#include "framework/FieldCopyLists.h"
 #include "screens/rules/MaintSelectQuery.h"
 #include "screens/rules/RegtFieldRules.h"
 
@@ -30,13 +31,14 @@ struct TTemplatePick {
 // The pick list a list of the template screen opens instead of dropping down; nullptr for the others.
 const TTemplatePick* TemplatePickOf(const QString& listName);
 
-// The "source=target" lines of a copy: "OWNER TO OWNER", "LIEN TO LIEN1", "LIEN TO LIEN2" or "INS TO INS" as
-// the product INI gave them, or the fee-exempt list's code into the template's `Tax`.
-QStringList TemplateCopyMap(TTemplateCopy copy);
+// The "source=target" lines of a copy: "OWNER TO OWNER", "LIEN TO LIEN1", "LIEN TO LIEN2" or "INS TO INS" of
+// the product INI's lists, or the fee-exempt list's code into the template's `Tax`.
+QStringList TemplateCopyMap(TTemplateCopy copy, const TFieldCopyLists& lists);
 
 // Copies the picked row into the template by the copy's lines (see ApplyCopyMap: a column either side lacks
 // skips its line and is told by source and target).
-void CopyPickedRow(TTemplateCopy copy, const std::function<std::optional<QVariant>(const QString&)>& source,
+void CopyPickedRow(TTemplateCopy copy, const TFieldCopyLists& lists,
+                   const std::function<std::optional<QVariant>(const QString&)>& source,
                    const std::function<bool(const QString&, const QVariant&)>& put,
                    const std::function<void(const QString&)>& tell);
 

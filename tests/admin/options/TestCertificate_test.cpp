@@ -65,9 +65,7 @@ protected:
                         Session::dbCompany);
         session.ExecSQL(QStringLiteral("INSERT INTO RegtTest(ID, Control, TransactionStatus) VALUES (1, 'OLD', 'T')"), {},
                         Session::dbCompany);
-        RegistrationReportSourceName[rscTest] = QStringLiteral("RegtTest.db");
     }
-    void TearDown() override { RegistrationReportSourceName[rscTest].clear(); }
 
     kyxtest::ScratchDir dir;
     Session session{QStringLiteral("testcert")};

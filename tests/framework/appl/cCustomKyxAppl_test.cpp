@@ -362,13 +362,12 @@ TEST_F(ApplTest, CopyMapsAreReadFromTheProductIni)
 {
     WriteProductIni("[OWNER TO OWNER]\r\nName=OwnerName\r\nCity=OwnerCity\r\n[ins to ins]\r\nInsName=InsCompany\r\n"
                     "[OWNER TO Lessor]\r\nName=LessorName\r\n");
-    IntializeCopyLists();
-    EXPECT_EQ(slOwnerToOwner, (QStringList{"Name=OwnerName", "City=OwnerCity"}));
-    EXPECT_EQ(slInsToIns, QStringList{"InsName=InsCompany"});
-    EXPECT_EQ(slOwnerToLessor, QStringList{"Name=LessorName"});
-    EXPECT_TRUE(slLienToLien1.isEmpty());
-    FreeCopyLists();
-    EXPECT_TRUE(slOwnerToOwner.isEmpty());
+    const TFieldCopyLists& lists = Create().CopyLists();
+    EXPECT_EQ(lists.ownerToOwner, (QStringList{"Name=OwnerName", "City=OwnerCity"}));
+    EXPECT_EQ(lists.insToIns, QStringList{"InsName=InsCompany"});
+    EXPECT_EQ(lists.ownerToLessor, QStringList{"Name=LessorName"});
+    EXPECT_TRUE(lists.lienToLien1.isEmpty());
+    EXPECT_TRUE(lists.ownerToOwner2.isEmpty());
 }
 
 TEST_F(ApplTest, SosNameAndRoundTripAskTheProvider)
@@ -420,7 +419,6 @@ TEST(KyxTypes, SharedTablesHoldTheirValues)
     EXPECT_EQ(TESTCONTROL, "TEST");
     EXPECT_TRUE(DEFYPlateI.test('G') && DEFYPlateI.test('Y'));
     EXPECT_EQ(DEFYPlateI.count(), 5u);
-    EXPECT_EQ(DLDV, "O");
     EXPECT_EQ(BoolToTF(true), "True");
     EXPECT_EQ(ProductDateFormatToQt("mm/dd/yyyy"), "MM/dd/yyyy");
 }

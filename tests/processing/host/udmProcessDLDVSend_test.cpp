@@ -1,7 +1,6 @@
 // A verification from the verification window against the simulated host, among another workstation's
 // verification rows; and the support company's recovery by WID that must not lose the local deal.
 #include "ProcessHostFixture.h"
-#include "framework/cKyxTypes.h"
 #include "processing/inquiries/udmProcessDLDVSend.h"
 #include "processing/inquiries/udmProcessInquiry.h"
 #include "processing/recovery/udmProcessSupport.h"
@@ -59,7 +58,7 @@ TEST_F(DldvSendTest, VerifiedSendTouchesOnlyItsOwnRow)
             return true;
         });
     EXPECT_EQ(outcome.status, QStringLiteral("S")) << outcome.messages.join(u'\n').toStdString();
-    EXPECT_EQ(DLDVStatus, QStringLiteral("S"));
+    EXPECT_EQ(process->DLDVStatus(), QStringLiteral("S"));
     EXPECT_TRUE(outcome.sent);
     EXPECT_EQ(rowSeen, QStringList{QStringLiteral("DI1980051420991231")});
     // A fresh inquiry number, not the licence number.
@@ -75,7 +74,10 @@ TEST_F(DldvSendTest, VerifiedSendTouchesOnlyItsOwnRow)
 TEST_F(DldvSendTest, DeclinedOrRefusedSendsLeaveNoRowAndNoSuccess)
 {
     othersRows();
-    DLDVStatus = QStringLiteral("S");
+    // An earlier verification succeeded: its state must not carry over to the next one.
+    ASSERT_EQ(SendDLDV(*process, request(QStringLiteral("12345678")), QString(), [](const QString&) { return true; })
+                  .status,
+              QStringLiteral("S"));
     const TDldvOutcome declined =
         SendDLDV(*process, request(QStringLiteral("12345678")), QString(), [](const QString&) { return false; });
     EXPECT_FALSE(declined.sent);

@@ -214,7 +214,7 @@ TEST_F(DldvWindowTest, MissingValuesSendNothing)
     window.LastName->setText(QStringLiteral("DOE"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("DL Number is missing"));
     window.DoDLDVInquiry(false);
-    EXPECT_TRUE(DLDVStatus.isEmpty());
+    EXPECT_TRUE(window.Session().status.isEmpty());
     EXPECT_EQ(session.SelectValue(QStringLiteral("select count(*) from Inquiry"), {}, Session::dbCompany).toInt(), 0);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
@@ -223,7 +223,8 @@ TEST_F(DldvWindowTest, MissingValuesSendNothing)
 // attorney window took but the verification window does not would come back cut.
 TEST_F(DldvWindowTest, PoaWindowTakesWhatTheVerificationWindowTakes)
 {
-    TDLDVPOA poa(process.get());
+    TDldvSession dldv;
+    TDLDVPOA poa(process.get(), dldv);
     TDLDVInq inq(process.get());
     const std::pair<QLineEdit*, QLineEdit*> pairs[] = {{poa.FirstName, inq.FirstName},
                                                        {poa.MiddleName, inq.MiddleName},
@@ -236,15 +237,16 @@ TEST_F(DldvWindowTest, PoaWindowTakesWhatTheVerificationWindowTakes)
 
 TEST_F(DldvWindowTest, PoaWindowKeepsAStoredExceptionAndOffersTheZipCities)
 {
-    TDLDVPOA window(process.get());
+    TDldvSession dldv;
+    TDLDVPOA window(process.get(), dldv);
     EXPECT_EQ(window.DL_type, QStringLiteral("DL No"));
     dldv::TPoaRecord stored;
     stored[dldv::piException] = QStringLiteral("M");
     stored[dldv::piDLType] = QStringLiteral("ID No");
     stored[dldv::piDLState] = QStringLiteral("AA");
     stored[dldv::piExpires] = QStringLiteral("20301231");
-    DLDVException = QStringLiteral("Y");
-    POAfor = QStringLiteral("O1");
+    dldv.exception = QStringLiteral("Y");
+    dldv.poaFor = QStringLiteral("O1");
     window.Populate(stored);
     EXPECT_EQ(window.DLState->currentText().left(2), QStringLiteral("AA")) << "the first entry is found";
     EXPECT_TRUE(window.rbIdCard->isChecked());
@@ -256,7 +258,34 @@ TEST_F(DldvWindowTest, PoaWindowKeepsAStoredExceptionAndOffersTheZipCities)
     EXPECT_EQ(window.edtCmbState->text(), QStringLiteral("PA"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("POA Information Saved Successfully !"));
     window.Save();
-    EXPECT_EQ(Section9_New_Data, QStringLiteral("O1|M||1|||||ID No||AA|20301231||||17101||PA|"));
+    EXPECT_EQ(dldv.poaRecord, QStringLiteral("O1|M||1|||||ID No||AA|20301231||||17101||PA|"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+}
+
+// RUN DLDV in the power-of-attorney window: the verification window it opens shares its session, so the
+// record is marked verified by that window's answer, and an earlier answer does not carry over.
+TEST_F(DldvWindowTest, PoaRunDldvMarksTheRecordByTheVerificationsAnswer)
+{
+    const struct {
+        const char* before;
+        const char* answer; // nullptr: the window leaves the state alone
+        const char* status;
+    } cases[] = {{"", "S", "1"}, {"S", nullptr, "0"}, {"", "F", "0"}};
+    for (const auto& c : cases) {
+        TDldvSession dldv;
+        dldv.status = QString::fromLatin1(c.before);
+        TDLDVPOA window(process.get(), dldv);
+        const char* answer = c.answer;
+        TDialogService::Instance().QueueDialog(
+            [answer](QDialog& d) {
+                if (answer != nullptr)
+                    dynamic_cast<TDLDVInq&>(d).Session().status = QString::fromLatin1(answer);
+                return int(mrCancel);
+            },
+            QStringLiteral("DLDVInq"));
+        window.RunDLDV();
+        EXPECT_EQ(window.DLDV_Status, QString::fromLatin1(c.status)) << c.before << " / " << (answer ? answer : "-");
+    }
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
 

@@ -42,7 +42,7 @@ TEST_F(RegtEntryDldvTest, PoaBoxOfTheCoLesseeStoresItsRecordAndFlag)
         [&windowOpened](QDialog& d) {
             auto& poa = dynamic_cast<TDLDVPOA&>(d);
             windowOpened = true;
-            EXPECT_EQ(POAfor, QStringLiteral("L2"));
+            EXPECT_EQ(poa.Session().poaFor, QStringLiteral("L2"));
             EXPECT_EQ(poa.DL_type, QStringLiteral("DL No")) << "the type the radio group shows";
             poa.LastName->setText(QStringLiteral("HOLDER"));
             poa.Save();
@@ -91,7 +91,7 @@ TEST_F(RegtEntryDldvTest, RunDldvSplitsTheSuffixAndMarksTheVerifiedOwner)
             EXPECT_EQ(inq.FirstName->text(), QStringLiteral("JOHN"));
             EXPECT_EQ(inq.ctrlNumber, QStringLiteral("A1"));
             inq.Suffix->clear(); // the clerk corrects the name; the host verified it
-            DLDVStatus = QStringLiteral("S");
+            inq.Session().status = QStringLiteral("S");
             return int(mrCancel);
         },
         QStringLiteral("DLDVInq"));

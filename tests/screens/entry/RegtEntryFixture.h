@@ -66,7 +66,7 @@ protected:
 
     TfrmRegtEntry* open(const QStringList& lines)
     {
-        form = new TfrmRegtEntry(process.get());
+        form = new TfrmRegtEntry(process.get(), copyLists);
         form->resize(1100, 760);
         form->show();
         form->AddControls(&lines);
@@ -102,6 +102,7 @@ protected:
     kyxtest::ScratchDir profiles;
     TCDVScheme scheme;
     TfrmRegtEntry* form = nullptr;
+    TFieldCopyLists copyLists; // the product INI's, as the screen is given them when it is made
     QStringList shown;
     kyxtest::CountingReports reports;
 };

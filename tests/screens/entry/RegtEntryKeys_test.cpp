@@ -290,7 +290,7 @@ TEST_F(RegtEntryTest, PageKeysStartAtTheFirstFieldAndAltSSaves)
 // A new deal opens on its first page with the focus on the first field, ready for typing.
 TEST_F(RegtEntryTest, ANewDealHasTheFocusOnItsFirstField)
 {
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     form->resize(1100, 760);
     form->ProposedControl = [] { return QStringLiteral("F0000001"); };
     guitest::ShowActive(*form);
@@ -313,7 +313,7 @@ TEST_F(RegtEntryTest, EveryKeyOfTheMainWindowIsUniqueWithTheScreenOpen)
         deal(QStringLiteral("U") + type, {QStringLiteral("VehColor=") + type});
         lines << QStringLiteral("U") + type + QStringLiteral("=FALSE");
     }
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     main.MdiArea()->addSubWindow(form)->showMaximized();
     form->AdoptSubWindow(); // as the action hub binds the window it made
     main.show();
@@ -388,7 +388,7 @@ TEST_F(RegtEntryTest, CtrlF4ClosesTheScreenInsideTheMainWindow)
     main.Configure(kyx::IniFile(kyxtest::programDir() + QStringLiteral("/XOQKYX.ini")));
     deal(QStringLiteral("X1"), {QStringLiteral("VehColor=TR2"), QStringLiteral("OwnAddress1=1 MAIN ST")});
     const QStringList lines{QStringLiteral("X1=FALSE")};
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     QMdiSubWindow* sub = main.MdiArea()->addSubWindow(form);
     sub->showMaximized();
     form->AdoptSubWindow();

@@ -39,18 +39,10 @@ protected:
                            {3, "F100", "FIRST BANK"});
         kyxtest::insertRow(session, Session::dbData, QStringLiteral("InsCo.db"), {"Id", "Code", "Name"},
                            {7, "I01", "STATE MUTUAL"});
-        maps = {slOwnerToOwner, slLienToLien1, slInsToIns};
-        slOwnerToOwner = {QStringLiteral("Name=Own1LastName"), QStringLiteral("OwnerType=Own1Type"),
-                          QStringLiteral("ResAddress1=OwnAddress1"), QStringLiteral("ResCity=OwnCity")};
-        slLienToLien1 = {QStringLiteral("LienCode=Lien1FirstName"), QStringLiteral("Name=Lien1LastName")};
-        slInsToIns = {QStringLiteral("Code=InsCode"), QStringLiteral("Name=InsAgent")};
-    }
-    void TearDown() override
-    {
-        slOwnerToOwner = maps[0];
-        slLienToLien1 = maps[1];
-        slInsToIns = maps[2];
-        RegtEntryTest::TearDown();
+        copyLists.ownerToOwner = {QStringLiteral("Name=Own1LastName"), QStringLiteral("OwnerType=Own1Type"),
+                                  QStringLiteral("ResAddress1=OwnAddress1"), QStringLiteral("ResCity=OwnCity")};
+        copyLists.lienToLien1 = {QStringLiteral("LienCode=Lien1FirstName"), QStringLiteral("Name=Lien1LastName")};
+        copyLists.insToIns = {QStringLiteral("Code=InsCode"), QStringLiteral("Name=InsAgent")};
     }
 
     // Opens a deal with the extra values on the page, the screen active.
@@ -212,7 +204,7 @@ TEST_F(SavedNamesEntryTest, EveryColumnOfTheShippedOwnerMapReachesTheDeal)
     for (const char* column : {"ResCity", "ResState", "OwnerType", "License"})
         EXPECT_TRUE(map.filter(QRegularExpression(QStringLiteral("^%1=").arg(QLatin1String(column)))).size() == 1)
             << column << " is not copied";
-    slOwnerToOwner = map;
+    copyLists.ownerToOwner = map;
     kyxtest::insertRow(session, Session::dbData, QStringLiteral("Owner.db"),
                        {"Id", "Name", "Owner2Name", "Owner3Name", "OwnerType", "ResAddress1", "ResAddress2", "ResCity",
                         "ResState", "ResZIP", "County", "License"},

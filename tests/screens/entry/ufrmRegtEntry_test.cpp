@@ -156,19 +156,20 @@ TEST_F(RegtEntryTest, DSeriesRefusalStopsOnlyThatTransmission)
     TDialogService::Instance().QueueAnswer(mrOk, kDSeriesRefusal.trimmed());
     form->MaintTransmit->trigger();
     EXPECT_EQ(sessions, 0) << "nothing was sent";
-    EXPECT_EQ(IsDPlate, QStringLiteral("Y"));
+    EXPECT_EQ(form->IsDPlate(), QStringLiteral("Y"));
     EXPECT_EQ(field("RepPlate"), QString());
 
     TDialogService::Instance().QueueAnswer(mrOk, kSessionInProgress);
     form->MaintTransmit->trigger();
     EXPECT_EQ(sessions, 1) << "a plate that passes is sent although an earlier one was refused";
+    EXPECT_TRUE(form->IsDPlate().isEmpty());
     EXPECT_TRUE(form->MaintExit->isEnabled()) << "Exit comes back after a refused transmission";
     EXPECT_FALSE(form->InTransmit);
 }
 
 TEST_F(RegtEntryTest, NewDealWithoutDialogTakesTheProposedControlNumber)
 {
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     QStringList used;
     form->ProposedControl = [] { return QStringLiteral("N0000001"); };
     form->ControlUsed = [&](const QString& c) { used << c; };
@@ -182,7 +183,7 @@ TEST_F(RegtEntryTest, NewDealWithoutDialogTakesTheProposedControlNumber)
 
 TEST_F(RegtEntryTest, CancelledNewDealOfAnEmptyListClosesTheScreen)
 {
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->NewTransactionDialog = [](TfrmRegtEntry&) { return false; };
     form->show();
@@ -559,7 +560,7 @@ TEST_F(RegtEntryTest, TheVinLabelCreditsTheDecoder)
 {
     deal(QStringLiteral("V1"), {});
     QString credit = QStringLiteral("VIN Explosion powered by Vevorizovezod");
-    form = new TfrmRegtEntry(process.get());
+    form = new TfrmRegtEntry(process.get(), copyLists);
     form->VinDecoderCredit = [&] { return credit; };
     form->show();
     const QStringList lines{QStringLiteral("V1=FALSE")};

@@ -9,7 +9,6 @@
 #include "platform/db/Query.h"
 #include "screens/entry/udlgMaintSelection.h"
 #include "screens/lists/uListGrid.h"
-#include "screens/maint/MaintFormRegistry.h"
 #include "screens/maint/udlgNewDefault.h"
 #include "screens/maint/ufrmDefaultMaint.h"
 #include "screens/maint/ufrmDefaultMaintLayout.h"
@@ -64,10 +63,9 @@ protected:
         kyxtest::insertRow(session, Session::dbCompany, QStringLiteral("Defaults"),
                            {"Id", "DefaultName", "Lease1Sex", "Own1LastName"}, {1, "STANDARD DEFAULT", "Y", "SMITH"});
         TDialogService::Instance().Reset();
-        savedIns = slInsToIns;
-        slInsToIns = QStringList{QStringLiteral("Code=InsCode"), QStringLiteral("Name=InsAgent")};
+        copyLists.insToIns = QStringList{QStringLiteral("Code=InsCode"), QStringLiteral("Name=InsAgent")};
         module = std::make_unique<TdmDDV>(std::make_unique<ddvtest::FakeHost>(state), &session);
-        form = std::make_unique<TfrmDefaultMaintenance>(*module);
+        form = std::make_unique<TfrmDefaultMaintenance>(*module, copyLists);
         form->LoanerOwner = [this] { return company; };
         form->resize(1100, 800);
         form->show();
@@ -77,7 +75,6 @@ protected:
     {
         form.reset();
         module.reset();
-        slInsToIns = savedIns;
         TDialogService::Instance().Reset();
     }
 
@@ -95,7 +92,7 @@ protected:
     ddvtest::HostState state;
     Session session;
     TLoanerOwner company = kDealer;
-    QStringList savedIns;
+    TFieldCopyLists copyLists;
     std::unique_ptr<TdmDDV> module;
     std::unique_ptr<TfrmDefaultMaintenance> form;
 };
@@ -213,12 +210,11 @@ TEST_F(DefaultMaintTest, FeeExemptAndRegistrationInsurancePicksFillTheTemplate)
     }
 }
 
-// The engine is the data module's: a window opened again (made by its class name) after the first one closed
-// validates without it.
+// The engine is the data module's: a window opened again after the first one closed validates without it.
 TEST_F(DefaultMaintTest, OpensAgainAfterItClosed)
 {
     form.reset();
-    form.reset(dynamic_cast<TfrmDefaultMaintenance*>(CreateMaintForm(QStringLiteral("TfrmDefaultMaintenance"), *module)));
+    form = std::make_unique<TfrmDefaultMaintenance>(*module, copyLists);
     ASSERT_NE(form, nullptr);
     form->show();
     QApplication::processEvents();

@@ -464,7 +464,7 @@ TEST_F(NewTransactionDialogTest, EscLeavesTheDialogOnly)
         bool screenOpen;
     } cases[] = {{"Esc", true, true}, {"Cancel", false, false}};
     for (const auto& c : cases) {
-        TfrmRegtEntry entry(process.get());
+        TfrmRegtEntry entry(process.get(), TFieldCopyLists());
         entry.setAttribute(Qt::WA_DeleteOnClose, false);
         entry.NewTransactionDialog = [](TfrmRegtEntry& form) {
             return ExecuteNewTransaction(&form) == QDialog::Accepted;

@@ -22,11 +22,12 @@ QSet<QString> ColumnsOf(const TDDDictionary& dictionary, const char* table)
 }
 
 // The picked row of a table and the template row, as column sets; returns what the copy told.
-QStringList CopyBetween(TTemplateCopy copy, const QSet<QString>& picked, const QSet<QString>& tmpl)
+QStringList CopyBetween(TTemplateCopy copy, const TFieldCopyLists& lists, const QSet<QString>& picked,
+                        const QSet<QString>& tmpl)
 {
     QStringList told;
     CopyPickedRow(
-        copy,
+        copy, lists,
         [&](const QString& c) { return picked.contains(c.toLower()) ? std::optional<QVariant>(c) : std::nullopt; },
         [&](const QString& c, const QVariant&) { return tmpl.contains(c.toLower()); },
         [&](const QString& m) { told << m; });
@@ -36,23 +37,8 @@ QStringList CopyBetween(TTemplateCopy copy, const QSet<QString>& picked, const Q
 class ShippedMaps : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved = {slOwnerToOwner, slLienToLien1, slLienToLien2, slInsToIns};
-        const kyx::IniFile ini(kyxtest::programDir() + QStringLiteral("/XOQKYX.ini"));
-        slOwnerToOwner = ini.readSectionValues(u"OWNER TO OWNER");
-        slLienToLien1 = ini.readSectionValues(u"LIEN TO LIEN1");
-        slLienToLien2 = ini.readSectionValues(u"LIEN TO LIEN2");
-        slInsToIns = ini.readSectionValues(u"INS TO INS");
-    }
-    void TearDown() override
-    {
-        slOwnerToOwner = saved[0];
-        slLienToLien1 = saved[1];
-        slLienToLien2 = saved[2];
-        slInsToIns = saved[3];
-    }
-    QList<QStringList> saved;
+    // The shipped product INI's lists.
+    const TFieldCopyLists lists = TFieldCopyLists::Read(kyx::IniFile(kyxtest::programDir() + QStringLiteral("/XOQKYX.ini")));
 };
 } // namespace
 
@@ -70,10 +56,10 @@ TEST_F(ShippedMaps, EveryPickListOfTheTemplateCopiesWholly)
                              "cbVehInsCode", "cbRenInsCoName", "cbRenInsCode", "cbSalesTaxExemptCode"}) {
         const TTemplatePick* pick = TemplatePickOf(QString::fromLatin1(list));
         ASSERT_NE(pick, nullptr) << list;
-        EXPECT_FALSE(TemplateCopyMap(pick->Copy).isEmpty()) << list;
+        EXPECT_FALSE(TemplateCopyMap(pick->Copy, lists).isEmpty()) << list;
         const QSet<QString> picked = ColumnsOf(dictionary, tables.value(pick->Type));
         ASSERT_FALSE(picked.isEmpty()) << list;
-        EXPECT_EQ(CopyBetween(pick->Copy, picked, tmpl), QStringList()) << list;
+        EXPECT_EQ(CopyBetween(pick->Copy, lists, picked, tmpl), QStringList()) << list;
     }
     EXPECT_EQ(TemplatePickOf(QStringLiteral("cbOwner2Type")), nullptr);
 }
@@ -96,7 +82,7 @@ TEST_F(ShippedMaps, PickedValuesLandInTheirTargets)
     for (const Case& c : cases) {
         QHash<QString, QVariant> written;
         CopyPickedRow(
-            TemplatePickOf(QString::fromLatin1(c.list))->Copy,
+            TemplatePickOf(QString::fromLatin1(c.list))->Copy, lists,
             [&](const QString& col) {
                 return c.picked.contains(col) ? std::optional<QVariant>(c.picked[col]) : std::nullopt;
             },
@@ -111,14 +97,15 @@ TEST_F(ShippedMaps, PickedValuesLandInTheirTargets)
 
 TEST_F(ShippedMaps, ALineThatCannotBeCopiedNamesItsSourceAndTarget)
 {
-    slInsToIns = QStringList{QStringLiteral("Code=InsCode"), QStringLiteral("Fax=InsAgentPhone"),
-                             QStringLiteral("Name=InsCompanyName")};
+    TFieldCopyLists own = lists;
+    own.insToIns = QStringList{QStringLiteral("Code=InsCode"), QStringLiteral("Fax=InsAgentPhone"),
+                               QStringLiteral("Name=InsCompanyName")};
     const QSet<QString> insurer{QStringLiteral("code"), QStringLiteral("name")};
     const QSet<QString> tmpl{QStringLiteral("inscode"), QStringLiteral("insagentphone"), QStringLiteral("tax")};
-    EXPECT_EQ(CopyBetween(TTemplateCopy::InsToIns, insurer, tmpl),
+    EXPECT_EQ(CopyBetween(TTemplateCopy::InsToIns, own, insurer, tmpl),
               QStringList({QStringLiteral("One of field is missing: FromField:Fax ToField: InsAgentPhone"),
                            QStringLiteral("One of field is missing: FromField:Name ToField: InsCompanyName")}));
-    EXPECT_EQ(CopyBetween(TTemplateCopy::FeeExemptCode, {QStringLiteral("description")}, tmpl),
+    EXPECT_EQ(CopyBetween(TTemplateCopy::FeeExemptCode, own, {QStringLiteral("description")}, tmpl),
               QStringList{QStringLiteral("One of field is missing: FromField:Code ToField: Tax")});
 }
 
