@@ -167,9 +167,12 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServic
 
 } // namespace
 
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
-                                             const TServiceLink<TdmdImport>& import)
+std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
 {
+    IAgreementLists* const agreements = modules.agreements;
+    const TServiceLink<ISessionAdmin>& session = modules.session;
+    const TServiceLink<TdmdImport>& import = modules.import;
+    const TServiceLink<TdmReports>& reports = modules.reports;
     auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(), session);
     TdmdHub* const self = hub.get(); // the screens it opens live no longer than it does
     hub->SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand));
@@ -224,19 +227,20 @@ std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const 
         SetListImport(*list, false, import);
         return list;
     });
-    hub->SetScreen(QStringLiteral("actShowReports"), [agreements]() -> QWidget* {
-        TReportsWindowEnv env = ProgramReportsWindowEnv();
+    hub->SetScreen(QStringLiteral("actShowReports"), [agreements, reports]() -> QWidget* {
+        TReportsWindowEnv env = ProgramReportsWindowEnv(reports.Get());
         env.agreements = agreements;
         env.getRemoteFile = [](const QString& cmf, const QString& name, const QString& path) {
             return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);
         };
         return new TfrmReports(std::move(env));
     });
-    hub->SetScreen(QStringLiteral("actShowAccountingList"), [self]() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowAccountingList"), [self, reports]() -> QWidget* {
         TAccountingListLinks links;
         links.post = &PostAccountingDay;
-        links.display = [](const QStringList& dates, int acctInterface) {
-            return dmReports != nullptr && DisplayPostingStatus(*dmReports, dates, acctInterface);
+        links.display = [reports](const QStringList& dates, int acctInterface) {
+            TdmReports* module = reports.Get();
+            return module != nullptr && DisplayPostingStatus(*module, dates, acctInterface);
         };
         links.help = [self] { self->LaunchHelp(); };
         return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));

@@ -6,13 +6,23 @@
 #include <memory>
 
 class TdmdImport;
+class TdmReports;
 struct THubFrame;
 
 // The main window as the hub sees it.
 THubFrame MainWindowHubFrame();
 
-// agreements: the user-agreement service's lists, which the reports window prints (nullptr: not available);
-// session: the session module, which closes the other windows and opens the NMVTIS inquiry;
-// import: the deal-import module (made after the hub), which the list screens import through.
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
-                                             const TServiceLink<TdmdImport>& import);
+// The modules the hub's commands and screens work through; those made after the hub are links, followed when a
+// command runs. A module that is not there leaves its screens unopened.
+struct THubModules {
+    // The user-agreement service's lists, which the reports window prints (nullptr: not available).
+    IAgreementLists* agreements = nullptr;
+    // The session module, which closes the other windows and opens the NMVTIS inquiry.
+    TServiceLink<ISessionAdmin> session;
+    // The deal-import module, which the list screens import through.
+    TServiceLink<TdmdImport> import;
+    // The report module, which the reports window and the accounting list's posting status run their reports on.
+    TServiceLink<TdmReports> reports;
+};
+
+std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

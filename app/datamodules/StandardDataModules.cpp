@@ -177,8 +177,8 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmHost"), &CreateHostLink},
         {QLatin1String("dmdHub"),
          [&built] {
-             return CreateActionHub(Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
-                                    Link<TdmdImport>(built, "dmdImport"));
+             return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
+                                     Link<TdmdImport>(built, "dmdImport"), Link<TdmReports>(built, "dmReports")});
          }},
         {QLatin1String("dmReports"), &Create<TdmReports>},
         // The deal import draws its deals' numbers from the transaction module made before it.

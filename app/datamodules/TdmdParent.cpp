@@ -29,6 +29,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/webservice/uUserAgreement.h"
+#include "reports/udmReports.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 #include "screens/udmdHub.h"
 #include "platform/text/Clock.h"
@@ -246,7 +247,7 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now, Built<IDealerIntegration>("dmdAI"), this);
+        TProgramOvernightSteps steps(now, {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports")});
         const TOvernightSettings settings = ProgramOvernightSettings(now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;

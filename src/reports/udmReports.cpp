@@ -29,8 +29,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-TdmReports* dmReports = nullptr;
-
 void InitializeReportSourceNames()
 {
     const QString regt = QStringLiteral("regt.db");
@@ -181,14 +179,9 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterTransCountReports(*this);
     FOpenFile = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
-    dmReports = this;
 }
 
-TdmReports::~TdmReports()
-{
-    if (dmReports == this)
-        dmReports = nullptr;
-}
+TdmReports::~TdmReports() = default;
 
 void TdmReports::RegisterReport(TReportType type, ReportFactory factory)
 {
