@@ -257,8 +257,8 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     hub->SetScreen(QStringLiteral("actShowDefaultMaintenance"), []() -> QWidget* {
         return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV) : nullptr;
     });
-    hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
-        return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
+    hub->SetScreen(QStringLiteral("actShowPIM"), [calendar = modules.calendar]() -> QWidget* {
+        return calendar != nullptr ? new TfrmCalendar(calendar->Model()) : nullptr;
     });
     // The recovery dialogs run only when no other window holds the registration table.
     const TRecoverNumberDialog askNumber = [](QWidget* parent) {

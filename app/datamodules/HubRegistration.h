@@ -6,6 +6,7 @@
 #include <memory>
 
 class TdmdImport;
+class TdmdPIM;
 class TdmReports;
 struct THubFrame;
 
@@ -23,6 +24,8 @@ struct THubModules {
     TServiceLink<TdmdImport> import;
     // The report module, which the reports window and the accounting list's posting status run their reports on.
     TServiceLink<TdmReports> reports;
+    // The calendar module, whose schedule the calendar window shows.
+    TdmdPIM* calendar = nullptr;
 };
 
 std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

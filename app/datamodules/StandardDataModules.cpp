@@ -178,7 +178,8 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmdHub"),
          [&built] {
              return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
-                                     Link<TdmdImport>(built, "dmdImport"), Link<TdmReports>(built, "dmReports")});
+                                     Link<TdmdImport>(built, "dmdImport"), Link<TdmReports>(built, "dmReports"),
+                                     Built<TdmdPIM>(built, "dmdPIM")});
          }},
         {QLatin1String("dmReports"), &Create<TdmReports>},
         // The deal import draws its deals' numbers from the transaction module made before it.

@@ -553,7 +553,7 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
         EXPECT_NE(admin, nullptr);
         EXPECT_NE(Running<IActionHub>("dmdHub"), nullptr);
         EXPECT_NE(reports, nullptr);
-        EXPECT_NE(TdmdPIM::Instance(), nullptr);
+        EXPECT_NE(Running<TdmdPIM>("dmdPIM"), nullptr);
         EXPECT_FALSE(RunningDealerIntegration().accountingEnabled()); // no dealer peers were started for this demo
         if (reports != nullptr) { // a kind without a report
             EXPECT_EQ(reports->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone);
