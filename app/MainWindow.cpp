@@ -27,8 +27,6 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-TfrmParent* frmParent = nullptr;
-
 namespace
 {
 
@@ -147,15 +145,12 @@ TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerInte
     });
     QObject::connect(qApp, &QApplication::focusChanged, this, [this] { UpdateTitleBand(); });
     QObject::connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateTitleBand(); });
-    frmParent = this;
 }
 
 TfrmParent::~TfrmParent()
 {
     if (App() != nullptr && App()->KyxMessage().MessageBar() == m_msgBar)
         App()->KyxMessage().SetMsgBar(nullptr);
-    if (frmParent == this)
-        frmParent = nullptr;
 }
 
 void TfrmParent::AfterConstruction()

@@ -89,6 +89,3 @@ private:
     QString m_lastBalloon;
     bool m_startViewShown = false;
 };
-
-// The main window while it exists.
-extern TfrmParent* frmParent;

@@ -76,8 +76,9 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
 {
     if (!m_hooks.createDataModule) {
         const bool demo = m_options.demo;
-        m_hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built) {
-            return CreateStandardDataModule(name, demo, built);
+        m_hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built,
+                                          const TMainWindowLink& mainWindow) {
+            return CreateStandardDataModule(name, demo, built, mainWindow);
         };
         if (!m_hooks.beginDataModules)
             m_hooks.beginDataModules = BeginDataModulesAhead;

@@ -46,29 +46,33 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-THubFrame MainWindowHubFrame()
+THubFrame MainWindowHubFrame(const TMainWindowLink& mainWindow)
 {
     THubFrame frame;
-    frame.exists = [] { return frmParent != nullptr; };
-    frame.mdiArea = []() -> QMdiArea* { return frmParent != nullptr ? frmParent->MdiArea() : nullptr; };
-    frame.bindMakeCall = [](std::function<void(const QString&)> handler, const void* identity) {
-        if (frmParent != nullptr)
-            frmParent->SetOnMakeCall(std::move(handler), identity);
+    frame.exists = [mainWindow] { return mainWindow.Get() != nullptr; };
+    frame.mdiArea = [mainWindow]() -> QMdiArea* {
+        TfrmParent* main = mainWindow.Get();
+        return main != nullptr ? main->MdiArea() : nullptr;
     };
-    frame.defaultCall = [] {
-        if (frmParent != nullptr)
-            frmParent->DefaultCall();
+    frame.bindMakeCall = [mainWindow](std::function<void(const QString&)> handler, const void* identity) {
+        if (TfrmParent* main = mainWindow.Get())
+            main->SetOnMakeCall(std::move(handler), identity);
     };
-    frame.showActionPage = [](const QString& actionName) {
-        if (frmParent != nullptr)
-            frmParent->Callback(actionName);
+    frame.defaultCall = [mainWindow] {
+        if (TfrmParent* main = mainWindow.Get())
+            main->DefaultCall();
     };
-    frame.navPage = []() -> QWidget* {
-        return frmParent != nullptr && frmParent->NavPane() != nullptr ? frmParent->NavPane()->currentWidget() : nullptr;
+    frame.showActionPage = [mainWindow](const QString& actionName) {
+        if (TfrmParent* main = mainWindow.Get())
+            main->Callback(actionName);
     };
-    frame.enableAction = [](const QString& actionName, bool enabled) {
-        if (frmParent != nullptr)
-            frmParent->EnableCalls(actionName, enabled);
+    frame.navPage = [mainWindow]() -> QWidget* {
+        TfrmParent* main = mainWindow.Get();
+        return main != nullptr && main->NavPane() != nullptr ? main->NavPane()->currentWidget() : nullptr;
+    };
+    frame.enableAction = [mainWindow](const QString& actionName, bool enabled) {
+        if (TfrmParent* main = mainWindow.Get())
+            main->EnableCalls(actionName, enabled);
     };
     return frame;
 }
@@ -77,11 +81,12 @@ namespace
 {
 
 // Backup, restore and rebuild reopen the start view when they did their work.
-std::function<void()> ThenStartView(bool (*command)(QWidget*))
+std::function<void()> ThenStartView(bool (*command)(QWidget*), const TMainWindowLink& mainWindow)
 {
-    return [command] {
-        if (command(frmParent) && frmParent != nullptr)
-            frmParent->DefaultCall();
+    return [command, mainWindow] {
+        if (command(mainWindow.Get()))
+            if (TfrmParent* main = mainWindow.Get())
+                main->DefaultCall();
     };
 }
 
@@ -116,7 +121,8 @@ void LaunchPLOJ()
 
 // The list screens import through the deal-import module, by the road the settings choose. The registration
 // list opens the deals a direct import brought in; they are registrations, which no other list opens.
-void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServiceLink<TdmdImport>& import)
+void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServiceLink<TdmdImport>& import,
+                   const TMainWindowLink& mainWindow)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr || import.Get() == nullptr || dmProcess == nullptr)
@@ -160,7 +166,7 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServic
         list.repaint();
         return count;
     };
-    roads.reportCount = [](int count) { SendWindowMessage(frmParent, WM_REGTCOUNT, count); };
+    roads.reportCount = [mainWindow](int count) { SendWindowMessage(mainWindow.Get(), WM_REGTCOUNT, count); };
     roads.warn = [](const QString& text) { MessageDlg(text, mtWarning, mbOK); };
     list.SetImport(TListImport::SettingsSource(settings), std::move(roads));
 }
@@ -173,16 +179,17 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     const TServiceLink<ISessionAdmin>& session = modules.session;
     const TServiceLink<TdmdImport>& import = modules.import;
     const TServiceLink<TdmReports>& reports = modules.reports;
-    auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(), session);
+    const TMainWindowLink& mainWindow = modules.mainWindow;
+    auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(mainWindow), session);
     TdmdHub* const self = hub.get(); // the screens it opens live no longer than it does
-    hub->SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand));
-    hub->SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand));
-    hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand));
+    hub->SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand, mainWindow));
+    hub->SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand, mainWindow));
+    hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand, mainWindow));
     hub->SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
-    hub->SetCommand(QStringLiteral("actCommPassUpdate"), [] { UpdatePasswordCommand(frmParent); });
-    hub->SetCommand(QStringLiteral("actNMVTISInq"), [session] {
+    hub->SetCommand(QStringLiteral("actCommPassUpdate"), [mainWindow] { UpdatePasswordCommand(mainWindow.Get()); });
+    hub->SetCommand(QStringLiteral("actNMVTISInq"), [session, mainWindow] {
         if (auto* parent = dynamic_cast<TdmdParent*>(session.Get()))
-            OpenNmvtisInquiry(parent->AgreementService(), frmParent);
+            OpenNmvtisInquiry(parent->AgreementService(), mainWindow.Get());
     });
     hub->SetScreen(QStringLiteral("actShowRegEntry"), []() -> QWidget* {
         if (dmProcess == nullptr)
@@ -203,11 +210,11 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
         if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
     });
-    hub->SetScreen(QStringLiteral("actShowRegList"), [self, import]() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowRegList"), [self, import, mainWindow]() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
         auto* list = new TfrmRegtList(*dmProcess, self);
-        SetListImport(*list, true, import);
+        SetListImport(*list, true, import, mainWindow);
         return list;
     });
     hub->SetScreen(QStringLiteral("actShowInqEntry"), []() -> QWidget* {
@@ -220,11 +227,11 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     hub->SetScreen(QStringLiteral("actShowCompanyMaintenance"), []() -> QWidget* {
         return dmDDV != nullptr ? new TfrmCompanyMaintenance(*dmDDV) : nullptr;
     });
-    hub->SetScreen(QStringLiteral("actShowInqList"), [self, import]() -> QWidget* {
+    hub->SetScreen(QStringLiteral("actShowInqList"), [self, import, mainWindow]() -> QWidget* {
         if (dmProcess == nullptr)
             return nullptr;
         auto* list = new TfrmInquList(*dmProcess, self);
-        SetListImport(*list, false, import);
+        SetListImport(*list, false, import, mainWindow);
         return list;
     });
     hub->SetScreen(QStringLiteral("actShowReports"), [agreements, reports]() -> QWidget* {

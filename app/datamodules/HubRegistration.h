@@ -1,5 +1,6 @@
 #pragma once
 // Creates the action hub bound to the main window and plugs in the commands this program has.
+#include "CompositionRoot.h"
 #include "framework/cDataModule.h"
 #include "framework/cServices.h"
 
@@ -11,7 +12,7 @@ class TdmReports;
 struct THubFrame;
 
 // The main window as the hub sees it.
-THubFrame MainWindowHubFrame();
+THubFrame MainWindowHubFrame(const TMainWindowLink& mainWindow);
 
 // The modules the hub's commands and screens work through; those made after the hub are links, followed when a
 // command runs. A module that is not there leaves its screens unopened.
@@ -26,6 +27,8 @@ struct THubModules {
     TServiceLink<TdmReports> reports;
     // The calendar module, whose schedule the calendar window shows.
     TdmdPIM* calendar = nullptr;
+    // The main window (made after the hub), which the screens open in and the commands' boxes over.
+    TMainWindowLink mainWindow;
 };
 
 std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

@@ -100,8 +100,9 @@ void ShowAgreementTerms(IReportService* reports, const QString& userName, QWidge
 
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, TBuiltModule built, QObject* parent)
-    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)), m_agreements(NewAgreementService())
+TdmdParent::TdmdParent(bool demo, TBuiltModule built, TMainWindowLink mainWindow, QObject* parent)
+    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)),
+      m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService())
 {
 }
 
@@ -203,12 +204,13 @@ bool TdmdParent::login(bool allowCancel)
             MessageDlg(reset.message, mtInformation, mbOK);
     };
     TLogonUi ui;
-    ui.askLogon = [app, links](bool showSetup) {
+    ui.askLogon = [this, app, links](bool showSetup) {
         TCompany* company = app->Company();
-        return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, frmParent, links);
+        return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, m_mainWindow.Get(),
+                        links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome())
+        if (RunProgramWelcome(m_mainWindow))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
@@ -230,7 +232,7 @@ void TdmdParent::resetCompanyDbPath()
 
 bool TdmdParent::showOptions()
 {
-    return ShowProgramOptions(Built<IReportService>("dmReports"));
+    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow);
 }
 
 bool TdmdParent::overnight()
@@ -253,7 +255,8 @@ bool TdmdParent::overnight()
         QStringList names;
         for (const auto& [name, id] : app->Company()->GetCompanyNames())
             names << name;
-        outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log, frmParent);
+        outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log,
+                                     m_mainWindow.Get());
         StoreOvernightOutcome(outcome);
     } catch (const std::exception& e) {
         app->LogError(QString::fromUtf8(e.what()), QStringLiteral("Overnight"));
@@ -268,7 +271,7 @@ bool TdmdParent::overnight()
 
 bool TdmdParent::killAll(QWidget* except)
 {
-    return KillAllForms(frmParent, except, m_taboo);
+    return KillAllForms(m_mainWindow.Get(), except, m_taboo);
 }
 
 std::optional<QString> TdmdParent::terminalId()
@@ -319,10 +322,10 @@ void TdmdParent::CheckAgreement(TStationType station)
     const auto showTerms = [this](const QString& userName, QWidget* host) {
         ShowAgreementTerms(Built<IReportService>("dmReports"), userName, host);
     };
-    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [&service, party, app, showTerms] {
+    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [this, &service, party, app, showTerms] {
         // A recorded acceptance is kept in the company's agreement state too, so the next log-on knows it.
         if (ProcessUserConfidAgreement(service, party, kyx::Today(),
-                                       [showTerms] { return AskConfidAgreement(showTerms, frmParent); }))
+                                       [this, showTerms] { return AskConfidAgreement(showTerms, m_mainWindow.Get()); }))
             app->GetConfidAgree().RecordAcceptance(kyx::Now());
         else
             app->LogError(QStringLiteral("The confidentiality agreement was not accepted at this log-on."),
@@ -344,12 +347,12 @@ std::optional<QList<TAgreementAcceptance>> TdmdParent::nmvtisAgreementList(const
 
 void TdmdParent::displayTextFile(TLogType logType, bool allowClear)
 {
-    DisplayTextFileCommand(logType, allowClear, frmParent);
+    DisplayTextFileCommand(logType, allowClear, m_mainWindow.Get());
 }
 
 void TdmdParent::DisplayBackupFile()
 {
-    DisplayBackupFileCommand(frmParent);
+    DisplayBackupFileCommand(m_mainWindow.Get());
 }
 
 bool TdmdParent::RebuildTableID(const QString& table, qint64 nextId)

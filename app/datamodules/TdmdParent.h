@@ -14,8 +14,9 @@ class TUserAgreementService;
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
 {
 public:
-    // built: the program's data modules, the dealer integration among them (made after this one).
-    explicit TdmdParent(bool demo, TBuiltModule built = {}, QObject* parent = nullptr);
+    // built: the program's data modules, the dealer integration among them (made after this one); mainWindow: the
+    // window the log-on, the daily pass and the other boxes open over, and whose child windows KillAll closes.
+    explicit TdmdParent(bool demo, TBuiltModule built = {}, TMainWindowLink mainWindow = {}, QObject* parent = nullptr);
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
@@ -54,6 +55,7 @@ private:
 
     bool m_demo;
     TBuiltModule m_built;
+    TMainWindowLink m_mainWindow;
     std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
     TTabooForms m_taboo;

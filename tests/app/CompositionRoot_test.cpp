@@ -88,7 +88,8 @@ protected:
     TCompositionRoot Root()
     {
         return TCompositionRoot(
-            [this](const QString& name, const TBuiltModule& built) -> std::unique_ptr<TDataModule> {
+            [this](const QString& name, const TBuiltModule& built,
+                   const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
                 if (name == missing)
                     return nullptr;
                 if (name == QLatin1String("dmdParent"))
