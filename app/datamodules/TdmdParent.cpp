@@ -88,6 +88,20 @@ std::unique_ptr<TUserAgreementService> NewAgreementService()
         });
 }
 
+// The clerk's agreement status as the user-agreement service has it, and the workstation's reported to it.
+TConfidAgreementService AgreementStatusCalls(const TUserAgreementService& service, const TAgreementParty& party)
+{
+    TConfidAgreementService calls;
+    calls.getStatus = [&service, party](const TConfidAgreementQuery&) {
+        return service.Status(party, CONFID_AGREEMENT_WARNING);
+    };
+    calls.setStatus = [&service, party](const TConfidAgreementQuery&, const QString& lastAcceptDate) {
+        // Reporting what the workstation holds; its failure is logged, the clerk was warned by the status call.
+        service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
+    };
+    return calls;
+}
+
 // The agreement printout for the name being accepted, previewed in the form's panel.
 void ShowAgreementTerms(IReportService* reports, const QString& userName, QWidget* host)
 {
@@ -113,10 +127,11 @@ TdmdParent::~TdmdParent()
         kyx::vantrel().VantrelClearToken();
 }
 
-TLogonWorkstation TdmdParent::Workstation()
+namespace
 {
-    TLogonWorkstation w;
-    TCustomKYXApplication* app = CustomKYXApplication;
+// What the log-on reads of the workstation's companies and clerk, and how it makes its choice current.
+void SetWorkstationValues(TLogonWorkstation& w, TCustomKYXApplication* app)
+{
     w.companyCount = [app] { return app->Company() != nullptr ? app->Company()->GetRecordCount() : 0; };
     w.companyHostCode = [app](int id) {
         return app->Company()->GetCompanyValue(id, QStringLiteral("XOQCode")).toString();
@@ -124,13 +139,22 @@ TLogonWorkstation TdmdParent::Workstation()
     w.currentCompanyId = [app] { return app->GetActiveCompanyId(); };
     w.storedUserId = [app] { return app->GetUserId(); };
     w.productVersion = [app] { return ProductVersion(*app); };
-    w.killAll = [this] { return killAll(nullptr); };
     // Per-company settings are read by the company's key each time, so making it current re-reads them.
     w.makeCurrent = [app](int id, const QString& user) {
         if (app->Company()->SetId(id))
             app->SetActiveCompanyId(id);
         app->SetUserId(user);
     };
+    w.setStationType = [app](TStationType t) { app->SetStationType(t); };
+}
+} // namespace
+
+TLogonWorkstation TdmdParent::Workstation()
+{
+    TLogonWorkstation w;
+    TCustomKYXApplication* app = CustomKYXApplication;
+    SetWorkstationValues(w, app);
+    w.killAll = [this] { return killAll(nullptr); };
     w.resetCompanyDatabases = [this] {
         if (dmDDV != nullptr)
             dmDDV->SetCompanyTypeData();
@@ -149,7 +173,6 @@ TLogonWorkstation TdmdParent::Workstation()
         if (dmDDV)
             dmDDV->InitializeVinExplosion();
     };
-    w.setStationType = [app](TStationType t) { app->SetStationType(t); };
     w.checkAgreement = [this](TStationType station) { CheckAgreement(station); };
     w.notifyForms = [] { PostToEveryForm(WM_SESSIONCHANGED); };
     return w;
@@ -172,28 +195,31 @@ void FollowDemoWebSuite(TCustomKYXApplication& app)
 }
 } // namespace
 
-bool TdmdParent::login(bool allowCancel)
+// The demo company, its dealer peers' books and imports, and its support key, made at the first log-on of a demo.
+void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
-    if (app == nullptr)
-        return false;
-    if (!CompanyOnFile(*app) && m_demo) {
-        SetUpDemoCompany(*app);
+    if (!CompanyOnFile(app)) {
+        SetUpDemoCompany(app);
         resetCompanyDbPath();
-        const bool peers = app->HasCompany() && DemoDealerPeersRun();
-        if (peers && !SetUpDemoBooks(*app))
-            app->LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
-                          QStringLiteral("TdmdParent.Login"));
+        const bool peers = app.HasCompany() && DemoDealerPeersRun();
+        if (peers && !SetUpDemoBooks(app))
+            app.LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
+                         QStringLiteral("TdmdParent.Login"));
         if (peers) {
-            SetUpDemoDirectImport(app->GetCompany()->XOQCode());
+            SetUpDemoDirectImport(app.GetCompany()->XOQCode());
             SetUpDemoWebSuiteImport();
         }
     }
-    if (m_demo && app->HasCompany() && DemoDealerPeersRun())
-        FollowDemoWebSuite(*app);
-    if (QString why; m_demo && !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
-        app->LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
-                      QStringLiteral("TdmdParent.Login"));
+    if (app.HasCompany() && DemoDealerPeersRun())
+        FollowDemoWebSuite(app);
+    if (QString why; !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
+        app.LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
+                     QStringLiteral("TdmdParent.Login"));
+}
+
+// The log-on box, the first-run wizard and the verification question, over the main window.
+TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
+{
     TLoginLinks links;
     links.setup = [] { kyx::vantrel().VantrelConfiguration(); };
     links.resetPassword = [app](const QString& kind, const QString& companyText, const QString& userId) {
@@ -216,8 +242,18 @@ bool TdmdParent::login(bool allowCancel)
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
     };
     ui.askVerificationMethod = [](const QString& text) { return MessageDlg(text, mtInformation, mbOKCancel) == mrOk; };
+    return ui;
+}
+
+bool TdmdParent::login(bool allowCancel)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr)
+        return false;
+    if (m_demo)
+        PrepareDemo(*app);
     if (!m_session)
-        m_session = std::make_unique<TLogonSession>(kyx::vantrel(), ui, Workstation());
+        m_session = std::make_unique<TLogonSession>(kyx::vantrel(), LogonUi(app), Workstation());
     const bool ok = m_session->Login(allowCancel);
     if (!ok && !m_session->LastFailure().isEmpty())
         app->LogError(m_session->LastFailure(), QStringLiteral("TdmdParent.Login"));
@@ -311,14 +347,7 @@ void TdmdParent::CheckAgreement(TStationType station)
         return;
     }
     const TUserAgreementService& service = *m_agreements;
-    TConfidAgreementService calls;
-    calls.getStatus = [&service, party](const TConfidAgreementQuery&) {
-        return service.Status(party, CONFID_AGREEMENT_WARNING);
-    };
-    calls.setStatus = [&service, party](const TConfidAgreementQuery&, const QString& lastAcceptDate) {
-        // Reporting what the workstation holds; its failure is logged, the clerk was warned by the status call.
-        service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
-    };
+    const TConfidAgreementService calls = AgreementStatusCalls(service, party);
     const auto showTerms = [this](const QString& userName, QWidget* host) {
         ShowAgreementTerms(Built<IReportService>("dmReports"), userName, host);
     };

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class TCustomKYXApplication;
 class TUserAgreementService;
 
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
@@ -46,6 +47,8 @@ public:
 
 private:
     TLogonWorkstation Workstation();
+    TLogonUi LogonUi(TCustomKYXApplication* app);
+    void PrepareDemo(TCustomKYXApplication& app);
     // The service of a module the root built (made before or after this one); nullptr when it is not there.
     template <class Service> Service* Built(const char* module) const
     {
