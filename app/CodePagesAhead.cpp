@@ -45,20 +45,49 @@ std::uintptr_t Hex(const char*& at, const char* end)
     return value;
 }
 
-// The read-only, file-backed mappings to map, from /proc/self/maps ("begin-end perms offset device inode path").
+// Reads as much of a file as fits into text; the number of bytes read (0 when it cannot be opened).
+std::size_t ReadInto(const char* file, char* text, std::size_t capacity)
+{
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t size = 0;
+    for (ssize_t got; size < capacity && (got = ::read(fd, text + size, capacity - size)) > 0;)
+        size += std::size_t(got);
+    ::close(fd);
+    return size;
+}
+
+// One line of /proc/self/maps ("begin-end perms offset device inode path") as a mapping to map; false when it is
+// not a read-only, file-backed mapping of a file worth mapping in.
+bool ParseMapping(const char* line, const char* eol, std::string_view self, TMapping& m)
+{
+    const char* at = line;
+    m.begin = Hex(at, eol);
+    if (at < eol && *at == '-')
+        ++at;
+    m.end = Hex(at, eol);
+    // at: " rwxp ..."
+    const bool readOnly = eol - at > 5 && at[1] == 'r' && at[2] == '-';
+    const bool code = readOnly && at[3] == 'x';
+    const char* path = static_cast<const char*>(std::memchr(at, '/', std::size_t(eol - at)));
+    if (!readOnly || path == nullptr || m.end <= m.begin)
+        return false;
+    const int order = CodeOrderOf(std::string_view(path, std::size_t(eol - path)), self);
+    if (order < 0)
+        return false;
+    m.order = order * 2 + (code ? 0 : 1);
+    return true;
+}
+
+// The read-only, file-backed mappings to map, from /proc/self/maps.
 int ReadMappings(TMapping* mappings, int most)
 {
     char program[4096];
     const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
     const std::string_view self(program, length > 0 && std::size_t(length) < sizeof program ? std::size_t(length) : 0);
     char text[kMapsBytes];
-    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::size_t size = 0;
-    for (ssize_t got; size < sizeof text && (got = ::read(fd, text + size, sizeof text - size)) > 0;)
-        size += std::size_t(got);
-    ::close(fd);
+    const std::size_t size = ReadInto("/proc/self/maps", text, sizeof text);
     int count = 0;
     const char* line = text;
     const char* const last = text + size;
@@ -66,23 +95,8 @@ int ReadMappings(TMapping* mappings, int most)
         const char* eol = static_cast<const char*>(std::memchr(line, '\n', std::size_t(last - line)));
         if (eol == nullptr)
             break; // a line cut off at the buffer's end
-        const char* at = line;
-        TMapping m;
-        m.begin = Hex(at, eol);
-        if (at < eol && *at == '-')
-            ++at;
-        m.end = Hex(at, eol);
-        // at: " rwxp ..."
-        const bool readOnly = eol - at > 5 && at[1] == 'r' && at[2] == '-';
-        const bool code = readOnly && at[3] == 'x';
-        const char* path = static_cast<const char*>(std::memchr(at, '/', std::size_t(eol - at)));
-        if (readOnly && path != nullptr && m.end > m.begin) {
-            const int order = CodeOrderOf(std::string_view(path, std::size_t(eol - path)), self);
-            if (order >= 0) {
-                m.order = order * 2 + (code ? 0 : 1);
-                mappings[count++] = m;
-            }
-        }
+        if (TMapping m; ParseMapping(line, eol, self, m))
+            mappings[count++] = m;
         line = eol + 1;
     }
     return count;

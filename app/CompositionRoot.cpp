@@ -92,10 +92,10 @@ const TServiceStep* StepOf(const QString& module)
 }
 
 // The interactive debit summary asks the clerk for its format in a box over the main window.
-void BindReportDialogs(TDataModule& module)
+void BindReportDialogs(TDataModule& module, const TMainWindowLink& mainWindow)
 {
     if (auto* reports = dynamic_cast<TdmReports*>(&module))
-        reports->SetFormatChooser([] { return AskPrintFormatIndex(frmParent); });
+        reports->SetFormatChooser([mainWindow] { return AskPrintFormatIndex(mainWindow.Get()); });
 }
 
 // Backup, restore and rebuild close windows (through the session module) and datasets through what the
@@ -124,19 +124,20 @@ void WireValidationLayer()
 
 // The host library asks the clerk through these, over the main window; a setup it accepted is kept in the
 // workstation's settings.
-void BindHostDialogs()
+void BindHostDialogs(const TMainWindowLink& main)
 {
     kyx::Vantrel& library = kyx::vantrel();
-    library.setNewPasswordPrompt([](const QString& reason) { return AskNewPassword(reason, frmParent); });
-    library.setAuthPrefPrompt([] { return AskVerificationMethod(frmParent); });
-    library.setConfigurationWindow([](const kyx::VantrelConfig& c) { return AskCommunicationSetup(c, frmParent); });
+    library.setNewPasswordPrompt([main](const QString& reason) { return AskNewPassword(reason, main.Get()); });
+    library.setAuthPrefPrompt([main] { return AskVerificationMethod(main.Get()); });
+    library.setConfigurationWindow([main](const kyx::VantrelConfig& c) { return AskCommunicationSetup(c, main.Get()); });
     library.setConfigurationStore([](const kyx::VantrelConfig& c) {
         if (TCustomKYXApplication* app = CustomKYXApplication) {
             app->SetHostAddress(c.host);
             app->SetHostPort(c.port);
         }
     });
-    library.setTextWindow([](const QString& caption, const QString& text) { ShowLibraryText(caption, text, frmParent); });
+    library.setTextWindow(
+        [main](const QString& caption, const QString& text) { ShowLibraryText(caption, text, main.Get()); });
 }
 
 } // namespace
@@ -170,7 +171,8 @@ QString TCompositionRoot::CreateDataModules()
         if (step.before)
             step.before();
         std::unique_ptr<TDataModule> module =
-            m_create ? m_create(name, [this](const QString& built) { return DataModule(built); }) : nullptr;
+            m_create ? m_create(name, [this](const QString& built) { return DataModule(built); }, MainWindow())
+                     : nullptr;
         if (!module) {
             // What was handed over for it goes with the module that never came.
             if (step.afterRelease)
@@ -178,7 +180,7 @@ QString TCompositionRoot::CreateDataModules()
             return name;
         }
         BindAdminEnvironment(*module);
-        BindReportDialogs(*module);
+        BindReportDialogs(*module, MainWindow());
         m_modules.push_back(std::move(module));
     }
     WireValidationLayer();
@@ -187,8 +189,9 @@ QString TCompositionRoot::CreateDataModules()
 
 void TCompositionRoot::AttachMainWindow(TfrmParent& main)
 {
+    *m_mainWindow = &main;
     SetKyxMdiArea(main.MdiArea());
-    BindHostDialogs();
+    BindHostDialogs(MainWindow());
     if (TInstanceChannel* channel = TInstanceChannel::Current()) {
         QObject::connect(channel, &TInstanceChannel::activationRequested, &main, [&main] { main.BringForward(); });
     }
@@ -196,7 +199,13 @@ void TCompositionRoot::AttachMainWindow(TfrmParent& main)
 
 void TCompositionRoot::DetachMainWindow()
 {
+    *m_mainWindow = nullptr;
     CDVInstallFormCustomizer(nullptr);
+}
+
+TMainWindowLink TCompositionRoot::MainWindow() const
+{
+    return TMainWindowLink([window = m_mainWindow]() -> TfrmParent* { return *window; });
 }
 
 void TCompositionRoot::ReleaseDataModule(const QString& name)

@@ -9,7 +9,9 @@
 // builds one run's graph: the data modules in their start-up order with the services each implements, the
 // validation layer over the shared data module, then the main window with the host library's dialogs.
 #include "framework/cDataModule.h"
+#include "framework/cServices.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,9 +40,12 @@ const QStringList& DataModuleOrder();
 // A data module the root has built in this run, by name; nullptr when it is not (or no longer) there. Valid while
 // the root lives, which outlives every module it built.
 using TBuiltModule = std::function<TDataModule*(const QString& name)>;
-// Makes the data module of that name, handing it what it needs of the modules built (nullptr when it cannot be
-// made).
-using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name, const TBuiltModule& built)>;
+// The main window, which the root attaches once every data module is made: nullptr before that and after it went.
+using TMainWindowLink = TServiceLink<TfrmParent>;
+// Makes the data module of that name, handing it what it needs of the modules built and the main window it opens
+// its windows over (nullptr when it cannot be made).
+using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name, const TBuiltModule& built,
+                                                                      const TMainWindowLink& mainWindow)>;
 // Told each step of building and releasing ("create dmDDV", "release dmdAI").
 using TBuildStep = std::function<void(const QString& step)>;
 
@@ -72,6 +77,8 @@ public:
     TDataModule* DataModule(const QString& name) const;
     // The names of the built modules, in the order they were made.
     QStringList DataModuleNames() const;
+    // The main window while it is attached; the link outlives the root (and then finds none).
+    TMainWindowLink MainWindow() const;
 
 private:
     void Release(std::vector<std::unique_ptr<TDataModule>>::iterator it);
@@ -79,5 +86,7 @@ private:
 
     TDataModuleFactory m_create;
     TBuildStep m_step;
+    // Shared with the links handed out, which the host library keeps for the life of the process.
+    std::shared_ptr<QPointer<TfrmParent>> m_mainWindow = std::make_shared<QPointer<TfrmParent>>();
     std::vector<std::unique_ptr<TDataModule>> m_modules;
 };

@@ -27,8 +27,6 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-TfrmParent* frmParent = nullptr;
-
 namespace
 {
 
@@ -65,21 +63,7 @@ QIcon TrayIcon(int index)
 
 TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerIntegration* dealer, QWidget* parent)
     : TCustomParentForm(parent), m_session(session), m_dealer(dealer), m_band(new QLabel), m_msgBar(new TMessageBarPanel),
-      m_dailyPass(TDailyPassTimer::THooks{
-          [] { return kyx::ExchangeOpen(); },
-          [] { return kyx::vantrel().VantrelMessagePending(); },
-          [](bool pending) {
-              if (App() != nullptr)
-                  App()->KyxMessage().SetMessagePending(pending);
-          },
-          [] { return QDateTime::currentDateTime(); },
-          [] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
-          [session] { return session; },
-          [this] { DefaultCall(); },
-          [](const QString& text) {
-              if (App() != nullptr)
-                  App()->LogError(text, QStringLiteral("Daily processing timer"));
-          }})
+      m_dailyPass(DailyPassHooks(session))
 {
     setObjectName(QStringLiteral("frmParent"));
     setWindowTitle(title);
@@ -87,7 +71,34 @@ TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerInte
     // inside the work area.
     setMinimumSize(kMinimumSize);
     resize(1024, 700);
+    BuildTitleBand();
+    AddMenuActions();
+    WireTimers();
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this] { UpdateTitleBand(); });
+    QObject::connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateTitleBand(); });
+}
 
+TDailyPassTimer::THooks TfrmParent::DailyPassHooks(ISessionAdmin* session)
+{
+    return TDailyPassTimer::THooks{[] { return kyx::ExchangeOpen(); },
+                                   [] { return kyx::vantrel().VantrelMessagePending(); },
+                                   [](bool pending) {
+                                       if (App() != nullptr)
+                                           App()->KyxMessage().SetMessagePending(pending);
+                                   },
+                                   [] { return QDateTime::currentDateTime(); },
+                                   [] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
+                                   [session] { return session; },
+                                   [this] { DefaultCall(); },
+                                   [](const QString& text) {
+                                       if (App() != nullptr)
+                                           App()->LogError(text, QStringLiteral("Daily processing timer"));
+                                   }};
+}
+
+// The band over the work area that names the active window, and the message bar under it.
+void TfrmParent::BuildTitleBand()
+{
     auto* band = new TGradientPanel(QColor(0x3a, 0x6e, 0xa5), QColor(0x0b, 0x24, 0x4a));
     band->setObjectName(QStringLiteral("gdtMain"));
     band->setFixedHeight(kBandHeight);
@@ -102,7 +113,11 @@ TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerInte
     TopArea()->addWidget(band);
     TopArea()->addWidget(m_msgBar);
     m_msgBar->SetOnClick([this] { MakeCall(m_msgBar->Label()); });
+}
 
+// The program's own entries in the menus the parent form made: the log-on, the options and the JOF sign-on.
+void TfrmParent::AddMenuActions()
+{
     QAction* logon = new QAction(QStringLiteral("&Change User/Company"), this);
     logon->setObjectName(QStringLiteral("actLogon"));
     logon->setStatusTip(QStringLiteral("Change user ID and/or Company login"));
@@ -129,7 +144,11 @@ TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerInte
         QObject::connect(about, &QAction::triggered, this, [this] { TAboutDialog(this).Execute(); });
     if (QAction* brenvo = FindAction(QStringLiteral("actBrenvo")))
         QObject::connect(brenvo, &QAction::triggered, this, [] { ExecuteBrenvo(); });
+}
 
+// The daily pass's timer, and the tray icon's cycle while deals wait.
+void TfrmParent::WireTimers()
+{
     m_dailyTimer.setInterval(TDailyPassTimer::kIdleIntervalMs);
     QObject::connect(&m_dailyTimer, &QTimer::timeout, this, [this] {
         if (m_dailyPass.Tick() == TDailyPassTimer::TStep::Failed) {
@@ -145,17 +164,12 @@ TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerInte
         if (m_tray != nullptr)
             m_tray->setIcon(TrayIcon(m_cycleIcon = (m_cycleIcon + 1) % kTrayIcons));
     });
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this] { UpdateTitleBand(); });
-    QObject::connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateTitleBand(); });
-    frmParent = this;
 }
 
 TfrmParent::~TfrmParent()
 {
     if (App() != nullptr && App()->KyxMessage().MessageBar() == m_msgBar)
         App()->KyxMessage().SetMsgBar(nullptr);
-    if (frmParent == this)
-        frmParent = nullptr;
 }
 
 void TfrmParent::AfterConstruction()
@@ -273,6 +287,20 @@ void TfrmParent::SetUpTray()
     }
     m_tray = new QSystemTrayIcon(TrayIcon(0), this);
     m_tray->setObjectName(QStringLiteral("ctiMain"));
+    BuildTrayMenu();
+    QObject::connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            showNormal(), raise(), activateWindow();
+    });
+    m_tray->setContextMenu(m_trayMenu);
+    m_tray->setToolTip(app->GetProductLongName());
+    SyncTrayChecks();
+    m_tray->show();
+}
+
+// The tray's menu: the three settings it toggles, then opening the window, importing and leaving.
+void TfrmParent::BuildTrayMenu()
+{
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("pmTrayIcon"));
     m_trayHide = m_trayMenu->addAction(QStringLiteral("Hide Task Bar when Minimized"));
@@ -294,14 +322,6 @@ void TfrmParent::SetUpTray()
     QObject::connect(open, &QAction::triggered, this, [this] { showNormal(), raise(), activateWindow(); });
     QObject::connect(import, &QAction::triggered, this, [this] { ImportDeals(); });
     QObject::connect(exit, &QAction::triggered, this, [this] { close(); });
-    QObject::connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            showNormal(), raise(), activateWindow();
-    });
-    m_tray->setContextMenu(m_trayMenu);
-    m_tray->setToolTip(app->GetProductLongName());
-    SyncTrayChecks();
-    m_tray->show();
 }
 
 void TfrmParent::SyncTrayChecks()

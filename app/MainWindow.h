@@ -67,7 +67,12 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    TDailyPassTimer::THooks DailyPassHooks(ISessionAdmin* session);
+    void BuildTitleBand();
+    void AddMenuActions();
+    void WireTimers();
     void SetUpTray();
+    void BuildTrayMenu();
     void SyncTrayChecks();
     void UpdateTitleBand();
     void ImportDeals();
@@ -89,6 +94,3 @@ private:
     QString m_lastBalloon;
     bool m_startViewShown = false;
 };
-
-// The main window while it exists.
-extern TfrmParent* frmParent;

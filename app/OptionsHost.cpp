@@ -81,16 +81,17 @@ bool AskAccessCode()
     return app != nullptr && OpenPasswordDialog(app->StateCode(), QApplication::activeWindow()) == 1;
 }
 
-void RefreshAccountingButton()
+void RefreshAccountingButton(const TMainWindowLink& mainWindow)
 {
-    if (frmParent == nullptr)
+    TfrmParent* main = mainWindow.Get();
+    if (main == nullptr)
         return;
     bool enabled = false;
     try {
         enabled = TdmdAI(ProgramAIEnvironment()).GetEnabled();
     } catch (const std::exception&) {
     }
-    frmParent->EnableNavButton(QStringLiteral("Accounting"), enabled);
+    main->EnableNavButton(QStringLiteral("Accounting"), enabled);
 }
 
 void InterfacesOff()
@@ -129,12 +130,12 @@ QWidget* WebSuitePage(QWidget* parent)
     return page;
 }
 
-QWidget* AccountingPage(TfraAIOptions::Kind kind, QWidget* parent)
+QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWindow, QWidget* parent)
 {
     auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment()), parent);
     TAIOptionsLinks links;
     links.askAccessCode = AskAccessCode;
-    links.refreshAccountingButton = RefreshAccountingButton;
+    links.refreshAccountingButton = [mainWindow] { RefreshAccountingButton(mainWindow); };
     links.openEditor = [page, kind](bool definitions) {
         if (definitions)
             EditPostingTemplateDefinitions(*page->data, page);
@@ -154,44 +155,46 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 
 } // namespace
 
-TOptionsHost ProgramOptionsHost()
+TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow)
 {
     TOptionsHost host;
     host.askAccessCode = AskAccessCode;
-    host.refreshAccountingButton = RefreshAccountingButton;
+    host.refreshAccountingButton = [mainWindow] { RefreshAccountingButton(mainWindow); };
     host.interfacesOff = InterfacesOff;
-    host.enableMaintenanceMenu = [] {
-        if (frmParent != nullptr)
-            frmParent->EnableMaintenanceMenu();
+    host.enableMaintenanceMenu = [mainWindow] {
+        if (TfrmParent* main = mainWindow.Get())
+            main->EnableMaintenanceMenu();
     };
     TCustomKYXApplication* app = CustomKYXApplication;
     // The integration pages edit the current company's tables: without a company there are none.
     if (app != nullptr && app->HasCompany() && kyx::db::Session::Default() != nullptr) {
         host.webSuitePage = Lazy(WebSuitePage);
         host.webSuiteChosen = WebSuiteChosen;
-        host.adpPage = Lazy([](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Adp, parent); });
-        host.rrPage = Lazy([](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Rr, parent); });
+        host.adpPage =
+            Lazy([mainWindow](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Adp, mainWindow, parent); });
+        host.rrPage =
+            Lazy([mainWindow](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Rr, mainWindow, parent); });
     }
     return host;
 }
 
-bool ShowProgramOptions(IReportService* reports)
+bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow)
 {
-    TfrmOptions dialog(ProgramOptionsHost(), reports, QApplication::activeWindow());
+    TfrmOptions dialog(ProgramOptionsHost(mainWindow), reports, QApplication::activeWindow());
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     // An open registration list names its import command after the import chosen.
     const bool direct = dialog.fraOptions->chkDirectImport->isChecked();
-    if (frmParent != nullptr)
-        for (QWidget* list : frmParent->findChildren<QWidget*>(QStringLiteral("frmRegtList")))
+    if (TfrmParent* main = mainWindow.Get())
+        for (QWidget* list : main->findChildren<QWidget*>(QStringLiteral("frmRegtList")))
             if (auto* import = list->findChild<QAction*>(QStringLiteral("actImport")))
                 import->setIconText(direct ? QStringLiteral("Direct Import") : QStringLiteral("&Get Deals"));
     return true;
 }
 
-bool RunProgramWelcome()
+bool RunProgramWelcome(const TMainWindowLink& mainWindow)
 {
-    TdlgWelcome dialog(ProgramOptionsHost(), [] { kyx::vantrel().VantrelConfiguration(); }, dmDDV,
+    TdlgWelcome dialog(ProgramOptionsHost(mainWindow), [] { kyx::vantrel().VantrelConfiguration(); }, dmDDV,
                        QApplication::activeWindow());
     return dialog.Execute() == 1;
 }

@@ -5,10 +5,13 @@
 #include "admin/gui/ufraOptions.h"
 #include "integration/gui/udlgAWSRecover.h"
 
+#include "CompositionRoot.h"
+
 class IReportService;
 
-TOptionsHost ProgramOptionsHost();
+// mainWindow: the window whose accounting button, maintenance menu and registration lists follow the options.
+TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow);
 // The modal "Options" dialog, whose test certificate prints through reports; true when it closed with OK.
-bool ShowProgramOptions(IReportService* reports);
+bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow);
 // The first-run wizard; true when it stored a company.
-bool RunProgramWelcome();
+bool RunProgramWelcome(const TMainWindowLink& mainWindow);

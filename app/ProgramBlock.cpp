@@ -76,8 +76,9 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
 {
     if (!m_hooks.createDataModule) {
         const bool demo = m_options.demo;
-        m_hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built) {
-            return CreateStandardDataModule(name, demo, built);
+        m_hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built,
+                                          const TMainWindowLink& mainWindow) {
+            return CreateStandardDataModule(name, demo, built, mainWindow);
         };
         if (!m_hooks.beginDataModules)
             m_hooks.beginDataModules = BeginDataModulesAhead;
@@ -162,24 +163,21 @@ static void SealSecretsTypedInClear(TCustomKYXApplication& app)
         app.Log(ltError, mtWarning, QStringLiteral("A secret in the workstation INI stays in clear: ") + why);
 }
 
-// The application object, the single-instance check (before anything is written), the stored user id
-// written back, and the splash screen.
-bool TProgramBlock::StartApplicationObject()
+// A restore that was cut off while it swapped files is undone before anything opens those files: the field key,
+// the data database and the tables the start reads.
+static void UndoInterruptedWork(TCustomKYXApplication& app)
 {
-    auto* app = new TCustomKYXApplication;
-    app->SetFieldKeyLoader(RegisterInstallationSealer);
-    TCustomKYXApplication::TStartOptions start;
-    start.otherInstanceRunning = m_hooks.otherInstanceRunning;
-    // A restore that was cut off while it swapped files is undone before anything opens those files: the field
-    // key, the data database and the tables the start reads.
-    app->SetBeforeDataOpened([app] {
-        if (const int putBack = FinishInterruptedRestore(app->ExePath()); putBack > 0)
-            app->Log(ltRestore, mtWarning,
-                     QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
-        // A backup or restore of the server's tables that was killed left a whole dump of a company behind.
-        SweepPgWorkFolders(PgWorkParent(app->ExePath()));
-    });
-    switch (app->Start(start)) {
+    if (const int putBack = FinishInterruptedRestore(app.ExePath()); putBack > 0)
+        app.Log(ltRestore, mtWarning,
+                QStringLiteral("An interrupted restore was undone: %1 file(s) put back as they were.").arg(putBack));
+    // A backup or restore of the server's tables that was killed left a whole dump of a company behind.
+    SweepPgWorkFolders(PgWorkParent(app.ExePath()));
+}
+
+// Whether the program goes on after the application object's start; the exit code is set when it does not.
+bool TProgramBlock::GoesOnAfter(TCustomKYXApplication::TStartResult result)
+{
+    switch (result) {
     case TCustomKYXApplication::TStartResult::OtherInstance:
         TraceStep(QStringLiteral("other instance"));
         m_exitCode = kExitOk;
@@ -191,6 +189,20 @@ bool TProgramBlock::StartApplicationObject()
     case TCustomKYXApplication::TStartResult::Started:
         break;
     }
+    return true;
+}
+
+// The application object, the single-instance check (before anything is written), the stored user id
+// written back, and the splash screen.
+bool TProgramBlock::StartApplicationObject()
+{
+    auto* app = new TCustomKYXApplication;
+    app->SetFieldKeyLoader(RegisterInstallationSealer);
+    TCustomKYXApplication::TStartOptions start;
+    start.otherInstanceRunning = m_hooks.otherInstanceRunning;
+    app->SetBeforeDataOpened([app] { UndoInterruptedWork(*app); });
+    if (!GoesOnAfter(app->Start(start)))
+        return false;
     TraceStep(QStringLiteral("application object"));
     SealSecretsTypedInClear(*app);
     // Rule errors go to the data root's log folder, beside the program's other logs.

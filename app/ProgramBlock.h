@@ -13,6 +13,7 @@
 #include "CompositionRoot.h"
 #include "MainWindow.h"
 #include "Splash.h"
+#include "framework/cCustomKyxAppl.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -78,6 +79,7 @@ private:
     std::vector<TUnit> Units();
     bool InitializeUnits();
     bool StartApplicationObject();
+    bool GoesOnAfter(TCustomKYXApplication::TStartResult result);
     void FinalizeApplicationObject();
     bool CreateDataModules();
     bool CreateMainWindow();

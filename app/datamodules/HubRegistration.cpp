@@ -46,29 +46,33 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-THubFrame MainWindowHubFrame()
+THubFrame MainWindowHubFrame(const TMainWindowLink& mainWindow)
 {
     THubFrame frame;
-    frame.exists = [] { return frmParent != nullptr; };
-    frame.mdiArea = []() -> QMdiArea* { return frmParent != nullptr ? frmParent->MdiArea() : nullptr; };
-    frame.bindMakeCall = [](std::function<void(const QString&)> handler, const void* identity) {
-        if (frmParent != nullptr)
-            frmParent->SetOnMakeCall(std::move(handler), identity);
+    frame.exists = [mainWindow] { return mainWindow.Get() != nullptr; };
+    frame.mdiArea = [mainWindow]() -> QMdiArea* {
+        TfrmParent* main = mainWindow.Get();
+        return main != nullptr ? main->MdiArea() : nullptr;
     };
-    frame.defaultCall = [] {
-        if (frmParent != nullptr)
-            frmParent->DefaultCall();
+    frame.bindMakeCall = [mainWindow](std::function<void(const QString&)> handler, const void* identity) {
+        if (TfrmParent* main = mainWindow.Get())
+            main->SetOnMakeCall(std::move(handler), identity);
     };
-    frame.showActionPage = [](const QString& actionName) {
-        if (frmParent != nullptr)
-            frmParent->Callback(actionName);
+    frame.defaultCall = [mainWindow] {
+        if (TfrmParent* main = mainWindow.Get())
+            main->DefaultCall();
     };
-    frame.navPage = []() -> QWidget* {
-        return frmParent != nullptr && frmParent->NavPane() != nullptr ? frmParent->NavPane()->currentWidget() : nullptr;
+    frame.showActionPage = [mainWindow](const QString& actionName) {
+        if (TfrmParent* main = mainWindow.Get())
+            main->Callback(actionName);
     };
-    frame.enableAction = [](const QString& actionName, bool enabled) {
-        if (frmParent != nullptr)
-            frmParent->EnableCalls(actionName, enabled);
+    frame.navPage = [mainWindow]() -> QWidget* {
+        TfrmParent* main = mainWindow.Get();
+        return main != nullptr && main->NavPane() != nullptr ? main->NavPane()->currentWidget() : nullptr;
+    };
+    frame.enableAction = [mainWindow](const QString& actionName, bool enabled) {
+        if (TfrmParent* main = mainWindow.Get())
+            main->EnableCalls(actionName, enabled);
     };
     return frame;
 }
@@ -77,11 +81,12 @@ namespace
 {
 
 // Backup, restore and rebuild reopen the start view when they did their work.
-std::function<void()> ThenStartView(bool (*command)(QWidget*))
+std::function<void()> ThenStartView(bool (*command)(QWidget*), const TMainWindowLink& mainWindow)
 {
-    return [command] {
-        if (command(frmParent) && frmParent != nullptr)
-            frmParent->DefaultCall();
+    return [command, mainWindow] {
+        if (command(mainWindow.Get()))
+            if (TfrmParent* main = mainWindow.Get())
+                main->DefaultCall();
     };
 }
 
@@ -114,22 +119,20 @@ void LaunchPLOJ()
     command.Run();
 }
 
-// The list screens import through the deal-import module, by the road the settings choose. The registration
-// list opens the deals a direct import brought in; they are registrations, which no other list opens.
-void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServiceLink<TdmdImport>& import)
+// The import settings as the workstation has them now; each import reads them again.
+TListImportSettings ListImportSettings()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
-    if (app == nullptr || import.Get() == nullptr || dmProcess == nullptr)
-        return;
-    const auto settings = [] {
-        TCustomKYXApplication* a = CustomKYXApplication;
-        if (a == nullptr)
-            return TListImportSettings{};
-        return TListImportSettings{a->GetImportExtension(), a->GetADPWebSuite(), a->GetImportFileSelect(),
-                                   a->GetImportDUQType(),   a->GetImportDir(),   a->GetImportXSLTFile(),
-                                   a->GetImportXMLFile(),   a->UseSystemTray()};
-    };
-    TImportRoads roads;
+    TCustomKYXApplication* a = CustomKYXApplication;
+    if (a == nullptr)
+        return TListImportSettings{};
+    return TListImportSettings{a->GetImportExtension(), a->GetADPWebSuite(), a->GetImportFileSelect(),
+                               a->GetImportDUQType(),   a->GetImportDir(),   a->GetImportXSLTFile(),
+                               a->GetImportXMLFile(),   a->UseSystemTray()};
+}
+
+// What the list's import runs through the deal-import module.
+void SetImportCalls(TImportRoads& roads, bool opensDirectImports, const TServiceLink<TdmdImport>& import)
+{
     roads.canProcess = [import] { return import.Get() != nullptr && import.Get()->GetCanProcess(); };
     roads.importDirect = [import] {
         if (TdmdImport* module = import.Get())
@@ -142,7 +145,6 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServic
         QStringList taken = std::exchange(module->SelectedList, QStringList());
         return opensDirectImports ? taken : QStringList();
     };
-    roads.awsRecover = [] { DoAWSRecover(); };
     roads.importFiles = [import](bool xml) {
         TdmdImport* module = import.Get();
         if (module == nullptr)
@@ -152,6 +154,18 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServic
         else
             module->DoImport();
     };
+}
+
+// The list screens import through the deal-import module, by the road the settings choose. The registration
+// list opens the deals a direct import brought in; they are registrations, which no other list opens.
+void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServiceLink<TdmdImport>& import,
+                   const TMainWindowLink& mainWindow)
+{
+    if (CustomKYXApplication == nullptr || import.Get() == nullptr || dmProcess == nullptr)
+        return;
+    TImportRoads roads;
+    SetImportCalls(roads, opensDirectImports, import);
+    roads.awsRecover = [] { DoAWSRecover(); };
     roads.refreshAndValidate = [&list, import] {
         dmProcess->qryListRefresh(list.ListQuery(), QString(), false);
         QString first;
@@ -160,116 +174,161 @@ void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServic
         list.repaint();
         return count;
     };
-    roads.reportCount = [](int count) { SendWindowMessage(frmParent, WM_REGTCOUNT, count); };
+    roads.reportCount = [mainWindow](int count) { SendWindowMessage(mainWindow.Get(), WM_REGTCOUNT, count); };
     roads.warn = [](const QString& text) { MessageDlg(text, mtWarning, mbOK); };
-    list.SetImport(TListImport::SettingsSource(settings), std::move(roads));
+    list.SetImport(TListImport::SettingsSource(&ListImportSettings), std::move(roads));
 }
 
-} // namespace
+// ---- the hub's commands and screens, by the part of the program they belong to ------------------------------
 
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
-                                             const TServiceLink<TdmdImport>& import, const TFieldCopyLists& copyLists)
+// Backup, restore and rebuild, the inventory program, the host password and the NMVTIS inquiry.
+void AddAdministration(TdmdHub& hub, const THubModules& modules)
 {
-    auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(), session);
-    TdmdHub* const self = hub.get(); // the screens it opens live no longer than it does
-    hub->SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand));
-    hub->SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand));
-    hub->SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand));
-    hub->SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
-    hub->SetCommand(QStringLiteral("actCommPassUpdate"), [] { UpdatePasswordCommand(frmParent); });
-    hub->SetCommand(QStringLiteral("actNMVTISInq"), [session] {
+    const TMainWindowLink& mainWindow = modules.mainWindow;
+    hub.SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand, mainWindow));
+    hub.SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand, mainWindow));
+    hub.SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand, mainWindow));
+    hub.SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
+    hub.SetCommand(QStringLiteral("actCommPassUpdate"), [mainWindow] { UpdatePasswordCommand(mainWindow.Get()); });
+    hub.SetCommand(QStringLiteral("actNMVTISInq"), [session = modules.session, mainWindow] {
         if (auto* parent = dynamic_cast<TdmdParent*>(session.Get()))
-            OpenNmvtisInquiry(parent->AgreementService(), frmParent);
+            OpenNmvtisInquiry(parent->AgreementService(), mainWindow.Get());
     });
-    hub->SetScreen(QStringLiteral("actShowRegEntry"), [copyLists]() -> QWidget* {
-        if (dmProcess == nullptr)
-            return nullptr;
-        auto* entry = new TfrmRegtEntry(dmProcess, copyLists);
-        // A new deal starts in the "New Transaction" dialog, which reserves its control number itself: the
-        // screen's own counter step would only warn that the number moved.
-        entry->NewTransactionDialog = [](TfrmRegtEntry& form) {
-            const int result = ExecuteNewTransaction(&form, [&form](const QString& tagCode, const QString& plate) {
-                form.CheckDEFYPlateOnExit(tagCode, plate);
-            });
-            return result == QDialog::Accepted || result == TfrmNewTransaction::mrPreload;
-        };
-        entry->ControlUsed = {};
-        return entry;
-    });
-    hub->SetEntryLoader(QStringLiteral("actShowRegEntry"), [](QWidget* form, const QStringList& ctrlList) {
+}
+
+// The registration entry screen, whose new deal starts in the "New Transaction" dialog.
+QWidget* NewRegistrationEntry(const TFieldCopyLists& copyLists)
+{
+    if (dmProcess == nullptr)
+        return nullptr;
+    auto* entry = new TfrmRegtEntry(dmProcess, copyLists);
+    // The dialog reserves the deal's control number itself: the screen's own counter step would only warn that
+    // the number moved.
+    entry->NewTransactionDialog = [](TfrmRegtEntry& form) {
+        const int result = ExecuteNewTransaction(&form, [&form](const QString& tagCode, const QString& plate) {
+            form.CheckDEFYPlateOnExit(tagCode, plate);
+        });
+        return result == QDialog::Accepted || result == TfrmNewTransaction::mrPreload;
+    };
+    entry->ControlUsed = {};
+    return entry;
+}
+
+// The registration and inquiry entry screens, which the lists load their chosen deals into.
+void AddEntryScreens(TdmdHub& hub, const TFieldCopyLists& copyLists)
+{
+    hub.SetScreen(QStringLiteral("actShowRegEntry"), [copyLists] { return NewRegistrationEntry(copyLists); });
+    hub.SetEntryLoader(QStringLiteral("actShowRegEntry"), [](QWidget* form, const QStringList& ctrlList) {
         if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
     });
-    hub->SetScreen(QStringLiteral("actShowRegList"), [self, import]() -> QWidget* {
-        if (dmProcess == nullptr)
-            return nullptr;
-        auto* list = new TfrmRegtList(*dmProcess, self);
-        SetListImport(*list, true, import);
-        return list;
-    });
-    hub->SetScreen(QStringLiteral("actShowInqEntry"), []() -> QWidget* {
+    hub.SetScreen(QStringLiteral("actShowInqEntry"), []() -> QWidget* {
         return dmProcess != nullptr ? new TfrmInquEntry(dmProcess) : nullptr;
     });
-    hub->SetEntryLoader(QStringLiteral("actShowInqEntry"), [](QWidget* form, const QStringList& ctrlList) {
+    hub.SetEntryLoader(QStringLiteral("actShowInqEntry"), [](QWidget* form, const QStringList& ctrlList) {
         if (auto* entry = dynamic_cast<TfrmInquEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
     });
-    hub->SetScreen(QStringLiteral("actShowCompanyMaintenance"), []() -> QWidget* {
-        return dmDDV != nullptr ? new TfrmCompanyMaintenance(*dmDDV) : nullptr;
-    });
-    hub->SetScreen(QStringLiteral("actShowInqList"), [self, import]() -> QWidget* {
-        if (dmProcess == nullptr)
-            return nullptr;
-        auto* list = new TfrmInquList(*dmProcess, self);
-        SetListImport(*list, false, import);
-        return list;
-    });
-    hub->SetScreen(QStringLiteral("actShowReports"), [agreements]() -> QWidget* {
-        TReportsWindowEnv env = ProgramReportsWindowEnv();
+}
+
+// The registration and inquiry lists, which import deals.
+void AddListScreens(TdmdHub& hub, const THubModules& modules)
+{
+    TdmdHub* const self = &hub; // the screens it opens live no longer than it does
+    hub.SetScreen(QStringLiteral("actShowRegList"),
+                  [self, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
+                      if (dmProcess == nullptr)
+                          return nullptr;
+                      auto* list = new TfrmRegtList(*dmProcess, self);
+                      SetListImport(*list, true, import, mainWindow);
+                      return list;
+                  });
+    hub.SetScreen(QStringLiteral("actShowInqList"),
+                  [self, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
+                      if (dmProcess == nullptr)
+                          return nullptr;
+                      auto* list = new TfrmInquList(*dmProcess, self);
+                      SetListImport(*list, false, import, mainWindow);
+                      return list;
+                  });
+}
+
+// The reports window and the accounting list, whose posting status prints through the report module.
+void AddReportScreens(TdmdHub& hub, const THubModules& modules)
+{
+    TdmdHub* const self = &hub;
+    const TServiceLink<TdmReports>& reports = modules.reports;
+    hub.SetScreen(QStringLiteral("actShowReports"), [agreements = modules.agreements, reports]() -> QWidget* {
+        TReportsWindowEnv env = ProgramReportsWindowEnv(reports.Get());
         env.agreements = agreements;
         env.getRemoteFile = [](const QString& cmf, const QString& name, const QString& path) {
             return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);
         };
         return new TfrmReports(std::move(env));
     });
-    hub->SetScreen(QStringLiteral("actShowAccountingList"), [self]() -> QWidget* {
+    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports]() -> QWidget* {
         TAccountingListLinks links;
         links.post = &PostAccountingDay;
-        links.display = [](const QStringList& dates, int acctInterface) {
-            return dmReports != nullptr && DisplayPostingStatus(*dmReports, dates, acctInterface);
+        links.display = [reports](const QStringList& dates, int acctInterface) {
+            TdmReports* module = reports.Get();
+            return module != nullptr && DisplayPostingStatus(*module, dates, acctInterface);
         };
         links.help = [self] { self->LaunchHelp(); };
         return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));
     });
-    hub->SetScreen(QStringLiteral("actShowOwnerMaintenance"), []() -> QWidget* {
-        return dmDDV != nullptr ? new TfrmOwnerMaintenance(*dmDDV) : nullptr;
-    });
-    hub->SetScreen(QStringLiteral("actShowLienMaintenance"), []() -> QWidget* {
-        return dmDDV != nullptr ? new TfrmLienMaintenance(*dmDDV) : nullptr;
-    });
-    hub->SetScreen(QStringLiteral("actShowInsuranceMaintenance"), []() -> QWidget* {
-        return dmDDV != nullptr ? new TfrmInsuranceMaintenance(*dmDDV) : nullptr;
-    });
-    hub->SetScreen(QStringLiteral("actShowDefaultMaintenance"), [copyLists]() -> QWidget* {
+}
+
+// A maintenance screen over the shared data module.
+template <class Screen> QWidget* NewMaintenanceScreen()
+{
+    return dmDDV != nullptr ? new Screen(*dmDDV) : nullptr;
+}
+
+// The maintenance screens of the companies and the master data, and the calendar.
+void AddMaintenanceScreens(TdmdHub& hub, TdmdPIM* calendar, const TFieldCopyLists& copyLists)
+{
+    hub.SetScreen(QStringLiteral("actShowCompanyMaintenance"), &NewMaintenanceScreen<TfrmCompanyMaintenance>);
+    hub.SetScreen(QStringLiteral("actShowOwnerMaintenance"), &NewMaintenanceScreen<TfrmOwnerMaintenance>);
+    hub.SetScreen(QStringLiteral("actShowLienMaintenance"), &NewMaintenanceScreen<TfrmLienMaintenance>);
+    hub.SetScreen(QStringLiteral("actShowInsuranceMaintenance"), &NewMaintenanceScreen<TfrmInsuranceMaintenance>);
+    hub.SetScreen(QStringLiteral("actShowDefaultMaintenance"), [copyLists]() -> QWidget* {
         return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV, copyLists) : nullptr;
     });
-    hub->SetScreen(QStringLiteral("actShowPIM"), []() -> QWidget* {
-        return TdmdPIM::Instance() != nullptr ? new TfrmCalendar(TdmdPIM::Instance()->Model()) : nullptr;
+    hub.SetScreen(QStringLiteral("actShowPIM"), [calendar]() -> QWidget* {
+        return calendar != nullptr ? new TfrmCalendar(calendar->Model()) : nullptr;
     });
-    // The recovery dialogs run only when no other window holds the registration table.
+}
+
+// The recovery dialogs, which run only when no other window holds the registration table.
+void AddRecovery(TdmdHub& hub)
+{
+    TdmdHub* const self = &hub;
     const TRecoverNumberDialog askNumber = [](QWidget* parent) {
         TRecoverControlNumberDialog dialog;
         dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
         return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
     };
-    hub->SetCommand(QStringLiteral("actShowTransactionList"), [self, askNumber] {
+    hub.SetCommand(QStringLiteral("actShowTransactionList"), [self, askNumber] {
         if (self->KillAll())
             RecoverListItems(askNumber);
     });
-    hub->SetCommand(QStringLiteral("actShowRecover"), [self, askNumber] {
+    hub.SetCommand(QStringLiteral("actShowRecover"), [self, askNumber] {
         if (self->KillAll())
             RecoverItems(nullptr, false, askNumber);
     });
+}
+
+} // namespace
+
+std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
+{
+    auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(modules.mainWindow), modules.session);
+    AddAdministration(*hub, modules);
+    AddEntryScreens(*hub, modules.copyLists);
+    AddListScreens(*hub, modules);
+    AddReportScreens(*hub, modules);
+    AddMaintenanceScreens(*hub, modules.calendar, modules.copyLists);
+    AddRecovery(*hub);
     RegisterDldvActions(*hub);
     return hub;
 }

@@ -1,20 +1,37 @@
 #pragma once
 // Creates the action hub bound to the main window and plugs in the commands this program has.
+#include "CompositionRoot.h"
 #include "framework/cDataModule.h"
+#include "framework/FieldCopyLists.h"
 #include "framework/cServices.h"
 
 #include <memory>
 
 class TdmdImport;
-struct TFieldCopyLists;
+class TdmdPIM;
+class TdmReports;
 struct THubFrame;
 
 // The main window as the hub sees it.
-THubFrame MainWindowHubFrame();
+THubFrame MainWindowHubFrame(const TMainWindowLink& mainWindow);
 
-// agreements: the user-agreement service's lists, which the reports window prints (nullptr: not available);
-// session: the session module, which closes the other windows and opens the NMVTIS inquiry;
-// import: the deal-import module (made after the hub), which the list screens import through;
-// copyLists: the product INI's field-copy lists, for the registration and template screens' pick lists.
-std::unique_ptr<TDataModule> CreateActionHub(IAgreementLists* agreements, const TServiceLink<ISessionAdmin>& session,
-                                             const TServiceLink<TdmdImport>& import, const TFieldCopyLists& copyLists);
+// The modules the hub's commands and screens work through; those made after the hub are links, followed when a
+// command runs. A module that is not there leaves its screens unopened.
+struct THubModules {
+    // The user-agreement service's lists, which the reports window prints (nullptr: not available).
+    IAgreementLists* agreements = nullptr;
+    // The session module, which closes the other windows and opens the NMVTIS inquiry.
+    TServiceLink<ISessionAdmin> session;
+    // The deal-import module, which the list screens import through.
+    TServiceLink<TdmdImport> import;
+    // The report module, which the reports window and the accounting list's posting status run their reports on.
+    TServiceLink<TdmReports> reports;
+    // The calendar module, whose schedule the calendar window shows.
+    TdmdPIM* calendar = nullptr;
+    // The main window (made after the hub), which the screens open in and the commands' boxes over.
+    TMainWindowLink mainWindow;
+    // The product INI's field-copy lists, for the registration and template screens' pick lists.
+    TFieldCopyLists copyLists;
+};
+
+std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

@@ -162,13 +162,15 @@ template <class Module> std::unique_ptr<TDataModule> Create()
 
 } // namespace
 
-std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built)
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built,
+                                                      const TMainWindowLink& mainWindow)
 {
     using TMaker = std::function<std::unique_ptr<TDataModule>()>;
     const std::pair<QLatin1String, TMaker> makers[] = {
         {QLatin1String("dmDataDictionary"), &CreateDataDictionary},
         {QLatin1String("dmDDV"), &Create<TdmDDV>},
-        {QLatin1String("dmdParent"), [demo, &built] { return std::make_unique<TdmdParent>(demo, built); }},
+        {QLatin1String("dmdParent"),
+         [demo, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, built, mainWindow); }},
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
         {QLatin1String("dmProcess"),
          [&built] {
@@ -176,11 +178,12 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
          }},
         {QLatin1String("dmHost"), &CreateHostLink},
         {QLatin1String("dmdHub"),
-         [&built] {
-             return CreateActionHub(Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
-                                    Link<TdmdImport>(built, "dmdImport"),
-                                    CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists()
-                                                                    : TFieldCopyLists());
+         [&built, &mainWindow] {
+             return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
+                                     Link<TdmdImport>(built, "dmdImport"), Link<TdmReports>(built, "dmReports"),
+                                     Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
+                                     CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists()
+                                                                     : TFieldCopyLists()});
          }},
         {QLatin1String("dmReports"), &Create<TdmReports>},
         // The deal import draws its deals' numbers from the transaction module made before it.

@@ -8,8 +8,10 @@
 #include <memory>
 
 // The data module of that name; nullptr for a name not in DataModuleOrder() (CompositionRoot.h). A module is
-// handed the services of the others through built; without it, it goes without them.
-std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built = {});
+// handed the services of the others through built, and the main window it opens its windows over; without them,
+// it goes without.
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built = {},
+                                                      const TMainWindowLink& mainWindow = {});
 
 // Begins, right after the application object started, the work of the data modules that may run on a worker thread
 // while the window's thread builds the splash: the data dictionary's look at the tables (see

@@ -5,11 +5,6 @@
 
 #include <QApplication>
 
-namespace
-{
-TdmdPIM* g_instance = nullptr;
-}
-
 TdmdPIM::TdmdPIM(QObject* parent)
     : TDataModule(QStringLiteral("dmdPIM"), parent), m_hook([this](QObject*, TWindowMessage& m) {
           if (m.Msg() == WM_SESSIONCHANGED && m.IsPosted())
@@ -18,7 +13,6 @@ TdmdPIM::TdmdPIM(QObject* parent)
       }),
       m_model(m_store), m_reminders(m_model), m_alarm(m_model, m_reminders)
 {
-    g_instance = this;
     QObject::connect(&m_alarm, &pim::TPimAlarm::Reminded, &m_alarm, [this](const QString& key) {
         if (TdlgAlarm* dialog = Reminders())
             dialog->AddAppt(key);
@@ -29,13 +23,6 @@ TdmdPIM::~TdmdPIM()
 {
     m_alarm.Stop();
     m_dialog.reset();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TdmdPIM* TdmdPIM::Instance()
-{
-    return g_instance;
 }
 
 TdlgAlarm* TdmdPIM::Reminders()

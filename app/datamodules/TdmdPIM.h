@@ -15,9 +15,6 @@ public:
     explicit TdmdPIM(QObject* parent = nullptr);
     ~TdmdPIM() override;
 
-    // The module of the running program (nullptr before it is made and after it is gone).
-    static TdmdPIM* Instance();
-
     void onSessionChanged();
     QString ReminderUser() const { return m_model.User(); }
     // The alarm watches the signed-on user's schedule.

@@ -29,6 +29,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/webservice/uUserAgreement.h"
+#include "reports/udmReports.h"
 #include "processing/webservice/upmAuthenticationWS.h"
 #include "screens/udmdHub.h"
 #include "platform/text/Clock.h"
@@ -87,6 +88,20 @@ std::unique_ptr<TUserAgreementService> NewAgreementService()
         });
 }
 
+// The clerk's agreement status as the user-agreement service has it, and the workstation's reported to it.
+TConfidAgreementService AgreementStatusCalls(const TUserAgreementService& service, const TAgreementParty& party)
+{
+    TConfidAgreementService calls;
+    calls.getStatus = [&service, party](const TConfidAgreementQuery&) {
+        return service.Status(party, CONFID_AGREEMENT_WARNING);
+    };
+    calls.setStatus = [&service, party](const TConfidAgreementQuery&, const QString& lastAcceptDate) {
+        // Reporting what the workstation holds; its failure is logged, the clerk was warned by the status call.
+        service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
+    };
+    return calls;
+}
+
 // The agreement printout for the name being accepted, previewed in the form's panel.
 void ShowAgreementTerms(IReportService* reports, const QString& userName, QWidget* host)
 {
@@ -99,8 +114,9 @@ void ShowAgreementTerms(IReportService* reports, const QString& userName, QWidge
 
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, TBuiltModule built, QObject* parent)
-    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)), m_agreements(NewAgreementService())
+TdmdParent::TdmdParent(bool demo, TBuiltModule built, TMainWindowLink mainWindow, QObject* parent)
+    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)),
+      m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService())
 {
 }
 
@@ -111,10 +127,11 @@ TdmdParent::~TdmdParent()
         kyx::vantrel().VantrelClearToken();
 }
 
-TLogonWorkstation TdmdParent::Workstation()
+namespace
 {
-    TLogonWorkstation w;
-    TCustomKYXApplication* app = CustomKYXApplication;
+// What the log-on reads of the workstation's companies and clerk, and how it makes its choice current.
+void SetWorkstationValues(TLogonWorkstation& w, TCustomKYXApplication* app)
+{
     w.companyCount = [app] { return app->Company() != nullptr ? app->Company()->GetRecordCount() : 0; };
     w.companyHostCode = [app](int id) {
         return app->Company()->GetCompanyValue(id, QStringLiteral("XOQCode")).toString();
@@ -122,13 +139,22 @@ TLogonWorkstation TdmdParent::Workstation()
     w.currentCompanyId = [app] { return app->GetActiveCompanyId(); };
     w.storedUserId = [app] { return app->GetUserId(); };
     w.productVersion = [app] { return ProductVersion(*app); };
-    w.killAll = [this] { return killAll(nullptr); };
     // Per-company settings are read by the company's key each time, so making it current re-reads them.
     w.makeCurrent = [app](int id, const QString& user) {
         if (app->Company()->SetId(id))
             app->SetActiveCompanyId(id);
         app->SetUserId(user);
     };
+    w.setStationType = [app](TStationType t) { app->SetStationType(t); };
+}
+} // namespace
+
+TLogonWorkstation TdmdParent::Workstation()
+{
+    TLogonWorkstation w;
+    TCustomKYXApplication* app = CustomKYXApplication;
+    SetWorkstationValues(w, app);
+    w.killAll = [this] { return killAll(nullptr); };
     w.resetCompanyDatabases = [this] {
         if (dmDDV != nullptr)
             dmDDV->SetCompanyTypeData();
@@ -147,7 +173,6 @@ TLogonWorkstation TdmdParent::Workstation()
         if (dmDDV)
             dmDDV->InitializeVinExplosion();
     };
-    w.setStationType = [app](TStationType t) { app->SetStationType(t); };
     w.checkAgreement = [this](TStationType station) { CheckAgreement(station); };
     w.notifyForms = [] { PostToEveryForm(WM_SESSIONCHANGED); };
     return w;
@@ -170,28 +195,31 @@ void FollowDemoWebSuite(TCustomKYXApplication& app)
 }
 } // namespace
 
-bool TdmdParent::login(bool allowCancel)
+// The demo company, its dealer peers' books and imports, and its support key, made at the first log-on of a demo.
+void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
-    if (app == nullptr)
-        return false;
-    if (!CompanyOnFile(*app) && m_demo) {
-        SetUpDemoCompany(*app);
+    if (!CompanyOnFile(app)) {
+        SetUpDemoCompany(app);
         resetCompanyDbPath();
-        const bool peers = app->HasCompany() && DemoDealerPeersRun();
-        if (peers && !SetUpDemoBooks(*app))
-            app->LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
-                          QStringLiteral("TdmdParent.Login"));
+        const bool peers = app.HasCompany() && DemoDealerPeersRun();
+        if (peers && !SetUpDemoBooks(app))
+            app.LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
+                         QStringLiteral("TdmdParent.Login"));
         if (peers) {
-            SetUpDemoDirectImport(app->GetCompany()->XOQCode());
+            SetUpDemoDirectImport(app.GetCompany()->XOQCode());
             SetUpDemoWebSuiteImport();
         }
     }
-    if (m_demo && app->HasCompany() && DemoDealerPeersRun())
-        FollowDemoWebSuite(*app);
-    if (QString why; m_demo && !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
-        app->LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
-                      QStringLiteral("TdmdParent.Login"));
+    if (app.HasCompany() && DemoDealerPeersRun())
+        FollowDemoWebSuite(app);
+    if (QString why; !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
+        app.LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
+                     QStringLiteral("TdmdParent.Login"));
+}
+
+// The log-on box, the first-run wizard and the verification question, over the main window.
+TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
+{
     TLoginLinks links;
     links.setup = [] { kyx::vantrel().VantrelConfiguration(); };
     links.resetPassword = [app](const QString& kind, const QString& companyText, const QString& userId) {
@@ -202,19 +230,30 @@ bool TdmdParent::login(bool allowCancel)
             MessageDlg(reset.message, mtInformation, mbOK);
     };
     TLogonUi ui;
-    ui.askLogon = [app, links](bool showSetup) {
+    ui.askLogon = [this, app, links](bool showSetup) {
         TCompany* company = app->Company();
-        return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, frmParent, links);
+        return AskLogon(company->GetCompanyNames(), company->Name(), app->GetUserId(), showSetup, m_mainWindow.Get(),
+                        links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome())
+        if (RunProgramWelcome(m_mainWindow))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
     };
     ui.askVerificationMethod = [](const QString& text) { return MessageDlg(text, mtInformation, mbOKCancel) == mrOk; };
+    return ui;
+}
+
+bool TdmdParent::login(bool allowCancel)
+{
+    TCustomKYXApplication* app = CustomKYXApplication;
+    if (app == nullptr)
+        return false;
+    if (m_demo)
+        PrepareDemo(*app);
     if (!m_session)
-        m_session = std::make_unique<TLogonSession>(kyx::vantrel(), ui, Workstation());
+        m_session = std::make_unique<TLogonSession>(kyx::vantrel(), LogonUi(app), Workstation());
     const bool ok = m_session->Login(allowCancel);
     if (!ok && !m_session->LastFailure().isEmpty())
         app->LogError(m_session->LastFailure(), QStringLiteral("TdmdParent.Login"));
@@ -229,7 +268,7 @@ void TdmdParent::resetCompanyDbPath()
 
 bool TdmdParent::showOptions()
 {
-    return ShowProgramOptions(Built<IReportService>("dmReports"));
+    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow);
 }
 
 bool TdmdParent::overnight()
@@ -246,13 +285,14 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now, Built<IDealerIntegration>("dmdAI"), this);
+        TProgramOvernightSteps steps(now, {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports")});
         const TOvernightSettings settings = ProgramOvernightSettings(now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;
         for (const auto& [name, id] : app->Company()->GetCompanyNames())
             names << name;
-        outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log, frmParent);
+        outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log,
+                                     m_mainWindow.Get());
         StoreOvernightOutcome(outcome);
     } catch (const std::exception& e) {
         app->LogError(QString::fromUtf8(e.what()), QStringLiteral("Overnight"));
@@ -267,7 +307,7 @@ bool TdmdParent::overnight()
 
 bool TdmdParent::killAll(QWidget* except)
 {
-    return KillAllForms(frmParent, except, m_taboo);
+    return KillAllForms(m_mainWindow.Get(), except, m_taboo);
 }
 
 std::optional<QString> TdmdParent::terminalId()
@@ -307,21 +347,14 @@ void TdmdParent::CheckAgreement(TStationType station)
         return;
     }
     const TUserAgreementService& service = *m_agreements;
-    TConfidAgreementService calls;
-    calls.getStatus = [&service, party](const TConfidAgreementQuery&) {
-        return service.Status(party, CONFID_AGREEMENT_WARNING);
-    };
-    calls.setStatus = [&service, party](const TConfidAgreementQuery&, const QString& lastAcceptDate) {
-        // Reporting what the workstation holds; its failure is logged, the clerk was warned by the status call.
-        service.Record(party, QDate::fromString(lastAcceptDate, QStringLiteral("MM/dd/yyyy")), {});
-    };
+    const TConfidAgreementService calls = AgreementStatusCalls(service, party);
     const auto showTerms = [this](const QString& userName, QWidget* host) {
         ShowAgreementTerms(Built<IReportService>("dmReports"), userName, host);
     };
-    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [&service, party, app, showTerms] {
+    CheckConfidAgreement(query, station, company->CompanyType(), local, calls, [this, &service, party, app, showTerms] {
         // A recorded acceptance is kept in the company's agreement state too, so the next log-on knows it.
         if (ProcessUserConfidAgreement(service, party, kyx::Today(),
-                                       [showTerms] { return AskConfidAgreement(showTerms, frmParent); }))
+                                       [this, showTerms] { return AskConfidAgreement(showTerms, m_mainWindow.Get()); }))
             app->GetConfidAgree().RecordAcceptance(kyx::Now());
         else
             app->LogError(QStringLiteral("The confidentiality agreement was not accepted at this log-on."),
@@ -343,12 +376,12 @@ std::optional<QList<TAgreementAcceptance>> TdmdParent::nmvtisAgreementList(const
 
 void TdmdParent::displayTextFile(TLogType logType, bool allowClear)
 {
-    DisplayTextFileCommand(logType, allowClear, frmParent);
+    DisplayTextFileCommand(logType, allowClear, m_mainWindow.Get());
 }
 
 void TdmdParent::DisplayBackupFile()
 {
-    DisplayBackupFileCommand(frmParent);
+    DisplayBackupFileCommand(m_mainWindow.Get());
 }
 
 bool TdmdParent::RebuildTableID(const QString& table, qint64 nextId)

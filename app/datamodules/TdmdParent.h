@@ -9,13 +9,15 @@
 
 #include <memory>
 
+class TCustomKYXApplication;
 class TUserAgreementService;
 
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
 {
 public:
-    // built: the program's data modules, the dealer integration among them (made after this one).
-    explicit TdmdParent(bool demo, TBuiltModule built = {}, QObject* parent = nullptr);
+    // built: the program's data modules, the dealer integration among them (made after this one); mainWindow: the
+    // window the log-on, the daily pass and the other boxes open over, and whose child windows KillAll closes.
+    explicit TdmdParent(bool demo, TBuiltModule built = {}, TMainWindowLink mainWindow = {}, QObject* parent = nullptr);
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
@@ -45,6 +47,8 @@ public:
 
 private:
     TLogonWorkstation Workstation();
+    TLogonUi LogonUi(TCustomKYXApplication* app);
+    void PrepareDemo(TCustomKYXApplication& app);
     // The service of a module the root built (made before or after this one); nullptr when it is not there.
     template <class Service> Service* Built(const char* module) const
     {
@@ -54,6 +58,7 @@ private:
 
     bool m_demo;
     TBuiltModule m_built;
+    TMainWindowLink m_mainWindow;
     std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
     TTabooForms m_taboo;

@@ -29,7 +29,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-TdmReports* dmReports = nullptr;
 
 namespace
 {
@@ -164,14 +163,9 @@ TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext
     RegisterTransCountReports(*this);
     FOpenFile = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
     PurgeOldExports();
-    dmReports = this;
 }
 
-TdmReports::~TdmReports()
-{
-    if (dmReports == this)
-        dmReports = nullptr;
-}
+TdmReports::~TdmReports() = default;
 
 void TdmReports::RegisterReport(TReportType type, ReportFactory factory)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The report dispatcher (global dmReports): maps each report kind to its report class, printer kind and file
+// The report dispatcher (data module dmReports): maps each report kind to its report class, printer kind and file
 // name, runs the report for the keys and destination the caller gives, and reports how it went. Report errors
 // are logged with their cause; the clerk sees a box only when someone is there to close it.
 #include "framework/cServices.h"
@@ -102,4 +102,3 @@ private:
     FileOpener FOpenFile;
 };
 
-extern TdmReports* dmReports;

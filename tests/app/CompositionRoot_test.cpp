@@ -2,6 +2,7 @@
 // modules built, which finds a service as soon as its module exists and no longer once it is going, so no module
 // ever reaches a service that is not there.
 #include "CompositionRoot.h"
+#include "MainWindow.h"
 #include "admin/AdminEnvironment.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
@@ -88,7 +89,8 @@ protected:
     TCompositionRoot Root()
     {
         return TCompositionRoot(
-            [this](const QString& name, const TBuiltModule& built) -> std::unique_ptr<TDataModule> {
+            [this](const QString& name, const TBuiltModule& built,
+                   const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
                 if (name == missing)
                     return nullptr;
                 if (name == QLatin1String("dmdParent"))
@@ -143,6 +145,33 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
     EXPECT_FALSE(bool(adminEnvironment().KillAll));
     EXPECT_EQ(steps.first(), "create dmDataDictionary");
     EXPECT_EQ(steps.last(), "release dmDataDictionary");
+}
+
+// The main window a module is handed is there only while the root has it attached, and none once it went without
+// a detach; the link, which the host library keeps for the life of the process, outlives the root.
+TEST_F(CompositionRootTest, ModulesFindTheMainWindowOnlyWhileItIsAttached)
+{
+    TMainWindowLink handed;
+    {
+        TCompositionRoot root([this, &handed](const QString& name, const TBuiltModule&, const TMainWindowLink& main) {
+            handed = main;
+            return std::make_unique<NotingModule>(name, log, TBuiltModule());
+        });
+        ASSERT_EQ(root.CreateDataModules(), QString());
+        EXPECT_EQ(handed.Get(), nullptr);
+        {
+            TfrmParent window(QStringLiteral("T"));
+            root.AttachMainWindow(window);
+            EXPECT_EQ(handed.Get(), &window);
+            root.DetachMainWindow();
+            EXPECT_EQ(handed.Get(), nullptr);
+            root.AttachMainWindow(window);
+            EXPECT_EQ(root.MainWindow().Get(), &window);
+        }
+        EXPECT_EQ(handed.Get(), nullptr);
+        root.DetachMainWindow();
+    }
+    EXPECT_EQ(handed.Get(), nullptr);
 }
 
 // A module that cannot be made stops the build there; what was built is released in reverse.

@@ -60,7 +60,10 @@ public:
 class RecordingHub : public TdmdHub
 {
 public:
-    RecordingHub() : TdmdHub(MainWindowHubFrame()) { TraceStep(QStringLiteral("ctor dmdHub")); }
+    explicit RecordingHub(const TMainWindowLink& mainWindow) : TdmdHub(MainWindowHubFrame(mainWindow))
+    {
+        TraceStep(QStringLiteral("ctor dmdHub"));
+    }
     ~RecordingHub() override { TraceStep(QStringLiteral("dtor dmdHub")); }
 };
 
@@ -160,11 +163,12 @@ protected:
     {
         TProgramHooks hooks;
         hooks.otherInstanceRunning = [otherInstance](const QString&) { return otherInstance; };
-        hooks.createDataModule = [this](const QString& name, const TBuiltModule&) -> std::unique_ptr<TDataModule> {
+        hooks.createDataModule = [this](const QString& name, const TBuiltModule&,
+                                        const TMainWindowLink& mainWindow) -> std::unique_ptr<TDataModule> {
             if (name == QLatin1String("dmdParent"))
                 return std::make_unique<FakeSessionAdmin>(loginOk, overnightOk);
             if (name == QLatin1String("dmdHub"))
-                return std::make_unique<RecordingHub>();
+                return std::make_unique<RecordingHub>(mainWindow);
             return std::make_unique<RecordingModule>(name);
         };
         hooks.runEventLoop = [this] { return loop(); };
@@ -215,6 +219,15 @@ template <class Service> Service* Running(const char* module)
     return dynamic_cast<Service*>(LiveModule(QLatin1String(module)));
 }
 
+// The main window of the running program; nullptr when there is none.
+TfrmParent* RunningMainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* main = dynamic_cast<TfrmParent*>(window))
+            return main;
+    return nullptr;
+}
+
 IDealerIntegration& RunningDealerIntegration()
 {
     auto* dealer = dynamic_cast<IDealerIntegration*>(LiveModule(QStringLiteral("dmdAI")));
@@ -263,8 +276,9 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
 {
     TProgramHooks hooks = Hooks();
     const auto fake = hooks.createDataModule;
-    hooks.createDataModule = [fake](const QString& name, const TBuiltModule& built) {
-        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false, built) : fake(name, built);
+    hooks.createDataModule = [fake](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
+        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false, built, main)
+                                                         : fake(name, built, main);
     };
     qsizetype tables = 0;
     bool tblsOpen = false;
@@ -324,7 +338,9 @@ TEST_F(ProgramBlockTest, ALookAheadNobodyTookEndsWithTheStart)
 {
     TProgramHooks hooks = Hooks();
     hooks.beginDataModules = BeginDataModulesAhead;
-    hooks.createDataModule = [](const QString&, const TBuiltModule&) { return std::unique_ptr<TDataModule>(); };
+    hooks.createDataModule = [](const QString&, const TBuiltModule&, const TMainWindowLink&) {
+        return std::unique_ptr<TDataModule>();
+    };
     TProgramBlock failed(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(failed.Run(), TProgramBlock::kExitStartFailed);
     EXPECT_EQ(dmDataDictionary, nullptr);
@@ -373,7 +389,7 @@ TEST_F(ProgramBlockTest, TitleNamesTheStateAndKyx)
 {
     QString windowTitle, displayName, applTitle;
     loop = [&] {
-        windowTitle = frmParent->windowTitle();
+        windowTitle = RunningMainWindow()->windowTitle();
         displayName = QGuiApplication::applicationDisplayName();
         applTitle = CustomKYXApplication->Title();
         return 0;
@@ -452,10 +468,11 @@ TEST_F(ProgramBlockTest, AnExceptionThatStopsTheStartIsReportedInFull)
         QFile::remove(scratch.file("common/XOQKYX/LOGS/Verbose_error.log"));
         TProgramHooks hooks = Hooks();
         const auto create = hooks.createDataModule;
-        hooks.createDataModule = [&c, create](const QString& name, const TBuiltModule& built) {
+        hooks.createDataModule = [&c, create](const QString& name, const TBuiltModule& built,
+                                              const TMainWindowLink& main) {
             if (name == QLatin1String("dmReports"))
                 c.raise();
-            return create(name, built);
+            return create(name, built, main);
         };
         QString shown;
         QueueReport(shown);
@@ -539,21 +556,23 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     kyxtest::HostSimProcess host;
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
-        return CreateStandardDataModule(name, true, built);
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, true, built, main);
     };
     bool viewShown = false;
     QString user, companyFolder;
     hooks.runEventLoop = [&] {
         QCoreApplication::sendPostedEvents();
-        viewShown = frmParent->StartViewShown();
-        user = frmParent->StatusPanel(2);
+        TfrmParent* main = RunningMainWindow();
+        EXPECT_NE(main, nullptr);
+        viewShown = main != nullptr && main->StartViewShown();
+        user = main != nullptr ? main->StatusPanel(2) : QString();
         ISessionAdmin* admin = Running<ISessionAdmin>("dmdParent");
         IReportService* reports = Running<IReportService>("dmReports");
         EXPECT_NE(admin, nullptr);
         EXPECT_NE(Running<IActionHub>("dmdHub"), nullptr);
         EXPECT_NE(reports, nullptr);
-        EXPECT_NE(TdmdPIM::Instance(), nullptr);
+        EXPECT_NE(Running<TdmdPIM>("dmdPIM"), nullptr);
         EXPECT_FALSE(RunningDealerIntegration().accountingEnabled()); // no dealer peers were started for this demo
         if (reports != nullptr) { // a kind without a report
             EXPECT_EQ(reports->executeReport(rtpSummary, {"C1"}, nullptr, rdsWindow), rsNone);
@@ -590,8 +609,8 @@ TEST_F(ProgramBlockTest, ADemoWhoseDealerPeersRunGetsTheirSettings)
     kyxtest::HostSimProcess host;
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
-        return CreateStandardDataModule(name, true, built);
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, true, built, main);
     };
     bool accounting = false;
     QString dms;
@@ -619,8 +638,8 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
     LogOnAsDemoClerk(host);
     now = QDateTime(QDate(2099, 6, 1), QTime(9, 0)); // long after any next run time
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
-        return CreateStandardDataModule(name, true, built);
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, true, built, main);
     };
     QString title;
     TDialogService::Instance().QueueDialog(
@@ -651,8 +670,8 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
 TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
 {
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built) {
-        return CreateStandardDataModule(name, false, built);
+    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, false, built, main);
     };
     // The scratch program folder ships no dictionary and no company is set up: the welcome wizard opens; cancelled,
     // it leaves no company, the log-on is refused and the log says why.
@@ -676,7 +695,7 @@ TEST_F(ProgramBlockTest, TheRunningProgramHasTheValidationLayerWired)
     bool widgetOps = false;
     loop = [&] {
         logFolder = CDVErrorLog::Instance().Folder();
-        area = frmParent != nullptr ? frmParent->MdiArea() : nullptr;
+        area = RunningMainWindow() != nullptr ? RunningMainWindow()->MdiArea() : nullptr;
         registered = KyxMdiArea();
         widgetOps = dynamic_cast<TCDVQtWidgetOps*>(&CDVWidgetOps()) != nullptr;
         return 0;
@@ -698,8 +717,8 @@ int RunStandard(const QStringList& args, bool demo)
 {
     TProgramHooks hooks;
     hooks.otherInstanceRunning = [](const QString&) { return false; };
-    hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built) {
-        return CreateStandardDataModule(name, demo, built);
+    hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, demo, built, main);
     };
     hooks.runEventLoop = [] {
         QCoreApplication::sendPostedEvents();

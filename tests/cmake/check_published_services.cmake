@@ -2,9 +2,10 @@
 # constructor. This check reads the headers and fails on a free setter or registry function (Set..., set...,
 # Install..., Register..., release... at the start of a line), a mutable global (an extern that is not const), a
 # function-static registry (a function without parameters that returns a non-const reference, free or a static
-# member: callers fill what it refers to) or a look-up of live objects by name (a static member that takes a name
-# and returns a pointer) that the allowance list does not name. A row whose name is gone fails too, so that the
-# list shrinks as the setters and globals go.
+# member: callers fill what it refers to), a static accessor (a static member without parameters that hands out a
+# pointer to a live object, the way a global pointer would) or a look-up of live objects by name (a static member
+# that takes a name and returns a pointer) that the allowance list does not name. A row whose name is gone fails
+# too, so that the list shrinks as the setters and globals go.
 # Usage: cmake -DKYX_ROOT=<tree> -DKYX_SCAN=<folder;...> -DKYX_ALLOWED=<list file> -P check_published_services.cmake
 # The list has one row per name: <path from the tree>|<name>; # starts a comment.
 
@@ -20,6 +21,7 @@ set(_result "([A-Za-z_][^;(){}\n=]*(\\([^)\n]*\\)[^;(){}\n=]*)?)")
 set(_registry_pattern "\n([ \t]+static[ \t]+)?${_result}&[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*\\)")
 set(_lookup_pattern
     "\n[ \t]+static[ \t]+${_result}[*][ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*const[ \t]+QString[ \t]*&[^,)]*\\)")
+set(_accessor_pattern "\n[ \t]+static[ \t]+${_result}[*][ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\([ \t]*\\)")
 
 set(_rows "")
 file(STRINGS "${KYX_ALLOWED}" _lines)
@@ -73,13 +75,16 @@ foreach(_file IN LISTS _files)
       list(APPEND _names "${_name}")
     endif()
   endforeach()
-  string(REGEX MATCHALL "${_lookup_pattern}" _hits "${_text}")
-  foreach(_hit IN LISTS _hits)
-    string(REGEX MATCH "${_lookup_pattern}" _ "${_hit}")
-    set(_name "${CMAKE_MATCH_3}")
-    if(NOT CMAKE_MATCH_1 MATCHES "^(const|constexpr)[ \t]")
-      list(APPEND _names "${_name}")
-    endif()
+  foreach(_kind IN ITEMS lookup accessor)
+    set(_pattern "${_${_kind}_pattern}")
+    string(REGEX MATCHALL "${_pattern}" _hits "${_text}")
+    foreach(_hit IN LISTS _hits)
+      string(REGEX MATCH "${_pattern}" _ "${_hit}")
+      set(_name "${CMAKE_MATCH_3}")
+      if(NOT CMAKE_MATCH_1 MATCHES "^(const|constexpr)[ \t]")
+        list(APPEND _names "${_name}")
+      endif()
+    endforeach()
   endforeach()
   foreach(_name IN LISTS _names)
     list(APPEND _found "${_file}|${_name}")

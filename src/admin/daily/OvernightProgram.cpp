@@ -318,13 +318,13 @@ void TProgramOvernightSteps::LogPurge()
 bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, const QDate&, bool firstCompany)
 {
     TCustomKYXApplication& app = App();
-    if (dmReports == nullptr) {
+    if (m_reports == nullptr) {
         app.LogError(QStringLiteral("Bundle reports cannot be saved: the report module is not available."),
                      QStringLiteral("Overnight"));
         return false;
     }
     // The bundle is named by the day of the run; its reports select the activity since the last processed date.
-    TBundleReports bundles(*dmReports, company.Folder, app.GetStationType());
+    TBundleReports bundles(*m_reports, company.Folder, app.GetStationType());
     const TBundleRun run = bundles.SaveBundle({rtpComplete, rtpDebitSummary}, firstCompany);
     return BundleStepPassed(run, company.Name,
                             [&app](const QString& line) { app.Log(ltDaily, mtInformation, line); });

@@ -12,15 +12,21 @@
 #include <memory>
 
 struct TBundleRun;
+class TdmReports;
+
+// The program's modules the steps work through. A module the program has not got is nullptr: the steps that need
+// it fail, except that without a session module no window is closed and the company database stays where it is.
+struct TOvernightModules {
+    IDealerIntegration* dealer = nullptr; // purges and posts the accounting
+    ISessionAdmin* session = nullptr;     // closes the windows, points the company database at each company in turn
+    TdmReports* reports = nullptr;        // saves each company's bundle reports
+};
 
 class TProgramOvernightSteps : public IOvernightSteps
 {
 public:
-    // dealer: the dealer integration that purges and posts the accounting (nullptr: the program has none, and
-    // the steps that need it fail); session: the session module, which closes the windows and points the company
-    // database at each company in turn (nullptr: no window to close, the database left where it is).
-    explicit TProgramOvernightSteps(QDateTime now, IDealerIntegration* dealer = nullptr, ISessionAdmin* session = nullptr)
-        : m_now(std::move(now)), m_dealer(dealer), m_session(session)
+    explicit TProgramOvernightSteps(QDateTime now, TOvernightModules modules = {})
+        : m_now(std::move(now)), m_dealer(modules.dealer), m_session(modules.session), m_reports(modules.reports)
     {
     }
 
@@ -55,6 +61,7 @@ private:
     QDateTime m_now;
     IDealerIntegration* m_dealer;
     ISessionAdmin* m_session;
+    TdmReports* m_reports;
     std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
 

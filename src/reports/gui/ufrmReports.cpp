@@ -37,10 +37,10 @@ QString Text(const char16_t* text)
 
 } // namespace
 
-TReportsWindowEnv ProgramReportsWindowEnv()
+TReportsWindowEnv ProgramReportsWindowEnv(TdmReports* reports)
 {
     TReportsWindowEnv env;
-    env.reports = dmReports;
+    env.reports = reports;
     if (TCustomKYXApplication* app = CustomKYXApplication) {
         if (TCompany* company = app->Company()) {
             env.companyType = company->CompanyType();

@@ -42,7 +42,8 @@ struct TReportsWindowEnv {
     };
     std::function<std::optional<BundleChoice>(const QStringList& entries, QWidget* parent)> chooseBundle;
 };
-TReportsWindowEnv ProgramReportsWindowEnv();
+// The running program's workstation, with the report module the screen runs its reports through.
+TReportsWindowEnv ProgramReportsWindowEnv(TdmReports* reports);
 
 class TfrmReports : public TCustomChildForm
 {

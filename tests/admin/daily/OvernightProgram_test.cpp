@@ -58,11 +58,11 @@ TEST(OvernightPosting, GoesThroughTheGivenDealerIntegration)
         FakeDealer dealer;
         dealer.enabled = c.enabled;
         dealer.posting = c.posting;
-        TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), &dealer);
+        TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), {&dealer});
         EXPECT_EQ(steps.PostingWanted(), c.wanted) << c.enabled << c.posting;
     }
     FakeDealer dealer;
-    TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), &dealer);
+    TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), {&dealer});
     EXPECT_TRUE(steps.Post(QStringLiteral("03/09/2026")));
     EXPECT_EQ(dealer.posted, QStringList{QStringLiteral("03/09/2026")});
 
