@@ -123,6 +123,20 @@ bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant
     return probe.Step() && probe.ColumnInt64(0) >= kProbeRowsFound;
 }
 
+// The statement's result columns, quoted; none when a name is given twice (it cannot be told apart outside the
+// statement).
+std::optional<QStringList> DistinctResultColumns(const Statement& statement)
+{
+    QStringList columns;
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        const QString column = QuoteIdent(statement.ColumnName(i));
+        if (columns.contains(column, Qt::CaseInsensitive))
+            return std::nullopt;
+        columns << column;
+    }
+    return columns;
+}
+
 } // namespace
 
 QString SeekPast(const QStringList& terms, int term, const QList<QVariant>& last, qint64 lastKey,
@@ -184,6 +198,20 @@ bool PlainSelect(const QString& sql)
         i = end;
     }
     return true;
+}
+
+QString KeyedStatement(const QString& rowKey, const QString& pageKey, const QString& sql)
+{
+    return QStringLiteral("SELECT %1 AS %2, ").arg(rowKey, pageKey) +
+           sql.trimmed().mid(int(QLatin1String("select").size()));
+}
+
+qint64 NewestKeyOf(Session& session, const QString& schema, const QString& table, const QString& key,
+                   const QString& name)
+{
+    Statement newest(session,
+                     QStringLiteral("SELECT max(%3) FROM %1.%2").arg(QuoteIdent(schema), QuoteIdent(table), key), name);
+    return newest.Step() ? newest.ColumnInt64(0) : 0;
 }
 
 QString UnindexedMark(Session& session)
@@ -286,8 +314,7 @@ bool Query::OpenByKey(const Statement& statement)
     const QString integerKey = whole ? IntegerKey(statement) : QString();
     const QString rowKey =
         integerKey.isEmpty() ? QStringLiteral("rowid") : QuoteIdent(m_originColumns[m_keyColumns.first()]);
-    const QString keyed = QStringLiteral("SELECT %1 AS %2, ").arg(rowKey, kPageKey) +
-                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+    const QString keyed = KeyedStatement(rowKey, kPageKey, m_runSql);
     const QString fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
                                  .arg(keyed, kPageKey)
                                  .arg(m_runValues.size() + 1);
@@ -315,14 +342,9 @@ bool Query::OpenByKey(const Statement& statement)
     m_idOfKey.clear();
     m_gapAt.reset();
     m_againSql = fetchSql; // a row read by its rowid alone is read with it when its values are asked for
-    if (whole) {
-        // A plain read goes on to the rows added since the open, as a walk in rowid order does.
-        m_pageMaxKey = std::numeric_limits<qint64>::max();
-    } else {
-        Statement newest(session, QStringLiteral("SELECT max(%3) FROM %1.%2")
-                                      .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable), rowKey), Name());
-        m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
-    }
+    // A plain read goes on to the rows added since the open, as a walk in rowid order does.
+    m_pageMaxKey = whole ? std::numeric_limits<qint64>::max()
+                         : NewestKeyOf(session, m_originDatabase, m_originTable, rowKey, Name());
     m_sparse = false;
     if (search) {
         const QString index = std::exchange(m_searchIndex, QString());
@@ -350,18 +372,13 @@ bool Query::OpenAsTheyStand(const Statement& statement)
     Session& session = GetSession();
     if (!OnServer(session) || !ReadsRowsAsTheyStand())
         return false;
-    QStringList columns;
-    for (int i = 0; i < statement.ColumnCount(); ++i) {
-        const QString column = QuoteIdent(statement.ColumnName(i));
-        if (columns.contains(column, Qt::CaseInsensitive))
-            return false; // a name given twice cannot be told apart outside the statement
-        columns << column;
-    }
+    const std::optional<QStringList> columns = DistinctResultColumns(statement);
+    if (!columns)
+        return false;
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
-    const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) +
-                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+    const QString keyed = KeyedStatement(QStringLiteral("rowid"), kPageKey, m_runSql);
     QString sql =
-        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), keyed);
+        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns->join(QStringLiteral(", ")), keyed);
     m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
                                             OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
                            : QString();
@@ -378,11 +395,9 @@ bool Query::OpenAsTheyStand(const Statement& statement)
                QStringLiteral("%1 <= ?%2").arg(kPageKey).arg(values.size() + 1);
     sql += AsTheyStandOrder(statement);
     try {
-        if (bounded) {
-            Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
-                                          .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
-            values << QVariant(qlonglong(newest.Step() ? newest.ColumnInt64(0) : 0));
-        }
+        if (bounded)
+            values << QVariant(qlonglong(
+                NewestKeyOf(session, m_originDatabase, m_originTable, QStringLiteral("rowid"), Name())));
         session.GetEngine().QueryPlan(sql, values); // a view, or a table not made by the layer, has no row id
     } catch (const DbError&) {
         return false;
