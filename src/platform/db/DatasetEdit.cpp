@@ -4,6 +4,23 @@
 
 namespace kyx::db
 {
+namespace
+{
+
+// The values the source finds the row to delete by, as stored: while it is edited, as they were before (oldValues),
+// else as read (record, the row's columns).
+QList<QVariant> ValuesOfRowToDelete(bool editing, const QList<QVariant>& oldValues, const RowBlob& record,
+                                    qsizetype columns)
+{
+    if (editing)
+        return oldValues;
+    QList<QVariant> old = record.Values();
+    old.resize(columns);
+    return old;
+}
+
+} // namespace
+
 
 void Dataset::Edit()
 {
@@ -195,15 +212,9 @@ void Dataset::Delete()
     if (m_rows.size() == 1)
         LoadMore(false);
     const RowId id = m_rows[m_pos];
-    QList<QVariant> old;
-    if (m_state == dsEdit) {
-        old = m_oldValues;
-    } else {
+    if (m_state != dsEdit)
         LoadRecord();
-        old = m_record.Values();
-        old.resize(m_columns.size());
-    }
-    InternalDelete(id, old);
+    InternalDelete(id, ValuesOfRowToDelete(m_state == dsEdit, m_oldValues, m_record, m_columns.size()));
     m_rows.erase(m_rows.begin() + m_pos);
     if (m_count > 0)
         --m_count;

@@ -4,6 +4,7 @@
 #include "platform/db/FieldValue.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 
@@ -39,6 +40,28 @@ bool StoredMatches(FieldType type, const QVariant& stored, const QVariant& wante
     default:
         return stored.toString() == wanted.toString();
     }
+}
+
+// Of the source's matches, the one that comes first among the rows the dataset shows (rows; findRow gives a row's
+// place there, -1 when it is not shown).
+std::optional<qint64> FirstShownCandidate(const std::vector<qint64>& candidates, const std::vector<qint64>& rows,
+                                          const std::function<int(qint64)>& findRow)
+{
+    if (candidates.size() <= 8) {
+        int best = -1;
+        for (qint64 id : candidates) {
+            const int p = findRow(id);
+            if (p >= 0 && (best < 0 || p < best))
+                best = p;
+        }
+        return best < 0 ? std::nullopt : std::optional<qint64>(rows[best]);
+    }
+    const std::unordered_set<qint64> set(candidates.begin(), candidates.end());
+    for (qint64 id : rows) {
+        if (set.count(id))
+            return id;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -240,7 +263,9 @@ std::optional<Dataset::RowId> Dataset::LocateRow(const QString& keyFields, const
                        : ValueToStored(field->DataType(), 0, wanted[i], field->FieldName()));
     }
     const auto candidates = InternalLocate(columns, values, options);
-    if (candidates && Streams()) {
+    if (!candidates)
+        return ScanForMatch(columns, values, options);
+    if (Streams()) {
         // in order among the source's rows: the first one the dataset shows is the one
         for (RowId id : *candidates) {
             if (!FiltersInMemory() || AcceptsCandidate(id))
@@ -250,24 +275,7 @@ std::optional<Dataset::RowId> Dataset::LocateRow(const QString& keyFields, const
             return std::nullopt;
         return ScanForMatch(columns, values, options); // more matches than were looked at, all hidden so far
     }
-    if (candidates) {
-        if (candidates->size() <= 8) {
-            int best = -1;
-            for (RowId id : *candidates) {
-                const int p = FindRow(id);
-                if (p >= 0 && (best < 0 || p < best))
-                    best = p;
-            }
-            return best < 0 ? std::nullopt : std::optional<RowId>(m_rows[best]);
-        }
-        const std::unordered_set<RowId> set(candidates->begin(), candidates->end());
-        for (RowId id : m_rows) {
-            if (set.count(id))
-                return id;
-        }
-        return std::nullopt;
-    }
-    return ScanForMatch(columns, values, options);
+    return FirstShownCandidate(*candidates, m_rows, [this](RowId id) { return FindRow(id); });
 }
 
 // Reads the visible rows in order until one matches (the source cannot search itself).

@@ -247,6 +247,50 @@ QVariant MoneyFromValue(const QVariant& value, const QString& fieldName)
     }
 }
 
+// A value of another type than text as the text a text column stores of it.
+QString ValueAsStoredText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return DateTimeText(value.toDateTime());
+    if (value.metaType() == QMetaType::fromType<kyx::Currency>())
+        return value.value<kyx::Currency>().toString();
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+// A value as the whole number an integer column stores: a fraction rounded, an amount in whole units (halves to
+// even).
+qint64 ValueAsWholeNumber(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return qRound64(value.toDouble());
+    if (value.metaType() == QMetaType::fromType<kyx::Currency>())
+        return value.value<kyx::Currency>().toScaled(0);
+    return value.toLongLong();
+}
+
+// The stored form of a date, time or date-and-time text; a text that is none is refused.
+QVariant TextToStoredMoment(StorageClass storage, const QString& text, const QString& fieldName)
+{
+    if (storage == StorageClass::Date) {
+        const QDate date = ParseDate(text);
+        if (!date.isValid())
+            Invalid(text, QStringLiteral("date"), fieldName);
+        return QVariant(DateToStored(date));
+    }
+    if (storage == StorageClass::Time) {
+        const QTime time = ParseTime(text);
+        if (!time.isValid())
+            Invalid(text, QStringLiteral("time"), fieldName);
+        return QVariant(TimeToStored(time));
+    }
+    const QDateTime dt = ParseDateTime(text);
+    if (!dt.isValid())
+        Invalid(text, QStringLiteral("date and time"), fieldName);
+    return QVariant(DateTimeToStored(dt));
+}
+
 } // namespace
 
 const FormatSettings& GetFormatSettings()
@@ -328,22 +372,9 @@ QVariant ValueToStored(FieldType type, int size, const QVariant& value, const QS
         return TextToStored(type, size, value.toString(), fieldName, tableName);
     switch (StorageOf(type)) {
     case StorageClass::Text:
-        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-            return TextToStored(type, size, DateTimeText(value.toDateTime()), fieldName, tableName);
-        if (value.metaType() == QMetaType::fromType<kyx::Currency>())
-            return TextToStored(type, size, value.value<kyx::Currency>().toString(), fieldName, tableName);
-        if (value.typeId() == QMetaType::Bool)
-            return TextToStored(type, size, value.toBool() ? QStringLiteral("True") : QStringLiteral("False"),
-                                fieldName, tableName);
-        return TextToStored(type, size, value.toString(), fieldName, tableName);
+        return TextToStored(type, size, ValueAsStoredText(value), fieldName, tableName);
     case StorageClass::Integer: {
-        qint64 n = 0;
-        if (value.typeId() == QMetaType::Double)
-            n = qRound64(value.toDouble());
-        else if (value.metaType() == QMetaType::fromType<kyx::Currency>())
-            n = value.value<kyx::Currency>().toScaled(0); // whole units, halves to even
-        else
-            n = value.toLongLong();
+        const qint64 n = ValueAsWholeNumber(value);
         CheckRange(type, n, fieldName);
         return QVariant(n);
     }
@@ -415,24 +446,10 @@ QVariant TextToStored(FieldType type, int size, const QString& text, const QStri
         return TextToReal(text, fieldName);
     case StorageClass::Money:
         return TextToMoney(text, fieldName);
-    case StorageClass::Date: {
-        const QDate date = ParseDate(text);
-        if (!date.isValid())
-            Invalid(text, QStringLiteral("date"), fieldName);
-        return QVariant(DateToStored(date));
-    }
-    case StorageClass::Time: {
-        const QTime time = ParseTime(text);
-        if (!time.isValid())
-            Invalid(text, QStringLiteral("time"), fieldName);
-        return QVariant(TimeToStored(time));
-    }
-    case StorageClass::DateTime: {
-        const QDateTime dt = ParseDateTime(text);
-        if (!dt.isValid())
-            Invalid(text, QStringLiteral("date and time"), fieldName);
-        return QVariant(DateTimeToStored(dt));
-    }
+    case StorageClass::Date:
+    case StorageClass::Time:
+    case StorageClass::DateTime:
+        return TextToStoredMoment(StorageOf(type), text, fieldName);
     case StorageClass::Blob:
         return QVariant(text.toUtf8());
     }

@@ -330,26 +330,37 @@ private:
             m_tok.kind = Tok::Name;
             m_tok.text = Quoted(c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"'));
         } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && (At(1).isDigit()))) {
-            const qsizetype start = m_pos++;
-            while (At().isDigit() || At() == QLatin1Char('.'))
-                ++m_pos;
-            m_tok.kind = Tok::Number;
-            m_tok.text = m_text.mid(start, m_pos - start);
+            NumberToken();
         } else if (c.isLetter() || c == QLatin1Char('_')) {
-            const qsizetype start = m_pos;
-            while (At().isLetterOrNumber() || At() == QLatin1Char('_'))
-                ++m_pos;
-            const QString word = m_text.mid(start, m_pos - start);
-            const QString upper = word.toUpper();
-            const bool keyword = upper == QLatin1String("AND") || upper == QLatin1String("OR") ||
-                                 upper == QLatin1String("NOT") || upper == QLatin1String("IS") ||
-                                 upper == QLatin1String("NULL") || upper == QLatin1String("TRUE") ||
-                                 upper == QLatin1String("FALSE");
-            m_tok.kind = keyword ? Tok::Word : Tok::Name;
-            m_tok.text = keyword ? upper : word;
+            WordToken();
         } else {
             OperatorToken();
         }
+    }
+
+    void NumberToken()
+    {
+        const qsizetype start = m_pos++;
+        while (At().isDigit() || At() == QLatin1Char('.'))
+            ++m_pos;
+        m_tok.kind = Tok::Number;
+        m_tok.text = m_text.mid(start, m_pos - start);
+    }
+
+    // A keyword (in capitals) or a field's name as written.
+    void WordToken()
+    {
+        const qsizetype start = m_pos;
+        while (At().isLetterOrNumber() || At() == QLatin1Char('_'))
+            ++m_pos;
+        const QString word = m_text.mid(start, m_pos - start);
+        const QString upper = word.toUpper();
+        static const QStringList keywords{QStringLiteral("AND"),  QStringLiteral("OR"),   QStringLiteral("NOT"),
+                                          QStringLiteral("IS"),   QStringLiteral("NULL"), QStringLiteral("TRUE"),
+                                          QStringLiteral("FALSE")};
+        const bool keyword = keywords.contains(upper);
+        m_tok.kind = keyword ? Tok::Word : Tok::Name;
+        m_tok.text = keyword ? upper : word;
     }
 
     void OperatorToken()

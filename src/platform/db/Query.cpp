@@ -46,6 +46,88 @@ FieldType TypeOfValue(const QVariant& v)
     }
 }
 
+// The result's columns as the statement declares them; ftUnknown where it declares no type.
+QList<FieldDef> DeclaredResultColumns(Statement& statement)
+{
+    QList<FieldDef> columns;
+    const QStringList names = ResultFieldNames(statement);
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        const QString& name = names[i];
+        const QString declared = statement.ColumnDeclaredType(i);
+        columns << (declared.isEmpty() ? FieldDef{name, ftUnknown, 0, false}
+                                       : FieldDefFromDeclaration(name, declared, false));
+    }
+    return columns;
+}
+
+// A column of no declared type takes the type of its first value among the rows read at open.
+void TypeUndeclaredColumns(QList<FieldDef>& columns, RowStore& rows)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].DataType != ftUnknown)
+            continue;
+        columns[i].DataType = ftString;
+        for (qint64 id = 0; id < rows.Size(); ++id) {
+            const RowBlob row = rows.Get(id);
+            if (!row.IsNull(i)) {
+                columns[i].DataType = TypeOfValue(row.Value(i));
+                break;
+            }
+        }
+    }
+}
+
+// The result columns that tell the origin table's rows apart: its primary key where the result has all of it
+// (isPrimary then), else every column that comes from the table.
+QList<int> KeyColumnsOf(const QStringList& primaryKey, const QStringList& originColumns, bool& isPrimary)
+{
+    QList<int> keyColumns;
+    for (const QString& key : primaryKey) {
+        const qsizetype column = originColumns.indexOf(key);
+        if (column < 0) {
+            keyColumns.clear();
+            break;
+        }
+        keyColumns << int(column);
+    }
+    isPrimary = !keyColumns.isEmpty();
+    if (keyColumns.isEmpty()) {
+        for (int i = 0; i < originColumns.size(); ++i) {
+            if (!originColumns[i].isEmpty())
+                keyColumns << i;
+        }
+    }
+    return keyColumns;
+}
+
+// The INSERT or UPDATE of a row's values to the origin table (table). binds holds the key's old values on entry
+// (the UPDATE's keys bind them) and the values the statement binds on return.
+QString GeneratedWriteSql(bool insert, const QString& table, const QStringList& keys,
+                          const QStringList& originColumns, const QList<QVariant>& newValues, QList<QVariant>& binds)
+{
+    QStringList names;
+    QStringList marks;
+    QList<QVariant> values;
+    for (int i = 0; i < originColumns.size(); ++i) {
+        if (originColumns[i].isEmpty())
+            continue;
+        values << newValues.value(i);
+        names << QuoteIdent(originColumns[i]);
+        marks << QLatin1Char('?') + QString::number(insert ? values.size() : binds.size() + values.size());
+    }
+    if (insert) {
+        binds = values;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    QStringList sets;
+    for (int i = 0; i < names.size(); ++i)
+        sets << names[i] + QStringLiteral(" = ") + marks[i];
+    binds << values;
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(table, sets.join(QStringLiteral(", ")), keys.join(QStringLiteral(" AND ")));
+}
+
 } // namespace
 
 // --- Param ---
@@ -195,57 +277,24 @@ void Query::InternalOpen(QList<FieldDef>& columns)
     m_runSql = t.Sql;
     m_runValues = ParamValues(t.ParamNames);
     statement.BindAll(m_runValues);
-    const QStringList names = ResultFieldNames(statement);
-    for (int i = 0; i < count; ++i) {
-        const QString& name = names[i];
-        const QString declared = statement.ColumnDeclaredType(i);
-        columns << (declared.isEmpty() ? FieldDef{name, ftUnknown, 0, false}
-                                       : FieldDefFromDeclaration(name, declared, false));
-    }
+    columns << DeclaredResultColumns(statement);
     ReadOrigin(statement);
+    // Nothing of a former open stays: what closing drops, the columns asked for and the marks of the reading.
+    Query::InternalClose();
     m_wanted.assign(std::size_t(count), false);
     m_wantedColumns.clear();
     m_readNarrow = false;
-    m_store.Clear();
-    m_all.clear();
-    m_log.clear();
-    m_read = 0;
-    m_lastRead = RowBlob();
     m_done = false;
-    m_resume = ResumeBy::Undecided;
-    m_lastKey.reset();
-    m_unkeyed.clear();
     m_hint = 0;
-    m_byKey = false;
-    m_sparse = false;
-    m_keys.clear();
     m_nextKey = 0;
-    m_idOfKey.clear();
-    m_gapAt.reset();
-    m_dropped.clear();
-    m_droppedKeys.clear();
-    m_searchApplied = false;
     m_added = false;
-    m_locateShape.reset();
     if (!m_orderColumn.isEmpty() || !m_searchColumn.isEmpty())
         OpenOrdered(statement);
     else if (!OpenByKey(statement) && OpenAsTheyStand(statement)) // the paged road reads its first page itself
         ReadFirstRows();
     else if (!m_byKey)
         ReadRows(statement, kFirstRows);
-    // a column of no declared type takes the type of its first value among the rows read at open
-    for (int i = 0; i < count; ++i) {
-        if (columns[i].DataType != ftUnknown)
-            continue;
-        columns[i].DataType = ftString;
-        for (qint64 id = 0; id < m_store.Size(); ++id) {
-            const RowBlob row = m_store.Get(id);
-            if (!row.IsNull(i)) {
-                columns[i].DataType = TypeOfValue(row.Value(i));
-                break;
-            }
-        }
-    }
+    TypeUndeclaredColumns(columns, m_store);
 }
 
 qsizetype Query::PositionInAll(RowId id)
@@ -341,21 +390,8 @@ void Query::ReadOrigin(Statement& statement)
         return; // nothing from a table, or the same table read twice (a self-join or a union)
     m_originDatabase = schema;
     m_originTable = table;
-    for (const QString& key : GetSession().GetEngine().PrimaryKeyColumns(schema, table)) {
-        const qsizetype column = m_originColumns.indexOf(key);
-        if (column < 0) {
-            m_keyColumns.clear();
-            break;
-        }
-        m_keyColumns << int(column);
-    }
-    m_keyIsPrimary = !m_keyColumns.isEmpty();
-    if (m_keyColumns.isEmpty()) {
-        for (int i = 0; i < m_originColumns.size(); ++i) {
-            if (!m_originColumns[i].isEmpty())
-                m_keyColumns << i;
-        }
-    }
+    m_keyColumns = KeyColumnsOf(GetSession().GetEngine().PrimaryKeyColumns(schema, table), m_originColumns,
+                                m_keyIsPrimary);
 }
 
 void Query::InternalClose()
@@ -563,34 +599,9 @@ void Query::ApplyGenerated(Kind kind, const QList<QVariant>& newValues, const QL
         binds << oldValues.value(column);
         keys << QStringLiteral("%1 IS ?%2").arg(QuoteIdent(m_originColumns[column])).arg(binds.size());
     }
-    QString sql;
-    if (kind == Kind::Delete) {
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keys.join(QStringLiteral(" AND ")));
-    } else {
-        QStringList names;
-        QStringList marks;
-        QList<QVariant> values;
-        for (int i = 0; i < m_originColumns.size(); ++i) {
-            if (m_originColumns[i].isEmpty())
-                continue;
-            values << newValues.value(i);
-            names << QuoteIdent(m_originColumns[i]);
-            marks << QLatin1Char('?') +
-                         QString::number(kind == Kind::Insert ? values.size() : binds.size() + values.size());
-        }
-        if (kind == Kind::Insert) {
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            binds = values;
-        } else {
-            QStringList sets;
-            for (int i = 0; i < names.size(); ++i)
-                sets << names[i] + QStringLiteral(" = ") + marks[i];
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(table, sets.join(QStringLiteral(", ")), keys.join(QStringLiteral(" AND ")));
-            binds << values;
-        }
-    }
+    const QString sql = kind == Kind::Delete
+                            ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keys.join(QStringLiteral(" AND ")))
+                            : GeneratedWriteSql(kind == Kind::Insert, table, keys, m_originColumns, newValues, binds);
     Statement statement(GetSession(), sql, Name());
     statement.BindAll(binds);
     const int changed = statement.Exec();

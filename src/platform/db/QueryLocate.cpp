@@ -18,6 +18,53 @@
 
 namespace kyx::db
 {
+namespace
+{
+
+// The id of each row read so far by its rowid; none when a row was read without its rowid.
+std::optional<QHash<qint64, qint64>> IdsOfRowidsRead(const std::vector<qint64>& ids, const RowStore& store)
+{
+    QHash<qint64, qint64> idOfKey;
+    idOfKey.reserve(qsizetype(ids.size()));
+    for (qint64 id : ids) {
+        const std::optional<qint64> key = store.KeyOf(id);
+        if (!key)
+            return std::nullopt;
+        idOfKey.insert(*key, id);
+    }
+    return idOfKey;
+}
+
+// The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it:
+// SQLite copies every column a statement gives. The wanted columns are added to selected, columnOf telling each
+// result column's place there (-1: not selected); true when some column is left out.
+bool SelectWantedColumns(const std::vector<bool>& wanted, const QList<FieldDef>& columns, QStringList& selected,
+                         std::vector<int>& columnOf)
+{
+    columnOf.assign(wanted.size(), -1);
+    bool narrow = false;
+    for (std::size_t i = 0; i < columnOf.size(); ++i) {
+        if (wanted[i]) {
+            columnOf[i] = int(selected.size());
+            selected << QuoteIdent(columns[int(i)].Name);
+        } else {
+            narrow = true;
+        }
+    }
+    return narrow;
+}
+
+// The first count columns of a row a statement found: the order's terms.
+QList<QVariant> OrderTermsOfRow(Statement& found, int count)
+{
+    QList<QVariant> terms;
+    for (int c = 0; c < count; ++c)
+        terms << found.Column(c);
+    return terms;
+}
+
+} // namespace
+
 std::optional<std::vector<Dataset::RowId>> Query::InternalLocate(const QList<int>& columns,
                                                                  const QList<QVariant>& values, LocateOptions options)
 {
@@ -59,27 +106,20 @@ bool Query::PageOnByRowid()
         if (!KeyRowsReadAtOpen(statement))
             return false;
     }
-    QHash<qint64, RowId> idOfKey;
-    idOfKey.reserve(qsizetype(m_all.size()));
-    for (RowId id : m_all) {
-        const std::optional<qint64> key = m_store.KeyOf(id);
-        if (!key)
-            return false;
-        idOfKey.insert(*key, id);
-    }
-    const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) +
-                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
-    Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
-                                  .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
+    std::optional<QHash<qint64, RowId>> idOfKey = IdsOfRowidsRead(m_all, m_store);
+    if (!idOfKey)
+        return false;
+    const QString keyed = KeyedStatement(QStringLiteral("rowid"), kPageKey, m_runSql);
     // The rows the walk would still come to: those up to the highest rowid now (a walk by rowid takes rows added
     // since the open too).
-    m_pageMaxKey = std::max(newest.Step() ? newest.ColumnInt64(0) : 0, *m_lastKey);
+    m_pageMaxKey = std::max(
+        NewestKeyOf(session, m_originDatabase, m_originTable, QStringLiteral("rowid"), Name()), *m_lastKey);
     m_keyedSql = keyed;
     m_locateShape.reset(); // its statement reads the rows as they were read before
     m_fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
                      .arg(keyed, kPageKey)
                      .arg(m_runValues.size() + 1);
-    m_idOfKey = std::move(idOfKey);
+    m_idOfKey = std::move(*idOfKey);
     m_ahead = PageCursor{};
     m_ahead.started = !m_all.empty();
     m_ahead.lastKey = *m_lastKey;
@@ -194,18 +234,8 @@ Query::JumpPlan Query::MakeJumpPlan(const std::function<QString(QList<QVariant>&
     }
     order << plus + kPageKey;
     selected << kPageKey;
-    // The row with the columns read so far (the others are read by its rowid when asked for), as a walk reads it:
-    // SQLite copies every column a statement gives.
-    std::vector<int> columnOf(m_wanted.size(), -1);
-    bool narrow = false;
-    for (std::size_t i = 0; i < columnOf.size(); ++i) {
-        if (m_wanted[i]) {
-            columnOf[i] = int(selected.size());
-            selected << QuoteIdent(Columns()[int(i)].Name);
-        } else {
-            narrow = true;
-        }
-    }
+    std::vector<int> columnOf;
+    const bool narrow = SelectWantedColumns(m_wanted, Columns(), selected, columnOf);
     // Where the rows found come in rowid order from the index of the column they share, the first of them is read
     // at once (the order names that column so that SQLite walks its index rather than the table); else SQLite
     // sorts the rowids found and the row of the first is read by it.
@@ -232,27 +262,18 @@ std::optional<Dataset::RowId> Query::Jump(const JumpPlan& plan, const QList<QVar
     BindPage(found, binds);
     if (!found.Step())
         return RowId(-1);
-    const int termCount = plan.termCount;
-    const qint64 key = found.ColumnInt64(termCount);
+    const qint64 key = found.ColumnInt64(plan.termCount);
     RowBlob row = RowBlob::FromStatement(found, plan.layout);
-    if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend()) {
-        RefillFound(*known, row);
-        return *known;
-    }
-    if (m_gapAt)
-        LeaveLastJump();
+    if (m_gapAt && !m_idOfKey.contains(key))
+        LeaveLastJump(); // filling the rows before the last jump found may read this one
     if (const auto known = m_idOfKey.constFind(key); known != m_idOfKey.cend()) {
         RefillFound(*known, row);
         return *known;
     }
     if (m_done)
         return std::nullopt; // every row was read, this one elsewhere in the order than found now: searched here
-    PageCursor at;
-    at.started = true;
-    at.lastKey = key;
-    for (int c = 0; c < termCount; ++c)
-        at.last << found.Column(c);
-    at.nulls = termCount > 0 && at.last.first().isNull();
+    const QList<QVariant> terms = OrderTermsOfRow(found, plan.termCount);
+    const PageCursor at{plan.termCount > 0 && terms.first().isNull(), true, terms, key};
     m_gapAt = qsizetype(m_all.size());
     m_gapFrom = m_ahead;
     m_gapKey = key;

@@ -123,6 +123,29 @@ bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant
     return probe.Step() && probe.ColumnInt64(0) >= kProbeRowsFound;
 }
 
+// The statement's result columns, quoted; none when a name is given twice (it cannot be told apart outside the
+// statement).
+std::optional<QStringList> DistinctResultColumns(const Statement& statement)
+{
+    QStringList columns;
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        const QString column = QuoteIdent(statement.ColumnName(i));
+        if (columns.contains(column, Qt::CaseInsensitive))
+            return std::nullopt;
+        columns << column;
+    }
+    return columns;
+}
+
+// The contains-index a search on the server asks, or none: a text most rows hold is found by walking the order,
+// which stops at the first page, where the index would hand over every row holding it, each fetched whole and
+// sorted before the first page came.
+QString IndexForFewRows(Session& session, const QString& index, const SearchProbe& probe,
+                        const QList<QVariant>& values, const QString& text, const QString& name)
+{
+    return index.isEmpty() || FindsPageEarly(session, probe, values, text, name) ? QString() : index;
+}
+
 } // namespace
 
 QString SeekPast(const QStringList& terms, int term, const QList<QVariant>& last, qint64 lastKey,
@@ -184,6 +207,20 @@ bool PlainSelect(const QString& sql)
         i = end;
     }
     return true;
+}
+
+QString KeyedStatement(const QString& rowKey, const QString& pageKey, const QString& sql)
+{
+    return QStringLiteral("SELECT %1 AS %2, ").arg(rowKey, pageKey) +
+           sql.trimmed().mid(int(QLatin1String("select").size()));
+}
+
+qint64 NewestKeyOf(Session& session, const QString& schema, const QString& table, const QString& key,
+                   const QString& name)
+{
+    Statement newest(session,
+                     QStringLiteral("SELECT max(%3) FROM %1.%2").arg(QuoteIdent(schema), QuoteIdent(table), key), name);
+    return newest.Step() ? newest.ColumnInt64(0) : 0;
 }
 
 QString UnindexedMark(Session& session)
@@ -286,8 +323,7 @@ bool Query::OpenByKey(const Statement& statement)
     const QString integerKey = whole ? IntegerKey(statement) : QString();
     const QString rowKey =
         integerKey.isEmpty() ? QStringLiteral("rowid") : QuoteIdent(m_originColumns[m_keyColumns.first()]);
-    const QString keyed = QStringLiteral("SELECT %1 AS %2, ").arg(rowKey, kPageKey) +
-                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
+    const QString keyed = KeyedStatement(rowKey, kPageKey, m_runSql);
     const QString fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
                                  .arg(keyed, kPageKey)
                                  .arg(m_runValues.size() + 1);
@@ -315,14 +351,9 @@ bool Query::OpenByKey(const Statement& statement)
     m_idOfKey.clear();
     m_gapAt.reset();
     m_againSql = fetchSql; // a row read by its rowid alone is read with it when its values are asked for
-    if (whole) {
-        // A plain read goes on to the rows added since the open, as a walk in rowid order does.
-        m_pageMaxKey = std::numeric_limits<qint64>::max();
-    } else {
-        Statement newest(session, QStringLiteral("SELECT max(%3) FROM %1.%2")
-                                      .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable), rowKey), Name());
-        m_pageMaxKey = newest.Step() ? newest.ColumnInt64(0) : 0;
-    }
+    // A plain read goes on to the rows added since the open, as a walk in rowid order does.
+    m_pageMaxKey = whole ? std::numeric_limits<qint64>::max()
+                         : NewestKeyOf(session, m_originDatabase, m_originTable, rowKey, Name());
     m_sparse = false;
     if (search) {
         const QString index = std::exchange(m_searchIndex, QString());
@@ -348,52 +379,33 @@ bool Query::OpenByKey(const Statement& statement)
 bool Query::OpenAsTheyStand(const Statement& statement)
 {
     Session& session = GetSession();
-    if (!OnServer(session) || !ReadsRowsAsTheyStand())
+    const std::optional<QStringList> columns =
+        OnServer(session) && ReadsRowsAsTheyStand() ? DistinctResultColumns(statement) : std::nullopt;
+    if (!columns)
         return false;
-    QStringList columns;
-    for (int i = 0; i < statement.ColumnCount(); ++i) {
-        const QString column = QuoteIdent(statement.ColumnName(i));
-        if (columns.contains(column, Qt::CaseInsensitive))
-            return false; // a name given twice cannot be told apart outside the statement
-        columns << column;
-    }
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
-    const QString keyed = QStringLiteral("SELECT rowid AS %1, ").arg(kPageKey) +
-                          m_runSql.trimmed().mid(int(QLatin1String("select").size()));
-    QString sql =
-        QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns.join(QStringLiteral(", ")), keyed);
-    m_searchIndex.clear();
-    const QString index = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
-                                                  OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
-                                 : QString();
+    const QString keyed = KeyedStatement(QStringLiteral("rowid"), kPageKey, m_runSql);
+    QString sql = QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows").arg(columns->join(QStringLiteral(", ")), keyed);
     QList<QVariant> values = m_runValues;
-    try {
-        // A text most rows hold is found by walking the order, which stops at the first page; the index would
-        // hand over every row holding it, to be fetched whole and sorted before the first page comes.
-        const SearchProbe probe{keyed, kPageKey, QuoteIdent(m_searchColumn),
-                                SearchCondition(QuoteIdent(m_searchColumn))};
-        if (!index.isEmpty() && !FindsPageEarly(session, probe, m_runValues, m_searchText, Name()))
-            m_searchIndex = index;
-    } catch (const DbError&) {
-        return false;
-    }
-    if (search) {
-        sql += QStringLiteral(" WHERE ") + SearchCondition(QuoteIdent(m_searchColumn));
-        values << m_searchText;
-    }
     // Ordered or searched, the rows there at the open: a row added since comes with the next open or refresh, as
     // on the paged road. A plain read goes on to the rows added since, as a read in rowid order does.
     const bool bounded = search || !m_orderColumn.isEmpty();
-    if (bounded)
-        sql += (search ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
-               QStringLiteral("%1 <= ?%2").arg(kPageKey).arg(values.size() + 1);
-    sql += AsTheyStandOrder(statement);
     try {
-        if (bounded) {
-            Statement newest(session, QStringLiteral("SELECT max(rowid) FROM %1.%2")
-                                          .arg(QuoteIdent(m_originDatabase), QuoteIdent(m_originTable)), Name());
-            values << QVariant(qlonglong(newest.Step() ? newest.ColumnInt64(0) : 0));
+        m_searchIndex.clear();
+        if (search) {
+            const SearchProbe probe{keyed, kPageKey, QuoteIdent(m_searchColumn), SearchCondition(QuoteIdent(m_searchColumn))};
+            const QString idx = SearchIndexFor(session, m_originDatabase, m_originTable,
+                                               OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText);
+            m_searchIndex = IndexForFewRows(session, idx, probe, m_runValues, m_searchText, Name());
+            sql += QStringLiteral(" WHERE ") + SearchCondition(QuoteIdent(m_searchColumn));
+            values << m_searchText;
         }
+        if (bounded)
+            sql += (search ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
+                   QStringLiteral("%1 <= ?%2").arg(kPageKey).arg(values.size() + 1);
+        sql += AsTheyStandOrder(statement);
+        if (bounded)
+            values << qlonglong(NewestKeyOf(session, m_originDatabase, m_originTable, QStringLiteral("rowid"), Name()));
         session.GetEngine().QueryPlan(sql, values); // a view, or a table not made by the layer, has no row id
     } catch (const DbError&) {
         return false;

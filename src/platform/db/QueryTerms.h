@@ -26,4 +26,13 @@ QString SeekPast(const QStringList& terms, int term, const QList<QVariant>& last
                  const QString& keyTerm, bool descending, bool after,
                  const std::function<QString(const QVariant&)>& mark);
 
+// The statement sql (a SELECT) with the row's key (rowKey: "rowid" or the integer key column) first, named
+// pageKey.
+QString KeyedStatement(const QString& rowKey, const QString& pageKey, const QString& sql);
+
+// The highest value of key (a column, or "rowid") in the table now; 0 when the table has no rows. name names the
+// statement in an error.
+qint64 NewestKeyOf(Session& session, const QString& schema, const QString& table, const QString& key,
+                   const QString& name);
+
 } // namespace kyx::db

@@ -165,6 +165,45 @@ IndexDef ReadIndex(Session& session, const Where& w, const QString& name, bool u
     return index;
 }
 
+// The indexes SQLite lists for the table, the newest first.
+struct IndexListEntry {
+    QString name;
+    bool unique;
+    QString origin;
+};
+
+QList<IndexListEntry> IndexListEntries(Session& session, const Where& w)
+{
+    QList<IndexListEntry> entries;
+    Statement list(session, QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2) "
+                                           "ORDER BY seq DESC"));
+    list.Bind(1, w.table);
+    list.Bind(2, w.schema);
+    while (list.Step())
+        entries << IndexListEntry{list.Column(0).toString(), list.ColumnInt64(1) != 0, list.Column(2).toString()};
+    return entries;
+}
+
+// A secondary index is dropped before its table is renamed and made again under the new name after: its name, with
+// the table's prefix or without, would not follow the table.
+void DropIndexBeforeRename(Session& session, const Where& w, const IndexDef& index)
+{
+    if (index.Options & ixContains) {
+        for (const QString& sql : DropSearchIndexStatements(w.schema, w.table, index.Name))
+            Statement(session, sql, w.table).Exec();
+        return;
+    }
+    const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
+    Statement(session,
+              QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                  .arg(QuoteIdent(w.schema), QuoteIdent(IndexPrefix(w.table) + name)),
+              w.table)
+        .Exec();
+    Statement(session, QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(QuoteIdent(w.schema), QuoteIdent(name)),
+              w.table)
+        .Exec();
+}
+
 } // namespace
 
 void CheckTableDefinitions(const QString& table, const FieldDefList& fields, const IndexDefList& indexes,
@@ -249,23 +288,9 @@ IndexDefList TableIndexes(Session& session, const QString& database, const QStri
     }
     if (!Exists(session, w))
         Missing(w);
-    struct Entry {
-        QString name;
-        bool unique;
-        QString origin;
-    };
-    QList<Entry> entries;
-    {
-        Statement list(session, QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?1, ?2) "
-                                               "ORDER BY seq DESC"));
-        list.Bind(1, w.table);
-        list.Bind(2, w.schema);
-        while (list.Step())
-            entries << Entry{list.Column(0).toString(), list.ColumnInt64(1) != 0, list.Column(2).toString()};
-    }
     IndexDefList indexes;
     bool hasPrimary = false;
-    for (const Entry& e : entries) {
+    for (const IndexListEntry& e : IndexListEntries(session, w)) {
         IndexDef index = ReadIndex(session, w, e.name, e.unique, e.origin);
         hasPrimary = hasPrimary || (index.Options & ixPrimary);
         if (index.Options & ixPrimary)
@@ -420,22 +445,8 @@ void RenameTable(Session& session, const QString& database, const QString& from,
             secondary << index;
     }
     Transaction tx(session, w.table);
-    for (const IndexDef& index : secondary) {
-        if (index.Options & ixContains) {
-            for (const QString& sql : DropSearchIndexStatements(w.schema, w.table, index.Name))
-                Statement(session, sql, w.table).Exec();
-            continue;
-        }
-        const QString name = index.Name.isEmpty() ? index.FieldList().join(QLatin1Char('_')) : index.Name;
-        Statement(session,
-                  QStringLiteral("DROP INDEX IF EXISTS %1.%2")
-                      .arg(QuoteIdent(w.schema), QuoteIdent(IndexPrefix(w.table) + name)),
-                  w.table)
-            .Exec();
-        Statement(session, QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(QuoteIdent(w.schema), QuoteIdent(name)),
-                  w.table)
-            .Exec();
-    }
+    for (const IndexDef& index : secondary)
+        DropIndexBeforeRename(session, w, index);
     Statement(session, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Qualified(w), QuoteIdent(newName)), w.table)
         .Exec();
     for (const IndexDef& index : secondary) {

@@ -10,6 +10,25 @@
 
 namespace kyx::db
 {
+namespace
+{
+
+// One part of a batch's keyset read: the columns (names) of the table (qualified) under the conditions and the
+// part's own, in the batch's order (orderBy).
+QString BatchPartSql(const QStringList& names, const QStringList& conditions, const QString& part,
+                     const QString& qualified, const QString& orderBy)
+{
+    QStringList all = conditions;
+    if (!part.isEmpty())
+        all << part;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), qualified);
+    if (!all.isEmpty())
+        sql += QStringLiteral(" WHERE ") + all.join(QStringLiteral(" AND "));
+    return sql + orderBy;
+}
+
+} // namespace
+
 // The rows that come after (or before) the row with this order key and id, as one condition on the bound
 // values ?first .. ?first+key.size() (the key) and the next one (the id). NULL sorts first in an ascending order
 // and last in a descending one, as ORDER BY does.
@@ -156,15 +175,8 @@ std::vector<Dataset::RowId> Table::InternalBatch(RowId anchor, bool forward, int
     const RowBlob::Layout layout(columnOf);
     std::vector<RowId> ids;
     for (const QString& part : parts) {
-        QStringList all = conditions;
-        if (!part.isEmpty())
-            all << part;
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), Qualified());
-        if (!all.isEmpty())
-            sql += QStringLiteral(" WHERE ") + all.join(QStringLiteral(" AND "));
-        sql += OrderBy(!forward) + limit;
         binds.back() = count - qsizetype(ids.size());
-        Statement statement(session, sql, Name());
+        Statement statement(session, BatchPartSql(names, conditions, part, Qualified(), OrderBy(!forward)) + limit, Name());
         statement.BindAll(binds);
         while (statement.Step()) {
             const RowId id = statement.ColumnInt64(0);

@@ -127,6 +127,65 @@ bool writeAnswerFiles(const Pelkrin::Answer& answer, const QString& folder, cons
     return true;
 }
 
+// Form encoding of every name and value ("+", "&" and "=" included, which QUrlQuery leaves as they are).
+QByteArray encodeWebForm(const QList<QPair<QString, QString>>& form)
+{
+    QByteArray body;
+    for (const auto& [name, value] : form) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+HttpPostRequest webFormRequest(const QUrl& url, const QByteArray& body, const TWebHead& head, int timeoutMs)
+{
+    HttpPostRequest request;
+    request.url = url;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = body;
+    if (head.FUseProxyServer == QLatin1String("1") && !head.FProxyServer.isEmpty())
+        request.proxy = {head.FProxyServer, static_cast<quint16>(head.FProxyPort.toUInt()), head.FProxyUserName,
+                         head.FProxyPassword};
+    request.timeoutMs = timeoutMs;
+    return request;
+}
+
+// The fields and files of a JSON answer; false when the answer is no JSON object.
+bool readWebAnswerJson(const QByteArray& content, Pelkrin::Answer& answer)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(content);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject fields = doc.object().value(QStringLiteral("fields")).toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        answer.fields.insert(it.key(), it.value().toVariant().toString());
+    const QJsonObject files = doc.object().value(QStringLiteral("files")).toObject();
+    for (auto it = files.begin(); it != files.end(); ++it)
+        answer.files.insert(it.key(), QByteArray::fromBase64(it.value().toString().toLatin1()));
+    return true;
+}
+
+void readWebReply(const QString& call, const HttpPostReply& reply, Pelkrin::Answer& answer)
+{
+    answer.result.httpStatus = reply.status;
+    if (reply.failed && reply.status == 0) {
+        answer.result.error = reply.timedOut ? QStringLiteral("The web service %1 did not answer in time.").arg(call)
+                                             : QStringLiteral("The web service %1 cannot be reached: %2")
+                                                   .arg(call, reply.error);
+    } else if (reply.status != 200) {
+        answer.result.error = QStringLiteral("The web service %1 answered HTTP %2: %3")
+                                  .arg(call)
+                                  .arg(reply.status)
+                                  .arg(QString::fromUtf8(reply.body.left(200)).trimmed());
+    } else if (!readWebAnswerJson(reply.body, answer)) {
+        answer.result.error = QStringLiteral("The web service %1 answered something unreadable.").arg(call);
+    } else {
+        answer.result.ok = true;
+    }
+}
+
 } // namespace
 
 Pelkrin::Pelkrin(PelkrinConfig config) : m_config(std::move(config)) {}
@@ -143,50 +202,10 @@ Pelkrin::Answer Pelkrin::post(const QString& call, const QList<QPair<QString, QS
         answer.result.error = problem;
         return answer;
     }
-    // Form encoding of every name and value ("+", "&" and "=" included, which QUrlQuery leaves as they are).
-    QByteArray body;
-    for (const auto& [name, value] : form) {
-        if (!body.isEmpty())
-            body += '&';
-        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-    }
-    const int timeoutMs = m_config.timeoutMs;
+    const HttpPostRequest request = webFormRequest(url, encodeWebForm(form), head, m_config.timeoutMs);
     const TExchangeInfo info{QStringLiteral("Sending the %1 request to the web service").arg(call), true};
     const std::exception_ptr failure = runOffGuiThread(QString::fromUtf16(kWebServiceWorkerName), info, [&] {
-        HttpPostRequest request;
-        request.url = url;
-        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-        request.body = body;
-        if (head.FUseProxyServer == QLatin1String("1") && !head.FProxyServer.isEmpty())
-            request.proxy = {head.FProxyServer, static_cast<quint16>(head.FProxyPort.toUInt()), head.FProxyUserName,
-                             head.FProxyPassword};
-        request.timeoutMs = timeoutMs;
-        const HttpPostReply reply = HttpPost(request);
-        answer.result.httpStatus = reply.status;
-        const QByteArray& content = reply.body;
-        if (reply.failed && answer.result.httpStatus == 0) {
-            answer.result.error = reply.timedOut ? QStringLiteral("The web service %1 did not answer in time.").arg(call)
-                                                 : QStringLiteral("The web service %1 cannot be reached: %2")
-                                                       .arg(call, reply.error);
-        } else if (answer.result.httpStatus != 200) {
-            answer.result.error = QStringLiteral("The web service %1 answered HTTP %2: %3")
-                                      .arg(call)
-                                      .arg(answer.result.httpStatus)
-                                      .arg(QString::fromUtf8(content.left(200)).trimmed());
-        } else {
-            const QJsonDocument doc = QJsonDocument::fromJson(content);
-            if (!doc.isObject()) {
-                answer.result.error = QStringLiteral("The web service %1 answered something unreadable.").arg(call);
-            } else {
-                const QJsonObject fields = doc.object().value(QStringLiteral("fields")).toObject();
-                for (auto it = fields.begin(); it != fields.end(); ++it)
-                    answer.fields.insert(it.key(), it.value().toVariant().toString());
-                const QJsonObject files = doc.object().value(QStringLiteral("files")).toObject();
-                for (auto it = files.begin(); it != files.end(); ++it)
-                    answer.files.insert(it.key(), QByteArray::fromBase64(it.value().toString().toLatin1()));
-                answer.result.ok = true;
-            }
-        }
+        readWebReply(call, HttpPost(request), answer);
     });
     if (failure) {
         // Whatever the worker wrote before it failed is no answer; its reason goes to the caller.

@@ -81,6 +81,26 @@ const xmlNode* AnswerBody(const xmlDoc* doc, QString& error)
     return body;
 }
 
+// Why the service's address cannot be used; empty when it can.
+QString AgreementAddressProblem(const QUrl& url, const QString& address)
+{
+    if (address.isEmpty())
+        return QStringLiteral("The user agreement service's address is not configured.");
+    return WebAddressProblem(url, address);
+}
+
+HttpPostRequest AgreementRequest(const QUrl& url, const QString& operation, const QByteArray& envelope,
+                                 int timeoutMs)
+{
+    HttpPostRequest request;
+    request.url = url;
+    request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
+                       {"SOAPAction", '"' + uaws::SoapAction(operation).toUtf8() + '"'}};
+    request.body = envelope;
+    request.timeoutMs = timeoutMs;
+    return request;
+}
+
 } // namespace
 
 QByteArray UserAgreementSoap::Envelope(const QString& operation, const QStringList& values)
@@ -144,26 +164,15 @@ bool UserAgreementSoap::Post(const QString& operation, const QStringList& values
                              QString& error) const
 {
     const QString address = m_config.address.trimmed();
-    if (address.isEmpty()) {
-        error = QStringLiteral("The user agreement service's address is not configured.");
-        return false;
-    }
     const QUrl url(address);
-    if (const QString problem = WebAddressProblem(url, address); !problem.isEmpty()) {
+    if (const QString problem = AgreementAddressProblem(url, address); !problem.isEmpty()) {
         error = problem;
         return false;
     }
-    const QByteArray envelope = Envelope(operation, values);
-    const int timeoutMs = m_config.timeoutMs;
+    const HttpPostRequest request = AgreementRequest(url, operation, Envelope(operation, values), m_config.timeoutMs);
     const TExchangeInfo info{QStringLiteral("Asking the user agreement service (%1)").arg(operation), true};
     int status = 0;
     const std::exception_ptr failure = runOffGuiThread(QString::fromUtf16(kWebServiceWorkerName), info, [&] {
-        HttpPostRequest request;
-        request.url = url;
-        request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
-                           {"SOAPAction", '"' + uaws::SoapAction(operation).toUtf8() + '"'}};
-        request.body = envelope;
-        request.timeoutMs = timeoutMs;
         const HttpPostReply reply = HttpPost(request);
         status = reply.status;
         body = reply.body;

@@ -222,45 +222,54 @@ private:
 
     void PlaceControl(Control& control, const QPointF& origin)
     {
-        const QRectF rect = control.rect.translated(origin);
-        PreparedPage& page = m_result.pages.last();
         PageItem item;
-        item.rect = rect;
+        item.rect = control.rect.translated(origin);
+        bool placed = true;
         switch (control.kind) {
         case ControlKind::Label:
         case ControlKind::DataText:
-        case ControlKind::Expression: {
-            QString value = ValueOf(control);
-            if (control.onPrint)
-                control.onPrint(control, value);
-            if (value.isEmpty())
-                return;
-            value.replace(kPageToken, QString::number(m_report.m_pageNumber));
-            item.kind = PageItem::Text;
-            item.text = value;
-            item.style = control.style;
+        case ControlKind::Expression:
+            placed = PlaceText(control, item);
             break;
-        }
         case ControlKind::Image:
-            if (control.image.isNull())
-                return;
+            placed = !control.image.isNull();
             item.kind = PageItem::Image;
             item.image = control.image;
             break;
         case ControlKind::Shape:
-            item.kind = control.shape == ShapeKind::Rectangle ? PageItem::Rect : PageItem::Line;
-            item.penMm = control.penMm;
-            if (control.shape == ShapeKind::HorizontalLine)
-                item.rect.setHeight(0);
-            else if (control.shape == ShapeKind::VerticalLine)
-                item.rect.setWidth(0);
+            PlaceShape(control, item);
             break;
         case ControlKind::Barcode:
-            if (!PlaceBarcode(control, item))
-                return;
+            placed = PlaceBarcode(control, item);
             break;
         }
-        page.items.append(item);
+        if (placed)
+            m_result.pages.last().items.append(item);
+    }
+
+    // The control's text as printed (its print event may change it); false when there is none to print.
+    bool PlaceText(Control& control, PageItem& item)
+    {
+        QString value = ValueOf(control);
+        if (control.onPrint)
+            control.onPrint(control, value);
+        if (value.isEmpty())
+            return false;
+        value.replace(kPageToken, QString::number(m_report.m_pageNumber));
+        item.kind = PageItem::Text;
+        item.text = value;
+        item.style = control.style;
+        return true;
+    }
+
+    static void PlaceShape(const Control& control, PageItem& item)
+    {
+        item.kind = control.shape == ShapeKind::Rectangle ? PageItem::Rect : PageItem::Line;
+        item.penMm = control.penMm;
+        if (control.shape == ShapeKind::HorizontalLine)
+            item.rect.setHeight(0);
+        else if (control.shape == ShapeKind::VerticalLine)
+            item.rect.setWidth(0);
     }
 
     // The symbol at its natural size (module and row size), from the control's top-left corner.

@@ -66,6 +66,46 @@ QString format(std::int64_t scaled, int decimals)
     return text;
 }
 
+// The whole number of digits text; none when a character is no digit (throws std::overflow_error when too large).
+std::optional<std::int64_t> wholeUnitsOfText(QStringView digits)
+{
+    std::int64_t value = 0;
+    for (QChar c : digits) {
+        if (!isAsciiDigit(c))
+            return std::nullopt;
+        value = checkedAdd(checkedMul(value, 10), c.unicode() - '0');
+    }
+    return value;
+}
+
+// value (in ten-thousandths) with the fraction's digits added, rounded to four places, halves to even; none when a
+// character is no digit (throws std::overflow_error when too large).
+std::optional<std::int64_t> withFractionOfText(std::int64_t value, QStringView fraction)
+{
+    std::int64_t frac = 0;
+    int used = 0;
+    int firstDropped = -1; // the fifth fraction digit, when there is one
+    bool droppedMore = false; // any non-zero digit after the fifth
+    for (QChar c : fraction) {
+        if (!isAsciiDigit(c))
+            return std::nullopt;
+        const int digit = c.unicode() - '0';
+        if (used < 4)
+            frac = frac * 10 + digit;
+        else if (used == 4)
+            firstDropped = digit;
+        else if (digit != 0)
+            droppedMore = true;
+        if (used < 5)
+            ++used;
+    }
+    value = checkedAdd(value, frac * pow10(4 - std::min(used, 4)));
+    // The dropped digits against one half of the last kept place, halves to even.
+    if (firstDropped > 5 || (firstDropped == 5 && (droppedMore || value % 2 != 0)))
+        value = checkedAdd(value, 1);
+    return value;
+}
+
 } // namespace
 
 std::int64_t roundHalfEven(std::int64_t value, std::int64_t divisor)
@@ -105,35 +145,13 @@ std::optional<Currency> Currency::fromString(QStringView text)
     if (whole.isEmpty() && fraction.isEmpty())
         return std::nullopt;
     try {
-        std::int64_t value = 0;
-        for (QChar c : whole) {
-            if (!isAsciiDigit(c))
-                return std::nullopt;
-            value = checkedAdd(checkedMul(value, 10), c.unicode() - '0');
-        }
-        value = checkedMul(value, kScale);
-        std::int64_t frac = 0;
-        int used = 0;
-        int firstDropped = -1; // the fifth fraction digit, when there is one
-        bool droppedMore = false; // any non-zero digit after the fifth
-        for (QChar c : fraction) {
-            if (!isAsciiDigit(c))
-                return std::nullopt;
-            const int digit = c.unicode() - '0';
-            if (used < 4)
-                frac = frac * 10 + digit;
-            else if (used == 4)
-                firstDropped = digit;
-            else if (digit != 0)
-                droppedMore = true;
-            if (used < 5)
-                ++used;
-        }
-        value = checkedAdd(value, frac * pow10(4 - std::min(used, 4)));
-        // The dropped digits against one half of the last kept place, halves to even.
-        if (firstDropped > 5 || (firstDropped == 5 && (droppedMore || value % 2 != 0)))
-            value = checkedAdd(value, 1);
-        return Currency(negative ? -value : value);
+        const std::optional<std::int64_t> units = wholeUnitsOfText(whole);
+        if (!units)
+            return std::nullopt;
+        const std::optional<std::int64_t> value = withFractionOfText(checkedMul(*units, kScale), fraction);
+        if (!value)
+            return std::nullopt;
+        return Currency(negative ? -*value : *value);
     } catch (const std::overflow_error&) {
         return std::nullopt;
     }

@@ -16,6 +16,38 @@ namespace
 {
 // A dealer system's answer longer than this is not an answer: the read fails rather than fill memory.
 constexpr qint64 MaxRelayReply = 16 * 1024 * 1024;
+
+// On the library's thread: the relay's answer up to the terminator, taken off what was read (buffer keeps what
+// came after it), or why there is none.
+bool ReadRelayUntil(SocketStream* relay, QByteArray& buffer, const QByteArray& end, int timeoutSeconds,
+                    QByteArray& answer, QString& why)
+{
+    if (!relay) {
+        why = QStringLiteral("No connection to the dealer system is open.");
+        return false;
+    }
+    const QDeadlineTimer deadline(std::max(0, timeoutSeconds) * 1000LL);
+    for (;;) {
+        buffer += relay->take(relay->buffered().size());
+        const qsizetype at = buffer.indexOf(end);
+        if (at >= 0) {
+            answer = buffer.left(at);
+            buffer.remove(0, at + end.size());
+            return true;
+        }
+        if (buffer.size() > MaxRelayReply) {
+            why = QStringLiteral("The dealer system's answer is too long.");
+            return false;
+        }
+        if (deadline.hasExpired() || !relay->isOpen()) {
+            why = deadline.hasExpired() ? QStringLiteral("The dealer system did not answer in time.")
+                                        : QStringLiteral("The dealer system closed the connection.");
+            return false;
+        }
+        relay->readMore(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 250)));
+    }
+}
+
 } // namespace
 
 bool Vantrel::relayWork(const QString& what, const std::function<bool()>& work)
@@ -99,30 +131,7 @@ bool Vantrel::VantrelSocketReadUntilToFileDelim(const QString& filePath, const Q
     QByteArray answer;
     QString why;
     const bool read = relayWork(QStringLiteral("Waiting for the dealer system's answer"), [&] {
-        if (!m_relay) {
-            why = QStringLiteral("No connection to the dealer system is open.");
-            return false;
-        }
-        const QDeadlineTimer deadline(std::max(0, timeoutSeconds) * 1000LL);
-        for (;;) {
-            m_relayBuffer += m_relay->take(m_relay->buffered().size());
-            const qsizetype at = m_relayBuffer.indexOf(end);
-            if (at >= 0) {
-                answer = m_relayBuffer.left(at);
-                m_relayBuffer.remove(0, at + end.size());
-                return true;
-            }
-            if (m_relayBuffer.size() > MaxRelayReply) {
-                why = QStringLiteral("The dealer system's answer is too long.");
-                return false;
-            }
-            if (deadline.hasExpired() || !m_relay->isOpen()) {
-                why = deadline.hasExpired() ? QStringLiteral("The dealer system did not answer in time.")
-                                            : QStringLiteral("The dealer system closed the connection.");
-                return false;
-            }
-            m_relay->readMore(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 250)));
-        }
+        return ReadRelayUntil(m_relay.get(), m_relayBuffer, end, timeoutSeconds, answer, why);
     });
     if (!read) {
         if (!why.isEmpty())

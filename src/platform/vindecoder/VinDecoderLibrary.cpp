@@ -45,6 +45,81 @@ QString modelCode(const QString& name)
     return code.left(3);
 }
 
+// The 20 error-flag characters of an answer: "1" at each flag's position, "0" elsewhere.
+QByteArray vinErrorFlags(VpicFailure failure, const QString& vin)
+{
+    static constexpr struct {
+        VpicFailure failure;
+        int flag;
+    } flagOf[] = {
+        {VpicFailure::NotAvailable, efNoData}, {VpicFailure::WrongLength, efLength},
+        {VpicFailure::BadCharacter, efCharacter}, {VpicFailure::UnknownMaker, efMaker},
+        {VpicFailure::NoModelYear, efYear}, {VpicFailure::NoModelData, efModel},
+    };
+    QByteArray flags(20, '0');
+    for (const auto& f : flagOf)
+        if (f.failure == failure)
+            flags[f.flag - 1] = '1';
+    // The check digit means something only of a VIN made of VIN characters at its full length.
+    const bool checkable = failure != VpicFailure::NotAvailable && failure != VpicFailure::WrongLength &&
+                           failure != VpicFailure::BadCharacter;
+    if (checkable && checkCharacter(vin) != vin.at(8).toLatin1())
+        flags[efCheckDigit - 1] = '1';
+    return flags;
+}
+
+QString wheelBaseText(const VpicVehicle& v)
+{
+    return digits(v.wheelBaseShort, 4, 10.0);
+}
+
+QString maxWheelBaseText(const VpicVehicle& v)
+{
+    return digits(v.wheelBaseLong.isEmpty() ? v.wheelBaseShort : v.wheelBaseLong, 4, 10.0);
+}
+
+QString fuelText(const VpicVehicle& v)
+{
+    return QString(QLatin1Char(VinDecoderLibrary::fuelCode(v.fuelTypeId)));
+}
+
+void putPassengerBlock(TOutBuf& out, const VpicVehicle& v)
+{
+    put(out, 64, 3, modelCode(v.model));
+    put(out, 72, 4, digits(v.curbWeightLB, 4));
+    put(out, 82, 4, wheelBaseText(v));
+    put(out, 86, 4, maxWheelBaseText(v));
+    put(out, 90, 2, VinDecoderLibrary::makeBodyCode(v));
+    put(out, 92, 3, digits(v.displacementCI, 3));
+    put(out, 95, 2, digits(v.cylinders, 2));
+    put(out, 98, 1, fuelText(v));
+}
+
+void putTruckBlock(TOutBuf& out, const VpicVehicle& v)
+{
+    put(out, 64, 2, VinDecoderLibrary::makeBodyCode(v));
+    put(out, 66, 1, digits(v.wheels, 1));
+    put(out, 68, 4, digits(v.displacementCI, 4));
+    put(out, 72, 2, digits(v.cylinders, 2));
+    put(out, 74, 1, fuelText(v));
+    put(out, 75, 1, gvwClass(v.gvwr));
+    put(out, 78, 3, modelCode(v.series));
+    put(out, 81, 3, modelCode(v.model));
+    put(out, 91, 5, digits(v.curbWeightLB, 5));
+    put(out, 98, 4, wheelBaseText(v));
+    put(out, 102, 4, maxWheelBaseText(v));
+}
+
+void putMotorcycleBlock(TOutBuf& out, const VpicVehicle& v)
+{
+    put(out, 64, 3, modelCode(v.model));
+    put(out, 72, 4, digits(v.curbWeightLB, 4));
+    put(out, 76, 4, digits(v.displacementCC, 4));
+    put(out, 80, 2, QStringLiteral("MC"));
+    put(out, 82, 2, digits(v.cylinders, 2));
+    put(out, 84, 1, digits(v.engineCycles, 1));
+}
+
 } // namespace
 
 VinDecoderLibrary::VinDecoderLibrary(const QString& dataPath) : m_db(std::make_unique<VpicDatabase>(dataPath)) {}
@@ -153,35 +228,8 @@ void VinDecoderLibrary::microvin(const TInBuf& in, TOutBuf& out, char mode) cons
     const QString vin = QString::fromLatin1(in.data() + 8, 17).trimmed();
     put(out, 8, 17, vin);
     out[63] = mode;
-    QByteArray flags(20, '0');
-    const auto flag = [&flags](int position) { flags[position - 1] = '1'; };
     const VpicResult result = m_db->decode(vin);
-    switch (result.failure) {
-    case VpicFailure::NotAvailable:
-        flag(efNoData);
-        break;
-    case VpicFailure::WrongLength:
-        flag(efLength);
-        break;
-    case VpicFailure::BadCharacter:
-        flag(efCharacter);
-        break;
-    case VpicFailure::UnknownMaker:
-        flag(efMaker);
-        break;
-    case VpicFailure::NoModelYear:
-        flag(efYear);
-        break;
-    case VpicFailure::NoModelData:
-        flag(efModel);
-        break;
-    case VpicFailure::None:
-        break;
-    }
-    if (result.failure != VpicFailure::NotAvailable && result.failure != VpicFailure::WrongLength &&
-        result.failure != VpicFailure::BadCharacter && checkCharacter(vin) != vin.at(8).toLatin1())
-        flag(efCheckDigit);
-    put(out, 25, 20, QString::fromLatin1(flags));
+    put(out, 25, 20, QString::fromLatin1(vinErrorFlags(result.failure, vin)));
     const VpicVehicle& v = result.vehicle;
     if (v.make.isEmpty())
         return; // nothing known beyond the VIN itself
@@ -191,39 +239,12 @@ void VinDecoderLibrary::microvin(const TInBuf& in, TOutBuf& out, char mode) cons
     put(out, 1, 5, makeCode(v.make));
     if (v.modelYear > 0)
         put(out, 6, 2, QString::number(v.modelYear % 100).rightJustified(2, u'0'));
-    const QString body = makeBodyCode(v);
-    const QString fuel = QString(QLatin1Char(fuelCode(v.fuelTypeId)));
-    const QString wheelBase = digits(v.wheelBaseShort, 4, 10.0);
-    const QString maxWheelBase = digits(v.wheelBaseLong.isEmpty() ? v.wheelBaseShort : v.wheelBaseLong, 4, 10.0);
-    if (type == 'P') {
-        put(out, 64, 3, modelCode(v.model));
-        put(out, 72, 4, digits(v.curbWeightLB, 4));
-        put(out, 82, 4, wheelBase);
-        put(out, 86, 4, maxWheelBase);
-        put(out, 90, 2, body);
-        put(out, 92, 3, digits(v.displacementCI, 3));
-        put(out, 95, 2, digits(v.cylinders, 2));
-        put(out, 98, 1, fuel);
-    } else if (type == 'T') {
-        put(out, 64, 2, body);
-        put(out, 66, 1, digits(v.wheels, 1));
-        put(out, 68, 4, digits(v.displacementCI, 4));
-        put(out, 72, 2, digits(v.cylinders, 2));
-        put(out, 74, 1, fuel);
-        put(out, 75, 1, gvwClass(v.gvwr));
-        put(out, 78, 3, modelCode(v.series));
-        put(out, 81, 3, modelCode(v.model));
-        put(out, 91, 5, digits(v.curbWeightLB, 5));
-        put(out, 98, 4, wheelBase);
-        put(out, 102, 4, maxWheelBase);
-    } else if (type == 'M') {
-        put(out, 64, 3, modelCode(v.model));
-        put(out, 72, 4, digits(v.curbWeightLB, 4));
-        put(out, 76, 4, digits(v.displacementCC, 4));
-        put(out, 80, 2, QStringLiteral("MC"));
-        put(out, 82, 2, digits(v.cylinders, 2));
-        put(out, 84, 1, digits(v.engineCycles, 1));
-    }
+    if (type == 'P')
+        putPassengerBlock(out, v);
+    else if (type == 'T')
+        putTruckBlock(out, v);
+    else if (type == 'M')
+        putMotorcycleBlock(out, v);
 }
 
 } // namespace kyx::vin

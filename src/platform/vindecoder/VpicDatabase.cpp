@@ -271,6 +271,46 @@ void VpicDatabase::applyPatterns(const QString& vin, const QList<int>& schemaIds
 {
     if (schemaIds.isEmpty())
         return;
+    const QHash<int, QString> best = bestPatternValues(vin, schemaIds);
+    const auto id = [&best](int element) { return best.value(element).toInt(); };
+    if (best.contains(ElMake))
+        v.make = lookupName(QStringLiteral("Make"), id(ElMake));
+    if (best.contains(ElManufacturer))
+        v.manufacturer = lookupName(QStringLiteral("Manufacturer"), id(ElManufacturer));
+    if (best.contains(ElVehicleType))
+        v.vehicleTypeId = id(ElVehicleType);
+    v.model = lookupName(QStringLiteral("Model"), id(ElModel));
+    v.bodyClassId = id(ElBodyClass);
+    v.bodyClass = lookupName(QStringLiteral("BodyStyle"), v.bodyClassId);
+    v.fuelTypeId = id(ElFuelPrimary);
+    v.fuelType = lookupName(QStringLiteral("FuelType"), v.fuelTypeId);
+    v.gvwr = lookupName(QStringLiteral("GrossVehicleWeightRating"), id(ElGvwr));
+    // The elements whose value is the vehicle's text as it stands.
+    static constexpr struct {
+        int element;
+        QString VpicVehicle::*text;
+    } texts[] = {
+        {ElSeries, &VpicVehicle::series},
+        {ElTrim, &VpicVehicle::trim},
+        {ElCylinders, &VpicVehicle::cylinders},
+        {ElDisplacementL, &VpicVehicle::displacementL},
+        {ElDisplacementCI, &VpicVehicle::displacementCI},
+        {ElDisplacementCC, &VpicVehicle::displacementCC},
+        {ElDoors, &VpicVehicle::doors},
+        {ElCurbWeight, &VpicVehicle::curbWeightLB},
+        {ElWheelBaseShort, &VpicVehicle::wheelBaseShort},
+        {ElWheelBaseLong, &VpicVehicle::wheelBaseLong},
+        {ElWheels, &VpicVehicle::wheels},
+        {ElEngineCycles, &VpicVehicle::engineCycles},
+    };
+    for (const auto& t : texts)
+        v.*t.text = best.value(t.element);
+}
+
+// The value of each element the VIN's patterns of the schemas give: of several, the most specific pattern's, then
+// the newest's.
+QHash<int, QString> VpicDatabase::bestPatternValues(const QString& vin, const QList<int>& schemaIds) const
+{
     QStringList marks;
     for (qsizetype i = 0; i < schemaIds.size(); ++i)
         marks << QStringLiteral("?");
@@ -294,32 +334,10 @@ void VpicDatabase::applyPatterns(const QString& vin, const QList<int>& schemaIds
         if (rank > b.rank || (rank == b.rank && id > b.id))
             b = Best{rank, id, q.text(1).trimmed()};
     }
-    const auto text = [&best](int element) { return best.value(element).value; };
-    const auto id = [&best](int element) { return best.value(element).value.toInt(); };
-    if (best.contains(ElMake))
-        v.make = lookupName(QStringLiteral("Make"), id(ElMake));
-    if (best.contains(ElManufacturer))
-        v.manufacturer = lookupName(QStringLiteral("Manufacturer"), id(ElManufacturer));
-    if (best.contains(ElVehicleType))
-        v.vehicleTypeId = id(ElVehicleType);
-    v.model = lookupName(QStringLiteral("Model"), id(ElModel));
-    v.bodyClassId = id(ElBodyClass);
-    v.bodyClass = lookupName(QStringLiteral("BodyStyle"), v.bodyClassId);
-    v.fuelTypeId = id(ElFuelPrimary);
-    v.fuelType = lookupName(QStringLiteral("FuelType"), v.fuelTypeId);
-    v.gvwr = lookupName(QStringLiteral("GrossVehicleWeightRating"), id(ElGvwr));
-    v.series = text(ElSeries);
-    v.trim = text(ElTrim);
-    v.cylinders = text(ElCylinders);
-    v.displacementL = text(ElDisplacementL);
-    v.displacementCI = text(ElDisplacementCI);
-    v.displacementCC = text(ElDisplacementCC);
-    v.doors = text(ElDoors);
-    v.curbWeightLB = text(ElCurbWeight);
-    v.wheelBaseShort = text(ElWheelBaseShort);
-    v.wheelBaseLong = text(ElWheelBaseLong);
-    v.wheels = text(ElWheels);
-    v.engineCycles = text(ElEngineCycles);
+    QHash<int, QString> values;
+    for (auto it = best.cbegin(); it != best.cend(); ++it)
+        values.insert(it.key(), it->value);
+    return values;
 }
 
 QString VpicDatabase::lookupName(const QString& table, int id) const

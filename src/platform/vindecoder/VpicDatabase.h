@@ -76,6 +76,7 @@ private:
     QList<int> schemas(int wmiId, int year) const;
     int chooseYear(const QString& vin, const Wmi& wmi, QList<int>& schemaIds) const;
     void applyPatterns(const QString& vin, const QList<int>& schemaIds, VpicVehicle& v) const;
+    QHash<int, QString> bestPatternValues(const QString& vin, const QList<int>& schemaIds) const;
     QString lookupName(const QString& table, int id) const;
     // The statement of sql, prepared once and kept; nullptr when it cannot be prepared.
     sqlite3_stmt* statement(const QString& sql) const;

@@ -173,4 +173,43 @@ TEST(Report, ABarcodeTheLibraryRefusesIsLeftOutAndReported)
     EXPECT_TRUE(pages.warnings[0].startsWith(QStringLiteral("bad:")));
 }
 
+// Each kind of control as the page gets it: shapes with their pen and a line's other side flat, an image as it is,
+// and an empty text or a missing image left out.
+TEST(Report, EachControlKindIsPlacedAsThePageShowsIt)
+{
+    Report report;
+    report.page.marginsMm = QMarginsF(5, 7, 5, 5);
+    Band& band = report.AddBand(BandType::Title, QStringLiteral("t"), 40);
+    const struct {
+        ShapeKind shape;
+        PageItem::Kind kind;
+        QRectF rect;
+    } shapes[] = {
+        {ShapeKind::Rectangle, PageItem::Rect, {5, 7, 30, 4}},
+        {ShapeKind::HorizontalLine, PageItem::Line, {5, 12, 30, 0}},
+        {ShapeKind::VerticalLine, PageItem::Line, {5, 17, 0, 4}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        Control& shape = band.Add(ControlKind::Shape, QStringLiteral("s%1").arg(i), {0, 5.0 * i, 30, 4});
+        shape.shape = shapes[i].shape;
+        shape.penMm = 0.5 + i;
+    }
+    band.Add(ControlKind::Image, QStringLiteral("none"), {0, 20, 10, 10});
+    band.Add(ControlKind::Image, QStringLiteral("logo"), {0, 30, 10, 10}).image = QImage(4, 4, QImage::Format_Mono);
+    band.AddLabel(QString(), {0, 35, 10, 4}, Plain());
+    const PreparedReport pages = report.Prepare();
+    ASSERT_EQ(pages.pages.size(), 1);
+    const QList<PageItem>& items = pages.pages[0].items;
+    ASSERT_EQ(items.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i].kind, shapes[i].kind);
+        EXPECT_EQ(items[i].rect, shapes[i].rect);
+        EXPECT_DOUBLE_EQ(items[i].penMm, 0.5 + i);
+    }
+    EXPECT_EQ(items[3].kind, PageItem::Image);
+    EXPECT_EQ(items[3].rect, QRectF(5, 37, 10, 10));
+    EXPECT_EQ(items[3].image.size(), QSize(4, 4));
+}
+
 } // namespace

@@ -88,3 +88,28 @@ TEST(VinDecoderLibrary, WithoutDataEveryAnswerSaysSoAndNothingElse)
     EXPECT_EQ(Bytes(out, 0, 8), "        ");
     EXPECT_EQ(Bytes(out, 64, 44), std::string(44, ' '));
 }
+
+// Every byte of the answer for one vehicle of each type block, so that no field moves or changes unseen.
+TEST(VinDecoderLibrary, WholeAnswerOfEachTypeBlock)
+{
+    VinDecoderLibrary library(kyxtest::VpicFile());
+    const struct {
+        const char* vin;
+        const char* answer;
+    } cases[] = {
+        {"4T1BF1FK2CU500000", 
+         "PTOYOT124T1BF1FK2CU50000000000000000000000000 4T1BF1FK2CU******XCAM                       4D   04 G         "},
+        {"1FTFW1ET9DFC10312", 
+         "TFORD 131FTFW1ET9DFC1031200000000000000000000 1FTFW1ET9DF******XPK      06G2     F15                        "},
+        {"1HD1FCW106Y600000", 
+         "MHARLE061HD1FCW106Y60000000000000000000000000 1HD1FCW106Y******XELE         1450MC02                        "},
+        {"1FTFW1ET5DFC10312", 
+         "TFORD 131FTFW1ET5DFC1031200100000000000000000 1FTFW1ET5DF******XPK      06G2     F15                        "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vin);
+        TOutBuf out;
+        library.microvin(Request(c.vin), out, 'X');
+        EXPECT_EQ(Bytes(out, 0, OutBufSize), c.answer);
+    }
+}

@@ -56,13 +56,10 @@ QString PrefixedSqliteEngine(const QString& context, const QString& message)
     return context.isEmpty() ? message : context + QStringLiteral(": ") + message;
 }
 
-} // namespace
-
-void ThrowSqliteError(const SqliteEngine& engine, int resultCode, const QString& context)
+// The error of a result code that tells its kind by itself (a lock, a key, damage); nothing for any other.
+void ThrowSqliteErrorOfCode(const SqliteEngine& engine, int resultCode, int extended, const QString& message,
+                            const QString& context)
 {
-    sqlite3* handle = engine.Handle();
-    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("no connection");
-    const int extended = handle ? sqlite3_extended_errcode(handle) : resultCode;
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -88,6 +85,16 @@ void ThrowSqliteError(const SqliteEngine& engine, int resultCode, const QString&
     default:
         break;
     }
+}
+
+} // namespace
+
+void ThrowSqliteError(const SqliteEngine& engine, int resultCode, const QString& context)
+{
+    sqlite3* handle = engine.Handle();
+    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("no connection");
+    const int extended = handle ? sqlite3_extended_errcode(handle) : resultCode;
+    ThrowSqliteErrorOfCode(engine, resultCode, extended, message, context);
     if (message.startsWith(QLatin1String("no such table"))) {
         const QString table = message.section(QLatin1Char(':'), 1).trimmed();
         throw MissingTableError(PrefixedSqliteEngine(context, QStringLiteral("Table %1 does not exist").arg(table)),
