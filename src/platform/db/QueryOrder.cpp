@@ -393,7 +393,8 @@ bool Query::OpenAsTheyStand(const Statement& statement)
     try {
         m_searchIndex.clear();
         if (search) {
-            const SearchProbe probe{keyed, kPageKey, QuoteIdent(m_searchColumn), SearchCondition(QuoteIdent(m_searchColumn))};
+            const SearchProbe probe{keyed, kPageKey, QuoteIdent(m_searchColumn),
+                                    SearchCondition(QuoteIdent(m_searchColumn))};
             const QString idx = SearchIndexFor(session, m_originDatabase, m_originTable,
                                                OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText);
             m_searchIndex = IndexForFewRows(session, idx, probe, m_runValues, m_searchText, Name());
