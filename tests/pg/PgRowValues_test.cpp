@@ -132,3 +132,26 @@ TEST_F(PgRowValuesTest, ARecordOfSomeColumnsHoldsThoseInItsOwnOrder)
     EXPECT_TRUE(row.IsAbsent(4));
     EXPECT_FALSE(row.IsNull(3));
 }
+
+// Expressions bring the server's other types: a sum of integers is a whole numeric, an average a fractional one.
+TEST_F(PgRowValuesTest, AnExpressionsValueIsHeldAsTheColumnGivesIt)
+{
+    Statement read(*session, Sql(QStringLiteral("select sum(Price), avg(Price), count(*), max(Id) > 2, "
+                                                "cast(1.5 as real), cast(null as numeric) from Kinds.db")));
+    ASSERT_TRUE(read.Step());
+    const RowBlob row = RowBlob::FromStatement(read, 0, read.ColumnCount());
+    const QList<QVariant> expected = {qlonglong(1234567890123 - 50000), (1234567890123.0 - 50000) / 3, qlonglong(4),
+                                      qlonglong(1), 1.5, QVariant()};
+    ASSERT_EQ(row.Count(), int(expected.size()));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row.Value(int(i)).typeId(), expected[i].typeId());
+        EXPECT_EQ(row.Value(int(i)), read.Column(int(i)));
+    }
+    EXPECT_EQ(row.Value(0), expected[0]);
+    EXPECT_NEAR(row.Value(1).toDouble(), expected[1].toDouble(), 1e-3);
+    EXPECT_EQ(row.Value(2), expected[2]);
+    EXPECT_EQ(row.Value(3), expected[3]);
+    EXPECT_EQ(row.Value(4), expected[4]);
+    EXPECT_TRUE(row.IsNull(5));
+}
