@@ -24,6 +24,73 @@ template <typename T> T Get(const char* at)
     return value;
 }
 
+// The bytes a value of the embedded files takes in a record: its tag, then 8 bytes, or its length and its bytes.
+qsizetype SqliteStoredSize(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return 1 + 8;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        sqlite3_value_blob(v); // the bytes as stored, without a terminator copy
+        return 1 + qsizetype(sizeof(quint32)) + sqlite3_value_bytes(v);
+    default:
+        return 1;
+    }
+}
+
+// Writes a value of the embedded files at `at`, its tag first; gives where the next value goes.
+char* WriteSqliteValue(char* at, sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER) {
+        *at++ = kInteger;
+        const qint64 x = sqlite3_value_int64(v);
+        std::memcpy(at, &x, sizeof x);
+        return at + sizeof x;
+    }
+    if (type == SQLITE_FLOAT) {
+        *at++ = kReal;
+        const double x = sqlite3_value_double(v);
+        std::memcpy(at, &x, sizeof x);
+        return at + sizeof x;
+    }
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+        *at++ = kNull;
+        return at;
+    }
+    *at++ = type == SQLITE_TEXT ? kText : kBytes;
+    const void* bytes = sqlite3_value_blob(v);
+    const quint32 length = quint32(sqlite3_value_bytes(v));
+    std::memcpy(at, &length, sizeof length);
+    at += sizeof length;
+    if (length > 0)
+        std::memcpy(at, bytes, length);
+    return at + length;
+}
+
+// Writes a record's header before its values (which start at `values`): the column count, and either the present
+// columns (sparse) or every column's offset, the absent ones pointing at the shared tag byte just before the values.
+// Gives where the present columns' offsets go.
+char* WriteRecordHeader(char* base, char* values, int count, const std::vector<quint32>& present, bool sparse)
+{
+    const quint32 n = quint32(count) | (sparse ? kSparseBit : 0);
+    std::memcpy(base, &n, sizeof n);
+    if (!sparse) {
+        const quint32 absent = quint32(values - 1 - base);
+        *(values - 1) = kAbsent;
+        for (int i = 0; i < count; ++i)
+            std::memcpy(base + sizeof(quint32) * (1 + i), &absent, sizeof absent);
+        return base + sizeof(quint32) * (1 + count);
+    }
+    const quint32 m = quint32(present.size());
+    std::memcpy(base + sizeof(quint32), &m, sizeof m);
+    if (m != 0) // an empty list has no storage to copy from
+        std::memcpy(base + 2 * sizeof(quint32), present.data(), sizeof(quint32) * m);
+    return base + sizeof(quint32) * (2 + m);
+}
+
 } // namespace
 
 RowBlob::Layout::Layout(const std::vector<int>& columnOf) : m_count(int(columnOf.size()))
@@ -51,21 +118,8 @@ RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, const Layout& layout)
     values.resize(present.size());
     qsizetype dataSize = 0;
     for (std::size_t k = 0; k < present.size(); ++k) {
-        sqlite3_value* v = sqlite3_column_value(statement, layout.m_source[k]);
-        values[k] = v;
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            dataSize += 1 + 8;
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            sqlite3_value_blob(v); // the bytes as stored, without a terminator copy
-            dataSize += 1 + qsizetype(sizeof(quint32)) + sqlite3_value_bytes(v);
-            break;
-        default:
-            dataSize += 1;
-        }
+        values[k] = sqlite3_column_value(statement, layout.m_source[k]);
+        dataSize += SqliteStoredSize(values[k]);
     }
     // A record with few of its columns keeps only theirs (a walk over a wide table reads a handful); the others
     // are absent. Otherwise every column has its offset, the absent ones pointing at one shared tag byte.
@@ -75,50 +129,13 @@ RowBlob RowBlob::FromStatement(sqlite3_stmt* statement, const Layout& layout)
     RowBlob row;
     row.m_data.resize(headerSize + dataSize);
     char* const base = row.m_data.data();
-    const quint32 n = quint32(count) | (sparse ? kSparseBit : 0);
-    std::memcpy(base, &n, sizeof n);
     char* at = base + headerSize;
-    char* offsets = base + sizeof(quint32) * (1 + count);
-    if (sparse) {
-        const quint32 m = quint32(present.size());
-        std::memcpy(base + sizeof(quint32), &m, sizeof m);
-        if (m != 0) // an empty list has no storage to copy from
-            std::memcpy(base + 2 * sizeof(quint32), present.data(), sizeof(quint32) * m);
-        offsets = base + sizeof(quint32) * (2 + m);
-    } else {
-        const quint32 absent = quint32(at - 1 - base);
-        *(at - 1) = kAbsent;
-        for (int i = 0; i < count; ++i)
-            std::memcpy(base + sizeof(quint32) * (1 + i), &absent, sizeof absent);
-    }
+    char* const offsets = WriteRecordHeader(base, at, count, present, sparse);
     for (std::size_t k = 0; k < values.size(); ++k) {
-        sqlite3_value* v = values[k];
         const quint32 offset = quint32(at - base);
         std::memcpy(sparse ? offsets + sizeof(quint32) * k : base + sizeof(quint32) * (1 + present[k]), &offset,
                     sizeof offset);
-        const int type = sqlite3_value_type(v);
-        if (type == SQLITE_INTEGER) {
-            *at++ = kInteger;
-            const qint64 x = sqlite3_value_int64(v);
-            std::memcpy(at, &x, sizeof x);
-            at += sizeof x;
-        } else if (type == SQLITE_FLOAT) {
-            *at++ = kReal;
-            const double x = sqlite3_value_double(v);
-            std::memcpy(at, &x, sizeof x);
-            at += sizeof x;
-        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            *at++ = type == SQLITE_TEXT ? kText : kBytes;
-            const void* bytes = sqlite3_value_blob(v);
-            const quint32 length = quint32(sqlite3_value_bytes(v));
-            std::memcpy(at, &length, sizeof length);
-            at += sizeof length;
-            if (length > 0)
-                std::memcpy(at, bytes, length);
-            at += length;
-        } else {
-            *at++ = kNull;
-        }
+        at = WriteSqliteValue(at, values[k]);
     }
     return row;
 }

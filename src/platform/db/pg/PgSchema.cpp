@@ -173,6 +173,26 @@ QList<IndexTerm> ReadIndexTerms(Session& session, const QString& schema, const Q
     return out;
 }
 
+// What the notes of an index say of it (letter case, contains, its expression); gives the name it was declared
+// with, empty when no note names it.
+QString ApplyIndexNotes(const QStringList& notes, IndexDef& index)
+{
+    QString declaredName;
+    for (const QString& note : notes) {
+        if (note.startsWith(kNameNote))
+            declaredName = note.mid(kNameNote.size());
+        if (note == kNoCaseNote)
+            index.Options |= ixCaseInsensitive;
+        if (note == kPgContainsNote)
+            index.Options |= ixContains;
+        if (note.startsWith(kTermsNote)) {
+            index.Fields = note.mid(kTermsNote.size());
+            index.Options |= ixExpression;
+        }
+    }
+    return declaredName;
+}
+
 // One index from its terms; false for the unique index of the server's own row number.
 bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDef& index)
 {
@@ -190,19 +210,7 @@ bool IndexFromTerms(const QList<IndexTerm>& terms, const QString& table, IndexDe
             index.Options |= ixCaseInsensitive;
     }
     index.Fields = fields.join(QLatin1Char(';'));
-    QString declaredName;
-    for (const QString& note : notes) {
-        if (note.startsWith(kNameNote))
-            declaredName = note.mid(kNameNote.size());
-        if (note == kNoCaseNote)
-            index.Options |= ixCaseInsensitive;
-        if (note == kPgContainsNote)
-            index.Options |= ixContains;
-        if (note.startsWith(kTermsNote)) {
-            index.Fields = note.mid(kTermsNote.size());
-            index.Options |= ixExpression;
-        }
-    }
+    const QString declaredName = ApplyIndexNotes(notes, index);
     if (first.unique)
         index.Options |= ixUnique;
     if (first.primaryKey || notes.contains(kPrimaryNote)) {
@@ -451,6 +459,23 @@ QStringList PgTableNames(Session& session, const QString& schema)
     return names;
 }
 
+// A column as its comment declares it (its type, and its name in the letter case it was declared with).
+static FieldDef ColumnFromComment(QString name, QString declared, const QString& serverType, bool notNull)
+{
+    const qsizetype note = declared.indexOf(QLatin1Char('\n') + kNameNote);
+    if (note >= 0) {
+        const QString declaredName = declared.mid(note + 1 + kNameNote.size());
+        if (declaredName.compare(name, Qt::CaseInsensitive) == 0)
+            name = declaredName;
+        declared.truncate(note);
+    }
+    const FieldDef def = FieldDefFromDeclaration(name, declared, notNull);
+    // A column whose type is not the one its declaration gives (another program or build changed it, the comment
+    // stayed) holds values of its own type: the check is to see that type, and restructure.
+    const bool asDeclared = PgColumnType(def) == ServerTypeName(serverType);
+    return asDeclared ? def : FieldDefFromServerType(name, serverType, notNull);
+}
+
 FieldDefList PgTableColumns(Session& session, const QString& schema, const QString& table)
 {
     Statement columns(session,
@@ -471,24 +496,9 @@ FieldDefList PgTableColumns(Session& session, const QString& schema, const QStri
     while (columns.Step()) {
         const QString serverType = columns.Column(2).toString();
         const bool notNull = columns.ColumnInt64(3) != 0;
-        QString name = columns.Column(0).toString();
-        if (columns.ColumnIsNull(1)) {
-            defs << FieldDefFromServerType(name, serverType, notNull);
-            continue;
-        }
-        QString declared = columns.Column(1).toString();
-        const qsizetype note = declared.indexOf(QLatin1Char('\n') + kNameNote);
-        if (note >= 0) {
-            const QString declaredName = declared.mid(note + 1 + kNameNote.size());
-            if (declaredName.compare(name, Qt::CaseInsensitive) == 0)
-                name = declaredName;
-            declared.truncate(note);
-        }
-        const FieldDef def = FieldDefFromDeclaration(name, declared, notNull);
-        // A column whose type is not the one its declaration gives (another program or build changed it, the
-        // comment stayed) holds values of its own type: the check is to see that type, and restructure.
-        const bool asDeclared = PgColumnType(def) == ServerTypeName(serverType);
-        defs << (asDeclared ? def : FieldDefFromServerType(name, serverType, notNull));
+        const QString name = columns.Column(0).toString();
+        defs << (columns.ColumnIsNull(1) ? FieldDefFromServerType(name, serverType, notNull)
+                                         : ColumnFromComment(name, columns.Column(1).toString(), serverType, notNull));
     }
     return defs;
 }

@@ -138,6 +138,35 @@ bool TellsOtherWorkstations(const QByteArray& sql)
     return ChangesTables(sql) && !sql.trimmed().left(8).toUpper().startsWith("ROLLBACK");
 }
 
+// A value bound to a statement as the server takes it: its text (a byte array's own bytes, sent as binary), with
+// the server type it is sent as.
+QByteArray ServerText(const QVariant& value, unsigned int& type, int& binary)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        type = kBool;
+        return value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        type = kFloat8;
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        type = kBytea;
+        binary = 1;
+        return value.toByteArray();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        type = kInt8;
+        return value.toString().toUtf8();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
 } // namespace
 
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const QString& context)
@@ -167,33 +196,7 @@ void PgStatement::Bind(int index, const QVariant& value)
         m_values[i].clear();
         return;
     }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        m_values[i] = value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
-        m_valueTypes[i] = kBool;
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        m_values[i] = QByteArray::number(value.toDouble(), 'g', 17);
-        m_valueTypes[i] = kFloat8;
-        break;
-    case QMetaType::QByteArray:
-        m_values[i] = value.toByteArray();
-        m_binary[i] = 1;
-        m_valueTypes[i] = kBytea;
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        m_values[i] = value.toString().toUtf8();
-        m_valueTypes[i] = kInt8;
-        break;
-    default:
-        m_values[i] = value.toString().toUtf8();
-    }
+    m_values[i] = ServerText(value, m_valueTypes[i], m_binary[i]);
 }
 
 void PgStatement::ClearBindings()
@@ -325,38 +328,19 @@ bool PgStatement::ReadByPages(pg_conn* conn)
     const PGTransactionStatusType status = PQtransactionStatus(conn);
     if (!PgCursor::Reads(m_utf8) || (status != PQTRANS_IDLE && status != PQTRANS_INTRANS))
         return false;
-    // A table's shape read before is given again, as it was when the transaction began (the server tells of
-    // another workstation's change only between transactions). After the transaction waited for a lock, or in the
-    // readers' own transaction (which lasts as long as a list stays open), it is read anew: the lock's holder may
-    // have changed the table meanwhile.
     const QByteArray shapeKey = m_readsShapes ? ShapeReadKey() : QByteArray();
-    const pg::ConnectionState& state = m_engine.State();
-    if (m_readsShapes && (status == PQTRANS_IDLE || !(state.lockedInTransaction || state.cursorsOwnTransaction))) {
-        const pg::SharedResult known = pg::KnownCatalogueRead(m_engine, shapeKey);
-        if (known && (m_result = PQcopyResult(known.get(), PG_COPYRES_ATTRS | PG_COPYRES_TUPLES)) != nullptr) {
-            m_changes = 0;
-            m_row = -1;
-            m_pageOnly = false;
-            return true;
-        }
-    }
-    if (m_prepared.isEmpty()) // prepared by another statement object of the same text
-        m_prepared = pg::KnownName(m_engine, m_utf8, ValueKey(), m_types);
-    bool atOnce = !m_prepared.isEmpty() && (Limited() || pg::ShortResult(m_engine, m_prepared));
-    if (!atOnce) {
-        if (!m_description)
-            Describe(conn);
-        if (!m_description || PQnparams(m_description.get()) != m_parameterCount)
-            return false;
-        atOnce = Limited() || pg::ShortResult(m_engine, m_prepared);
-    }
+    if (ReadKnownShape(shapeKey, status))
+        return true;
+    const std::optional<bool> atOnce = ReadsAtOnce(conn);
+    if (!atOnce)
+        return false;
     std::vector<const char*> values;
     std::vector<int> lengths;
     ValueArrays(values, lengths);
     m_changes = 0;
     m_row = -1;
     m_pageOnly = false;
-    if (atOnce) {
+    if (*atOnce) {
         m_result = RunPrepared(conn, values, lengths);
     } else if ((m_result = FirstPage(conn, values, lengths)) != nullptr) {
         m_pageOnly = PQntuples(m_result) > PgCursor::kFirstPage;
@@ -371,6 +355,39 @@ bool PgStatement::ReadByPages(pg_conn* conn)
             pg::KeepCatalogueRead(m_engine, shapeKey, pg::SharedResult(kept, PQclear));
     }
     return true;
+}
+
+// A table's shape read before is given again, as it was when the transaction began (the server tells of another
+// workstation's change only between transactions). After the transaction waited for a lock, or in the readers' own
+// transaction (which lasts as long as a list stays open), it is read anew: the lock's holder may have changed the
+// table meanwhile. True when the result is the one kept.
+bool PgStatement::ReadKnownShape(const QByteArray& shapeKey, int status)
+{
+    const pg::ConnectionState& state = m_engine.State();
+    if (!m_readsShapes || (status != PQTRANS_IDLE && (state.lockedInTransaction || state.cursorsOwnTransaction)))
+        return false;
+    const pg::SharedResult known = pg::KnownCatalogueRead(m_engine, shapeKey);
+    if (!known || (m_result = PQcopyResult(known.get(), PG_COPYRES_ATTRS | PG_COPYRES_TUPLES)) == nullptr)
+        return false;
+    m_changes = 0;
+    m_row = -1;
+    m_pageOnly = false;
+    return true;
+}
+
+// Whether the result is read whole at once (its LIMIT is a page or less, or it came short the last time); none
+// when the statement cannot be read by pages.
+std::optional<bool> PgStatement::ReadsAtOnce(pg_conn* conn)
+{
+    if (m_prepared.isEmpty()) // prepared by another statement object of the same text
+        m_prepared = pg::KnownName(m_engine, m_utf8, ValueKey(), m_types);
+    if (!m_prepared.isEmpty() && (Limited() || pg::ShortResult(m_engine, m_prepared)))
+        return true;
+    if (!m_description)
+        Describe(conn);
+    if (!m_description || PQnparams(m_description.get()) != m_parameterCount)
+        return std::nullopt;
+    return Limited() || pg::ShortResult(m_engine, m_prepared);
 }
 
 QByteArray PgStatement::ShapeReadKey() const

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,8 @@ private:
     // Lets go of what a run that failed left (its rows, its cursor, its prepared name), before it runs again.
     void ForgetRun();
     bool ReadByPages(pg_conn* conn);
+    bool ReadKnownShape(const QByteArray& shapeKey, int status);
+    std::optional<bool> ReadsAtOnce(pg_conn* conn);
     bool Limited() const;
     QByteArray ValueKey() const;
     pg_result* RunPrepared(pg_conn* conn, const std::vector<const char*>& values, const std::vector<int>& lengths);
