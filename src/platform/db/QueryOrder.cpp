@@ -104,6 +104,7 @@ constexpr qint64 kProbeRowsFound = 64;
 
 struct SearchProbe {
     QString keyedSql, key, column, test;
+    QString keyOrder = QString(); // the ORDER BY term of the key; empty: the key as it stands
 };
 
 bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant>& values, const QString& text,
@@ -112,8 +113,8 @@ bool FindsPageEarly(Session& session, const SearchProbe& p, const QList<QVariant
     // Only the key and the column are read: the rows of a wide table cost their width.
     Statement probe(session,
                     QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (SELECT %1, %2 FROM (%3\r\n) AS kyx_rows "
-                                   "ORDER BY %1 LIMIT %4) AS kyx_first WHERE %5 LIMIT %6) AS kyx_found")
-                        .arg(p.key, p.column, p.keyedSql)
+                                   "ORDER BY %4 LIMIT %5) AS kyx_first WHERE %6 LIMIT %7) AS kyx_found")
+                        .arg(p.key, p.column, p.keyedSql, p.keyOrder.isEmpty() ? p.key : p.keyOrder)
                         .arg(kProbeRowsFound * kProbeRowsPerRowFound)
                         .arg(p.test)
                         .arg(kProbeRowsFound),
@@ -139,10 +140,12 @@ std::optional<QStringList> DistinctResultColumns(const Statement& statement)
 
 // The contains-index a search on the server asks, or none: a text most rows hold is found by walking the order,
 // which stops at the first page, where the index would hand over every row holding it, each fetched whole and
-// sorted before the first page came.
-QString IndexForFewRows(Session& session, const QString& index, const SearchProbe& probe,
-                        const QList<QVariant>& values, const QString& text, const QString& name)
+// sorted before the first page came. The probe's key is the row id: its index keeps the server's own order of
+// nulls (it has none), and the look walks it only where the order says so.
+QString IndexForFewRows(Session& session, const QString& index, SearchProbe probe, const QList<QVariant>& values,
+                        const QString& text, const QString& name)
 {
+    probe.keyOrder = probe.key + QStringLiteral(" NULLS LAST");
     return index.isEmpty() || FindsPageEarly(session, probe, values, text, name) ? QString() : index;
 }
 

@@ -55,10 +55,11 @@ TEST(PgSql, NullsAreOrderedAsOnTheEmbeddedFiles)
         {"SELECT a FROM t ORDER BY a OFFSET 2", "SELECT a FROM t ORDER BY a NULLS FIRST OFFSET 2"},
         {R"(SELECT "T"."Id" FROM "T" ORDER BY +"Id", +rowid)", R"(SELECT "t"."id" FROM "t" ORDER BY "id" NULLS FIRST, +rowid)"},
         {R"(SELECT rowid, "People"."Id" FROM "data"."People" ORDER BY "Id", rowid LIMIT ?1)", R"(SELECT rowid, "people"."id" FROM "data"."people" ORDER BY "id" NULLS FIRST, rowid LIMIT $1)"},
-        // The key a query pages by is the row id or the integer primary key under another name: never null either.
-        {R"(SELECT "kyx$rowid", "Name" FROM (SELECT rowid AS "kyx$rowid", * FROM t) AS r ORDER BY "kyx$rowid" LIMIT 9)",
-         R"(SELECT "kyx$rowid", "name" FROM (SELECT rowid AS "kyx$rowid", * FROM t) AS r ORDER BY "kyx$rowid" LIMIT 9)"},
-        {R"(SELECT * FROM r ORDER BY "Name", "kyx$rowid" DESC)", R"(SELECT * FROM r ORDER BY "name" NULLS FIRST, "kyx$rowid" DESC)"},
+        // The key a query pages by may stand for a column whose index keeps its nulls first (the table's integer
+        // key): it is ordered as any other column. A term that places its nulls itself is left as it stands.
+        {R"(SELECT "kyx$rowid" FROM (SELECT "Id" AS "kyx$rowid", * FROM t) AS r ORDER BY "kyx$rowid" LIMIT 9)",
+         R"(SELECT "kyx$rowid" FROM (SELECT "id" AS "kyx$rowid", * FROM t) AS r ORDER BY "kyx$rowid" NULLS FIRST LIMIT 9)"},
+        {R"(SELECT * FROM r ORDER BY "Name", "kyx$rowid" NULLS LAST)", R"(SELECT * FROM r ORDER BY "name" NULLS FIRST, "kyx$rowid" NULLS LAST)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ServerSql(QString::fromUtf8(c.sql)).toStdString(), c.expected) << c.sql;

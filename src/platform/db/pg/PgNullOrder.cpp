@@ -151,15 +151,13 @@ private:
         const Clause& clause = m_clauses.back();
         if (clause.placed || clause.termEnd <= clause.termStart)
             return;
-        // The row id is never null: its order needs nothing, and the index on it serves it as it is. Nor is the
-        // key a query pages by ("kyx$rowid": the row id, or the table's integer primary key, under that name).
+        // The row id is never null: its order needs nothing, and the index on it serves it as it is.
         const QString term = m_sql.mid(clause.termStart, clause.termEnd - clause.termStart).trimmed();
         QString bare = term.section(QLatin1Char('.'), -1).section(QLatin1Char(' '), 0, 0);
         if (bare.startsWith(QLatin1Char('+')))
             bare.remove(0, 1);
         if (bare.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
-            bare.compare(QLatin1String("\"rowid\""), Qt::CaseInsensitive) == 0 ||
-            bare.compare(QLatin1String("\"kyx$rowid\""), Qt::CaseInsensitive) == 0)
+            bare.compare(QLatin1String("\"rowid\""), Qt::CaseInsensitive) == 0)
             return;
         m_inserts.emplace_back(clause.termEnd,
                                clause.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
