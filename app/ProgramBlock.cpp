@@ -27,7 +27,6 @@
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
 #include "processing/recovery/uRecover.h"
-#include "reports/udmReports.h"
 
 #include <QApplication>
 #include <QDebug>
