@@ -1,7 +1,7 @@
 # Services are handed over, not published: the composition root gives each module what it needs through its
 # constructor. This check reads the headers and fails on a free setter or registry function (Set..., set...,
-# Install..., Register..., release... at the start of a line), a mutable global (an extern that is not const), a
-# function-static registry (a function without parameters that returns a non-const reference, free or a static
+# Install..., Register..., release... at the start of a line, unless it is handed what it fills), a mutable global
+# (an extern that is not const), a function-static registry (a function without parameters that returns a non-const reference, free or a static
 # member: callers fill what it refers to), a static accessor (a static member without parameters that hands out a
 # pointer to a live object, the way a global pointer would) or a look-up of live objects by name (a static member
 # that takes a name and returns a pointer) that the allowance list does not name. A row whose name is gone fails
@@ -10,7 +10,11 @@
 # The list has one row per name: <path from the tree>|<name>; # starts a comment.
 
 cmake_minimum_required(VERSION 3.25)
-set(_setter_pattern "\n(void|bool)[ \t]+((Set|set|Install|Register|release)[A-Za-z0-9_]*)[ \t]*\\(")
+set(_setter_pattern "\n(void|bool)[ \t]+((Set|set|Install|Register|release)[A-Za-z0-9_]*)[ \t]*\\(([^,)]*)")
+# A function handed what it fills (its first parameter a reference that is not const: the report module it adds
+# reports to, the field it writes) works on that object and publishes nothing; neither does a SetUp... function,
+# the verb "set up" (it makes stored files or a handed object ready).
+set(_fills_handed_pattern "^[ \t\n]*[A-Za-z_][A-Za-z0-9_:<> ]*&[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*$")
 # The declarators of an extern up to its ';' (a type of one or more words, then the names); the ';' itself stays
 # out of the match, where it would split the list of matches.
 set(_global_pattern "\nextern[ \t]+([A-Za-z_][A-Za-z0-9_:<>]*[ \t*&]+)+([^;(]+)")
@@ -53,7 +57,12 @@ foreach(_file IN LISTS _files)
   string(REGEX MATCHALL "${_setter_pattern}" _hits "${_text}")
   foreach(_hit IN LISTS _hits)
     string(REGEX MATCH "${_setter_pattern}" _ "${_hit}")
-    list(APPEND _names "${CMAKE_MATCH_2}")
+    set(_name "${CMAKE_MATCH_2}")
+    set(_first "${CMAKE_MATCH_4}")
+    if(_name MATCHES "^SetUp[A-Z]" OR (_first MATCHES "${_fills_handed_pattern}" AND NOT _first MATCHES "^[ \t\n]*const[ \t]"))
+      continue()
+    endif()
+    list(APPEND _names "${_name}")
   endforeach()
   string(REGEX MATCHALL "${_global_pattern}" _hits "${_text}")
   foreach(_hit IN LISTS _hits)
