@@ -316,12 +316,11 @@ bool Query::OpenByKey(const Statement& statement)
     if (!ReadsRowsAsTheyStand())
         return false;
     Session& session = GetSession();
-    const bool server = OnServer(session);
     const bool search = !m_searchColumn.isEmpty() && HasColumn(statement, m_searchColumn);
     const bool whole = m_orderColumn.isEmpty() && !search;
     // Unordered and searched, the server's contains-index finds row ids while the rows come by the integer key:
     // such a result is read as it stands there (see OpenAsTheyStand).
-    if (m_orderColumn.isEmpty() && whole != server)
+    if (m_orderColumn.isEmpty() && whole != OnServer(session))
         return false;
     const QString integerKey = whole ? IntegerKey(statement) : QString();
     const QString rowKey =
@@ -330,21 +329,44 @@ bool Query::OpenByKey(const Statement& statement)
     const QString fetchSql = QStringLiteral("SELECT * FROM (%1\r\n) AS kyx_rows WHERE %2 = ?%3")
                                  .arg(keyed, kPageKey)
                                  .arg(m_runValues.size() + 1);
+    if (!KeyFindsRows(fetchSql, !integerKey.isEmpty()))
+        return false;
+    StartPagesByKey(statement, search, keyed, fetchSql);
+    // A plain read goes on to the rows added since the open, as a walk in rowid order does.
+    m_pageMaxKey = whole ? std::numeric_limits<qint64>::max()
+                         : NewestKeyOf(session, m_originDatabase, m_originTable, rowKey, Name());
+    m_sparse = false;
+    if (search)
+        PickSearchRoad();
+    ReadByKey(kFirstRows);
+    return true;
+}
+
+// Whether the statement's row of one rowid (fetchSql) is found by that key, so that the result can be read by
+// pages of keys.
+bool Query::KeyFindsRows(const QString& fetchSql, bool integerKey)
+{
+    Session& session = GetSession();
     QList<QVariant> probe = m_runValues;
     probe << QVariant(qlonglong(0));
     try {
         // A row is found by its rowid, or the statement is not read this way: a column named "rowid" hides the
         // rowid (its rows would not be told apart), and a view has none. Unordered, the rowids can stand for the
         // statement's own order only where it walks the table in rowid order (an index it uses has another).
-        if (!FindsRowsByKey(session, fetchSql, probe, !integerKey.isEmpty()) ||
-            (m_orderColumn.isEmpty() && !server && !ScansInRowidOrder(session, m_runSql, m_runValues)))
-            return false;
+        return FindsRowsByKey(session, fetchSql, probe, integerKey) &&
+               (!m_orderColumn.isEmpty() || OnServer(session) || ScansInRowidOrder(session, m_runSql, m_runValues));
     } catch (const DbError&) {
         return false;
     }
+}
+
+// Sets the query to read its rows by pages of keys from the start: keyed is the statement with the key first,
+// fetchSql its row of one key.
+void Query::StartPagesByKey(const Statement& statement, bool search, const QString& keyed, const QString& fetchSql)
+{
     m_byKey = true;
     m_searchApplied = search;
-    m_searchIndex = search ? SearchIndexFor(session, m_originDatabase, m_originTable,
+    m_searchIndex = search ? SearchIndexFor(GetSession(), m_originDatabase, m_originTable,
                                             OriginColumn(statement, m_originColumns, m_searchColumn), m_searchText)
                            : QString();
     m_keyedSql = keyed;
@@ -354,22 +376,20 @@ bool Query::OpenByKey(const Statement& statement)
     m_idOfKey.clear();
     m_gapAt.reset();
     m_againSql = fetchSql; // a row read by its rowid alone is read with it when its values are asked for
-    // A plain read goes on to the rows added since the open, as a walk in rowid order does.
-    m_pageMaxKey = whole ? std::numeric_limits<qint64>::max()
-                         : NewestKeyOf(session, m_originDatabase, m_originTable, rowKey, Name());
-    m_sparse = false;
-    if (search) {
-        const QString index = std::exchange(m_searchIndex, QString());
-        // Found early, the walk finds each page at once; the index would list every row found first.
-        const SearchProbe probe{m_keyedSql, kPageKey, QuoteIdent(m_searchColumn),
-                                SearchCondition(QuoteIdent(m_searchColumn))};
-        if (!FindsPageEarly(session, probe, m_runValues, m_searchText, Name())) {
-            m_searchIndex = index;
-            CollectSparseKeys();
-        }
+}
+
+// A search walks the order page by page where it finds a page early; else the rowids it finds are collected at
+// once, with the contains-index where the column has one.
+void Query::PickSearchRoad()
+{
+    const QString index = std::exchange(m_searchIndex, QString());
+    // Found early, the walk finds each page at once; the index would list every row found first.
+    const SearchProbe probe{m_keyedSql, kPageKey, QuoteIdent(m_searchColumn),
+                            SearchCondition(QuoteIdent(m_searchColumn))};
+    if (!FindsPageEarly(GetSession(), probe, m_runValues, m_searchText, Name())) {
+        m_searchIndex = index;
+        CollectSparseKeys();
     }
-    ReadByKey(kFirstRows);
-    return true;
 }
 
 // The database server reads no rows by rowid pages (its plans give the layer no such read): a statement that
