@@ -246,6 +246,8 @@ private:
     bool GapBefore(qsizetype position) const { return m_gapAt && position >= *m_gapAt; }
     qint64 GapRows();
     void ReadGapTail(qint64 count);
+    QString GapTailStatement(qint64 take, QList<QVariant>& values) const;
+    QStringList GapTailBounds(QList<QVariant>& values) const;
     void ReadGapHead(qint64 count);
     void PutInGap(const std::vector<qint64>& keys, bool atEnd);
     QStringList RowsBefore(const PageCursor& cursor, QList<QVariant>& values) const;
@@ -256,6 +258,9 @@ private:
     void CollectSparseKeys();
     bool ReadsRowsAsTheyStand();
     bool OpenByKey(const class Statement& statement);
+    bool KeyFindsRows(const QString& fetchSql, bool integerKey);
+    void StartPagesByKey(const class Statement& statement, bool search, const QString& keyed, const QString& fetchSql);
+    void PickSearchRoad();
     bool OpenAsTheyStand(const class Statement& statement);
     QString AsTheyStandOrder(const class Statement& statement) const;
     QString IntegerKey(const class Statement& statement) const;

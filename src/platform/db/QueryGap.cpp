@@ -123,43 +123,11 @@ void Query::ReadGapTail(qint64 count)
         return;
     }
     const qint64 take = std::min(count, rows);
-    const QStringList terms = PageTerms();
-    const int first = int(m_runValues.size());
     QList<QVariant> values;
-    QStringList where;
-    if (m_searchApplied) { // its text the first of the values, as on a page (see PageStatement)
-        values << m_searchText;
-        where << SearchCondition(QuoteIdent(m_searchColumn));
-    }
-    where << QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, first, m_pageMaxKey));
-    const bool nulls = m_gapTo.nulls;
-    QStringList columns{kPageKey};
-    QStringList order;
-    // backwards: each term in the other direction than the order's, the rowid (ascending in any order) descending
-    const QString back = m_orderDescending ? QString() : QStringLiteral(" DESC");
-    for (qsizetype i = 0; i < terms.size(); ++i) {
-        columns << QStringLiteral("(%1) AS \"kyx$term%2\"").arg(terms[i]).arg(i);
-        if (i > 0 || !nulls)
-            order << terms[i] + back;
-    }
-    order << kPageKey + QStringLiteral(" DESC");
-    if (!terms.isEmpty()) {
-        const QString t = QLatin1Char('(') + terms.first() + QLatin1Char(')');
-        where << t + (nulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
-        if (!nulls) // a bound on the first term lets its index start at the place
-            where << t + (m_orderDescending ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) +
-                         Mark(values, first, m_gapTo.last.value(0));
-    }
-    where << SeekBefore(m_gapTo, terms.isEmpty() || !nulls ? 0 : 1, values);
-    Statement page(GetSession(),
-                   QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3\r\n ORDER BY %4 LIMIT %5")
-                       .arg(columns.join(QStringLiteral(", ")), m_keyedSql, where.join(QStringLiteral(" AND ")),
-                            order.join(QStringLiteral(", ")))
-                       .arg(take),
-                   Name());
+    Statement page(GetSession(), GapTailStatement(take, values), Name());
     BindPage(page, values);
     std::vector<qint64> keys;
-    PageCursor farthest{nulls, true, {}, 0};
+    PageCursor farthest{m_gapTo.nulls, true, {}, 0};
     while (page.Step()) {
         keys.push_back(page.ColumnInt64(0));
         farthest.lastKey = keys.back();
@@ -178,6 +146,53 @@ void Query::ReadGapTail(qint64 count)
     m_gapRows = rows - take;
     m_gapTailRead += take;
     PutInGap(keys, true);
+}
+
+// The rowids of up to take rows just before the gap's end, each with its order terms, walking the order backwards
+// from there (the rows' values are bound to values).
+QString Query::GapTailStatement(qint64 take, QList<QVariant>& values) const
+{
+    const QStringList terms = PageTerms();
+    const bool nulls = m_gapTo.nulls;
+    QStringList columns{kPageKey};
+    QStringList order;
+    // backwards: each term in the other direction than the order's, the rowid (ascending in any order) descending
+    const QString back = m_orderDescending ? QString() : QStringLiteral(" DESC");
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        columns << QStringLiteral("(%1) AS \"kyx$term%2\"").arg(terms[i]).arg(i);
+        if (i > 0 || !nulls)
+            order << terms[i] + back;
+    }
+    order << kPageKey + QStringLiteral(" DESC");
+    const QStringList where = GapTailBounds(values);
+    return QStringLiteral("SELECT %1 FROM (%2\r\n) AS kyx_rows WHERE %3\r\n ORDER BY %4 LIMIT %5")
+        .arg(columns.join(QStringLiteral(", ")), m_keyedSql, where.join(QStringLiteral(" AND ")),
+             order.join(QStringLiteral(", ")))
+        .arg(take);
+}
+
+// The conditions of the rows before the gap's end: the search, the rows there at the open, the part of the order
+// (nulls or values) the gap's end stands in, and the rows before it there.
+QStringList Query::GapTailBounds(QList<QVariant>& values) const
+{
+    const QStringList terms = PageTerms();
+    const int first = int(m_runValues.size());
+    const bool nulls = m_gapTo.nulls;
+    QStringList where;
+    if (m_searchApplied) { // its text the first of the values, as on a page (see PageStatement)
+        values << m_searchText;
+        where << SearchCondition(QuoteIdent(m_searchColumn));
+    }
+    where << QStringLiteral("%1 <= %2").arg(kPageKey, Mark(values, first, m_pageMaxKey));
+    if (!terms.isEmpty()) {
+        const QString t = QLatin1Char('(') + terms.first() + QLatin1Char(')');
+        where << t + (nulls ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        if (!nulls) // a bound on the first term lets its index start at the place
+            where << t + (m_orderDescending ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) +
+                         Mark(values, first, m_gapTo.last.value(0));
+    }
+    where << SeekBefore(m_gapTo, terms.isEmpty() || !nulls ? 0 : 1, values);
+    return where;
 }
 
 // Reads the rowids of up to count rows at the gap's start, page by page from where the rows read before it end.

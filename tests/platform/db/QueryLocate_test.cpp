@@ -44,14 +44,17 @@ protected:
         int id;
         QString name; // "<null>" for none
     };
-    std::vector<Row> PlainOrder(bool descending, const QString& search = {})
+    // byCity: the name's ties ordered by the city before the rowid.
+    std::vector<Row> PlainOrder(bool descending, const QString& search = {}, bool byCity = false)
     {
         QString sql = QStringLiteral("select Id, Name from People.db");
         if (!search.isEmpty())
             sql += QStringLiteral(" where instr(Name, :Text) > 0");
-        Query plain(
-            session.get(), Session::dbData,
-            sql + QStringLiteral(" order by Name%1, rowid").arg(descending ? QStringLiteral(" desc") : QString()));
+        const QString direction = descending ? QStringLiteral(" desc") : QString();
+        Query plain(session.get(), Session::dbData,
+                    sql + QStringLiteral(" order by Name%1, %2rowid")
+                              .arg(direction, byCity ? QStringLiteral("City") + direction + QStringLiteral(", ")
+                                                     : QString()));
         if (!search.isEmpty())
             plain.ParamByName(QStringLiteral("Text"))->SetAsString(search);
         plain.Open();
@@ -181,22 +184,27 @@ TEST_F(QueryLocateTest, AWalkBackFromTheRowFoundReadsOnlyTheRowsItPasses)
         const char* label;
         bool descending;
         const char* search;
-        double at; // where the row found stands, as a part of the order
-        bool few;  // the rows read stay few: the rows passed over lie in one part of the order (values or nulls)
+        double at;   // where the row found stands, as a part of the order
+        bool few;    // the rows read stay few: the rows passed over lie in one part of the order (values or nulls)
+        bool byCity; // ordered by terms: the name, then the city
     } cases[] = {
-        {"descending, the middle", true, "", 0.5, true},
-        {"ascending, searched (no nulls)", false, "N", 0.5, true},
-        {"descending, searched", true, "N", 0.8, true},
-        {"descending, the last row (a null)", true, "", 1.0, false},
-        {"descending, among the nulls", true, "", 0.95, false},
-        {"ascending, past the nulls", false, "", 0.7, false},
+        {"descending, the middle", true, "", 0.5, true, false},
+        {"ascending, searched (no nulls)", false, "N", 0.5, true, false},
+        {"descending, searched", true, "N", 0.8, true, false},
+        {"descending, the last row (a null)", true, "", 1.0, false, false},
+        {"descending, among the nulls", true, "", 0.95, false, false},
+        {"ascending, past the nulls", false, "", 0.7, false, false},
+        {"by name and city, descending, the middle", true, "", 0.5, true, true},
+        {"by name and city, ascending, searched", false, "N", 0.6, true, true},
+        {"by name and city, descending, among the nulls", true, "", 0.95, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const QString search = QString::fromLatin1(c.search);
-        const std::vector<Row> expected = PlainOrder(c.descending, search);
+        const std::vector<Row> expected = PlainOrder(c.descending, search, c.byCity);
         Query q(session.get(), Session::dbData, QStringLiteral("select * from People.db"));
-        q.SetOrderBy(QStringLiteral("Name"), c.descending);
+        q.SetOrderBy(QStringLiteral("Name"), c.descending,
+                     c.byCity ? QStringList{QStringLiteral("\"Name\""), QStringLiteral("\"City\"")} : QStringList());
         q.SetSearch(QStringLiteral("Name"), search);
         q.Open();
         const std::size_t at = std::min(expected.size() - 1, std::size_t(double(expected.size()) * c.at));
