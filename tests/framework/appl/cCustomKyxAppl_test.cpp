@@ -183,10 +183,10 @@ TEST_F(ApplTest, MissingProductIniGivesTheDefaults)
     EXPECT_EQ(a.GetURL("HelpURL"), "");
     EXPECT_TRUE(boxes.isEmpty()); // the object takes the defaults; Start() refuses the missing file
     EXPECT_TRUE(a.ProductIniProblem().contains("missing"));
-    EXPECT_EQ(ConditionalTabooChars, StringToCharset(kDefaultConditionalTabooChars));
-    EXPECT_EQ(UnconditionalTabooChars, StringToCharset(kDefaultUnconditionalTabooChars));
-    EXPECT_EQ(ConditionalTabooChars.count(), 13u);
-    EXPECT_EQ(UnconditionalTabooChars.count(), 15u);
+    EXPECT_EQ(a.TabooChars().conditional, StringToCharset(kDefaultConditionalTabooChars));
+    EXPECT_EQ(a.TabooChars().unconditional, StringToCharset(kDefaultUnconditionalTabooChars));
+    EXPECT_EQ(a.TabooChars().conditional.count(), 13u);
+    EXPECT_EQ(a.TabooChars().unconditional.count(), 15u);
 }
 
 // Without a usable product INI the state code is unknown, and with it the company key column and every state
