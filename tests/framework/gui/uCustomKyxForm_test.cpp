@@ -304,7 +304,6 @@ TEST_F(FormTest, OpenFormKeepsOneScreenPerClassInsideTheMdiArea)
     QMainWindow main;
     auto* area = new QMdiArea(&main);
     main.setCentralWidget(area);
-    SetKyxMdiArea(area);
     main.resize(800, 600);
     guitest::ShowActive(main);
     QList<QObject*> callbacks;
@@ -335,7 +334,6 @@ TEST_F(FormTest, OpenFormKeepsOneScreenPerClassInsideTheMdiArea)
     ScreenA* again = OpenForm(screen);
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(area->subWindowList().size(), 1);
-    SetKyxMdiArea(nullptr);
     delete again;
 }
 
