@@ -127,12 +127,8 @@ std::vector<TProgramBlock::TUnit> TProgramBlock::Units()
              return true;
          },
          [] { ReleaseConfigINI(); }},
-        {QStringLiteral("cCustomKyxAppl"),
-         [] {
-             SetFileVersion();
-             return true;
-         },
-         [] {}},
+        // The program's version is read from the build where it is used: the unit has nothing left to fill.
+        {QStringLiteral("cCustomKyxAppl"), [] { return true; }, [] {}},
         {QStringLiteral("uCustomParentForm"), [this] { return StartApplicationObject(); },
          [this] { FinalizeApplicationObject(); }},
     };
