@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -356,6 +357,22 @@ TEST_F(ApplTest, LogLinesReachTheLogFilesWhenTheObjectEnds)
     EXPECT_TRUE(error.contains("[KYX 24.1a Build 0042] \"disk  full\" in Backup")) << error.constData();
     EXPECT_TRUE(scratch.read(QStringLiteral("common/XOQKYX/LOGS/Overnight.log")).contains("pass done"));
     EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("common/XOQKYX/LOGS/Error.log~"))));
+}
+
+// The logs are stamped in the product's short date format, which the daily purge reads back.
+TEST_F(ApplTest, LogLinesAreStampedInTheProductsShortDateFormat)
+{
+    WriteProductIni("[Project]\r\nStateCode=PA\r\nShortDateFormat=yyyy-mm-dd\r\n");
+    WriteStrings();
+    SetLogClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 4, 5)); });
+    const auto restore = qScopeGuard([] { SetLogClock({}); });
+    TCustomKYXApplication& a = Started();
+    ASSERT_NE(a.Logs(), nullptr);
+    EXPECT_EQ(a.Logs()->StampFormats().date, "yyyy-MM-dd");
+    a.LogError(QStringLiteral("disk full"), QString());
+    app.reset();
+    const QByteArray error = scratch.read(QStringLiteral("common/XOQKYX/LOGS/Error.log"));
+    EXPECT_TRUE(error.startsWith("2024-03-05 02:04:05 PM  ")) << error.constData();
 }
 
 TEST_F(ApplTest, CopyMapsAreReadFromTheProductIni)
