@@ -15,7 +15,6 @@
 #include "framework/gui/ExceptionDlg.h"
 #include "framework/gui/ExchangeBusyIndicator.h"
 #include "framework/gui/WidgetDialogPresenter.h"
-#include "framework/gui/cFormMan.h"
 #include "integration/gui/udlgImport.h"
 #include "integration/gui/udlgImportXML.h"
 #include "platform/wait/WorkerWait.h"
@@ -190,7 +189,6 @@ QString TCompositionRoot::CreateDataModules()
 void TCompositionRoot::AttachMainWindow(TfrmParent& main)
 {
     *m_mainWindow = &main;
-    SetKyxMdiArea(main.MdiArea());
     BindHostDialogs(MainWindow());
     if (TInstanceChannel* channel = TInstanceChannel::Current()) {
         QObject::connect(channel, &TInstanceChannel::activationRequested, &main, [&main] { main.BringForward(); });

@@ -127,12 +127,8 @@ std::vector<TProgramBlock::TUnit> TProgramBlock::Units()
              return true;
          },
          [] { ReleaseConfigINI(); }},
-        {QStringLiteral("cCustomKyxAppl"),
-         [] {
-             SetFileVersion();
-             return true;
-         },
-         [] {}},
+        // The program's version is read from the build where it is used: the unit has nothing left to fill.
+        {QStringLiteral("cCustomKyxAppl"), [] { return true; }, [] {}},
         {QStringLiteral("uCustomParentForm"), [this] { return StartApplicationObject(); },
          [this] { FinalizeApplicationObject(); }},
     };
@@ -258,6 +254,8 @@ bool TProgramBlock::CreateMainWindow()
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(
         m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))));
+    // Every window opened in or over the main window swallows the characters the product INI names.
+    m_main->KyxCore().SetTabooSets(CustomKYXApplication->TabooChars());
     m_root->AttachMainWindow(*m_main);
     // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
     // customisation and tray): the log-on box does not wait for them, and they are made for the company the

@@ -26,8 +26,6 @@ constexpr size_t kMaxQueuedLines = 10000;
 
 struct StampSettings {
     std::mutex mutex;
-    QString dateFormat = QStringLiteral("MM/dd/yyyy");
-    QString timeFormat = QStringLiteral("hh:mm:ss AP");
     std::function<QDateTime()> clock;
 };
 
@@ -82,19 +80,6 @@ qint64 lineStartFrom(const QByteArray& bytes, qint64 offset)
 
 // ---- time stamps ------------------------------------------------------------------------------------------
 
-void SetLogDateTimeFormats(const QString& dateFormat, const QString& timeFormat)
-{
-    std::lock_guard lock(stamps().mutex);
-    stamps().dateFormat = dateFormat;
-    stamps().timeFormat = timeFormat;
-}
-
-QString LogDateFormat()
-{
-    std::lock_guard lock(stamps().mutex);
-    return stamps().dateFormat;
-}
-
 void SetLogClock(std::function<QDateTime()> clock)
 {
     std::lock_guard lock(stamps().mutex);
@@ -111,12 +96,11 @@ QDateTime LogNow()
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
-QString LogTimeStamp(const QDateTime& when)
+QString LogTimeStamp(const QDateTime& when, const TLogStampFormats& formats)
 {
-    std::lock_guard lock(stamps().mutex);
-    QString text = when.date().toString(stamps().dateFormat);
+    QString text = when.date().toString(formats.date);
     if (when.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + when.time().toString(stamps().timeFormat);
+        text += QLatin1Char(' ') + when.time().toString(formats.time);
     return text;
 }
 
@@ -196,7 +180,7 @@ QString TLogFile::LineOf(const QString& msg, char letter, bool timeStamp) const
 {
     const QString body = QString(QLatin1Char(letter)) + QLatin1Char(' ') + m_appVersion + QLatin1Char(' ') + msg;
     if (timeStamp)
-        return LogTimeStamp(LogNow()) + QStringLiteral("  ") + body;
+        return LogTimeStamp(LogNow(), m_formats) + QStringLiteral("  ") + body;
     return QStringLiteral("\t\t\t") + body;
 }
 
@@ -380,6 +364,13 @@ void TAppLogs::SetLogPath(const QString& logPath)
         m_logs[t].SetLogFileRoot(m_logPath);
         m_logs[t].SetLogFileName(m_logPath + QString::fromLatin1(cLogFileName[t]));
     }
+}
+
+void TAppLogs::SetStampFormats(const TLogStampFormats& formats)
+{
+    m_formats = formats;
+    for (TLogFile& log : m_logs)
+        log.SetStampFormats(formats);
 }
 
 TLogFile& TAppLogs::LogFile(TLogType type)

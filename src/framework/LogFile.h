@@ -29,13 +29,15 @@ extern const char LogTypeCaptions[kLogTypeCount];
 
 // The date and time formats of stamped lines (Qt format strings; the program's short date format and long time
 // format). The log purge reads the date back with the same date format.
-void SetLogDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
-QString LogDateFormat();
+struct TLogStampFormats {
+    QString date = QStringLiteral("MM/dd/yyyy");
+    QString time = QStringLiteral("hh:mm:ss AP");
+};
 // The clock of stamps and of the purge's cut-off (tests fix it); an empty function restores the system clock.
 void SetLogClock(std::function<QDateTime()> clock);
 QDateTime LogNow();
 // Date and time as stamped: date, a blank and time; the time is left out at midnight exactly.
-QString LogTimeStamp(const QDateTime& when);
+QString LogTimeStamp(const QDateTime& when, const TLogStampFormats& formats = {});
 
 // ---- file operations shared by the log objects and the log purge -------------------------------------------
 
@@ -77,6 +79,8 @@ public:
     // Version text of every line; at most its first seven characters are kept.
     QString AppVersion() const { return m_appVersion; }
     void SetAppVersion(const QString& version) { m_appVersion = version.left(7); }
+    const TLogStampFormats& StampFormats() const { return m_formats; }
+    void SetStampFormats(const TLogStampFormats& formats) { m_formats = formats; }
 
     // The log's full path: the file name, ".LOG" added when it has no extension, in its own folder when it
     // names one, else in LogFileRoot.
@@ -114,6 +118,7 @@ private:
     QString m_root;
     QString m_fileName;
     QString m_appVersion;
+    TLogStampFormats m_formats;
     bool m_verbosity = false;
 
     mutable std::mutex m_queueMutex;
@@ -140,6 +145,9 @@ public:
     // The version text put in front of every application line as "[version] ".
     void SetVersion(const QString& version) { m_version = version; }
     QString Version() const { return m_version; }
+    // The stamp formats of every log's lines.
+    void SetStampFormats(const TLogStampFormats& formats);
+    const TLogStampFormats& StampFormats() const { return m_formats; }
     // Whether lines are also shown in an error box (the LogScreen setting, asked on every line).
     void SetLogScreen(std::function<bool()> enabled) { m_logScreen = std::move(enabled); }
 
@@ -159,6 +167,7 @@ public:
 private:
     QString m_logPath;
     QString m_version;
+    TLogStampFormats m_formats;
     std::function<bool()> m_logScreen;
     TLogFile m_logs[kLogTypeCount];
 };

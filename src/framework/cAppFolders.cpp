@@ -13,12 +13,6 @@
 namespace
 {
 
-QString& commonFolderSetting()
-{
-    static QString folder;
-    return folder;
-}
-
 QString& programFileSetting()
 {
     static QString filePath;
@@ -44,8 +38,6 @@ QString withoutTrailingSlash(QString path)
 QString CommonAppDataFolder()
 {
     QString folder = qEnvironmentVariable("KYX_COMMON_APPDATA");
-    if (folder.isEmpty())
-        folder = commonFolderSetting();
     // Without a home folder Qt answers a folder under "/" (/.local/share): the data root must never land there.
     const QString home = qEnvironmentVariable("HOME");
     if (folder.isEmpty() && !home.isEmpty() && QDir::cleanPath(home) != QLatin1String("/"))
@@ -57,11 +49,6 @@ QString CommonAppDataFolder()
         throw AppFolderError(
             QStringLiteral("The common application-data folder \"%1\" is not an absolute path.").arg(folder));
     return withoutTrailingSlash(QDir::cleanPath(folder));
-}
-
-void SetCommonAppDataFolder(const QString& folder)
-{
-    commonFolderSetting() = folder;
 }
 
 void ShareNewFilesWithTheGroupOnly()

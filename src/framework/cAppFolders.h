@@ -2,9 +2,8 @@
 // Where the program is and where its machine-wide data lives.
 //
 // The common application-data folder holds the data root (<folder>/<program base name>/) and the workstation
-// INI. It is a setting: the environment variable KYX_COMMON_APPDATA when set, else the folder given to
-// SetCommonAppDataFolder(), else the per-user generic data folder of QStandardPaths (~/.local/share).
-// Tests point it at a scratch folder.
+// INI. It is a setting: the environment variable KYX_COMMON_APPDATA when set, else the per-user generic data
+// folder of QStandardPaths (~/.local/share). Tests point the variable at a scratch folder.
 #include <QString>
 #include <stdexcept>
 
@@ -19,8 +18,6 @@ public:
 // The common application-data folder, absolute, without a trailing "/". Throws AppFolderError when empty or
 // relative.
 QString CommonAppDataFolder();
-// Sets the folder used when KYX_COMMON_APPDATA is not set; an empty text returns to the default.
-void SetCommonAppDataFolder(const QString& folder);
 
 // Every clerk account of the workstation writes the data root, and no other user may read it: from here on the
 // process makes its files readable and writable by their group (660) and its folders usable by it (770), never by

@@ -75,7 +75,7 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
         return TStartResult::Failed;
     m_logs = std::make_unique<TAppLogs>(m_logPath);
     m_logs->SetLogScreen([this] { return GetLogScreen(); });
-    SetLogDateTimeFormats(ProductDateFormatToQt(m_shortDateFormat), QStringLiteral("hh:mm:ss AP"));
+    m_logs->SetStampFormats({ProductDateFormatToQt(m_shortDateFormat), QStringLiteral("hh:mm:ss AP")});
     SetHelpersDataRoot(m_exePath);
     SetPurgeAllowedRoots({m_exePath, m_dmsImportPath, m_dmsExportPath});
     if (!m_productIniProblem.isEmpty())

@@ -120,6 +120,8 @@ public:
     QString NameKeys() const { return m_nameKeys; }
     QString DirKeys() const { return m_dirKeys; }
     QString InsKeys() const { return m_insKeys; }
+    // The characters the keyboard filter swallows, read with the product INI.
+    const TTabooChars& TabooChars() const { return m_tabooChars; }
     virtual bool GetInqBatchMode() const { return m_inquiryBatchMode; }
     virtual bool GetRegtBatchMode() const { return m_regtBatchMode; }
     int RegtSteps() const { return m_regtSteps; }
@@ -223,6 +225,7 @@ private:
         m_exportPath, m_vantrelPath, m_rptsPath, m_certFilePath, m_dmsImportPath, m_dmsExportPath, m_baseName;
 
     QString m_stateCode, m_stateName, m_title, m_nameKeys, m_dirKeys, m_insKeys;
+    TTabooChars m_tabooChars;
     // The product name and title keep the names the system gave these two unexported fields.
     QString FProductName, FProdTitle;
     bool m_inquiryBatchMode = false, m_regtBatchMode = false, m_useSystemTray = false, m_showImportedRecords = true,

@@ -92,7 +92,8 @@ void TCustomKYXApplication::Configure(const kyx::IniFile& ini)
 // The product's names, state, key characters and web addresses.
 void TCustomKYXApplication::ConfigureIdentity(const ProjectSection& project)
 {
-    ConditionalTabooChars = StringToCharset(project.str("ConditionalTabooChars", kDefaultConditionalTabooChars));
+    m_tabooChars.conditional =
+        StringToCharset(project.str("ConditionalTabooChars", kDefaultConditionalTabooChars));
     m_nameKeys = project.str("NameKeys", QStringLiteral("KYX"));
     FProductName = project.str("ProductName", QStringLiteral("KYX"));
     FProdTitle = project.str("ProductTitle", QStringLiteral("KYX"));
@@ -100,7 +101,8 @@ void TCustomKYXApplication::ConfigureIdentity(const ProjectSection& project)
     m_insKeys = project.str("InsKeys", QStringLiteral("-"));
     m_stateCode = project.str("StateCode", m_stateCode);
     m_stateName = project.str("StateName", m_stateName);
-    UnconditionalTabooChars = StringToCharset(project.str("UnconditionalTabooChars", kDefaultUnconditionalTabooChars));
+    m_tabooChars.unconditional =
+        StringToCharset(project.str("UnconditionalTabooChars", kDefaultUnconditionalTabooChars));
     for (const char* key : kUrlKeys)
         SetURL(QString::fromLatin1(key), project.str(key, QString()));
 }

@@ -274,16 +274,13 @@ QString ChooseLocalIP(const QList<TLocalInterface>& interfaces)
 
 // ---- program version --------------------------------------------------------------------------------------
 
-QString FileVersion = QStringLiteral("0.0.0.0");
-
-// The build's version numbers (major.minor.release.build, missing parts 0); "0.0.0.0" when the build gave none.
-void SetFileVersion()
+QString FileVersion()
 {
     const QStringList given = QString::fromLatin1(KYX_BUILD_VERSION).split(QLatin1Char('.'), Qt::SkipEmptyParts);
     QStringList parts;
     for (int i = 0; i < 4; ++i)
         parts << QString::number(i < given.size() ? given.at(i).toUInt() : 0u);
-    FileVersion = QStringLiteral("%1.%2.%3.%4").arg(parts.at(0), parts.at(1), parts.at(2), parts.at(3));
+    return QStringLiteral("%1.%2.%3.%4").arg(parts.at(0), parts.at(1), parts.at(2), parts.at(3));
 }
 
 // ---- INI files and folders --------------------------------------------------------------------------------

@@ -95,10 +95,9 @@ QString GetLocalIP();
 
 // ---- program version --------------------------------------------------------------------------------------
 
-// The program file's version "major.minor.release.build", "0.0.0.0" until SetFileVersion has run.
-extern QString FileVersion;
-// Fills FileVersion from the build's version numbers.
-void SetFileVersion();
+// The program file's version "major.minor.release.build" from the build's version numbers (missing parts 0);
+// "0.0.0.0" when the build gave none.
+QString FileVersion();
 
 // ---- INI files and folders --------------------------------------------------------------------------------
 

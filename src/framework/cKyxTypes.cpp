@@ -50,9 +50,6 @@ TCharset MakeDefyPlates()
 const std::array<QString, kReportTypeCount> DefaultFileName = MakeDefaultFileNames();
 const std::array<int, kReportTypeCount> DefaultPinter = MakeDefaultPrinters();
 
-TCharset ConditionalTabooChars;
-TCharset UnconditionalTabooChars;
-
 QString BoolToTF(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");

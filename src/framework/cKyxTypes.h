@@ -106,11 +106,19 @@ struct TDealerInfo {
 
 // ---- keyboard --------------------------------------------------------------------------------------------
 
-// Characters child screens and the main window swallow, and those every window swallows (product INI).
-extern TCharset ConditionalTabooChars;
-extern TCharset UnconditionalTabooChars;
 inline const QString kDefaultConditionalTabooChars = QStringLiteral("!\"$&'*+.:=?_,");
 inline const QString kDefaultUnconditionalTabooChars = QStringLiteral("%();<>@[]^`{|}~");
+
+// The characters the keyboard filter swallows, as the product INI names them: the conditional ones in child
+// screens, the unconditional ones in every window. Without an INI the shipped sets apply.
+struct TTabooChars {
+    TCharset conditional = StringToCharset(kDefaultConditionalTabooChars);
+    TCharset unconditional = StringToCharset(kDefaultUnconditionalTabooChars);
+
+    // What a child screen swallows.
+    TCharset ForScreens() const { return conditional | unconditional; }
+    bool operator==(const TTabooChars&) const = default;
+};
 
 // "False" or "True".
 QString BoolToTF(bool value);

@@ -45,7 +45,7 @@ bool TGeneralLogPurge::LogPurge(const QString& logDir, qint64 maxMB, int purgeDa
         const QDateTime cutoff = LogNow().addDays(-purgeDays);
         for (const QString& file : std::as_const(m_logFiles)) {
             if (QFileInfo(file).fileName().compare(kVerboseErrorLog, Qt::CaseInsensitive) != 0)
-                ok = Note(PurgeLog(file, cutoff, &m_why)) && ok;
+                ok = Note(PurgeLog(file, cutoff, &m_why, m_dateFormat)) && ok;
         }
     }
     const qint64 total = ReadLogDir();
@@ -66,7 +66,8 @@ bool TGeneralLogPurge::Note(bool ok)
     return ok;
 }
 
-bool TGeneralLogPurge::PurgeLog(const QString& logPath, const QDateTime& cutoff, QString* error)
+bool TGeneralLogPurge::PurgeLog(const QString& logPath, const QDateTime& cutoff, QString* error,
+                                const QString& dateFormat)
 {
     QFile file(logPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -76,7 +77,6 @@ bool TGeneralLogPurge::PurgeLog(const QString& logPath, const QDateTime& cutoff,
     }
     const QList<QByteArray> lines = splitLines(file.readAll());
     file.close();
-    const QString dateFormat = LogDateFormat();
     // A line without a date (a continuation, a member list, a stack) belongs to the dated line above it and
     // goes or stays with it; lines before the first dated line have lost theirs and go.
     QByteArray kept;

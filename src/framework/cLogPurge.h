@@ -1,6 +1,8 @@
 #pragma once
 // The daily line and size purge of the log folder. It merges and trims a log exactly as the log objects do
 // (LogFileOps), so a log purged here and a log trimmed by its object look the same.
+#include "framework/LogFile.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,9 @@
 class TGeneralLogPurge
 {
 public:
+    // The logs' lines are dated in dateFormat (the logs' stamp format).
+    explicit TGeneralLogPurge(QString dateFormat = TLogStampFormats().date) : m_dateFormat(std::move(dateFormat)) {}
+
     // Purges the "*.log" files of logDir: when purgeDays > 0, removes from every log but "Verbose_error.log"
     // the lines dated on or before now - purgeDays (an undated line with the dated line above it); then, when the
     // folder's logs together exceed maxMB megabytes, trims every log to its newest percentMax percent (cut at
@@ -18,7 +23,8 @@ public:
 
     // Removes the lines dated on or before cutoff; a line without a date goes or stays with the dated line above
     // it (lines before the first dated line go).
-    static bool PurgeLog(const QString& logPath, const QDateTime& cutoff, QString* error = nullptr);
+    static bool PurgeLog(const QString& logPath, const QDateTime& cutoff, QString* error = nullptr,
+                         const QString& dateFormat = TLogStampFormats().date);
     // Merges the side file, then keeps the newest percent percent of the log, cut at a line start.
     static bool TrimLog(const QString& logPath, int percent, QString* error = nullptr);
     static bool FlushTempRecords(const QString& logPath);
@@ -30,6 +36,7 @@ public:
 private:
     bool Note(bool ok);
 
+    QString m_dateFormat;
     QString m_logDir;
     QStringList m_logFiles;
     QStringList m_errors;

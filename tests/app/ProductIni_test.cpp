@@ -39,8 +39,8 @@ TEST_F(ShippedProductIni, NamesPennsylvaniaAndItsWork)
     EXPECT_TRUE(app.RunRegistration());
     EXPECT_TRUE(app.RunInquiry());
     EXPECT_EQ(app.ShortDateFormat(), "mm/dd/yyyy");
-    EXPECT_EQ(ConditionalTabooChars, StringToCharset(kDefaultConditionalTabooChars));
-    EXPECT_EQ(UnconditionalTabooChars, StringToCharset(kDefaultUnconditionalTabooChars));
+    EXPECT_EQ(app.TabooChars().conditional, StringToCharset(kDefaultConditionalTabooChars));
+    EXPECT_EQ(app.TabooChars().unconditional, StringToCharset(kDefaultUnconditionalTabooChars));
     for (const char* url : {"SupportURL", "RemoteSupportURL", "ContactURL", "HelpURL", "ManualFeeLinkURL",
                             "PlateInquiryLinkURL", "RepeatOffenderURL", "OfacURL", "MakeViewURL", "LienURL",
                             "FeeCalcURL", "DMVLinkURL", "ZipcodeURL", "InsuranceURL", "StateLinkURL", "PL8SPlateURL"})

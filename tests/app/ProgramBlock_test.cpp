@@ -30,6 +30,8 @@
 #include "framework/cServices.h"
 #include "framework/gui/EveryForm.h"
 #include "framework/gui/cFormMan.h"
+#include "framework/gui/uCustomChildForm.h"
+#include "framework/gui/uCustomDialog.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -707,6 +709,30 @@ TEST_F(ProgramBlockTest, TheRunningProgramHasTheValidationLayerWired)
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(registered, area); // child screens open in the main window
     EXPECT_TRUE(widgetOps);      // tab pages are reached through the widget toolkit
+}
+
+// The taboo characters the product INI names reach the screens and dialogs the running program opens.
+TEST_F(ProgramBlockTest, TheProductIniTabooCharactersReachTheProgramsWindows)
+{
+    scratch.write(QStringLiteral("prog/XOQKYX.ini"), "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\n"
+                                                     "ProductName=ABC\r\nConditionalTabooChars=#\r\n"
+                                                     "UnconditionalTabooChars=&\r\n");
+    TCharset screenTaboo, dialogTaboo;
+    bool inMain = false;
+    loop = [&] {
+        QPointer<TCustomChildForm> screen;
+        OpenForm(screen);
+        inMain = screen->SubWindow() != nullptr;
+        screenTaboo = screen->TabooChars();
+        TCustomDialogForm dialog; // opened over no window
+        dialogTaboo = dialog.TabooChars();
+        delete screen.data();
+        return 0;
+    };
+    ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
+    EXPECT_TRUE(inMain);
+    EXPECT_EQ(screenTaboo, StringToCharset(QStringLiteral("#&")));
+    EXPECT_EQ(dialogTaboo, StringToCharset(QStringLiteral("&")));
 }
 
 namespace

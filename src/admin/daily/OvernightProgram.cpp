@@ -312,7 +312,9 @@ void TProgramOvernightSteps::Recover(const QStringList& controls, bool inquiries
 void TProgramOvernightSteps::LogPurge()
 {
     TCustomKYXApplication& app = App();
-    TGeneralLogPurge().LogPurge(app.LogPath(), app.GetMaxLogSize(), app.GetLogsPurgeDays(), 90);
+    // The lines are dated as the application's logs stamp them.
+    const QString dateFormat = app.Logs() != nullptr ? app.Logs()->StampFormats().date : TLogStampFormats().date;
+    TGeneralLogPurge(dateFormat).LogPurge(app.LogPath(), app.GetMaxLogSize(), app.GetLogsPurgeDays(), 90);
 }
 
 bool TProgramOvernightSteps::BundleReports(const TOvernightCompany& company, const QDate&, bool firstCompany)

@@ -10,12 +10,6 @@
 namespace
 {
 
-QPointer<QMdiArea>& RegisteredArea()
-{
-    static QPointer<QMdiArea> area;
-    return area;
-}
-
 QMainWindow* FirstMainWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -32,15 +26,8 @@ QMdiSubWindow* SubWindowOf(QWidget* form)
 
 } // namespace
 
-void SetKyxMdiArea(QMdiArea* area)
-{
-    RegisteredArea() = area;
-}
-
 QMdiArea* KyxMdiArea()
 {
-    if (RegisteredArea())
-        return RegisteredArea();
     QMainWindow* main = FirstMainWindow();
     return main ? main->findChild<QMdiArea*>() : nullptr;
 }

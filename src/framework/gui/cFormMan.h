@@ -5,9 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-// The main window's MDI area that child screens open in. The main window registers it; without a
-// registration the first main window's MDI area is used.
-void SetKyxMdiArea(QMdiArea* area);
+// The MDI area child screens open in: the main window's (the program has one); nullptr without a main window.
 QMdiArea* KyxMdiArea();
 
 // True when the form is one of the open forms (a stale or empty pointer gives false).

@@ -1,6 +1,5 @@
 #include "framework/gui/uCustomChildForm.h"
 
-#include "framework/cKyxTypes.h"
 #include "framework/gui/cFormMan.h"
 #include "framework/gui/uCustomDialog.h"
 
@@ -25,7 +24,7 @@ TCustomChildForm::TCustomChildForm(QWidget* parent)
     m_layout->setSpacing(0);
     m_layout->addWidget(m_pnlNav);
     m_layout->addStretch(1);
-    SetTabooChars(ConditionalTabooChars | UnconditionalTabooChars);
+    KyxCore().SetSwallowsConditional(true);
     SetEnterAsTab(true);
 }
 

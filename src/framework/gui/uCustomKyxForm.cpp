@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -131,7 +132,7 @@ QString TKyxFormCore::CustomizeProfileName(const QWidget& form)
 }
 
 TKyxFormCore::TKyxFormCore(QWidget* form, IKyxForm* owner)
-    : QObject(form), m_form(form), m_owner(owner), m_taboo(UnconditionalTabooChars)
+    : QObject(form), m_form(form), m_owner(owner)
 {
     setObjectName(QStringLiteral("KyxFormCore"));
     TKyxKeyPreview::Install();
@@ -150,9 +151,31 @@ QString TKyxFormCore::SpecialChars(const QWidget* control) const
     return m_special.value(control);
 }
 
+TTabooChars TKyxFormCore::TabooSets() const
+{
+    if (m_sets)
+        return *m_sets;
+    if (IKyxForm* host = KyxFormOf(m_form->parentWidget()))
+        return host->KyxCore().TabooSets();
+    // A window opened over no other (a dialog without a parent) stands for the program's main window.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        IKyxForm* form = main != nullptr && main != m_form ? dynamic_cast<IKyxForm*>(main) : nullptr;
+        if (form != nullptr && form->KyxCore().HasOwnTabooSets())
+            return form->KyxCore().TabooSets();
+    }
+    return {};
+}
+
+TCharset TKyxFormCore::TabooChars() const
+{
+    const TTabooChars sets = TabooSets();
+    return m_conditional ? sets.ForScreens() : sets.unconditional;
+}
+
 TCharset TKyxFormCore::TabooFor(const QWidget* control) const
 {
-    return KyxKeyRules::EffectiveTaboo(m_taboo, SpecialChars(control));
+    return KyxKeyRules::EffectiveTaboo(TabooChars(), SpecialChars(control));
 }
 
 void TKyxFormCore::AfterConstruction()

@@ -11,6 +11,7 @@
 // A window is "made" (AfterConstruction) once its own constructor has built its controls: the makers of
 // windows (OpenForm, TCustomDialog) call it; a window shown before that does it when first shown.
 #include "framework/cCustomKyxApplHelpers.h"
+#include "framework/cKyxTypes.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -20,6 +21,7 @@
 #include <QShowEvent>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -55,9 +57,15 @@ public:
 
     QWidget* Form() const { return m_form; }
 
-    // Characters the keyboard filter throws away (unconditional taboo characters unless a window widens it).
-    const TCharset& TabooChars() const { return m_taboo; }
-    void SetTabooChars(const TCharset& chars) { m_taboo = chars; }
+    // The taboo sets of the program. A window given none takes those of the window that hosts it (the one it
+    // sits in or was opened over), else those the main window was given; the shipped sets without either.
+    void SetTabooSets(const TTabooChars& sets) { m_sets = sets; }
+    bool HasOwnTabooSets() const { return m_sets.has_value(); }
+    TTabooChars TabooSets() const;
+    // Child screens swallow the conditional taboo characters too.
+    void SetSwallowsConditional(bool value) { m_conditional = value; }
+    // Characters the keyboard filter throws away.
+    TCharset TabooChars() const;
     bool EnterAsTab() const { return m_enterAsTab; }
     void SetEnterAsTab(bool value) { m_enterAsTab = value; }
 
@@ -95,7 +103,8 @@ public:
 private:
     QWidget* m_form;
     IKyxForm* m_owner;
-    TCharset m_taboo;
+    std::optional<TTabooChars> m_sets;
+    bool m_conditional = false;
     bool m_enterAsTab = false;
     bool m_constructed = false;
     QHash<const QWidget*, QString> m_special;
@@ -114,8 +123,7 @@ public:
     TKyxFormCore& KyxCore() override { return *m_core; }
     const TKyxFormCore& KyxCore() const override { return *m_core; }
 
-    const TCharset& TabooChars() const { return m_core->TabooChars(); }
-    void SetTabooChars(const TCharset& chars) { m_core->SetTabooChars(chars); }
+    TCharset TabooChars() const { return m_core->TabooChars(); }
     bool EnterAsTab() const { return m_core->EnterAsTab(); }
     void SetEnterAsTab(bool value) { m_core->SetEnterAsTab(value); }
     void FocusRecursively(QWidget* control) { TKyxFormCore::FocusRecursively(control); }

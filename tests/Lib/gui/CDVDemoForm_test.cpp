@@ -23,7 +23,6 @@ protected:
         area = new QMdiArea(&main);
         main.setCentralWidget(area);
         main.resize(1024, 700); // the main window's default size
-        SetKyxMdiArea(area);
         ShowActive(main);
         // Labels say the state: maroon and bold when invalid, grey when disabled.
         be.scheme.LabelAction = claBoldColor;
@@ -36,7 +35,6 @@ protected:
     }
     void TearDown() override
     {
-        SetKyxMdiArea(nullptr);
         TfrmDemoRegt::Using = nullptr;
         delete form;
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -183,10 +184,10 @@ TEST_F(ApplTest, MissingProductIniGivesTheDefaults)
     EXPECT_EQ(a.GetURL("HelpURL"), "");
     EXPECT_TRUE(boxes.isEmpty()); // the object takes the defaults; Start() refuses the missing file
     EXPECT_TRUE(a.ProductIniProblem().contains("missing"));
-    EXPECT_EQ(ConditionalTabooChars, StringToCharset(kDefaultConditionalTabooChars));
-    EXPECT_EQ(UnconditionalTabooChars, StringToCharset(kDefaultUnconditionalTabooChars));
-    EXPECT_EQ(ConditionalTabooChars.count(), 13u);
-    EXPECT_EQ(UnconditionalTabooChars.count(), 15u);
+    EXPECT_EQ(a.TabooChars().conditional, StringToCharset(kDefaultConditionalTabooChars));
+    EXPECT_EQ(a.TabooChars().unconditional, StringToCharset(kDefaultUnconditionalTabooChars));
+    EXPECT_EQ(a.TabooChars().conditional.count(), 13u);
+    EXPECT_EQ(a.TabooChars().unconditional.count(), 15u);
 }
 
 // Without a usable product INI the state code is unknown, and with it the company key column and every state
@@ -356,6 +357,22 @@ TEST_F(ApplTest, LogLinesReachTheLogFilesWhenTheObjectEnds)
     EXPECT_TRUE(error.contains("[KYX 24.1a Build 0042] \"disk  full\" in Backup")) << error.constData();
     EXPECT_TRUE(scratch.read(QStringLiteral("common/XOQKYX/LOGS/Overnight.log")).contains("pass done"));
     EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("common/XOQKYX/LOGS/Error.log~"))));
+}
+
+// The logs are stamped in the product's short date format, which the daily purge reads back.
+TEST_F(ApplTest, LogLinesAreStampedInTheProductsShortDateFormat)
+{
+    WriteProductIni("[Project]\r\nStateCode=PA\r\nShortDateFormat=yyyy-mm-dd\r\n");
+    WriteStrings();
+    SetLogClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 4, 5)); });
+    const auto restore = qScopeGuard([] { SetLogClock({}); });
+    TCustomKYXApplication& a = Started();
+    ASSERT_NE(a.Logs(), nullptr);
+    EXPECT_EQ(a.Logs()->StampFormats().date, "yyyy-MM-dd");
+    a.LogError(QStringLiteral("disk full"), QString());
+    app.reset();
+    const QByteArray error = scratch.read(QStringLiteral("common/XOQKYX/LOGS/Error.log"));
+    EXPECT_TRUE(error.startsWith("2024-03-05 02:04:05 PM  ")) << error.constData();
 }
 
 TEST_F(ApplTest, CopyMapsAreReadFromTheProductIni)

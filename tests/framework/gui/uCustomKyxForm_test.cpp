@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace
 {
@@ -45,22 +46,6 @@ public:
     QList<TCDV*> validated;
 };
 
-struct TabooSets {
-    TabooSets()
-    {
-        savedC = ConditionalTabooChars;
-        savedU = UnconditionalTabooChars;
-        ConditionalTabooChars = StringToCharset(kDefaultConditionalTabooChars);
-        UnconditionalTabooChars = StringToCharset(kDefaultUnconditionalTabooChars);
-    }
-    ~TabooSets()
-    {
-        ConditionalTabooChars = savedC;
-        UnconditionalTabooChars = savedU;
-    }
-    TCharset savedC, savedU;
-};
-
 class FormTest : public ::testing::Test
 {
 protected:
@@ -69,7 +54,6 @@ protected:
         TKyxFormCore::SetFormCustomizer({});
         TDialogService::Instance().Reset();
     }
-    TabooSets taboo;
 };
 
 } // namespace
@@ -90,6 +74,76 @@ TEST_F(FormTest, TabooCharactersAreSwallowedByWindowKind)
         QApplication::sendEvent(edit, &euro); // above code 255: never filtered
         EXPECT_TRUE(edit->text().endsWith(QChar(0x20AC)));
         w->hide();
+    }
+}
+
+namespace
+{
+
+// A main window as the program's: it holds the MDI area child screens open in.
+class TabooMain : public TKyxFormBase<QMainWindow>
+{
+public:
+    TabooMain()
+    {
+        setCentralWidget(new QMdiArea(this));
+        resize(600, 400);
+    }
+};
+
+enum class TabooRoad { Given, ScreenInMain, DialogOverMain, None };
+
+// What an edit of the window kept of the text typed, the window made as the road says.
+template <class Form> QString TypedInto(TabooRoad road, const TTabooChars& sets, const QString& typed)
+{
+    std::optional<TabooMain> main;
+    if (road == TabooRoad::ScreenInMain || road == TabooRoad::DialogOverMain) {
+        main.emplace();
+        main->KyxCore().SetTabooSets(sets);
+        main->show();
+    }
+    auto* form = new EditsForm<Form>; // a screen in the MDI area belongs to its sub-window from here
+    QPointer<QWidget> guard(form);
+    if (road == TabooRoad::Given)
+        form->KyxCore().SetTabooSets(sets);
+    form->AfterConstruction();
+    guitest::ShowActive(*form->window());
+    guitest::Focus(form->edits[0]);
+    QTest::keyClicks(form->edits[0], typed);
+    const QString kept = form->edits[0]->text();
+    delete guard.data();
+    return kept;
+}
+
+} // namespace
+
+// A window swallows the sets it was given, or those of the main window it sits in or is opened over; one made
+// with neither keeps the shipped sets.
+TEST_F(FormTest, AWindowSwallowsTheTabooSetsItIsHanded)
+{
+    TTabooChars sets;
+    sets.conditional = StringToCharset(QStringLiteral("#"));
+    sets.unconditional = StringToCharset(QStringLiteral("&"));
+    const QString typed = QStringLiteral("a#b&c%d'e");
+    const struct {
+        const char* name;
+        bool screen;
+        TabooRoad road;
+        const char* kept;
+    } cases[] = {
+        {"plain window given the sets", false, TabooRoad::Given, "a#bc%d'e"},
+        {"child screen given the sets", true, TabooRoad::Given, "abc%d'e"},
+        {"child screen in the main window", true, TabooRoad::ScreenInMain, "abc%d'e"},
+        {"dialog over the main window", false, TabooRoad::DialogOverMain, "a#bc%d'e"},
+        {"plain window without sets", false, TabooRoad::None, "a#b&cd'e"},
+        {"child screen without sets", true, TabooRoad::None, "a#bcde"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kept = c.screen ? TypedInto<TCustomChildForm>(c.road, sets, typed)
+                           : c.road == TabooRoad::DialogOverMain ? TypedInto<TCustomDialogForm>(c.road, sets, typed)
+                                                                 : TypedInto<TCustomKyxForm>(c.road, sets, typed);
+        EXPECT_EQ(kept, QString::fromLatin1(c.kept));
     }
 }
 
@@ -250,7 +304,6 @@ TEST_F(FormTest, OpenFormKeepsOneScreenPerClassInsideTheMdiArea)
     QMainWindow main;
     auto* area = new QMdiArea(&main);
     main.setCentralWidget(area);
-    SetKyxMdiArea(area);
     main.resize(800, 600);
     guitest::ShowActive(main);
     QList<QObject*> callbacks;
@@ -281,7 +334,6 @@ TEST_F(FormTest, OpenFormKeepsOneScreenPerClassInsideTheMdiArea)
     ScreenA* again = OpenForm(screen);
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(area->subWindowList().size(), 1);
-    SetKyxMdiArea(nullptr);
     delete again;
 }
 

@@ -19,7 +19,6 @@ class LogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetLogDateTimeFormats(QStringLiteral("MM/dd/yyyy"), QStringLiteral("hh:mm:ss AP"));
         SetLogClock([this] { return now; });
         logPath = dir.path() + QStringLiteral("/LOGS/");
         QDir().mkpath(logPath);

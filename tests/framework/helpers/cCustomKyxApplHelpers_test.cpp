@@ -187,9 +187,8 @@ TEST(ValueHelpersTest, CharsetsTakeTheLowEightBits)
 
 TEST(ValueHelpersTest, FileVersionHasFourNumbers)
 {
-    SetFileVersion();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(FileVersion).hasMatch())
-        << FileVersion.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(FileVersion()).hasMatch())
+        << FileVersion().toStdString();
 }
 
 // The choice among the interfaces, without needing any on the machine that runs the test.

@@ -14,7 +14,6 @@ class LogPurgeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetLogDateTimeFormats(QStringLiteral("MM/dd/yyyy"), QStringLiteral("hh:mm:ss AP"));
         SetLogClock([] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0)); });
         logDir = dir.path() + QStringLiteral("/LOGS");
         QDir().mkpath(logDir);
@@ -49,6 +48,20 @@ TEST_F(LogPurgeTest, RemovesOldLinesWithTheirUndatedFollowersButSparesTheVerbose
                                                             "03/10/2024 09:00:00 AM  E  [v] today\r\n"));
     EXPECT_EQ(read(QStringLiteral("Verbose_error.log")), kDatedLines);
     EXPECT_EQ(read(QStringLiteral("notes.txt")), kDatedLines);
+}
+
+// The purge reads the dates in the format the logs were stamped in; lines in any other format are undated.
+TEST_F(LogPurgeTest, DatesAreReadInTheStampFormatItIsGiven)
+{
+    const QByteArray lines = "2024-03-01 10:00:00 AM  E  [v] old\r\n"
+                             "03/01/2024 10:00:00 AM  E  [v] other format\r\n"
+                             "2024-03-09 08:00:00 AM  E  [v] recent\r\n";
+    write(QStringLiteral("Error.log"), lines);
+    EXPECT_TRUE(TGeneralLogPurge(QStringLiteral("yyyy-MM-dd")).LogPurge(logDir, 5, 7));
+    EXPECT_EQ(read(QStringLiteral("Error.log")), QByteArray("2024-03-09 08:00:00 AM  E  [v] recent\r\n"));
+    write(QStringLiteral("Error.log"), lines);
+    EXPECT_TRUE(TGeneralLogPurge().LogPurge(logDir, 5, 7)); // the shipped format finds only the other line
+    EXPECT_EQ(read(QStringLiteral("Error.log")), QByteArray());
 }
 
 TEST_F(LogPurgeTest, UndatedLinesBeforeTheFirstDatedLineGo)

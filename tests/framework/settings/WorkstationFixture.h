@@ -21,15 +21,14 @@ class WorkstationFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qunsetenv("KYX_COMMON_APPDATA");
-        SetCommonAppDataFolder(dir.file(QStringLiteral("common")));
+        qputenv("KYX_COMMON_APPDATA", dir.file(QStringLiteral("common")).toLocal8Bit());
         SetProgramFilePath(dir.file(QStringLiteral("program/XOQKYX")));
         ReleaseConfigINI();
     }
     void TearDown() override
     {
         ReleaseConfigINI();
-        SetCommonAppDataFolder({});
+        qunsetenv("KYX_COMMON_APPDATA");
         SetProgramFilePath({});
     }
 

@@ -11,24 +11,21 @@ protected:
     void TearDown() override
     {
         qunsetenv("KYX_COMMON_APPDATA");
-        SetCommonAppDataFolder({});
         SetProgramFilePath({});
     }
 };
 
-TEST_F(AppFoldersTest, CommonFolderFromEnvironmentThenSettingThenDefault)
+TEST_F(AppFoldersTest, CommonFolderFromEnvironmentThenDefault)
 {
     EXPECT_EQ(CommonAppDataFolder(),
               QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
-    SetCommonAppDataFolder(QStringLiteral("/srv/kyx/"));
+    qputenv("KYX_COMMON_APPDATA", "/srv/kyx/");
     EXPECT_EQ(CommonAppDataFolder(), QStringLiteral("/srv/kyx"));
-    qputenv("KYX_COMMON_APPDATA", "/var/lib/kyx");
-    EXPECT_EQ(CommonAppDataFolder(), QStringLiteral("/var/lib/kyx"));
 }
 
 TEST_F(AppFoldersTest, ARelativeCommonFolderIsAnError)
 {
-    SetCommonAppDataFolder(QStringLiteral("relative/data"));
+    qputenv("KYX_COMMON_APPDATA", "relative/data");
     EXPECT_THROW(CommonAppDataFolder(), AppFolderError);
 }
 

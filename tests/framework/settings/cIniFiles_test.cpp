@@ -177,7 +177,7 @@ TEST_F(IniFilesTest, FileNames)
 TEST_F(IniFilesTest, OnlyTheFileNameIsUpperCase)
 {
     ReleaseConfigINI();
-    SetCommonAppDataFolder(dir.file(QStringLiteral("My data")));
+    qputenv("KYX_COMMON_APPDATA", dir.file(QStringLiteral("My data")).toLocal8Bit());
     SetProgramFilePath(dir.file(QStringLiteral("bin/xoqKyx.EXE")));
     EXPECT_EQ(ConfigINI().IniFileName(), dir.file(QStringLiteral("My data/xoqKyx/XOCONFIG.INI")));
 }
@@ -195,14 +195,14 @@ TEST_F(IniFilesTest, ConfigIniIsOneObjectUntilReleased)
     TXOQIniFile* first = &ConfigINI();
     EXPECT_EQ(&ConfigINI(QStringLiteral("other.ini")), first);
     ReleaseConfigINI();
-    SetCommonAppDataFolder(dir.file(QStringLiteral("elsewhere")));
+    qputenv("KYX_COMMON_APPDATA", dir.file(QStringLiteral("elsewhere")).toLocal8Bit());
     EXPECT_EQ(ConfigINI().IniFileName(), dir.file(QStringLiteral("elsewhere/XOQKYX/XOCONFIG.INI")));
 }
 
 TEST_F(IniFilesTest, AFailedWriteReachesTheCaller)
 {
     ReleaseConfigINI();
-    SetCommonAppDataFolder(QStringLiteral("/proc/kyx-no-such"));
+    qputenv("KYX_COMMON_APPDATA", "/proc/kyx-no-such");
     try {
         ConfigINI().WriteInteger(QStringLiteral("MaxLogSize"), 9);
         ADD_FAILURE() << "no error";

@@ -92,7 +92,7 @@ TEST_F(DmsIdsTest, LoadingFromNoFileGivesEmptyIds)
 TEST_F(DmsIdsTest, AFailedWriteMakesTheSaveReturnFalse)
 {
     ReleaseConfigINI();
-    SetCommonAppDataFolder(QStringLiteral("/proc/kyx-no-such"));
+    qputenv("KYX_COMMON_APPDATA", "/proc/kyx-no-such");
     EXPECT_FALSE(settings.SaveDUQConfigValues(QStringLiteral("C1"), QStringLiteral("QEL"), QStringLiteral("E"),
                                               QStringLiteral("S"), true, true, true, true, true));
     EXPECT_FALSE(settings.SaveDUQConfigValues(QStringLiteral("C1"), QStringLiteral("QEL"), QStringLiteral("E"),

@@ -21,7 +21,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTest>
@@ -92,13 +91,6 @@ TEST_F(RegtEntryTest, MoneyIsStoredAsTheClerkTypedIt)
         {"0.125", 12, "0.12"},          {"1.2.3", 10000, "100.00"}, // refused: the amount before
     };
     // The screen swallows what the product INI lists, "." among them.
-    const TCharset conditional = ConditionalTabooChars, unconditional = UnconditionalTabooChars;
-    ConditionalTabooChars = StringToCharset(kDefaultConditionalTabooChars);
-    UnconditionalTabooChars = StringToCharset(kDefaultUnconditionalTabooChars);
-    const auto restore = qScopeGuard([&] {
-        ConditionalTabooChars = conditional;
-        UnconditionalTabooChars = unconditional;
-    });
     deal(QStringLiteral("M1"), {QStringLiteral("Warranty=100")});
     open({QStringLiteral("M1=FALSE")});
     guitest::ShowActive(*form);

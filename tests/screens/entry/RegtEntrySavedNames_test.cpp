@@ -135,6 +135,8 @@ TEST_F(SavedNamesEntryTest, PendingInsurerIsOfferedBeforeTheActionAndNoMeansNoth
     for (const auto& c : cases) {
         openDeal({QStringLiteral("InsAgent="), QStringLiteral("InsCode=")}, "tbsVehicle",
                  QString::fromLatin1(c.control));
+        // A product INI that names no taboo characters lets quotes through to the stored name.
+        form->KyxCore().SetTabooSets({TCharset(), TCharset()});
         QComboBox* insurer = combo("cbVehInsName");
         insurer->setFocus();
         QTest::keyClicks(insurer, QStringLiteral("O'NEIL \"MUTUAL\""));
