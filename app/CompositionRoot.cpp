@@ -18,6 +18,7 @@
 #include "framework/gui/cFormMan.h"
 #include "integration/gui/udlgImport.h"
 #include "integration/gui/udlgImportXML.h"
+#include "integration/udmdImport.h"
 #include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
@@ -54,12 +55,6 @@ void BindMultiValueDialog()
     TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
 }
 
-void BindImportDialogs()
-{
-    InstallImportGui();
-    InstallStagedImportGui();
-}
-
 // One step of the start: the data module that implements a service, what its engine is handed before the module
 // is made (it may ask while it starts) and what is taken back once the module went.
 struct TServiceStep {
@@ -79,7 +74,7 @@ const TServiceStep kServiceSteps[] = {
     {QLatin1String("dmHost")}, // the state host link
     {QLatin1String("dmdHub")}, // the action hub (CreateActionHub)
     {QLatin1String("dmReports")}, // the report dispatcher
-    {QLatin1String("dmdImport"), &BindImportDialogs}, // the deal import
+    {QLatin1String("dmdImport")}, // the deal import
     {QLatin1String("dmdAI")}, // the dealer integration
 };
 
@@ -96,6 +91,16 @@ void BindReportDialogs(TDataModule& module, const TMainWindowLink& mainWindow)
 {
     if (auto* reports = dynamic_cast<TdmReports*>(&module))
         reports->SetFormatChooser([mainWindow] { return AskPrintFormatIndex(mainWindow.Get()); });
+}
+
+// The deal import shows the clerk its pick lists, requests and progress in these windows.
+void BindImportDialogs(TDataModule& module)
+{
+    if (auto* import = dynamic_cast<TdmdImport*>(&module)) {
+        import->SetUi(std::make_shared<TImportGui>());
+        import->SetStagedUi(std::make_shared<TStagedImportGui>());
+        import->ValidationProgress = ImportValidationProgress();
+    }
 }
 
 // Backup, restore and rebuild close windows (through the session module) and datasets through what the
@@ -181,6 +186,7 @@ QString TCompositionRoot::CreateDataModules()
         }
         BindAdminEnvironment(*module);
         BindReportDialogs(*module, MainWindow());
+        BindImportDialogs(*module);
         m_modules.push_back(std::move(module));
     }
     WireValidationLayer();
