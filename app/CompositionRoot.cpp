@@ -36,8 +36,6 @@ TProgramWideServices::TProgramWideServices() : m_busyIndicator(std::make_unique<
     // Exceptions a web-service worker lets go are reported on the main thread, under the worker's name.
     kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
     RegisterWidgetDialogs();
-    // Reports sent to the window open in the preview.
-    RegisterPreviewWindow();
     TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
     // Host exchanges wait behind a modal busy indicator while the windows keep painting.
     m_busyIndicator->Register();
@@ -86,11 +84,14 @@ const TServiceStep* StepOf(const QString& module)
     return nullptr;
 }
 
-// The interactive debit summary asks the clerk for its format in a box over the main window.
+// The interactive debit summary asks the clerk for its format in a box over the main window; reports sent to
+// the window open in the preview.
 void BindReportDialogs(TDataModule& module, const TMainWindowLink& mainWindow)
 {
-    if (auto* reports = dynamic_cast<TdmReports*>(&module))
+    if (auto* reports = dynamic_cast<TdmReports*>(&module)) {
         reports->SetFormatChooser([mainWindow] { return AskPrintFormatIndex(mainWindow.Get()); });
+        reports->SetPreviewHost(PreviewWindows());
+    }
 }
 
 // The deal import shows the clerk its pick lists, requests and progress in these windows.
