@@ -17,6 +17,7 @@
 #include "framework/gui/WidgetDialogPresenter.h"
 #include "integration/gui/udlgImport.h"
 #include "integration/gui/udlgImportXML.h"
+#include "integration/udmdImport.h"
 #include "platform/wait/WorkerWait.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
@@ -34,8 +35,6 @@ TProgramWideServices::TProgramWideServices() : m_busyIndicator(std::make_unique<
     // Exceptions a web-service worker lets go are reported on the main thread, under the worker's name.
     kyx::setWorkerFailureHandler(&TExceptionDialog::ReportThreadException);
     RegisterWidgetDialogs();
-    // Reports sent to the window open in the preview.
-    RegisterPreviewWindow();
     TDialogService::Instance().SetMode(TDialogService::Mode::Interactive);
     // Host exchanges wait behind a modal busy indicator while the windows keep painting.
     m_busyIndicator->Register();
@@ -51,12 +50,6 @@ namespace
 void BindMultiValueDialog()
 {
     TdmDDV::SetMultiValueDialog(RunMultiValueDialog);
-}
-
-void BindImportDialogs()
-{
-    InstallImportGui();
-    InstallStagedImportGui();
 }
 
 // One step of the start: the data module that implements a service, what its engine is handed before the module
@@ -78,7 +71,7 @@ const TServiceStep kServiceSteps[] = {
     {QLatin1String("dmHost")}, // the state host link
     {QLatin1String("dmdHub")}, // the action hub (CreateActionHub)
     {QLatin1String("dmReports")}, // the report dispatcher
-    {QLatin1String("dmdImport"), &BindImportDialogs}, // the deal import
+    {QLatin1String("dmdImport")}, // the deal import
     {QLatin1String("dmdAI")}, // the dealer integration
 };
 
@@ -90,11 +83,24 @@ const TServiceStep* StepOf(const QString& module)
     return nullptr;
 }
 
-// The interactive debit summary asks the clerk for its format in a box over the main window.
+// The interactive debit summary asks the clerk for its format in a box over the main window; reports sent to
+// the window open in the preview.
 void BindReportDialogs(TDataModule& module, const TMainWindowLink& mainWindow)
 {
-    if (auto* reports = dynamic_cast<TdmReports*>(&module))
+    if (auto* reports = dynamic_cast<TdmReports*>(&module)) {
         reports->SetFormatChooser([mainWindow] { return AskPrintFormatIndex(mainWindow.Get()); });
+        reports->SetPreviewHost(PreviewWindows());
+    }
+}
+
+// The deal import shows the clerk its pick lists, requests and progress in these windows.
+void BindImportDialogs(TDataModule& module)
+{
+    if (auto* import = dynamic_cast<TdmdImport*>(&module)) {
+        import->SetUi(std::make_shared<TImportGui>());
+        import->SetStagedUi(std::make_shared<TStagedImportGui>());
+        import->ValidationProgress = ImportValidationProgress();
+    }
 }
 
 // Backup, restore and rebuild close windows (through the session module) and datasets through what the
@@ -180,6 +186,7 @@ QString TCompositionRoot::CreateDataModules()
         }
         BindAdminEnvironment(*module);
         BindReportDialogs(*module, MainWindow());
+        BindImportDialogs(*module);
         m_modules.push_back(std::move(module));
     }
     WireValidationLayer();

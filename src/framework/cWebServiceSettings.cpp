@@ -7,11 +7,6 @@ QString GetWebServiceURL()
     return CustomKYXApplication->GetWebServiceURL();
 }
 
-void SetWebServiceURL(const QString& value)
-{
-    CustomKYXApplication->SetWebServiceURL(value);
-}
-
 int GetWebServiceTimeOut()
 {
     return CustomKYXApplication->GetWebServiceTimeOut();
@@ -20,9 +15,4 @@ int GetWebServiceTimeOut()
 QString GetNMVTISAccessToken()
 {
     return CustomKYXApplication->GetNMVTISAccessToken();
-}
-
-void SetNMVTISAccessToken(const QString& value)
-{
-    CustomKYXApplication->SetNMVTISAccessToken(value);
 }

@@ -5,9 +5,7 @@
 // "WebServiceURL": the base address of the web services; default the environment's KYX_WEBSVC_URL (a simulator
 // started beside the program announces itself there), else empty: not configured, every call fails.
 QString GetWebServiceURL();
-void SetWebServiceURL(const QString& value);
 // "WebServiceTimeOut": seconds one web-service exchange may take (default 30, at least 1).
 int GetWebServiceTimeOut();
 // "NMVTISAccessToken": the access token the NMVTIS inquiry sends in place of the session token.
 QString GetNMVTISAccessToken();
-void SetNMVTISAccessToken(const QString& value);

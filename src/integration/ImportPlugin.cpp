@@ -46,12 +46,6 @@ bool DebuggerAttached()
 namespace
 {
 
-int& timeLimitSetting()
-{
-    static int milliseconds = 0;
-    return milliseconds;
-}
-
 TPluginRun outcome(TPluginRun::Outcome kind, const QString& message)
 {
     return TPluginRun{kind, message};
@@ -72,7 +66,7 @@ QStringList withWorkingCompany(const QStringList& params, const QString& working
 }
 
 // What the clerk is told when a call did not come to a proper end.
-TPluginRun broken(const TPluginHostCall& call, const QString& path)
+TPluginRun broken(const TPluginHostCall& call, const QString& path, int timeLimitMs)
 {
     const QString nothingKept = QStringLiteral(" Nothing it wrote was added to the buffer.");
     switch (call.State) {
@@ -96,7 +90,7 @@ TPluginRun broken(const TPluginHostCall& call, const QString& path)
         return outcome(TPluginRun::TimedOut, QStringLiteral("The import plug-in %1 did not finish within %2 seconds "
                                                             "and was stopped.")
                                                      .arg(path)
-                                                     .arg(ImportPluginTimeLimit() / 1000.0) +
+                                                     .arg(timeLimitMs / 1000.0) +
                                                  nothingKept);
     case TPluginHostCall::Exited:
         return outcome(TPluginRun::Exited,
@@ -122,13 +116,13 @@ TPluginRun returned(const TPluginHostCall& call, const QString& path)
 }
 
 // The host call, waited on as the program waits on every outside process: the windows keep painting.
-TPluginHostCall callInHost(const QString& path, const QStringList& files, const QStringList& params)
+TPluginHostCall callInHost(const QString& path, const QStringList& files, const QStringList& params, int timeLimitMs)
 {
     TPluginHostCall call;
     const std::exception_ptr failure = kyx::runOffGuiThread(
         QStringLiteral("Import plug-in worker"),
         {QStringLiteral("Importing deals with %1").arg(QFileInfo(path).fileName()), true},
-        [&] { call = CallThroughPluginHost(ImportPluginHostPath(), path, files, params, ImportPluginTimeLimit()); });
+        [&] { call = CallThroughPluginHost(ImportPluginHostPath(), path, files, params, timeLimitMs); });
     if (failure) {
         call.State = TPluginHostCall::NoHost;
         call.Text = kyx::failureText(failure);
@@ -136,18 +130,18 @@ TPluginHostCall callInHost(const QString& path, const QStringList& files, const 
     return call;
 }
 
-TPluginRun runInHost(const QString& path, const QStringList& files, const QStringList& params)
+TPluginRun runInHost(const QString& path, const QStringList& files, const QStringList& params, int timeLimitMs)
 {
     TPluginStage stage;
     QString company, why;
     const QStringList staged = withWorkingCompany(params, stage.CompanyFolder(), company);
     if (!stage.Prepare(company, files, why))
         return outcome(TPluginRun::Failed, QStringLiteral("The import plug-in %1 was not run: %2").arg(path, why));
-    TPluginHostCall call = callInHost(path, stage.StagedFiles(), staged);
+    TPluginHostCall call = callInHost(path, stage.StagedFiles(), staged, timeLimitMs);
     call.Text = stage.WithDealerPaths(call.Text);
     TPluginRun run;
     if (call.State != TPluginHostCall::Returned)
-        run = broken(call, path);
+        run = broken(call, path, timeLimitMs);
     else if (stage.Commit(why))
         return returned(call, path);
     else
@@ -164,23 +158,13 @@ TPluginRun runInHost(const QString& path, const QStringList& files, const QStrin
 
 } // namespace
 
-void SetImportPluginTimeLimit(int milliseconds)
-{
-    timeLimitSetting() = milliseconds;
-}
-
-int ImportPluginTimeLimit()
-{
-    return timeLimitSetting() > 0 ? timeLimitSetting() : kImportPluginTimeLimitMs;
-}
-
 QString ImportPluginHostPath()
 {
     return ProgramExecutableFolder() + QStringLiteral("kyx-plughost");
 }
 
 TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, const QStringList& files,
-                           const QStringList& params)
+                           const QStringList& params, int timeLimitMs)
 {
     if (prefix.isEmpty())
         return outcome(TPluginRun::NotConfigured, QString());
@@ -200,5 +184,5 @@ TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, con
         return outcome(TPluginRun::NoHost,
                        QStringLiteral("The import plug-in %1 was not run: the plug-in host %2 is missing.")
                            .arg(path, ImportPluginHostPath()));
-    return runInHost(QFileInfo(path).absoluteFilePath(), files, params);
+    return runInHost(QFileInfo(path).absoluteFilePath(), files, params, timeLimitMs);
 }

@@ -44,12 +44,10 @@ struct TPluginRun {
 // How long a plug-in call may take before its process is stopped. A dealer system's files convert in seconds;
 // a call still running after two minutes is taken to hang (the clerk waits for the call, as before).
 inline constexpr int kImportPluginTimeLimitMs = 120 * 1000;
-// The time limit of the calls from now on; 0 returns to kImportPluginTimeLimitMs (tests use a short one).
-void SetImportPluginTimeLimit(int milliseconds);
-int ImportPluginTimeLimit();
 // The plug-in host program: "kyx-plughost" in the program's folder.
 QString ImportPluginHostPath();
 
-// Resolves the plug-in of a prefix in importPath and runs its call in the plug-in host.
+// Resolves the plug-in of a prefix in importPath and runs its call in the plug-in host, stopped when it runs
+// longer than timeLimitMs.
 TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, const QStringList& files,
-                           const QStringList& params);
+                           const QStringList& params, int timeLimitMs = kImportPluginTimeLimitMs);

@@ -1,5 +1,5 @@
 // The default services of the deal import: settings from the application object, ZIP codes from the reference
-// table, the imported-deal support over the transaction module, the registered user interface.
+// table, the imported-deal support over the transaction module.
 #include "integration/ImportServices.h"
 
 #include "Lib/ddv/uDMDDV.h"
@@ -16,8 +16,6 @@
 
 namespace
 {
-IImportUi* g_importUi = nullptr;
-
 QString withSlash(QString path)
 {
     if (!path.isEmpty() && !path.endsWith(u'/'))
@@ -26,16 +24,6 @@ QString withSlash(QString path)
 }
 
 } // namespace
-
-IImportUi* importUi()
-{
-    return g_importUi;
-}
-
-void setImportUi(IImportUi* ui)
-{
-    g_importUi = ui;
-}
 
 namespace
 {
@@ -151,14 +139,20 @@ namespace
 class TProcessImportedDeals : public IImportedDeals
 {
 public:
+    explicit TProcessImportedDeals(const TImportProgress& progress) : m_progress(progress) {}
     void GetDealInfo(kyx::db::Dataset& row) override { ::GetDealInfo(row); }
 
     int ValidateImported(QString& firstControl) override
     {
         if (dmProcess == nullptr)
             return 0;
-        return TProcessImported(*dmProcess).ValidateImported(firstControl);
+        TProcessImported pass(*dmProcess);
+        pass.Progress = m_progress;
+        return pass.ValidateImported(firstControl);
     }
+
+private:
+    const TImportProgress& m_progress; // the module's, which outlives this
 };
 
 } // namespace
@@ -168,6 +162,6 @@ IImportedDeals* TdmCustomImport::Deals()
     if (ImportedDeals != nullptr)
         return ImportedDeals;
     if (!m_processDeals)
-        m_processDeals = std::make_unique<TProcessImportedDeals>();
+        m_processDeals = std::make_unique<TProcessImportedDeals>(ValidationProgress);
     return m_processDeals.get();
 }

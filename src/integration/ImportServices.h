@@ -5,7 +5,8 @@
 //   IImportedDeals        the imported-deal support of the transaction module: the deal-kind columns of a row
 //                         and the validation pass over freshly imported rows
 //   IImportVehicleData    VIN decoding and the state of a ZIP code
-//   IImportUi             the file picker, the import dialog and the progress window (the GUI registers one)
+//   IImportUi             the file picker, the import dialog and the progress window (the GUI hands one to
+//                         the import module)
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -106,7 +107,3 @@ public:
     virtual void ProgressPosition(int position) = 0;
     virtual void ProgressHide() = 0;
 };
-
-// The registered user interface of the import (nullptr: none; the engine then shows nothing).
-IImportUi* importUi();
-void setImportUi(IImportUi* ui);

@@ -4,8 +4,6 @@
 
 namespace
 {
-IStagedImportUi* g_ui = nullptr;
-
 QString At(const QStringList& values, int i)
 {
     return i < values.size() ? values.at(i).trimmed() : QString();
@@ -18,16 +16,6 @@ QString JoinName(const QString& first, const QString& second)
     return first.isEmpty() ? second : first;
 }
 } // namespace
-
-IStagedImportUi* stagedImportUi()
-{
-    return g_ui;
-}
-
-void setStagedImportUi(IStagedImportUi* ui)
-{
-    g_ui = ui;
-}
 
 TStagedDeal StagedDealItem(const QStringList& values)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // What the two staged import roads (the XML road and the direct road) share with the clerk: the items of the
 // pick list "Import Registration", the overwrite question of the XML road, the window "Direct Import Request"
-// and the copy progress; the GUI registers its implementation of IStagedImportUi.
+// and the copy progress; the GUI hands its implementation of IStagedImportUi to the import module.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -64,6 +64,3 @@ public:
     virtual void CopyStep(int n, int total, const QString& control) = 0;
     virtual void CopyHide() = 0;
 };
-
-IStagedImportUi* stagedImportUi();
-void setStagedImportUi(IStagedImportUi* ui);

@@ -143,7 +143,7 @@ void TdmCustomImport::CollectFiles()
         FImpFileList = filesWithExtension(s.ImportDir, s.ImportExtension);
         return;
     }
-    IImportUi* ui = importUi();
+    IImportUi* ui = Ui();
     if (ui == nullptr) {
         Log(QStringLiteral("Deal import: no file dialog is available to pick the files."));
         return;
@@ -162,7 +162,8 @@ void TdmCustomImport::LaunchImport()
 {
     const QString prefix = ImportPluginPrefix(m_settings.ImportExtension, FDLLMaps);
     PrepareParams();
-    const TPluginRun run = RunImportPlugin(m_settings.ImportPath, prefix, FImpFileList, FImportParam);
+    const TPluginRun run =
+        RunImportPlugin(m_settings.ImportPath, prefix, FImpFileList, FImportParam, PluginTimeLimitMs);
     ClearParams();
     if (!run.ok() && run.outcome != TPluginRun::NotConfigured)
         TellOnce(run.message);

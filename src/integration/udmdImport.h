@@ -17,8 +17,10 @@
 #include "Lib/encryption/CDVValidatedDataSet.h"
 #include "framework/cDataModule.h"
 #include "integration/ImportBuffer.h"
+#include "integration/ImportPlugin.h"
 #include "integration/ImportResult.h"
 #include "integration/ImportServices.h"
+#include "processing/lookups/udmProcessImported.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
@@ -33,6 +35,7 @@ class TCDVEncBase;
 class TCacheValues;
 class TDirectImportRequest;
 class TOverwriteAnswers;
+class IStagedImportUi;
 namespace kyx::import
 {
 class TDUQImportParser;
@@ -62,6 +65,16 @@ public:
 
     // The transaction module the new deals' numbers are drawn from, as handed over.
     TdmdXoqProcess* NumberSource() const { return m_numbering; }
+
+    // ---- what the clerk sees: the program hands its windows over when it makes the module, tests their own;
+    // without them the import shows nothing
+    // The file picker, the import dialog and the progress window "Importing...".
+    void SetUi(std::shared_ptr<IImportUi> ui) { m_ui = std::move(ui); }
+    IImportUi* Ui() const { return m_ui.get(); }
+    // The progress window of the validation pass over the imported deals.
+    TImportProgress ValidationProgress;
+    // How long one plug-in call may take before its process is stopped.
+    int PluginTimeLimitMs = kImportPluginTimeLimitMs;
 
     // ---- components
     std::unique_ptr<TCDVTable> tblRegt;
@@ -110,6 +123,7 @@ private:
 
     TdmdXoqProcess* m_numbering;
     kyx::db::Session* m_session;
+    std::shared_ptr<IImportUi> m_ui;
     TImportSettings m_settings;
     bool m_told = false;
     std::unique_ptr<IImportVehicleData> m_tableVehicles;
@@ -128,6 +142,9 @@ public:
     QStringList SelectedList;
     // The credentials of the direct road's gateway call (nullptr: the program's).
     TCacheValues* DirectImportCache = nullptr;
+    // The pick list of the staged roads, "Direct Import Request" and the copy progress.
+    void SetStagedUi(std::shared_ptr<IStagedImportUi> ui) { m_stagedUi = std::move(ui); }
+    IStagedImportUi* StagedUi() const { return m_stagedUi.get(); }
 
     void ImportRecords(QStringList& ControlList) override;
     // Imports the buffer lines of these ids (TBufferLine::Id); returns the ids whose rows were stored.
@@ -214,6 +231,7 @@ private:
     void DropBatch();
 
     Road m_road = Road::Buffer;
+    std::shared_ptr<IStagedImportUi> m_stagedUi;
     std::optional<kyx::db::Transaction> m_batch;
     QElapsedTimer m_batchClock;
     QList<TPendingLine> m_pending;

@@ -68,7 +68,7 @@ int TdmdImport::ImportDUQ()
 {
     RefreshSettings();
     LastImported.clear();
-    IStagedImportUi* ui = stagedImportUi();
+    IStagedImportUi* ui = StagedUi();
     if (ui == nullptr) {
         Log(QStringLiteral("Direct import: no window is available for the request."));
         return 0;
@@ -88,7 +88,7 @@ int TdmdImport::ImportDUQ()
 QStringList TdmdImport::ImportDUQRecords(const QStringList& controls)
 {
     QStringList imported;
-    IStagedImportUi* ui = stagedImportUi();
+    IStagedImportUi* ui = StagedUi();
     if (ui != nullptr)
         ui->CopyShow(int(controls.size()));
     const auto finish = qScopeGuard([&] {

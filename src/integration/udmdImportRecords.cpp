@@ -37,7 +37,7 @@ void TdmdImport::GetSelectionList(QList<TBufferLine>& Buffer)
             MessageDlg(notes, mtWarning, mbOK);
         return;
     }
-    IImportUi* ui = importUi();
+    IImportUi* ui = Ui();
     if (ui == nullptr) {
         TellOnce(QStringLiteral("Deal import: the import dialog is not available; the deals stay in the buffer."));
         return;
@@ -129,7 +129,7 @@ QList<int> TdmdImport::ImportLines(const QList<int>& lineIds)
 {
     m_stored.clear();
     ImportResult.Clear();
-    IImportUi* ui = importUi();
+    IImportUi* ui = Ui();
     const bool progress = ui != nullptr && lineIds.size() > 4;
     if (progress)
         ui->ProgressShow(int(lineIds.size()));

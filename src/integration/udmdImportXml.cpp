@@ -61,7 +61,7 @@ QStringList TdmdImport::CollectXmlFiles()
     if (!s.ImportFileSelect)
         return SortedFiles(s.ImportDir, s.ImportExtension);
     QStringList files;
-    IImportUi* ui = importUi();
+    IImportUi* ui = Ui();
     while (ui != nullptr) {
         const QStringList picked = ui->PickFiles(s.ImportDir, s.ImportExtension);
         files << picked;
@@ -114,7 +114,7 @@ QStringList TdmdImport::PickStagedControls()
         tblRegtImport->Close();
     if (!Settings().ImportDialogSetting)
         return all;
-    IStagedImportUi* ui = stagedImportUi();
+    IStagedImportUi* ui = StagedUi();
     return ui != nullptr ? ui->PickStaged(deals) : QStringList();
 }
 
@@ -179,7 +179,7 @@ QStringList TdmdImport::ImportXMLRecords(const QString& Controls)
 {
     const QStringList controls = SplitControls(Controls);
     QStringList stored;
-    IImportUi* ui = importUi();
+    IImportUi* ui = Ui();
     const bool progress = ui != nullptr && controls.size() > 4;
     if (progress)
         ui->ProgressShow(int(controls.size()));

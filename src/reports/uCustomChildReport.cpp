@@ -155,7 +155,7 @@ void TCustomChildReport::Deliver()
                 return false;
             }
         };
-        if (kyx::report::ShowPreview({FPages, FPanel, print}) == 0)
+        if (FReports.Preview().Show({FPages, FPanel, print}) == 0)
             FailCustomChildReport(QStringLiteral("No preview window is available to show the report."));
         break;
     }

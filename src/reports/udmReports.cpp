@@ -297,7 +297,7 @@ void TdmReports::ExecuteNDR(const QString& fileName, TReportDestination dest, QW
         return kyx::report::Spooler().Submit(*shared, job, &printError);
     };
     if (dest == rdsWindow) {
-        if (kyx::report::ShowPreview({shared, host, print}) == 0)
+        if (FPreview.Show({shared, host, print}) == 0)
             throw std::runtime_error("No preview window is available to show the report.");
         return;
     }

@@ -3,6 +3,7 @@
 // name, runs the report for the keys and destination the caller gives, and reports how it went. Report errors
 // are logged with their cause; the clerk sees a box only when someone is there to close it.
 #include "framework/cServices.h"
+#include "platform/report/PreviewHost.h"
 #include "reports/udmXOQReports.h"
 
 #include <QStringList>
@@ -69,6 +70,9 @@ public:
     // The "Print Format" choice of the interactive debit summary: 0 default, 1 PDF, 2 Excel; nullopt: Cancel.
     using FormatChooser = std::function<std::optional<int>()>;
     void SetFormatChooser(FormatChooser chooser) { FFormatChooser = std::move(chooser); }
+    // The window reports sent to rdsWindow open in (none: such a report fails and says so).
+    void SetPreviewHost(kyx::report::PreviewHost preview) { FPreview = std::move(preview); }
+    const kyx::report::PreviewHost& Preview() const { return FPreview; }
 
     // Shows (or, unattended, logs) a message of a report run.
     void Notify(const QString& message, TMsgDlgType type) const;
@@ -98,6 +102,7 @@ private:
     bool FUnattended = false;
     std::map<TReportType, ReportFactory> FFactories;
     FormatChooser FFormatChooser;
+    kyx::report::PreviewHost FPreview;
     ReportFactory FDebitOneLine, FInquiry, FInquiryPrintable, FInquiryNonPrintable;
     FileOpener FOpenFile;
 };

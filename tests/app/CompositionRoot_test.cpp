@@ -7,6 +7,8 @@
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
 #include "Lib/vehicle/uVEVorizovezod.h"
+#include "integration/udmdImport.h"
+#include "platform/db/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +234,25 @@ TEST_F(CompositionRootTest, WebVinDecodingLivesAsLongAsTheSessionModule)
     TCompositionRoot root = Root();
     EXPECT_EQ(root.CreateDataModules(), missing);
     EXPECT_EQ(VinWebService(), nullptr);
+}
+
+// Without its windows the deal import would pick no files, offer no deals and show no progress: the root hands
+// them to the module as it is made.
+TEST_F(CompositionRootTest, TheDealImportIsHandedTheWindowsItShowsTheClerk)
+{
+    kyx::db::Session session;
+    TCompositionRoot root(
+        [&](const QString& name, const TBuiltModule& built, const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
+            if (name == QLatin1String("dmdImport"))
+                return std::make_unique<TdmdImport>(nullptr, &session);
+            return std::make_unique<NotingModule>(name, log, built);
+        },
+        {});
+    ASSERT_EQ(root.CreateDataModules(), QString());
+    auto* import = dynamic_cast<TdmdImport*>(root.DataModule(QStringLiteral("dmdImport")));
+    ASSERT_NE(import, nullptr);
+    EXPECT_NE(import->Ui(), nullptr);
+    EXPECT_NE(import->StagedUi(), nullptr);
+    const TImportProgress& validation = import->ValidationProgress;
+    EXPECT_TRUE(validation.Show && validation.Position && validation.Hide);
 }

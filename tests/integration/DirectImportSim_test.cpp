@@ -68,14 +68,13 @@ protected:
         settings.ProgramPath = dir.file(QStringLiteral("prog")) + QStringLiteral("/");
         dir.write(QStringLiteral("prog/DUQImport.ini"), kIniDirectImportSim);
         import->DirectImportCache = &cache;
-        setStagedImportUi(&window);
+        import->SetStagedUi(Borrowed(window));
         // A deal the XML road staged and the clerk did not pick.
         session.ExecSQL(QStringLiteral("insert into RegtImport (Id, Control, Own1LastName) values (9, 'OLD1', 'X')"), {},
                         kyx::db::Session::dbCompany);
     }
     void TearDown() override
     {
-        setStagedImportUi(nullptr);
         SetWebServices(nullptr);
         SetHostCredentials(nullptr);
         ImportTest::TearDown();

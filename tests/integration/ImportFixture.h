@@ -26,6 +26,12 @@ inline QString BufferLine(std::initializer_list<std::pair<const char*, const cha
     return QString::fromStdString(kyx::import::JoinBufferItems(v));
 }
 
+// A window the test keeps and looks into, handed to the module without giving it away.
+template <class Window> std::shared_ptr<Window> Borrowed(Window& window)
+{
+    return std::shared_ptr<Window>(std::shared_ptr<Window>(), &window);
+}
+
 class ImportTest : public ::testing::Test
 {
 protected:

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        setImportUi(&ui);
+        import->SetUi(Borrowed(ui));
         SetProgramFilePath(programDir() + QStringLiteral("/XOQKYX")); // the plug-in host lies beside it
         settings.ImportExtension = QStringLiteral("DMS");
         settings.ShowImportedRecords = true;
@@ -38,9 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        SetImportPluginTimeLimit(0);
         SetProgramFilePath(QString());
-        setImportUi(nullptr);
         ImportTest::TearDown();
     }
 
@@ -81,7 +79,7 @@ TEST_F(PluginHostTest, AFailingPluginIsToldByNameAndLeavesBufferAndFilesAsTheyWe
         dialogs.Reset();
         if (c.told)
             dialogs.QueueAnswer(mrOk, QString::fromLatin1(c.told));
-        SetImportPluginTimeLimit(c.limitMs);
+        import->PluginTimeLimitMs = c.limitMs > 0 ? c.limitMs : kImportPluginTimeLimitMs;
         QElapsedTimer clock;
         clock.start();
 

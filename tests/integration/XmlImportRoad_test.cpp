@@ -200,12 +200,12 @@ TEST_F(XmlRoad, StagingAgainReplacesTheStagedRowWithTheDialogOn)
         void CopyStep(int, int, const QString&) override {}
         void CopyHide() override {}
     } picker;
-    setStagedImportUi(&picker);
+    import->SetStagedUi(Borrowed(picker));
     dms(QStringLiteral("a.csv"), "h\r\nS1,FIRST,2021,1,01012026,V1,q\r\n");
     EXPECT_EQ(import->ImportXML(), 0); // nothing picked
     dms(QStringLiteral("b.csv"), "h\r\nS1,SECOND,2021,1,01012026,V2,q\r\n");
     import->ImportXML();
-    setStagedImportUi(nullptr);
+    import->SetStagedUi(nullptr);
     EXPECT_EQ(rowCount("RegtImport"), 1);
     EXPECT_EQ(column("S1", "Own1LastName", "RegtImport"), "SECOND");
     ASSERT_EQ(picker.seen.size(), 1);

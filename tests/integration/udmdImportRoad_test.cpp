@@ -45,13 +45,12 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        setImportUi(&ui);
+        import->SetUi(Borrowed(ui));
         SetProgramFilePath(programDir() + QStringLiteral("/XOQKYX")); // the plug-in host lies beside it
     }
     void TearDown() override
     {
         SetProgramFilePath(QString());
-        setImportUi(nullptr);
         ImportTest::TearDown();
     }
     void installPlugin()

@@ -61,19 +61,17 @@ protected:
         SetCertificateCipher(&encryptor);
         reports = MakeScratchReports(session, scratch, context, spooler);
         reports->SetBundlePath(scratch.file(QStringLiteral("Printer/")));
-        kyx::report::SetPreviewHandler(
-            [this](const kyx::report::PreviewRequest& request) {
-                previews << *request.pages;
-                return quintptr(previews.size());
-            },
-            [](quintptr) {});
+        reports->SetPreviewHost({[this](const kyx::report::PreviewRequest& request) {
+                                     previews << *request.pages;
+                                     return quintptr(previews.size());
+                                 },
+                                 [](quintptr) {}});
     }
     void TearDown() override
     {
         reports.reset();
         SetCertificateCipher(nullptr);
         kyx::report::SetSpooler(nullptr);
-        kyx::report::SetPreviewHandler({}, {});
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
         TDialogService::Instance().Reset();
     }

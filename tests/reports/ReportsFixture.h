@@ -176,7 +176,6 @@ protected:
     {
         reports.reset();
         kyx::report::SetSpooler(nullptr);
-        kyx::report::SetPreviewHandler({}, {});
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
         TDialogService::Instance().Reset();
     }

@@ -200,12 +200,11 @@ TEST_F(Dispatcher, TheWindowNeedsAPreviewAndGetsThePagesAndItsHost)
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("No preview window"));
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsWindow), rsFailed);
     kyx::report::PreviewRequest shown;
-    kyx::report::SetPreviewHandler(
-        [&](const kyx::report::PreviewRequest& r) {
-            shown = r;
-            return quintptr(7);
-        },
-        [](quintptr) {});
+    reports->SetPreviewHost({[&](const kyx::report::PreviewRequest& r) {
+                                 shown = r;
+                                 return quintptr(7);
+                             },
+                             [](quintptr) {}});
     auto* host = reinterpret_cast<QWidget*>(quintptr(0x1000));
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsWindow, 1, 1, 1, host), rsSuccessful);
     ASSERT_TRUE(shown.pages);

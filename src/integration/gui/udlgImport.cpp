@@ -166,9 +166,3 @@ void TImportGui::ProgressHide()
 {
     m_progress.reset();
 }
-
-void InstallImportGui()
-{
-    static TImportGui gui;
-    setImportUi(&gui);
-}

@@ -50,6 +50,3 @@ public:
 private:
     std::unique_ptr<QProgressDialog> m_progress;
 };
-
-// Registers the program's import user interface (once).
-void InstallImportGui();

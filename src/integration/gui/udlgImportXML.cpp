@@ -209,9 +209,3 @@ void TStagedImportGui::CopyHide()
 {
     m_progress.reset();
 }
-
-void InstallStagedImportGui()
-{
-    static TStagedImportGui gui;
-    setStagedImportUi(&gui);
-}

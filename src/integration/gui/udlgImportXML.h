@@ -72,6 +72,3 @@ public:
 private:
     std::unique_ptr<TfrmImpProgress> m_progress;
 };
-
-// Registers the program's windows of the staged import roads (once).
-void InstallStagedImportGui();

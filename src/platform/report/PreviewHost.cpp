@@ -2,41 +2,16 @@
 
 namespace kyx::report
 {
-namespace
-{
 
-struct Handlers {
-    PreviewHandler show;
-    PreviewCloser close;
-};
-
-Handlers& Current()
+quintptr PreviewHost::Show(const PreviewRequest& request) const
 {
-    static Handlers handlers;
-    return handlers;
+    return m_show ? m_show(request) : 0;
 }
 
-} // namespace
-
-void SetPreviewHandler(PreviewHandler show, PreviewCloser close)
+void PreviewHost::Close(quintptr id) const
 {
-    Current() = {std::move(show), std::move(close)};
-}
-
-bool PreviewAvailable()
-{
-    return bool(Current().show);
-}
-
-quintptr ShowPreview(const PreviewRequest& request)
-{
-    return Current().show ? Current().show(request) : 0;
-}
-
-void ClosePreview(quintptr id)
-{
-    if (id != 0 && Current().close)
-        Current().close(id);
+    if (id != 0 && m_close)
+        m_close(id);
 }
 
 } // namespace kyx::report

@@ -1,7 +1,8 @@
 #pragma once
-// The window destination. The preview window belongs to the GUI; it registers here at start and is handed the
-// prepared pages of each previewed report (the report object itself is gone by then). Without a registered
-// window nothing can be previewed, and a report sent to the window fails rather than pretending it was shown.
+// The window destination. The preview window belongs to the GUI; the program hands it to the report module at
+// start, and it is handed the prepared pages of each previewed report (the report object itself is gone by then).
+// Without a preview window nothing can be previewed, and a report sent to the window fails rather than pretending
+// it was shown.
 #include "platform/report/PageModel.h"
 
 #include <functional>
@@ -23,9 +24,20 @@ using PreviewHandler = std::function<quintptr(const PreviewRequest& request)>;
 // Closes the preview of that id (and only that one).
 using PreviewCloser = std::function<void(quintptr id)>;
 
-void SetPreviewHandler(PreviewHandler show, PreviewCloser close);
-bool PreviewAvailable();
-quintptr ShowPreview(const PreviewRequest& request);
-void ClosePreview(quintptr id);
+// The preview window as its user holds it; an empty one shows nothing.
+class PreviewHost
+{
+public:
+    PreviewHost() = default;
+    PreviewHost(PreviewHandler show, PreviewCloser close) : m_show(std::move(show)), m_close(std::move(close)) {}
+
+    bool Available() const { return bool(m_show); }
+    quintptr Show(const PreviewRequest& request) const;
+    void Close(quintptr id) const;
+
+private:
+    PreviewHandler m_show;
+    PreviewCloser m_close;
+};
 
 } // namespace kyx::report

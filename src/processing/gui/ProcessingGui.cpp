@@ -75,7 +75,11 @@ void InstallProcessingGui()
     SetCustomMsgDlgPresenter(ShowCustomMsgDlg);
     RegisterBackoutDialog();
     RegisterInquiryProgress();
-    static TProgressWindow importWindow;
-    SetImportProgress({[](const QString& caption, int maximum) { importWindow.Show(caption, maximum); },
-                       [](int position) { importWindow.Position(position); }, [] { importWindow.Hide(); }});
+}
+
+TImportProgress ImportValidationProgress()
+{
+    auto window = std::make_shared<TProgressWindow>();
+    return {[window](const QString& caption, int maximum) { window->Show(caption, maximum); },
+            [window](int position) { window->Position(position); }, [window] { window->Hide(); }};
 }

@@ -16,19 +16,12 @@ using kyx::db::Field;
 namespace
 {
 
-TImportProgress g_progress;
-
 Field* ImportedField(Dataset& d, const QString& name)
 {
     return d.FieldByName(name);
 }
 
 } // namespace
-
-void SetImportProgress(const TImportProgress& progress)
-{
-    g_progress = progress;
-}
 
 TProcessImported::TProcessImported(TdmProcess& module) : m_module(module)
 {
@@ -43,7 +36,7 @@ namespace
 {
 
 // Every row, filter or not, read afresh; true when the progress is shown for them.
-bool OpenAllImportedRows(TCDVTable& table)
+bool OpenAllImportedRows(TCDVTable& table, const TImportProgress& progress)
 {
     table.SetFiltered(false);
     if (table.Active())
@@ -51,22 +44,22 @@ bool OpenAllImportedRows(TCDVTable& table)
     else
         table.Open();
     const int rows = table.RecordCount();
-    if (rows <= 5 || !g_progress.Show)
+    if (rows <= 5 || !progress.Show)
         return false;
-    g_progress.Show(QStringLiteral("Validating imported data..."), rows);
+    progress.Show(QStringLiteral("Validating imported data..."), rows);
     return true;
 }
 
 // Runs the engine over each imported row. Rows are stored in short batches (durable at each commit), so other
 // workstations wait little.
-int ValidateImportedRows(TCDVTable& table, TCDV& engine, bool progressShown, QString& aFirstCtrl)
+int ValidateImportedRows(TCDVTable& table, TCDV& engine, const TImportProgress* progress, QString& aFirstCtrl)
 {
     std::optional<kyx::db::Transaction> batch;
     QElapsedTimer clock;
     int count = 0, inBatch = 0, position = 0;
     for (table.First(); !table.Eof(); table.Next()) {
-        if (progressShown && g_progress.Position)
-            g_progress.Position(++position);
+        if (progress != nullptr && progress->Position)
+            progress->Position(++position);
         if (ImportedField(table, RegtStatusDescFldName)->AsString() != IS_IMPORTED.TextString())
             continue;
         if (!batch) {
@@ -105,15 +98,15 @@ int TProcessImported::ValidateImported(QString& aFirstCtrl)
     bool progressShown = false;
     auto restore = qScopeGuard([&] {
         table.CheckBrowseMode();
-        if (progressShown && g_progress.Hide)
-            g_progress.Hide();
+        if (progressShown && Progress.Hide)
+            Progress.Hide();
         table.SetFiltered(filtered);
         table.EnableControls();
         engine.SetActive(wasActive);
         engine.SetValidateOnActive(validateOnActive);
     });
-    progressShown = OpenAllImportedRows(table);
-    return ValidateImportedRows(table, engine, progressShown, aFirstCtrl);
+    progressShown = OpenAllImportedRows(table, Progress);
+    return ValidateImportedRows(table, engine, progressShown ? &Progress : nullptr, aFirstCtrl);
 }
 
 QString TProcessImported::TranslateCode(Dataset& table, const QString& keyField, const QString& code,

@@ -14,14 +14,13 @@ namespace kyx::db
 class Dataset;
 }
 
-// The progress window of the validation pass (shown only for more than five rows; no Cancel). The GUI
-// registers one; without it nothing is shown.
+// The progress window of the validation pass (shown only for more than five rows; no Cancel). The GUI makes
+// one; without it nothing is shown.
 struct TImportProgress {
     std::function<void(const QString& caption, int maximum)> Show;
     std::function<void(int position)> Position;
     std::function<void()> Hide;
 };
-void SetImportProgress(const TImportProgress& progress);
 
 class TProcessImported
 {
@@ -42,6 +41,8 @@ public:
 
     // The VIN explosion as name=value lines (default: the shared data module's).
     std::function<void(const QString& vin, QStringList& values)> ExplodeVIN;
+    // The progress window of the validation pass (empty: none shown).
+    TImportProgress Progress;
 
 private:
     QString TranslateCode(kyx::db::Dataset& table, const QString& keyField, const QString& code,

@@ -400,7 +400,7 @@ void ClosePreviewWindow(quintptr id)
 
 } // namespace
 
-void RegisterPreviewWindow()
+kyx::report::PreviewHost PreviewWindows()
 {
-    kyx::report::SetPreviewHandler(ShowPreviewWindow, ClosePreviewWindow);
+    return {ShowPreviewWindow, ClosePreviewWindow};
 }

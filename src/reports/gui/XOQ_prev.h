@@ -82,5 +82,5 @@ private:
     QLabel* m_view = nullptr;
 };
 
-// Registers the window as the report engine's preview (once, at start of the program).
-void RegisterPreviewWindow();
+// This window as the report module's preview: each report opens one, docked into its host or on its own.
+kyx::report::PreviewHost PreviewWindows();

@@ -91,10 +91,14 @@ TEST(ProcessingGuiInstall, BindsTheDialogsAndProgressWindows)
     progress->Step();
     EXPECT_FALSE(progress->Cancelled());
     progress->Finish();
+    const TImportProgress validation = ImportValidationProgress();
+    ASSERT_TRUE(validation.Show && validation.Position && validation.Hide);
+    validation.Show(QStringLiteral("Validating imported data..."), 6);
+    validation.Position(3);
+    validation.Hide();
     SetInventoryDialogs({});
     BackoutDialogHook() = {};
     InquiryHooks().MakeProgress = {};
-    SetImportProgress({});
     SetCustomMsgDlgPresenter({});
 }
 

@@ -37,7 +37,6 @@ protected:
         process = kyxtest::openProcess(session, encryptor);
         imported = std::make_unique<TProcessImported>(*process);
     }
-    void TearDown() override { SetImportProgress({}); }
 
     db::Field* field(const char* name) { return process->tblRegT->FieldByName(QString::fromLatin1(name)); }
 
@@ -61,11 +60,11 @@ protected:
 TEST_F(ImportedTest, ValidationPassCoversExactlyTheImportedRows)
 {
     int shown = -1, hidden = 0;
-    SetImportProgress({[&](const QString& caption, int maximum) {
-                           EXPECT_EQ(caption, QStringLiteral("Validating imported data..."));
-                           shown = maximum;
-                       },
-                       [](int) {}, [&] { ++hidden; }});
+    imported->Progress = {[&](const QString& caption, int maximum) {
+                              EXPECT_EQ(caption, QStringLiteral("Validating imported data..."));
+                              shown = maximum;
+                          },
+                          [](int) {}, [&] { ++hidden; }};
     QString first = QStringLiteral("untouched");
     EXPECT_EQ(imported->ValidateImported(first), 0);
     EXPECT_EQ(first, QStringLiteral("untouched"));
@@ -102,7 +101,7 @@ TEST_F(ImportedTest, ValidationPassCoversExactlyTheImportedRows)
 TEST_F(ImportedTest, ValidationErrorRestoresTheTableAndHidesTheProgress)
 {
     int hidden = 0;
-    SetImportProgress({[](const QString&, int) {}, [](int) {}, [&] { ++hidden; }});
+    imported->Progress = {[](const QString&, int) {}, [](int) {}, [&] { ++hidden; }};
     for (const char* c : {"D1", "D2", "D3", "D4", "D5", "D6"})
         addRow(QString::fromLatin1(c), QStringLiteral("Imported"));
     process->ddvRegT().OnRecordValidationReport = [](TCDV*, ICDVDataSet*, int) {

@@ -53,7 +53,6 @@ protected:
     void SetUp() override { TDialogService::Instance().Reset(); }
     void TearDown() override
     {
-        kyx::report::SetPreviewHandler({}, {});
         TDialogService::Instance().Reset();
     }
     kyxtest::ScratchDir scratch;
@@ -355,16 +354,16 @@ TEST_F(PreviewTest, ItsOwnDialogKeepsThePreviewOpenAnotherWindowClosesIt)
 
 TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
 {
-    RegisterPreviewWindow();
-    ASSERT_TRUE(kyx::report::PreviewAvailable());
+    const kyx::report::PreviewHost previews = PreviewWindows();
+    ASSERT_TRUE(previews.Available());
     QWidget host;
-    const quintptr id = kyx::report::ShowPreview({Pages(1), &host, {}});
+    const quintptr id = previews.Show({Pages(1), &host, {}});
     ASSERT_NE(id, 0u);
     QPointer<TfrmPreview> preview = host.findChild<TfrmPreview*>();
     ASSERT_TRUE(preview);
     EXPECT_EQ(reinterpret_cast<quintptr>(preview.data()), id);
     EXPECT_FALSE(preview->isWindow());
-    kyx::report::ClosePreview(id);
+    previews.Close(id);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(preview.isNull());
 }
@@ -373,17 +372,17 @@ TEST_F(PreviewTest, TheRegisteredWindowDocksIntoItsHostAndClosesByItsId)
 // not at the screen's corner over the menu and not behind.
 TEST_F(PreviewTest, AWindowOfItsOwnOpensInFrontOfTheMainWindowOnItsScreen)
 {
-    RegisterPreviewWindow();
+    const kyx::report::PreviewHost previews = PreviewWindows();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QMainWindow main;
     QRect mainArea({0, 0}, QSize(400, 300));
     mainArea.moveCenter(screen.center() + QPoint(0, 20));
     main.setGeometry(mainArea);
     guitest::ShowActive(main);
-    const quintptr id = kyx::report::ShowPreview({Pages(1), nullptr, {}});
+    const quintptr id = previews.Show({Pages(1), nullptr, {}});
     ASSERT_NE(id, 0u);
     QPointer<TfrmPreview> preview = reinterpret_cast<TfrmPreview*>(id);
-    const auto closing = qScopeGuard([id] { kyx::report::ClosePreview(id); });
+    const auto closing = qScopeGuard([id, &previews] { previews.Close(id); });
     ASSERT_TRUE(preview->isWindow() && preview->isVisible());
     ASSERT_NE(preview->windowHandle(), nullptr);
     EXPECT_EQ(preview->windowHandle()->transientParent(), main.windowHandle());

@@ -58,12 +58,11 @@ TEST_F(BundleDialogTest, DisplayDocksIntoThePanelAndNoSelectionSaysSo)
 {
     TBundleReports bundles(*reports, company, stSingle);
     QWidget* shownIn = nullptr;
-    kyx::report::SetPreviewHandler(
-        [&](const kyx::report::PreviewRequest& request) {
-            shownIn = request.host;
-            return quintptr(1);
-        },
-        [](quintptr) {});
+    reports->SetPreviewHost({[&](const kyx::report::PreviewRequest& request) {
+                                 shownIn = request.host;
+                                 return quintptr(1);
+                             },
+                             [](quintptr) {}});
     Answer({1}, 1, mrNo);
     SelectBundle(bundles, &panel);
     EXPECT_EQ(shownIn, &panel);

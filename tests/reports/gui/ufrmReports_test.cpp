@@ -56,13 +56,12 @@ protected:
     void SetUp() override
     {
         ActivityTest::SetUp();
-        kyx::report::SetPreviewHandler(
-            [this](const kyx::report::PreviewRequest& request) {
-                shownIn << request.host;
-                titles << request.pages->title;
-                return quintptr(shownIn.size());
-            },
-            [](quintptr) {});
+        reports->SetPreviewHost({[this](const kyx::report::PreviewRequest& request) {
+                                     shownIn << request.host;
+                                     titles << request.pages->title;
+                                     return quintptr(shownIn.size());
+                                 },
+                                 [](quintptr) {}});
     }
     void TearDown() override
     {
