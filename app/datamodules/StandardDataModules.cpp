@@ -180,7 +180,8 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmdHub"),
          [&built, &mainWindow] {
              return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
-                                     Link<TdmdImport>(built, "dmdImport"), Link<TdmReports>(built, "dmReports"),
+                                     Link<TdmProcess>(built, "dmProcess"), Link<TdmdImport>(built, "dmdImport"),
+                                     Link<TdmReports>(built, "dmReports"),
                                      Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
                                      CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists()
                                                                      : TFieldCopyLists()});

@@ -151,14 +151,19 @@ namespace
 class TProcessImportedDeals : public IImportedDeals
 {
 public:
+    explicit TProcessImportedDeals(TdmProcess* process) : m_process(process) {}
+
     void GetDealInfo(kyx::db::Dataset& row) override { ::GetDealInfo(row); }
 
     int ValidateImported(QString& firstControl) override
     {
-        if (dmProcess == nullptr)
+        if (m_process == nullptr)
             return 0;
-        return TProcessImported(*dmProcess).ValidateImported(firstControl);
+        return TProcessImported(*m_process).ValidateImported(firstControl);
     }
+
+private:
+    TdmProcess* m_process;
 };
 
 } // namespace
@@ -168,6 +173,6 @@ IImportedDeals* TdmCustomImport::Deals()
     if (ImportedDeals != nullptr)
         return ImportedDeals;
     if (!m_processDeals)
-        m_processDeals = std::make_unique<TProcessImportedDeals>();
+        m_processDeals = std::make_unique<TProcessImportedDeals>(Process());
     return m_processDeals.get();
 }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 
+class TdmProcess;
 class TdmdXoqProcess;
 class TCDVEncBase;
 class TCacheValues;
@@ -41,8 +42,9 @@ class TDUQImportParser;
 class TdmCustomImport : public TDataModule
 {
 public:
-    // numbering: the transaction module that draws the new deals' ids and control numbers (nullptr: none drawn).
-    explicit TdmCustomImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // process: the transaction module that draws the new deals' ids and control numbers and names and validates
+    // them (nullptr: none drawn, names and plate descriptions left empty, nothing validated).
+    explicit TdmCustomImport(TdmProcess* process, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
     ~TdmCustomImport() override;
 
     // Asked by the list screens' timer: is there anything to import?
@@ -61,7 +63,8 @@ public:
     IImportedDeals* ImportedDeals = nullptr;   // nullptr: the transaction module's support
 
     // The transaction module the new deals' numbers are drawn from, as handed over.
-    TdmdXoqProcess* NumberSource() const { return m_numbering; }
+    TdmdXoqProcess* NumberSource() const;
+    TdmProcess* Process() const { return m_process; }
 
     // ---- components
     std::unique_ptr<TCDVTable> tblRegt;
@@ -108,7 +111,7 @@ private:
     void LaunchImport();
     void RunBufferStep();
 
-    TdmdXoqProcess* m_numbering;
+    TdmProcess* m_process;
     kyx::db::Session* m_session;
     TImportSettings m_settings;
     bool m_told = false;
@@ -119,7 +122,7 @@ private:
 class TdmdImport : public TdmCustomImport
 {
 public:
-    explicit TdmdImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    explicit TdmdImport(TdmProcess* process, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
     ~TdmdImport() override;
 
     // Set by the list screen before an import: the XML road is in use.

@@ -292,9 +292,9 @@ QStringList TProgramOvernightSteps::KnownInquiryReferences()
 
 void TProgramOvernightSteps::Recover(const QStringList& controls, bool inquiries)
 {
-    if (dmProcess == nullptr)
+    if (m_process == nullptr)
         throw std::runtime_error("The transaction module is not available for the recovery.");
-    TRecover queue(dmProcess, App().Company()->CompanyPath());
+    TRecover queue(m_process, App().Company()->CompanyPath());
     queue.SetIsInquiry(inquiries);
     queue.SetInteractive(false);
     for (const QString& control : controls)

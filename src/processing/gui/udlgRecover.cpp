@@ -252,7 +252,7 @@ struct TListType {
 constexpr TListType kListTypes[] = {{"Initial", "P"}, {"Transmitted", "R"}, {"All Registration", "A"}, {"Inquiry", "I"}};
 } // namespace
 
-TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent)
+TdlgRecoverList::TdlgRecoverList(TdmProcess* process, bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent)
     : TCustomDialogForm(parent)
 {
     setObjectName(QStringLiteral("dlgRecoverList"));
@@ -282,8 +282,8 @@ TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumbe
     connect(btnTransmit, &QPushButton::clicked, this, [this] { btnTransmitClick(); });
     connect(btnRecover, &QPushButton::clicked, this, [this] { btnRecoverClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-    OpenRecover = [askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
-        RecoverItems(&list, isInquiry, askNumber);
+    OpenRecover = [process, askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
+        RecoverItems(process, &list, isInquiry, askNumber);
     };
 }
 
@@ -355,20 +355,21 @@ void TdlgRecoverList::btnRecoverClick()
     accept();
 }
 
-void RecoverItems(const QStringList* RecoverList, bool IsInquiry, const TRecoverNumberDialog& askNumber)
+void RecoverItems(TdmProcess* process, const QStringList* RecoverList, bool IsInquiry,
+                  const TRecoverNumberDialog& askNumber)
 {
     TCompany* c = company();
     const bool toggle = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecover form(dmProcess, c != nullptr ? c->CompanyPath() : QString(), toggle, askNumber);
+    TdlgRecover form(process, c != nullptr ? c->CompanyPath() : QString(), toggle, askNumber);
     if (RecoverList != nullptr)
         form.SetRecoverList(*RecoverList);
     form.SetICVR(IsInquiry);
     ExecModal(form);
 }
 
-void RecoverListItems(const TRecoverNumberDialog& askNumber)
+void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber)
 {
     const bool inquiry = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecoverList form(inquiry, askNumber);
+    TdlgRecoverList form(process, inquiry, askNumber);
     ExecModal(form);
 }

@@ -70,8 +70,9 @@ private:
 class TdlgRecoverList : public TCustomDialogForm
 {
 public:
-    // askNumber: what the recover dialog it opens asks its numbers with.
-    TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent = nullptr);
+    // process: the transaction module the recover dialog it opens recovers into; askNumber: what that dialog asks
+    // its numbers with.
+    TdlgRecoverList(TdmProcess* process, bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent = nullptr);
 
     // The list type code of the chosen item ("P", "R", "A", "I").
     QString TypeCode() const;
@@ -93,7 +94,9 @@ private:
     void BuildButtons();
 };
 
-// Shows the recover dialog for the current company, with the numbers given added to its queue.
-void RecoverItems(const QStringList* RecoverList, bool IsInquiry, const TRecoverNumberDialog& askNumber);
+// Shows the recover dialog for the current company, with the numbers given added to its queue; the records
+// recovered go into process's tables.
+void RecoverItems(TdmProcess* process, const QStringList* RecoverList, bool IsInquiry,
+                  const TRecoverNumberDialog& askNumber);
 // Shows the recovery list dialog.
-void RecoverListItems(const TRecoverNumberDialog& askNumber);
+void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber);

@@ -10,8 +10,6 @@
 using namespace kyx;
 using db::Session;
 
-TdmProcess* dmProcess = nullptr;
-
 const QStringList& AllFields()
 {
     return CDVOwnerEncryptFields();
@@ -19,7 +17,6 @@ const QStringList& AllFields()
 
 TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent)
 {
-    dmProcess = this;
     CreateTables(session);
     CreateQueries(session);
     SetUpEngines();
@@ -44,8 +41,6 @@ TdmProcess::~TdmProcess()
     for (db::Dataset* d : {static_cast<db::Dataset*>(tblRegT.get()), static_cast<db::Dataset*>(tblInq.get()),
                            static_cast<db::Dataset*>(qryRegtList.get()), static_cast<db::Dataset*>(qryInqList.get())})
         d->Close();
-    if (dmProcess == this)
-        dmProcess = nullptr;
     if (dmDDV != nullptr)
         dmDDV->IsInTransitAndOutOfCountry = nullptr;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The transaction data module (global dmProcess): the registration record (table Regt, processed ones in
+// The transaction data module (dmProcess): the registration record (table Regt, processed ones in
 // RegtPg) and the inquiry record (Inquiry, sent ones in InquiryArch) with their cursors, list queries and
 // validation engines; the status letters and their texts; the events that run on every post, calculation
 // and list filter; the list refresh and the control-number test. The processing operations on these records
@@ -307,5 +307,3 @@ private:
     TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
     QString m_dldvStatus;
 };
-
-extern TdmProcess* dmProcess;

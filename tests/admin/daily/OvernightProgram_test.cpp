@@ -183,6 +183,8 @@ protected:
         ASSERT_EQ(process->execTransmit(row, kyx::rtTitle, messages), TTransmitResult::Accepted);
         row.Delete();
     }
+    // The program's modules the steps are handed.
+    TOvernightModules modules() const { return {.process = process.get()}; }
     QByteArray recoverFile() const
     {
         QFile f(folder + QStringLiteral("/Recover.txt"));
@@ -202,7 +204,7 @@ protected:
 
 TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
 {
-    TProgramOvernightSteps steps(clock.now());
+    TProgramOvernightSteps steps(clock.now(), modules());
     ASSERT_TRUE(steps.OpenHostSession({1, QStringLiteral("Demo Motors"), folder}));
     hostHolds(QStringLiteral("40000001"));
     const std::optional<QStringList> list =
