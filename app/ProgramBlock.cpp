@@ -46,16 +46,16 @@ void Report(const QString& text)
 
 // Registrations that were on their way to the host when the program last ended are recovered from the host now,
 // before the clerk can send them again, and the clerk is told which they were.
-void RecoverRecordsInFlight(TdmProcess* process)
+void RecoverRecordsInFlight(TdmProcess* process, TdmHost* host)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (process == nullptr || dmHost == nullptr || app == nullptr || !app->HasCompany() || app->GetCompany() == nullptr)
+    if (process == nullptr || host == nullptr || app == nullptr || !app->HasCompany() || app->GetCompany() == nullptr)
         return;
     const QString code = app->GetCompany()->XOQCode();
     const TInFlightRecovery r = RecoverInFlight(
         process, app->GetCompany()->CompanyPath(),
-        [&code] { return dmHost->InitCommSession(code, kyx::smOriginateAttended) == kyx::vtSuccess; },
-        [] { dmHost->CloseCommSession(); });
+        [&code, host] { return host->InitCommSession(code, kyx::smOriginateAttended) == kyx::vtSuccess; },
+        [host] { host->CloseCommSession(); });
     if (!r.message.isEmpty())
         MessageDlg(r.message, r.waiting.isEmpty() ? mtInformation : mtWarning, TMsgDlgButtons{mbOK});
 }
@@ -272,7 +272,8 @@ bool TProgramBlock::CreateMainWindow()
     m_main->AfterConstruction();
     TraceStep(QStringLiteral("main window made"));
     TraceStep(QStringLiteral("records in flight"));
-    RecoverRecordsInFlight(dynamic_cast<TdmProcess*>(m_root->DataModule(QStringLiteral("dmProcess"))));
+    RecoverRecordsInFlight(dynamic_cast<TdmProcess*>(m_root->DataModule(QStringLiteral("dmProcess"))),
+                           dynamic_cast<TdmHost*>(m_root->DataModule(QStringLiteral("dmHost"))));
     if (!DailyRunIfDue()) {
         m_exitCode = kExitDailyRunFailed;
         return false;

@@ -66,18 +66,16 @@ QToolButton* toolButton(QToolBar* bar, const QString& caption, const QString& hi
 
 } // namespace
 
-TRecoverSessionHooks TRecoverSessionHooks::HostModule()
+TRecoverSessionHooks TRecoverSessionHooks::HostModule(TdmProcess* process)
 {
     TRecoverSessionHooks hooks;
-    hooks.Open = [] {
-        TCompany* c = company();
-        return dmHost != nullptr &&
-               dmHost->InitCommSession(c != nullptr ? c->XOQCode() : dmHost->CompCode(), smOriginateAttended) ==
-                   vtSuccess;
+    hooks.Open = [process] {
+        TdmHost* host = process != nullptr ? process->Host.Get() : nullptr;
+        return host != nullptr && host->InitCommSession(process->HostCode(), smOriginateAttended) == vtSuccess;
     };
-    hooks.Close = [] {
-        if (dmHost != nullptr)
-            dmHost->CloseCommSession();
+    hooks.Close = [process] {
+        if (TdmHost* host = process != nullptr ? process->Host.Get() : nullptr)
+            host->CloseCommSession();
     };
     return hooks;
 }
@@ -86,7 +84,8 @@ TRecoverSessionHooks TRecoverSessionHooks::HostModule()
 
 TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquiryToggle, TRecoverNumberDialog askNumber,
                          QWidget* parent)
-    : TCustomDialogForm(parent), m_recovery(std::make_unique<TRecover>(process, folder))
+    : TCustomDialogForm(parent), Session(TRecoverSessionHooks::HostModule(process)),
+      m_recovery(std::make_unique<TRecover>(process, folder))
 {
     setObjectName(QStringLiteral("dlgRecover"));
     setWindowTitle(QStringLiteral("Recover Registration Record"));
@@ -253,7 +252,7 @@ constexpr TListType kListTypes[] = {{"Initial", "P"}, {"Transmitted", "R"}, {"Al
 } // namespace
 
 TdlgRecoverList::TdlgRecoverList(TdmProcess* process, bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent)
-    : TCustomDialogForm(parent)
+    : TCustomDialogForm(parent), Session(TRecoverSessionHooks::HostModule(process)), m_process(process)
 {
     setObjectName(QStringLiteral("dlgRecoverList"));
     setWindowTitle(QStringLiteral("Retrieve Recovery List"));
@@ -330,7 +329,8 @@ void TdlgRecoverList::btnTransmitClick()
     QStringList numbers;
     if (Session.Open && Session.Open()) {
         TCloseSession close(Session);
-        SendRecoverList(dtFrom->date(), dtTo->date(), TypeCode(), numbers, true);
+        SendRecoverList(m_process != nullptr ? m_process->Host.Get() : nullptr, dtFrom->date(), dtTo->date(),
+                        TypeCode(), numbers, true);
     }
     RecoveryListBox->clear();
     RecoveryListBox->addItems(numbers);

@@ -6,6 +6,7 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
+#include "processing/host/ProcessContext.h"
 
 using namespace kyx;
 using db::Session;
@@ -34,6 +35,11 @@ TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStri
                    : QString();
     };
     LoadSilentCodes();
+}
+
+QString TdmProcess::HostCode() const
+{
+    return kyx::processing::hostCode(Host.Get());
 }
 
 TdmProcess::~TdmProcess()

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+class TdmHost;
+
 // A status letter with its text.
 struct TTransStatus {
     QChar Letter;
@@ -194,6 +196,10 @@ public:
     TServiceLink<IReportService> Reports;
     // The workstation's terminal id, which the station table of the session module holds (empty when unknown).
     std::function<QString()> TerminalId;
+    // The state host link (made after this module) that every exchange goes through; without one nothing is sent.
+    TServiceLink<TdmHost> Host;
+    // The company's code at the host: the open company's, else the one the host link last named.
+    QString HostCode() const;
     QString RecoveryFolder() const;
 
     // ---- the validation engines' glue and new registrations

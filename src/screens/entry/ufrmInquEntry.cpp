@@ -113,7 +113,8 @@ protected:
 };
 } // namespace
 
-TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent) : TCustomEntryForm(parent), m_process(process)
+TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
+    : TCustomEntryForm(process, parent), m_process(process)
 {
     setObjectName(QStringLiteral("frmInquEntry"));
     setWindowTitle(QStringLiteral("Inquiry Data Entry"));

@@ -90,6 +90,7 @@ protected:
         host->SetErrorLog([](const QString&, const QString&) {});
         host->SetClerkMessage([](const QString&) {});
         process = kyxtest::openProcess(session, encryptor);
+        linkHost();
         process->CompanyDMVCode = [] { return QStringLiteral("D1234"); };
         process->CompanyFolder = [this] { return dir.path(); };
         process->ddvInq().SetCDVScheme(&scheme);
