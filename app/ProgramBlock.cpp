@@ -46,16 +46,16 @@ void Report(const QString& text)
 
 // Registrations that were on their way to the host when the program last ended are recovered from the host now,
 // before the clerk can send them again, and the clerk is told which they were.
-void RecoverRecordsInFlight()
+void RecoverRecordsInFlight(TdmProcess* process, TdmHost* host)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (dmProcess == nullptr || dmHost == nullptr || app == nullptr || !app->HasCompany() || app->GetCompany() == nullptr)
+    if (process == nullptr || host == nullptr || app == nullptr || !app->HasCompany() || app->GetCompany() == nullptr)
         return;
     const QString code = app->GetCompany()->XOQCode();
     const TInFlightRecovery r = RecoverInFlight(
-        dmProcess, app->GetCompany()->CompanyPath(),
-        [&code] { return dmHost->InitCommSession(code, kyx::smOriginateAttended) == kyx::vtSuccess; },
-        [] { dmHost->CloseCommSession(); });
+        process, app->GetCompany()->CompanyPath(),
+        [&code, host] { return host->InitCommSession(code, kyx::smOriginateAttended) == kyx::vtSuccess; },
+        [host] { host->CloseCommSession(); });
     if (!r.message.isEmpty())
         MessageDlg(r.message, r.waiting.isEmpty() ? mtInformation : mtWarning, TMsgDlgButtons{mbOK});
 }
@@ -270,7 +270,8 @@ bool TProgramBlock::CreateMainWindow()
     m_main->AfterConstruction();
     TraceStep(QStringLiteral("main window made"));
     TraceStep(QStringLiteral("records in flight"));
-    RecoverRecordsInFlight();
+    RecoverRecordsInFlight(dynamic_cast<TdmProcess*>(m_root->DataModule(QStringLiteral("dmProcess"))),
+                           dynamic_cast<TdmHost*>(m_root->DataModule(QStringLiteral("dmHost"))));
     if (!DailyRunIfDue()) {
         m_exitCode = kExitDailyRunFailed;
         return false;

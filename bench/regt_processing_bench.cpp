@@ -66,6 +66,7 @@ void BM_ProcessMarkedRegistrations(benchmark::State& state)
     config.port = g_port;
     Vantrel library(config);
     TdmHost host(&library);
+    process.Host = &host;
     if (host.InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended) != vtSuccess) {
         state.SkipWithError("no session with hostsim");
         return;

@@ -12,28 +12,29 @@
 namespace
 {
 
-void ShowDLDVWindow(int tag)
+void ShowDLDVWindow(TdmProcess* process, int tag)
 {
-    if (dmProcess == nullptr)
+    if (process == nullptr)
         return;
-    TDLDVInq window(dmProcess);
+    TDLDVInq window(process);
     window.Tag = tag;
     ExecModal(window);
 }
 
 } // namespace
 
-void RegisterDldvActions(TdmdHub& hub)
+void RegisterDldvActions(TdmdHub& hub, const TServiceLink<TdmProcess>& process)
 {
-    hub.SetCommand(QStringLiteral("actDLDVInq"), [] { ShowDLDVWindow(1); });
-    hub.SetCommand(QStringLiteral("actSupport"), [] { ShowDLDVWindow(1); });
-    hub.SetScreen(QStringLiteral("actInquiries"), [&hub]() -> QWidget* {
-        if (dmProcess == nullptr)
+    hub.SetCommand(QStringLiteral("actDLDVInq"), [process] { ShowDLDVWindow(process.Get(), 1); });
+    hub.SetCommand(QStringLiteral("actSupport"), [process] { ShowDLDVWindow(process.Get(), 1); });
+    hub.SetScreen(QStringLiteral("actInquiries"), [&hub, process]() -> QWidget* {
+        TdmProcess* module = process.Get();
+        if (module == nullptr)
             return nullptr;
         const TCompany* company = kyx::processing::company();
         const bool support = company != nullptr && company->CompanyType() == ctSupport;
         const bool amendRole = CustomKYXApplication != nullptr && CustomKYXApplication->GetUserRole() == u"EF";
-        auto* screen = new TfrmDLDV_NMVTIS(dmProcess, support, amendRole);
+        auto* screen = new TfrmDLDV_NMVTIS(module, support, amendRole);
         screen->RunNMVTIS = [&hub] { hub.makeCall(QStringLiteral("actNMVTISInq")); };
         return screen;
     });

@@ -158,16 +158,17 @@ void SetImportCalls(TImportRoads& roads, bool opensDirectImports, const TService
 
 // The list screens import through the deal-import module, by the road the settings choose. The registration
 // list opens the deals a direct import brought in; they are registrations, which no other list opens.
-void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServiceLink<TdmdImport>& import,
-                   const TMainWindowLink& mainWindow)
+void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& process, bool opensDirectImports,
+                   const TServiceLink<TdmdImport>& import, const TMainWindowLink& mainWindow)
 {
-    if (CustomKYXApplication == nullptr || import.Get() == nullptr || dmProcess == nullptr)
+    if (CustomKYXApplication == nullptr || import.Get() == nullptr || process.Get() == nullptr)
         return;
     TImportRoads roads;
     SetImportCalls(roads, opensDirectImports, import);
     roads.awsRecover = [] { DoAWSRecover(); };
-    roads.refreshAndValidate = [&list, import] {
-        dmProcess->qryListRefresh(list.ListQuery(), QString(), false);
+    roads.refreshAndValidate = [&list, process, import] {
+        if (TdmProcess* module = process.Get())
+            module->qryListRefresh(list.ListQuery(), QString(), false);
         QString first;
         TdmdImport* module = import.Get();
         const int count = module != nullptr && module->Deals() != nullptr ? module->Deals()->ValidateImported(first) : 0;
@@ -197,17 +198,18 @@ void AddAdministration(TdmdHub& hub, const THubModules& modules)
 }
 
 // The registration entry screen, whose new deal starts in the "New Transaction" dialog.
-QWidget* NewRegistrationEntry(const TFieldCopyLists& copyLists)
+QWidget* NewRegistrationEntry(TdmProcess* process, const TFieldCopyLists& copyLists)
 {
-    if (dmProcess == nullptr)
+    if (process == nullptr)
         return nullptr;
-    auto* entry = new TfrmRegtEntry(dmProcess, copyLists);
+    auto* entry = new TfrmRegtEntry(process, copyLists);
     // The dialog reserves the deal's control number itself: the screen's own counter step would only warn that
     // the number moved.
-    entry->NewTransactionDialog = [](TfrmRegtEntry& form) {
-        const int result = ExecuteNewTransaction(&form, [&form](const QString& tagCode, const QString& plate) {
-            form.CheckDEFYPlateOnExit(tagCode, plate);
-        });
+    entry->NewTransactionDialog = [process](TfrmRegtEntry& form) {
+        const int result =
+            ExecuteNewTransaction(*process, &form, [&form](const QString& tagCode, const QString& plate) {
+                form.CheckDEFYPlateOnExit(tagCode, plate);
+            });
         return result == QDialog::Accepted || result == TfrmNewTransaction::mrPreload;
     };
     entry->ControlUsed = {};
@@ -215,15 +217,18 @@ QWidget* NewRegistrationEntry(const TFieldCopyLists& copyLists)
 }
 
 // The registration and inquiry entry screens, which the lists load their chosen deals into.
-void AddEntryScreens(TdmdHub& hub, const TFieldCopyLists& copyLists)
+void AddEntryScreens(TdmdHub& hub, const THubModules& modules)
 {
-    hub.SetScreen(QStringLiteral("actShowRegEntry"), [copyLists] { return NewRegistrationEntry(copyLists); });
+    hub.SetScreen(QStringLiteral("actShowRegEntry"), [process = modules.process, copyLists = modules.copyLists] {
+        return NewRegistrationEntry(process.Get(), copyLists);
+    });
     hub.SetEntryLoader(QStringLiteral("actShowRegEntry"), [](QWidget* form, const QStringList& ctrlList) {
         if (auto* entry = dynamic_cast<TfrmRegtEntry*>(form))
             entry->AddControls(ctrlList.isEmpty() ? nullptr : &ctrlList);
     });
-    hub.SetScreen(QStringLiteral("actShowInqEntry"), []() -> QWidget* {
-        return dmProcess != nullptr ? new TfrmInquEntry(dmProcess) : nullptr;
+    hub.SetScreen(QStringLiteral("actShowInqEntry"), [process = modules.process]() -> QWidget* {
+        TdmProcess* module = process.Get();
+        return module != nullptr ? new TfrmInquEntry(module) : nullptr;
     });
     hub.SetEntryLoader(QStringLiteral("actShowInqEntry"), [](QWidget* form, const QStringList& ctrlList) {
         if (auto* entry = dynamic_cast<TfrmInquEntry*>(form))
@@ -235,22 +240,26 @@ void AddEntryScreens(TdmdHub& hub, const TFieldCopyLists& copyLists)
 void AddListScreens(TdmdHub& hub, const THubModules& modules)
 {
     TdmdHub* const self = &hub; // the screens it opens live no longer than it does
-    hub.SetScreen(QStringLiteral("actShowRegList"),
-                  [self, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
-                      if (dmProcess == nullptr)
-                          return nullptr;
-                      auto* list = new TfrmRegtList(*dmProcess, self);
-                      SetListImport(*list, true, import, mainWindow);
-                      return list;
-                  });
-    hub.SetScreen(QStringLiteral("actShowInqList"),
-                  [self, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
-                      if (dmProcess == nullptr)
-                          return nullptr;
-                      auto* list = new TfrmInquList(*dmProcess, self);
-                      SetListImport(*list, false, import, mainWindow);
-                      return list;
-                  });
+    hub.SetScreen(
+        QStringLiteral("actShowRegList"),
+        [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
+            TdmProcess* module = process.Get();
+            if (module == nullptr)
+                return nullptr;
+            auto* list = new TfrmRegtList(*module, self);
+            SetListImport(*list, process, true, import, mainWindow);
+            return list;
+        });
+    hub.SetScreen(
+        QStringLiteral("actShowInqList"),
+        [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
+            TdmProcess* module = process.Get();
+            if (module == nullptr)
+                return nullptr;
+            auto* list = new TfrmInquList(*module, self);
+            SetListImport(*list, process, false, import, mainWindow);
+            return list;
+        });
 }
 
 // The reports window and the accounting list, whose posting status prints through the report module.
@@ -300,7 +309,7 @@ void AddMaintenanceScreens(TdmdHub& hub, TdmdPIM* calendar, const TFieldCopyList
 }
 
 // The recovery dialogs, which run only when no other window holds the registration table.
-void AddRecovery(TdmdHub& hub)
+void AddRecovery(TdmdHub& hub, const TServiceLink<TdmProcess>& process)
 {
     TdmdHub* const self = &hub;
     const TRecoverNumberDialog askNumber = [](QWidget* parent) {
@@ -308,13 +317,13 @@ void AddRecovery(TdmdHub& hub)
         dialog.DialogForm()->setParent(parent, dialog.DialogForm()->windowFlags());
         return dialog.Execute() == mrOk ? dialog.ControlNumber : QString();
     };
-    hub.SetCommand(QStringLiteral("actShowTransactionList"), [self, askNumber] {
+    hub.SetCommand(QStringLiteral("actShowTransactionList"), [self, process, askNumber] {
         if (self->KillAll())
-            RecoverListItems(askNumber);
+            RecoverListItems(process.Get(), askNumber);
     });
-    hub.SetCommand(QStringLiteral("actShowRecover"), [self, askNumber] {
+    hub.SetCommand(QStringLiteral("actShowRecover"), [self, process, askNumber] {
         if (self->KillAll())
-            RecoverItems(nullptr, false, askNumber);
+            RecoverItems(process.Get(), nullptr, false, askNumber);
     });
 }
 
@@ -324,11 +333,11 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
 {
     auto hub = std::make_unique<TdmdHub>(MainWindowHubFrame(modules.mainWindow), modules.session);
     AddAdministration(*hub, modules);
-    AddEntryScreens(*hub, modules.copyLists);
+    AddEntryScreens(*hub, modules);
     AddListScreens(*hub, modules);
     AddReportScreens(*hub, modules);
     AddMaintenanceScreens(*hub, modules.calendar, modules.copyLists);
-    AddRecovery(*hub);
-    RegisterDldvActions(*hub);
+    AddRecovery(*hub, modules.process);
+    RegisterDldvActions(*hub, modules.process);
     return hub;
 }

@@ -9,6 +9,7 @@
 
 class TdmdImport;
 class TdmdPIM;
+class TdmProcess;
 class TdmReports;
 struct THubFrame;
 
@@ -22,6 +23,9 @@ struct THubModules {
     IAgreementLists* agreements = nullptr;
     // The session module, which closes the other windows and opens the NMVTIS inquiry.
     TServiceLink<ISessionAdmin> session;
+    // The transaction module, whose registrations and inquiries the entry, list, recovery and licence-verification
+    // screens work on.
+    TServiceLink<TdmProcess> process;
     // The deal-import module, which the list screens import through.
     TServiceLink<TdmdImport> import;
     // The report module, which the reports window and the accounting list's posting status run their reports on.

@@ -112,10 +112,11 @@ std::unique_ptr<TDataModule> CreateDataDictionary()
 }
 
 std::unique_ptr<TDataModule> CreateProcessing(TServiceLink<IReportService> reports,
-                                              TServiceLink<ISessionAdmin> session)
+                                              TServiceLink<ISessionAdmin> session, TServiceLink<TdmHost> host)
 {
     auto process = std::make_unique<TdmProcess>();
     process->Reports = std::move(reports);
+    process->Host = std::move(host);
     process->TerminalId = [session = std::move(session)] {
         ISessionAdmin* admin = session.Get();
         return admin != nullptr ? admin->terminalId().value_or(QString()) : QString();
@@ -174,13 +175,15 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
         {QLatin1String("dmProcess"),
          [&built] {
-             return CreateProcessing(Link<IReportService>(built, "dmReports"), Link<ISessionAdmin>(built, "dmdParent"));
+             return CreateProcessing(Link<IReportService>(built, "dmReports"), Link<ISessionAdmin>(built, "dmdParent"),
+                                     Link<TdmHost>(built, "dmHost"));
          }},
         {QLatin1String("dmHost"), &CreateHostLink},
         {QLatin1String("dmdHub"),
          [&built, &mainWindow] {
              return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
-                                     Link<TdmdImport>(built, "dmdImport"), Link<TdmReports>(built, "dmReports"),
+                                     Link<TdmProcess>(built, "dmProcess"), Link<TdmdImport>(built, "dmdImport"),
+                                     Link<TdmReports>(built, "dmReports"),
                                      Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
                                      CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists()
                                                                      : TFieldCopyLists()});

@@ -28,6 +28,8 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/vantrel/Vantrel.h"
+#include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
 #include "processing/webservice/uUserAgreement.h"
 #include "reports/udmReports.h"
 #include "processing/webservice/upmAuthenticationWS.h"
@@ -285,7 +287,8 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now, {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports")});
+        TProgramOvernightSteps steps(now, {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports"),
+                                           Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost")});
         const TOvernightSettings settings = ProgramOvernightSettings(now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;

@@ -139,19 +139,24 @@ namespace
 class TProcessImportedDeals : public IImportedDeals
 {
 public:
-    explicit TProcessImportedDeals(const TImportProgress& progress) : m_progress(progress) {}
+    TProcessImportedDeals(TdmProcess* process, const TImportProgress& progress)
+        : m_process(process), m_progress(progress)
+    {
+    }
+
     void GetDealInfo(kyx::db::Dataset& row) override { ::GetDealInfo(row); }
 
     int ValidateImported(QString& firstControl) override
     {
-        if (dmProcess == nullptr)
+        if (m_process == nullptr)
             return 0;
-        TProcessImported pass(*dmProcess);
+        TProcessImported pass(*m_process);
         pass.Progress = m_progress;
         return pass.ValidateImported(firstControl);
     }
 
 private:
+    TdmProcess* m_process;
     const TImportProgress& m_progress; // the module's, which outlives this
 };
 
@@ -162,6 +167,6 @@ IImportedDeals* TdmCustomImport::Deals()
     if (ImportedDeals != nullptr)
         return ImportedDeals;
     if (!m_processDeals)
-        m_processDeals = std::make_unique<TProcessImportedDeals>(ValidationProgress);
+        m_processDeals = std::make_unique<TProcessImportedDeals>(Process(), ValidationProgress);
     return m_processDeals.get();
 }

@@ -9,6 +9,7 @@
 #include "platform/text/CaseInsensitivePath.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DialogService.h"
+#include "processing/records/udmProcess.h"
 
 #include <QDate>
 #include <QDebug>
@@ -44,8 +45,8 @@ QStringList filesWithExtension(const QString& folder, const QString& extension)
 
 } // namespace
 
-TdmCustomImport::TdmCustomImport(TdmdXoqProcess* numbering, Session* session, QObject* parent)
-    : TDataModule(QStringLiteral("dmdImport"), parent), m_numbering(numbering),
+TdmCustomImport::TdmCustomImport(TdmProcess* process, Session* session, QObject* parent)
+    : TDataModule(QStringLiteral("dmdImport"), parent), m_process(process),
       m_session(session ? session : Session::Default())
 {
     tblRegt = std::make_unique<TCDVTable>(m_session, Session::dbCompany, QStringLiteral("Regt.db"));
@@ -55,6 +56,11 @@ TdmCustomImport::TdmCustomImport(TdmdXoqProcess* numbering, Session* session, QO
     tblRegtImport->SetName(QStringLiteral("tblRegtImport"));
     AddDataset(tblRegt.get());
     AddDataset(tblRegtImport.get());
+}
+
+TdmdXoqProcess* TdmCustomImport::NumberSource() const
+{
+    return m_process;
 }
 
 TdmCustomImport::~TdmCustomImport()

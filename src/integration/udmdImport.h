@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+class TdmProcess;
 class TdmdXoqProcess;
 class TCDVEncBase;
 class TCacheValues;
@@ -44,8 +45,9 @@ class TDUQImportParser;
 class TdmCustomImport : public TDataModule
 {
 public:
-    // numbering: the transaction module that draws the new deals' ids and control numbers (nullptr: none drawn).
-    explicit TdmCustomImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // process: the transaction module that draws the new deals' ids and control numbers and names and validates
+    // them (nullptr: none drawn, names and plate descriptions left empty, nothing validated).
+    explicit TdmCustomImport(TdmProcess* process, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
     ~TdmCustomImport() override;
 
     // Asked by the list screens' timer: is there anything to import?
@@ -64,7 +66,8 @@ public:
     IImportedDeals* ImportedDeals = nullptr;   // nullptr: the transaction module's support
 
     // The transaction module the new deals' numbers are drawn from, as handed over.
-    TdmdXoqProcess* NumberSource() const { return m_numbering; }
+    TdmdXoqProcess* NumberSource() const;
+    TdmProcess* Process() const { return m_process; }
 
     // ---- what the clerk sees: the program hands its windows over when it makes the module, tests their own;
     // without them the import shows nothing
@@ -121,7 +124,7 @@ private:
     void LaunchImport();
     void RunBufferStep();
 
-    TdmdXoqProcess* m_numbering;
+    TdmProcess* m_process;
     kyx::db::Session* m_session;
     std::shared_ptr<IImportUi> m_ui;
     TImportSettings m_settings;
@@ -133,7 +136,7 @@ private:
 class TdmdImport : public TdmCustomImport
 {
 public:
-    explicit TdmdImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    explicit TdmdImport(TdmProcess* process, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
     ~TdmdImport() override;
 
     // Set by the list screen before an import: the XML road is in use.

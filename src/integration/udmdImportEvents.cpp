@@ -89,10 +89,11 @@ void TdmdImport::tblRegtBeforePost(Dataset& DataSet)
         tank->Clear(); // no purchase date, no tank date (rather than failing the post)
     else
         tank->SetAsDate(purchase->AsDate().addDays(13));
-    if (dmProcess != nullptr && dmProcess->NameString)
-        StoreNameDesc(DataSet, dmProcess->NameString(DataSet));
+    TdmProcess* process = Process();
+    if (process != nullptr && process->NameString)
+        StoreNameDesc(DataSet, process->NameString(DataSet));
     field(DataSet, "PlateTagCodeDesc")
-        ->SetAsString(dmProcess != nullptr ? dmProcess->GetTagCodeString(tag->AsString()) : QString());
+        ->SetAsString(process != nullptr ? process->GetTagCodeString(tag->AsString()) : QString());
     TdmdXoqProcess* numbering = NumberSource();
     if (numbering == nullptr)
         throw std::runtime_error("no registration numbering is available");

@@ -14,8 +14,8 @@ using kyx::db::Dataset;
 using kyx::db::Field;
 using kyx::db::Session;
 
-TdmdImport::TdmdImport(TdmdXoqProcess* numbering, Session* session, QObject* parent)
-    : TdmCustomImport(numbering, session, parent)
+TdmdImport::TdmdImport(TdmProcess* process, Session* session, QObject* parent)
+    : TdmCustomImport(process, session, parent)
 {
     if (dmDataDictionary != nullptr)
         tblRegt->SetEncBase(dmDataDictionary->cebDMD);

@@ -87,7 +87,7 @@ void TdmdImport::FillStagedTagCode()
     if (tag->AsString().isEmpty())
         SetFieldFromImportText(*tag, GetRegtType());
     tblRegt->FieldByName(QStringLiteral("PlateTagCodeDesc"))
-        ->SetAsString(dmProcess != nullptr ? dmProcess->GetTagCodeString(tag->AsString()) : QString());
+        ->SetAsString(Process() != nullptr ? Process()->GetTagCodeString(tag->AsString()) : QString());
 }
 
 bool TdmdImport::StoreStagedRow(const QString& control, bool inserting)

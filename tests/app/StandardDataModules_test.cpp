@@ -4,6 +4,8 @@
 #include "framework/cServices.h"
 #include "integration/udmdImport.h"
 #include "platform/ui/DialogService.h"
+#include "platform/vantrel/Vantrel.h"
+#include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
 #include "screens/udmdHub.h"
 
@@ -97,6 +99,24 @@ TEST(StandardDataModulesTest, TheProcessingModuleFindsTheReportsAndTheSessionOfT
     modules.built.clear();
     EXPECT_EQ(process->Reports.Get(), nullptr) << "the report module went";
     EXPECT_EQ(process->TerminalId(), QString());
+}
+
+// The transaction module sends through the host link, which is made after it and goes before it; without one it
+// sends nothing.
+TEST(StandardDataModulesTest, TheTransactionModuleSendsThroughTheHostLinkOfTheRun)
+{
+    Modules modules;
+    const std::unique_ptr<TDataModule> module =
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+    auto* process = dynamic_cast<TdmProcess*>(module.get());
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->Host.Get(), nullptr) << "the host link is not made yet";
+    kyx::Vantrel library;
+    TdmHost host(&library);
+    modules.built[QStringLiteral("dmHost")] = &host;
+    EXPECT_EQ(process->Host.Get(), &host);
+    modules.built.clear();
+    EXPECT_EQ(process->Host.Get(), nullptr) << "the host link went";
 }
 
 // The deal import numbers its deals through the transaction module made before it, and through none without it.

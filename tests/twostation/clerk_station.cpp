@@ -253,6 +253,7 @@ private:
             if (m_hostModule->InitCommSession(QStringLiteral("DEMO01"), kyx::smOriginateAttended) != kyx::vtSuccess)
                 throw std::runtime_error("the host does not answer");
             m_hostModule->CloseCommSession();
+            Process().Host = m_hostModule.get();
         }
         for (const QString& control : m_unsent)
             FillForHost(DealRow(control));

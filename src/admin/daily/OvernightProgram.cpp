@@ -243,26 +243,26 @@ bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
 
 void TProgramOvernightSteps::EnableHostMessages()
 {
-    if (dmHost != nullptr && App().HasCompany())
-        dmHost->Library().VantrelEnableMessage(App().Company()->XOQCode());
+    if (m_host != nullptr && App().HasCompany())
+        m_host->Library().VantrelEnableMessage(App().Company()->XOQCode());
 }
 
 bool TProgramOvernightSteps::OpenHostSession(const TOvernightCompany&)
 {
-    return dmHost != nullptr &&
-           dmHost->InitCommSession(App().Company()->XOQCode(), kyx::smOriginateUnattended) == kyx::vtSuccess;
+    return m_host != nullptr &&
+           m_host->InitCommSession(App().Company()->XOQCode(), kyx::smOriginateUnattended) == kyx::vtSuccess;
 }
 
 void TProgramOvernightSteps::CloseHostSession()
 {
-    if (dmHost)
-        dmHost->CloseCommSession();
+    if (m_host)
+        m_host->CloseCommSession();
 }
 
 std::optional<QStringList> TProgramOvernightSteps::RecoverList(const QDate& from, const QDate& to, QChar kind)
 {
     QStringList list;
-    if (!SendRecoverList(from, to, QString(kind), list, false))
+    if (!SendRecoverList(m_host, from, to, QString(kind), list, false))
         return std::nullopt;
     return list;
 }
@@ -292,9 +292,9 @@ QStringList TProgramOvernightSteps::KnownInquiryReferences()
 
 void TProgramOvernightSteps::Recover(const QStringList& controls, bool inquiries)
 {
-    if (dmProcess == nullptr)
+    if (m_process == nullptr)
         throw std::runtime_error("The transaction module is not available for the recovery.");
-    TRecover queue(dmProcess, App().Company()->CompanyPath());
+    TRecover queue(m_process, App().Company()->CompanyPath());
     queue.SetIsInquiry(inquiries);
     queue.SetInteractive(false);
     for (const QString& control : controls)

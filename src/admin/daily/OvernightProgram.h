@@ -12,6 +12,8 @@
 #include <memory>
 
 struct TBundleRun;
+class TdmHost;
+class TdmProcess;
 class TdmReports;
 
 // The program's modules the steps work through. A module the program has not got is nullptr: the steps that need
@@ -20,13 +22,16 @@ struct TOvernightModules {
     IDealerIntegration* dealer = nullptr; // purges and posts the accounting
     ISessionAdmin* session = nullptr;     // closes the windows, points the company database at each company in turn
     TdmReports* reports = nullptr;        // saves each company's bundle reports
+    TdmProcess* process = nullptr;        // recovers the registrations and inquiries the host holds
+    TdmHost* host = nullptr;              // the unattended session with the state host and its recovery list
 };
 
 class TProgramOvernightSteps : public IOvernightSteps
 {
 public:
     explicit TProgramOvernightSteps(QDateTime now, TOvernightModules modules = {})
-        : m_now(std::move(now)), m_dealer(modules.dealer), m_session(modules.session), m_reports(modules.reports)
+        : m_now(std::move(now)), m_dealer(modules.dealer), m_session(modules.session), m_reports(modules.reports),
+          m_process(modules.process), m_host(modules.host)
     {
     }
 
@@ -62,6 +67,8 @@ private:
     IDealerIntegration* m_dealer;
     ISessionAdmin* m_session;
     TdmReports* m_reports;
+    TdmProcess* m_process;
+    TdmHost* m_host;
     std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
 

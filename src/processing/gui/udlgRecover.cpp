@@ -66,18 +66,16 @@ QToolButton* toolButton(QToolBar* bar, const QString& caption, const QString& hi
 
 } // namespace
 
-TRecoverSessionHooks TRecoverSessionHooks::HostModule()
+TRecoverSessionHooks TRecoverSessionHooks::HostModule(TdmProcess* process)
 {
     TRecoverSessionHooks hooks;
-    hooks.Open = [] {
-        TCompany* c = company();
-        return dmHost != nullptr &&
-               dmHost->InitCommSession(c != nullptr ? c->XOQCode() : dmHost->CompCode(), smOriginateAttended) ==
-                   vtSuccess;
+    hooks.Open = [process] {
+        TdmHost* host = process != nullptr ? process->Host.Get() : nullptr;
+        return host != nullptr && host->InitCommSession(process->HostCode(), smOriginateAttended) == vtSuccess;
     };
-    hooks.Close = [] {
-        if (dmHost != nullptr)
-            dmHost->CloseCommSession();
+    hooks.Close = [process] {
+        if (TdmHost* host = process != nullptr ? process->Host.Get() : nullptr)
+            host->CloseCommSession();
     };
     return hooks;
 }
@@ -86,7 +84,8 @@ TRecoverSessionHooks TRecoverSessionHooks::HostModule()
 
 TdlgRecover::TdlgRecover(TdmProcess* process, const QString& folder, bool inquiryToggle, TRecoverNumberDialog askNumber,
                          QWidget* parent)
-    : TCustomDialogForm(parent), m_recovery(std::make_unique<TRecover>(process, folder))
+    : TCustomDialogForm(parent), Session(TRecoverSessionHooks::HostModule(process)),
+      m_recovery(std::make_unique<TRecover>(process, folder))
 {
     setObjectName(QStringLiteral("dlgRecover"));
     setWindowTitle(QStringLiteral("Recover Registration Record"));
@@ -252,8 +251,8 @@ struct TListType {
 constexpr TListType kListTypes[] = {{"Initial", "P"}, {"Transmitted", "R"}, {"All Registration", "A"}, {"Inquiry", "I"}};
 } // namespace
 
-TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent)
-    : TCustomDialogForm(parent)
+TdlgRecoverList::TdlgRecoverList(TdmProcess* process, bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent)
+    : TCustomDialogForm(parent), Session(TRecoverSessionHooks::HostModule(process)), m_process(process)
 {
     setObjectName(QStringLiteral("dlgRecoverList"));
     setWindowTitle(QStringLiteral("Retrieve Recovery List"));
@@ -282,8 +281,8 @@ TdlgRecoverList::TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumbe
     connect(btnTransmit, &QPushButton::clicked, this, [this] { btnTransmitClick(); });
     connect(btnRecover, &QPushButton::clicked, this, [this] { btnRecoverClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { reject(); });
-    OpenRecover = [askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
-        RecoverItems(&list, isInquiry, askNumber);
+    OpenRecover = [process, askNumber = std::move(askNumber)](const QStringList& list, bool isInquiry) {
+        RecoverItems(process, &list, isInquiry, askNumber);
     };
 }
 
@@ -330,7 +329,8 @@ void TdlgRecoverList::btnTransmitClick()
     QStringList numbers;
     if (Session.Open && Session.Open()) {
         TCloseSession close(Session);
-        SendRecoverList(dtFrom->date(), dtTo->date(), TypeCode(), numbers, true);
+        SendRecoverList(m_process != nullptr ? m_process->Host.Get() : nullptr, dtFrom->date(), dtTo->date(),
+                        TypeCode(), numbers, true);
     }
     RecoveryListBox->clear();
     RecoveryListBox->addItems(numbers);
@@ -355,20 +355,21 @@ void TdlgRecoverList::btnRecoverClick()
     accept();
 }
 
-void RecoverItems(const QStringList* RecoverList, bool IsInquiry, const TRecoverNumberDialog& askNumber)
+void RecoverItems(TdmProcess* process, const QStringList* RecoverList, bool IsInquiry,
+                  const TRecoverNumberDialog& askNumber)
 {
     TCompany* c = company();
     const bool toggle = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecover form(dmProcess, c != nullptr ? c->CompanyPath() : QString(), toggle, askNumber);
+    TdlgRecover form(process, c != nullptr ? c->CompanyPath() : QString(), toggle, askNumber);
     if (RecoverList != nullptr)
         form.SetRecoverList(*RecoverList);
     form.SetICVR(IsInquiry);
     ExecModal(form);
 }
 
-void RecoverListItems(const TRecoverNumberDialog& askNumber)
+void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber)
 {
     const bool inquiry = CustomKYXApplication != nullptr && CustomKYXApplication->RecoverInquiry();
-    TdlgRecoverList form(inquiry, askNumber);
+    TdlgRecoverList form(process, inquiry, askNumber);
     ExecModal(form);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The recovery dialogs: "Recover Registration Record" edits the recovery queue (Recover.txt) and transmits it;
 // "Retrieve Recovery List" asks the host for the company's control numbers of a period and hands the chosen
-// ones to the first. The host session is opened and closed through the hooks, by default the host module's
-// attended session of the current company.
+// ones to the first. The host session is opened and closed through the hooks, by default the attended session of
+// the current company through the transaction module's host link.
 #include "framework/gui/uCustomDialog.h"
 #include "processing/recovery/uRecover.h"
 
@@ -27,7 +27,8 @@ using TRecoverNumberDialog = std::function<QString(QWidget* parent)>;
 struct TRecoverSessionHooks {
     std::function<bool()> Open;  // true when the session opened
     std::function<void()> Close;
-    static TRecoverSessionHooks HostModule();
+    // The attended session of the current company through process's host link.
+    static TRecoverSessionHooks HostModule(TdmProcess* process);
 };
 
 class TdlgRecover : public TCustomDialogForm
@@ -42,7 +43,7 @@ public:
     void SetICVR(bool value);
     TRecover& Recovery() { return *m_recovery; }
 
-    TRecoverSessionHooks Session = TRecoverSessionHooks::HostModule();
+    TRecoverSessionHooks Session;
     // Asks for one more number (the "Recover Control/WID Number" dialog); empty when cancelled.
     std::function<QString()> AskControlNumber;
 
@@ -70,13 +71,14 @@ private:
 class TdlgRecoverList : public TCustomDialogForm
 {
 public:
-    // askNumber: what the recover dialog it opens asks its numbers with.
-    TdlgRecoverList(bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent = nullptr);
+    // process: the transaction module the recover dialog it opens recovers into; askNumber: what that dialog asks
+    // its numbers with.
+    TdlgRecoverList(TdmProcess* process, bool inquiryType, TRecoverNumberDialog askNumber, QWidget* parent = nullptr);
 
     // The list type code of the chosen item ("P", "R", "A", "I").
     QString TypeCode() const;
 
-    TRecoverSessionHooks Session = TRecoverSessionHooks::HostModule();
+    TRecoverSessionHooks Session;
     // Opens the recover dialog with the chosen numbers (by default RecoverItems).
     std::function<void(const QStringList& list, bool isInquiry)> OpenRecover;
 
@@ -91,9 +93,13 @@ public:
 private:
     QGroupBox* BuildTypeBox(bool inquiryType);
     void BuildButtons();
+
+    TdmProcess* m_process;
 };
 
-// Shows the recover dialog for the current company, with the numbers given added to its queue.
-void RecoverItems(const QStringList* RecoverList, bool IsInquiry, const TRecoverNumberDialog& askNumber);
+// Shows the recover dialog for the current company, with the numbers given added to its queue; the records
+// recovered go into process's tables.
+void RecoverItems(TdmProcess* process, const QStringList* RecoverList, bool IsInquiry,
+                  const TRecoverNumberDialog& askNumber);
 // Shows the recovery list dialog.
-void RecoverListItems(const TRecoverNumberDialog& askNumber);
+void RecoverListItems(TdmProcess* process, const TRecoverNumberDialog& askNumber);

@@ -12,11 +12,11 @@ TCompany* company()
                                                                                  : nullptr;
 }
 
-QString hostCode()
+QString hostCode(const TdmHost* host)
 {
     if (TCompany* c = company())
         return c->XOQCode();
-    return dmHost != nullptr ? dmHost->CompCode() : QString();
+    return host != nullptr ? host->CompCode() : QString();
 }
 
 QString stateCode()

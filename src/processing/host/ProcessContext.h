@@ -8,13 +8,14 @@
 #include <exception>
 
 class TCompany;
+class TdmHost;
 
 namespace kyx::processing
 {
 // The current company, or nullptr when none is open.
 TCompany* company();
-// The company's code at the host: the open company's, else the host module's.
-QString hostCode();
+// The company's code at the host: the open company's, else the one host last named (empty without either).
+QString hostCode(const TdmHost* host);
 // The product's state ("PA" without an application object or a state code).
 QString stateCode();
 // The version a record carries: characters 4 to 8 of the product version (empty when unknown).

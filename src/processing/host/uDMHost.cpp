@@ -19,8 +19,6 @@ using namespace kyx;
 using kyx::processing::appValue;
 using kyx::processing::userId;
 
-TdmHost* dmHost = nullptr;
-
 namespace
 {
 
@@ -98,7 +96,6 @@ constexpr int ResultCodeField = 7;
 TdmHost::TdmHost(Vantrel* library, QObject* parent)
     : TDataModule(QStringLiteral("dmHost"), parent), m_library(library ? library : &vantrel())
 {
-    dmHost = this;
     FInTransmit = false;
     if (library == nullptr)
         m_library->configure(ConfigFromSettings());
@@ -107,11 +104,7 @@ TdmHost::TdmHost(Vantrel* library, QObject* parent)
         m_library->VantrelInitTerminal2(company, productVersion(), {}, {}, {}, {});
 }
 
-TdmHost::~TdmHost()
-{
-    if (dmHost == this)
-        dmHost = nullptr;
-}
+TdmHost::~TdmHost() = default;
 
 VantrelConfig TdmHost::ConfigFromSettings()
 {

@@ -115,5 +115,3 @@ private:
     TCompanyFolder m_companyFolder;
     TRecoveryQueue m_recoveryQueue;
 };
-
-extern TdmHost* dmHost;

@@ -50,13 +50,13 @@ void set(db::Dataset& row, const char* name, const QString& value)
 }
 
 // The fields an inquiry row of either kind starts with.
-void initCommon(db::Dataset& row, const QString& aControlNo, const QString& aRequestorNo)
+void initCommon(const TdmProcess& p, db::Dataset& row, const QString& aControlNo, const QString& aRequestorNo)
 {
     set(row, InqControlFldName, aControlNo);
     set(row, "Requestor", aRequestorNo);
     set(row, "Version", recordVersion());
     set(row, "UserId", userId());
-    set(row, "CompCode", hostCode());
+    set(row, "CompCode", p.HostCode());
     set(row, "TransferOption", QStringLiteral("N"));
     set(row, InqStatusFldName, IS_ENTRY.LetterString());
     set(row, InqStatusDescFldName, IS_ENTRY.TextString());
@@ -70,12 +70,20 @@ bool onReference(db::Dataset& table, const QString& reference)
 }
 
 // Opens the session of the current company; false (with the reason in the messages) when it did not open.
-bool openSession(QStringList& messages)
+bool openSession(const TdmProcess& p, QStringList& messages)
 {
-    if (dmHost != nullptr && dmHost->InitCommSession(hostCode(), smOriginateAttended) == vtSuccess)
+    TdmHost* host = p.Host.Get();
+    if (host != nullptr && host->InitCommSession(p.HostCode(), smOriginateAttended) == vtSuccess)
         return true;
     messages << kNoSession;
     return false;
+}
+
+// Closes the session openSession opened.
+void closeInquirySession(const TdmProcess& p)
+{
+    if (TdmHost* host = p.Host.Get())
+        host->CloseCommSession();
 }
 
 // A registration made from an inquiry takes the inquiry's requestor as its control number: it must be a
@@ -238,7 +246,7 @@ TInquiryHooks& InquiryHooks()
 
 void TdmProcess::InitInqRecord(db::Dataset& aDataSet, const QString& aControlNo, const QString& aRequestorNo)
 {
-    initCommon(aDataSet, aControlNo, aRequestorNo);
+    initCommon(*this, aDataSet, aControlNo, aRequestorNo);
     set(aDataSet, InqTransFldName, QStringLiteral("TINQ"));
     set(aDataSet, "StateCode", stateCode() + QStringLiteral("02"));
     set(aDataSet, "ReasonCode", QStringLiteral("N"));
@@ -251,7 +259,7 @@ void InitDLDVRecord(TdmProcess& p, db::Dataset& aDataSet, const QString& aContro
     // The verification cursor bypasses the inquiry table's events: the row is numbered here.
     if (db::Field* id = aDataSet.FindField(QStringLiteral("Id")); id != nullptr && id->IsNull())
         id->SetAsInteger(p.NextInq());
-    initCommon(aDataSet, aControlNo, aRequestorNo);
+    initCommon(p, aDataSet, aControlNo, aRequestorNo);
     set(aDataSet, InqTransFldName, QStringLiteral("DLDV"));
     set(aDataSet, "StateCode", stateCode() + QStringLiteral("02"));
 }
@@ -281,7 +289,7 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
     if (!IsDLDV)
         p.SuspendCDV(true);
     const TInquiryRunEnd finish{p, progress.get(), IsDLDV, errors, messages};
-    if (!openSession(errors)) {
+    if (!openSession(p, errors)) {
         // Nothing was sent: the clerk's list stays as it was.
         finish();
         MessageDlg(kNoSession, mtWarning, TMsgDlgButtons{mbOK});
@@ -292,11 +300,11 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
     try {
         completed = sendInquiryList(p, work, aControlList, IsDLDV, errors, progress.get(), unsent);
     } catch (...) {
-        dmHost->CloseCommSession();
+        closeInquirySession(p);
         finish();
         throw;
     }
-    dmHost->CloseCommSession();
+    closeInquirySession(p);
     for (int i = n - 1; i >= 0; --i) {
         if (unsent.at(i))
             aControlList.removeAt(i);
@@ -320,7 +328,7 @@ void TdmProcess::PreloadInq(const QString& aControl)
         SuspendCDV(false);
     };
     try {
-        if (openSession(messages)) {
+        if (openSession(*this, messages)) {
             try {
                 if (!onReference(*tblInq, aControl)) {
                     messages << kNotFound;
@@ -335,10 +343,10 @@ void TdmProcess::PreloadInq(const QString& aControl)
                     MoveInqToInqArc(*this, aControl, *tblInq);
                 }
             } catch (...) {
-                dmHost->CloseCommSession();
+                closeInquirySession(*this);
                 throw;
             }
-            dmHost->CloseCommSession();
+            closeInquirySession(*this);
             int k = 1;
             for (const QString& line : std::as_const(messages)) {
                 if (!line.isEmpty() && k <= 10)

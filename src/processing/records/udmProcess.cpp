@@ -6,11 +6,10 @@
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
+#include "processing/host/ProcessContext.h"
 
 using namespace kyx;
 using db::Session;
-
-TdmProcess* dmProcess = nullptr;
 
 const QStringList& AllFields()
 {
@@ -19,7 +18,6 @@ const QStringList& AllFields()
 
 TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent)
 {
-    dmProcess = this;
     CreateTables(session);
     CreateQueries(session);
     SetUpEngines();
@@ -39,13 +37,16 @@ TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStri
     LoadSilentCodes();
 }
 
+QString TdmProcess::HostCode() const
+{
+    return kyx::processing::hostCode(Host.Get());
+}
+
 TdmProcess::~TdmProcess()
 {
     for (db::Dataset* d : {static_cast<db::Dataset*>(tblRegT.get()), static_cast<db::Dataset*>(tblInq.get()),
                            static_cast<db::Dataset*>(qryRegtList.get()), static_cast<db::Dataset*>(qryInqList.get())})
         d->Close();
-    if (dmProcess == this)
-        dmProcess = nullptr;
     if (dmDDV != nullptr)
         dmDDV->IsInTransitAndOutOfCountry = nullptr;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The transaction data module (global dmProcess): the registration record (table Regt, processed ones in
+// The transaction data module (dmProcess): the registration record (table Regt, processed ones in
 // RegtPg) and the inquiry record (Inquiry, sent ones in InquiryArch) with their cursors, list queries and
 // validation engines; the status letters and their texts; the events that run on every post, calculation
 // and list filter; the list refresh and the control-number test. The processing operations on these records
@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+class TdmHost;
 
 // A status letter with its text.
 struct TTransStatus {
@@ -194,6 +196,10 @@ public:
     TServiceLink<IReportService> Reports;
     // The workstation's terminal id, which the station table of the session module holds (empty when unknown).
     std::function<QString()> TerminalId;
+    // The state host link (made after this module) that every exchange goes through; without one nothing is sent.
+    TServiceLink<TdmHost> Host;
+    // The company's code at the host: the open company's, else the one the host link last named.
+    QString HostCode() const;
     QString RecoveryFolder() const;
 
     // ---- the validation engines' glue and new registrations
@@ -307,5 +313,3 @@ private:
     TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
     QString m_dldvStatus;
 };
-
-extern TdmProcess* dmProcess;

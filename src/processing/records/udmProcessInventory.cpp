@@ -147,9 +147,10 @@ QStringList ParseInventoryList(const QByteArray& bytes)
     return items;
 }
 
-bool LoadInvReserve(const QString& Location, const QString& InvType, const QString& InvStatus, QStringList& InvItems)
+bool LoadInvReserve(const TdmHost* host, const QString& Location, const QString& InvType, const QString& InvStatus,
+                    QStringList& InvItems)
 {
-    if (dmHost == nullptr)
+    if (host == nullptr)
         return false;
     // A private file in the user's temporary folder: the program folder may be read-only, and two clerks must
     // not read each other's list.
@@ -157,8 +158,8 @@ bool LoadInvReserve(const QString& Location, const QString& InvType, const QStri
     if (!file.open())
         return false;
     file.close();
-    if (!dmHost->Library().VantrelGetInventoryToFile(Location.left(255), InvType.left(255), InvStatus.left(255),
-                                                     file.fileName()))
+    if (!host->Library().VantrelGetInventoryToFile(Location.left(255), InvType.left(255), InvStatus.left(255),
+                                                   file.fileName()))
         return false;
     QByteArray bytes;
     QString error;
@@ -228,7 +229,8 @@ void offerInventoryPlates(TdmProcess& process, db::Dataset& row, TInventoryOffer
     const QString first = !offer.Plate.isEmpty() ? offer.Plate : textInventory(row, "RepPlate");
     if (!first.isEmpty())
         offer.Plates << first;
-    if (!LoadInvReserve(inventoryLocation(process), textInventory(row, "PlateType"), QStringLiteral("V"), offer.Plates))
+    if (!LoadInvReserve(process.Host.Get(), inventoryLocation(process), textInventory(row, "PlateType"),
+                        QStringLiteral("V"), offer.Plates))
         offer.Notes << QStringLiteral("Unable to retrieve list of available plates");
 }
 
@@ -240,7 +242,7 @@ void offerInventoryStickers(TdmProcess& process, db::Dataset& row, TInventoryOff
     offer.Stickers << offer.Sticker;
     const db::Field* exp = row.FindField(QStringLiteral("PlateExpDate"));
     const QString type = exp != nullptr ? exp->AsDateTime().date().toString(QStringLiteral("yyMM")) : QString();
-    if (!LoadInvReserve(inventoryLocation(process), type, QStringLiteral("V"), offer.Stickers))
+    if (!LoadInvReserve(process.Host.Get(), inventoryLocation(process), type, QStringLiteral("V"), offer.Stickers))
         offer.Notes << QStringLiteral("Unable to retrieve list of available stickers");
 }
 
@@ -251,7 +253,7 @@ void offerInventoryWeightStickers(TdmProcess& process, db::Dataset& row, TInvent
     offer.WStickerShown = true;
     offer.WStickers << offer.WSticker;
     const QString type = u'W' + GetWeightClass([&](const QString& n) { return row.FieldByName(n)->Value(); });
-    if (!LoadInvReserve(inventoryLocation(process), type, QStringLiteral("V"), offer.WStickers))
+    if (!LoadInvReserve(process.Host.Get(), inventoryLocation(process), type, QStringLiteral("V"), offer.WStickers))
         offer.Notes << QStringLiteral("Unable to retrieve list of available weight stickers");
 }
 

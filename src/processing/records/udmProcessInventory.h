@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class TdmHost;
 class TdmProcess;
 class TCDV;
 namespace kyx::db
@@ -64,9 +65,10 @@ struct TInventoryDialogs {
 void SetInventoryDialogs(const TInventoryDialogs& dialogs);
 const TInventoryDialogs& InventoryDialogs();
 
-// Reads the items of an inventory type and status at a location through the host library; false when the
-// library could not write them. The list file is a private temporary file, removed afterwards.
-bool LoadInvReserve(const QString& Location, const QString& InvType, const QString& InvStatus, QStringList& InvItems);
+// Reads the items of an inventory type and status at a location through host's library; false without a host or
+// when the library could not write them. The list file is a private temporary file, removed afterwards.
+bool LoadInvReserve(const TdmHost* host, const QString& Location, const QString& InvType, const QString& InvStatus,
+                    QStringList& InvItems);
 // The items of a downloaded list: the texts before each ":" (text after the last ":" is ignored).
 QStringList ParseInventoryList(const QByteArray& bytes);
 

@@ -165,11 +165,12 @@ bool processINVA(TdmProcess& process, db::Dataset& aDataSet, const QString& sCon
     QStringList request;
     TNameValueFields r(request);
     setInvaHead(r, process, aDataSet, sControl);
-    if (!setInvaItems(r, aDataSet, sPlateType, sPlate, sSticker, sWSticker) || dmHost == nullptr)
+    TdmHost* host = process.Host.Get();
+    if (!setInvaItems(r, aDataSet, sPlateType, sPlate, sSticker, sWSticker) || host == nullptr)
         return false;
     QStringList answer;
     QString ErrMsg;
-    const TVantrelReturn rc = dmHost->SendRecord(ErrMsg, request, answer, rtINVA, rtINVA);
+    const TVantrelReturn rc = host->SendRecord(ErrMsg, request, answer, rtINVA, rtINVA);
     const QString code = TNameValueFields(answer).text(QStringLiteral("TransStat"));
     // Only an explicit success counts: items whose return was not confirmed must be reconciled by hand.
     if (rc == vtGoodPacket && (code.startsWith(u'0') || code.startsWith(u'3')))
@@ -397,11 +398,12 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
 {
     QStringList errors;
     db::Dataset& row = *process.tblRegT;
-    const QString code = processing::hostCode();
+    TdmHost* host = process.Host.Get();
+    const QString code = process.HostCode();
     bool opened = false;
     process.SuspendCDV(true);
     try {
-        if (dmHost == nullptr || dmHost->InitCommSession(code, smOriginateAttended) != vtSuccess) {
+        if (host == nullptr || host->InitCommSession(code, smOriginateAttended) != vtSuccess) {
             errors << QStringLiteral("Errors establishing connection to XOQ Host");
         } else {
             opened = true;
@@ -410,7 +412,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         }
     } catch (...) {
         if (opened)
-            dmHost->CloseCommSession();
+            host->CloseCommSession();
         // What the deals before the error got from the host (refusals, items not returned, outcomes not known)
         // is not lost behind the error the caller shows, nor behind a failing refresh.
         tellClerk(errors, messages);
@@ -419,7 +421,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         throw;
     }
     if (opened)
-        dmHost->CloseCommSession();
+        host->CloseCommSession();
     process.qryListRefresh(process.qryRegtList.get(), QString(), false);
     process.SuspendCDV(false);
     tellClerk(errors, messages);

@@ -393,7 +393,7 @@ TTransmitResult TdmProcess::ExchangeRow(db::Dataset& aDataSet, TRecordType aRecT
 {
     const bool title = aRecType != rtInquiry;
     const QString control = fieldText(aDataSet, title ? RegtControlFldName : InqControlFldName);
-    if (dmHost == nullptr) {
+    if (Host.Get() == nullptr) {
         EList << QStringLiteral("Errors establishing connection to XOQ Host");
         return TTransmitResult::Refused;
     }
@@ -441,7 +441,8 @@ THostReturn sendAndReadAnswer(const TdmProcess& process, TRecordType aRecType, Q
                               QStringList& echo, TFieldKinds& kinds, bool inTransit)
 {
     THostReturn got{vtSuccess, {}, {}};
-    got.rc = dmHost->SendRecord(got.error, wire, answer, aRecType, aRecType, &kinds, &echo);
+    // The exchange began only with a host link (ExchangeRow).
+    got.rc = process.Host.Get()->SendRecord(got.error, wire, answer, aRecType, aRecType, &kinds, &echo);
     if (got.rc != vtGoodPacket)
         return got;
     try {
@@ -620,7 +621,8 @@ void TdmProcess::CollectMessages(db::Dataset& row, const IRecordFields& answer, 
         return;
     // A refused verification is offered for printing when a clerk is there; any other error text is shown once
     // (and written to the recovery log when nobody is there to close a box).
-    if ((code == u"1" || code == u"1F") && OfferRefusedPrint && (dmHost == nullptr || dmHost->Attended())) {
+    const TdmHost* host = Host.Get();
+    if ((code == u"1" || code == u"1F") && OfferRefusedPrint && (host == nullptr || host->Attended())) {
         OfferRefusedPrint(row, notes.errorText + u'\r' + notes.helpText);
         return;
     }

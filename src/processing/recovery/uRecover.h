@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 
+class TdmHost;
 class TdmProcess;
 
 inline const QString kStatusUnsent = QStringLiteral("Unsent");
@@ -84,12 +85,12 @@ inline constexpr int kRecoverListMaxPages = 1000;
 void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringList);
 
 // Reads the host's control numbers of the period for the list type ("P", "R", "A", "I") into RecoverListList,
-// page by page; the caller holds the session. True only when the host gave its whole list: a page that fails, a
-// continuation that does not move forward and a list cut after kRecoverListMaxPages pages give false, with the
-// pages read so far left in RecoverListList. Interactive: messages in warning boxes; otherwise in the error log
-// under "Recovery Process".
-bool SendRecoverList(const QDate& FromDate, const QDate& ToDate, const QString& TType, QStringList& RecoverListList,
-                     bool Interactive);
+// page by page, through host (none: a failure); the caller holds the session. True only when the host gave its whole
+// list: a page that fails, a continuation that does not move forward and a list cut after kRecoverListMaxPages pages
+// give false, with the pages read so far left in RecoverListList. Interactive: messages in warning boxes; otherwise in
+// the error log under "Recovery Process".
+bool SendRecoverList(TdmHost* host, const QDate& FromDate, const QDate& ToDate, const QString& TType,
+                     QStringList& RecoverListList, bool Interactive);
 
 // Where unattended recovery problems go: by default the application's error log.
 using TRecoveryLog = std::function<void(const QString& message, const QString& caption)>;

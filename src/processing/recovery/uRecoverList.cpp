@@ -21,13 +21,14 @@ void tell(const QString& message, bool interactive)
         LogRecoveryProblem(message);
 }
 
-QStringList request(const QDate& from, const QDate& to, const QString& type, const QString& continuation)
+QStringList request(const TdmHost* host, const QDate& from, const QDate& to, const QString& type,
+                    const QString& continuation)
 {
     TCompany* company = processing::company();
     QStringList lines;
     TNameValueFields r(lines);
     r.setText(QStringLiteral("StateCode"), processing::stateCode() + QStringLiteral("04"));
-    r.setText(QStringLiteral("CompanyCode"), processing::hostCode());
+    r.setText(QStringLiteral("CompanyCode"), processing::hostCode(host));
     // The list request carries the whole product version, not a record's five characters.
     const QString version = processing::appValue([](TCustomKYXApplication& app) { return app.GetProdVer(); });
     r.setText(QStringLiteral("UserID"), processing::userId());
@@ -45,12 +46,12 @@ QStringList request(const QDate& from, const QDate& to, const QString& type, con
 }
 
 // One page; false when the paging must stop with a failure.
-bool sendPage(QStringList& lines, QString& continuation, QStringList& list, bool interactive)
+bool sendPage(TdmHost* host, QStringList& lines, QString& continuation, QStringList& list, bool interactive)
 {
     QString errMsg;
     QStringList answer = lines;
-    const TVantrelReturn rc = dmHost != nullptr ? dmHost->SendRecord(errMsg, lines, answer, rtRecovery, rtRecovery)
-                                                : vtFailure;
+    const TVantrelReturn rc =
+        host != nullptr ? host->SendRecord(errMsg, lines, answer, rtRecovery, rtRecovery) : vtFailure;
     if (rc != vtGoodPacket) {
         if (interactive)
             tell(errMsg.isEmpty() ? QStringLiteral("Errors establishing connection to XOQ Host") : errMsg, true);
@@ -97,16 +98,16 @@ void ConvertRecoverListMemo(const QString& RecoverListStr, QStringList& StringLi
 
 // The list is the host's whole list or none: a page that fails, a position the host repeats and a list cut at the
 // page limit all answer false, with the pages read so far left in the list.
-bool SendRecoverList(const QDate& FromDate, const QDate& ToDate, const QString& TType, QStringList& RecoverListList,
-                     bool Interactive)
+bool SendRecoverList(TdmHost* host, const QDate& FromDate, const QDate& ToDate, const QString& TType,
+                     QStringList& RecoverListList, bool Interactive)
 {
     RecoverListList.clear();
     QString continuation;
     int previous = 0;
     for (int page = 0; page < kRecoverListMaxPages; ++page) {
-        QStringList lines = request(FromDate, ToDate, TType, continuation);
+        QStringList lines = request(host, FromDate, ToDate, TType, continuation);
         try {
-            if (!sendPage(lines, continuation, RecoverListList, Interactive))
+            if (!sendPage(host, lines, continuation, RecoverListList, Interactive))
                 return false;
         } catch (const std::exception& e) {
             tell(QStringLiteral("SendRecoverListRec: %1").arg(QString::fromUtf8(e.what())), Interactive);

@@ -45,7 +45,8 @@ void clearIssuedItems(db::Dataset& row)
 
 bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& choice)
 {
-    if (dmHost == nullptr || dmHost->InitCommSession(hostCode(), smOriginateAttended) != vtSuccess)
+    TdmHost* host = p.Host.Get();
+    if (host == nullptr || host->InitCommSession(p.HostCode(), smOriginateAttended) != vtSuccess)
         return false;
     bool result = false;
     try {
@@ -69,10 +70,10 @@ bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& 
                                                    TMsgDlgButtons{mbYes, mbNo}) != mrNo;
         }
     } catch (...) {
-        dmHost->CloseCommSession();
+        host->CloseCommSession();
         throw;
     }
-    dmHost->CloseCommSession();
+    host->CloseCommSession();
     return result;
 }
 

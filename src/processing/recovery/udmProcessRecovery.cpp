@@ -188,7 +188,7 @@ TTransError processRecovery(TdmProcess& p, const QString& aControl, bool aIntera
     req.values = {{QStringLiteral("StateCode"), stateCode() + QStringLiteral("01")},
                   {RegtTransFldName, QStringLiteral("RCVR")},
                   {QStringLiteral("Version"), recordVersion()},
-                  {QStringLiteral("CompanyCode"), isWID && !asCMF.isEmpty() ? asCMF : hostCode()},
+                  {QStringLiteral("CompanyCode"), isWID && !asCMF.isEmpty() ? asCMF : p.HostCode()},
                   {QStringLiteral("Dealer"), isWID ? QString() : dmvCode(p)}};
     return recoverRegistration(p, req, aInteractive, ErrorMsgs);
 }
@@ -222,7 +222,7 @@ void fillNewInquiry(TdmProcess& p, db::Dataset& arc, const QString& reference)
     f.setText(InqControlFldName, reference);
     f.setText(QStringLiteral("StateCode"), stateCode() + QStringLiteral("02"));
     f.setText(QStringLiteral("XoqLevel"), QStringLiteral("3"));
-    f.setText(QStringLiteral("CompCode"), hostCode());
+    f.setText(QStringLiteral("CompCode"), p.HostCode());
     f.setText(QStringLiteral("Version"), recordVersion());
 }
 
@@ -283,7 +283,7 @@ TTransError processInqRecovery(TdmProcess& p, const QString& reference, bool aIn
 
 void TdmProcess::TellClerkOrLog(const QString& control, const QString& message)
 {
-    if (dmHost == nullptr || dmHost->Attended()) {
+    if (const TdmHost* host = Host.Get(); host == nullptr || host->Attended()) {
         MessageDlg(message, mtError, TMsgDlgButtons{mbOK});
         return;
     }

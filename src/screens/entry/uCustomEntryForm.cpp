@@ -9,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/uDMHost.h"
+#include "processing/records/udmProcess.h"
 #include "screens/entry/TDBLabel.h"
 #include "screens/rules/RegtEntryRules.h"
 
@@ -31,9 +32,13 @@
 
 using kyx::db::Dataset;
 
-TCustomEntryForm::TCustomEntryForm(QWidget* parent) : TCustomChildForm(parent), m_source(new kyx::db::DataSource(this))
+TCustomEntryForm::TCustomEntryForm(TdmProcess* process, QWidget* parent)
+    : TCustomChildForm(parent), m_source(new kyx::db::DataSource(this))
 {
-    SessionInProgress = [] { return dmHost != nullptr && dmHost->InTransmit(); };
+    SessionInProgress = [process] {
+        const TdmHost* host = process != nullptr ? process->Host.Get() : nullptr;
+        return host != nullptr && host->InTransmit();
+    };
     ReadDeveloperSwitches();
     BuildActions();
     BuildLayout();

@@ -22,6 +22,7 @@ class QToolButton;
 class QVBoxLayout;
 class TCDV;
 class TDBLabel;
+class TdmProcess;
 namespace kyx::db
 {
 class Dataset;
@@ -36,7 +37,8 @@ inline const QString kDiscardChangesQuestion = QStringLiteral("Discard the chang
 class TCustomEntryForm : public TCustomChildForm
 {
 public:
-    explicit TCustomEntryForm(QWidget* parent = nullptr);
+    // process: the transaction module whose host link tells whether a transmission is under way.
+    explicit TCustomEntryForm(TdmProcess* process, QWidget* parent = nullptr);
     ~TCustomEntryForm() override;
 
     // ---- binding
@@ -96,7 +98,7 @@ public:
     QString ProfileName;
     QString ControlFldName;
     QString ControlFldDescName;
-    // The host session runs (another transmission); by default the host module's.
+    // The host session runs (another transmission); by default the transaction module's host link's.
     std::function<bool()> SessionInProgress;
 
 protected:

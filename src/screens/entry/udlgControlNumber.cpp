@@ -107,10 +107,11 @@ TCompany* CurrentCompany()
 }
 } // namespace
 
-TChangeControlNumberDialog::TChangeControlNumberDialog(QObject* parent) : TControlNumberDialog(parent)
+TChangeControlNumberDialog::TChangeControlNumberDialog(TdmProcess* process, QObject* parent)
+    : TControlNumberDialog(parent)
 {
-    if (dmProcess != nullptr)
-        Store = RegistrationNumberStore(*dmProcess, CurrentCompany(), dmProcess->tblRegT->GetSession());
+    if (process != nullptr)
+        Store = RegistrationNumberStore(*process, CurrentCompany(), process->tblRegT->GetSession());
     Proposal = [] {
         TCompany* company = CurrentCompany();
         return company != nullptr && company->UseAutoControl() ? company->GetNextCntrl() : QString();
@@ -125,10 +126,10 @@ void TChangeControlNumberDialog::DoBeforeExecute()
                  AutoControlNumber);
 }
 
-TInqControlNumberDialog::TInqControlNumberDialog(QObject* parent) : TControlNumberDialog(parent)
+TInqControlNumberDialog::TInqControlNumberDialog(TdmProcess* process, QObject* parent) : TControlNumberDialog(parent)
 {
-    if (dmProcess != nullptr)
-        Store = InquiryNumberStore(*dmProcess, CurrentCompany(), dmProcess->tblInq->GetSession());
+    if (process != nullptr)
+        Store = InquiryNumberStore(*process, CurrentCompany(), process->tblInq->GetSession());
     Proposal = [] {
         TCompany* company = CurrentCompany();
         return company != nullptr && company->UseInqAutoControl() ? company->InqControlNumber() : QString();

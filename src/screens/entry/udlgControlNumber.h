@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TdmProcess;
 
 class TdlgControlNumber : public TCustomDialogForm
 {
@@ -49,8 +50,9 @@ protected:
 class TChangeControlNumberDialog : public TControlNumberDialog
 {
 public:
-    // By default: the current company and the process module's registration table.
-    explicit TChangeControlNumberDialog(QObject* parent = nullptr);
+    // The numbers in use are those of process's registrations and the current company's counter (without a
+    // process the caller sets Store).
+    explicit TChangeControlNumberDialog(TdmProcess* process = nullptr, QObject* parent = nullptr);
     QString AutoControlNumber;
     TControlNumberStore Store;
     std::function<QString()> Proposal; // the company's next number when it numbers automatically, else empty
@@ -63,7 +65,9 @@ protected:
 class TInqControlNumberDialog : public TControlNumberDialog
 {
 public:
-    explicit TInqControlNumberDialog(QObject* parent = nullptr);
+    // The numbers in use are those of process's inquiries and the current company's counter (without a process
+    // the caller sets Store).
+    explicit TInqControlNumberDialog(TdmProcess* process = nullptr, QObject* parent = nullptr);
     QString AutoControlNumber;
     TControlNumberStore Store;
     std::function<QString()> Proposal;

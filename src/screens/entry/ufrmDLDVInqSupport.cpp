@@ -52,10 +52,16 @@ QLineEdit* readOnly(const QString& name)
     return e;
 }
 
-bool openSession()
+bool openSession(TdmProcess& process)
 {
-    return dmHost != nullptr &&
-           dmHost->InitCommSession(kyx::processing::hostCode(), kyx::smOriginateAttended) == kyx::vtSuccess;
+    TdmHost* host = process.Host.Get();
+    return host != nullptr && host->InitCommSession(process.HostCode(), kyx::smOriginateAttended) == kyx::vtSuccess;
+}
+
+void closeDldvSession(TdmProcess& process)
+{
+    if (TdmHost* host = process.Host.Get())
+        host->CloseCommSession();
 }
 
 // Hourglass and disabled buttons for the length of a host run.
@@ -152,7 +158,7 @@ void TDLDVInq::RunReport()
         return;
     }
     try {
-        if (m_process == nullptr || !openSession()) {
+        if (m_process == nullptr || !openSession(*m_process)) {
             MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
             return;
         }
@@ -176,7 +182,7 @@ void TDLDVInq::RecoverAndPrint()
         lblProgress->repaint();
         pbProgress->repaint();
     });
-    dmHost->CloseCommSession();
+    closeDldvSession(*m_process);
     lbErrors->addItems(run.messages);
     if (IReportService* reports = m_process->Reports.Get())
         DoPrintReports(*reports, *m_process, nullptr, WIDs, true, TCertificateSettings::FromWorkstation());
@@ -264,13 +270,13 @@ void TDLDVInq::RecoverForAmend()
     }
     TBusy busy({btnWID, btnAmend, btnAmendCancel});
     try {
-        if (m_process == nullptr || !openSession()) {
+        if (m_process == nullptr || !openSession(*m_process)) {
             MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
             return;
         }
         // The deal on file is replaced only by a recovery that succeeds.
         const TWidRun run = RecoverWIDs(*m_process, wids, edtCMFAmend->text().trimmed());
-        dmHost->CloseCommSession();
+        closeDldvSession(*m_process);
         lbAmendErrors->addItems(run.messages);
         const std::optional<TAmendDeal> deal = AmendDealOf(*m_process, wids.last().trimmed());
         if (!deal) {
@@ -309,12 +315,12 @@ void TDLDVInq::RunAmend()
     TBusy busy({btnWID, btnAmend, btnAmendCancel});
     try {
         bool ok = false;
-        if (m_process != nullptr && openSession()) {
+        if (m_process != nullptr && openSession(*m_process)) {
             QString messages;
             ok = processAmend(*m_process, edtCMFAmend->text().trimmed(), edtControlAmend->text(),
                               edtWIDAmend->text().trimmed(), edtVINAmend->text(), edtNewEFT->AsString(),
                               memCommentAmend->toPlainText(), false, messages) == teNone;
-            dmHost->CloseCommSession();
+            closeDldvSession(*m_process);
             if (!ok)
                 lbAmendErrors->addItems(messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         }

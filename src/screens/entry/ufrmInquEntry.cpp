@@ -114,7 +114,7 @@ protected:
 } // namespace
 
 TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
-    : TCustomEntryForm(parent), m_process(process != nullptr ? process : dmProcess)
+    : TCustomEntryForm(process, parent), m_process(process)
 {
     setObjectName(QStringLiteral("frmInquEntry"));
     setWindowTitle(QStringLiteral("Inquiry Data Entry"));
@@ -122,7 +122,7 @@ TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
     ControlFldDescName = QStringLiteral("XOQRef");
     ProfileName = QStringLiteral("INIT frmInquEntry");
     AskControlNumber = [this](QString& number) {
-        TInqControlNumberDialog dialog;
+        TInqControlNumberDialog dialog(m_process);
         dialog.DialogForm()->setParent(this, dialog.DialogForm()->windowFlags());
         const bool ok = dialog.Execute() == mrOk;
         number = dialog.ControlNumber;

@@ -15,7 +15,9 @@ class TdmProcess;
 class TfrmInquEntry : public TCustomEntryForm
 {
 public:
-    explicit TfrmInquEntry(TdmProcess* process = nullptr, QWidget* parent = nullptr);
+    // process: the transaction module whose inquiry table the screen edits and whose numbers its new inquiries
+    // must not repeat.
+    explicit TfrmInquEntry(TdmProcess* process, QWidget* parent = nullptr);
     ~TfrmInquEntry() override;
 
     void AddControls(const QStringList* list) override;

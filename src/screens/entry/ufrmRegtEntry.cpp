@@ -48,7 +48,7 @@ const char* const kDealPages[] = {"tbsPlate", "tbsLien", "tbsCT", "tbsVehicle",
 } // namespace
 
 TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWidget* parent)
-    : TCustomEntryForm(parent), m_process(process != nullptr ? process : dmProcess), m_copyLists(std::move(copyLists))
+    : TCustomEntryForm(process, parent), m_process(process), m_copyLists(std::move(copyLists))
 {
     setObjectName(QStringLiteral("frmRegtEntry"));
     setWindowTitle(QStringLiteral("Registration Data entry"));

@@ -31,7 +31,7 @@ enum class TRegTType { rtRegistration, rtBackOut, rtOther };
 class TfrmRegtEntry : public TCustomEntryForm
 {
 public:
-    // process: the transaction module whose registration table the screen edits (dmProcess when null);
+    // process: the transaction module whose registration table the screen edits;
     // copyLists: which columns of a picked owner, lienholder or insurer go into the deal.
     TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWidget* parent = nullptr);
     ~TfrmRegtEntry() override;

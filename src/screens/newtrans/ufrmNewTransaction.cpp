@@ -433,11 +433,10 @@ void TfrmNewTransaction::SendPreloads(const QString& control)
         CheckDEFYPlateOnExit(QString(), QString());
 }
 
-int ExecuteNewTransaction(QWidget* parent, std::function<void(const QString&, const QString&)> checkPlate)
+int ExecuteNewTransaction(TdmProcess& process, QWidget* parent,
+                          std::function<void(const QString&, const QString&)> checkPlate)
 {
-    if (dmProcess == nullptr)
-        return QDialog::Rejected;
-    TfrmNewTransaction dialog(*dmProcess, TfrmNewTransaction::ApplicationEnvironment(), nullptr, nullptr, parent);
+    TfrmNewTransaction dialog(process, TfrmNewTransaction::ApplicationEnvironment(), nullptr, nullptr, parent);
     dialog.CheckDEFYPlateOnExit = std::move(checkPlate);
     const int result = ExecModal(dialog);
     // Esc leaves the dialog only: the entry screen stays open even when the new deal was its only one.

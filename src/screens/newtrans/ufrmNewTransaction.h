@@ -134,8 +134,8 @@ private:
     bool m_escaped = false;
 };
 
-// Shows the dialog modally (through the dialog service) on the row just appended to dmProcess's registration
+// Shows the dialog modally (through the dialog service) on the row just appended to process's registration
 // table, with the workstation's settings and company; checkPlate is the registration screen's plate-series
-// rule. Returns the modal result (Rejected when there is no transaction data module).
-int ExecuteNewTransaction(QWidget* parent,
+// rule. Returns the modal result.
+int ExecuteNewTransaction(TdmProcess& process, QWidget* parent,
                           std::function<void(const QString& plateTagCode, const QString& repPlate)> checkPlate = {});

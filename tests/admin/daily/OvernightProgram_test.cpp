@@ -155,6 +155,7 @@ protected:
         host = std::make_unique<TdmHost>(library.get());
         host->SetErrorLog([](const QString&, const QString&) {});
         host->SetClerkMessage([](const QString&) {});
+        process->Host = host.get();
     }
     void TearDown() override
     {
@@ -183,6 +184,8 @@ protected:
         ASSERT_EQ(process->execTransmit(row, kyx::rtTitle, messages), TTransmitResult::Accepted);
         row.Delete();
     }
+    // The program's modules the steps are handed.
+    TOvernightModules modules() const { return {.process = process.get(), .host = host.get()}; }
     QByteArray recoverFile() const
     {
         QFile f(folder + QStringLiteral("/Recover.txt"));
@@ -202,7 +205,7 @@ protected:
 
 TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
 {
-    TProgramOvernightSteps steps(clock.now());
+    TProgramOvernightSteps steps(clock.now(), modules());
     ASSERT_TRUE(steps.OpenHostSession({1, QStringLiteral("Demo Motors"), folder}));
     hostHolds(QStringLiteral("40000001"));
     const std::optional<QStringList> list =
@@ -225,7 +228,7 @@ TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
 
 TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
 {
-    TProgramOvernightSteps steps(clock.now());
+    TProgramOvernightSteps steps(clock.now(), modules());
     ASSERT_TRUE(steps.OpenHostSession({1, QStringLiteral("Demo Motors"), folder}));
     sim.fault(QStringLiteral("drop"));
     EXPECT_FALSE(steps.RecoverList(clock.today(), clock.today(), QLatin1Char('A')).has_value());
@@ -237,9 +240,8 @@ TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
 class HostOnlySteps : public TProgramOvernightSteps
 {
 public:
-    HostOnlySteps(kyxtest::HostSimProcess& sim, QString fault, QChar faultOn)
-        : TProgramOvernightSteps(kyx::Now()), m_sim(sim), m_fault(std::move(fault)),
-          m_faultOn(faultOn)
+    HostOnlySteps(kyxtest::HostSimProcess& sim, QString fault, QChar faultOn, TOvernightModules modules)
+        : TProgramOvernightSteps(kyx::Now(), modules), m_sim(sim), m_fault(std::move(fault)), m_faultOn(faultOn)
     {
     }
     bool KillAll() override { return true; }
@@ -287,7 +289,7 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
         // Each case is the day's first pass: on the server the installation keeps the day of the last one, which
         // would make every pass after the first "already done".
         StoreInstallationLastRun(session, clock.today().addDays(-1));
-        HostOnlySteps steps(sim, QString::fromLatin1(c.fault), QLatin1Char(c.on));
+        HostOnlySteps steps(sim, QString::fromLatin1(c.fault), QLatin1Char(c.on), modules());
         TOvernightSettings settings;
         settings.Station = stTitleClerk;
         settings.StateName = QStringLiteral("PA");

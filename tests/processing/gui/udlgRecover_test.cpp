@@ -145,7 +145,7 @@ TEST_F(RecoverDialogTest, FailedOrBrokenSessionLeavesTheToolBarUsable)
 TEST_F(RecoverDialogTest, ListDialogTypesAndButtons)
 {
     const kyxtest::FixedClock clock(QDateTime(QDate(2028, 3, 1), QTime(0, 0, 1)));
-    TdlgRecoverList three(false, {}), four(true, {});
+    TdlgRecoverList three(nullptr, false, {}), four(nullptr, true, {});
     EXPECT_EQ(three.rgType->buttons().size(), 3);
     EXPECT_EQ(four.rgType->buttons().size(), 4);
     EXPECT_EQ(four.TypeCode(), QStringLiteral("A"));
@@ -206,7 +206,7 @@ TEST_F(RecoverDialogTest, BothDialogsKeepTheirControlsCaptionsAndHints)
                      "QLabel 'To:'",
                  })}};
     for (const auto& c : lists) {
-        TdlgRecoverList list(c.inquiryType, {});
+        TdlgRecoverList list(nullptr, c.inquiryType, {});
         EXPECT_EQ(guitest::Outline(list), c.outline) << c.inquiryType;
         EXPECT_EQ(guitest::LabelBuddies(list), guitest::Lines({"From:>", "To:>"})) << c.inquiryType;
     }
@@ -214,7 +214,7 @@ TEST_F(RecoverDialogTest, BothDialogsKeepTheirControlsCaptionsAndHints)
 
 TEST_F(RecoverDialogTest, ListTransmitThenRecoverTheChosenNumbers)
 {
-    TdlgRecoverList d(true, {});
+    TdlgRecoverList d(nullptr, true, {});
     int listOpens = 0, listCloses = 0;
     d.Session.Open = [&] { return ++listOpens > 1; };
     d.Session.Close = [&] { ++listCloses; };

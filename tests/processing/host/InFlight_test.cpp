@@ -179,6 +179,7 @@ TEST_F(InFlightTest, KillBetweenAcceptanceAndWriteIsRecoveredAtTheNextStart)
         childHost.SetClerkMessage([](const QString&) {});
         if (childHost.InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended) != vtSuccess)
             ::_exit(3);
+        process->Host = &childHost;
         QStringList messages;
         process->execTransmit(row(), rtTitle, messages);
         ::_exit(2); // only when the kill did not come

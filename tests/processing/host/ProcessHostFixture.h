@@ -47,9 +47,15 @@ public:
         host->SetErrorLog([](const QString&, const QString&) {});
         host->SetClerkMessage([](const QString&) {});
         host->SetRecoveryQueue(QueueForRecovery);
+        linkHost();
         ASSERT_EQ(host->InitCommSession(QStringLiteral("DEMO01"), smOriginateAttended), vtSuccess);
         TDialogService::Instance().Reset();
         TDialogService::Instance().SetUnansweredHandler([](const QString& d) { ADD_FAILURE() << d.toStdString(); });
+    }
+    // The module exchanges through the fixture's host, whichever a test put there.
+    void linkHost()
+    {
+        process->Host = TServiceLink<TdmHost>([this] { return host.get(); });
     }
     void TearDown() override
     {

@@ -201,16 +201,17 @@ TEST_F(RecoverListTest, HostsListIsReadPageByPage)
         ASSERT_EQ(process->execTransmit(row(), rtTitle, messages), TTransmitResult::Accepted);
     }
     QStringList list{QStringLiteral("OLD")};
-    EXPECT_TRUE(SendRecoverList(clock.today().addDays(-1), clock.today(), QStringLiteral("A"), list, false));
+    EXPECT_TRUE(
+        SendRecoverList(host.get(), clock.today().addDays(-1), clock.today(), QStringLiteral("A"), list, false));
     EXPECT_EQ(list, (QStringList{QStringLiteral("30000001"), QStringLiteral("30000002"), QStringLiteral("30000003")}));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 
-    EXPECT_TRUE(SendRecoverList(QDate(), QDate(), QStringLiteral("I"), list, false));
+    EXPECT_TRUE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("I"), list, false));
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(logged, QStringList{QStringLiteral("Recovery Process: No records available")});
 
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Fatal Edit Error"));
-    EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("Q"), list, true));
+    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("Q"), list, true));
     BackToTheSimulator();
 }
 
@@ -221,7 +222,8 @@ TEST_F(RecoverListTest, RepeatedContinuationEndsThePaging)
     kyxtest::ScriptedHost scripted({page, page, page, page});
     ASSERT_NO_FATAL_FAILURE(UsePeer(ScriptedConfig(scripted)));
     QStringList list;
-    EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false)) << "the list is not whole";
+    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false))
+        << "the list is not whole";
     EXPECT_EQ(list.size(), 4) << "two pages, then the repeated position stops";
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("repeated"))) << logged[0].toStdString();
@@ -238,7 +240,7 @@ TEST_F(RecoverListTest, ALaterPageThatFailsFailsTheList)
         kyxtest::ScriptedHost scripted(answers); // without a second answer the exchange itself fails
         ASSERT_NO_FATAL_FAILURE(UsePeer(ScriptedConfig(scripted)));
         QStringList list;
-        EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false)) << answers.size();
+        EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false)) << answers.size();
         EXPECT_EQ(list.size(), 2);
         EXPECT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
         logged.clear();
@@ -250,7 +252,7 @@ TEST_F(RecoverListTest, FailedExchangeIsLoggedUnattended)
 {
     sim.fault(QStringLiteral("drop"));
     QStringList list;
-    EXPECT_FALSE(SendRecoverList(QDate(), QDate(), QStringLiteral("A"), list, false));
+    EXPECT_FALSE(SendRecoverList(host.get(), QDate(), QDate(), QStringLiteral("A"), list, false));
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].startsWith(
         QStringLiteral("Recovery Process: SendRecoverListRec: SendRecord failed. TVantrelReturn status: ")));

@@ -233,6 +233,7 @@ TEST_F(InquiryTest, UnopenedSessionIsAFailureAndKeepsTheList)
     host->SetErrorLog([](const QString&, const QString&) {});
     host->SetClerkMessage([](const QString&) {});
     process = std::make_unique<TdmProcess>(&session);
+    linkHost();
     process->tblInq->Open();
     addInquiry(QStringLiteral("I0000001"), {QStringLiteral("VINReq=") + kVin});
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Errors establishing connection"));

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 #include "processing/host/ProcessHostFixture.h"
+#include "screens/entry/udlgControlNumber.h"
 #include "screens/entry/ufrmInquEntry.h"
 #include "support/CountingReports.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -88,6 +90,7 @@ protected:
         host->SetErrorLog([](const QString&, const QString&) {});
         host->SetClerkMessage([](const QString&) {});
         process = kyxtest::openProcess(session, encryptor);
+        linkHost();
         process->CompanyDMVCode = [] { return QStringLiteral("D1234"); };
         process->CompanyFolder = [this] { return dir.path(); };
         process->ddvInq().SetCDVScheme(&scheme);
@@ -129,6 +132,37 @@ TEST_F(InquEntryTest, NewInquiryTakesTheDialogsNumberAndStartsIncomplete)
     form->MaintNewExecute();
     EXPECT_EQ(form->EditList().Count(), 1) << "a cancelled number abandons the new row";
     EXPECT_EQ(count(QStringLiteral("select count(*) from Inquiry where Reference <> ?1"), QStringLiteral("I0000009")), 0);
+}
+
+// The screen asks a new inquiry's number in its own dialog, which refuses a number an inquiry of the screen's
+// transaction module already holds and gives the new row a free one.
+TEST_F(InquEntryTest, ItsNumberDialogRefusesANumberAnInquiryHolds)
+{
+    make();
+    keyNew(QStringLiteral("I0000007"), QStringLiteral("VINReq"), kVin);
+    shown.clear();
+    TfrmInquEntry own(process.get());
+    ASSERT_TRUE(bool(own.AskControlNumber));
+    process->tblInq->Append();
+    bool stayed = false;
+    TDialogService::Instance().QueueDialog([&stayed](QDialog& d) {
+        auto& dialog = static_cast<TdlgControlNumber&>(d);
+        dialog.show();
+        dialog.edtControlNo->setText(QStringLiteral("I0000007"));
+        dialog.btnDone->click();
+        stayed = dialog.isVisible();
+        dialog.edtControlNo->setText(QStringLiteral("I0000008"));
+        dialog.btnDone->click();
+        return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+    });
+    QString number;
+    EXPECT_TRUE(own.AskControlNumber(number));
+    EXPECT_EQ(number, QStringLiteral("I0000008"));
+    EXPECT_EQ(inq("Reference"), QStringLiteral("I0000008"));
+    process->tblInq->Cancel();
+    EXPECT_TRUE(stayed) << "a number in use keeps the dialog open";
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("already exists"))) << shown[0].toStdString();
 }
 
 TEST_F(InquEntryTest, TransferOptionAndPrintableBoxFillTheRow)

@@ -436,7 +436,7 @@ TEST_F(NewTransactionDialogTest, RunsModallyThroughTheDialogService)
             return int(QDialog::Rejected);
         },
         QStringLiteral("frmNewTransaction"));
-    EXPECT_EQ(ExecuteNewTransaction(nullptr), QDialog::Rejected);
+    EXPECT_EQ(ExecuteNewTransaction(*process, nullptr), QDialog::Rejected);
     EXPECT_EQ(list, "DEALTYPE2"); // a workstation's default: two steps
 }
 
@@ -466,8 +466,8 @@ TEST_F(NewTransactionDialogTest, EscLeavesTheDialogOnly)
     for (const auto& c : cases) {
         TfrmRegtEntry entry(process.get(), TFieldCopyLists());
         entry.setAttribute(Qt::WA_DeleteOnClose, false);
-        entry.NewTransactionDialog = [](TfrmRegtEntry& form) {
-            return ExecuteNewTransaction(&form) == QDialog::Accepted;
+        entry.NewTransactionDialog = [this](TfrmRegtEntry& form) {
+            return ExecuteNewTransaction(*process, &form) == QDialog::Accepted;
         };
         bool escaped = false;
         svc.QueueDialog(
