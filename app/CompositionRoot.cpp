@@ -3,6 +3,7 @@
 #include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/gui/DDVMultiValueDialog.h"
 #include "Lib/ddv/uDMDDV.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "MainWindow.h"
 #include "admin/AdminEnvironment.h"
 #include "admin/daily/AdminProgram.h"
@@ -99,11 +100,11 @@ void BindReportDialogs(TDataModule& module, const TMainWindowLink& mainWindow)
 }
 
 // Backup, restore and rebuild close windows (through the session module) and datasets through what the
-// program has.
-void BindAdminEnvironment(TDataModule& module)
+// program has, and have the dictionary (made before the session module, released after it) check the tables.
+void BindAdminEnvironment(TDataModule& module, TDataModule* dictionary)
 {
     if (auto* admin = dynamic_cast<ISessionAdmin*>(&module))
-        adminEnvironment() = ProgramAdminEnvironment(admin);
+        adminEnvironment() = ProgramAdminEnvironment(admin, dynamic_cast<TdmDataDictionary*>(dictionary));
 }
 
 // Nobody closes windows through a session module that is going.
@@ -179,7 +180,7 @@ QString TCompositionRoot::CreateDataModules()
                 step.afterRelease();
             return name;
         }
-        BindAdminEnvironment(*module);
+        BindAdminEnvironment(*module, DataModule(QStringLiteral("dmDataDictionary")));
         BindReportDialogs(*module, MainWindow());
         m_modules.push_back(std::move(module));
     }

@@ -8,10 +8,13 @@
 #include "CompositionRoot.h"
 
 class IReportService;
+class TdmDataDictionary;
 
-// mainWindow: the window whose accounting button, maintenance menu and registration lists follow the options.
-TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow);
+// mainWindow: the window whose accounting button, maintenance menu and registration lists follow the options;
+// dictionary: the program's, which the integration pages' tables are laid out and enciphered by.
+TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary);
 // The modal "Options" dialog, whose test certificate prints through reports; true when it closed with OK.
-bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow);
+bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow,
+                        const TdmDataDictionary* dictionary);
 // The first-run wizard; true when it stored a company.
-bool RunProgramWelcome(const TMainWindowLink& mainWindow);
+bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary);

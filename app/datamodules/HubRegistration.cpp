@@ -159,13 +159,13 @@ void SetImportCalls(TImportRoads& roads, bool opensDirectImports, const TService
 // The list screens import through the deal-import module, by the road the settings choose. The registration
 // list opens the deals a direct import brought in; they are registrations, which no other list opens.
 void SetListImport(TCustomListForm& list, bool opensDirectImports, const TServiceLink<TdmdImport>& import,
-                   const TMainWindowLink& mainWindow)
+                   const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary)
 {
     if (CustomKYXApplication == nullptr || import.Get() == nullptr || dmProcess == nullptr)
         return;
     TImportRoads roads;
     SetImportCalls(roads, opensDirectImports, import);
-    roads.awsRecover = [] { DoAWSRecover(); };
+    roads.awsRecover = [dictionary] { DoAWSRecover(dictionary); };
     roads.refreshAndValidate = [&list, import] {
         dmProcess->qryListRefresh(list.ListQuery(), QString(), false);
         QString first;
@@ -236,19 +236,21 @@ void AddListScreens(TdmdHub& hub, const THubModules& modules)
 {
     TdmdHub* const self = &hub; // the screens it opens live no longer than it does
     hub.SetScreen(QStringLiteral("actShowRegList"),
-                  [self, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
+                  [self, import = modules.import, mainWindow = modules.mainWindow,
+                   dictionary = modules.dictionary]() -> QWidget* {
                       if (dmProcess == nullptr)
                           return nullptr;
                       auto* list = new TfrmRegtList(*dmProcess, self);
-                      SetListImport(*list, true, import, mainWindow);
+                      SetListImport(*list, true, import, mainWindow, dictionary);
                       return list;
                   });
     hub.SetScreen(QStringLiteral("actShowInqList"),
-                  [self, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
+                  [self, import = modules.import, mainWindow = modules.mainWindow,
+                   dictionary = modules.dictionary]() -> QWidget* {
                       if (dmProcess == nullptr)
                           return nullptr;
                       auto* list = new TfrmInquList(*dmProcess, self);
-                      SetListImport(*list, false, import, mainWindow);
+                      SetListImport(*list, false, import, mainWindow, dictionary);
                       return list;
                   });
 }
@@ -266,15 +268,17 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
         };
         return new TfrmReports(std::move(env));
     });
-    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports]() -> QWidget* {
+    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary = modules.dictionary]() -> QWidget* {
         TAccountingListLinks links;
-        links.post = &PostAccountingDay;
+        links.post = [dictionary](const QString& date, bool repost, QWidget* parent) {
+            PostAccountingDay(dictionary, date, repost, parent);
+        };
         links.display = [reports](const QStringList& dates, int acctInterface) {
             TdmReports* module = reports.Get();
             return module != nullptr && DisplayPostingStatus(*module, dates, acctInterface);
         };
         links.help = [self] { self->LaunchHelp(); };
-        return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));
+        return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment(dictionary)), std::move(links));
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class TdmDataDictionary;
 class TdmdImport;
 class TdmdPIM;
 class TdmReports;
@@ -32,6 +33,8 @@ struct THubModules {
     TMainWindowLink mainWindow;
     // The product INI's field-copy lists, for the registration and template screens' pick lists.
     TFieldCopyLists copyLists;
+    // The data dictionary, which the integration windows' tables are laid out and enciphered by (nullptr: none).
+    const TdmDataDictionary* dictionary = nullptr;
 };
 
 std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

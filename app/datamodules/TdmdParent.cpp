@@ -158,7 +158,7 @@ TLogonWorkstation TdmdParent::Workstation()
     w.resetCompanyDatabases = [this] {
         if (dmDDV != nullptr)
             dmDDV->SetCompanyTypeData();
-        TGenTblInterface().CheckCompanyDBs();
+        TGenTblInterface(Built<TdmDataDictionary>("dmDataDictionary")).CheckCompanyDBs();
         resetCompanyDbPath();
     };
     w.fixDataModules = [this] {
@@ -182,10 +182,10 @@ namespace
 {
 // The demo's web-suite peer listens where the system put it at each start of the demo: the company's recovery
 // follows it there.
-void FollowDemoWebSuite(TCustomKYXApplication& app)
+void FollowDemoWebSuite(TCustomKYXApplication& app, const TdmDataDictionary* dictionary)
 {
     try {
-        TdmdAWS data(ProgramWebSuiteEnvironment());
+        TdmdAWS data(ProgramWebSuiteEnvironment(dictionary));
         SetUpDemoWebSuite(data, DemoWebSuitePort());
     } catch (const std::exception& e) {
         app.LogError(QStringLiteral("The demo company's web-suite recovery could not be set up: ") +
@@ -202,7 +202,7 @@ void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
         SetUpDemoCompany(app);
         resetCompanyDbPath();
         const bool peers = app.HasCompany() && DemoDealerPeersRun();
-        if (peers && !SetUpDemoBooks(app))
+        if (peers && !SetUpDemoBooks(app, Built<TdmDataDictionary>("dmDataDictionary")))
             app.LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
                          QStringLiteral("TdmdParent.Login"));
         if (peers) {
@@ -211,7 +211,7 @@ void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
         }
     }
     if (app.HasCompany() && DemoDealerPeersRun())
-        FollowDemoWebSuite(app);
+        FollowDemoWebSuite(app, Built<TdmDataDictionary>("dmDataDictionary"));
     if (QString why; !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
         app.LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
                      QStringLiteral("TdmdParent.Login"));
@@ -236,7 +236,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
                         links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome(m_mainWindow))
+        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary")))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
@@ -268,7 +268,8 @@ void TdmdParent::resetCompanyDbPath()
 
 bool TdmdParent::showOptions()
 {
-    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow);
+    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow,
+                              Built<TdmDataDictionary>("dmDataDictionary"));
 }
 
 bool TdmdParent::overnight()

@@ -30,6 +30,7 @@
 
 class TdmdXoqProcess;
 class TCDVEncBase;
+class TdmDataDictionary;
 class TCacheValues;
 class TDirectImportRequest;
 class TOverwriteAnswers;
@@ -119,7 +120,9 @@ private:
 class TdmdImport : public TdmCustomImport
 {
 public:
-    explicit TdmdImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // dictionary: the one whose field encryptor the imported registrations' owner fields are stored through.
+    explicit TdmdImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr,
+                        const TdmDataDictionary* dictionary = nullptr, QObject* parent = nullptr);
     ~TdmdImport() override;
 
     // Set by the list screen before an import: the XML road is in use.

@@ -14,11 +14,12 @@ using kyx::db::Dataset;
 using kyx::db::Field;
 using kyx::db::Session;
 
-TdmdImport::TdmdImport(TdmdXoqProcess* numbering, Session* session, QObject* parent)
+TdmdImport::TdmdImport(TdmdXoqProcess* numbering, Session* session, const TdmDataDictionary* dictionary,
+                       QObject* parent)
     : TdmCustomImport(numbering, session, parent)
 {
-    if (dmDataDictionary != nullptr)
-        tblRegt->SetEncBase(dmDataDictionary->cebDMD);
+    if (dictionary != nullptr)
+        tblRegt->SetEncBase(dictionary->cebDMD);
     tblRegt->OnNewRecord = [this](Dataset& d) { tblRegtNewRecord(d); };
     tblRegt->BeforePost = [this](Dataset& d) { tblRegtBeforePost(d); };
 }

@@ -17,7 +17,8 @@ const QStringList& AllFields()
     return CDVOwnerEncryptFields();
 }
 
-TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent)
+TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, QObject* parent)
+    : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent), m_dictionary(dictionary)
 {
     dmProcess = this;
     CreateTables(session);
@@ -76,7 +77,7 @@ void TdmProcess::CreateTables(Session* session)
 // A company table whose enciphered fields go through the dictionary's cipher; every post is announced.
 std::unique_ptr<TCDVTable> TdmProcess::ValidatedTable(Session* session, const QString& table)
 {
-    TCDVEncBase* encryptor = dmDataDictionary != nullptr ? dmDataDictionary->cebDMD : nullptr;
+    TCDVEncBase* encryptor = m_dictionary != nullptr ? m_dictionary->cebDMD : nullptr;
     auto t = std::make_unique<TCDVTable>(session, Session::dbCompany, table);
     t->SetEncryptFields(AllFields());
     t->SetEncBase(encryptor);

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+class TdmDataDictionary;
+
 // A status letter with its text.
 struct TTransStatus {
     QChar Letter;
@@ -89,8 +91,9 @@ class TdmProcess : public TdmdXoqProcess
 {
 public:
     // session: the databases (nullptr: the default session). Uses the shared data module (scheme, lookup lists,
-    // list filter) and the dictionary's field encryptor when they exist.
-    explicit TdmProcess(kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // list filter) when it exists, and the field encryptor of dictionary (nullptr: none).
+    explicit TdmProcess(kyx::db::Session* session = nullptr, TdmDataDictionary* dictionary = nullptr,
+                        QObject* parent = nullptr);
     ~TdmProcess() override;
 
     // ---- the tables of the numbering base
@@ -306,6 +309,7 @@ private:
 
     TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
     QString m_dldvStatus;
+    TdmDataDictionary* m_dictionary;
 };
 
 extern TdmProcess* dmProcess;
