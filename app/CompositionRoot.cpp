@@ -116,11 +116,12 @@ void UnbindAdminEnvironment(TDataModule& module)
 
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
 // these; the windows' engine lives in the shared data module (absent when a test stands in for it).
-void WireValidationLayer()
+void WireValidationLayer(TDataModule* sharedData)
 {
     CDVInstallWidgetOps();
     CDVInstallGridResumer();
-    CDVInstallFormCustomizer(dmDDV != nullptr ? &dmDDV->exGeneralGUI : nullptr);
+    auto* ddv = dynamic_cast<TdmDDV*>(sharedData);
+    CDVInstallFormCustomizer(ddv != nullptr ? &ddv->exGeneralGUI : nullptr);
 }
 
 // The host library asks the clerk through these, over the main window; a setup it accepted is kept in the
@@ -184,7 +185,7 @@ QString TCompositionRoot::CreateDataModules()
         BindReportDialogs(*module, MainWindow());
         m_modules.push_back(std::move(module));
     }
-    WireValidationLayer();
+    WireValidationLayer(DataModule(QStringLiteral("dmDDV")));
     return {};
 }
 

@@ -158,9 +158,11 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 
 } // namespace
 
-TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary)
+TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary,
+                                const TdmDDV* ddv)
 {
     TOptionsHost host;
+    host.codeLists = ddv != nullptr ? &ddv->CDVComboItems : nullptr;
     host.askAccessCode = AskAccessCode;
     host.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
     host.interfacesOff = [dictionary] { InterfacesOff(dictionary); };
@@ -184,9 +186,9 @@ TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmData
 }
 
 bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow,
-                        const TdmDataDictionary* dictionary)
+                        const TdmDataDictionary* dictionary, const TdmDDV* ddv)
 {
-    TfrmOptions dialog(ProgramOptionsHost(mainWindow, dictionary), reports, QApplication::activeWindow());
+    TfrmOptions dialog(ProgramOptionsHost(mainWindow, dictionary, ddv), reports, QApplication::activeWindow());
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     // An open registration list names its import command after the import chosen.
@@ -198,9 +200,10 @@ bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWind
     return true;
 }
 
-bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary)
+bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary, TdmDDV* ddv)
 {
-    TdlgWelcome dialog(ProgramOptionsHost(mainWindow, dictionary), [] { kyx::vantrel().VantrelConfiguration(); }, dmDDV,
-                       QApplication::activeWindow());
+    TdlgWelcome dialog(
+        ProgramOptionsHost(mainWindow, dictionary, ddv), [] { kyx::vantrel().VantrelConfiguration(); }, ddv,
+        QApplication::activeWindow());
     return dialog.Execute() == 1;
 }

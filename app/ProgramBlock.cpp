@@ -2,6 +2,7 @@
 
 #include "CompositionRoot.h"
 #include "DemoSetup.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "Lib/validation/CDVErrorLog.h"
 #include "StartupTrace.h"
@@ -257,7 +258,8 @@ bool TProgramBlock::CreateMainWindow()
 {
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(
-        m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))));
+        m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))),
+        dynamic_cast<const TdmDDV*>(m_root->DataModule(QStringLiteral("dmDDV"))));
     m_root->AttachMainWindow(*m_main);
     // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
     // customisation and tray): the log-on box does not wait for them, and they are made for the company the

@@ -268,7 +268,8 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
         };
         return new TfrmReports(std::move(env));
     });
-    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary = modules.dictionary]() -> QWidget* {
+    const TdmDataDictionary* const dictionary = modules.dictionary;
+    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary]() -> QWidget* {
         TAccountingListLinks links;
         links.post = [dictionary](const QString& date, bool repost, QWidget* parent) {
             PostAccountingDay(dictionary, date, repost, parent);
@@ -282,21 +283,21 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
     });
 }
 
-// A maintenance screen over the shared data module.
-template <class Screen> QWidget* NewMaintenanceScreen()
+// A maintenance screen over the shared data module; none without it.
+template <class Screen> std::function<QWidget*()> NewMaintenanceScreen(TdmDDV* ddv)
 {
-    return dmDDV != nullptr ? new Screen(*dmDDV) : nullptr;
+    return [ddv]() -> QWidget* { return ddv != nullptr ? new Screen(*ddv) : nullptr; };
 }
 
 // The maintenance screens of the companies and the master data, and the calendar.
-void AddMaintenanceScreens(TdmdHub& hub, TdmdPIM* calendar, const TFieldCopyLists& copyLists)
+void AddMaintenanceScreens(TdmdHub& hub, TdmDDV* ddv, TdmdPIM* calendar, const TFieldCopyLists& copyLists)
 {
-    hub.SetScreen(QStringLiteral("actShowCompanyMaintenance"), &NewMaintenanceScreen<TfrmCompanyMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowOwnerMaintenance"), &NewMaintenanceScreen<TfrmOwnerMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowLienMaintenance"), &NewMaintenanceScreen<TfrmLienMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowInsuranceMaintenance"), &NewMaintenanceScreen<TfrmInsuranceMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowDefaultMaintenance"), [copyLists]() -> QWidget* {
-        return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV, copyLists) : nullptr;
+    hub.SetScreen(QStringLiteral("actShowCompanyMaintenance"), NewMaintenanceScreen<TfrmCompanyMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowOwnerMaintenance"), NewMaintenanceScreen<TfrmOwnerMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowLienMaintenance"), NewMaintenanceScreen<TfrmLienMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowInsuranceMaintenance"), NewMaintenanceScreen<TfrmInsuranceMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowDefaultMaintenance"), [ddv, copyLists]() -> QWidget* {
+        return ddv != nullptr ? new TfrmDefaultMaintenance(*ddv, copyLists) : nullptr;
     });
     hub.SetScreen(QStringLiteral("actShowPIM"), [calendar]() -> QWidget* {
         return calendar != nullptr ? new TfrmCalendar(calendar->Model()) : nullptr;
@@ -331,7 +332,7 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     AddEntryScreens(*hub, modules.copyLists);
     AddListScreens(*hub, modules);
     AddReportScreens(*hub, modules);
-    AddMaintenanceScreens(*hub, modules.calendar, modules.copyLists);
+    AddMaintenanceScreens(*hub, modules.ddv, modules.calendar, modules.copyLists);
     AddRecovery(*hub);
     RegisterDldvActions(*hub);
     return hub;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TdmDataDictionary;
+class TdmDDV;
 class TdmdImport;
 class TdmdPIM;
 class TdmReports;
@@ -35,6 +36,8 @@ struct THubModules {
     TFieldCopyLists copyLists;
     // The data dictionary, which the integration windows' tables are laid out and enciphered by (nullptr: none).
     const TdmDataDictionary* dictionary = nullptr;
+    // The shared data module, whose master data the maintenance screens edit (nullptr: they do not open).
+    TdmDDV* ddv = nullptr;
 };
 
 std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

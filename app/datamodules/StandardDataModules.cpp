@@ -111,10 +111,10 @@ std::unique_ptr<TDataModule> CreateDataDictionary()
     return CreateDataDictionaryModule();
 }
 
-std::unique_ptr<TDataModule> CreateProcessing(TdmDataDictionary* dictionary, TServiceLink<IReportService> reports,
-                                              TServiceLink<ISessionAdmin> session)
+std::unique_ptr<TDataModule> CreateProcessing(TdmDataDictionary* dictionary, TdmDDV* sharedData,
+                                              TServiceLink<IReportService> reports, TServiceLink<ISessionAdmin> session)
 {
-    auto process = std::make_unique<TdmProcess>(nullptr, dictionary);
+    auto process = std::make_unique<TdmProcess>(nullptr, dictionary, sharedData);
     process->Reports = std::move(reports);
     process->TerminalId = [session = std::move(session)] {
         ISessionAdmin* admin = session.Get();
@@ -175,7 +175,7 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
         {QLatin1String("dmProcess"),
          [&built] {
-             return CreateProcessing(Built<TdmDataDictionary>(built, "dmDataDictionary"),
+             return CreateProcessing(Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"),
                                      Link<IReportService>(built, "dmReports"), Link<ISessionAdmin>(built, "dmdParent"));
          }},
         {QLatin1String("dmHost"), &CreateHostLink},
@@ -186,7 +186,8 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
                                      Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
                                      CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists()
                                                                      : TFieldCopyLists(),
-                                     Built<TdmDataDictionary>(built, "dmDataDictionary")});
+                                     Built<TdmDataDictionary>(built, "dmDataDictionary"),
+                                     Built<TdmDDV>(built, "dmDDV")});
          }},
         {QLatin1String("dmReports"),
          [&built] {
@@ -196,7 +197,8 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmdImport"),
          [&built] {
              return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), nullptr,
-                                                 Built<TdmDataDictionary>(built, "dmDataDictionary"));
+                                                 Built<TdmDataDictionary>(built, "dmDataDictionary"),
+                                                 Built<TdmDDV>(built, "dmDDV"));
          }},
         {QLatin1String("dmdAI"),
          [&built] { return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},

@@ -156,8 +156,8 @@ TLogonWorkstation TdmdParent::Workstation()
     SetWorkstationValues(w, app);
     w.killAll = [this] { return killAll(nullptr); };
     w.resetCompanyDatabases = [this] {
-        if (dmDDV != nullptr)
-            dmDDV->SetCompanyTypeData();
+        if (TdmDDV* ddv = Built<TdmDDV>("dmDDV"))
+            ddv->SetCompanyTypeData();
         TGenTblInterface(Built<TdmDataDictionary>("dmDataDictionary")).CheckCompanyDBs();
         resetCompanyDbPath();
     };
@@ -165,13 +165,13 @@ TLogonWorkstation TdmdParent::Workstation()
         if (IActionHub* hub = Built<IActionHub>("dmdHub"))
             hub->fixDataModules();
     };
-    w.cacheCredentials = [app](const QString& code, const QString& user, const QString& password) {
+    w.cacheCredentials = [this, app](const QString& code, const QString& user, const QString& password) {
         CacheValue().ResetValues(ProductVersion(*app), user, app->StateCode(), code, {}, 0, {}, password, {});
         CacheValue().ResetVantrelTicket(true);
         // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway the program
         // installed at start.
-        if (dmDDV)
-            dmDDV->InitializeVinExplosion();
+        if (TdmDDV* ddv = Built<TdmDDV>("dmDDV"))
+            ddv->InitializeVinExplosion();
     };
     w.checkAgreement = [this](TStationType station) { CheckAgreement(station); };
     w.notifyForms = [] { PostToEveryForm(WM_SESSIONCHANGED); };
@@ -236,7 +236,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
                         links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary")))
+        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV")))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
@@ -262,14 +262,14 @@ bool TdmdParent::login(bool allowCancel)
 
 void TdmdParent::resetCompanyDbPath()
 {
-    if (dmDDV != nullptr)
-        dmDDV->ResetCompanyDBPath();
+    if (TdmDDV* ddv = Built<TdmDDV>("dmDDV"))
+        ddv->ResetCompanyDBPath();
 }
 
 bool TdmdParent::showOptions()
 {
     return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow,
-                              Built<TdmDataDictionary>("dmDataDictionary"));
+                              Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"));
 }
 
 bool TdmdParent::overnight()

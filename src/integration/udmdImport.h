@@ -31,6 +31,7 @@
 class TdmdXoqProcess;
 class TCDVEncBase;
 class TdmDataDictionary;
+class TdmDDV;
 class TCacheValues;
 class TDirectImportRequest;
 class TOverwriteAnswers;
@@ -42,8 +43,10 @@ class TDUQImportParser;
 class TdmCustomImport : public TDataModule
 {
 public:
-    // numbering: the transaction module that draws the new deals' ids and control numbers (nullptr: none drawn).
-    explicit TdmCustomImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // numbering: the transaction module that draws the new deals' ids and control numbers (nullptr: none drawn);
+    // sharedData: the shared data module whose VIN explosion decodes the deals' vehicles (nullptr: none decoded).
+    explicit TdmCustomImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr,
+                             TdmDDV* sharedData = nullptr, QObject* parent = nullptr);
     ~TdmCustomImport() override;
 
     // Asked by the list screens' timer: is there anything to import?
@@ -111,6 +114,7 @@ private:
 
     TdmdXoqProcess* m_numbering;
     kyx::db::Session* m_session;
+    TdmDDV* m_sharedData;
     TImportSettings m_settings;
     bool m_told = false;
     std::unique_ptr<IImportVehicleData> m_tableVehicles;
@@ -122,7 +126,8 @@ class TdmdImport : public TdmCustomImport
 public:
     // dictionary: the one whose field encryptor the imported registrations' owner fields are stored through.
     explicit TdmdImport(TdmdXoqProcess* numbering, kyx::db::Session* session = nullptr,
-                        const TdmDataDictionary* dictionary = nullptr, QObject* parent = nullptr);
+                        const TdmDataDictionary* dictionary = nullptr, TdmDDV* sharedData = nullptr,
+                        QObject* parent = nullptr);
     ~TdmdImport() override;
 
     // Set by the list screen before an import: the XML road is in use.

@@ -15,8 +15,8 @@ using kyx::db::Field;
 using kyx::db::Session;
 
 TdmdImport::TdmdImport(TdmdXoqProcess* numbering, Session* session, const TdmDataDictionary* dictionary,
-                       QObject* parent)
-    : TdmCustomImport(numbering, session, parent)
+                       TdmDDV* sharedData, QObject* parent)
+    : TdmCustomImport(numbering, session, sharedData, parent)
 {
     if (dictionary != nullptr)
         tblRegt->SetEncBase(dictionary->cebDMD);

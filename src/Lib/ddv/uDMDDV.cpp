@@ -14,8 +14,6 @@
 
 #include <exception>
 
-TdmDDV* dmDDV = nullptr;
-
 namespace {
 
 const QString kDefaultCompanyFolder = QStringLiteral("Company 1");
@@ -45,15 +43,12 @@ TdmDDV::TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, TdmDat
     WireExplosions();
     m_host->SetNamedValuePairsManager(
         [this](const QString& key, QStringList& list) { FillNameValuePair(key, list); });
-    dmDDV = this;
 }
 
 TdmDDV::~TdmDDV()
 {
     CancelPendingEdits();
     m_host->SetNamedValuePairsManager(nullptr);
-    if (dmDDV == this)
-        dmDDV = nullptr;
 }
 
 // Half-edited master rows are dropped, never stored unvalidated.

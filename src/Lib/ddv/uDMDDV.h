@@ -1,5 +1,5 @@
 #pragma once
-// The shared data module (global dmDDV): the three database connections, the master-data queries over the
+// The shared data module (dmDDV): the three database connections, the master-data queries over the
 // company, owner, lienholder, insurance-company and template tables with their validation engines, the
 // validation scheme and lookup-list registry every engine shares, the SQL path macros, safe id drawing, the
 // quick filter of the list and maintenance screens, edit masks, the currency text of the cent-valued company
@@ -256,8 +256,6 @@ private:
     std::unique_ptr<TActiveVinExplosion> m_vinExplosion;
     QString fLastValidatedVin;
 };
-
-extern TdmDDV* dmDDV;
 
 // Takes the dataset back to browse mode, posting a pending edit; a failure is shown as "Error captured: "
 // + its message and the edit is cancelled. Nothing is raised.

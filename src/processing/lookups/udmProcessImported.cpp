@@ -32,10 +32,10 @@ void SetImportProgress(const TImportProgress& progress)
 
 TProcessImported::TProcessImported(TdmProcess& module) : m_module(module)
 {
-    ExplodeVIN = [](const QString& vin, QStringList& values) {
+    ExplodeVIN = [ddv = module.SharedData()](const QString& vin, QStringList& values) {
         values.clear();
-        if (dmDDV != nullptr)
-            dmDDV->ExplodeVIN(nullptr, vin, values);
+        if (ddv != nullptr)
+            ddv->ExplodeVIN(nullptr, vin, values);
     };
 }
 

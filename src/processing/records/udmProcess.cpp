@@ -17,15 +17,15 @@ const QStringList& AllFields()
     return CDVOwnerEncryptFields();
 }
 
-TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, QObject* parent)
-    : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent), m_dictionary(dictionary)
+TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, TdmDDV* sharedData, QObject* parent)
+    : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent), m_dictionary(dictionary), m_sharedData(sharedData)
 {
     dmProcess = this;
     CreateTables(session);
     CreateQueries(session);
     SetUpEngines();
-    if (dmDDV != nullptr)
-        dmDDV->FixDataModule(this);
+    if (m_sharedData != nullptr)
+        m_sharedData->FixDataModule(this);
     KeepFeesInSynch = false;
     FCheckingControl = false;
     FCheckingOwnerName = false;
@@ -47,8 +47,8 @@ TdmProcess::~TdmProcess()
         d->Close();
     if (dmProcess == this)
         dmProcess = nullptr;
-    if (dmDDV != nullptr)
-        dmDDV->IsInTransitAndOutOfCountry = nullptr;
+    if (m_sharedData != nullptr)
+        m_sharedData->IsInTransitAndOutOfCountry = nullptr;
 }
 
 void TdmProcess::CreateTables(Session* session)
@@ -142,10 +142,10 @@ void TdmProcess::CreateQueries(Session* session)
 
 void TdmProcess::SetUpEngines()
 {
-    auto setUp = [](TCDV& engine, const QString& hints) {
-        if (dmDDV != nullptr) {
-            engine.SetCDVScheme(&dmDDV->CDVScheme);
-            engine.SetComboList(&dmDDV->CDVComboItems);
+    auto setUp = [ddv = m_sharedData](TCDV& engine, const QString& hints) {
+        if (ddv != nullptr) {
+            engine.SetCDVScheme(&ddv->CDVScheme);
+            engine.SetComboList(&ddv->CDVComboItems);
         }
         engine.SetValidateOnActive(true);
         engine.SetReadOnly(false);
@@ -201,9 +201,9 @@ QString TdmProcess::GetTransactionStatusString(const QString& Status)
 
 QString TdmProcess::GetTagCodeString(const QString& TagCode) const
 {
-    if (dmDDV == nullptr)
+    if (m_sharedData == nullptr)
         return {};
-    return dmDDV->CDVComboItems.GetDescription(QStringLiteral("TRANSTYPES"), TagCode);
+    return m_sharedData->CDVComboItems.GetDescription(QStringLiteral("TRANSTYPES"), TagCode);
 }
 
 bool TdmProcess::ControlExists(const QString& aControl)
