@@ -3,6 +3,7 @@
 #include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/gui/DDVMultiValueDialog.h"
 #include "Lib/ddv/uDMDDV.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "MainWindow.h"
 #include "admin/AdminEnvironment.h"
 #include "admin/daily/AdminProgram.h"
@@ -104,11 +105,11 @@ void BindImportDialogs(TDataModule& module)
 }
 
 // Backup, restore and rebuild close windows (through the session module) and datasets through what the
-// program has.
-void BindAdminEnvironment(TDataModule& module)
+// program has, and have the dictionary (made before the session module, released after it) check the tables.
+void BindAdminEnvironment(TDataModule& module, TDataModule* dictionary)
 {
     if (auto* admin = dynamic_cast<ISessionAdmin*>(&module))
-        adminEnvironment() = ProgramAdminEnvironment(admin);
+        adminEnvironment() = ProgramAdminEnvironment(admin, dynamic_cast<TdmDataDictionary*>(dictionary));
 }
 
 // Nobody closes windows through a session module that is going.
@@ -120,11 +121,12 @@ void UnbindAdminEnvironment(TDataModule& module)
 
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
 // these; the windows' engine lives in the shared data module (absent when a test stands in for it).
-void WireValidationLayer()
+void WireValidationLayer(TDataModule* sharedData)
 {
     CDVInstallWidgetOps();
     CDVInstallGridResumer();
-    CDVInstallFormCustomizer(dmDDV != nullptr ? &dmDDV->exGeneralGUI : nullptr);
+    auto* ddv = dynamic_cast<TdmDDV*>(sharedData);
+    CDVInstallFormCustomizer(ddv != nullptr ? &ddv->exGeneralGUI : nullptr);
 }
 
 // The host library asks the clerk through these, over the main window; a setup it accepted is kept in the
@@ -184,12 +186,12 @@ QString TCompositionRoot::CreateDataModules()
                 step.afterRelease();
             return name;
         }
-        BindAdminEnvironment(*module);
+        BindAdminEnvironment(*module, DataModule(QStringLiteral("dmDataDictionary")));
         BindReportDialogs(*module, MainWindow());
         BindImportDialogs(*module);
         m_modules.push_back(std::move(module));
     }
-    WireValidationLayer();
+    WireValidationLayer(DataModule(QStringLiteral("dmDDV")));
     return {};
 }
 

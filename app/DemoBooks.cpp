@@ -13,14 +13,14 @@ bool DemoDealerPeersRun()
     return qEnvironmentVariableIntValue("KYX_DEMO_DEALER_PEERS") == 1;
 }
 
-bool SetUpDemoBooks(TCustomKYXApplication& app)
+bool SetUpDemoBooks(TCustomKYXApplication& app, const TdmDataDictionary* dictionary)
 {
     try {
         TKyxSettings settings;
         const int chosen = settings.GetAcctInterface();
         if (chosen != aiNone && chosen != aiADP)
             return false;
-        TdmdAI data(ProgramAIEnvironment());
+        TdmdAI data(ProgramAIEnvironment(dictionary));
         if (chosen == aiNone) {
             data.Open(TdmdAI::AdpAcctgIntrfc);
             const QList<TAIRow> rows = data.Rows(TdmdAI::AdpAcctgIntrfc);

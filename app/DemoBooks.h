@@ -6,6 +6,7 @@
 #include <QString>
 
 class TCustomKYXApplication;
+class TdmDataDictionary;
 class TdmdAWS;
 
 // The demo's ADP peer: this machine, a user of the simulator's own (it accepts any but "LOCKED").
@@ -15,7 +16,8 @@ inline constexpr char kDemoAdpGroup[] = "DEMOGRP";
 
 // Sets the ADP interface of the current company when the company has no accounting interface yet; a company
 // whose interface the clerk has chosen keeps it. Returns whether the interface is ADP and enabled afterwards.
-bool SetUpDemoBooks(TCustomKYXApplication& app);
+// dictionary: the program's, which the interface's password is enciphered by.
+bool SetUpDemoBooks(TCustomKYXApplication& app, const TdmDataDictionary* dictionary);
 
 // Whether the demo's script started the dealer's peers (it says so in KYX_DEMO_DEALER_PEERS): a "--demo" start
 // without them, such as the journeys' own, keeps a company without an accounting interface or direct import.

@@ -61,9 +61,10 @@ QIcon TrayIcon(int index)
 
 } // namespace
 
-TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerIntegration* dealer, QWidget* parent)
-    : TCustomParentForm(parent), m_session(session), m_dealer(dealer), m_band(new QLabel), m_msgBar(new TMessageBarPanel),
-      m_dailyPass(DailyPassHooks(session))
+TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerIntegration* dealer, const TdmDDV* ddv,
+                       QWidget* parent)
+    : TCustomParentForm(parent), m_session(session), m_dealer(dealer), m_ddv(ddv), m_band(new QLabel),
+      m_msgBar(new TMessageBarPanel), m_dailyPass(DailyPassHooks(session))
 {
     setObjectName(QStringLiteral("frmParent"));
     setWindowTitle(title);
@@ -210,12 +211,12 @@ QList<QIcon> Icons(const TDDVImageList& list)
 
 QList<QIcon> TfrmParent::GetLargeImages() const
 {
-    return dmDDV != nullptr ? Icons(dmDDV->ilExtLarge) : QList<QIcon>{};
+    return m_ddv != nullptr ? Icons(m_ddv->ilExtLarge) : QList<QIcon>{};
 }
 
 QList<QIcon> TfrmParent::GetSmallImages() const
 {
-    return dmDDV != nullptr ? Icons(dmDDV->ilSmall) : QList<QIcon>{};
+    return m_ddv != nullptr ? Icons(m_ddv->ilSmall) : QList<QIcon>{};
 }
 
 QWidget* TfrmParent::MessageBar() const

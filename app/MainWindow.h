@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class TMessageBarPanel;
+class TdmDDV;
 
 class TfrmParent : public TCustomParentForm
 {
@@ -27,9 +28,10 @@ public:
 
     // session: the session module, which logs on, shows the options and runs the daily pass (nullptr: none, and
     // no log-on succeeds); dealer: the dealer integration, whose accounting interface enables the "Accounting"
-    // button (nullptr: none). Both outlive the window.
+    // button (nullptr: none); ddv: the shared data module, whose image lists the window shows (nullptr: none).
+    // All outlive the window.
     explicit TfrmParent(const QString& title, ISessionAdmin* session = nullptr, IDealerIntegration* dealer = nullptr,
-                        QWidget* parent = nullptr);
+                        const TdmDDV* ddv = nullptr, QWidget* parent = nullptr);
     ~TfrmParent() override;
 
     // The log-on (cancel allowed or not); the status bar shows station, user and company afterwards,
@@ -80,6 +82,7 @@ private:
 
     ISessionAdmin* m_session;
     IDealerIntegration* m_dealer;
+    const TdmDDV* m_ddv;
     QLabel* m_band;
     TMessageBarPanel* m_msgBar;
     QTimer m_dailyTimer;

@@ -81,23 +81,23 @@ bool AskAccessCode()
     return app != nullptr && OpenPasswordDialog(app->StateCode(), QApplication::activeWindow()) == 1;
 }
 
-void RefreshAccountingButton(const TMainWindowLink& mainWindow)
+void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary)
 {
     TfrmParent* main = mainWindow.Get();
     if (main == nullptr)
         return;
     bool enabled = false;
     try {
-        enabled = TdmdAI(ProgramAIEnvironment()).GetEnabled();
+        enabled = TdmdAI(ProgramAIEnvironment(dictionary)).GetEnabled();
     } catch (const std::exception&) {
     }
     main->EnableNavButton(QStringLiteral("Accounting"), enabled);
 }
 
-void InterfacesOff()
+void InterfacesOff(const TdmDataDictionary* dictionary)
 {
     try {
-        TdmdAI data(ProgramAIEnvironment());
+        TdmdAI data(ProgramAIEnvironment(dictionary));
         for (const QString& table : {TdmdAI::AdpAcctgIntrfc, TdmdAI::RrAcctgIntrfc}) {
             if (!data.TableExists(table))
                 continue;
@@ -114,28 +114,29 @@ void InterfacesOff()
 }
 
 // The web-suite settings follow the clerk's "ADP Web Suite Import" choice, whether or not its page was opened.
-void WebSuiteChosen(bool chosen)
+void WebSuiteChosen(const TdmDataDictionary* dictionary, bool chosen)
 {
     try {
-        TdmdAWS(ProgramWebSuiteEnvironment()).SetEnabled(chosen);
+        TdmdAWS(ProgramWebSuiteEnvironment(dictionary)).SetEnabled(chosen);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
     }
 }
 
-QWidget* WebSuitePage(QWidget* parent)
+QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment()), parent);
+    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(dictionary)), parent);
     page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
     return page;
 }
 
-QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWindow, QWidget* parent)
+QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWindow,
+                        const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment()), parent);
+    auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment(dictionary)), parent);
     TAIOptionsLinks links;
     links.askAccessCode = AskAccessCode;
-    links.refreshAccountingButton = [mainWindow] { RefreshAccountingButton(mainWindow); };
+    links.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
     links.openEditor = [page, kind](bool definitions) {
         if (definitions)
             EditPostingTemplateDefinitions(*page->data, page);
@@ -143,7 +144,9 @@ QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWin
             EditPostingTemplates(*page->data, kind == TfraAIOptions::Kind::Adp ? kyx::ai::TDms::Adp : kyx::ai::TDms::Rr,
                                  page);
     };
-    links.run = [page](TAcctInterfaceProcessType job) { RunAccountingInterface(job, job == aiSend, QString(), page); };
+    links.run = [page, dictionary](TAcctInterfaceProcessType job) {
+        RunAccountingInterface(dictionary, job, job == aiSend, QString(), page);
+    };
     page->layout()->addWidget(new TfraAIOptions(kind, *page->data, links, page));
     return page;
 }
@@ -155,12 +158,14 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 
 } // namespace
 
-TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow)
+TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary,
+                                const TdmDDV* ddv)
 {
     TOptionsHost host;
+    host.codeLists = ddv != nullptr ? &ddv->CDVComboItems : nullptr;
     host.askAccessCode = AskAccessCode;
-    host.refreshAccountingButton = [mainWindow] { RefreshAccountingButton(mainWindow); };
-    host.interfacesOff = InterfacesOff;
+    host.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
+    host.interfacesOff = [dictionary] { InterfacesOff(dictionary); };
     host.enableMaintenanceMenu = [mainWindow] {
         if (TfrmParent* main = mainWindow.Get())
             main->EnableMaintenanceMenu();
@@ -168,19 +173,22 @@ TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow)
     TCustomKYXApplication* app = CustomKYXApplication;
     // The integration pages edit the current company's tables: without a company there are none.
     if (app != nullptr && app->HasCompany() && kyx::db::Session::Default() != nullptr) {
-        host.webSuitePage = Lazy(WebSuitePage);
-        host.webSuiteChosen = WebSuiteChosen;
-        host.adpPage =
-            Lazy([mainWindow](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Adp, mainWindow, parent); });
-        host.rrPage =
-            Lazy([mainWindow](QWidget* parent) { return AccountingPage(TfraAIOptions::Kind::Rr, mainWindow, parent); });
+        host.webSuitePage = Lazy([dictionary](QWidget* parent) { return WebSuitePage(dictionary, parent); });
+        host.webSuiteChosen = [dictionary](bool chosen) { WebSuiteChosen(dictionary, chosen); };
+        host.adpPage = Lazy([mainWindow, dictionary](QWidget* parent) {
+            return AccountingPage(TfraAIOptions::Kind::Adp, mainWindow, dictionary, parent);
+        });
+        host.rrPage = Lazy([mainWindow, dictionary](QWidget* parent) {
+            return AccountingPage(TfraAIOptions::Kind::Rr, mainWindow, dictionary, parent);
+        });
     }
     return host;
 }
 
-bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow)
+bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow,
+                        const TdmDataDictionary* dictionary, const TdmDDV* ddv)
 {
-    TfrmOptions dialog(ProgramOptionsHost(mainWindow), reports, QApplication::activeWindow());
+    TfrmOptions dialog(ProgramOptionsHost(mainWindow, dictionary, ddv), reports, QApplication::activeWindow());
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     // An open registration list names its import command after the import chosen.
@@ -192,9 +200,10 @@ bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWind
     return true;
 }
 
-bool RunProgramWelcome(const TMainWindowLink& mainWindow)
+bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary, TdmDDV* ddv)
 {
-    TdlgWelcome dialog(ProgramOptionsHost(mainWindow), [] { kyx::vantrel().VantrelConfiguration(); }, dmDDV,
-                       QApplication::activeWindow());
+    TdlgWelcome dialog(
+        ProgramOptionsHost(mainWindow, dictionary, ddv), [] { kyx::vantrel().VantrelConfiguration(); }, ddv,
+        QApplication::activeWindow());
     return dialog.Execute() == 1;
 }

@@ -8,10 +8,16 @@
 #include "CompositionRoot.h"
 
 class IReportService;
+class TdmDataDictionary;
+class TdmDDV;
 
-// mainWindow: the window whose accounting button, maintenance menu and registration lists follow the options.
-TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow);
+// mainWindow: the window whose accounting button, maintenance menu and registration lists follow the options;
+// dictionary: the program's, which the integration pages' tables are laid out and enciphered by; ddv: the shared
+// data module, whose validation lists the code boxes offer (each nullptr when the program has none).
+TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary,
+                                const TdmDDV* ddv);
 // The modal "Options" dialog, whose test certificate prints through reports; true when it closed with OK.
-bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow);
-// The first-run wizard; true when it stored a company.
-bool RunProgramWelcome(const TMainWindowLink& mainWindow);
+bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow,
+                        const TdmDataDictionary* dictionary, const TdmDDV* ddv);
+// The first-run wizard over the shared data module's companies; true when it stored a company.
+bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary, TdmDDV* ddv);

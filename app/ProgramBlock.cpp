@@ -2,6 +2,7 @@
 
 #include "CompositionRoot.h"
 #include "DemoSetup.h"
+#include "Lib/ddv/uDMDDV.h"
 #include "Lib/encryption/CDVSecretSealer.h"
 #include "Lib/validation/CDVErrorLog.h"
 #include "StartupTrace.h"
@@ -253,7 +254,8 @@ bool TProgramBlock::CreateMainWindow()
 {
     TraceStep(QStringLiteral("create frmParent"));
     m_main = std::make_unique<TfrmParent>(
-        m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))));
+        m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))),
+        dynamic_cast<const TdmDDV*>(m_root->DataModule(QStringLiteral("dmDDV"))));
     // Every window opened in or over the main window swallows the characters the product INI names.
     m_main->KyxCore().SetTabooSets(CustomKYXApplication->TabooChars());
     m_root->AttachMainWindow(*m_main);

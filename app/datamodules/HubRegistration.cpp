@@ -159,13 +159,14 @@ void SetImportCalls(TImportRoads& roads, bool opensDirectImports, const TService
 // The list screens import through the deal-import module, by the road the settings choose. The registration
 // list opens the deals a direct import brought in; they are registrations, which no other list opens.
 void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& process, bool opensDirectImports,
-                   const TServiceLink<TdmdImport>& import, const TMainWindowLink& mainWindow)
+                   const TServiceLink<TdmdImport>& import, const TMainWindowLink& mainWindow,
+                   const TdmDataDictionary* dictionary)
 {
     if (CustomKYXApplication == nullptr || import.Get() == nullptr || process.Get() == nullptr)
         return;
     TImportRoads roads;
     SetImportCalls(roads, opensDirectImports, import);
-    roads.awsRecover = [] { DoAWSRecover(); };
+    roads.awsRecover = [dictionary] { DoAWSRecover(dictionary); };
     roads.refreshAndValidate = [&list, process, import] {
         if (TdmProcess* module = process.Get())
             module->qryListRefresh(list.ListQuery(), QString(), false);
@@ -240,26 +241,26 @@ void AddEntryScreens(TdmdHub& hub, const THubModules& modules)
 void AddListScreens(TdmdHub& hub, const THubModules& modules)
 {
     TdmdHub* const self = &hub; // the screens it opens live no longer than it does
-    hub.SetScreen(
-        QStringLiteral("actShowRegList"),
-        [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
-            TdmProcess* module = process.Get();
-            if (module == nullptr)
-                return nullptr;
-            auto* list = new TfrmRegtList(*module, self);
-            SetListImport(*list, process, true, import, mainWindow);
-            return list;
-        });
-    hub.SetScreen(
-        QStringLiteral("actShowInqList"),
-        [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow]() -> QWidget* {
-            TdmProcess* module = process.Get();
-            if (module == nullptr)
-                return nullptr;
-            auto* list = new TfrmInquList(*module, self);
-            SetListImport(*list, process, false, import, mainWindow);
-            return list;
-        });
+    hub.SetScreen(QStringLiteral("actShowRegList"),
+                  [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow,
+                   dictionary = modules.dictionary]() -> QWidget* {
+                      TdmProcess* module = process.Get();
+                      if (module == nullptr)
+                          return nullptr;
+                      auto* list = new TfrmRegtList(*module, self);
+                      SetListImport(*list, process, true, import, mainWindow, dictionary);
+                      return list;
+                  });
+    hub.SetScreen(QStringLiteral("actShowInqList"),
+                  [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow,
+                   dictionary = modules.dictionary]() -> QWidget* {
+                      TdmProcess* module = process.Get();
+                      if (module == nullptr)
+                          return nullptr;
+                      auto* list = new TfrmInquList(*module, self);
+                      SetListImport(*list, process, false, import, mainWindow, dictionary);
+                      return list;
+                  });
 }
 
 // The reports window and the accounting list, whose posting status prints through the report module.
@@ -275,33 +276,36 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
         };
         return new TfrmReports(std::move(env));
     });
-    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports]() -> QWidget* {
+    const TdmDataDictionary* const dictionary = modules.dictionary;
+    hub.SetScreen(QStringLiteral("actShowAccountingList"), [self, reports, dictionary]() -> QWidget* {
         TAccountingListLinks links;
-        links.post = &PostAccountingDay;
+        links.post = [dictionary](const QString& date, bool repost, QWidget* parent) {
+            PostAccountingDay(dictionary, date, repost, parent);
+        };
         links.display = [reports](const QStringList& dates, int acctInterface) {
             TdmReports* module = reports.Get();
             return module != nullptr && DisplayPostingStatus(*module, dates, acctInterface);
         };
         links.help = [self] { self->LaunchHelp(); };
-        return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment()), std::move(links));
+        return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment(dictionary)), std::move(links));
     });
 }
 
-// A maintenance screen over the shared data module.
-template <class Screen> QWidget* NewMaintenanceScreen()
+// A maintenance screen over the shared data module; none without it.
+template <class Screen> std::function<QWidget*()> NewMaintenanceScreen(TdmDDV* ddv)
 {
-    return dmDDV != nullptr ? new Screen(*dmDDV) : nullptr;
+    return [ddv]() -> QWidget* { return ddv != nullptr ? new Screen(*ddv) : nullptr; };
 }
 
 // The maintenance screens of the companies and the master data, and the calendar.
-void AddMaintenanceScreens(TdmdHub& hub, TdmdPIM* calendar, const TFieldCopyLists& copyLists)
+void AddMaintenanceScreens(TdmdHub& hub, TdmDDV* ddv, TdmdPIM* calendar, const TFieldCopyLists& copyLists)
 {
-    hub.SetScreen(QStringLiteral("actShowCompanyMaintenance"), &NewMaintenanceScreen<TfrmCompanyMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowOwnerMaintenance"), &NewMaintenanceScreen<TfrmOwnerMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowLienMaintenance"), &NewMaintenanceScreen<TfrmLienMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowInsuranceMaintenance"), &NewMaintenanceScreen<TfrmInsuranceMaintenance>);
-    hub.SetScreen(QStringLiteral("actShowDefaultMaintenance"), [copyLists]() -> QWidget* {
-        return dmDDV != nullptr ? new TfrmDefaultMaintenance(*dmDDV, copyLists) : nullptr;
+    hub.SetScreen(QStringLiteral("actShowCompanyMaintenance"), NewMaintenanceScreen<TfrmCompanyMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowOwnerMaintenance"), NewMaintenanceScreen<TfrmOwnerMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowLienMaintenance"), NewMaintenanceScreen<TfrmLienMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowInsuranceMaintenance"), NewMaintenanceScreen<TfrmInsuranceMaintenance>(ddv));
+    hub.SetScreen(QStringLiteral("actShowDefaultMaintenance"), [ddv, copyLists]() -> QWidget* {
+        return ddv != nullptr ? new TfrmDefaultMaintenance(*ddv, copyLists) : nullptr;
     });
     hub.SetScreen(QStringLiteral("actShowPIM"), [calendar]() -> QWidget* {
         return calendar != nullptr ? new TfrmCalendar(calendar->Model()) : nullptr;
@@ -336,7 +340,7 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     AddEntryScreens(*hub, modules);
     AddListScreens(*hub, modules);
     AddReportScreens(*hub, modules);
-    AddMaintenanceScreens(*hub, modules.calendar, modules.copyLists);
+    AddMaintenanceScreens(*hub, modules.ddv, modules.calendar, modules.copyLists);
     AddRecovery(*hub, modules.process);
     RegisterDldvActions(*hub, modules.process);
     return hub;

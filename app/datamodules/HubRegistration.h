@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TdmDataDictionary;
+class TdmDDV;
 class TdmdImport;
 class TdmdPIM;
 class TdmProcess;
@@ -36,6 +38,10 @@ struct THubModules {
     TMainWindowLink mainWindow;
     // The product INI's field-copy lists, for the registration and template screens' pick lists.
     TFieldCopyLists copyLists;
+    // The data dictionary, which the integration windows' tables are laid out and enciphered by (nullptr: none).
+    const TdmDataDictionary* dictionary = nullptr;
+    // The shared data module, whose master data the maintenance screens edit (nullptr: they do not open).
+    TdmDDV* ddv = nullptr;
 };
 
 std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

@@ -111,10 +111,11 @@ std::unique_ptr<TDataModule> CreateDataDictionary()
     return CreateDataDictionaryModule();
 }
 
-std::unique_ptr<TDataModule> CreateProcessing(TServiceLink<IReportService> reports,
-                                              TServiceLink<ISessionAdmin> session, TServiceLink<TdmHost> host)
+std::unique_ptr<TDataModule> CreateProcessing(TdmDataDictionary* dictionary, TdmDDV* sharedData,
+                                              TServiceLink<IReportService> reports, TServiceLink<ISessionAdmin> session,
+                                              TServiceLink<TdmHost> host)
 {
-    auto process = std::make_unique<TdmProcess>();
+    auto process = std::make_unique<TdmProcess>(nullptr, dictionary, sharedData);
     process->Reports = std::move(reports);
     process->Host = std::move(host);
     process->TerminalId = [session = std::move(session)] {
@@ -169,13 +170,15 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
     using TMaker = std::function<std::unique_ptr<TDataModule>()>;
     const std::pair<QLatin1String, TMaker> makers[] = {
         {QLatin1String("dmDataDictionary"), &CreateDataDictionary},
-        {QLatin1String("dmDDV"), &Create<TdmDDV>},
+        {QLatin1String("dmDDV"),
+         [&built] { return std::make_unique<TdmDDV>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},
         {QLatin1String("dmdParent"),
          [demo, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, built, mainWindow); }},
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
         {QLatin1String("dmProcess"),
          [&built] {
-             return CreateProcessing(Link<IReportService>(built, "dmReports"), Link<ISessionAdmin>(built, "dmdParent"),
+             return CreateProcessing(Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"),
+                                     Link<IReportService>(built, "dmReports"), Link<ISessionAdmin>(built, "dmdParent"),
                                      Link<TdmHost>(built, "dmHost"));
          }},
         {QLatin1String("dmHost"), &CreateHostLink},
@@ -186,13 +189,23 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
                                      Link<TdmReports>(built, "dmReports"),
                                      Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
                                      CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists()
-                                                                     : TFieldCopyLists()});
+                                                                     : TFieldCopyLists(),
+                                     Built<TdmDataDictionary>(built, "dmDataDictionary"),
+                                     Built<TdmDDV>(built, "dmDDV")});
          }},
-        {QLatin1String("dmReports"), &Create<TdmReports>},
+        {QLatin1String("dmReports"),
+         [&built] {
+             return std::make_unique<TdmReports>(nullptr, nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"));
+         }},
         // The deal import draws its deals' numbers from the transaction module made before it.
         {QLatin1String("dmdImport"),
-         [&built] { return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess")); }},
-        {QLatin1String("dmdAI"), &Create<TdmdAIModule>},
+         [&built] {
+             return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), nullptr,
+                                                 Built<TdmDataDictionary>(built, "dmDataDictionary"),
+                                                 Built<TdmDDV>(built, "dmDDV"));
+         }},
+        {QLatin1String("dmdAI"),
+         [&built] { return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},
     };
     for (const auto& [module, make] : makers)
         if (name == module)

@@ -12,12 +12,16 @@
 class TdmdAIModule : public TDataModule, public IDealerIntegration
 {
 public:
-    explicit TdmdAIModule(QObject* parent = nullptr) : TDataModule(QStringLiteral("dmdAI"), parent) {}
+    // dictionary: the program's, which the accounting tables are laid out and enciphered by (nullptr: none).
+    explicit TdmdAIModule(const TdmDataDictionary* dictionary, QObject* parent = nullptr)
+        : TDataModule(QStringLiteral("dmdAI"), parent), m_dictionary(dictionary)
+    {
+    }
 
     bool accountingEnabled() const override
     {
         try {
-            return TdmdAI(ProgramAIEnvironment()).GetEnabled();
+            return TdmdAI(ProgramAIEnvironment(m_dictionary)).GetEnabled();
         } catch (const std::exception&) {
             return false;
         }
@@ -25,7 +29,7 @@ public:
     bool overnightPosting() const override
     {
         try {
-            return TdmdAI(ProgramAIEnvironment()).GetOvernightPosting();
+            return TdmdAI(ProgramAIEnvironment(m_dictionary)).GetOvernightPosting();
         } catch (const std::exception&) {
             return false;
         }
@@ -37,7 +41,10 @@ public:
     }
     bool postOvernight(const QString& completeDate) override
     {
-        return RunProgramAIJob(aiPost, false, true, completeDate,
+        return RunProgramAIJob(m_dictionary, aiPost, false, true, completeDate,
                                [](TAIAcctgTrans& run) { run.DoAICommTransactions(); });
     }
+
+private:
+    const TdmDataDictionary* m_dictionary;
 };

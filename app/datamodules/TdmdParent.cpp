@@ -158,22 +158,22 @@ TLogonWorkstation TdmdParent::Workstation()
     SetWorkstationValues(w, app);
     w.killAll = [this] { return killAll(nullptr); };
     w.resetCompanyDatabases = [this] {
-        if (dmDDV != nullptr)
-            dmDDV->SetCompanyTypeData();
-        TGenTblInterface().CheckCompanyDBs();
+        if (TdmDDV* ddv = Built<TdmDDV>("dmDDV"))
+            ddv->SetCompanyTypeData();
+        TGenTblInterface(Built<TdmDataDictionary>("dmDataDictionary")).CheckCompanyDBs();
         resetCompanyDbPath();
     };
     w.fixDataModules = [this] {
         if (IActionHub* hub = Built<IActionHub>("dmdHub"))
             hub->fixDataModules();
     };
-    w.cacheCredentials = [app](const QString& code, const QString& user, const QString& password) {
+    w.cacheCredentials = [this, app](const QString& code, const QString& user, const QString& password) {
         CacheValue().ResetValues(ProductVersion(*app), user, app->StateCode(), code, {}, 0, {}, password, {});
         CacheValue().ResetVantrelTicket(true);
         // Each log-on makes a new VIN decoder facade: web decoding first, through the gateway the program
         // installed at start.
-        if (dmDDV)
-            dmDDV->InitializeVinExplosion();
+        if (TdmDDV* ddv = Built<TdmDDV>("dmDDV"))
+            ddv->InitializeVinExplosion();
     };
     w.checkAgreement = [this](TStationType station) { CheckAgreement(station); };
     w.notifyForms = [] { PostToEveryForm(WM_SESSIONCHANGED); };
@@ -184,10 +184,10 @@ namespace
 {
 // The demo's web-suite peer listens where the system put it at each start of the demo: the company's recovery
 // follows it there.
-void FollowDemoWebSuite(TCustomKYXApplication& app)
+void FollowDemoWebSuite(TCustomKYXApplication& app, const TdmDataDictionary* dictionary)
 {
     try {
-        TdmdAWS data(ProgramWebSuiteEnvironment());
+        TdmdAWS data(ProgramWebSuiteEnvironment(dictionary));
         SetUpDemoWebSuite(data, DemoWebSuitePort());
     } catch (const std::exception& e) {
         app.LogError(QStringLiteral("The demo company's web-suite recovery could not be set up: ") +
@@ -204,7 +204,7 @@ void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
         SetUpDemoCompany(app);
         resetCompanyDbPath();
         const bool peers = app.HasCompany() && DemoDealerPeersRun();
-        if (peers && !SetUpDemoBooks(app))
+        if (peers && !SetUpDemoBooks(app, Built<TdmDataDictionary>("dmDataDictionary")))
             app.LogError(QStringLiteral("The demo company's accounting interface could not be set up."),
                          QStringLiteral("TdmdParent.Login"));
         if (peers) {
@@ -213,7 +213,7 @@ void TdmdParent::PrepareDemo(TCustomKYXApplication& app)
         }
     }
     if (app.HasCompany() && DemoDealerPeersRun())
-        FollowDemoWebSuite(app);
+        FollowDemoWebSuite(app, Built<TdmDataDictionary>("dmDataDictionary"));
     if (QString why; !SetUpDemoSupportKey(DemoSupportKeyPath(), &why))
         app.LogError(QStringLiteral("The demo installation's support key could not be stored: ") + why,
                      QStringLiteral("TdmdParent.Login"));
@@ -238,7 +238,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
                         links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome(m_mainWindow))
+        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV")))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
@@ -264,13 +264,14 @@ bool TdmdParent::login(bool allowCancel)
 
 void TdmdParent::resetCompanyDbPath()
 {
-    if (dmDDV != nullptr)
-        dmDDV->ResetCompanyDBPath();
+    if (TdmDDV* ddv = Built<TdmDDV>("dmDDV"))
+        ddv->ResetCompanyDBPath();
 }
 
 bool TdmdParent::showOptions()
 {
-    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow);
+    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow,
+                              Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"));
 }
 
 bool TdmdParent::overnight()

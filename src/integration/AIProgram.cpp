@@ -25,7 +25,7 @@ void ProgramLog(TLogType type, TMsgDlgType kind, const QString& line)
 }
 } // namespace
 
-TAIEnvironment ProgramAIEnvironment()
+TAIEnvironment ProgramAIEnvironment(const TdmDataDictionary* dictionary)
 {
     TCustomKYXApplication& app = App();
     TAIEnvironment env;
@@ -33,8 +33,8 @@ TAIEnvironment ProgramAIEnvironment()
     if (!env.Session)
         throw std::runtime_error("No database session is open.");
     env.Database = kyx::db::Session::dbCompany;
-    env.Dictionary = dmDataDictionary ? &dmDataDictionary->Dictionary() : nullptr;
-    env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
+    env.Dictionary = dictionary != nullptr ? &dictionary->Dictionary() : nullptr;
+    env.Encryptor = dictionary != nullptr ? dictionary->cebDMD : nullptr;
     env.AcctInterface = [] { return App().GetAcctInterface(); };
     env.CompanyCode = [] { return App().HasCompany() ? App().Company()->XOQCode() : QString(); };
     env.StateCode = app.StateCode();
@@ -67,12 +67,12 @@ void RenewHostCredentials()
     }
 }
 
-bool RunProgramAIJob(TAcctInterfaceProcessType job, bool forceResync, bool overnight, const QString& completeDate,
-                     const std::function<void(TAIAcctgTrans&)>& drive)
+bool RunProgramAIJob(const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job, bool forceResync,
+                     bool overnight, const QString& completeDate, const std::function<void(TAIAcctgTrans&)>& drive)
 {
     bool posted = false;
     {
-        TdmdAI data(ProgramAIEnvironment());
+        TdmdAI data(ProgramAIEnvironment(dictionary));
         TVantrelAcctHost host;
         TAIAcctgTrans run(ProgramAIRunContext(data, host, nullptr));
         run.AcctInterfaceProcessType = job;

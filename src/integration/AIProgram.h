@@ -6,7 +6,10 @@
 
 #include <functional>
 
-TAIEnvironment ProgramAIEnvironment();
+class TdmDataDictionary;
+
+// dictionary: the program's (nullptr: missing tables are not made and nothing is enciphered).
+TAIEnvironment ProgramAIEnvironment(const TdmDataDictionary* dictionary);
 // A run context for the current company on data and host (view may be nullptr: nothing shown).
 TAIRunContext ProgramAIRunContext(TdmdAI& data, IAcctHost& host, IAcctRunView* view);
 // After an accounting run the host credentials are pre-authenticated again (the run's exchanges may have
@@ -15,5 +18,5 @@ void RenewHostCredentials();
 // One accounting job over the running program against the host library: the run is set up for the current
 // company, handed to drive (the dialog shows it, the daily pass runs it bare), and the host credentials are
 // renewed after it. Returns whether the run posted.
-bool RunProgramAIJob(TAcctInterfaceProcessType job, bool forceResync, bool overnight, const QString& completeDate,
-                     const std::function<void(TAIAcctgTrans&)>& drive);
+bool RunProgramAIJob(const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job, bool forceResync,
+                     bool overnight, const QString& completeDate, const std::function<void(TAIAcctgTrans&)>& drive);

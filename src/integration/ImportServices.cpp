@@ -99,17 +99,15 @@ TImportSettings ImportSettingsFromApplication()
 
 std::optional<QStringList> TTableVehicleData::DecodeVin(const QString& vin)
 {
-    if (dmDDV == nullptr)
+    TdmDDV* const ddv = m_sharedData;
+    if (ddv == nullptr)
         return std::nullopt;
-    const bool silent = dmDDV->SilentVinExp;
-    dmDDV->SilentVinExp = true;
-    const auto restore = qScopeGuard([silent] {
-        if (dmDDV != nullptr)
-            dmDDV->SilentVinExp = silent;
-    });
+    const bool silent = ddv->SilentVinExp;
+    ddv->SilentVinExp = true;
+    const auto restore = qScopeGuard([ddv, silent] { ddv->SilentVinExp = silent; });
     QStringList values;
     try {
-        if (!dmDDV->DoExplodeVIN(vin, values))
+        if (!ddv->DoExplodeVIN(vin, values))
             return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt; // the deal keeps the vehicle as it came, as for a VIN that does not decode

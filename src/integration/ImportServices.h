@@ -18,6 +18,7 @@ class Session;
 } // namespace kyx::db
 
 class TImportSelection;
+class TdmDDV;
 
 struct TImportSettings {
     // workstation settings
@@ -86,12 +87,14 @@ public:
 class TTableVehicleData : public IImportVehicleData
 {
 public:
-    explicit TTableVehicleData(kyx::db::Session& session) : m_session(session) {}
+    // sharedData: whose VIN explosion decodes (nullptr: no VIN decodes).
+    TTableVehicleData(kyx::db::Session& session, TdmDDV* sharedData) : m_session(session), m_sharedData(sharedData) {}
     std::optional<QStringList> DecodeVin(const QString& vin) override;
     std::optional<QString> ZipState(const QString& zip) override;
 
 private:
     kyx::db::Session& m_session;
+    TdmDDV* m_sharedData;
 };
 
 class IImportUi

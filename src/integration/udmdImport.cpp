@@ -45,9 +45,9 @@ QStringList filesWithExtension(const QString& folder, const QString& extension)
 
 } // namespace
 
-TdmCustomImport::TdmCustomImport(TdmProcess* process, Session* session, QObject* parent)
+TdmCustomImport::TdmCustomImport(TdmProcess* process, Session* session, TdmDDV* sharedData, QObject* parent)
     : TDataModule(QStringLiteral("dmdImport"), parent), m_process(process),
-      m_session(session ? session : Session::Default())
+      m_session(session ? session : Session::Default()), m_sharedData(sharedData)
 {
     tblRegt = std::make_unique<TCDVTable>(m_session, Session::dbCompany, QStringLiteral("Regt.db"));
     tblRegt->SetName(QStringLiteral("tblRegt"));
@@ -99,7 +99,7 @@ IImportVehicleData& TdmCustomImport::Vehicles()
     if (VehicleData != nullptr)
         return *VehicleData;
     if (!m_tableVehicles)
-        m_tableVehicles = std::make_unique<TTableVehicleData>(*m_session);
+        m_tableVehicles = std::make_unique<TTableVehicleData>(*m_session, m_sharedData);
     return *m_tableVehicles;
 }
 

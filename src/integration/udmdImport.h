@@ -33,6 +33,8 @@
 class TdmProcess;
 class TdmdXoqProcess;
 class TCDVEncBase;
+class TdmDataDictionary;
+class TdmDDV;
 class TCacheValues;
 class TDirectImportRequest;
 class TOverwriteAnswers;
@@ -46,8 +48,10 @@ class TdmCustomImport : public TDataModule
 {
 public:
     // process: the transaction module that draws the new deals' ids and control numbers and names and validates
-    // them (nullptr: none drawn, names and plate descriptions left empty, nothing validated).
-    explicit TdmCustomImport(TdmProcess* process, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // them (nullptr: none drawn, names and plate descriptions left empty, nothing validated); sharedData: the
+    // shared data module whose VIN explosion decodes the deals' vehicles (nullptr: none decoded).
+    explicit TdmCustomImport(TdmProcess* process, kyx::db::Session* session = nullptr, TdmDDV* sharedData = nullptr,
+                             QObject* parent = nullptr);
     ~TdmCustomImport() override;
 
     // Asked by the list screens' timer: is there anything to import?
@@ -127,6 +131,7 @@ private:
     TdmProcess* m_process;
     kyx::db::Session* m_session;
     std::shared_ptr<IImportUi> m_ui;
+    TdmDDV* m_sharedData;
     TImportSettings m_settings;
     bool m_told = false;
     std::unique_ptr<IImportVehicleData> m_tableVehicles;
@@ -136,7 +141,10 @@ private:
 class TdmdImport : public TdmCustomImport
 {
 public:
-    explicit TdmdImport(TdmProcess* process, kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // dictionary: the one whose field encryptor the imported registrations' owner fields are stored through.
+    explicit TdmdImport(TdmProcess* process, kyx::db::Session* session = nullptr,
+                        const TdmDataDictionary* dictionary = nullptr, TdmDDV* sharedData = nullptr,
+                        QObject* parent = nullptr);
     ~TdmdImport() override;
 
     // Set by the list screen before an import: the XML road is in use.

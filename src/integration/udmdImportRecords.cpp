@@ -14,11 +14,12 @@ using kyx::db::Dataset;
 using kyx::db::Field;
 using kyx::db::Session;
 
-TdmdImport::TdmdImport(TdmProcess* process, Session* session, QObject* parent)
-    : TdmCustomImport(process, session, parent)
+TdmdImport::TdmdImport(TdmProcess* process, Session* session, const TdmDataDictionary* dictionary,
+                       TdmDDV* sharedData, QObject* parent)
+    : TdmCustomImport(process, session, sharedData, parent)
 {
-    if (dmDataDictionary != nullptr)
-        tblRegt->SetEncBase(dmDataDictionary->cebDMD);
+    if (dictionary != nullptr)
+        tblRegt->SetEncBase(dictionary->cebDMD);
     tblRegt->OnNewRecord = [this](Dataset& d) { tblRegtNewRecord(d); };
     tblRegt->BeforePost = [this](Dataset& d) { tblRegtBeforePost(d); };
 }

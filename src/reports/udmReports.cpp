@@ -149,8 +149,9 @@ QString NotMadeText(TReportDestination dest)
 
 } // namespace
 
-TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext> context, QObject* parent)
-    : TdmXOQReports(QStringLiteral("dmReports"), session, std::move(context), parent)
+TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext> context,
+                       const TdmDataDictionary* dictionary, QObject* parent)
+    : TdmXOQReports(QStringLiteral("dmReports"), session, std::move(context), dictionary, parent)
 {
     SetPrinterIniFileName(PrinterIniFileName(Context().DataRoot(), Context().ProgramPrefix()));
     RegisterCertificateReports(*this);

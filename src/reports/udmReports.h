@@ -17,7 +17,7 @@ class TdmReports : public TdmXOQReports, public IReportService
 {
 public:
     explicit TdmReports(kyx::db::Session* session = nullptr, std::unique_ptr<IReportContext> context = nullptr,
-                        QObject* parent = nullptr);
+                        const TdmDataDictionary* dictionary = nullptr, QObject* parent = nullptr);
     ~TdmReports() override;
 
     // ---- the dispatcher ----

@@ -71,16 +71,16 @@ std::optional<LookupSpec> SpecOf(TLookupType type)
 } // namespace
 
 TdmXOQReports::TdmXOQReports(const QString& name, kyx::db::Session* session, std::unique_ptr<IReportContext> context,
-                             QObject* parent)
+                             const TdmDataDictionary* dictionary, QObject* parent)
     : TDataModule(name, parent), m_session(session ? session : kyx::db::Session::Default()),
-      m_context(context ? std::move(context) : MakeApplicationReportContext())
+      m_context(context ? std::move(context) : MakeApplicationReportContext()),
+      m_cipher(dictionary != nullptr ? dictionary->cebDMD : nullptr)
 {
     using kyx::db::Session;
     // The owner columns are stored enciphered; the reports print them deciphered.
     auto query = std::make_unique<TCDVQuery>(m_session, Session::dbCompany);
     query->SetEncryptFields(CDVOwnerEncryptFields());
-    if (dmDataDictionary != nullptr)
-        query->SetEncBase(dmDataDictionary->cebDMD);
+    query->SetEncBase(m_cipher);
     m_query = std::move(query);
     m_query->SetName(QStringLiteral("Query"));
     m_lookup = std::make_unique<kyx::db::Query>(m_session, Session::dbTbls);

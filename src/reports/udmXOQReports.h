@@ -14,6 +14,9 @@ class Query;
 class Session;
 } // namespace kyx::db
 
+class TCDVEncBase;
+class TdmDataDictionary;
+
 enum TLookupType {
     ltVehCond,
     ltOrg,
@@ -50,15 +53,18 @@ enum TLookupType {
 class TdmXOQReports : public TDataModule
 {
 public:
-    // session: the databases (nullptr: the default session); context: the workstation (nullptr: the program's).
+    // session: the databases (nullptr: the default session); context: the workstation (nullptr: the program's);
+    // dictionary: the one whose field encryptor the enciphered owner columns are read through (nullptr: none).
     TdmXOQReports(const QString& name, kyx::db::Session* session, std::unique_ptr<IReportContext> context,
-                  QObject* parent);
+                  const TdmDataDictionary* dictionary, QObject* parent);
     ~TdmXOQReports() override;
 
     kyx::db::Query& Query() const { return *m_query; }
     kyx::db::Query& qryLookup() const { return *m_lookup; }
     kyx::db::Session& Session() const { return *m_session; }
     const IReportContext& Context() const { return *m_context; }
+    // The dictionary's field encryptor; nullptr without a dictionary.
+    const TCDVEncBase* Cipher() const { return m_cipher; }
 
     virtual QString GetLookupDescription(TLookupType type, const QString& value);
     TDealerInfo GetDealerInfo(const QString& xoqCode);
@@ -70,6 +76,7 @@ protected:
 private:
     kyx::db::Session* m_session;
     std::unique_ptr<IReportContext> m_context;
+    TCDVEncBase* m_cipher;
     std::unique_ptr<kyx::db::Query> m_query;
     std::unique_ptr<kyx::db::Query> m_lookup;
     std::unique_ptr<kyx::db::Query> m_company;

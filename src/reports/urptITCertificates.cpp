@@ -28,13 +28,11 @@ void SetCertificateCipher(const TCDVEncBase* cipher)
     gCipher = cipher;
 }
 
-QString DecipherForPrint(const QString& stored)
+QString DecipherForPrint(const QString& stored, const TCDVEncBase* dictionaryCipher)
 {
     if (stored.isEmpty())
         return {};
-    const TCDVEncBase* cipher = gCipher;
-    if (cipher == nullptr && dmDataDictionary != nullptr)
-        cipher = dmDataDictionary->cebDMD;
+    const TCDVEncBase* cipher = gCipher != nullptr ? gCipher : dictionaryCipher;
     if (cipher == nullptr) {
         // Without the key nothing can be read: cipher text never prints.
         static const TCDVEncBase probe;
@@ -273,7 +271,7 @@ TPrintoutEnv TrptITCertificates::Env() const
     env.lookup = [this](int type, const QString& code) {
         return Reports().GetLookupDescription(TLookupType(type), code);
     };
-    env.decipher = &DecipherForPrint;
+    env.decipher = [cipher = Reports().Cipher()](const QString& stored) { return DecipherForPrint(stored, cipher); };
     return env;
 }
 

@@ -10,8 +10,9 @@ class TCDVEncBase;
 
 // The cipher the certificates read enciphered columns with (nullptr: the data dictionary's).
 void SetCertificateCipher(const TCDVEncBase* cipher);
-// The plain text of an enciphered column; blank when it does not decipher.
-QString DecipherForPrint(const QString& stored);
+// The plain text of an enciphered column, read with the set cipher or else dictionaryCipher; blank when it does
+// not decipher.
+QString DecipherForPrint(const QString& stored, const TCDVEncBase* dictionaryCipher);
 
 class TrptITCertificates : public TTwoPageCertificate
 {

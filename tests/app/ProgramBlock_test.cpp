@@ -285,7 +285,8 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
     qsizetype tables = 0;
     bool tblsOpen = false;
     loop = [&] {
-        tables = dmDataDictionary != nullptr ? dmDataDictionary->Dictionary().Tables().size() : -1;
+        const auto* dictionary = Running<TdmDataDictionary>("dmDataDictionary");
+        tables = dictionary != nullptr ? dictionary->Dictionary().Tables().size() : -1;
         tblsOpen = kyx::db::Session::Default()->IsOpen(kyx::db::Session::dbTbls);
         return 0;
     };
@@ -345,7 +346,6 @@ TEST_F(ProgramBlockTest, ALookAheadNobodyTookEndsWithTheStart)
     };
     TProgramBlock failed(TProgramOptions::FromArguments(args), hooks);
     EXPECT_EQ(failed.Run(), TProgramBlock::kExitStartFailed);
-    EXPECT_EQ(dmDataDictionary, nullptr);
     EXPECT_EQ(LiveModule(QStringLiteral("dmDataDictionary")), nullptr);
 }
 

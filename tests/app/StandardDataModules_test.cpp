@@ -1,12 +1,16 @@
 // The program's data modules are handed the services of the modules made before them: the action hub's reports
 // window asks the agreement lists of the session module it was given, and says so when it was given none.
+#include "Lib/dictionary/uDMDataDictionary.h"
+#include "Lib/encryption/CDVEncBase.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
 #include "integration/udmdImport.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
 #include "platform/vantrel/Vantrel.h"
 #include "processing/host/uDMHost.h"
 #include "processing/records/udmProcess.h"
+#include "reports/udmReports.h"
 #include "screens/udmdHub.h"
 
 #include <QAction>
@@ -135,6 +139,39 @@ TEST(StandardDataModulesTest, TheDealImportNumbersThroughTheTransactionModuleMad
         auto* import = dynamic_cast<TdmdImport*>(module.get());
         ASSERT_NE(import, nullptr);
         EXPECT_EQ(import->NumberSource(), dynamic_cast<TdmdXoqProcess*>(made));
+    }
+}
+
+// The modules that store or print the enciphered owner columns read and write them through the field encryptor
+// of the dictionary made before them; without a dictionary they have none (and a registration is not stored).
+TEST(StandardDataModulesTest, TheOwnerColumnsGoThroughTheEncryptorOfTheDictionaryMadeBeforeThem)
+{
+    TCDVEncBase encryptor;
+    kyx::db::Session databases;
+    TdmDataDictionary dictionary(&databases, TDDFolders{});
+    dictionary.cebDMD = &encryptor;
+    FakeSession session;
+    using TEncryptorOf = TCDVEncBase* (*)(TDataModule&);
+    const struct {
+        const char* module;
+        TEncryptorOf encryptorOf;
+    } cases[] = {
+        {"dmProcess", [](TDataModule& m) { return dynamic_cast<TdmProcess&>(m).tblRegT->EncBase(); }},
+        {"dmdImport", [](TDataModule& m) { return dynamic_cast<TdmdImport&>(m).tblRegt->EncBase(); }},
+        {"dmReports", [](TDataModule& m) { return const_cast<TCDVEncBase*>(dynamic_cast<TdmReports&>(m).Cipher()); }},
+    };
+    for (const bool made : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.module) + (made ? ", dictionary" : ", none"));
+            Modules modules;
+            modules.built[QStringLiteral("dmdParent")] = &session;
+            if (made)
+                modules.built[QStringLiteral("dmDataDictionary")] = &dictionary;
+            const std::unique_ptr<TDataModule> module =
+                CreateStandardDataModule(QLatin1String(c.module), false, modules.LookUp());
+            ASSERT_NE(module, nullptr);
+            EXPECT_EQ(c.encryptorOf(*module), made ? &encryptor : nullptr);
+        }
     }
 }
 

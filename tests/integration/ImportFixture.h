@@ -62,8 +62,7 @@ protected:
         encryptor.SetKey(QByteArray(32, '\x21'));
         process = std::make_unique<TdmProcess>(&session);
         process->tblRegT->SetEncBase(&encryptor);
-        import = std::make_unique<TdmdImport>(process.get(), &session);
-        import->tblRegt->SetEncBase(&encryptor);
+        MakeImport(nullptr);
         settings.ImportExtension = QStringLiteral("CSV");
         settings.ImportDir = importDir;
         settings.ImportPath = importPath;
@@ -75,6 +74,13 @@ protected:
         settings.CompanyDealerCode = QStringLiteral("D1234");
         settings.ProductVersion = QStringLiteral("KYX 1.0a");
         settings.ShowImportedRecords = false;
+    }
+
+    // The import over the fixture's tables; sharedData: the shared data module it decodes VINs with.
+    void MakeImport(TdmDDV* sharedData)
+    {
+        import = std::make_unique<TdmdImport>(process.get(), &session, nullptr, sharedData);
+        import->tblRegt->SetEncBase(&encryptor);
         import->SettingsSource = [this] { return settings; };
         import->LogLine = [this](const QString& line) { log << line; };
     }

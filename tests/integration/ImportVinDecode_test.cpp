@@ -39,6 +39,7 @@ protected:
             Query(&setup, Session::dbTbls, QStringLiteral("insert into Body values ('2D','TWO DOOR','2D')")).ExecSQL();
         }
         ws = std::make_unique<ddvtest::Workstation>(QStringLiteral("import-vin"), root.state);
+        MakeImport(ws->module.get());
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 
 namespace
 {
@@ -55,7 +56,12 @@ TEST(AdpRecovery, TheClerkRecoversDealsIntoTheImportFolder)
         TdmdAWS::Environment env;
         env.Session = kyx::db::Session::Default();
         env.Database = kyx::db::Session::dbCompany;
-        env.Encryptor = dmDataDictionary->cebDMD;
+        const QList<TDataModule*> modules = TDataModule::All();
+        const auto dictionary = std::find_if(modules.begin(), modules.end(), [](TDataModule* m) {
+            return m->Name() == QLatin1String("dmDataDictionary");
+        });
+        ASSERT_NE(dictionary, modules.end());
+        env.Encryptor = dynamic_cast<TdmDataDictionary&>(**dictionary).cebDMD;
         env.DefaultServerName = QStringLiteral("SIMSERVER");
         TdmdAWS data(env);
         TAWSSettingsRow row = data.Settings();

@@ -14,8 +14,6 @@
 
 #include <exception>
 
-TdmDDV* dmDDV = nullptr;
-
 namespace {
 
 const QString kDefaultCompanyFolder = QStringLiteral("Company 1");
@@ -27,10 +25,15 @@ QString ErrorText(const std::exception& e)
 
 } // namespace
 
-TdmDDV::TdmDDV(QObject* parent) : TdmDDV(MakeApplicationDDVHost(), kyx::db::Session::Default(), parent) {}
+TdmDDV::TdmDDV(TdmDataDictionary* dictionary, QObject* parent)
+    : TdmDDV(MakeApplicationDDVHost(), kyx::db::Session::Default(), dictionary, parent)
+{
+}
 
-TdmDDV::TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, QObject* parent)
-    : TDataModule(QStringLiteral("dmDDV"), parent), m_host(std::move(host)), m_session(session), m_runner(session)
+TdmDDV::TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, TdmDataDictionary* dictionary,
+               QObject* parent)
+    : TDataModule(QStringLiteral("dmDDV"), parent), m_host(std::move(host)), m_session(session),
+      m_dictionary(dictionary), m_runner(session)
 {
     if (!m_session)
         throw std::logic_error("The shared data module needs the program's database session");
@@ -40,15 +43,12 @@ TdmDDV::TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, QObjec
     WireExplosions();
     m_host->SetNamedValuePairsManager(
         [this](const QString& key, QStringList& list) { FillNameValuePair(key, list); });
-    dmDDV = this;
 }
 
 TdmDDV::~TdmDDV()
 {
     CancelPendingEdits();
     m_host->SetNamedValuePairsManager(nullptr);
-    if (dmDDV == this)
-        dmDDV = nullptr;
 }
 
 // Half-edited master rows are dropped, never stored unvalidated.
@@ -96,8 +96,8 @@ void TdmDDV::ResetCompanyDBPath()
     }
     // A company that becomes current has its tables checked first (once per run): an update that an earlier
     // start could not take to every company reaches it here at the latest.
-    if (dmDataDictionary)
-        dmDataDictionary->CheckCompanyBecameCurrent(folder);
+    if (m_dictionary != nullptr)
+        m_dictionary->CheckCompanyBecameCurrent(folder);
     SetPdxDatabasePath(m_session, kyx::db::Session::dbCompany, folder);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The shared data module (global dmDDV): the three database connections, the master-data queries over the
+// The shared data module (dmDDV): the three database connections, the master-data queries over the
 // company, owner, lienholder, insurance-company and template tables with their validation engines, the
 // validation scheme and lookup-list registry every engine shares, the SQL path macros, safe id drawing, the
 // quick filter of the list and maintenance screens, edit masks, the currency text of the cent-valued company
@@ -55,11 +55,15 @@ struct TDDVImageList {
 using TMultiValueDialog =
     std::function<bool(const QString& title, QStringList& chooseFrom, QStringList& selected)>;
 
+class TdmDataDictionary;
+
 class TdmDDV : public TDataModule {
 public:
-    // The application's host and the default session.
-    explicit TdmDDV(QObject* parent = nullptr);
-    TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, QObject* parent = nullptr);
+    // The application's host and the default session. dictionary: the one that checks a company's tables when
+    // the company becomes current (nullptr: nobody checks them).
+    explicit TdmDDV(TdmDataDictionary* dictionary, QObject* parent = nullptr);
+    TdmDDV(std::unique_ptr<IDDVHost> host, kyx::db::Session* session, TdmDataDictionary* dictionary = nullptr,
+           QObject* parent = nullptr);
     ~TdmDDV() override;
 
     kyx::db::Session& Session() const { return *m_session; }
@@ -242,6 +246,7 @@ private:
     std::unique_ptr<TCDVQuery> qryCompany;
     std::unique_ptr<IDDVHost> m_host;
     kyx::db::Session* m_session;
+    TdmDataDictionary* m_dictionary;
     CDVSessionQueryRunner m_runner;
     kyx::db::Field* m_filterField = nullptr;
     std::vector<std::unique_ptr<Master>> m_masters;
@@ -251,8 +256,6 @@ private:
     std::unique_ptr<TActiveVinExplosion> m_vinExplosion;
     QString fLastValidatedVin;
 };
-
-extern TdmDDV* dmDDV;
 
 // Takes the dataset back to browse mode, posting a pending edit; a failure is shown as "Error captured: "
 // + its message and the edit is cancelled. Nothing is raised.

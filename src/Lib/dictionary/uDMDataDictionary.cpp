@@ -29,8 +29,6 @@
 
 using namespace kyx::db;
 
-TdmDataDictionary* dmDataDictionary = nullptr;
-
 namespace
 {
 
@@ -80,13 +78,6 @@ struct TdmDataDictionary::TLookAhead {
 };
 
 TdmDataDictionary::TdmDataDictionary(Session* session, TDDFolders folders, TDDHost host, QObject* parent)
-    : TdmDataDictionary(TUnpublished{}, session, std::move(folders), std::move(host), parent)
-{
-    Publish();
-}
-
-TdmDataDictionary::TdmDataDictionary(TUnpublished, Session* session, TDDFolders folders, TDDHost host,
-                                     QObject* parent)
     : TDataModule(QStringLiteral("dmDataDictionary"), parent), m_session(session ? session : Session::Default()),
       m_folders(std::move(folders)), m_host(std::move(host))
 {
@@ -100,13 +91,6 @@ TdmDataDictionary::~TdmDataDictionary()
 {
     // The worker uses this module: it ends before the module does.
     WaitForLookAhead();
-    if (dmDataDictionary == this)
-        dmDataDictionary = nullptr;
-}
-
-void TdmDataDictionary::Publish()
-{
-    dmDataDictionary = this;
 }
 
 void TdmDataDictionary::Info(const QString& line) const

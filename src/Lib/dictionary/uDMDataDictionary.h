@@ -79,14 +79,7 @@ class TdmDataDictionary : public TDataModule
 {
 public:
     TdmDataDictionary(kyx::db::Session* session, TDDFolders folders, TDDHost host = {}, QObject* parent = nullptr);
-    // A module that dmDataDictionary does not name until Publish(): one whose start looks ahead on a worker thread
-    // is no one else's to use before that look is over.
-    struct TUnpublished {
-    };
-    TdmDataDictionary(TUnpublished, kyx::db::Session* session, TDDFolders folders, TDDHost host = {},
-                      QObject* parent = nullptr);
     ~TdmDataDictionary() override;
-    void Publish();
 
     // ---- start-up
     // The start-up sequence. False when the tables could not be checked (the lock is held elsewhere or the
@@ -257,11 +250,9 @@ private:
     std::unique_ptr<TLookAhead> m_ahead; // the look begun ahead, until it is waited for
 };
 
-extern TdmDataDictionary* dmDataDictionary;
-
 // The module of the program: folders and logs of the application object, the default session, the key of the
 // data root for cebDMD; runs the start-up sequence. `made` is a module of NewDataDictionaryModule whose look may
 // have begun ahead; without it a new one is made.
 std::unique_ptr<TDataModule> CreateDataDictionaryModule(std::unique_ptr<TdmDataDictionary> made = nullptr);
-// The module of the program, not yet published, its key not yet loaded and its start not yet run.
+// The module of the program, its key not yet loaded and its start not yet run.
 std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule();

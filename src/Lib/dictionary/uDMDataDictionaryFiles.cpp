@@ -706,7 +706,7 @@ std::unique_ptr<TdmDataDictionary> NewDataDictionaryModule()
     host.ActiveCompanyId = [] { return CustomKYXApplication ? CustomKYXApplication->GetActiveCompanyId() : 1; };
     if (!Session::Default())
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the program's database session"));
-    return std::make_unique<TdmDataDictionary>(TdmDataDictionary::TUnpublished{}, Session::Default(), folders, host);
+    return std::make_unique<TdmDataDictionary>(Session::Default(), folders, host);
 }
 
 std::unique_ptr<TDataModule> CreateDataDictionaryModule(std::unique_ptr<TdmDataDictionary> made)
@@ -715,9 +715,8 @@ std::unique_ptr<TDataModule> CreateDataDictionaryModule(std::unique_ptr<TdmDataD
     TCustomKYXApplication* app = CustomKYXApplication;
     if (!app)
         ThrowInvalidOperation(QStringLiteral("The data dictionary needs the application object"));
-    // Once a look begun ahead is over, the module is published and used on this thread alone.
+    // Once a look begun ahead is over, the module is used on this thread alone.
     module->WaitForLookAhead();
-    module->Publish();
     module->cebDMD = new TCDVEncBase(module.get());
     QString keyError;
     if (!module->cebDMD->LoadInstallationKey(app->ExePath(), &keyError))

@@ -62,17 +62,15 @@ bool reopenData(ClosedData& state)
 }
 
 // The dictionary's check of the shared and the company tables; a failure is logged and answers false.
-bool CheckAdminDictionary()
+bool CheckAdminDictionary(TdmDataDictionary& dictionary)
 {
-    if (!dmDataDictionary)
-        return false;
     try {
-        dmDataDictionary->CheckTblsDBs();
-        dmDataDictionary->CheckCompanyDBs();
-        dmDataDictionary->CloseAllTables();
+        dictionary.CheckTblsDBs();
+        dictionary.CheckCompanyDBs();
+        dictionary.CloseAllTables();
         return true;
     } catch (const std::exception& e) {
-        dmDataDictionary->CloseAllTables();
+        dictionary.CloseAllTables();
         if (CustomKYXApplication)
             CustomKYXApplication->LogError(QString::fromUtf8(e.what()), QStringLiteral("CheckDictionary"));
         return false;
@@ -91,7 +89,7 @@ bool ReloadAdminCompany()
 }
 } // namespace
 
-TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session)
+TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session, TdmDataDictionary* dictionary)
 {
     auto state = std::make_shared<ClosedData>();
     TAdminEnvironment env;
@@ -109,8 +107,8 @@ TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session)
         return ok;
     };
     env.ReopenData = [state] { return reopenData(*state); };
-    if (dmDataDictionary)
-        env.CheckDictionary = CheckAdminDictionary;
+    if (dictionary != nullptr)
+        env.CheckDictionary = [dictionary] { return CheckAdminDictionary(*dictionary); };
     env.ReloadCompany = ReloadAdminCompany;
     env.Log = [](TLogType type, TMsgDlgType kind, const QString& text, bool stamp) {
         if (CustomKYXApplication)

@@ -10,10 +10,11 @@
 #include <optional>
 
 class ISessionAdmin;
+class TdmDataDictionary;
 
 // An environment over the live program; each part is present only when the program has it (the window closing
-// only with a session module, which must outlive the environment).
-TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session);
+// only with a session module, the dictionary's checks only with a dictionary; both must outlive the environment).
+TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session, TdmDataDictionary* dictionary);
 // The data root, company folder and id of the current company (CompanyId 0 when there is none).
 TBackupScope CurrentBackupScope();
 // The database server the program's session works on, as it connects there; none on the embedded files.

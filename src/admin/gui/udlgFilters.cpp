@@ -1,6 +1,6 @@
 #include "admin/gui/udlgFilters.h"
 
-#include "Lib/ddv/uDMDDV.h"
+#include "Lib/validation/CDVComboItems.h"
 #include "framework/cCustomKyxAppl.h"
 #include "platform/ui/DialogService.h"
 
@@ -17,13 +17,13 @@ using kyx::options::TRtcFilter;
 namespace
 {
 
-QComboBox* ListBox(const QString& listName, const QString& name)
+QComboBox* ListBox(const TCDVComboItemList* lists, const QString& listName, const QString& name)
 {
     auto* box = new QComboBox;
     box->setObjectName(name);
     box->addItem(QString(), QString());
-    if (dmDDV != nullptr)
-        if (const TCDVComboItem* list = dmDDV->CDVComboItems.LookupListByName(listName))
+    if (lists != nullptr)
+        if (const TCDVComboItem* list = lists->LookupListByName(listName))
             for (int i = 0; i < list->Count(); ++i)
                 box->addItem(list->DescList().value(i), list->CodeList().value(i));
     return box;
@@ -42,7 +42,7 @@ void Select(QComboBox* box, const QString& code)
 
 } // namespace
 
-TdlgFilters::TdlgFilters(QWidget* parent) : QDialog(parent)
+TdlgFilters::TdlgFilters(const TCDVComboItemList* lists, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgFilters"));
     setWindowTitle(QStringLiteral("Remote Title Clerk Filters"));
@@ -52,10 +52,10 @@ TdlgFilters::TdlgFilters(QWidget* parent) : QDialog(parent)
         grid->addWidget(new QLabel(QLatin1String(heads[c])), 0, c);
     for (int n = 0; n < 4; ++n) {
         const QString row = QString::number(n + 1);
-        lcbOwn[n] = ListBox(QStringLiteral("OWNTYPE"), QStringLiteral("lcbOwn") + row);
-        lcbVeh[n] = ListBox(QStringLiteral("VEHSTATUS"), QStringLiteral("lcbVeh") + row);
-        lcbReg[n] = ListBox(QStringLiteral("TRANSTYPES"), QStringLiteral("lcbReg") + row);
-        lcbMake[n] = ListBox(QStringLiteral("VEHMAKE"), QStringLiteral("lcbMake") + row);
+        lcbOwn[n] = ListBox(lists, QStringLiteral("OWNTYPE"), QStringLiteral("lcbOwn") + row);
+        lcbVeh[n] = ListBox(lists, QStringLiteral("VEHSTATUS"), QStringLiteral("lcbVeh") + row);
+        lcbReg[n] = ListBox(lists, QStringLiteral("TRANSTYPES"), QStringLiteral("lcbReg") + row);
+        lcbMake[n] = ListBox(lists, QStringLiteral("VEHMAKE"), QStringLiteral("lcbMake") + row);
         chkNot[n] = new QCheckBox(QStringLiteral("Exclude Make"));
         chkNot[n]->setObjectName(QStringLiteral("chkNot") + row);
         chkNot[n]->setToolTip(QStringLiteral("Check to exclude make"));

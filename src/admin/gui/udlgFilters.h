@@ -8,11 +8,13 @@
 
 class QCheckBox;
 class QComboBox;
+class TCDVComboItemList;
 
 class TdlgFilters : public QDialog
 {
 public:
-    explicit TdlgFilters(QWidget* parent = nullptr);
+    // lists: the validation lists the boxes offer (nullptr: none, only the codes already stored).
+    explicit TdlgFilters(const TCDVComboItemList* lists, QWidget* parent = nullptr);
 
     // Shows the stored filter; on OK stores it (asking first when every code is empty).
     int Execute();

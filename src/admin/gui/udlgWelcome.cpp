@@ -64,6 +64,9 @@ TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, Tdm
     pagMain->setObjectName(QStringLiteral("pagMain"));
     shtWelcome = TextPage("shtWelcome", kGreeting);
     shtCompany = BuildCompany();
+    // The code boxes offer the lists of the module whose companies the wizard sets up, unless told others.
+    if (host.codeLists == nullptr && ddv != nullptr)
+        host.codeLists = &ddv->CDVComboItems;
     shtOptions = BuildWelcomeOptions(std::move(host));
     shtFinish = TextPage("shtFinish", kClosing);
     for (QWidget* page : {shtWelcome, shtCompany, shtOptions, shtFinish})

@@ -1,6 +1,6 @@
 #include "admin/gui/ufraOptions.h"
 
-#include "Lib/ddv/uDMDDV.h"
+#include "Lib/validation/CDVComboItems.h"
 #include "admin/options/OptionsRules.h"
 #include "admin/session/uStations.h"
 #include "framework/cCompany.h"
@@ -66,13 +66,13 @@ void FillRetention(QComboBox* box, const QList<int>& items, int stored)
 }
 
 // "code=description" items of a validation list, shown by their description, the code kept as item data.
-void FillCodeList(QComboBox* box, const QString& listName)
+void FillCodeList(QComboBox* box, const TCDVComboItemList* lists, const QString& listName)
 {
     box->clear();
     box->addItem(QString(), QString());
-    if (dmDDV == nullptr)
+    if (lists == nullptr)
         return;
-    if (const TCDVComboItem* list = dmDDV->CDVComboItems.LookupListByName(listName))
+    if (const TCDVComboItem* list = lists->LookupListByName(listName))
         for (int i = 0; i < list->Count(); ++i)
             box->addItem(list->DescList().value(i), list->CodeList().value(i));
 }
@@ -410,8 +410,8 @@ void TfraOptions::LoadGeneral()
     cbImportExtension->setCurrentIndex(cbImportExtension->findText(m_loaded.importExtension, Qt::MatchExactly));
     cbImportExtension->setEditText(m_loaded.importExtension);
     m_lastExtension = m_loaded.importExtension;
-    FillCodeList(cbDefaultTranstype, QStringLiteral("TRANSTYPES"));
-    FillCodeList(mcbDirectImpDefaultTransType, QStringLiteral("TRANSTYPES"));
+    FillCodeList(cbDefaultTranstype, m_host.codeLists, QStringLiteral("TRANSTYPES"));
+    FillCodeList(mcbDirectImpDefaultTransType, m_host.codeLists, QStringLiteral("TRANSTYPES"));
     SelectCode(cbDefaultTranstype, m_loaded.importType);
     chkADPWebSuite->setChecked(m_loaded.adpWebSuite);
     chkADPWebSuite->setEnabled(WebSuiteBoxEnabled(m_loaded.importExtension));

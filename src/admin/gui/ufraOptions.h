@@ -14,6 +14,7 @@
 #include <memory>
 
 class QButtonGroup;
+class TCDVComboItemList;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -51,6 +52,8 @@ struct TOptionsHost {
     // Saving: whether the clerk chose the ADP web-suite import (the box enabled and checked). Get Deals offers
     // the recovery window only while the web-suite settings say so.
     std::function<void(bool chosen)> webSuiteChosen;
+    // The validation lists the code boxes offer (transaction types, owner types, ...); nullptr: none.
+    const TCDVComboItemList* codeLists = nullptr;
 };
 
 // A hosted page whose edits wait for OK: SaveSettings hands them on, Cancel (the page simply going) drops them.

@@ -582,7 +582,7 @@ void TfraOptions::StationTypeChosen()
 
 void TfraOptions::OpenFilters()
 {
-    TdlgFilters dialog(this);
+    TdlgFilters dialog(m_host.codeLists, this);
     dialog.Execute();
 }
 

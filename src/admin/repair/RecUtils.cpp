@@ -206,32 +206,34 @@ void TRecUtils::CopyAllRecords(const QString& FromDir, const QString& SrcTblName
 
 void TGenTblInterface::CheckBaseDBs()
 {
-    if (dmDataDictionary == nullptr)
+    if (m_dictionary == nullptr)
         return;
     struct Close {
+        TdmDataDictionary& dictionary;
         ~Close()
         {
             try {
-                dmDataDictionary->CloseAllTables();
+                dictionary.CloseAllTables();
             } catch (const std::exception&) { // the check's own failure is the one to report
             }
         }
-    } close;
-    dmDataDictionary->CheckTblsDBs();
+    } close{*m_dictionary};
+    m_dictionary->CheckTblsDBs();
 }
 
 void TGenTblInterface::CheckCompanyDBs()
 {
-    if (dmDataDictionary == nullptr)
+    if (m_dictionary == nullptr)
         return;
     struct Close {
+        TdmDataDictionary& dictionary;
         ~Close()
         {
             try {
-                dmDataDictionary->CloseAllTables();
+                dictionary.CloseAllTables();
             } catch (const std::exception&) { // the check's own failure is the one to report
             }
         }
-    } close;
-    dmDataDictionary->CheckCompanyDBs();
+    } close{*m_dictionary};
+    m_dictionary->CheckCompanyDBs();
 }

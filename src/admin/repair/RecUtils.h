@@ -15,6 +15,8 @@ class Session;
 class Table;
 } // namespace kyx::db
 
+class TdmDataDictionary;
+
 class TRecUtils
 {
 public:
@@ -68,6 +70,11 @@ private:
 class TGenTblInterface
 {
 public:
+    // dictionary: nullptr when the program has none; nothing is checked then.
+    explicit TGenTblInterface(TdmDataDictionary* dictionary) : m_dictionary(dictionary) {}
     void CheckBaseDBs();
     void CheckCompanyDBs();
+
+private:
+    TdmDataDictionary* m_dictionary;
 };

@@ -78,10 +78,10 @@ void TdlgAIAcctgTrans::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void RunAccountingInterface(TAcctInterfaceProcessType job, bool forceResync, const QString& completeDate,
-                            QWidget* parent)
+void RunAccountingInterface(const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job, bool forceResync,
+                            const QString& completeDate, QWidget* parent)
 {
-    RunProgramAIJob(job, forceResync, false, completeDate, [parent](TAIAcctgTrans& run) {
+    RunProgramAIJob(dictionary, job, forceResync, false, completeDate, [parent](TAIAcctgTrans& run) {
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);
     });

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class TdmDataDictionary;
 
 class TdlgAIAcctgTrans : public QDialog, public IAcctRunView
 {
@@ -34,6 +35,7 @@ private:
     bool m_started = false;
 };
 
-// Runs a job of the accounting interface for the current company in the dialog (attended).
-void RunAccountingInterface(TAcctInterfaceProcessType job, bool forceResync, const QString& completeDate,
-                            QWidget* parent = nullptr);
+// Runs a job of the accounting interface for the current company in the dialog (attended), over the program's
+// dictionary.
+void RunAccountingInterface(const TdmDataDictionary* dictionary, TAcctInterfaceProcessType job, bool forceResync,
+                            const QString& completeDate, QWidget* parent = nullptr);

@@ -227,22 +227,22 @@ TAWSRecoverySetup ProgramSetup(TdmdAWS& data)
 }
 } // namespace
 
-TdmdAWS::Environment ProgramWebSuiteEnvironment()
+TdmdAWS::Environment ProgramWebSuiteEnvironment(const TdmDataDictionary* dictionary)
 {
     TdmdAWS::Environment env;
     env.Session = kyx::db::Session::Default();
     env.Database = kyx::db::Session::dbCompany;
-    env.Encryptor = dmDataDictionary ? dmDataDictionary->cebDMD : nullptr;
+    env.Encryptor = dictionary != nullptr ? dictionary->cebDMD : nullptr;
     env.DefaultServerName = CustomKYXApplication->GetAdpProductServerName();
     env.DefaultServerPassword = CustomKYXApplication->GetAdpProductServerPassword();
     return env;
 }
 
-void DoAWSRecover()
+void DoAWSRecover(const TdmDataDictionary* dictionary)
 {
     if (!CustomKYXApplication || !kyx::db::Session::Default())
         return;
-    TdmdAWS data(ProgramWebSuiteEnvironment());
+    TdmdAWS data(ProgramWebSuiteEnvironment(dictionary));
     if (!data.GetEnabled())
         return;
     if (!AdpKeyFromSetting(CustomKYXApplication->GetAdpFileKey())) {

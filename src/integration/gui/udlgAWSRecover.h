@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TdmDataDictionary;
 
 class TdlgAWSRecover : public TCustomDialogForm
 {
@@ -42,8 +43,9 @@ private:
 };
 
 // Shows the window when the web suite is enabled for the company; the work list is emptied afterwards, also
-// after an error. The entry of the list screen's import road.
-void DoAWSRecover();
+// after an error. The entry of the list screen's import road. dictionary: the program's, whose encryptor the
+// stored deals go through.
+void DoAWSRecover(const TdmDataDictionary* dictionary);
 
 // The current company's web-suite tables as the running program reaches them.
-TdmdAWS::Environment ProgramWebSuiteEnvironment();
+TdmdAWS::Environment ProgramWebSuiteEnvironment(const TdmDataDictionary* dictionary);

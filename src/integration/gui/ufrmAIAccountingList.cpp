@@ -256,9 +256,9 @@ void TfrmAIAccountingList::DisplayClick()
         MessageDlg(TAIAccountingList::NothingToDisplay(), mtInformation, mbOK);
 }
 
-void PostAccountingDay(const QString& date, bool repost, QWidget* parent)
+void PostAccountingDay(const TdmDataDictionary* dictionary, const QString& date, bool repost, QWidget* parent)
 {
-    RunProgramAIJob(aiPost, false, false, date, [parent, repost](TAIAcctgTrans& run) {
+    RunProgramAIJob(dictionary, aiPost, false, false, date, [parent, repost](TAIAcctgTrans& run) {
         run.bRepostConfirmed = repost;
         TdlgAIAcctgTrans dialog(run, parent);
         ExecModal(dialog);

@@ -13,6 +13,7 @@
 class QAction;
 class QTableWidget;
 class TXoqDateEdit;
+class TdmDataDictionary;
 
 struct TAccountingListLinks {
     // Posts the day ("mm/dd/yyyy") in the run dialog; repost: the clerk already agreed to post a posted day.
@@ -73,5 +74,5 @@ private:
     QList<TAIPostStatusRow> m_rows;
 };
 
-// The posting of a day in the run dialog, for the running program.
-void PostAccountingDay(const QString& date, bool repost, QWidget* parent);
+// The posting of a day in the run dialog, for the running program over its dictionary.
+void PostAccountingDay(const TdmDataDictionary* dictionary, const QString& date, bool repost, QWidget* parent);

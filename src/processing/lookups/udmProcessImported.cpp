@@ -25,10 +25,10 @@ Field* ImportedField(Dataset& d, const QString& name)
 
 TProcessImported::TProcessImported(TdmProcess& module) : m_module(module)
 {
-    ExplodeVIN = [](const QString& vin, QStringList& values) {
+    ExplodeVIN = [ddv = module.SharedData()](const QString& vin, QStringList& values) {
         values.clear();
-        if (dmDDV != nullptr)
-            dmDDV->ExplodeVIN(nullptr, vin, values);
+        if (ddv != nullptr)
+            ddv->ExplodeVIN(nullptr, vin, values);
     };
 }
 

@@ -175,8 +175,8 @@ void TProcessLookups::UpdateOwnerInfo(const TAddressInfo& AddressInfo, Dataset* 
 {
     if (AddressInfo.Name.isEmpty())
         return;
-    if (owners == nullptr && dmDDV != nullptr)
-        owners = dmDDV->qryOwner.get();
+    if (owners == nullptr && m_module.SharedData() != nullptr)
+        owners = m_module.SharedData()->qryOwner.get();
     if (owners == nullptr)
         throw std::runtime_error("the owner table is not available; the owner is not stored");
     Dataset& q = *owners;

@@ -16,13 +16,14 @@ const QStringList& AllFields()
     return CDVOwnerEncryptFields();
 }
 
-TdmProcess::TdmProcess(Session* session, QObject* parent) : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent)
+TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, TdmDDV* sharedData, QObject* parent)
+    : TdmdXoqProcess(QStringLiteral("dmProcess"), session, parent), m_dictionary(dictionary), m_sharedData(sharedData)
 {
     CreateTables(session);
     CreateQueries(session);
     SetUpEngines();
-    if (dmDDV != nullptr)
-        dmDDV->FixDataModule(this);
+    if (m_sharedData != nullptr)
+        m_sharedData->FixDataModule(this);
     KeepFeesInSynch = false;
     FCheckingControl = false;
     FCheckingOwnerName = false;
@@ -47,8 +48,8 @@ TdmProcess::~TdmProcess()
     for (db::Dataset* d : {static_cast<db::Dataset*>(tblRegT.get()), static_cast<db::Dataset*>(tblInq.get()),
                            static_cast<db::Dataset*>(qryRegtList.get()), static_cast<db::Dataset*>(qryInqList.get())})
         d->Close();
-    if (dmDDV != nullptr)
-        dmDDV->IsInTransitAndOutOfCountry = nullptr;
+    if (m_sharedData != nullptr)
+        m_sharedData->IsInTransitAndOutOfCountry = nullptr;
 }
 
 void TdmProcess::CreateTables(Session* session)
@@ -77,7 +78,7 @@ void TdmProcess::CreateTables(Session* session)
 // A company table whose enciphered fields go through the dictionary's cipher; every post is announced.
 std::unique_ptr<TCDVTable> TdmProcess::ValidatedTable(Session* session, const QString& table)
 {
-    TCDVEncBase* encryptor = dmDataDictionary != nullptr ? dmDataDictionary->cebDMD : nullptr;
+    TCDVEncBase* encryptor = m_dictionary != nullptr ? m_dictionary->cebDMD : nullptr;
     auto t = std::make_unique<TCDVTable>(session, Session::dbCompany, table);
     t->SetEncryptFields(AllFields());
     t->SetEncBase(encryptor);
@@ -142,10 +143,10 @@ void TdmProcess::CreateQueries(Session* session)
 
 void TdmProcess::SetUpEngines()
 {
-    auto setUp = [](TCDV& engine, const QString& hints) {
-        if (dmDDV != nullptr) {
-            engine.SetCDVScheme(&dmDDV->CDVScheme);
-            engine.SetComboList(&dmDDV->CDVComboItems);
+    auto setUp = [ddv = m_sharedData](TCDV& engine, const QString& hints) {
+        if (ddv != nullptr) {
+            engine.SetCDVScheme(&ddv->CDVScheme);
+            engine.SetComboList(&ddv->CDVComboItems);
         }
         engine.SetValidateOnActive(true);
         engine.SetReadOnly(false);
@@ -201,9 +202,9 @@ QString TdmProcess::GetTransactionStatusString(const QString& Status)
 
 QString TdmProcess::GetTagCodeString(const QString& TagCode) const
 {
-    if (dmDDV == nullptr)
+    if (m_sharedData == nullptr)
         return {};
-    return dmDDV->CDVComboItems.GetDescription(QStringLiteral("TRANSTYPES"), TagCode);
+    return m_sharedData->CDVComboItems.GetDescription(QStringLiteral("TRANSTYPES"), TagCode);
 }
 
 bool TdmProcess::ControlExists(const QString& aControl)

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+class TdmDataDictionary;
+class TdmDDV;
 class TdmHost;
 
 // A status letter with its text.
@@ -90,9 +92,13 @@ const QStringList& AllFields();
 class TdmProcess : public TdmdXoqProcess
 {
 public:
-    // session: the databases (nullptr: the default session). Uses the shared data module (scheme, lookup lists,
-    // list filter) and the dictionary's field encryptor when they exist.
-    explicit TdmProcess(kyx::db::Session* session = nullptr, QObject* parent = nullptr);
+    // session: the databases (nullptr: the default session); dictionary: whose field encryptor the owner fields
+    // are kept through; sharedData: the shared data module, whose scheme and lookup lists the engines validate by,
+    // whose explosions they decode with and whose quick filter the lists filter by (each nullptr: none).
+    explicit TdmProcess(kyx::db::Session* session = nullptr, TdmDataDictionary* dictionary = nullptr,
+                        TdmDDV* sharedData = nullptr, QObject* parent = nullptr);
+    // The shared data module this one was handed; the windows over this module filter and decode through it.
+    TdmDDV* SharedData() const { return m_sharedData; }
     ~TdmProcess() override;
 
     // ---- the tables of the numbering base
@@ -312,4 +318,6 @@ private:
 
     TCDV m_ddvRegT, m_ddvInq; // through ddvRegT() and ddvInq() only
     QString m_dldvStatus;
+    TdmDataDictionary* m_dictionary;
+    TdmDDV* m_sharedData;
 };

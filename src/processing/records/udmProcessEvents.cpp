@@ -99,6 +99,7 @@ void TdmProcess::tblRegTCalcFields(db::Dataset& DataSet)
 void TdmProcess::qryRegtListFilterRecord(db::Dataset& DataSet, bool& Accept)
 {
     Accept = true;
-    if (dmDDV != nullptr && !dmDDV->GenericFilterText.isEmpty() && dmDDV->GenericFilterField() != nullptr)
-        dmDDV->GenericFilterData(DataSet, Accept);
+    TdmDDV* ddv = m_sharedData;
+    if (ddv != nullptr && !ddv->GenericFilterText.isEmpty() && ddv->GenericFilterField() != nullptr)
+        ddv->GenericFilterData(DataSet, Accept);
 }

@@ -120,10 +120,9 @@ QString mapROPlateType(const QString& value)
 }
 
 // The body group of the vehicle class's transaction code.
-QString mapRegBody(const QString& value)
+QString mapRegBody(const TdmDDV* ddv, const QString& value)
 {
-    const QString d =
-        dmDDV != nullptr ? dmDDV->CDVComboItems.GetDescription(QStringLiteral("VCTRANS"), value) : QString();
+    const QString d = ddv != nullptr ? ddv->CDVComboItems.GetDescription(QStringLiteral("VCTRANS"), value) : QString();
     if (d == u"01" || d == u"03" || d == u"07")
         return QStringLiteral("PTMH");
     if (d == u"02")
@@ -171,7 +170,7 @@ QString TdmProcess::RegTMapTranslate(const QString& aMap, const QString& aValue)
     if (aMap == u"MapTKTTTRLPlateType")
         return textValidation(row, "PlateTagCode") == u"DR" ? QStringLiteral("*") : aValue;
     if (aMap == u"MapRegBody")
-        return mapRegBody(aValue);
+        return mapRegBody(m_sharedData, aValue);
     if (aMap == u"MapOwnerCount")
         return dealType == u"RO" ? dealType : aValue;
     if (aMap == u"MapOwn1Type" || aMap == u"MapOwn2Type")
@@ -420,26 +419,27 @@ void TdmProcess::AddNMVTIS(QStringList& Lines, db::Dataset& Dataset) const
 
 void TdmProcess::WireExplosions()
 {
-    auto zip = [](TCDV* sender, const QString& aZip, QStringList& aCity, QString& aState, QString& aCounty,
-                  int& CityIndex) {
-        if (dmDDV != nullptr)
-            dmDDV->ExplodeZip(sender, aZip, aCity, aState, aCounty, CityIndex);
+    TdmDDV* const ddv = m_sharedData;
+    auto zip = [ddv](TCDV* sender, const QString& aZip, QStringList& aCity, QString& aState, QString& aCounty,
+                     int& CityIndex) {
+        if (ddv != nullptr)
+            ddv->ExplodeZip(sender, aZip, aCity, aState, aCounty, CityIndex);
     };
     m_ddvRegT.OnZipExplosion = zip;
     m_ddvInq.OnZipExplosion = zip;
-    m_ddvRegT.OnVINExplosion = [](TCDV* sender, const QString& aVIN, QStringList& aVinValueList) {
-        if (dmDDV != nullptr)
-            dmDDV->ExplodeVIN(sender, aVIN, aVinValueList);
+    m_ddvRegT.OnVINExplosion = [ddv](TCDV* sender, const QString& aVIN, QStringList& aVinValueList) {
+        if (ddv != nullptr)
+            ddv->ExplodeVIN(sender, aVIN, aVinValueList);
     };
     // An inquiry may still be sent without the decoded vehicle; the clerk is only warned.
-    m_ddvInq.OnVINExplosion = [](TCDV*, const QString& aVIN, QStringList& aVinValueList) {
-        if (dmDDV == nullptr || !dmDDV->DoExplodeVIN(aVIN, aVinValueList))
+    m_ddvInq.OnVINExplosion = [ddv](TCDV*, const QString& aVIN, QStringList& aVinValueList) {
+        if (ddv == nullptr || !ddv->DoExplodeVIN(aVIN, aVinValueList))
             MessageDlg(QStringLiteral("Unable to explode VIN\rInquiry may not produce any data"), mtWarning,
                        TMsgDlgButtons{mbOK});
     };
     // The ZIP explosion of the registration row leaves an in-transit, out-of-country deal's state alone.
-    if (dmDDV != nullptr)
-        dmDDV->IsInTransitAndOutOfCountry = [this](TCDV* engine) {
+    if (ddv != nullptr)
+        ddv->IsInTransitAndOutOfCountry = [this](TCDV* engine) {
             return engine == &m_ddvRegT && IsInTransitAndOutOfCountry(*tblRegT);
         };
 }

@@ -69,7 +69,9 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWi
         return InputQuery(QStringLiteral("New Default"), QStringLiteral("Template Name:"), QString(), this)
             .value_or(QString());
     };
-    VinDecoderCredit = [] { return dmDDV != nullptr ? dmDDV->getVinExplosionPoweredBy() : QString(); };
+    VinDecoderCredit = [ddv = m_process->SharedData()] {
+        return ddv != nullptr ? ddv->getVinExplosionPoweredBy() : QString();
+    };
     CDVInstallWidgetOps().SetImages(RegtTabImages());
     BuildPages();
     BuildExtraActions();

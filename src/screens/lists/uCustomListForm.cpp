@@ -282,26 +282,28 @@ void TCustomListForm::SetViewChecked(int index)
         b->setChecked(true);
 }
 
-void TCustomListForm::SetListQuery(kyx::db::Query& query, const QString& mainQueryText)
+void TCustomListForm::SetListQuery(kyx::db::Query& query, const QString& mainQueryText, TdmDDV* filterTarget)
 {
     m_query = &query;
     TListSource::FilterPublisher publisher;
-    if (dmDDV != nullptr)
-        publisher = [this](kyx::db::Field* field, const QString& text) { PublishFilter(field, text); };
+    if (filterTarget != nullptr)
+        publisher = [this, filterTarget](kyx::db::Field* field, const QString& text) {
+            PublishFilter(*filterTarget, field, text);
+        };
     m_source = std::make_unique<TListSource>(query, std::move(publisher));
     m_source->Statement().SetMainQueryText(mainQueryText);
     m_querySource->SetDataSet(&query);
 }
 
-void TCustomListForm::PublishFilter(kyx::db::Field* field, const QString& text)
+void TCustomListForm::PublishFilter(TdmDDV& target, kyx::db::Field* field, const QString& text)
 {
     // Another screen's field is left alone; this screen's is taken back before its query closes.
     if (field != nullptr)
-        dmDDV->SetGenericFilterField(field);
-    else if (m_published != nullptr && dmDDV->GenericFilterField() == m_published)
-        dmDDV->SetGenericFilterField(nullptr);
+        target.SetGenericFilterField(field);
+    else if (m_published != nullptr && target.GenericFilterField() == m_published)
+        target.SetGenericFilterField(nullptr);
     m_published = field;
-    dmDDV->GenericFilterText = text;
+    target.GenericFilterText = text;
 }
 
 QString TCustomListForm::ActiveQueryText() const

@@ -19,6 +19,7 @@
 
 class QAction;
 class QComboBox;
+class TdmDDV;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -41,7 +42,9 @@ public:
     ~TCustomListForm() override;
 
     // ---- what the descendant gives
-    void SetListQuery(kyx::db::Query& query, const QString& mainQueryText);
+    // filterTarget: the shared data module whose quick filter the query's filter event reads; the screen's filter
+    // is published there (nullptr: the query filters by its statement alone).
+    void SetListQuery(kyx::db::Query& query, const QString& mainQueryText, TdmDDV* filterTarget);
     void SetMainQueryText(const QString& text) { m_source->Statement().SetMainQueryText(text); }
     void SetAltQueryText(const QString& text) { m_source->Statement().SetAltQueryText(text); }
     QString ActiveQueryText() const;
@@ -149,7 +152,7 @@ private:
     void ConnectActions();
     void BuildNav();
     void ApplyLayout(const TListLayout& layout);
-    void PublishFilter(kyx::db::Field* field, const QString& text);
+    void PublishFilter(TdmDDV& target, kyx::db::Field* field, const QString& text);
     void ImportTick();
     void SetTimerOn(bool on);
     void ReadGridShowAll();

@@ -31,11 +31,11 @@ TfrmInquList::TfrmInquList(TdmProcess& process, TdmdHub* hub, QWidget* parent, c
         if (hub != nullptr)
             hub->OpenInqEntry(ctrlList);
     };
-    if (dmDDV != nullptr)
-        dmDDV->AlwaysHaveDefault();
+    if (TdmDDV* ddv = m_process.SharedData())
+        ddv->AlwaysHaveDefault();
     ControlFldName = QStringLiteral("Reference");
     SetMyFilterFieldName(QStringLiteral("Reference"));
-    SetListQuery(*m_process.qryInqList, QStringLiteral("select * from \"Inquiry.db\""));
+    SetListQuery(*m_process.qryInqList, QStringLiteral("select * from \"Inquiry.db\""), m_process.SharedData());
     if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscCurrent);
     InitList(dataRoot, programFolder);

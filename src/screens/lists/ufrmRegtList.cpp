@@ -47,10 +47,10 @@ TfrmRegtList::TfrmRegtList(TdmProcess& process, TdmdHub* hub, QWidget* parent, c
         if (hub != nullptr)
             hub->OpenRegtEntry(ctrlList);
     };
-    if (dmDDV != nullptr)
-        dmDDV->AlwaysHaveDefault();
+    if (TdmDDV* ddv = m_process.SharedData())
+        ddv->AlwaysHaveDefault();
     SetMyFilterFieldName(QStringLiteral("Owner1LastName"));
-    SetListQuery(*m_process.qryRegtList, QStringLiteral("select * from \"Regt.db\""));
+    SetListQuery(*m_process.qryRegtList, QStringLiteral("select * from \"Regt.db\""), m_process.SharedData());
     Source().Statement().SetSortTerms(QStringLiteral("NameDesc"), RegtNameSortTerms());
     if (IReportService* reports = m_process.Reports.Get())
         reports->setReportSource(rscCurrent);

@@ -71,8 +71,9 @@ TfrmNewTransaction::TfrmNewTransaction(TdmProcess& process, const TEnvironment& 
 {
     setObjectName(QStringLiteral("frmNewTransaction"));
     CDVNew.setObjectName(QStringLiteral("CDVNew"));
-    CDVNew.SetCDVScheme(scheme != nullptr ? scheme : (dmDDV != nullptr ? &dmDDV->CDVScheme : nullptr));
-    CDVNew.SetComboList(lists != nullptr ? lists : (dmDDV != nullptr ? &dmDDV->CDVComboItems : nullptr));
+    TdmDDV* const ddv = process.SharedData();
+    CDVNew.SetCDVScheme(scheme != nullptr ? scheme : (ddv != nullptr ? &ddv->CDVScheme : nullptr));
+    CDVNew.SetComboList(lists != nullptr ? lists : (ddv != nullptr ? &ddv->CDVComboItems : nullptr));
     // A disabled field keeps what it holds: the dialog only starts the deal.
     CDVNew.SetDisableAction(cdaKeepData);
     CDVNew.SetTable(process.tblRegT->CDVDataSet());

@@ -57,7 +57,7 @@ public:
     static TEnvironment ApplicationEnvironment();
 
     // process: its registration row (appended by the caller) is the one edited. scheme, lists: the profile
-    // store and lookup lists (nullptr: the shared data module's).
+    // store and lookup lists (nullptr: those of the shared data module the process was handed).
     TfrmNewTransaction(TdmProcess& process, const TEnvironment& environment, TCDVScheme* scheme = nullptr,
                        TCDVComboItemList* lists = nullptr, QWidget* parent = nullptr);
     ~TfrmNewTransaction() override;

@@ -44,7 +44,6 @@ TEST_F(DDV, OpensTheThreeDatabasesOnTheirFoldersAndFollowsTheCompany)
     EXPECT_EQ(QDir(s.Folder(Session::dbTbls)), QDir(state.tbls));
     EXPECT_EQ(QDir(s.Folder(Session::dbData)), QDir(state.data));
     EXPECT_EQ(QDir(s.Folder(Session::dbCompany)), QDir(dir.file("DATA/Company 1"))); // no company yet
-    EXPECT_EQ(dmDDV, &dm);
     EXPECT_EQ(dm.exCompany.Table(), nullptr) << "the company list waits for its first use";
     EXPECT_TRUE(dm.CompanyQuery().Active());
     EXPECT_EQ(dm.exCompany.Table(), dm.CompanyQuery().CDVDataSet());
@@ -490,5 +489,4 @@ TEST_F(DDV, AHalfEditedMasterRowIsDroppedAtExitNotStored)
     Session check(QStringLiteral("ddv-check"));
     check.OpenDatabase(Session::dbData, state.data);
     EXPECT_EQ(check.SelectValue("select count(*) from Owner.db", {}, Session::dbData).toInt(), 0);
-    EXPECT_EQ(dmDDV, nullptr);
 }

@@ -1,5 +1,6 @@
 // The "Options" dialog over a workstation with one company: Cancel writes nothing, OK writes by the settings'
 // rules, a time the daily pass would not keep is refused, and the station type changes only after the code.
+#include "Lib/validation/CDVComboItems.h"
 #include "admin/gui/ufrmOptions.h"
 #include "platform/report/PrintSpooler.h"
 #include "reports/cKYXPrinters.h"
@@ -223,6 +224,37 @@ TEST_F(OptionsDialogTest, PathsKeepTheCaseTypedOrChosen)
     EXPECT_EQ(app->GetImportXMLFile(), QStringLiteral("/srv/import/dms.ltm"));
     EXPECT_EQ(app->GetImportXSLTFile(), folder + QStringLiteral("/Deal.xslt"));
     EXPECT_EQ(app->GetImportDir(), folder + QStringLiteral("/"));
+}
+
+// Both import-type boxes offer the transaction types of the validation lists the host hands, by description with
+// the code kept; without lists they hold only the empty choice.
+TEST_F(OptionsDialogTest, TheImportTypeBoxesOfferTheTransactionTypesTheHostHands)
+{
+    TCDVComboItemList handed;
+    TQueryParams params;
+    params.QueryName = QStringLiteral("TRANSTYPES");
+    auto* types = new TCDVComboItem(&handed, params);
+    types->AddItem(QStringLiteral("TR"), QStringLiteral("TRANSFER"));
+    types->AddItem(QStringLiteral("NR"), QStringLiteral("NEW REGISTRATION"));
+    handed.AddLookupItem(params.QueryName, types);
+    const TCDVComboItemList* const choices[] = {&handed, nullptr};
+    for (const TCDVComboItemList* given : choices) {
+        SCOPED_TRACE(given != nullptr ? "lists handed" : "no lists");
+        TOptionsHost host = Host();
+        host.codeLists = given;
+        TfrmOptions dialog(host);
+        const TfraOptions& f = *dialog.fraOptions;
+        for (QComboBox* box : {f.cbDefaultTranstype, f.mcbDirectImpDefaultTransType}) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->count(), given != nullptr ? 3 : 1) << box->objectName().toStdString();
+            const int at = box->findText(QStringLiteral("NEW REGISTRATION"));
+            EXPECT_EQ(at >= 0, given != nullptr) << box->objectName().toStdString();
+            if (at >= 0) {
+                EXPECT_EQ(box->itemData(at).toString(), QStringLiteral("NR"));
+            }
+        }
+        dialog.btnCancel->click();
+    }
 }
 
 TEST_F(OptionsDialogTest, OkTellsWhetherTheWebSuiteImportWasChosen)
