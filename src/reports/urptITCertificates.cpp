@@ -16,23 +16,11 @@ using kyx::report::Control;
 using kyx::report::ControlKind;
 using namespace printlayout;
 
-namespace
-{
-
-const TCDVEncBase* gCipher = nullptr;
-
-} // namespace
-
-void SetCertificateCipher(const TCDVEncBase* cipher)
-{
-    gCipher = cipher;
-}
-
 QString DecipherForPrint(const QString& stored, const TCDVEncBase* dictionaryCipher)
 {
     if (stored.isEmpty())
         return {};
-    const TCDVEncBase* cipher = gCipher != nullptr ? gCipher : dictionaryCipher;
+    const TCDVEncBase* cipher = dictionaryCipher;
     if (cipher == nullptr) {
         // Without the key nothing can be read: cipher text never prints.
         static const TCDVEncBase probe;

@@ -8,10 +8,8 @@
 
 class TCDVEncBase;
 
-// The cipher the certificates read enciphered columns with (nullptr: the data dictionary's).
-void SetCertificateCipher(const TCDVEncBase* cipher);
-// The plain text of an enciphered column, read with the set cipher or else dictionaryCipher; blank when it does
-// not decipher.
+// The plain text of an enciphered column, read with the data dictionary's cipher; blank when it does not decipher
+// (or there is no cipher and the text is enciphered).
 QString DecipherForPrint(const QString& stored, const TCDVEncBase* dictionaryCipher);
 
 class TrptITCertificates : public TTwoPageCertificate

@@ -3,6 +3,7 @@
 // module printing to a fake spooler and previews kept; deals and inquiries added by the test.
 #include "Lib/dictionary/DDCsv.h"
 #include "Lib/dictionary/DDDictionary.h"
+#include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/encryption/CDVEncBase.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -58,8 +59,10 @@ protected:
              {"Code", QStringLiteral("25")},
              {"Description", QStringLiteral("ERIE")}});
         encryptor.SetKey(QByteArray(32, 'k'));
-        SetCertificateCipher(&encryptor);
-        reports = MakeScratchReports(session, scratch, context, spooler);
+        // The key reaches the reports as in the program: through the dictionary the report module is handed.
+        dictionaryModule = std::make_unique<TdmDataDictionary>(&session, TDDFolders{});
+        dictionaryModule->cebDMD = &encryptor;
+        reports = MakeScratchReports(session, scratch, context, spooler, dictionaryModule.get());
         reports->SetBundlePath(scratch.file(QStringLiteral("Printer/")));
         reports->SetPreviewHost({[this](const kyx::report::PreviewRequest& request) {
                                      previews << *request.pages;
@@ -70,7 +73,7 @@ protected:
     void TearDown() override
     {
         reports.reset();
-        SetCertificateCipher(nullptr);
+        dictionaryModule.reset();
         kyx::report::SetSpooler(nullptr);
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
         TDialogService::Instance().Reset();
@@ -174,6 +177,7 @@ protected:
     kyxtest::ScratchDir scratch;
     kyx::db::Session session{QStringLiteral("printouts-test")};
     TCDVEncBase encryptor;
+    std::unique_ptr<TdmDataDictionary> dictionaryModule;
     FakeContext* context = nullptr;
     std::shared_ptr<FakeSpooler> spooler;
     std::unique_ptr<TdmReports> reports;

@@ -135,8 +135,10 @@ inline void OpenScratchDatabases(kyx::db::Session& session, const kyxtest::Scrat
 
 // The report module over the session, its context a fake on the scratch root, printing to a fake spooler, no
 // printer chosen and no box pending.
+// dictionary: the one whose field encryptor the reports read the owner columns through (nullptr: none).
 inline std::unique_ptr<TdmReports> MakeScratchReports(kyx::db::Session& session, const kyxtest::ScratchDir& scratch,
-                                                      FakeContext*& context, std::shared_ptr<FakeSpooler>& spooler)
+                                                      FakeContext*& context, std::shared_ptr<FakeSpooler>& spooler,
+                                                      const TdmDataDictionary* dictionary = nullptr)
 {
     context = new FakeContext;
     context->root = scratch.path() + QLatin1Char('/');
@@ -145,7 +147,7 @@ inline std::unique_ptr<TdmReports> MakeScratchReports(kyx::db::Session& session,
     kyx::report::SetSpooler(spooler);
     SetCurrentPrinterName(QString());
     TDialogService::Instance().Reset();
-    return std::make_unique<TdmReports>(&session, std::unique_ptr<IReportContext>(context));
+    return std::make_unique<TdmReports>(&session, std::unique_ptr<IReportContext>(context), dictionary);
 }
 
 class ReportsTest : public ::testing::Test
