@@ -13,9 +13,10 @@ namespace kyx::db
 namespace
 {
 
-FormatSettings& Settings()
+// The shown form of dates, times and money; nothing in the program changes it.
+const FormatSettings& Settings()
 {
-    static FormatSettings settings;
+    static const FormatSettings settings;
     return settings;
 }
 
@@ -296,11 +297,6 @@ QVariant TextToStoredMoment(StorageClass storage, const QString& text, const QSt
 const FormatSettings& GetFormatSettings()
 {
     return Settings();
-}
-
-void SetFormatSettings(const FormatSettings& settings)
-{
-    Settings() = settings;
 }
 
 QString QtDateFormatFromDelphi(const QString& delphiFormat)

@@ -20,7 +20,6 @@ struct FormatSettings {
 };
 
 const FormatSettings& GetFormatSettings();
-void SetFormatSettings(const FormatSettings& settings);
 // The Qt form of a date format written the original platform's way ("mm/dd/yyyy" -> "MM/dd/yyyy").
 QString QtDateFormatFromDelphi(const QString& delphiFormat);
 
