@@ -101,6 +101,20 @@ void DropDataModulesAhead()
 namespace
 {
 
+// The service a module built earlier implements; nullptr when it is not there.
+template <class Service> Service* Built(const TBuiltModule& built, const char* module)
+{
+    return built ? dynamic_cast<Service*>(built(QLatin1String(module))) : nullptr;
+}
+
+// The service of a module that may be built later, or go earlier, than the one that holds the link.
+template <class Service> TServiceLink<Service> Link(const TBuiltModule& built, const char* module)
+{
+    if (!built)
+        return {};
+    return TServiceLink<Service>([built, name = QLatin1String(module)] { return dynamic_cast<Service*>(built(name)); });
+}
+
 // ---- one maker per service, in the order the program makes them ----------------------------------------------
 
 std::unique_ptr<TDataModule> CreateDataDictionary()
@@ -111,14 +125,13 @@ std::unique_ptr<TDataModule> CreateDataDictionary()
     return CreateDataDictionaryModule();
 }
 
-std::unique_ptr<TDataModule> CreateProcessing(TdmDataDictionary* dictionary, TdmDDV* sharedData,
-                                              TServiceLink<IReportService> reports, TServiceLink<ISessionAdmin> session,
-                                              TServiceLink<TdmHost> host)
+std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
 {
-    auto process = std::make_unique<TdmProcess>(nullptr, dictionary, sharedData);
-    process->Reports = std::move(reports);
-    process->Host = std::move(host);
-    process->TerminalId = [session = std::move(session)] {
+    auto process = std::make_unique<TdmProcess>(nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"),
+                                                Built<TdmDDV>(built, "dmDDV"));
+    process->Reports = Link<IReportService>(built, "dmReports");
+    process->Host = Link<TdmHost>(built, "dmHost");
+    process->TerminalId = [session = Link<ISessionAdmin>(built, "dmdParent")] {
         ISessionAdmin* admin = session.Get();
         return admin != nullptr ? admin->terminalId().value_or(QString()) : QString();
     };
@@ -135,26 +148,29 @@ std::unique_ptr<TDataModule> CreateProcessing(TdmDataDictionary* dictionary, Tdm
     return process;
 }
 
+// The hub opens the windows; each is handed the modules it works on.
+std::unique_ptr<TDataModule> CreateHub(const TBuiltModule& built, const TMainWindowLink& mainWindow)
+{
+    return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
+                            Link<TdmProcess>(built, "dmProcess"), Link<TdmdImport>(built, "dmdImport"),
+                            Link<TdmReports>(built, "dmReports"), Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
+                            CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists() : TFieldCopyLists(),
+                            Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV")});
+}
+
+// The deal import draws its deals' numbers from the transaction module made before it.
+std::unique_ptr<TDataModule> CreateDealImport(const TBuiltModule& built)
+{
+    return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), nullptr,
+                                        Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"));
+}
+
 std::unique_ptr<TDataModule> CreateHostLink()
 {
     // A record the host accepted but whose answer could not be stored goes to the recovery list.
     auto host = std::make_unique<TdmHost>();
     host->SetRecoveryQueue(QueueForRecovery);
     return host;
-}
-
-// The service a module built earlier implements; nullptr when it is not there.
-template <class Service> Service* Built(const TBuiltModule& built, const char* module)
-{
-    return built ? dynamic_cast<Service*>(built(QLatin1String(module))) : nullptr;
-}
-
-// The service of a module that may be built later, or go earlier, than the one that holds the link.
-template <class Service> TServiceLink<Service> Link(const TBuiltModule& built, const char* module)
-{
-    if (!built)
-        return {};
-    return TServiceLink<Service>([built, name = QLatin1String(module)] { return dynamic_cast<Service*>(built(name)); });
 }
 
 template <class Module> std::unique_ptr<TDataModule> Create()
@@ -175,35 +191,14 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmdParent"),
          [demo, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, built, mainWindow); }},
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
-        {QLatin1String("dmProcess"),
-         [&built] {
-             return CreateProcessing(Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"),
-                                     Link<IReportService>(built, "dmReports"), Link<ISessionAdmin>(built, "dmdParent"),
-                                     Link<TdmHost>(built, "dmHost"));
-         }},
+        {QLatin1String("dmProcess"), [&built] { return CreateProcessing(built); }},
         {QLatin1String("dmHost"), &CreateHostLink},
-        {QLatin1String("dmdHub"),
-         [&built, &mainWindow] {
-             return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
-                                     Link<TdmProcess>(built, "dmProcess"), Link<TdmdImport>(built, "dmdImport"),
-                                     Link<TdmReports>(built, "dmReports"),
-                                     Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
-                                     CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists()
-                                                                     : TFieldCopyLists(),
-                                     Built<TdmDataDictionary>(built, "dmDataDictionary"),
-                                     Built<TdmDDV>(built, "dmDDV")});
-         }},
+        {QLatin1String("dmdHub"), [&built, &mainWindow] { return CreateHub(built, mainWindow); }},
         {QLatin1String("dmReports"),
          [&built] {
              return std::make_unique<TdmReports>(nullptr, nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"));
          }},
-        // The deal import draws its deals' numbers from the transaction module made before it.
-        {QLatin1String("dmdImport"),
-         [&built] {
-             return std::make_unique<TdmdImport>(Built<TdmProcess>(built, "dmProcess"), nullptr,
-                                                 Built<TdmDataDictionary>(built, "dmDataDictionary"),
-                                                 Built<TdmDDV>(built, "dmDDV"));
-         }},
+        {QLatin1String("dmdImport"), [&built] { return CreateDealImport(built); }},
         {QLatin1String("dmdAI"),
          [&built] { return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},
     };
