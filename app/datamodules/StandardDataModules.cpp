@@ -11,7 +11,6 @@
 #include "datamodules/TdmdParent.h"
 #include "framework/cCompany.h"
 #include "framework/cCustomKyxAppl.h"
-#include "integration/gui/udlgImport.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"

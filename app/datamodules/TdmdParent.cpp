@@ -18,7 +18,6 @@
 #include "admin/session/uStations.h"
 #include "framework/CStrres.h"
 #include "framework/cCompany.h"
-#include "framework/cCompany.h"
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxMessage.h"
