@@ -240,8 +240,9 @@ TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
 class HostOnlySteps : public TProgramOvernightSteps
 {
 public:
-    HostOnlySteps(kyxtest::HostSimProcess& sim, QString fault, QChar faultOn, TOvernightModules modules)
-        : TProgramOvernightSteps(kyx::Now(), modules), m_sim(sim), m_fault(std::move(fault)), m_faultOn(faultOn)
+    HostOnlySteps(const QDateTime& now, kyxtest::HostSimProcess& sim, QString fault, QChar faultOn,
+                  TOvernightModules modules)
+        : TProgramOvernightSteps(now, modules), m_sim(sim), m_fault(std::move(fault)), m_faultOn(faultOn)
     {
     }
     bool KillAll() override { return true; }
@@ -289,7 +290,7 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
         // Each case is the day's first pass: on the server the installation keeps the day of the last one, which
         // would make every pass after the first "already done".
         StoreInstallationLastRun(session, clock.today().addDays(-1));
-        HostOnlySteps steps(sim, QString::fromLatin1(c.fault), QLatin1Char(c.on), modules());
+        HostOnlySteps steps(clock.now(), sim, QString::fromLatin1(c.fault), QLatin1Char(c.on), modules());
         TOvernightSettings settings;
         settings.Station = stTitleClerk;
         settings.StateName = QStringLiteral("PA");
