@@ -47,16 +47,15 @@ void Report(const QString& text)
 
 // Registrations that were on their way to the host when the program last ended are recovered from the host now,
 // before the clerk can send them again, and the clerk is told which they were.
-void RecoverRecordsInFlight(TdmProcess* process, TdmHost* host)
+void RecoverRecordsInFlight(TdmProcess* process)
 {
     TCustomKYXApplication* app = CustomKYXApplication;
-    if (process == nullptr || host == nullptr || app == nullptr || !app->HasCompany() || app->GetCompany() == nullptr)
+    if (process == nullptr || process->Host.Get() == nullptr || app == nullptr || !app->HasCompany() ||
+        app->GetCompany() == nullptr)
         return;
-    const QString code = app->GetCompany()->XOQCode();
-    const TInFlightRecovery r = RecoverInFlight(
-        process, app->GetCompany()->CompanyPath(),
-        [&code, host] { return host->InitCommSession(code, kyx::smOriginateAttended) == kyx::vtSuccess; },
-        [host] { host->CloseCommSession(); });
+    const TInFlightRecovery r =
+        RecoverInFlight(process, app->GetCompany()->CompanyPath(), [process] { return process->OpenHostSession(); },
+                        [process] { process->CloseHostSession(); });
     if (!r.message.isEmpty())
         MessageDlg(r.message, r.waiting.isEmpty() ? mtInformation : mtWarning, TMsgDlgButtons{mbOK});
 }
@@ -272,8 +271,7 @@ bool TProgramBlock::CreateMainWindow()
     m_main->AfterConstruction();
     TraceStep(QStringLiteral("main window made"));
     TraceStep(QStringLiteral("records in flight"));
-    RecoverRecordsInFlight(dynamic_cast<TdmProcess*>(m_root->DataModule(QStringLiteral("dmProcess"))),
-                           dynamic_cast<TdmHost*>(m_root->DataModule(QStringLiteral("dmHost"))));
+    RecoverRecordsInFlight(dynamic_cast<TdmProcess*>(m_root->DataModule(QStringLiteral("dmProcess"))));
     if (!DailyRunIfDue()) {
         m_exitCode = kExitDailyRunFailed;
         return false;

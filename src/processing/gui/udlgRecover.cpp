@@ -69,13 +69,10 @@ QToolButton* toolButton(QToolBar* bar, const QString& caption, const QString& hi
 TRecoverSessionHooks TRecoverSessionHooks::HostModule(TdmProcess* process)
 {
     TRecoverSessionHooks hooks;
-    hooks.Open = [process] {
-        TdmHost* host = process != nullptr ? process->Host.Get() : nullptr;
-        return host != nullptr && host->InitCommSession(process->HostCode(), smOriginateAttended) == vtSuccess;
-    };
+    hooks.Open = [process] { return process != nullptr && process->OpenHostSession(); };
     hooks.Close = [process] {
-        if (TdmHost* host = process != nullptr ? process->Host.Get() : nullptr)
-            host->CloseCommSession();
+        if (process != nullptr)
+            process->CloseHostSession();
     };
     return hooks;
 }

@@ -72,18 +72,10 @@ bool onReference(db::Dataset& table, const QString& reference)
 // Opens the session of the current company; false (with the reason in the messages) when it did not open.
 bool openSession(const TdmProcess& p, QStringList& messages)
 {
-    TdmHost* host = p.Host.Get();
-    if (host != nullptr && host->InitCommSession(p.HostCode(), smOriginateAttended) == vtSuccess)
+    if (p.OpenHostSession())
         return true;
     messages << kNoSession;
     return false;
-}
-
-// Closes the session openSession opened.
-void closeInquirySession(const TdmProcess& p)
-{
-    if (TdmHost* host = p.Host.Get())
-        host->CloseCommSession();
 }
 
 // A registration made from an inquiry takes the inquiry's requestor as its control number: it must be a
@@ -300,11 +292,11 @@ bool processInq(TdmProcess& p, QStringList& aControlList, bool IsDLDV, QStringLi
     try {
         completed = sendInquiryList(p, work, aControlList, IsDLDV, errors, progress.get(), unsent);
     } catch (...) {
-        closeInquirySession(p);
+        p.CloseHostSession();
         finish();
         throw;
     }
-    closeInquirySession(p);
+    p.CloseHostSession();
     for (int i = n - 1; i >= 0; --i) {
         if (unsent.at(i))
             aControlList.removeAt(i);
@@ -343,10 +335,10 @@ void TdmProcess::PreloadInq(const QString& aControl)
                     MoveInqToInqArc(*this, aControl, *tblInq);
                 }
             } catch (...) {
-                closeInquirySession(*this);
+                CloseHostSession();
                 throw;
             }
-            closeInquirySession(*this);
+            CloseHostSession();
             int k = 1;
             for (const QString& line : std::as_const(messages)) {
                 if (!line.isEmpty() && k <= 10)

@@ -7,6 +7,7 @@
 #include "framework/cKyxTypes.h"
 #include "platform/db/Session.h"
 #include "processing/host/ProcessContext.h"
+#include "processing/host/uDMHost.h"
 
 using namespace kyx;
 using db::Session;
@@ -41,6 +42,18 @@ TdmProcess::TdmProcess(Session* session, TdmDataDictionary* dictionary, TdmDDV* 
 QString TdmProcess::HostCode() const
 {
     return kyx::processing::hostCode(Host.Get());
+}
+
+bool TdmProcess::OpenHostSession() const
+{
+    TdmHost* host = Host.Get();
+    return host != nullptr && host->InitCommSession(HostCode(), smOriginateAttended) == vtSuccess;
+}
+
+void TdmProcess::CloseHostSession() const
+{
+    if (TdmHost* host = Host.Get())
+        host->CloseCommSession();
 }
 
 TdmProcess::~TdmProcess()

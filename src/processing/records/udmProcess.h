@@ -206,6 +206,10 @@ public:
     TServiceLink<TdmHost> Host;
     // The company's code at the host: the open company's, else the one the host link last named.
     QString HostCode() const;
+    // Opens the attended session of that company through Host: false without a host link or when it did not open.
+    // CloseHostSession closes it (nothing without a host link).
+    bool OpenHostSession() const;
+    void CloseHostSession() const;
     QString RecoveryFolder() const;
 
     // ---- the validation engines' glue and new registrations

@@ -398,12 +398,10 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
 {
     QStringList errors;
     db::Dataset& row = *process.tblRegT;
-    TdmHost* host = process.Host.Get();
-    const QString code = process.HostCode();
     bool opened = false;
     process.SuspendCDV(true);
     try {
-        if (host == nullptr || host->InitCommSession(code, smOriginateAttended) != vtSuccess) {
+        if (!process.OpenHostSession()) {
             errors << QStringLiteral("Errors establishing connection to XOQ Host");
         } else {
             opened = true;
@@ -412,7 +410,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         }
     } catch (...) {
         if (opened)
-            host->CloseCommSession();
+            process.CloseHostSession();
         // What the deals before the error got from the host (refusals, items not returned, outcomes not known)
         // is not lost behind the error the caller shows, nor behind a failing refresh.
         tellClerk(errors, messages);
@@ -421,7 +419,7 @@ bool processRegt(TdmProcess& process, QStringList& aControlList, const TRegtRunH
         throw;
     }
     if (opened)
-        host->CloseCommSession();
+        process.CloseHostSession();
     process.qryListRefresh(process.qryRegtList.get(), QString(), false);
     process.SuspendCDV(false);
     tellClerk(errors, messages);

@@ -45,8 +45,7 @@ void clearIssuedItems(db::Dataset& row)
 
 bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& choice)
 {
-    TdmHost* host = p.Host.Get();
-    if (host == nullptr || host->InitCommSession(p.HostCode(), smOriginateAttended) != vtSuccess)
+    if (!p.OpenHostSession())
         return false;
     bool result = false;
     try {
@@ -70,10 +69,10 @@ bool backoutRegistration(TdmProcess& p, db::Dataset& row, const TBackoutChoice& 
                                                    TMsgDlgButtons{mbYes, mbNo}) != mrNo;
         }
     } catch (...) {
-        host->CloseCommSession();
+        p.CloseHostSession();
         throw;
     }
-    host->CloseCommSession();
+    p.CloseHostSession();
     return result;
 }
 

@@ -52,18 +52,6 @@ QLineEdit* readOnly(const QString& name)
     return e;
 }
 
-bool openSession(TdmProcess& process)
-{
-    TdmHost* host = process.Host.Get();
-    return host != nullptr && host->InitCommSession(process.HostCode(), kyx::smOriginateAttended) == kyx::vtSuccess;
-}
-
-void closeDldvSession(TdmProcess& process)
-{
-    if (TdmHost* host = process.Host.Get())
-        host->CloseCommSession();
-}
-
 // Hourglass and disabled buttons for the length of a host run.
 class TBusy
 {
@@ -158,7 +146,7 @@ void TDLDVInq::RunReport()
         return;
     }
     try {
-        if (m_process == nullptr || !openSession(*m_process)) {
+        if (m_process == nullptr || !m_process->OpenHostSession()) {
             MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
             return;
         }
@@ -182,7 +170,7 @@ void TDLDVInq::RecoverAndPrint()
         lblProgress->repaint();
         pbProgress->repaint();
     });
-    closeDldvSession(*m_process);
+    m_process->CloseHostSession();
     lbErrors->addItems(run.messages);
     if (IReportService* reports = m_process->Reports.Get())
         DoPrintReports(*reports, *m_process, nullptr, WIDs, true, TCertificateSettings::FromWorkstation());
@@ -270,13 +258,13 @@ void TDLDVInq::RecoverForAmend()
     }
     TBusy busy({btnWID, btnAmend, btnAmendCancel});
     try {
-        if (m_process == nullptr || !openSession(*m_process)) {
+        if (m_process == nullptr || !m_process->OpenHostSession()) {
             MessageDlg(QStringLiteral("Recoveries Failed!"), mtError, TMsgDlgButtons{mbOK});
             return;
         }
         // The deal on file is replaced only by a recovery that succeeds.
         const TWidRun run = RecoverWIDs(*m_process, wids, edtCMFAmend->text().trimmed());
-        closeDldvSession(*m_process);
+        m_process->CloseHostSession();
         lbAmendErrors->addItems(run.messages);
         const std::optional<TAmendDeal> deal = AmendDealOf(*m_process, wids.last().trimmed());
         if (!deal) {
@@ -315,12 +303,12 @@ void TDLDVInq::RunAmend()
     TBusy busy({btnWID, btnAmend, btnAmendCancel});
     try {
         bool ok = false;
-        if (m_process != nullptr && openSession(*m_process)) {
+        if (m_process != nullptr && m_process->OpenHostSession()) {
             QString messages;
             ok = processAmend(*m_process, edtCMFAmend->text().trimmed(), edtControlAmend->text(),
                               edtWIDAmend->text().trimmed(), edtVINAmend->text(), edtNewEFT->AsString(),
                               memCommentAmend->toPlainText(), false, messages) == teNone;
-            closeDldvSession(*m_process);
+            m_process->CloseHostSession();
             if (!ok)
                 lbAmendErrors->addItems(messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         }
