@@ -237,30 +237,27 @@ void AddEntryScreens(TdmdHub& hub, const THubModules& modules)
     });
 }
 
+// A list screen of the transaction module's deals, which imports through the deal-import module.
+template <class List>
+std::function<QWidget*()> ListScreen(TdmdHub* hub, const THubModules& modules, bool opensDirectImports)
+{
+    return [hub, opensDirectImports, process = modules.process, import = modules.import,
+            mainWindow = modules.mainWindow, dictionary = modules.dictionary]() -> QWidget* {
+        TdmProcess* module = process.Get();
+        if (module == nullptr)
+            return nullptr;
+        auto* list = new List(*module, hub);
+        SetListImport(*list, process, opensDirectImports, import, mainWindow, dictionary);
+        return list;
+    };
+}
+
 // The registration and inquiry lists, which import deals.
 void AddListScreens(TdmdHub& hub, const THubModules& modules)
 {
     TdmdHub* const self = &hub; // the screens it opens live no longer than it does
-    hub.SetScreen(QStringLiteral("actShowRegList"),
-                  [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow,
-                   dictionary = modules.dictionary]() -> QWidget* {
-                      TdmProcess* module = process.Get();
-                      if (module == nullptr)
-                          return nullptr;
-                      auto* list = new TfrmRegtList(*module, self);
-                      SetListImport(*list, process, true, import, mainWindow, dictionary);
-                      return list;
-                  });
-    hub.SetScreen(QStringLiteral("actShowInqList"),
-                  [self, process = modules.process, import = modules.import, mainWindow = modules.mainWindow,
-                   dictionary = modules.dictionary]() -> QWidget* {
-                      TdmProcess* module = process.Get();
-                      if (module == nullptr)
-                          return nullptr;
-                      auto* list = new TfrmInquList(*module, self);
-                      SetListImport(*list, process, false, import, mainWindow, dictionary);
-                      return list;
-                  });
+    hub.SetScreen(QStringLiteral("actShowRegList"), ListScreen<TfrmRegtList>(self, modules, true));
+    hub.SetScreen(QStringLiteral("actShowInqList"), ListScreen<TfrmInquList>(self, modules, false));
 }
 
 // The reports window and the accounting list, whose posting status prints through the report module.
