@@ -257,6 +257,8 @@ bool TProgramBlock::CreateMainWindow()
         dynamic_cast<const TdmDDV*>(m_root->DataModule(QStringLiteral("dmDDV"))));
     // Every window opened in or over the main window swallows the characters the product INI names.
     m_main->KyxCore().SetTabooSets(CustomKYXApplication->TabooChars());
+    // ... and reaches the application object through it.
+    m_main->KyxCore().SetApplication(CustomKYXApplication);
     m_root->AttachMainWindow(*m_main);
     // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
     // customisation and tray): the log-on box does not wait for them, and they are made for the company the

@@ -151,6 +151,17 @@ QString TKyxFormCore::SpecialChars(const QWidget* control) const
     return m_special.value(control);
 }
 
+const TKyxFormCore* TKyxFormCore::MainWindowCore(bool (*has)(const TKyxFormCore&)) const
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        IKyxForm* form = main != nullptr && main != m_form ? dynamic_cast<IKyxForm*>(main) : nullptr;
+        if (form != nullptr && has(form->KyxCore()))
+            return &form->KyxCore();
+    }
+    return nullptr;
+}
+
 TTabooChars TKyxFormCore::TabooSets() const
 {
     if (m_sets)
@@ -158,13 +169,18 @@ TTabooChars TKyxFormCore::TabooSets() const
     if (IKyxForm* host = KyxFormOf(m_form->parentWidget()))
         return host->KyxCore().TabooSets();
     // A window opened over no other (a dialog without a parent) stands for the program's main window.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* main = qobject_cast<QMainWindow*>(top);
-        IKyxForm* form = main != nullptr && main != m_form ? dynamic_cast<IKyxForm*>(main) : nullptr;
-        if (form != nullptr && form->KyxCore().HasOwnTabooSets())
-            return form->KyxCore().TabooSets();
-    }
-    return {};
+    const TKyxFormCore* main = MainWindowCore([](const TKyxFormCore& core) { return core.HasOwnTabooSets(); });
+    return main != nullptr ? main->TabooSets() : TTabooChars{};
+}
+
+TCustomKYXApplication* TKyxFormCore::Application() const
+{
+    if (m_app != nullptr)
+        return m_app;
+    if (IKyxForm* host = KyxFormOf(m_form->parentWidget()))
+        return host->KyxCore().Application();
+    const TKyxFormCore* main = MainWindowCore([](const TKyxFormCore& core) { return core.m_app != nullptr; });
+    return main != nullptr ? main->m_app : nullptr;
 }
 
 TCharset TKyxFormCore::TabooChars() const

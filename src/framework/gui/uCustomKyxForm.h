@@ -26,6 +26,7 @@
 class QKeyEvent;
 class QLineEdit;
 class TCDV;
+class TCustomKYXApplication;
 class TKyxFormCore;
 
 class IKyxForm
@@ -62,6 +63,11 @@ public:
     void SetTabooSets(const TTabooChars& sets) { m_sets = sets; }
     bool HasOwnTabooSets() const { return m_sets.has_value(); }
     TTabooChars TabooSets() const;
+    // The program's application object (settings, folders, company, logs), handed to the main window as the
+    // program starts. A window given none takes the one of the window that hosts it, else the main window's;
+    // nullptr when no window has one (a window made outside the program).
+    void SetApplication(TCustomKYXApplication* app) { m_app = app; }
+    TCustomKYXApplication* Application() const;
     // Child screens swallow the conditional taboo characters too.
     void SetSwallowsConditional(bool value) { m_conditional = value; }
     // Characters the keyboard filter throws away.
@@ -103,7 +109,11 @@ public:
 private:
     QWidget* m_form;
     IKyxForm* m_owner;
+    // The core of the main window that holds what `has` asks for; nullptr when none does.
+    const TKyxFormCore* MainWindowCore(bool (*has)(const TKyxFormCore&)) const;
+
     std::optional<TTabooChars> m_sets;
+    TCustomKYXApplication* m_app = nullptr;
     bool m_conditional = false;
     bool m_enterAsTab = false;
     bool m_constructed = false;

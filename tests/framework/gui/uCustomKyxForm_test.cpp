@@ -1,4 +1,5 @@
 #include "support/GuiTestSupport.h"
+#include "framework/cCustomKyxAppl.h"
 #include "framework/cKyxTypes.h"
 #include "framework/gui/cFormMan.h"
 #include "framework/gui/uCustomChildForm.h"
@@ -144,6 +145,33 @@ TEST_F(FormTest, AWindowSwallowsTheTabooSetsItIsHanded)
                            : c.road == TabooRoad::DialogOverMain ? TypedInto<TCustomDialogForm>(c.road, sets, typed)
                                                                  : TypedInto<TCustomKyxForm>(c.road, sets, typed);
         EXPECT_EQ(kept, QString::fromLatin1(c.kept));
+    }
+}
+
+// A window reaches the application object it was handed, else the one of the window it sits in or is opened
+// over, else the main window's; one made outside the program has none.
+TEST_F(FormTest, AWindowReachesTheApplicationObjectOfTheWindowsAroundIt)
+{
+    TCustomKYXApplication given;
+    TCustomKYXApplication ofMain;
+    TCustomKYXApplication* const app = &given;
+    TCustomKYXApplication* const mainApp = &ofMain;
+    for (const bool withMain : {false, true}) {
+        SCOPED_TRACE(withMain ? "with a main window" : "without a main window");
+        std::optional<TabooMain> main;
+        if (withMain) {
+            main.emplace();
+            main->KyxCore().SetApplication(mainApp);
+            main->show();
+        }
+        TCustomKYXApplication* const fromMain = withMain ? mainApp : nullptr;
+        EditsForm<TCustomKyxForm> plain;
+        EXPECT_EQ(plain.KyxCore().Application(), fromMain);
+        EditsForm<TCustomDialogForm> dialog(&plain);
+        EXPECT_EQ(dialog.KyxCore().Application(), fromMain);
+        plain.KyxCore().SetApplication(app);
+        EXPECT_EQ(plain.KyxCore().Application(), app);
+        EXPECT_EQ(dialog.KyxCore().Application(), app) << "a dialog takes the one of the window it opens over";
     }
 }
 
