@@ -159,10 +159,11 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 } // namespace
 
 TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary,
-                                const TdmDDV* ddv)
+                                const TdmDDV* ddv, const TKYXPrinters* printers)
 {
     TOptionsHost host;
     host.codeLists = ddv != nullptr ? &ddv->CDVComboItems : nullptr;
+    host.printers = printers;
     host.askAccessCode = AskAccessCode;
     host.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
     host.interfacesOff = [dictionary] { InterfacesOff(dictionary); };
@@ -186,9 +187,10 @@ TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmData
 }
 
 bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow,
-                        const TdmDataDictionary* dictionary, const TdmDDV* ddv)
+                        const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers)
 {
-    TfrmOptions dialog(ProgramOptionsHost(mainWindow, dictionary, ddv), reports, QApplication::activeWindow());
+    TfrmOptions dialog(ProgramOptionsHost(mainWindow, dictionary, ddv, printers), reports,
+                       QApplication::activeWindow());
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     // An open registration list names its import command after the import chosen.
@@ -200,10 +202,11 @@ bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWind
     return true;
 }
 
-bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary, TdmDDV* ddv)
+bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary, TdmDDV* ddv,
+                       const TKYXPrinters* printers)
 {
     TdlgWelcome dialog(
-        ProgramOptionsHost(mainWindow, dictionary, ddv), [] { kyx::vantrel().VantrelConfiguration(); }, ddv,
+        ProgramOptionsHost(mainWindow, dictionary, ddv, printers), [] { kyx::vantrel().VantrelConfiguration(); }, ddv,
         QApplication::activeWindow());
     return dialog.Execute() == 1;
 }

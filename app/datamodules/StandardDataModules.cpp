@@ -172,6 +172,15 @@ std::unique_ptr<TDataModule> CreateHostLink()
     return host;
 }
 
+// The reports print by the printer INI of the data root, which the Options screen writes through them.
+std::unique_ptr<TDataModule> CreateReports(const TBuiltModule& built)
+{
+    std::unique_ptr<IReportContext> context = MakeApplicationReportContext();
+    const QString printerIni = PrinterIniFileName(context->DataRoot(), context->ProgramPrefix());
+    return std::make_unique<TdmReports>(nullptr, std::move(context),
+                                        Built<TdmDataDictionary>(built, "dmDataDictionary"), printerIni);
+}
+
 template <class Module> std::unique_ptr<TDataModule> Create()
 {
     return std::make_unique<Module>();
@@ -193,10 +202,7 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
         {QLatin1String("dmProcess"), [&built] { return CreateProcessing(built); }},
         {QLatin1String("dmHost"), &CreateHostLink},
         {QLatin1String("dmdHub"), [&built, &mainWindow] { return CreateHub(built, mainWindow); }},
-        {QLatin1String("dmReports"),
-         [&built] {
-             return std::make_unique<TdmReports>(nullptr, nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"));
-         }},
+        {QLatin1String("dmReports"), [&built] { return CreateReports(built); }},
         {QLatin1String("dmdImport"), [&built] { return CreateDealImport(built); }},
         {QLatin1String("dmdAI"),
          [&built] { return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},

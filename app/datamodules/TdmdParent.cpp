@@ -113,6 +113,12 @@ void ShowAgreementTerms(IReportService* reports, const QString& userName, QWidge
                                nullptr, rdsWindow, 1, 1, 1, host);
 }
 
+// The printer settings the report module prints by, which the Options screen and the welcome show and write.
+const TKYXPrinters* ReportModulePrinters(const TdmReports* reports)
+{
+    return reports != nullptr ? &reports->Printers() : nullptr;
+}
+
 } // namespace
 
 TdmdParent::TdmdParent(bool demo, TBuiltModule built, TMainWindowLink mainWindow, QObject* parent)
@@ -237,7 +243,8 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
                         links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV")))
+        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"),
+                              ReportModulePrinters(Built<TdmReports>("dmReports"))))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
@@ -270,7 +277,8 @@ void TdmdParent::resetCompanyDbPath()
 bool TdmdParent::showOptions()
 {
     return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow,
-                              Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"));
+                              Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"),
+                              ReportModulePrinters(Built<TdmReports>("dmReports")));
 }
 
 bool TdmdParent::overnight()

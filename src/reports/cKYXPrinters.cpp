@@ -3,8 +3,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/PrintSpooler.h"
 
-#include <memory>
-
 namespace
 {
 
@@ -17,27 +15,10 @@ const QString kTopMargin = QStringLiteral("TopMargin");
 const QString kPaperLength = QStringLiteral("PaperLength");
 const QString kCustomerCopy = QStringLiteral("CustomerCopy");
 
-QString& CurrentPrinter()
-{
-    static QString name;
-    return name;
-}
-
-QString& SharedIniName()
-{
-    static QString name;
-    return name;
-}
-
-std::unique_ptr<TKYXPrinterSetting>& Shared()
-{
-    static std::unique_ptr<TKYXPrinterSetting> setting;
-    return setting;
-}
-
 } // namespace
 
-TKYXPrinterSetting::TKYXPrinterSetting(const QString& iniFileName, int printerKind) : FIniFileName(iniFileName)
+TKYXPrinterSetting::TKYXPrinterSetting(const TKYXPrinters& printers, int printerKind)
+    : FPrinters(&printers), FIniFileName(printers.IniFileName())
 {
     SetPrinterIndex(printerKind);
 }
@@ -51,7 +32,7 @@ void TKYXPrinterSetting::SetPrinterIndex(int kind)
 // Every access opens the file anew: nothing is cached between reports.
 QString TKYXPrinterSetting::GetPrinterName() const
 {
-    return kyx::IniFile(FIniFileName).readString(FIniSecName, kPrinterName, CurrentPrinterName());
+    return kyx::IniFile(FIniFileName).readString(FIniSecName, kPrinterName, FPrinters->CurrentPrinterName());
 }
 void TKYXPrinterSetting::SetPrinterName(const QString& value)
 {
@@ -122,7 +103,7 @@ int TKYXPrinterSetting::IndexOfPrinter(const std::function<void(const QString&)>
         return int(installed.indexOf(name));
     if (notify)
         notify(QStringLiteral("Printer was not defined.  Selecting default printer."));
-    return int(installed.indexOf(CurrentPrinterName()));
+    return int(installed.indexOf(FPrinters->CurrentPrinterName()));
 }
 
 QString TKYXPrinterSetting::ResolvePrinter(bool* fellBack) const
@@ -132,7 +113,7 @@ QString TKYXPrinterSetting::ResolvePrinter(bool* fellBack) const
     const bool installedName = !name.isEmpty() && installed.contains(name);
     if (fellBack)
         *fellBack = !name.isEmpty() && !installedName;
-    return installedName ? name : CurrentPrinterName();
+    return installedName ? name : FPrinters->CurrentPrinterName();
 }
 
 QString TKYXPrinterSetting::InputSlot(const QString& printer) const
@@ -152,29 +133,11 @@ QString PrinterIniFileName(const QString& dataRoot, const QString& programPrefix
     return root + programPrefix.left(2) + QStringLiteral("Printer.INI");
 }
 
-TKYXPrinterSetting& KYXPrinter(int printerKind)
-{
-    auto& shared = Shared();
-    if (!shared || shared->IniFileName() != SharedIniName())
-        shared = std::make_unique<TKYXPrinterSetting>(SharedIniName(), printerKind);
-    shared->SetPrinterIndex(printerKind);
-    return *shared;
-}
+TKYXPrinters::TKYXPrinters(const QString& iniFileName) : FIniFileName(iniFileName) {}
 
-void SetPrinterIniFileName(const QString& fileName)
+QString TKYXPrinters::CurrentPrinterName() const
 {
-    SharedIniName() = fileName;
-}
-
-QString CurrentPrinterName()
-{
-    QString& current = CurrentPrinter();
-    if (current.isEmpty())
-        current = kyx::report::Spooler().DefaultPrinter();
-    return current;
-}
-
-void SetCurrentPrinterName(const QString& name)
-{
-    CurrentPrinter() = name;
+    if (FCurrentPrinter.isEmpty())
+        FCurrentPrinter = kyx::report::Spooler().DefaultPrinter();
+    return FCurrentPrinter;
 }

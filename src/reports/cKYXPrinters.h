@@ -15,11 +15,14 @@ namespace kyx::report
 class PrintSpooler;
 }
 
+class TKYXPrinters;
+
+// One kind's section of the printer INI. A value: it reads and writes the file, and asks the printer settings it
+// came from for the current printer.
 class TKYXPrinterSetting
 {
 public:
-    // iniFileName: the printer INI's full name.
-    TKYXPrinterSetting(const QString& iniFileName, int printerKind);
+    TKYXPrinterSetting(const TKYXPrinters& printers, int printerKind);
 
     int PrinterIndex() const { return FPrinterIndx; }
     void SetPrinterIndex(int kind);
@@ -55,19 +58,30 @@ public:
     QString InputSlot(const QString& printer) const;
 
 private:
+    const TKYXPrinters* FPrinters;
     QString FIniFileName;
     QString FIniSecName;
     int FPrinterIndx = 1;
 };
 
+// The workstation's printer settings: the printer INI each kind's section is read from, and the application's
+// current printer. The report module owns them and hands them to the Options screen.
+class TKYXPrinters
+{
+public:
+    explicit TKYXPrinters(const QString& iniFileName);
+
+    const QString& IniFileName() const { return FIniFileName; }
+    // The settings of a kind: 1 the report printer, 2 the certificate printer.
+    TKYXPrinterSetting KYXPrinter(int printerKind) const { return TKYXPrinterSetting(*this, printerKind); }
+    // The application's current printer: the print system's default printer, asked the first time it is needed
+    // (asking starts a process) and kept; asked again while the print system names none.
+    QString CurrentPrinterName() const;
+
+private:
+    QString FIniFileName;
+    mutable QString FCurrentPrinter;
+};
+
 // The printer INI of the data root: the program's two-letter prefix + "Printer.INI".
 QString PrinterIniFileName(const QString& dataRoot, const QString& programPrefix);
-
-// The shared instance, pointed at the section of the kind (created on first use in the given INI).
-TKYXPrinterSetting& KYXPrinter(int printerKind);
-// Where KYXPrinter's INI lies; set at start and by tests.
-void SetPrinterIniFileName(const QString& fileName);
-
-// The application's current printer (initially the default printer of the print system).
-QString CurrentPrinterName();
-void SetCurrentPrinterName(const QString& name);

@@ -186,7 +186,7 @@ void TCustomChildReport::Deliver()
 // the clerk is asked first. A kind-1 printer falls back with a warning.
 void TCustomChildReport::PrintPages(TdmReports& reports, const kyx::report::PreparedReport& pages, int kind, int copies)
 {
-    TKYXPrinterSetting& setting = KYXPrinter(kind);
+    const TKYXPrinterSetting setting = reports.Printers().KYXPrinter(kind);
     if (setting.GetPrinterName().isEmpty() &&
         kyx::IniFile(setting.IniFileName()).valueExists(setting.SectionName(), u"PrinterName"))
         reports.Notify(QStringLiteral("Printer was not defined.  Selecting default printer."), mtInformation);

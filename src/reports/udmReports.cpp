@@ -150,10 +150,11 @@ QString NotMadeText(TReportDestination dest)
 } // namespace
 
 TdmReports::TdmReports(kyx::db::Session* session, std::unique_ptr<IReportContext> context,
-                       const TdmDataDictionary* dictionary, QObject* parent)
-    : TdmXOQReports(QStringLiteral("dmReports"), session, std::move(context), dictionary, parent)
+                       const TdmDataDictionary* dictionary, const QString& printerIniFileName, QObject* parent)
+    : TdmXOQReports(QStringLiteral("dmReports"), session, std::move(context), dictionary, parent),
+      FPrinters(!printerIniFileName.isEmpty() ? printerIniFileName
+                                              : PrinterIniFileName(Context().DataRoot(), Context().ProgramPrefix()))
 {
-    SetPrinterIniFileName(PrinterIniFileName(Context().DataRoot(), Context().ProgramPrefix()));
     RegisterCertificateReports(*this);
     RegisterDebitReports(*this);
     RegisterCompleteReport(*this);
@@ -290,7 +291,7 @@ void TdmReports::ExecuteNDR(const QString& fileName, TReportDestination dest, QW
     if (!pages)
         throw std::runtime_error(error.toStdString());
     auto shared = std::make_shared<const kyx::report::PreparedReport>(*pages);
-    TKYXPrinterSetting& printer = KYXPrinter(1);
+    const TKYXPrinterSetting printer = FPrinters.KYXPrinter(1);
     const QString queue = printer.ResolvePrinter();
     const kyx::report::PrintJob job{queue, 1, printer.InputSlot(queue)};
     auto print = [shared, job] {

@@ -4,6 +4,7 @@
 // are logged with their cause; the clerk sees a box only when someone is there to close it.
 #include "framework/cServices.h"
 #include "platform/report/PreviewHost.h"
+#include "reports/cKYXPrinters.h"
 #include "reports/udmXOQReports.h"
 
 #include <QStringList>
@@ -16,9 +17,15 @@ class QWidget;
 class TdmReports : public TdmXOQReports, public IReportService
 {
 public:
+    // printerIniFileName: the printer INI the reports print by and the Options screen writes (empty: the one of
+    // the context's data root).
     explicit TdmReports(kyx::db::Session* session = nullptr, std::unique_ptr<IReportContext> context = nullptr,
-                        const TdmDataDictionary* dictionary = nullptr, QObject* parent = nullptr);
+                        const TdmDataDictionary* dictionary = nullptr, const QString& printerIniFileName = QString(),
+                        QObject* parent = nullptr);
     ~TdmReports() override;
+
+    // The workstation's printer settings per printer kind.
+    const TKYXPrinters& Printers() const { return FPrinters; }
 
     // ---- the dispatcher ----
     TReportReturnStatus ExecuteReport(TReportType type, const QStringList* keyList, const QStringList* orderBy,
@@ -105,5 +112,6 @@ private:
     kyx::report::PreviewHost FPreview;
     ReportFactory FDebitOneLine, FInquiry, FInquiryPrintable, FInquiryNonPrintable;
     FileOpener FOpenFile;
+    TKYXPrinters FPrinters;
 };
 

@@ -79,12 +79,19 @@ TEST(Options, ChangedAndCancelledThenChangedAndSaved)
 }
 
 // "Test Printer" on the Printer page: the settings are saved, one certificate comes out of the certificate
-// printer, and the registrations hold no "TEST" deal, neither during nor after the print.
+// printer, and the registrations hold no "TEST" deal, neither during nor after the print. The page shows the
+// certificate printer's tray from the printer INI of the data root, and the certificate prints from that tray.
 TEST(Options, TestPrinterPrintsFromTheTestRowOnly)
 {
     Workstation ws;
+    {
+        QDir().mkpath(ws.DataRoot());
+        QFile ini(ws.DataRoot() + QStringLiteral("/XOPrinter.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrinterSetting2]\r\nPrinterName=Journey\r\nPaperIndex=1\r\nPaperBinName=Auto\r\n");
+    }
     QStringList printsBefore;
-    QString regtDuringPrint;
+    QString regtDuringPrint, trayShown;
     const int code = ws.Run([&](TfrmParent& main) {
         printsBefore = ws.Prints();
         ws.Modals().Expect(QStringLiteral("frmOptions"), {}, [&](QWidget* w) {
@@ -92,6 +99,7 @@ TEST(Options, TestPrinterPrintsFromTheTestRowOnly)
             tabs->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsPrinter")));
             QTest::qWait(50);
             Shot(w, QStringLiteral("options-4-test-printer"));
+            trayShown = w->findChild<QComboBox*>(QStringLiteral("cbCertificatePrinterPaper"))->currentText();
             Click(w->findChild<QPushButton*>(QStringLiteral("btnTest")));
             const QString regt = ws.DatabaseWith(QStringLiteral("Regt"));
             regtDuringPrint = Rows(regt, QStringLiteral("SELECT count(*) AS n FROM Regt WHERE Control = 'TEST'"))
@@ -106,6 +114,8 @@ TEST(Options, TestPrinterPrintsFromTheTestRowOnly)
     EXPECT_EQ(regtDuringPrint, QStringLiteral("0"));
     const QStringList prints = ws.Prints();
     ASSERT_EQ(prints.size(), printsBefore.size() + 1) << "printer commands run:\n" << ws.PrinterCalls().toStdString();
+    EXPECT_EQ(trayShown, QStringLiteral("Auto"));
+    EXPECT_TRUE(ws.PrinterCalls().contains(QStringLiteral("InputSlot=Auto"))) << ws.PrinterCalls().toStdString();
     const QString test = ws.DatabaseWith(QStringLiteral("RegtTest"));
     ASSERT_FALSE(test.isEmpty()) << "the company has its test table";
     EXPECT_EQ(Rows(test, QStringLiteral("SELECT count(*) AS n FROM RegtTest")).value(0).value(QStringLiteral("n")).toInt(), 0);

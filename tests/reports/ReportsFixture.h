@@ -145,7 +145,6 @@ inline std::unique_ptr<TdmReports> MakeScratchReports(kyx::db::Session& session,
     context->exports = scratch.file(QStringLiteral("EXPORT")) + QLatin1Char('/');
     spooler = std::make_shared<FakeSpooler>();
     kyx::report::SetSpooler(spooler);
-    SetCurrentPrinterName(QString());
     TDialogService::Instance().Reset();
     return std::make_unique<TdmReports>(&session, std::unique_ptr<IReportContext>(context), dictionary);
 }

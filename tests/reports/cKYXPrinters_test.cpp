@@ -11,17 +11,24 @@ namespace
 class PrinterSettings : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        kyx::report::SetSpooler(spooler);
-        SetCurrentPrinterName(QString());
-        SetPrinterIniFileName(ini);
-    }
+    void SetUp() override { kyx::report::SetSpooler(spooler); }
     void TearDown() override { kyx::report::SetSpooler(nullptr); }
+    TKYXPrinterSetting KYXPrinter(int kind) const { return printers.KYXPrinter(kind); }
+
+    // Counts the questions for the default printer: each starts a process of the print system.
+    struct CountingSpooler : rpttest::FakeSpooler {
+        mutable int defaultAsked = 0;
+        QString DefaultPrinter() const override
+        {
+            ++defaultAsked;
+            return rpttest::FakeSpooler::DefaultPrinter();
+        }
+    };
 
     kyxtest::ScratchDir scratch;
     QString ini = PrinterIniFileName(scratch.path(), QStringLiteral("XOQKYX"));
-    std::shared_ptr<rpttest::FakeSpooler> spooler = std::make_shared<rpttest::FakeSpooler>();
+    TKYXPrinters printers{ini};
+    std::shared_ptr<CountingSpooler> spooler = std::make_shared<CountingSpooler>();
     QStringList messages;
     std::function<void(const QString&)> notify = [this](const QString& m) { messages << m; };
 };
@@ -67,7 +74,7 @@ TEST_F(PrinterSettings, APrinterNoLongerInstalledIsMinusOneWithoutAMessage)
 TEST_F(PrinterSettings, AnEmptyPrinterNameSaysSoAndUsesTheCurrentPrinter)
 {
     KYXPrinter(1).SetPrinterName(QString());
-    SetCurrentPrinterName(QStringLiteral("Forms"));
+    spooler->defaultPrinter = QStringLiteral("Forms");
     EXPECT_EQ(KYXPrinter(1).IndexOfPrinter(notify), 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Printer was not defined.  Selecting default printer.")});
 }
@@ -76,6 +83,24 @@ TEST_F(PrinterSettings, TrayIndexOutsideThePrintersListIsAutomatic)
 {
     KYXPrinter(2).SetPaperIndex(9);
     EXPECT_EQ(KYXPrinter(2).InputSlot(QStringLiteral("Forms")), QString());
+}
+
+// The current printer is the print system's default, asked once per set of printer settings and kept; while the
+// print system names none it is asked again. Each set keeps its own.
+TEST_F(PrinterSettings, TheDefaultPrinterIsAskedOnceAndKept)
+{
+    spooler->defaultPrinter.clear();
+    EXPECT_EQ(KYXPrinter(1).GetPrinterName(), QString());
+    EXPECT_EQ(spooler->defaultAsked, 1);
+    spooler->defaultPrinter = QStringLiteral("Forms");
+    for (int kind : {1, 2, 1, 2})
+        EXPECT_EQ(KYXPrinter(kind).ResolvePrinter(), QStringLiteral("Forms"));
+    EXPECT_EQ(spooler->defaultAsked, 2);
+    spooler->defaultPrinter = QStringLiteral("Office");
+    EXPECT_EQ(KYXPrinter(2).IndexOfPrinter(notify), 1) << "the kept printer, not the print system's new default";
+    const TKYXPrinters other(ini);
+    EXPECT_EQ(other.KYXPrinter(2).GetPrinterName(), QStringLiteral("Office"));
+    EXPECT_EQ(spooler->defaultAsked, 3);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/ini/IniFile.h"
 #include "reports/DatasetSource.h"
 #include "reports/ReportsFixture.h"
 #include "reports/uCustomChildReport.h"
@@ -217,14 +218,33 @@ TEST_F(Dispatcher, TheWindowNeedsAPreviewAndGetsThePagesAndItsHost)
 
 TEST_F(Dispatcher, PrintsGoToTheKindsPrinterAndTrayWithTheCallersCopies)
 {
-    KYXPrinter(1).SetPrinterName(QStringLiteral("Forms"));
-    KYXPrinter(1).SetPaperIndex(3);
+    reports->Printers().KYXPrinter(1).SetPrinterName(QStringLiteral("Forms"));
+    reports->Printers().KYXPrinter(1).SetPaperIndex(3);
     const QStringList keys{QStringLiteral("C1"), QStringLiteral("C2")};
     EXPECT_EQ(reports->ExecuteReport(rtpListReport, &keys, nullptr, rdsPrinter, 2, 1, 1, nullptr), rsSuccessful);
     ASSERT_EQ(spooler->jobs.size(), 1);
     EXPECT_EQ(spooler->jobs[0].job.printer, QStringLiteral("Forms"));
     EXPECT_EQ(spooler->jobs[0].job.inputSlot, QStringLiteral("Tray2"));
     EXPECT_EQ(spooler->jobs[0].job.copies, 2);
+}
+
+// The module prints by the printer INI it is handed, whichever the data root holds.
+TEST_F(Dispatcher, PrintsFollowThePrinterIniTheModuleIsHanded)
+{
+    const QString handed = scratch.file(QStringLiteral("station/ZZPrinter.INI"));
+    ASSERT_TRUE(QDir().mkpath(scratch.file(QStringLiteral("station"))));
+    kyx::IniFile(handed).writeString(u"PrinterSetting1", u"PrinterName", QStringLiteral("Forms"));
+    kyx::IniFile(handed).writeInteger(u"PrinterSetting1", u"PaperIndex", 2);
+    reports->Printers().KYXPrinter(1).SetPrinterName(QStringLiteral("Office"));
+    auto* own = new FakeContext(*context);
+    TdmReports handedReports(&session, std::unique_ptr<IReportContext>(own), nullptr, handed);
+    handedReports.RegisterReport(rtpListReport, [](TdmReports& r) { return std::make_unique<ListReport>(r); });
+    EXPECT_EQ(handedReports.Printers().IniFileName(), handed);
+    const QStringList keys{QStringLiteral("C1")};
+    EXPECT_EQ(handedReports.ExecuteReport(rtpListReport, &keys, nullptr, rdsPrinter, 1, 1, 1, nullptr), rsSuccessful);
+    ASSERT_EQ(spooler->jobs.size(), 1);
+    EXPECT_EQ(spooler->jobs[0].job.printer, QStringLiteral("Forms"));
+    EXPECT_EQ(spooler->jobs[0].job.inputSlot, QStringLiteral("Tray1"));
 }
 
 TEST_F(Dispatcher, SavedPagesPlayBackToTheReportPrinter)
@@ -368,7 +388,7 @@ namespace
 TEST_F(Dispatcher, CertificateFormsGoToAnotherPrinterOnlyWhenTheClerkAgrees)
 {
     reports->RegisterReport(rtpCertificate, [](TdmReports& r) { return std::make_unique<ListReport>(r); });
-    KYXPrinter(2).SetPrinterName(QStringLiteral("\\\\OLDSERVER\\Forms"));
+    reports->Printers().KYXPrinter(2).SetPrinterName(QStringLiteral("\\\\OLDSERVER\\Forms"));
     const QStringList keys{QStringLiteral("C1")};
     TDialogService::Instance().QueueAnswer(mrNo, QStringLiteral("is not installed"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Exception occurred during report generation!"));
@@ -388,7 +408,7 @@ TEST_F(Dispatcher, CertificateFormsGoToAnotherPrinterOnlyWhenTheClerkAgrees)
 
 TEST_F(Dispatcher, AnEmptyPrinterNameIsSaidOncePerPrintAndLoggedWhenUnattended)
 {
-    KYXPrinter(1).SetPrinterName(QString());
+    reports->Printers().KYXPrinter(1).SetPrinterName(QString());
     const QStringList keys{QStringLiteral("C1")};
     TDialogService::Instance().QueueAnswer(mrOk,
                                            QStringLiteral("Printer was not defined.  Selecting default printer."));

@@ -368,18 +368,45 @@ QWidget* TfraOptions::BuildForms()
     return page;
 }
 
+// Without the workstation's printer settings there is no choice to show or keep: the boxes are closed and OK
+// writes no printer.
+void TfraOptions::LoadPrinters()
+{
+    const TKYXPrinters* printers = m_host.printers;
+    m_reportPrinter = printers != nullptr ? printers->KYXPrinter(1).GetPrinterName() : QString();
+    m_certificatePrinter = printers != nullptr ? printers->KYXPrinter(2).GetPrinterName() : QString();
+    FillPrinters(cbReportPrinter, m_reportPrinter);
+    FillPrinters(cbCertificatePrinter, m_certificatePrinter);
+    FillPapers(cbRptPrinterPaper, cbReportPrinter->currentText(),
+               printers != nullptr ? printers->KYXPrinter(1).GetPaperIndex() : 0);
+    FillPapers(cbCertificatePrinterPaper, cbCertificatePrinter->currentText(),
+               printers != nullptr ? printers->KYXPrinter(2).GetPaperIndex() : 0);
+    for (QComboBox* box : {cbReportPrinter, cbCertificatePrinter, cbRptPrinterPaper, cbCertificatePrinterPaper})
+        box->setEnabled(printers != nullptr);
+}
+
+// A printer is written when the clerk chose another, so that an untouched page leaves the printer INI alone.
+void TfraOptions::SavePrinters()
+{
+    if (m_host.printers == nullptr)
+        return;
+    TKYXPrinterSetting reportPrinter = m_host.printers->KYXPrinter(1);
+    TKYXPrinterSetting certificatePrinter = m_host.printers->KYXPrinter(2);
+    if (cbReportPrinter->currentText() != m_reportPrinter)
+        reportPrinter.SetPrinterName(cbReportPrinter->currentText());
+    if (cbCertificatePrinter->currentText() != m_certificatePrinter)
+        certificatePrinter.SetPrinterName(cbCertificatePrinter->currentText());
+    SavePaper(reportPrinter, cbRptPrinterPaper);
+    SavePaper(certificatePrinter, cbCertificatePrinterPaper);
+}
+
 void TfraOptions::Load()
 {
     m_filling = true;
     TCustomKYXApplication* app = CustomKYXApplication;
     m_loaded = app != nullptr ? LoadOptions(*app) : TOptionsValues{};
     LoadGeneral();
-    m_reportPrinter = KYXPrinter(1).GetPrinterName();
-    m_certificatePrinter = KYXPrinter(2).GetPrinterName();
-    FillPrinters(cbReportPrinter, m_reportPrinter);
-    FillPrinters(cbCertificatePrinter, m_certificatePrinter);
-    FillPapers(cbRptPrinterPaper, cbReportPrinter->currentText(), KYXPrinter(1).GetPaperIndex());
-    FillPapers(cbCertificatePrinterPaper, cbCertificatePrinter->currentText(), KYXPrinter(2).GetPaperIndex());
+    LoadPrinters();
     const bool dldvOrSupport = m_loaded.stationType == stDLDV || m_loaded.stationType == stSupport;
     grbCertificatePrinter->setVisible(!dldvOrSupport);
     // A DLDV or support station has no general or forms settings of its own.
@@ -584,12 +611,7 @@ bool TfraOptions::SaveSettings()
     SaveOptions(*app, m_loaded, edited);
     if (m_host.webSuiteChosen)
         m_host.webSuiteChosen(chkADPWebSuite->isEnabled() && edited.adpWebSuite);
-    if (cbReportPrinter->currentText() != m_reportPrinter)
-        KYXPrinter(1).SetPrinterName(cbReportPrinter->currentText());
-    if (cbCertificatePrinter->currentText() != m_certificatePrinter)
-        KYXPrinter(2).SetPrinterName(cbCertificatePrinter->currentText());
-    SavePaper(KYXPrinter(1), cbRptPrinterPaper);
-    SavePaper(KYXPrinter(2), cbCertificatePrinterPaper);
+    SavePrinters();
     m_loaded = edited;
     m_stationChanged = false;
     return true;

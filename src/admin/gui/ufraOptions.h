@@ -28,6 +28,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 class QVBoxLayout;
+class TKYXPrinters;
 class TStationTable;
 class TKyxDatasetModel;
 namespace kyx::db
@@ -54,6 +55,8 @@ struct TOptionsHost {
     std::function<void(bool chosen)> webSuiteChosen;
     // The validation lists the code boxes offer (transaction types, owner types, ...); nullptr: none.
     const TCDVComboItemList* codeLists = nullptr;
+    // The workstation's printer settings the Printer page shows and saves; nullptr: none to choose.
+    const TKYXPrinters* printers = nullptr;
 };
 
 // A hosted page whose edits wait for OK: SaveSettings hands them on, Cancel (the page simply going) drops them.
@@ -146,6 +149,8 @@ private:
     void AddHostedPages();
     void Load();
     void LoadGeneral();
+    void LoadPrinters();
+    void SavePrinters();
     void LoadStation();
     void LoadCompanies();
     void LoadDirectImport();

@@ -136,10 +136,13 @@ public:
 TEST_F(OptionsDialogTest, ThePaperChosenIsTheTrayThePrinterUses)
 {
     kyx::report::SetSpooler(std::make_shared<TTraySpooler>());
-    SetPrinterIniFileName(scratch.file(QStringLiteral("XOPrinter.INI")));
+    const TKYXPrinters printers(scratch.file(QStringLiteral("XOPrinter.INI")));
+    TOptionsHost host = Host();
+    host.printers = &printers;
+    const auto KYXPrinter = [&printers](int kind) { return printers.KYXPrinter(kind); };
     KYXPrinter(2).SetPrinterName(QStringLiteral("Forms"));
     {
-        TfrmOptions dialog(Host());
+        TfrmOptions dialog(host);
         QComboBox* paper = dialog.fraOptions->cbCertificatePrinterPaper;
         ASSERT_EQ(paper->count(), 3);
         EXPECT_EQ(paper->currentIndex(), 0) << "the printer chooses until a tray is chosen";
@@ -150,12 +153,27 @@ TEST_F(OptionsDialogTest, ThePaperChosenIsTheTrayThePrinterUses)
     EXPECT_EQ(KYXPrinter(2).GetPaperBinName(), QStringLiteral("Lower"));
     EXPECT_EQ(KYXPrinter(2).InputSlot(QStringLiteral("Forms")), QStringLiteral("Lower"));
     {
-        TfrmOptions dialog(Host());
+        TfrmOptions dialog(host);
         EXPECT_EQ(dialog.fraOptions->cbCertificatePrinterPaper->currentText(), QStringLiteral("Lower"));
         dialog.btnCancel->click();
     }
     kyx::report::SetSpooler(nullptr);
-    SetPrinterIniFileName(QString());
+}
+
+// Handed no printer settings, the Printer page offers no choice it could not keep, and OK writes no printer INI.
+TEST_F(OptionsDialogTest, WithoutPrinterSettingsThePrinterChoiceIsClosed)
+{
+    kyx::report::SetSpooler(std::make_shared<TTraySpooler>());
+    {
+        TfrmOptions dialog(Host());
+        for (QComboBox* box : {dialog.fraOptions->cbReportPrinter, dialog.fraOptions->cbCertificatePrinter,
+                               dialog.fraOptions->cbRptPrinterPaper, dialog.fraOptions->cbCertificatePrinterPaper})
+            EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        dialog.fraOptions->cbCertificatePrinterPaper->setCurrentIndex(1);
+        dialog.btnOK->click();
+    }
+    EXPECT_TRUE(QDir(scratch.path()).entryList({QStringLiteral("*Printer.INI")}, QDir::Files).isEmpty());
+    kyx::report::SetSpooler(nullptr);
 }
 
 // A hosted page that counts the posts of its edits, or cannot store them.
