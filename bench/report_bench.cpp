@@ -79,6 +79,7 @@ struct BenchContext : IReportContext {
     int RegCertificateAdjTop() const override { return 0; }
     int RegCertificateAdjLeft() const override { return 0; }
     bool SingleLineDebitSummary() const override { return false; }
+    QDate LastDateProcessed() const override { return {}; }
     QString CompanyName() const override { return QStringLiteral("Keystone Motors"); }
     QString CompanyXoqCode() const override { return QStringLiteral("C123"); }
     bool IsSilentMode(const TReportRow&) const override { return true; }

@@ -265,8 +265,11 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
 {
     TdmdHub* const self = &hub;
     const TServiceLink<TdmReports>& reports = modules.reports;
-    hub.SetScreen(QStringLiteral("actShowReports"), [agreements = modules.agreements, reports]() -> QWidget* {
-        TReportsWindowEnv env = ProgramReportsWindowEnv(reports.Get());
+    hub.SetScreen(QStringLiteral("actShowReports"),
+                  [agreements = modules.agreements, reports, mainWindow = modules.mainWindow]() -> QWidget* {
+        TfrmParent* main = mainWindow.Get();
+        TReportsWindowEnv env =
+            ProgramReportsWindowEnv(reports.Get(), main != nullptr ? main->KyxCore().Application() : nullptr);
         env.agreements = agreements;
         env.getRemoteFile = [](const QString& cmf, const QString& name, const QString& path) {
             return kyx::vantrel().VantrelGetRemoteFile(cmf, name, path);

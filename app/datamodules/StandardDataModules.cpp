@@ -175,7 +175,7 @@ std::unique_ptr<TDataModule> CreateHostLink()
 // The reports print by the printer INI of the data root, which the Options screen writes through them.
 std::unique_ptr<TDataModule> CreateReports(const TBuiltModule& built)
 {
-    std::unique_ptr<IReportContext> context = MakeApplicationReportContext();
+    std::unique_ptr<IReportContext> context = MakeApplicationReportContext(CustomKYXApplication);
     const QString printerIni = PrinterIniFileName(context->DataRoot(), context->ProgramPrefix());
     return std::make_unique<TdmReports>(nullptr, std::move(context),
                                         Built<TdmDataDictionary>(built, "dmDataDictionary"), printerIni);

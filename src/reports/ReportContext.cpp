@@ -14,6 +14,8 @@ namespace
 class ApplicationContext : public IReportContext
 {
 public:
+    explicit ApplicationContext(TCustomKYXApplication* app) : m_app(app) {}
+
     QString DataRoot() const override { return App() ? App()->ExePath() : QDir::tempPath() + QLatin1Char('/'); }
 
     QString ExportFolder() const override
@@ -35,6 +37,8 @@ public:
     int RegCertificateAdjTop() const override { return App() ? App()->GetRegCertificateAdjTop() : 0; }
     int RegCertificateAdjLeft() const override { return App() ? App()->GetRegCertificateAdjLeft() : 0; }
     bool SingleLineDebitSummary() const override { return App() && App()->GetSingleDidavReport(); }
+
+    QDate LastDateProcessed() const override { return App() ? App()->GetLDP().date() : QDate(); }
 
     QString CompanyName() const override
     {
@@ -64,14 +68,16 @@ public:
     }
 
 private:
-    static TCustomKYXApplication* App() { return CustomKYXApplication; }
+    TCustomKYXApplication* App() const { return m_app; }
+
+    TCustomKYXApplication* m_app;
 };
 
 } // namespace
 
-std::unique_ptr<IReportContext> MakeApplicationReportContext()
+std::unique_ptr<IReportContext> MakeApplicationReportContext(TCustomKYXApplication* app)
 {
-    return std::make_unique<ApplicationContext>();
+    return std::make_unique<ApplicationContext>(app);
 }
 
 bool IsSilentRow(const TReportRow& row, const QStringList& silentCodes)

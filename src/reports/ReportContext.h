@@ -3,8 +3,11 @@
 // and where they log. The program's context reads the application object; tests give their own.
 #include "reports/ReportRow.h"
 
+#include <QDate>
 #include <QString>
 #include <memory>
+
+class TCustomKYXApplication;
 
 class IReportContext
 {
@@ -19,6 +22,8 @@ public:
     virtual int RegCertificateAdjTop() const = 0;  // 0.1 mm
     virtual int RegCertificateAdjLeft() const = 0; // 0.1 mm
     virtual bool SingleLineDebitSummary() const = 0;
+    // The date the daily pass last processed; invalid when there is none.
+    virtual QDate LastDateProcessed() const = 0;
     virtual QString CompanyName() const = 0;
     virtual QString CompanyXoqCode() const = 0;
     // The row prints without dialogs: control "TEST" or a plate tag code of "SILENT.INI".
@@ -26,8 +31,8 @@ public:
     virtual void LogError(const QString& message, const QString& where) const = 0;
 };
 
-// The context of the running program (reads CustomKYXApplication; harmless defaults without one).
-std::unique_ptr<IReportContext> MakeApplicationReportContext();
+// The context of the running program over its application object (harmless defaults without one).
+std::unique_ptr<IReportContext> MakeApplicationReportContext(TCustomKYXApplication* app);
 
 // Control "TEST" or a plate tag code in codes (exact, case-sensitive).
 bool IsSilentRow(const TReportRow& row, const QStringList& silentCodes);

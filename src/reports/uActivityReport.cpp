@@ -1,6 +1,5 @@
 #include "reports/uActivityReport.h"
 
-#include "framework/cCustomKyxAppl.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/text/Clock.h"
@@ -41,7 +40,7 @@ QDate TActivityReport::LastProcessed() const
 {
     if (FLastDateProcessed)
         return *FLastDateProcessed;
-    return CustomKYXApplication ? CustomKYXApplication->GetLDP().date() : QDate();
+    return Reports().Context().LastDateProcessed();
 }
 
 // The bundle run compares dates as dates: the date part of the last processed date, not its display text.

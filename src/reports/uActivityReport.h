@@ -18,7 +18,7 @@ public:
     using TCustomChildReport::TCustomChildReport;
     QString ClassName() const override { return QStringLiteral("TActivityReport"); }
 
-    // The last processed date of the workstation; unset: read from the settings.
+    // The last processed date of the workstation; unset: the report module's context gives it.
     std::optional<QDate> FLastDateProcessed;
 
 protected:

@@ -31,6 +31,8 @@ struct FakeContext : IReportContext {
     int RegCertificateAdjLeft() const override { return adjLeft; }
     bool singleLine = false;
     bool SingleLineDebitSummary() const override { return singleLine; }
+    QDate lastProcessed;
+    QDate LastDateProcessed() const override { return lastProcessed; }
     QString CompanyName() const override { return QStringLiteral("Keystone Motors"); }
     QString CompanyXoqCode() const override { return QStringLiteral("C123"); }
     bool IsSilentMode(const TReportRow& row) const override { return IsSilentRow(row, silentCodes); }

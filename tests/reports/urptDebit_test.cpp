@@ -147,6 +147,25 @@ TEST_F(DebitTest, WithoutKeysOnlyCurrentRowsAndPaidInquiriesSinceTheLastProcesse
     EXPECT_FALSE(dump.contains(QStringLiteral("ARCHROW")));
 }
 
+// A run given no date of its own (the daily pass's bundles) starts at the last processed date of the workstation
+// the report module was handed.
+TEST_F(DebitTest, WithoutADateOfItsOwnTheRunStartsAtTheWorkstationsLastProcessedDate)
+{
+    Reg(Row({{"Control", "OLDROW"}, {"Certificate", "1"}, {"TransactionStatus", "T"}, {"EmisInsExpDate", "2025-01-09"},
+             {"EFTAmount", "5.00"}, {"Lien2Chg", "E"}}));
+    Reg(Row({{"Control", "NEWROW"}, {"Certificate", "2"}, {"TransactionStatus", "T"}, {"EmisInsExpDate", "2025-01-10"},
+             {"EFTAmount", "8.00"}, {"Lien2Chg", "E"}}));
+    context->lastProcessed = QDate(2025, 1, 10);
+    auto report = std::make_unique<TrptDebit>(*reports, false);
+    report->FDestination = rdsNone;
+    report->SetKeyList(nullptr);
+    report->SetOrderBy(nullptr);
+    ASSERT_EQ(report->Process(), rsSuccessful);
+    const QString dump = report->Pages()->Dump();
+    EXPECT_TRUE(dump.contains(QStringLiteral("NEWROW")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("OLDROW")));
+}
+
 TEST_F(DebitTest, KeysAndSortFieldsThatAreNotDatesOrNamesStopTheRunBeforeAnySql)
 {
     Reg(Row({{"Control", "A"}, {"Certificate", "1"}, {"TransactionStatus", "T"}, {"EFTDate", "2025-01-10"}}));

@@ -37,11 +37,11 @@ QString Text(const char16_t* text)
 
 } // namespace
 
-TReportsWindowEnv ProgramReportsWindowEnv(TdmReports* reports)
+TReportsWindowEnv ProgramReportsWindowEnv(TdmReports* reports, TCustomKYXApplication* app)
 {
     TReportsWindowEnv env;
     env.reports = reports;
-    if (TCustomKYXApplication* app = CustomKYXApplication) {
+    if (app != nullptr) {
         if (TCompany* company = app->Company()) {
             env.companyType = company->CompanyType();
             env.cmf = company->XOQCode();

@@ -23,6 +23,8 @@ class QTimer;
 class TdmReports;
 
 // What the screen reads of the workstation; the program fills it from the application, tests by hand.
+class TCustomKYXApplication;
+
 struct TReportsWindowEnv {
     TdmReports* reports = nullptr;
     TCompanyType companyType = ctDealer;
@@ -42,8 +44,9 @@ struct TReportsWindowEnv {
     };
     std::function<std::optional<BundleChoice>(const QStringList& entries, QWidget* parent)> chooseBundle;
 };
-// The running program's workstation, with the report module the screen runs its reports through.
-TReportsWindowEnv ProgramReportsWindowEnv(TdmReports* reports);
+// The running program's workstation read from its application object (nullptr: none), with the report module the
+// screen runs its reports through.
+TReportsWindowEnv ProgramReportsWindowEnv(TdmReports* reports, TCustomKYXApplication* app);
 
 class TfrmReports : public TCustomChildForm
 {
