@@ -72,7 +72,7 @@ QString UAWSIniPath()
     return QDir(ProgramFolder()).filePath(UAWS_INI_FILE);
 }
 
-std::unique_ptr<TUserAgreementService> NewAgreementService()
+std::unique_ptr<TUserAgreementService> NewAgreementService(TCustomKYXApplication* app)
 {
     int timeoutMs = 30000;
     try {
@@ -83,9 +83,9 @@ std::unique_ptr<TUserAgreementService> NewAgreementService()
     return std::make_unique<TUserAgreementService>(
         [](QString* error) { return UserAgreementAddress(UAWSIniPath(), kyx::vantrel().VantrelGetRegion(), error); },
         timeoutMs, [](const QString& text) { MessageDlg(text, mtWarning, mbOK); },
-        [](const QString& text) {
-            if (CustomKYXApplication != nullptr)
-                CustomKYXApplication->LogError(text, QStringLiteral("User agreement service"));
+        [app](const QString& text) {
+            if (app != nullptr)
+                app->LogError(text, QStringLiteral("User agreement service"));
         });
 }
 
@@ -115,9 +115,10 @@ void ShowAgreementTerms(IReportService* reports, const QString& userName, QWidge
 
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, TBuiltModule built, TMainWindowLink mainWindow, QObject* parent)
-    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)),
-      m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService())
+TdmdParent::TdmdParent(bool demo, TCustomKYXApplication* app, TBuiltModule built, TMainWindowLink mainWindow,
+                       QObject* parent)
+    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_app(app), m_built(std::move(built)),
+      m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService(app))
 {
 }
 
@@ -153,7 +154,7 @@ void SetWorkstationValues(TLogonWorkstation& w, TCustomKYXApplication* app)
 TLogonWorkstation TdmdParent::Workstation()
 {
     TLogonWorkstation w;
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     SetWorkstationValues(w, app);
     w.killAll = [this] { return killAll(nullptr); };
     w.resetCompanyDatabases = [this] {
@@ -237,7 +238,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
                         links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV")))
+        if (RunProgramWelcome(app, m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV")))
             resetCompanyDbPath();
         else
             app->LogError(kNoCompany, QStringLiteral("TdmdParent.Login"));
@@ -248,7 +249,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
 
 bool TdmdParent::login(bool allowCancel)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (app == nullptr)
         return false;
     if (m_demo)
@@ -269,13 +270,13 @@ void TdmdParent::resetCompanyDbPath()
 
 bool TdmdParent::showOptions()
 {
-    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow,
+    return ShowProgramOptions(m_app, Built<IReportService>("dmReports"), m_mainWindow,
                               Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"));
 }
 
 bool TdmdParent::overnight()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (m_doingOvernight || app == nullptr || !app->HasCompany())
         return true;
     if (auto* hub = Built<TdmdXOQHub>("dmdHub"))
@@ -287,16 +288,17 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now, {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports"),
-                                           Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost")});
-        const TOvernightSettings settings = ProgramOvernightSettings(now);
+        TProgramOvernightSteps steps(now, app,
+                                     {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports"),
+                                      Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost")});
+        const TOvernightSettings settings = ProgramOvernightSettings(*app, now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;
         for (const auto& [name, id] : app->Company()->GetCompanyNames())
             names << name;
         outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log,
                                      m_mainWindow.Get());
-        StoreOvernightOutcome(outcome);
+        StoreOvernightOutcome(*app, outcome);
     } catch (const std::exception& e) {
         app->LogError(QString::fromUtf8(e.what()), QStringLiteral("Overnight"));
         outcome = {};
@@ -315,7 +317,7 @@ bool TdmdParent::killAll(QWidget* except)
 
 std::optional<QString> TdmdParent::terminalId()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (app == nullptr || !app->HasCompany() || kyx::db::Session::Default() == nullptr)
         return std::nullopt;
     TStationTable stations(kyx::db::Session::Default(), [] { return StationTerminalId(kyx::vantrel().VantrelPCID()); });
@@ -328,7 +330,7 @@ std::optional<QString> TdmdParent::terminalId()
 // fails shows the service's warning and the log-on goes on.
 void TdmdParent::CheckAgreement(TStationType station)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (app == nullptr || app->Company() == nullptr)
         return;
     TCompany* company = app->Company();
@@ -379,12 +381,12 @@ std::optional<QList<TAgreementAcceptance>> TdmdParent::nmvtisAgreementList(const
 
 void TdmdParent::displayTextFile(TLogType logType, bool allowClear)
 {
-    DisplayTextFileCommand(logType, allowClear, m_mainWindow.Get());
+    DisplayTextFileCommand(m_app, logType, allowClear, m_mainWindow.Get());
 }
 
 void TdmdParent::DisplayBackupFile()
 {
-    DisplayBackupFileCommand(m_mainWindow.Get());
+    DisplayBackupFileCommand(m_app, m_mainWindow.Get());
 }
 
 bool TdmdParent::RebuildTableID(const QString& table, qint64 nextId)

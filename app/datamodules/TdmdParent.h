@@ -15,9 +15,12 @@ class TUserAgreementService;
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
 {
 public:
-    // built: the program's data modules, the dealer integration among them (made after this one); mainWindow: the
-    // window the log-on, the daily pass and the other boxes open over, and whose child windows KillAll closes.
-    explicit TdmdParent(bool demo, TBuiltModule built = {}, TMainWindowLink mainWindow = {}, QObject* parent = nullptr);
+    // app: the application object, whose companies, clerk and settings the log-on, the daily pass and the
+    // commands work on (it outlives the module; nullptr: nobody logs on); built: the program's data modules, the
+    // dealer integration among them (made after this one); mainWindow: the window the log-on, the daily pass and
+    // the other boxes open over, and whose child windows KillAll closes.
+    explicit TdmdParent(bool demo, TCustomKYXApplication* app, TBuiltModule built = {}, TMainWindowLink mainWindow = {},
+                        QObject* parent = nullptr);
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
@@ -57,6 +60,7 @@ private:
     void CheckAgreement(TStationType station);
 
     bool m_demo;
+    TCustomKYXApplication* m_app;
     TBuiltModule m_built;
     TMainWindowLink m_mainWindow;
     std::unique_ptr<TLogonSession> m_session;

@@ -90,7 +90,7 @@ TEST(StandardDataModulesTest, TheProcessingModuleFindsTheReportsAndTheSessionOfT
     Modules modules;
     modules.built[QStringLiteral("dmdParent")] = &session;
     const std::unique_ptr<TDataModule> module =
-        CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, nullptr, modules.LookUp());
     auto* process = dynamic_cast<TdmProcess*>(module.get());
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->Reports.Get(), nullptr) << "the report module is not made yet";
@@ -111,7 +111,7 @@ TEST(StandardDataModulesTest, TheTransactionModuleSendsThroughTheHostLinkOfTheRu
 {
     Modules modules;
     const std::unique_ptr<TDataModule> module =
-        CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, nullptr, modules.LookUp());
     auto* process = dynamic_cast<TdmProcess*>(module.get());
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->Host.Get(), nullptr) << "the host link is not made yet";
@@ -129,13 +129,14 @@ TEST(StandardDataModulesTest, TheDealImportNumbersThroughTheTransactionModuleMad
     FakeSession session;
     Modules modules;
     modules.built[QStringLiteral("dmdParent")] = &session;
-    const std::unique_ptr<TDataModule> process = CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+    const std::unique_ptr<TDataModule> process =
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, nullptr, modules.LookUp());
     ASSERT_NE(dynamic_cast<TdmProcess*>(process.get()), nullptr);
     for (TDataModule* made : {process.get(), static_cast<TDataModule*>(nullptr)}) {
         SCOPED_TRACE(made != nullptr ? "transaction module made" : "no transaction module");
         modules.built[QStringLiteral("dmProcess")] = made;
         const std::unique_ptr<TDataModule> module =
-            CreateStandardDataModule(QStringLiteral("dmdImport"), false, modules.LookUp());
+            CreateStandardDataModule(QStringLiteral("dmdImport"), false, nullptr, modules.LookUp());
         auto* import = dynamic_cast<TdmdImport*>(module.get());
         ASSERT_NE(import, nullptr);
         EXPECT_EQ(import->NumberSource(), dynamic_cast<TdmdXoqProcess*>(made));
@@ -168,7 +169,7 @@ TEST(StandardDataModulesTest, TheOwnerColumnsGoThroughTheEncryptorOfTheDictionar
             if (made)
                 modules.built[QStringLiteral("dmDataDictionary")] = &dictionary;
             const std::unique_ptr<TDataModule> module =
-                CreateStandardDataModule(QLatin1String(c.module), false, modules.LookUp());
+                CreateStandardDataModule(QLatin1String(c.module), false, nullptr, modules.LookUp());
             ASSERT_NE(module, nullptr);
             EXPECT_EQ(c.encryptorOf(*module), made ? &encryptor : nullptr);
         }
@@ -181,7 +182,8 @@ TEST(StandardDataModulesTest, TheHubShowsTheLogsThroughTheSessionModule)
     FakeSession session;
     Modules modules;
     modules.built[QStringLiteral("dmdParent")] = &session;
-    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdHub"), false, modules.LookUp());
+    const std::unique_ptr<TDataModule> module =
+        CreateStandardDataModule(QStringLiteral("dmdHub"), false, nullptr, modules.LookUp());
     auto* hub = dynamic_cast<TdmdXOQHub*>(module.get());
     ASSERT_NE(hub, nullptr);
     hub->makeCall(QStringLiteral("actShowErrorLog"));
@@ -206,7 +208,8 @@ TEST(StandardDataModulesTest, TheHubsReportsWindowAsksTheAgreementListsOfTheSess
             built = [&session, &c](const QString& name) -> TDataModule* {
                 return name == QLatin1String(c.built) ? &session : nullptr;
             };
-        const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdHub"), false, built);
+        const std::unique_ptr<TDataModule> module =
+            CreateStandardDataModule(QStringLiteral("dmdHub"), false, nullptr, built);
         auto* hub = dynamic_cast<TdmdXOQHub*>(module.get());
         ASSERT_NE(hub, nullptr);
         const std::unique_ptr<QWidget> form(hub->OpenScreen(QStringLiteral("actShowReports")));

@@ -12,6 +12,7 @@
 #include <memory>
 
 struct TBundleRun;
+class TCustomKYXApplication;
 class TdmHost;
 class TdmProcess;
 class TdmReports;
@@ -29,9 +30,11 @@ struct TOvernightModules {
 class TProgramOvernightSteps : public IOvernightSteps
 {
 public:
-    explicit TProgramOvernightSteps(QDateTime now, TOvernightModules modules = {})
-        : m_now(std::move(now)), m_dealer(modules.dealer), m_session(modules.session), m_reports(modules.reports),
-          m_process(modules.process), m_host(modules.host)
+    // app: the application object, whose companies, settings and logs the steps work on (it outlives the steps;
+    // nullptr: a step that needs it throws).
+    TProgramOvernightSteps(QDateTime now, TCustomKYXApplication* app, TOvernightModules modules = {})
+        : m_now(std::move(now)), m_app(app), m_dealer(modules.dealer), m_session(modules.session),
+          m_reports(modules.reports), m_process(modules.process), m_host(modules.host)
     {
     }
 
@@ -63,7 +66,11 @@ public:
     void StoreInstallationLastRun(const QDate& day) override;
 
 private:
+    // The application object; throws when the steps have none.
+    TCustomKYXApplication& App() const;
+
     QDateTime m_now;
+    TCustomKYXApplication* m_app;
     IDealerIntegration* m_dealer;
     ISessionAdmin* m_session;
     TdmReports* m_reports;
@@ -87,9 +94,9 @@ void StoreInstallationLastRun(kyx::db::Session& session, const QDate& day);
 bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::function<void(const QString&)>& log);
 
 // The settings the pass reads, from the application object.
-TOvernightSettings ProgramOvernightSettings(const QDateTime& now);
-// Stores what a successful pass moves on.
-void StoreOvernightOutcome(const TOvernightOutcome& outcome);
+TOvernightSettings ProgramOvernightSettings(const TCustomKYXApplication& app, const QDateTime& now);
+// Stores what a successful pass moves on in the application object's settings.
+void StoreOvernightOutcome(TCustomKYXApplication& app, const TOvernightOutcome& outcome);
 
 // Deletes the program's leftover temporary files in folder: names beginning "_Q", "Del" or "~debit" whose stem
 // (the name up to its first full stop) has a digit as its next-to-last character. Other files and sub-folders

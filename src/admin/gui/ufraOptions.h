@@ -15,6 +15,7 @@
 
 class QButtonGroup;
 class TCDVComboItemList;
+class TCustomKYXApplication;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -54,6 +55,9 @@ struct TOptionsHost {
     std::function<void(bool chosen)> webSuiteChosen;
     // The validation lists the code boxes offer (transaction types, owner types, ...); nullptr: none.
     const TCDVComboItemList* codeLists = nullptr;
+    // The program's application object, whose settings the frame shows and stores (it outlives the frame;
+    // nullptr: a frame made outside the program, which reads the defaults and stores nothing of the program's).
+    TCustomKYXApplication* app = nullptr;
 };
 
 // A hosted page whose edits wait for OK: SaveSettings hands them on, Cancel (the page simply going) drops them.
@@ -124,6 +128,8 @@ public:
     QTableView* dbgStations = nullptr;
 
 private:
+    // The application object the host handed (nullptr: none).
+    TCustomKYXApplication* App() const { return m_host.app; }
     QWidget* BuildGeneral();
     QGroupBox* BuildImportChoice();
     QGroupBox* BuildAcctInterface();

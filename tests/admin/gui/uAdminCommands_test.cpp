@@ -63,7 +63,7 @@ TEST_F(AdminCommandsTest, ABackupToAnotherFolderBecomesTheLastBackupFolder)
     QDir().mkpath(folder);
     Choose(folder + QStringLiteral("/mine.zip"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
-    EXPECT_TRUE(BackupCommand());
+    EXPECT_TRUE(BackupCommand(app.get()));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mine.zip")));
     EXPECT_EQ(app->GetLastBackupDir(), folder + QStringLiteral("/"));
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
@@ -77,7 +77,7 @@ TEST_F(AdminCommandsTest, AChosenFileThatCannotBeWrittenIsToldAndReturnsFalse)
     QDir().mkpath(folder);
     Choose(folder + QStringLiteral("/mine.zip"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Other windows could not be closed"));
-    EXPECT_FALSE(BackupCommand());
+    EXPECT_FALSE(BackupCommand(app.get()));
     EXPECT_EQ(app->GetLastBackupDir(), folder + QStringLiteral("/"));
 }
 
@@ -88,7 +88,7 @@ TEST_F(AdminCommandsTest, RestoreWithoutTheCodeOfTheDayDoesNothing)
         asked = dynamic_cast<TPasswordDialogForm*>(&d) != nullptr;
         return 2;
     });
-    EXPECT_FALSE(RestoreCommand());
+    EXPECT_FALSE(RestoreCommand(app.get()));
     EXPECT_TRUE(asked);
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
@@ -100,10 +100,10 @@ namespace
 
 TEST_F(AdminCommandsTest, TheBackupListShowsTheChosenArchivesMembers)
 {
-    const QString backups = CurrentBackupScope().CompanyFolder + QStringLiteral("/Backup");
+    const QString backups = CurrentBackupScope(app.get()).CompanyFolder + QStringLiteral("/Backup");
     Choose(backups + QStringLiteral("/20240101pre.zip"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
-    ASSERT_TRUE(BackupCommand());
+    ASSERT_TRUE(BackupCommand(app.get()));
     QStringList listed, members;
     TDialogService::Instance().QueueDialog([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Backup Report Selection"));
@@ -119,7 +119,7 @@ TEST_F(AdminCommandsTest, TheBackupListShowsTheChosenArchivesMembers)
             members << tree->topLevelItem(i)->text(6) + QLatin1Char('/') + tree->topLevelItem(i)->text(0);
         return int(QDialog::Accepted);
     });
-    DisplayBackupFileCommand();
+    DisplayBackupFileCommand(app.get());
     EXPECT_EQ(listed, QStringList{QStringLiteral("20240101pre")});
     // The tables travel as the engine keeps them: the data folder's file, or the server's copy of its tables.
     const QString tables = kyxtest::OnServerEngine() ? kPgDumpMember : QStringLiteral("DATA/Tables.sqlite");
@@ -133,7 +133,7 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
 {
     adminEnvironment().CheckDictionary = [] { return true; };
     adminEnvironment().ReloadCompany = [] { return true; };
-    const TBackupScope scope = CurrentBackupScope();
+    const TBackupScope scope = CurrentBackupScope(app.get());
     const QString report = scope.CompanyFolder + QStringLiteral("/Printer/20240101.ndr");
     QDir().mkpath(QFileInfo(report).absolutePath());
     auto writeReport = [&](const QByteArray& text) {
@@ -151,7 +151,7 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
     const QString zipName = scope.CompanyFolder + QStringLiteral("/Backup/mine.zip");
     Choose(zipName);
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
-    ASSERT_TRUE(BackupCommand());
+    ASSERT_TRUE(BackupCommand(app.get()));
     {
         Session session;
         session.OpenDatabase(Session::dbData, data);
@@ -166,7 +166,7 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Restore Completed Successfully from "));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Control numbers issued since"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The replaced files were kept in"));
-    EXPECT_TRUE(RestoreCommand());
+    EXPECT_TRUE(RestoreCommand(app.get()));
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     EXPECT_EQ(companyName(), QStringLiteral("Keystone Auto"));
     QFile restored(report);
