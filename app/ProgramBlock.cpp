@@ -318,12 +318,12 @@ bool TProgramBlock::DailyRunIfDue()
     return true;
 }
 
-// ---- teardown ----------------------------------------------------------------------------------------------
-
 void TProgramBlock::Report(const QString& text) const
 {
     ReportStart(text, m_app.get());
 }
+
+// ---- teardown ----------------------------------------------------------------------------------------------
 
 void TProgramBlock::Shutdown()
 {

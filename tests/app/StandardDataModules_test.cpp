@@ -3,6 +3,8 @@
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/encryption/CDVEncBase.h"
 #include "datamodules/StandardDataModules.h"
+#include "datamodules/TdmdPIM.h"
+#include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
@@ -12,6 +14,7 @@
 #include "processing/records/udmProcess.h"
 #include "reports/udmReports.h"
 #include "screens/udmdHub.h"
+#include "support/CompanyFixture.h"
 
 #include <QAction>
 #include <QWidget>
@@ -223,4 +226,33 @@ TEST(StandardDataModulesTest, TheHubsReportsWindowAsksTheAgreementListsOfTheSess
         EXPECT_EQ(session.asked, c.asked ? QStringList{QStringLiteral("3.0")} : QStringList{});
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     }
+}
+
+// The calendar's reminders watch the clerk the program's application object has signed on, and follow a change of
+// clerk at the next session message; a calendar made without the object watches nobody.
+class StandardCalendarTest : public kyxtest::ProgramFolderTest
+{
+};
+
+TEST_F(StandardCalendarTest, TheRemindersFollowTheClerkOfTheApplicationObject)
+{
+    TCustomKYXApplication app;
+    ASSERT_EQ(StartDeclining(app), TCustomKYXApplication::TStartResult::Started);
+    app.SetUserId(QStringLiteral("CLERK7"));
+    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdPIM"), false, &app);
+    auto* calendar = dynamic_cast<TdmdPIM*>(module.get());
+    ASSERT_NE(calendar, nullptr);
+    calendar->InitializeAlarm();
+    EXPECT_EQ(calendar->ReminderUser(), QStringLiteral("CLERK7"));
+    EXPECT_TRUE(calendar->Alarm().Timer().isActive());
+    app.SetUserId(QStringLiteral("CLERK8"));
+    calendar->onSessionChanged();
+    EXPECT_EQ(calendar->ReminderUser(), QStringLiteral("CLERK8"));
+
+    const std::unique_ptr<TDataModule> without = CreateStandardDataModule(QStringLiteral("dmdPIM"), false, nullptr);
+    auto* alone = dynamic_cast<TdmdPIM*>(without.get());
+    ASSERT_NE(alone, nullptr);
+    alone->InitializeAlarm();
+    EXPECT_EQ(alone->ReminderUser(), QString());
+    EXPECT_FALSE(alone->Alarm().Timer().isActive());
 }
