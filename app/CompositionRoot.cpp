@@ -5,8 +5,6 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "MainWindow.h"
-#include "admin/AdminEnvironment.h"
-#include "admin/daily/AdminProgram.h"
 #include "admin/gui/udlgLogin.h"
 #include "admin/gui/udlgVantrel.h"
 #include "datamodules/StandardDataModules.h"
@@ -104,21 +102,6 @@ void BindImportDialogs(TDataModule& module)
     }
 }
 
-// Backup, restore and rebuild close windows (through the session module) and datasets through what the
-// program has, and have the dictionary (made before the session module, released after it) check the tables.
-void BindAdminEnvironment(TCustomKYXApplication* app, TDataModule& module, TDataModule* dictionary)
-{
-    if (auto* admin = dynamic_cast<ISessionAdmin*>(&module))
-        adminEnvironment() = ProgramAdminEnvironment(app, admin, dynamic_cast<TdmDataDictionary*>(dictionary));
-}
-
-// Nobody closes windows through a session module that is going.
-void UnbindAdminEnvironment(TDataModule& module)
-{
-    if (dynamic_cast<ISessionAdmin*>(&module) != nullptr)
-        adminEnvironment() = {};
-}
-
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
 // these; the windows' engine lives in the shared data module (absent when a test stands in for it).
 void WireValidationLayer(TDataModule* sharedData)
@@ -189,7 +172,6 @@ QString TCompositionRoot::CreateDataModules(TCustomKYXApplication* app)
                 step.afterRelease();
             return name;
         }
-        BindAdminEnvironment(app, *module, DataModule(QStringLiteral("dmDataDictionary")));
         BindReportDialogs(*module, MainWindow());
         BindImportDialogs(*module);
         m_modules.push_back(std::move(module));
@@ -252,7 +234,6 @@ QStringList TCompositionRoot::DataModuleNames() const
 void TCompositionRoot::Release(std::vector<std::unique_ptr<TDataModule>>::iterator it)
 {
     Step(QStringLiteral("release ") + (*it)->Name());
-    UnbindAdminEnvironment(**it);
     std::unique_ptr<TDataModule> module = std::move(*it);
     m_modules.erase(it);
     const TServiceStep* step = StepOf(module->Name());

@@ -80,12 +80,15 @@ THubFrame MainWindowHubFrame(const TMainWindowLink& mainWindow)
 namespace
 {
 
-// Backup, restore and rebuild reopen the start view when they did their work.
-std::function<void()> ThenStartView(bool (*command)(TCustomKYXApplication*, QWidget*), TCustomKYXApplication* app,
+// Backup, restore and rebuild close and reopen what the session module's environment names (without a session
+// module, nothing: the work fails and says so), and reopen the start view when they did their work.
+std::function<void()> ThenStartView(bool (*command)(TCustomKYXApplication*, const TAdminEnvironment&, QWidget*),
+                                    TCustomKYXApplication* app, const TServiceLink<ISessionAdmin>& session,
                                     const TMainWindowLink& mainWindow)
 {
-    return [command, app, mainWindow] {
-        if (command(app, mainWindow.Get()))
+    return [command, app, session, mainWindow] {
+        const auto* parent = dynamic_cast<const TdmdParent*>(session.Get());
+        if (command(app, parent != nullptr ? parent->AdminEnvironment() : TAdminEnvironment{}, mainWindow.Get()))
             if (TfrmParent* main = mainWindow.Get())
                 main->DefaultCall();
     };
@@ -187,9 +190,10 @@ void AddAdministration(TdmdHub& hub, const THubModules& modules)
 {
     const TMainWindowLink& mainWindow = modules.mainWindow;
     TCustomKYXApplication* app = modules.app;
-    hub.SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand, app, mainWindow));
-    hub.SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand, app, mainWindow));
-    hub.SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand, app, mainWindow));
+    const TServiceLink<ISessionAdmin>& session = modules.session;
+    hub.SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand, app, session, mainWindow));
+    hub.SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand, app, session, mainWindow));
+    hub.SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand, app, session, mainWindow));
     hub.SetCommand(QStringLiteral("actShowInventory"), [app] { LaunchPLOJ(app); });
     hub.SetCommand(QStringLiteral("actCommPassUpdate"),
                    [app, mainWindow] { UpdatePasswordCommand(app, mainWindow.Get()); });

@@ -120,6 +120,7 @@ TdmdParent::TdmdParent(bool demo, TCustomKYXApplication* app, TBuiltModule built
     : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_app(app), m_built(std::move(built)),
       m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService(app))
 {
+    m_adminEnvironment = ProgramAdminEnvironment(app, this, Built<TdmDataDictionary>("dmDataDictionary"));
 }
 
 TdmdParent::~TdmdParent()
@@ -290,7 +291,7 @@ bool TdmdParent::overnight()
     try {
         TProgramOvernightSteps steps(now, app,
                                      {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports"),
-                                      Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost")});
+                                      Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost"), &m_adminEnvironment});
         const TOvernightSettings settings = ProgramOvernightSettings(*app, now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;
@@ -391,5 +392,5 @@ void TdmdParent::DisplayBackupFile()
 
 bool TdmdParent::RebuildTableID(const QString& table, qint64 nextId)
 {
-    return RebuildTableIDCommand(table, nextId);
+    return RebuildTableIDCommand(m_adminEnvironment, table, nextId);
 }

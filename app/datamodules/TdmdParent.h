@@ -1,6 +1,7 @@
 #pragma once
 // The session and station module: the log-on against the host (with --demo it first sets up the demo company,
 // whose clerk the simulated host knows), and the daily pass in the "Daily Maintenance" window over every company.
+#include "admin/AdminEnvironment.h"
 #include "admin/gui/uKillAll.h"
 #include "admin/session/uLogon.h"
 #include "framework/cDataModule.h"
@@ -47,6 +48,10 @@ public:
 
     // Windows KillAll never closes (exclusive work registers its own window for its duration).
     TTabooForms& TabooForms() { return m_taboo; }
+    // What backup, restore and table repair close and reopen of the running program: the windows through this
+    // module, the datasets and databases, the dictionary's checks (made before this module, released after it),
+    // the current company and the logs.
+    const TAdminEnvironment& AdminEnvironment() const { return m_adminEnvironment; }
 
 private:
     TLogonWorkstation Workstation();
@@ -67,4 +72,5 @@ private:
     bool m_doingOvernight = false;
     TTabooForms m_taboo;
     std::unique_ptr<TUserAgreementService> m_agreements;
+    TAdminEnvironment m_adminEnvironment;
 };

@@ -3,7 +3,6 @@
 // ever reaches a service that is not there.
 #include "CompositionRoot.h"
 #include "MainWindow.h"
-#include "admin/AdminEnvironment.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
 #include "Lib/vehicle/uVEVorizovezod.h"
@@ -132,9 +131,6 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
         ASSERT_EQ(root.CreateDataModules(nullptr), QString());
         EXPECT_EQ(root.DataModuleNames(), DataModuleOrder());
         EXPECT_EQ(Found(RootLookUp(root)), "SHR");
-        // Backup, restore and rebuild close the windows through the session module.
-        ASSERT_TRUE(bool(adminEnvironment().KillAll));
-        EXPECT_TRUE(adminEnvironment().KillAll());
     }
     const QStringList made = {"dmDataDictionary ---", "dmDDV ---",    "dmdParent ---", "dmdPIM S--",
                               "dmProcess S--",        "dmHost S--",   "dmdHub S--",    "dmReports SH-",
@@ -144,7 +140,6 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
                               "dmHost S--",    "dmProcess S--", "dmdPIM S--",    "dmdParent ---",
                               "dmDDV ---",     "dmDataDictionary ---"};
     EXPECT_EQ(Prefixed("gone "), gone);
-    EXPECT_FALSE(bool(adminEnvironment().KillAll));
     EXPECT_EQ(steps.first(), "create dmDataDictionary");
     EXPECT_EQ(steps.last(), "release dmDataDictionary");
 }

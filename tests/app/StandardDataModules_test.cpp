@@ -4,6 +4,7 @@
 #include "Lib/encryption/CDVEncBase.h"
 #include "datamodules/StandardDataModules.h"
 #include "datamodules/TdmdPIM.h"
+#include "datamodules/TdmdParent.h"
 #include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "integration/udmdImport.h"
@@ -230,11 +231,11 @@ TEST(StandardDataModulesTest, TheHubsReportsWindowAsksTheAgreementListsOfTheSess
 
 // The calendar's reminders watch the clerk the program's application object has signed on, and follow a change of
 // clerk at the next session message; a calendar made without the object watches nobody.
-class StandardCalendarTest : public kyxtest::ProgramFolderTest
+class StandardModulesOverAppTest : public kyxtest::ProgramFolderTest
 {
 };
 
-TEST_F(StandardCalendarTest, TheRemindersFollowTheClerkOfTheApplicationObject)
+TEST_F(StandardModulesOverAppTest, TheRemindersFollowTheClerkOfTheApplicationObject)
 {
     TCustomKYXApplication app;
     ASSERT_EQ(StartDeclining(app), TCustomKYXApplication::TStartResult::Started);
@@ -255,4 +256,19 @@ TEST_F(StandardCalendarTest, TheRemindersFollowTheClerkOfTheApplicationObject)
     alone->InitializeAlarm();
     EXPECT_EQ(alone->ReminderUser(), QString());
     EXPECT_FALSE(alone->Alarm().Timer().isActive());
+}
+
+// Backup, restore and table repair close the windows through the session module and the data through what the
+// program has; the dictionary's check is there only with a dictionary.
+TEST_F(StandardModulesOverAppTest, TheSessionModuleMakesTheEnvironmentOfExclusiveWork)
+{
+    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdParent"), false, nullptr);
+    const auto* session = dynamic_cast<const TdmdParent*>(module.get());
+    ASSERT_NE(session, nullptr);
+    const TAdminEnvironment& env = session->AdminEnvironment();
+    for (const bool bound : {bool(env.KillAll), bool(env.CloseData), bool(env.ReopenData), bool(env.CloseTables),
+                             bool(env.ReopenTables), bool(env.ReloadCompany), bool(env.Log)})
+        EXPECT_TRUE(bound);
+    EXPECT_FALSE(bool(env.CheckDictionary));
+    EXPECT_TRUE(env.KillAll()); // no window open
 }

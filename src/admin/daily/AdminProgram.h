@@ -1,7 +1,7 @@
 #pragma once
-// The running program's parts that exclusive administrative work uses, gathered for adminEnvironment(): the
+// The running program's parts that exclusive administrative work uses, gathered in a TAdminEnvironment: the
 // window closing of the session module, the datasets of every data module and the session's databases, the
-// dictionary's checks, the current company and the application's logs. The program registers them at start.
+// dictionary's checks, the current company and the application's logs. The session module makes it at start.
 //
 // Each takes the application object (nullptr: the program has none; what needs it does nothing).
 #include "admin/AdminEnvironment.h"

@@ -226,7 +226,7 @@ void TProgramOvernightSteps::Cleanup()
 
 bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zipPath)
 {
-    TBackupRestore work(adminEnvironment(), CurrentBackupScope(m_app), CurrentDatabaseServer());
+    TBackupRestore work(m_admin, CurrentBackupScope(m_app), CurrentDatabaseServer());
     const TAdminResult result = work.DoBackup(zipPath);
     if (!result.Ok)
         App().LogError(result.Message, QStringLiteral("Overnight"));
@@ -235,8 +235,7 @@ bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zip
 
 bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
 {
-    return RebuildCompany(adminEnvironment(), DefaultSession(),
-                          {company.Folder, App().BaseCompanyPath(), CurrentDatabaseServer()})
+    return RebuildCompany(m_admin, DefaultSession(), {company.Folder, App().BaseCompanyPath(), CurrentDatabaseServer()})
         .Ok;
 }
 

@@ -2,6 +2,7 @@
 // The daily pass's steps over the running program: its companies and settings, backup, table repair, host
 // session, purges. Work the program cannot do yet fails visibly (an error-log line and a red mark), never as a
 // pass.
+#include "admin/AdminEnvironment.h"
 #include "admin/daily/Overnight.h"
 #include "framework/cServices.h"
 
@@ -25,6 +26,7 @@ struct TOvernightModules {
     TdmReports* reports = nullptr;        // saves each company's bundle reports
     TdmProcess* process = nullptr;        // recovers the registrations and inquiries the host holds
     TdmHost* host = nullptr;              // the unattended session with the state host and its recovery list
+    const TAdminEnvironment* admin = nullptr; // closes windows and datasets for the backup and the table repair
 };
 
 class TProgramOvernightSteps : public IOvernightSteps
@@ -34,7 +36,8 @@ public:
     // nullptr: a step that needs it throws).
     TProgramOvernightSteps(QDateTime now, TCustomKYXApplication* app, TOvernightModules modules = {})
         : m_now(std::move(now)), m_app(app), m_dealer(modules.dealer), m_session(modules.session),
-          m_reports(modules.reports), m_process(modules.process), m_host(modules.host)
+          m_reports(modules.reports), m_process(modules.process), m_host(modules.host),
+          m_admin(modules.admin != nullptr ? *modules.admin : TAdminEnvironment{})
     {
     }
 
@@ -76,6 +79,7 @@ private:
     TdmReports* m_reports;
     TdmProcess* m_process;
     TdmHost* m_host;
+    TAdminEnvironment m_admin;
     std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
 

@@ -164,7 +164,7 @@ kyx::TVantrelReturn updateOnHost(const THostPasswordRequest& r, const TPasswordC
 }
 } // namespace
 
-bool BackupCommand(TCustomKYXApplication* app, QWidget* parent)
+bool BackupCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget* parent)
 {
     const TBackupScope scope = CurrentBackupScope(app);
     if (!app || scope.CompanyId < 1) {
@@ -181,7 +181,7 @@ bool BackupCommand(TCustomKYXApplication* app, QWidget* parent)
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(adminEnvironment(), scope, CurrentDatabaseServer());
+        TBackupRestore work(env, scope, CurrentDatabaseServer());
         work.SetProgress(&progress);
         result = work.DoBackup(zipName);
     }
@@ -193,7 +193,7 @@ bool BackupCommand(TCustomKYXApplication* app, QWidget* parent)
     return result.Ok;
 }
 
-bool RestoreCommand(TCustomKYXApplication* app, QWidget* parent)
+bool RestoreCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget* parent)
 {
     const TBackupScope scope = CurrentBackupScope(app);
     if (!app || scope.CompanyId < 1) {
@@ -209,7 +209,7 @@ bool RestoreCommand(TCustomKYXApplication* app, QWidget* parent)
     {
         BusyCursor busy;
         TfrmRestoreBackup progress(CompanyName(app), parent);
-        TBackupRestore work(adminEnvironment(), scope, CurrentDatabaseServer());
+        TBackupRestore work(env, scope, CurrentDatabaseServer());
         work.SetProgress(&progress);
         result = work.DoRestore(zipName);
     }
@@ -217,7 +217,7 @@ bool RestoreCommand(TCustomKYXApplication* app, QWidget* parent)
     return result.Ok;
 }
 
-bool RebuildAllCommand(TCustomKYXApplication* app, QWidget*)
+bool RebuildAllCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget*)
 {
     kyx::db::Session* session = kyx::db::Session::Default();
     if (!app || !app->HasCompany() || !session) {
@@ -227,7 +227,7 @@ bool RebuildAllCommand(TCustomKYXApplication* app, QWidget*)
     TAdminResult result;
     {
         BusyCursor busy;
-        result = RebuildCompany(adminEnvironment(), *session,
+        result = RebuildCompany(env, *session,
                                 {app->Company()->CompanyPath(), app->BaseCompanyPath(), CurrentDatabaseServer()});
     }
     MessageDlg(result.Message, result.Ok ? mtInformation : mtWarning, mbOK);
@@ -268,10 +268,9 @@ void DisplayBackupFileCommand(TCustomKYXApplication* app, QWidget* parent)
     }
 }
 
-bool RebuildTableIDCommand(const QString& table, qint64 nextId)
+bool RebuildTableIDCommand(const TAdminEnvironment& env, const QString& table, qint64 nextId)
 {
     kyx::db::Session* session = kyx::db::Session::Default();
-    const TAdminEnvironment& env = adminEnvironment();
     if (session == nullptr || !env.KillAll || !env.KillAll())
         return false;
     TAdminResult result;
