@@ -5,8 +5,6 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "MainWindow.h"
-#include "admin/AdminEnvironment.h"
-#include "admin/daily/AdminProgram.h"
 #include "admin/gui/udlgLogin.h"
 #include "admin/gui/udlgVantrel.h"
 #include "datamodules/StandardDataModules.h"
@@ -104,21 +102,6 @@ void BindImportDialogs(TDataModule& module)
     }
 }
 
-// Backup, restore and rebuild close windows (through the session module) and datasets through what the
-// program has, and have the dictionary (made before the session module, released after it) check the tables.
-void BindAdminEnvironment(TDataModule& module, TDataModule* dictionary)
-{
-    if (auto* admin = dynamic_cast<ISessionAdmin*>(&module))
-        adminEnvironment() = ProgramAdminEnvironment(admin, dynamic_cast<TdmDataDictionary*>(dictionary));
-}
-
-// Nobody closes windows through a session module that is going.
-void UnbindAdminEnvironment(TDataModule& module)
-{
-    if (dynamic_cast<ISessionAdmin*>(&module) != nullptr)
-        adminEnvironment() = {};
-}
-
 // The engine reaches tab pages, every new window's customizing profile and the grid's Shift-click through
 // these; the windows' engine lives in the shared data module (absent when a test stands in for it).
 void WireValidationLayer(TDataModule* sharedData)
@@ -130,15 +113,17 @@ void WireValidationLayer(TDataModule* sharedData)
 }
 
 // The host library asks the clerk through these, over the main window; a setup it accepted is kept in the
-// workstation's settings.
+// workstation's settings, through the main window's application object: the library keeps these for the life of
+// the process, and once the main window went (before its application object) a setup is no longer stored.
 void BindHostDialogs(const TMainWindowLink& main)
 {
     kyx::Vantrel& library = kyx::vantrel();
     library.setNewPasswordPrompt([main](const QString& reason) { return AskNewPassword(reason, main.Get()); });
     library.setAuthPrefPrompt([main] { return AskVerificationMethod(main.Get()); });
     library.setConfigurationWindow([main](const kyx::VantrelConfig& c) { return AskCommunicationSetup(c, main.Get()); });
-    library.setConfigurationStore([](const kyx::VantrelConfig& c) {
-        if (TCustomKYXApplication* app = CustomKYXApplication) {
+    library.setConfigurationStore([main](const kyx::VantrelConfig& c) {
+        TfrmParent* window = main.Get();
+        if (TCustomKYXApplication* app = window != nullptr ? window->KyxCore().Application() : nullptr) {
             app->SetHostAddress(c.host);
             app->SetHostPort(c.port);
         }
@@ -170,7 +155,7 @@ const QStringList& DataModuleOrder()
     return order;
 }
 
-QString TCompositionRoot::CreateDataModules()
+QString TCompositionRoot::CreateDataModules(TCustomKYXApplication* app)
 {
     for (const TServiceStep& step : kServiceSteps) {
         const QString name = step.module;
@@ -178,7 +163,8 @@ QString TCompositionRoot::CreateDataModules()
         if (step.before)
             step.before();
         std::unique_ptr<TDataModule> module =
-            m_create ? m_create(name, [this](const QString& built) { return DataModule(built); }, MainWindow())
+            m_create ? m_create(
+                           name, app, [this](const QString& built) { return DataModule(built); }, MainWindow())
                      : nullptr;
         if (!module) {
             // What was handed over for it goes with the module that never came.
@@ -186,7 +172,6 @@ QString TCompositionRoot::CreateDataModules()
                 step.afterRelease();
             return name;
         }
-        BindAdminEnvironment(*module, DataModule(QStringLiteral("dmDataDictionary")));
         BindReportDialogs(*module, MainWindow());
         BindImportDialogs(*module);
         m_modules.push_back(std::move(module));
@@ -249,7 +234,6 @@ QStringList TCompositionRoot::DataModuleNames() const
 void TCompositionRoot::Release(std::vector<std::unique_ptr<TDataModule>>::iterator it)
 {
     Step(QStringLiteral("release ") + (*it)->Name());
-    UnbindAdminEnvironment(**it);
     std::unique_ptr<TDataModule> module = std::move(*it);
     m_modules.erase(it);
     const TServiceStep* step = StepOf(module->Name());

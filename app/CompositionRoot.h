@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class TCustomKYXApplication;
 class TfrmParent;
 class TExchangeBusyIndicator;
 
@@ -42,10 +43,10 @@ const QStringList& DataModuleOrder();
 using TBuiltModule = std::function<TDataModule*(const QString& name)>;
 // The main window, which the root attaches once every data module is made: nullptr before that and after it went.
 using TMainWindowLink = TServiceLink<TfrmParent>;
-// Makes the data module of that name, handing it what it needs of the modules built and the main window it opens
-// its windows over (nullptr when it cannot be made).
-using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(const QString& name, const TBuiltModule& built,
-                                                                      const TMainWindowLink& mainWindow)>;
+// Makes the data module of that name, handing it what it needs of the application object (nullptr: none), the
+// modules built and the main window it opens its windows over (nullptr when it cannot be made).
+using TDataModuleFactory = std::function<std::unique_ptr<TDataModule>(
+    const QString& name, TCustomKYXApplication* app, const TBuiltModule& built, const TMainWindowLink& mainWindow)>;
 // Told each step of building and releasing ("create dmDDV", "release dmdAI").
 using TBuildStep = std::function<void(const QString& step)>;
 
@@ -59,12 +60,12 @@ public:
     TCompositionRoot& operator=(const TCompositionRoot&) = delete;
 
     // Runs the program's service steps in order: each module's dialogs and services are bound before it is
-    // made, and the factory hands it the modules built so far (and a look-up of those built later). Then the
-    // validation layer is wired to the shared data module. The name of the module that could not be made; empty
-    // when all were.
-    QString CreateDataModules();
-    // Child screens open in the main window's area; the host library's dialogs open over it, and a second start
-    // brings it forward.
+    // made, and the factory hands it the application object (app, which outlives the modules; nullptr: none)
+    // and the modules built so far (and a look-up of those built later). Then the validation layer is wired to
+    // the shared data module. The name of the module that could not be made; empty when all were.
+    QString CreateDataModules(TCustomKYXApplication* app);
+    // Child screens open in the main window's area; the host library's dialogs open over it (a setup they accept
+    // is kept in the main window's application object), and a second start brings it forward.
     void AttachMainWindow(TfrmParent& main);
     // Before the main window goes: no window is customized by an engine whose data module is about to go.
     void DetachMainWindow();

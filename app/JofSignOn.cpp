@@ -23,11 +23,10 @@ TJofSignOnOutcome JofSignOnOutcome(const TJOFParams& p)
     return JofAnswer(p);
 }
 
-TJofSignOn::TJofSignOn()
+TJofSignOn::TJofSignOn(TCustomKYXApplication* app)
     : Send([](TJOFParams& p) { SendToJOFCall(p); }), NewParams([] { return NewJOFParams(CacheValue()); }),
-      Context(&JofLinkContextFromApplication), OutputQueue([](const QString& region) {
+      Context(&JofLinkContextFromApplication), OutputQueue([app](const QString& region) {
           // The service's queues are its own configuration, kept in the workstation settings (empty when not set).
-          TCustomKYXApplication* app = CustomKYXApplication;
           if (app == nullptr)
               return QString();
           try {
@@ -36,7 +35,11 @@ TJofSignOn::TJofSignOn()
               return QString();
           }
       }),
-      Open([](const QString& address) { return QDesktopServices::openUrl(QUrl(address)); })
+      Open([](const QString& address) { return QDesktopServices::openUrl(QUrl(address)); }),
+      LogError([app](const QString& text) {
+          if (app != nullptr)
+              app->LogError(text, QStringLiteral("Jof sign-on"));
+      })
 {
 }
 
@@ -55,8 +58,8 @@ TJofSignOnOutcome TJofSignOn::Run()
     }
     // What the service said goes to the error log as well; the request's credentials never do.
     for (const QString& text : {outcome.Information, outcome.Error}) {
-        if (!text.trimmed().isEmpty() && CustomKYXApplication != nullptr)
-            CustomKYXApplication->LogError(text, QStringLiteral("Jof sign-on"));
+        if (!text.trimmed().isEmpty() && LogError)
+            LogError(text);
     }
     if (!outcome.Information.trimmed().isEmpty())
         MessageDlg(outcome.Information, mtInformation, mbOK);

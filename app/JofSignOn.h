@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class TCustomKYXApplication;
+
 // Fills the sign-on request (whose credential fields the gateway has filled). outputQueue: the queue of the
 // context's region.
 void FillJofSignOnParams(kyx::TJOFParams& params, const TJofLinkContext& context, const QString& outputQueue);
@@ -26,7 +28,10 @@ struct TJofSignOn {
     std::function<TJofLinkContext()> Context;
     std::function<QString(const QString& region)> OutputQueue; // default: the two settings
     std::function<bool(const QString& address)> Open;          // default: the desktop's browser
-    TJofSignOn();
+    std::function<void(const QString& text)> LogError;         // default: the application's error log
+    // app: the program's application object, whose settings name the queues and whose error log keeps what the
+    // service said (nullptr: no queue, nothing logged).
+    explicit TJofSignOn(TCustomKYXApplication* app);
     // Runs the sign-on; the outcome it acted on.
     TJofSignOnOutcome Run();
 };

@@ -33,11 +33,6 @@ namespace
 constexpr int kBandHeight = 36;
 constexpr int kTrayIcons = 4;
 
-TCustomKYXApplication* App()
-{
-    return CustomKYXApplication;
-}
-
 // The tray's pictures: the resting one first, then the ones it cycles through while deals wait.
 QIcon TrayIcon(int index)
 {
@@ -79,19 +74,24 @@ TfrmParent::TfrmParent(const QString& title, ISessionAdmin* session, IDealerInte
     QObject::connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateTitleBand(); });
 }
 
+TCustomKYXApplication* TfrmParent::App() const
+{
+    return KyxCore().Application();
+}
+
 TDailyPassTimer::THooks TfrmParent::DailyPassHooks(ISessionAdmin* session)
 {
     return TDailyPassTimer::THooks{[] { return kyx::ExchangeOpen(); },
                                    [] { return kyx::vantrel().VantrelMessagePending(); },
-                                   [](bool pending) {
+                                   [this](bool pending) {
                                        if (App() != nullptr)
                                            App()->KyxMessage().SetMessagePending(pending);
                                    },
                                    [] { return QDateTime::currentDateTime(); },
-                                   [] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
+                                   [this] { return App() != nullptr ? App()->GetDPT() : QDateTime(); },
                                    [session] { return session; },
                                    [this] { DefaultCall(); },
-                                   [](const QString& text) {
+                                   [this](const QString& text) {
                                        if (App() != nullptr)
                                            App()->LogError(text, QStringLiteral("Daily processing timer"));
                                    }};
@@ -317,9 +317,9 @@ void TfrmParent::BuildTrayMenu()
     QAction* import = m_trayMenu->addAction(QStringLiteral("Import Deals"));
     m_trayMenu->addSeparator();
     QAction* exit = m_trayMenu->addAction(QStringLiteral("Exit"));
-    QObject::connect(m_trayHide, &QAction::toggled, this, [](bool on) { App()->SetMinimizeToTray(on); });
-    QObject::connect(m_trayImmediate, &QAction::toggled, this, [](bool on) { App()->SetImportImmediate(on); });
-    QObject::connect(m_trayLaunch, &QAction::toggled, this, [](bool on) { App()->SetLoadWithWindows(on); });
+    QObject::connect(m_trayHide, &QAction::toggled, this, [this](bool on) { App()->SetMinimizeToTray(on); });
+    QObject::connect(m_trayImmediate, &QAction::toggled, this, [this](bool on) { App()->SetImportImmediate(on); });
+    QObject::connect(m_trayLaunch, &QAction::toggled, this, [this](bool on) { App()->SetLoadWithWindows(on); });
     QObject::connect(open, &QAction::triggered, this, [this] { showNormal(), raise(), activateWindow(); });
     QObject::connect(import, &QAction::triggered, this, [this] { ImportDeals(); });
     QObject::connect(exit, &QAction::triggered, this, [this] { close(); });
@@ -347,7 +347,7 @@ void TfrmParent::BringForward()
 
 void TfrmParent::JofSignOn()
 {
-    TJofSignOn().Run();
+    TJofSignOn(App()).Run();
 }
 
 void TfrmParent::ImportDeals()

@@ -14,6 +14,7 @@ class ISessionAdmin;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
+class TCustomKYXApplication;
 class TMessageBarPanel;
 class TdmDDV;
 
@@ -69,6 +70,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The program's application object, which the program start hands the window (nullptr: none).
+    TCustomKYXApplication* App() const;
     TDailyPassTimer::THooks DailyPassHooks(ISessionAdmin* session);
     void BuildTitleBand();
     void AddMenuActions();

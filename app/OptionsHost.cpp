@@ -75,9 +75,8 @@ public:
     std::unique_ptr<Data> data;
 };
 
-bool AskAccessCode()
+bool AskAccessCode(TCustomKYXApplication* app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     return app != nullptr && OpenPasswordDialog(app->StateCode(), QApplication::activeWindow()) == 1;
 }
 
@@ -94,7 +93,7 @@ void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDic
     main->EnableNavButton(QStringLiteral("Accounting"), enabled);
 }
 
-void InterfacesOff(const TdmDataDictionary* dictionary)
+void InterfacesOff(TCustomKYXApplication* app, const TdmDataDictionary* dictionary)
 {
     try {
         TdmdAI data(ProgramAIEnvironment(dictionary));
@@ -108,8 +107,8 @@ void InterfacesOff(const TdmDataDictionary* dictionary)
                 data.Update(table, rows.first().RowId, {{QStringLiteral("Enabled"), false}});
         }
     } catch (const std::exception& e) {
-        if (CustomKYXApplication != nullptr)
-            CustomKYXApplication->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("Options"));
+        if (app != nullptr)
+            app->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("Options"));
     }
 }
 
@@ -130,12 +129,12 @@ QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
     return page;
 }
 
-QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWindow,
+QWidget* AccountingPage(TfraAIOptions::Kind kind, TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
                         const TdmDataDictionary* dictionary, QWidget* parent)
 {
     auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment(dictionary)), parent);
     TAIOptionsLinks links;
-    links.askAccessCode = AskAccessCode;
+    links.askAccessCode = [app] { return AskAccessCode(app); };
     links.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
     links.openEditor = [page, kind](bool definitions) {
         if (definitions)
@@ -158,38 +157,38 @@ std::function<QWidget*(QWidget*)> Lazy(std::function<QWidget*(QWidget*)> make)
 
 } // namespace
 
-TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary,
-                                const TdmDDV* ddv, const TKYXPrinters* printers)
+TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
+                                const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers)
 {
     TOptionsHost host;
+    host.app = app;
     host.codeLists = ddv != nullptr ? &ddv->CDVComboItems : nullptr;
     host.printers = printers;
-    host.askAccessCode = AskAccessCode;
+    host.askAccessCode = [app] { return AskAccessCode(app); };
     host.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
-    host.interfacesOff = [dictionary] { InterfacesOff(dictionary); };
+    host.interfacesOff = [app, dictionary] { InterfacesOff(app, dictionary); };
     host.enableMaintenanceMenu = [mainWindow] {
         if (TfrmParent* main = mainWindow.Get())
             main->EnableMaintenanceMenu();
     };
-    TCustomKYXApplication* app = CustomKYXApplication;
     // The integration pages edit the current company's tables: without a company there are none.
     if (app != nullptr && app->HasCompany() && kyx::db::Session::Default() != nullptr) {
         host.webSuitePage = Lazy([dictionary](QWidget* parent) { return WebSuitePage(dictionary, parent); });
         host.webSuiteChosen = [dictionary](bool chosen) { WebSuiteChosen(dictionary, chosen); };
-        host.adpPage = Lazy([mainWindow, dictionary](QWidget* parent) {
-            return AccountingPage(TfraAIOptions::Kind::Adp, mainWindow, dictionary, parent);
+        host.adpPage = Lazy([app, mainWindow, dictionary](QWidget* parent) {
+            return AccountingPage(TfraAIOptions::Kind::Adp, app, mainWindow, dictionary, parent);
         });
-        host.rrPage = Lazy([mainWindow, dictionary](QWidget* parent) {
-            return AccountingPage(TfraAIOptions::Kind::Rr, mainWindow, dictionary, parent);
+        host.rrPage = Lazy([app, mainWindow, dictionary](QWidget* parent) {
+            return AccountingPage(TfraAIOptions::Kind::Rr, app, mainWindow, dictionary, parent);
         });
     }
     return host;
 }
 
-bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow,
+bool ShowProgramOptions(TCustomKYXApplication* app, IReportService* reports, const TMainWindowLink& mainWindow,
                         const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers)
 {
-    TfrmOptions dialog(ProgramOptionsHost(mainWindow, dictionary, ddv, printers), reports,
+    TfrmOptions dialog(ProgramOptionsHost(app, mainWindow, dictionary, ddv, printers), reports,
                        QApplication::activeWindow());
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
@@ -202,11 +201,12 @@ bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWind
     return true;
 }
 
-bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary, TdmDDV* ddv,
-                       const TKYXPrinters* printers)
+bool RunProgramWelcome(TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
+                       const TdmDataDictionary* dictionary, TdmDDV* ddv, const TKYXPrinters* printers)
 {
     TdlgWelcome dialog(
-        ProgramOptionsHost(mainWindow, dictionary, ddv, printers), [] { kyx::vantrel().VantrelConfiguration(); }, ddv,
+        ProgramOptionsHost(app, mainWindow, dictionary, ddv, printers), [] { kyx::vantrel().VantrelConfiguration(); },
+        ddv,
         QApplication::activeWindow());
     return dialog.Execute() == 1;
 }

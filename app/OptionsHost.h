@@ -8,19 +8,21 @@
 #include "CompositionRoot.h"
 
 class IReportService;
+class TCustomKYXApplication;
 class TKYXPrinters;
 class TdmDataDictionary;
 class TdmDDV;
 
-// mainWindow: the window whose accounting button, maintenance menu and registration lists follow the options;
-// dictionary: the program's, which the integration pages' tables are laid out and enciphered by; ddv: the shared
-// data module, whose validation lists the code boxes offer; printers: the report module's, which the Printer page
-// shows and writes (each nullptr when the program has none).
-TOptionsHost ProgramOptionsHost(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary,
-                                const TdmDDV* ddv, const TKYXPrinters* printers);
+// app: the application object whose settings the options edit; mainWindow: the window whose accounting button,
+// maintenance menu and registration lists follow the options; dictionary: the program's, which the integration
+// pages' tables are laid out and enciphered by; ddv: the shared data module, whose validation lists the code boxes
+// offer; printers: the report module's, which the Printer page shows and writes (each nullptr when the program has
+// none).
+TOptionsHost ProgramOptionsHost(TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
+                                const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers);
 // The modal "Options" dialog, whose test certificate prints through reports; true when it closed with OK.
-bool ShowProgramOptions(IReportService* reports, const TMainWindowLink& mainWindow,
+bool ShowProgramOptions(TCustomKYXApplication* app, IReportService* reports, const TMainWindowLink& mainWindow,
                         const TdmDataDictionary* dictionary, const TdmDDV* ddv, const TKYXPrinters* printers);
 // The first-run wizard over the shared data module's companies; true when it stored a company.
-bool RunProgramWelcome(const TMainWindowLink& mainWindow, const TdmDataDictionary* dictionary, TdmDDV* ddv,
-                       const TKYXPrinters* printers);
+bool RunProgramWelcome(TCustomKYXApplication* app, const TMainWindowLink& mainWindow,
+                       const TdmDataDictionary* dictionary, TdmDDV* ddv, const TKYXPrinters* printers);

@@ -38,18 +38,18 @@ namespace
 
 const QString kLoc = QStringLiteral("Program start");
 
-void Report(const QString& text)
+// app: the application object while there is one (nullptr: none, or not yet started).
+void ReportStart(const QString& text, TCustomKYXApplication* app)
 {
     qCritical().noquote() << text;
-    if (CustomKYXApplication != nullptr && CustomKYXApplication->Started())
-        CustomKYXApplication->LogError(text, kLoc);
+    if (app != nullptr && app->Started())
+        app->LogError(text, kLoc);
 }
 
 // Registrations that were on their way to the host when the program last ended are recovered from the host now,
 // before the clerk can send them again, and the clerk is told which they were.
-void RecoverRecordsInFlight(TdmProcess* process)
+void RecoverRecordsInFlight(TdmProcess* process, TCustomKYXApplication* app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (process == nullptr || process->Host.Get() == nullptr || app == nullptr || !app->HasCompany() ||
         app->GetCompany() == nullptr)
         return;
@@ -75,9 +75,9 @@ TProgramBlock::TProgramBlock(TProgramOptions options, TProgramHooks hooks)
 {
     if (!m_hooks.createDataModule) {
         const bool demo = m_options.demo;
-        m_hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built,
+        m_hooks.createDataModule = [demo](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
                                           const TMainWindowLink& mainWindow) {
-            return CreateStandardDataModule(name, demo, built, mainWindow);
+            return CreateStandardDataModule(name, demo, app, built, mainWindow);
         };
         if (!m_hooks.beginDataModules)
             m_hooks.beginDataModules = BeginDataModulesAhead;
@@ -191,7 +191,8 @@ bool TProgramBlock::GoesOnAfter(TCustomKYXApplication::TStartResult result)
 // written back, and the splash screen.
 bool TProgramBlock::StartApplicationObject()
 {
-    auto* app = new TCustomKYXApplication;
+    m_app = std::make_unique<TCustomKYXApplication>();
+    TCustomKYXApplication* app = m_app.get();
     app->SetFieldKeyLoader(RegisterInstallationSealer);
     TCustomKYXApplication::TStartOptions start;
     start.otherInstanceRunning = m_hooks.otherInstanceRunning;
@@ -208,7 +209,7 @@ bool TProgramBlock::StartApplicationObject()
     if (SplashWanted(m_options.arguments, app->GetLoadWithWindows())) {
         // The data dictionary looks at the tables on a worker while the splash is built and shown.
         if (m_hooks.beginDataModules)
-            m_hooks.beginDataModules();
+            m_hooks.beginDataModules(app);
         // The splash shows at once; its picture is drawn on the font worker and shows when it is drawn, while
         // the start goes on.
         m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication(), true);
@@ -224,7 +225,7 @@ void TProgramBlock::FinalizeApplicationObject()
 {
     m_splash.reset();
     DropDataModulesAhead(); // a look begun ahead ends before the session it uses
-    delete CustomKYXApplication; // merges the logs
+    m_app.reset();          // merges the logs
     ReleaseInstanceChannel();
 }
 
@@ -237,11 +238,11 @@ ISessionAdmin* TProgramBlock::SessionAdmin() const
 
 bool TProgramBlock::CreateDataModules()
 {
-    m_title = QStringLiteral("XOQ ") + CustomKYXApplication->StateName() + QStringLiteral(" KYX");
+    m_title = QStringLiteral("XOQ ") + m_app->StateName() + QStringLiteral(" KYX");
     QGuiApplication::setApplicationDisplayName(m_title);
     // A deal-import call that the end of the last run cut short is finished or dropped before any import runs.
     TakeUpInterruptedPluginCalls();
-    const QString missing = m_root->CreateDataModules();
+    const QString missing = m_root->CreateDataModules(m_app.get());
     if (missing.isEmpty())
         return true;
     Report(QStringLiteral("The data module %1 could not be created.").arg(missing));
@@ -256,9 +257,9 @@ bool TProgramBlock::CreateMainWindow()
         m_title, SessionAdmin(), dynamic_cast<IDealerIntegration*>(m_root->DataModule(QStringLiteral("dmdAI"))),
         dynamic_cast<const TdmDDV*>(m_root->DataModule(QStringLiteral("dmDDV"))));
     // Every window opened in or over the main window swallows the characters the product INI names.
-    m_main->KyxCore().SetTabooSets(CustomKYXApplication->TabooChars());
+    m_main->KyxCore().SetTabooSets(m_app->TabooChars());
     // ... and reaches the application object through it.
-    m_main->KyxCore().SetApplication(CustomKYXApplication);
+    m_main->KyxCore().SetApplication(m_app.get());
     m_root->AttachMainWindow(*m_main);
     // The clerk logs on while the main window is being created, before it is made (its menus, navigation pane,
     // customisation and tray): the log-on box does not wait for them, and they are made for the company the
@@ -273,12 +274,12 @@ bool TProgramBlock::CreateMainWindow()
     m_main->AfterConstruction();
     TraceStep(QStringLiteral("main window made"));
     TraceStep(QStringLiteral("records in flight"));
-    RecoverRecordsInFlight(dynamic_cast<TdmProcess*>(m_root->DataModule(QStringLiteral("dmProcess"))));
+    RecoverRecordsInFlight(dynamic_cast<TdmProcess*>(m_root->DataModule(QStringLiteral("dmProcess"))), m_app.get());
     if (!DailyRunIfDue()) {
         m_exitCode = kExitDailyRunFailed;
         return false;
     }
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app.get();
     if (SerialFromDateTime(app->GetLDP()) < 100)
         app->SetLDP(QDateTime(m_hooks.now().date(), QTime(0, 0)));
     m_main->StartDailyTimer();
@@ -304,8 +305,7 @@ bool TProgramBlock::LogIn()
 // then waits for the session message to bind the action hub again.
 bool TProgramBlock::DailyRunIfDue()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
-    if (!(app->GetDPT() < m_hooks.now()))
+    if (!(m_app->GetDPT() < m_hooks.now()))
         return true;
     TraceStep(QStringLiteral("daily run"));
     ISessionAdmin* admin = SessionAdmin();
@@ -316,6 +316,11 @@ bool TProgramBlock::DailyRunIfDue()
     m_main->SetOnMakeCall({}, nullptr);
     PostWindowMessage(m_main.get(), WM_SESSIONCHANGED);
     return true;
+}
+
+void TProgramBlock::Report(const QString& text) const
+{
+    ReportStart(text, m_app.get());
 }
 
 // ---- teardown ----------------------------------------------------------------------------------------------

@@ -35,9 +35,10 @@ struct TProgramHooks {
     std::function<bool(const QString& title)> otherInstanceRunning;
     // Creates the data module of that name. Default: the program's own modules.
     TDataModuleFactory createDataModule;
-    // Begins the data modules' work that may run on a worker thread while the splash is built. Default, with the
-    // program's own modules: BeginDataModulesAhead (none with modules of a test's own).
-    std::function<void()> beginDataModules;
+    // Begins the data modules' work that may run on a worker thread while the splash is built, over the application
+    // object just started. Default, with the program's own modules: BeginDataModulesAhead (none with modules of a
+    // test's own).
+    std::function<void(TCustomKYXApplication* app)> beginDataModules;
     // Hands a job to the worker that reads the system's fonts, to run after them; false when it does not take it.
     // The splash picture is drawn there. Default: none (the splash draws its picture itself).
     TWorkerRunner runAfterFontList;
@@ -87,11 +88,16 @@ private:
     ISessionAdmin* SessionAdmin() const;
     bool LogIn();
     bool DailyRunIfDue();
+    // Tells the log (and the application's error log once it started) why the start went no further.
+    void Report(const QString& text) const;
     void Shutdown();
 
     TProgramOptions m_options;
     TProgramHooks m_hooks;
     std::vector<TUnit> m_initialized;
+    // The program's application object: made by its unit at start, destroyed by it at the end (which merges the
+    // logs), after the data modules and the main window it is handed to.
+    std::unique_ptr<TCustomKYXApplication> m_app;
     std::unique_ptr<TCompositionRoot> m_root;
     std::unique_ptr<TSplashDialog> m_splash;
     std::unique_ptr<TfrmParent> m_main;

@@ -23,17 +23,17 @@ void ShowDLDVWindow(TdmProcess* process, int tag)
 
 } // namespace
 
-void RegisterDldvActions(TdmdHub& hub, const TServiceLink<TdmProcess>& process)
+void RegisterDldvActions(TdmdHub& hub, TCustomKYXApplication* app, const TServiceLink<TdmProcess>& process)
 {
     hub.SetCommand(QStringLiteral("actDLDVInq"), [process] { ShowDLDVWindow(process.Get(), 1); });
     hub.SetCommand(QStringLiteral("actSupport"), [process] { ShowDLDVWindow(process.Get(), 1); });
-    hub.SetScreen(QStringLiteral("actInquiries"), [&hub, process]() -> QWidget* {
+    hub.SetScreen(QStringLiteral("actInquiries"), [&hub, app, process]() -> QWidget* {
         TdmProcess* module = process.Get();
         if (module == nullptr)
             return nullptr;
         const TCompany* company = kyx::processing::company();
         const bool support = company != nullptr && company->CompanyType() == ctSupport;
-        const bool amendRole = CustomKYXApplication != nullptr && CustomKYXApplication->GetUserRole() == u"EF";
+        const bool amendRole = app != nullptr && app->GetUserRole() == u"EF";
         auto* screen = new TfrmDLDV_NMVTIS(module, support, amendRole);
         screen->RunNMVTIS = [&hub] { hub.makeCall(QStringLiteral("actNMVTISInq")); };
         return screen;

@@ -3,7 +3,9 @@
 // transaction module's inquiries.
 #include "framework/cServices.h"
 
+class TCustomKYXApplication;
 class TdmdHub;
 class TdmProcess;
 
-void RegisterDldvActions(TdmdHub& hub, const TServiceLink<TdmProcess>& process);
+// app: the application object, whose clerk's role opens the inquiries screen for amending (nullptr: it does not).
+void RegisterDldvActions(TdmdHub& hub, TCustomKYXApplication* app, const TServiceLink<TdmProcess>& process);

@@ -80,11 +80,15 @@ THubFrame MainWindowHubFrame(const TMainWindowLink& mainWindow)
 namespace
 {
 
-// Backup, restore and rebuild reopen the start view when they did their work.
-std::function<void()> ThenStartView(bool (*command)(QWidget*), const TMainWindowLink& mainWindow)
+// Backup, restore and rebuild close and reopen what the session module's environment names (without a session
+// module, nothing: the work fails and says so), and reopen the start view when they did their work.
+std::function<void()> ThenStartView(bool (*command)(TCustomKYXApplication*, const TAdminEnvironment&, QWidget*),
+                                    TCustomKYXApplication* app, const TServiceLink<ISessionAdmin>& session,
+                                    const TMainWindowLink& mainWindow)
 {
-    return [command, mainWindow] {
-        if (command(mainWindow.Get()))
+    return [command, app, session, mainWindow] {
+        const auto* parent = dynamic_cast<const TdmdParent*>(session.Get());
+        if (command(app, parent != nullptr ? parent->AdminEnvironment() : TAdminEnvironment{}, mainWindow.Get()))
             if (TfrmParent* main = mainWindow.Get())
                 main->DefaultCall();
     };
@@ -92,9 +96,8 @@ std::function<void()> ThenStartView(bool (*command)(QWidget*), const TMainWindow
 
 // The companion inventory program for the current company and user, where one is installed; the host token
 // reaches it through its environment only.
-void LaunchPLOJ()
+void LaunchPLOJ(TCustomKYXApplication* app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     TInventoryCommand command;
     command.HasCompany = [app] { return app != nullptr && app->GetActiveCompanyId() > 0 && app->Company() != nullptr; };
     command.ProgramFolder = app != nullptr ? app->AppPath() : QString();
@@ -120,9 +123,8 @@ void LaunchPLOJ()
 }
 
 // The import settings as the workstation has them now; each import reads them again.
-TListImportSettings ListImportSettings()
+TListImportSettings ListImportSettings(TCustomKYXApplication* a)
 {
-    TCustomKYXApplication* a = CustomKYXApplication;
     if (a == nullptr)
         return TListImportSettings{};
     return TListImportSettings{a->GetImportExtension(), a->GetADPWebSuite(), a->GetImportFileSelect(),
@@ -160,9 +162,9 @@ void SetImportCalls(TImportRoads& roads, bool opensDirectImports, const TService
 // list opens the deals a direct import brought in; they are registrations, which no other list opens.
 void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& process, bool opensDirectImports,
                    const TServiceLink<TdmdImport>& import, const TMainWindowLink& mainWindow,
-                   const TdmDataDictionary* dictionary)
+                   const TdmDataDictionary* dictionary, TCustomKYXApplication* app)
 {
-    if (CustomKYXApplication == nullptr || import.Get() == nullptr || process.Get() == nullptr)
+    if (app == nullptr || import.Get() == nullptr || process.Get() == nullptr)
         return;
     TImportRoads roads;
     SetImportCalls(roads, opensDirectImports, import);
@@ -178,7 +180,7 @@ void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& proces
     };
     roads.reportCount = [mainWindow](int count) { SendWindowMessage(mainWindow.Get(), WM_REGTCOUNT, count); };
     roads.warn = [](const QString& text) { MessageDlg(text, mtWarning, mbOK); };
-    list.SetImport(TListImport::SettingsSource(&ListImportSettings), std::move(roads));
+    list.SetImport(TListImport::SettingsSource([app] { return ListImportSettings(app); }), std::move(roads));
 }
 
 // ---- the hub's commands and screens, by the part of the program they belong to ------------------------------
@@ -187,11 +189,14 @@ void SetListImport(TCustomListForm& list, const TServiceLink<TdmProcess>& proces
 void AddAdministration(TdmdHub& hub, const THubModules& modules)
 {
     const TMainWindowLink& mainWindow = modules.mainWindow;
-    hub.SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand, mainWindow));
-    hub.SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand, mainWindow));
-    hub.SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand, mainWindow));
-    hub.SetCommand(QStringLiteral("actShowInventory"), &LaunchPLOJ);
-    hub.SetCommand(QStringLiteral("actCommPassUpdate"), [mainWindow] { UpdatePasswordCommand(mainWindow.Get()); });
+    TCustomKYXApplication* app = modules.app;
+    const TServiceLink<ISessionAdmin>& session = modules.session;
+    hub.SetCommand(QStringLiteral("actShowBackup"), ThenStartView(&BackupCommand, app, session, mainWindow));
+    hub.SetCommand(QStringLiteral("actShowRestore"), ThenStartView(&RestoreCommand, app, session, mainWindow));
+    hub.SetCommand(QStringLiteral("actRebuildAll"), ThenStartView(&RebuildAllCommand, app, session, mainWindow));
+    hub.SetCommand(QStringLiteral("actShowInventory"), [app] { LaunchPLOJ(app); });
+    hub.SetCommand(QStringLiteral("actCommPassUpdate"),
+                   [app, mainWindow] { UpdatePasswordCommand(app, mainWindow.Get()); });
     hub.SetCommand(QStringLiteral("actNMVTISInq"), [session = modules.session, mainWindow] {
         if (auto* parent = dynamic_cast<TdmdParent*>(session.Get()))
             OpenNmvtisInquiry(parent->AgreementService(), mainWindow.Get());
@@ -242,12 +247,12 @@ template <class List>
 std::function<QWidget*()> ListScreen(TdmdHub* hub, const THubModules& modules, bool opensDirectImports)
 {
     return [hub, opensDirectImports, process = modules.process, import = modules.import,
-            mainWindow = modules.mainWindow, dictionary = modules.dictionary]() -> QWidget* {
+            mainWindow = modules.mainWindow, dictionary = modules.dictionary, app = modules.app]() -> QWidget* {
         TdmProcess* module = process.Get();
         if (module == nullptr)
             return nullptr;
         auto* list = new List(*module, hub);
-        SetListImport(*list, process, opensDirectImports, import, mainWindow, dictionary);
+        SetListImport(*list, process, opensDirectImports, import, mainWindow, dictionary, app);
         return list;
     };
 }
@@ -342,6 +347,6 @@ std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules)
     AddReportScreens(*hub, modules);
     AddMaintenanceScreens(*hub, modules.ddv, modules.calendar, modules.copyLists);
     AddRecovery(*hub, modules.process);
-    RegisterDldvActions(*hub, modules.process);
+    RegisterDldvActions(*hub, modules.app, modules.process);
     return hub;
 }

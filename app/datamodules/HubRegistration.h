@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class TCustomKYXApplication;
 class TdmDataDictionary;
 class TdmDDV;
 class TdmdImport;
@@ -42,6 +43,9 @@ struct THubModules {
     const TdmDataDictionary* dictionary = nullptr;
     // The shared data module, whose master data the maintenance screens edit (nullptr: they do not open).
     TdmDDV* ddv = nullptr;
+    // The application object, whose settings, company and clerk the commands and list imports read (nullptr: the
+    // inventory program does not start and the lists do not import).
+    TCustomKYXApplication* app = nullptr;
 };
 
 std::unique_ptr<TDataModule> CreateActionHub(const THubModules& modules);

@@ -37,13 +37,12 @@ namespace
 // module, which makes it or says why.
 using TSharedDatabases = std::vector<std::pair<QString, QString>>; // name, folder
 
-// Asks the application object which; on the thread that owns it.
-TSharedDatabases SharedDatabasesBeforeTheDictionary()
+// Asks the application object which (none without one); on the thread that owns it.
+TSharedDatabases SharedDatabasesBeforeTheDictionary(TCustomKYXApplication* app)
 {
     using kyx::db::Session;
     Session* session = Session::Default();
-    if (CustomKYXApplication == nullptr || session == nullptr ||
-        session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
+    if (app == nullptr || session == nullptr || session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
         return {};
     const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost();
     return {{Session::dbTbls, host->TblsPath()}, {Session::dbCompany, TdmDDV::CompanyFolderOf(*host)}};
@@ -63,10 +62,10 @@ void OpenSharedDatabases(kyx::db::Session& session, const TSharedDatabases& data
     }
 }
 
-void OpenSharedDatabasesBeforeTheDictionary()
+void OpenSharedDatabasesBeforeTheDictionary(TCustomKYXApplication* app)
 {
     if (kyx::db::Session* session = kyx::db::Session::Default())
-        OpenSharedDatabases(*session, SharedDatabasesBeforeTheDictionary());
+        OpenSharedDatabases(*session, SharedDatabasesBeforeTheDictionary(app));
 }
 
 // The dictionary's module while its look runs ahead (BeginDataModulesAhead), until its creation takes it.
@@ -78,11 +77,11 @@ std::unique_ptr<TdmDataDictionary>& DictionaryAhead()
 
 } // namespace
 
-void BeginDataModulesAhead()
+void BeginDataModulesAhead(TCustomKYXApplication* app)
 {
-    if (DictionaryAhead() || CustomKYXApplication == nullptr || kyx::db::Session::Default() == nullptr)
+    if (DictionaryAhead() || app == nullptr || kyx::db::Session::Default() == nullptr)
         return;
-    TSharedDatabases shared = SharedDatabasesBeforeTheDictionary();
+    TSharedDatabases shared = SharedDatabasesBeforeTheDictionary(app);
     std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule();
     kyx::db::Session* session = kyx::db::Session::Default(); // the module's
     module->BeginLookAhead([session, shared = std::move(shared)] {
@@ -116,15 +115,15 @@ template <class Service> TServiceLink<Service> Link(const TBuiltModule& built, c
 
 // ---- one maker per service, in the order the program makes them ----------------------------------------------
 
-std::unique_ptr<TDataModule> CreateDataDictionary()
+std::unique_ptr<TDataModule> CreateDataDictionary(TCustomKYXApplication* app)
 {
     if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
         return CreateDataDictionaryModule(std::move(ahead));
-    OpenSharedDatabasesBeforeTheDictionary();
+    OpenSharedDatabasesBeforeTheDictionary(app);
     return CreateDataDictionaryModule();
 }
 
-std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
+std::unique_ptr<TDataModule> CreateProcessing(TCustomKYXApplication* app, const TBuiltModule& built)
 {
     auto process = std::make_unique<TdmProcess>(nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"),
                                                 Built<TdmDDV>(built, "dmDDV"));
@@ -135,8 +134,7 @@ std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
         return admin != nullptr ? admin->terminalId().value_or(QString()) : QString();
     };
     // A transmit whose outcome the host left unknown queues its control in the current company's recovery list.
-    process->CompanyFolder = [] {
-        TCustomKYXApplication* app = CustomKYXApplication;
+    process->CompanyFolder = [app] {
         return app != nullptr && app->HasCompany() && app->GetCompany() != nullptr ? app->GetCompany()->CompanyPath()
                                                                                    : QString();
     };
@@ -148,13 +146,14 @@ std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
 }
 
 // The hub opens the windows; each is handed the modules it works on.
-std::unique_ptr<TDataModule> CreateHub(const TBuiltModule& built, const TMainWindowLink& mainWindow)
+std::unique_ptr<TDataModule> CreateHub(TCustomKYXApplication* app, const TBuiltModule& built,
+                                       const TMainWindowLink& mainWindow)
 {
     return CreateActionHub({Built<IAgreementLists>(built, "dmdParent"), Link<ISessionAdmin>(built, "dmdParent"),
                             Link<TdmProcess>(built, "dmProcess"), Link<TdmdImport>(built, "dmdImport"),
                             Link<TdmReports>(built, "dmReports"), Built<TdmdPIM>(built, "dmdPIM"), mainWindow,
-                            CustomKYXApplication != nullptr ? CustomKYXApplication->CopyLists() : TFieldCopyLists(),
-                            Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV")});
+                            app != nullptr ? app->CopyLists() : TFieldCopyLists(),
+                            Built<TdmDataDictionary>(built, "dmDataDictionary"), Built<TdmDDV>(built, "dmDDV"), app});
 }
 
 // The deal import draws its deals' numbers from the transaction module made before it.
@@ -173,39 +172,42 @@ std::unique_ptr<TDataModule> CreateHostLink()
 }
 
 // The reports print by the printer INI of the data root, which the Options screen writes through them.
-std::unique_ptr<TDataModule> CreateReports(const TBuiltModule& built)
+std::unique_ptr<TDataModule> CreateReports(TCustomKYXApplication* app, const TBuiltModule& built)
 {
-    std::unique_ptr<IReportContext> context = MakeApplicationReportContext(CustomKYXApplication);
+    std::unique_ptr<IReportContext> context = MakeApplicationReportContext(app);
     const QString printerIni = PrinterIniFileName(context->DataRoot(), context->ProgramPrefix());
     return std::make_unique<TdmReports>(nullptr, std::move(context),
                                         Built<TdmDataDictionary>(built, "dmDataDictionary"), printerIni);
 }
 
-template <class Module> std::unique_ptr<TDataModule> Create()
+// The calendar follows the signed-on clerk of the application object.
+std::unique_ptr<TDataModule> CreateCalendar(TCustomKYXApplication* app)
 {
-    return std::make_unique<Module>();
+    return std::make_unique<TdmdPIM>([app] { return app != nullptr ? app->GetUserId() : QString(); });
 }
 
 } // namespace
 
-std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built,
-                                                      const TMainWindowLink& mainWindow)
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, TCustomKYXApplication* app,
+                                                      const TBuiltModule& built, const TMainWindowLink& mainWindow)
 {
     using TMaker = std::function<std::unique_ptr<TDataModule>()>;
     const std::pair<QLatin1String, TMaker> makers[] = {
-        {QLatin1String("dmDataDictionary"), &CreateDataDictionary},
+        {QLatin1String("dmDataDictionary"), [app] { return CreateDataDictionary(app); }},
         {QLatin1String("dmDDV"),
          [&built] { return std::make_unique<TdmDDV>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},
         {QLatin1String("dmdParent"),
-         [demo, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, built, mainWindow); }},
-        {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
-        {QLatin1String("dmProcess"), [&built] { return CreateProcessing(built); }},
+         [demo, app, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, app, built, mainWindow); }},
+        {QLatin1String("dmdPIM"), [app] { return CreateCalendar(app); }},
+        {QLatin1String("dmProcess"), [app, &built] { return CreateProcessing(app, built); }},
         {QLatin1String("dmHost"), &CreateHostLink},
-        {QLatin1String("dmdHub"), [&built, &mainWindow] { return CreateHub(built, mainWindow); }},
-        {QLatin1String("dmReports"), [&built] { return CreateReports(built); }},
+        {QLatin1String("dmdHub"), [app, &built, &mainWindow] { return CreateHub(app, built, mainWindow); }},
+        {QLatin1String("dmReports"), [app, &built] { return CreateReports(app, built); }},
         {QLatin1String("dmdImport"), [&built] { return CreateDealImport(built); }},
         {QLatin1String("dmdAI"),
-         [&built] { return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},
+         [app, &built] {
+             return std::make_unique<TdmdAIModule>(Built<TdmDataDictionary>(built, "dmDataDictionary"), app);
+         }},
     };
     for (const auto& [module, make] : makers)
         if (name == module)

@@ -7,10 +7,13 @@
 #include <functional>
 #include <memory>
 
+class TCustomKYXApplication;
+
 // The data module of that name; nullptr for a name not in DataModuleOrder() (CompositionRoot.h). A module is
-// handed the services of the others through built, and the main window it opens its windows over; without them,
-// it goes without.
-std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, const TBuiltModule& built = {},
+// handed the application object (app, which outlives it), the services of the others through built, and the main
+// window it opens its windows over; without them, it goes without.
+std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool demo, TCustomKYXApplication* app,
+                                                      const TBuiltModule& built = {},
                                                       const TMainWindowLink& mainWindow = {});
 
 // Begins, right after the application object started, the work of the data modules that may run on a worker thread
@@ -18,5 +21,5 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
 // TdmDataDictionary::BeginLookAhead). Until the dictionary's module is created (which waits for it) the worker
 // alone uses the program's database session. DropDataModulesAhead waits for it and drops it when the start ends
 // before that, and must run before the application object (and its session) goes.
-void BeginDataModulesAhead();
+void BeginDataModulesAhead(TCustomKYXApplication* app);
 void DropDataModulesAhead();

@@ -12,9 +12,10 @@
 class TdmdAIModule : public TDataModule, public IDealerIntegration
 {
 public:
-    // dictionary: the program's, which the accounting tables are laid out and enciphered by (nullptr: none).
-    explicit TdmdAIModule(const TdmDataDictionary* dictionary, QObject* parent = nullptr)
-        : TDataModule(QStringLiteral("dmdAI"), parent), m_dictionary(dictionary)
+    // dictionary: the program's, which the accounting tables are laid out and enciphered by (nullptr: none); app:
+    // the application object, whose current company's posting status rows are purged (it outlives the module).
+    TdmdAIModule(const TdmDataDictionary* dictionary, TCustomKYXApplication* app, QObject* parent = nullptr)
+        : TDataModule(QStringLiteral("dmdAI"), parent), m_dictionary(dictionary), m_app(app)
     {
     }
 
@@ -37,7 +38,7 @@ public:
     int purgeAccounting(int days, const QDateTime& now, const std::function<void(const QString&)>& log) override
     {
         return PurgeAcct(*kyx::db::Session::Default(), kyx::db::Session::dbCompany, days, now,
-                         CustomKYXApplication->Company()->CompanyPath(), log);
+                         m_app->Company()->CompanyPath(), log);
     }
     bool postOvernight(const QString& completeDate) override
     {
@@ -47,4 +48,5 @@ public:
 
 private:
     const TdmDataDictionary* m_dictionary;
+    TCustomKYXApplication* m_app;
 };

@@ -1,12 +1,12 @@
 #include "datamodules/TdmdPIM.h"
 
 #include "admin/gui/udlgAlarm.h"
-#include "framework/cCustomKyxAppl.h"
 
 #include <QApplication>
 
-TdmdPIM::TdmdPIM(QObject* parent)
-    : TDataModule(QStringLiteral("dmdPIM"), parent), m_hook([this](QObject*, TWindowMessage& m) {
+TdmdPIM::TdmdPIM(std::function<QString()> userId, QObject* parent)
+    : TDataModule(QStringLiteral("dmdPIM"), parent), m_userId(std::move(userId)),
+      m_hook([this](QObject*, TWindowMessage& m) {
           if (m.Msg() == WM_SESSIONCHANGED && m.IsPosted())
               onSessionChanged();
           return false;
@@ -35,7 +35,7 @@ TdlgAlarm* TdmdPIM::Reminders()
 
 void TdmdPIM::InitializeAlarm()
 {
-    m_alarm.InitializeAlarm(CustomKYXApplication != nullptr ? CustomKYXApplication->GetUserId() : QString());
+    m_alarm.InitializeAlarm(m_userId ? m_userId() : QString());
     if (m_dialog)
         m_dialog->Rebuild();
 }

@@ -5,6 +5,8 @@
 #include "framework/cDataModule.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QString>
+#include <functional>
 #include <memory>
 
 class TdlgAlarm;
@@ -12,7 +14,8 @@ class TdlgAlarm;
 class TdmdPIM : public TDataModule
 {
 public:
-    explicit TdmdPIM(QObject* parent = nullptr);
+    // userId: the signed-on clerk, whose schedule the alarm watches (empty: none).
+    explicit TdmdPIM(std::function<QString()> userId, QObject* parent = nullptr);
     ~TdmdPIM() override;
 
     void onSessionChanged();
@@ -25,6 +28,7 @@ public:
     TdlgAlarm* Reminders();
 
 private:
+    std::function<QString()> m_userId;
     TMessageHook m_hook;
     pim::TPimStore m_store;
     pim::TScheduleModel m_model;

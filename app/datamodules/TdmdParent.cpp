@@ -72,7 +72,7 @@ QString UAWSIniPath()
     return QDir(ProgramFolder()).filePath(UAWS_INI_FILE);
 }
 
-std::unique_ptr<TUserAgreementService> NewAgreementService()
+std::unique_ptr<TUserAgreementService> NewAgreementService(TCustomKYXApplication* app)
 {
     int timeoutMs = 30000;
     try {
@@ -83,9 +83,9 @@ std::unique_ptr<TUserAgreementService> NewAgreementService()
     return std::make_unique<TUserAgreementService>(
         [](QString* error) { return UserAgreementAddress(UAWSIniPath(), kyx::vantrel().VantrelGetRegion(), error); },
         timeoutMs, [](const QString& text) { MessageDlg(text, mtWarning, mbOK); },
-        [](const QString& text) {
-            if (CustomKYXApplication != nullptr)
-                CustomKYXApplication->LogError(text, QStringLiteral("User agreement service"));
+        [app](const QString& text) {
+            if (app != nullptr)
+                app->LogError(text, QStringLiteral("User agreement service"));
         });
 }
 
@@ -121,10 +121,12 @@ const TKYXPrinters* ReportModulePrinters(const TdmReports* reports)
 
 } // namespace
 
-TdmdParent::TdmdParent(bool demo, TBuiltModule built, TMainWindowLink mainWindow, QObject* parent)
-    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_built(std::move(built)),
-      m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService())
+TdmdParent::TdmdParent(bool demo, TCustomKYXApplication* app, TBuiltModule built, TMainWindowLink mainWindow,
+                       QObject* parent)
+    : TDataModule(QStringLiteral("dmdParent"), parent), m_demo(demo), m_app(app), m_built(std::move(built)),
+      m_mainWindow(std::move(mainWindow)), m_agreements(NewAgreementService(app))
 {
+    m_adminEnvironment = ProgramAdminEnvironment(app, this, Built<TdmDataDictionary>("dmDataDictionary"));
 }
 
 TdmdParent::~TdmdParent()
@@ -159,7 +161,7 @@ void SetWorkstationValues(TLogonWorkstation& w, TCustomKYXApplication* app)
 TLogonWorkstation TdmdParent::Workstation()
 {
     TLogonWorkstation w;
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     SetWorkstationValues(w, app);
     w.killAll = [this] { return killAll(nullptr); };
     w.resetCompanyDatabases = [this] {
@@ -243,7 +245,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
                         links);
     };
     ui.runWelcome = [this, app] {
-        if (RunProgramWelcome(m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"),
+        if (RunProgramWelcome(app, m_mainWindow, Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"),
                               ReportModulePrinters(Built<TdmReports>("dmReports"))))
             resetCompanyDbPath();
         else
@@ -255,7 +257,7 @@ TLogonUi TdmdParent::LogonUi(TCustomKYXApplication* app)
 
 bool TdmdParent::login(bool allowCancel)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (app == nullptr)
         return false;
     if (m_demo)
@@ -276,14 +278,14 @@ void TdmdParent::resetCompanyDbPath()
 
 bool TdmdParent::showOptions()
 {
-    return ShowProgramOptions(Built<IReportService>("dmReports"), m_mainWindow,
+    return ShowProgramOptions(m_app, Built<IReportService>("dmReports"), m_mainWindow,
                               Built<TdmDataDictionary>("dmDataDictionary"), Built<TdmDDV>("dmDDV"),
                               ReportModulePrinters(Built<TdmReports>("dmReports")));
 }
 
 bool TdmdParent::overnight()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (m_doingOvernight || app == nullptr || !app->HasCompany())
         return true;
     if (auto* hub = Built<TdmdXOQHub>("dmdHub"))
@@ -295,16 +297,17 @@ bool TdmdParent::overnight()
     };
     TOvernightOutcome outcome;
     try {
-        TProgramOvernightSteps steps(now, {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports"),
-                                           Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost")});
-        const TOvernightSettings settings = ProgramOvernightSettings(now);
+        TProgramOvernightSteps steps(now, app,
+                                     {Built<IDealerIntegration>("dmdAI"), this, Built<TdmReports>("dmReports"),
+                                      Built<TdmProcess>("dmProcess"), Built<TdmHost>("dmHost"), &m_adminEnvironment});
+        const TOvernightSettings settings = ProgramOvernightSettings(*app, now);
         TOvernight pass(steps, nullptr, settings, log);
         QStringList names;
         for (const auto& [name, id] : app->Company()->GetCompanyNames())
             names << name;
         outcome = RunOvernightDialog(pass, names, TOvernight::HostStepEnabled(settings.Station), log,
                                      m_mainWindow.Get());
-        StoreOvernightOutcome(outcome);
+        StoreOvernightOutcome(*app, outcome);
     } catch (const std::exception& e) {
         app->LogError(QString::fromUtf8(e.what()), QStringLiteral("Overnight"));
         outcome = {};
@@ -323,7 +326,7 @@ bool TdmdParent::killAll(QWidget* except)
 
 std::optional<QString> TdmdParent::terminalId()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (app == nullptr || !app->HasCompany() || kyx::db::Session::Default() == nullptr)
         return std::nullopt;
     TStationTable stations(kyx::db::Session::Default(), [] { return StationTerminalId(kyx::vantrel().VantrelPCID()); });
@@ -336,7 +339,7 @@ std::optional<QString> TdmdParent::terminalId()
 // fails shows the service's warning and the log-on goes on.
 void TdmdParent::CheckAgreement(TStationType station)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (app == nullptr || app->Company() == nullptr)
         return;
     TCompany* company = app->Company();
@@ -387,15 +390,15 @@ std::optional<QList<TAgreementAcceptance>> TdmdParent::nmvtisAgreementList(const
 
 void TdmdParent::displayTextFile(TLogType logType, bool allowClear)
 {
-    DisplayTextFileCommand(logType, allowClear, m_mainWindow.Get());
+    DisplayTextFileCommand(m_app, logType, allowClear, m_mainWindow.Get());
 }
 
 void TdmdParent::DisplayBackupFile()
 {
-    DisplayBackupFileCommand(m_mainWindow.Get());
+    DisplayBackupFileCommand(m_app, m_mainWindow.Get());
 }
 
 bool TdmdParent::RebuildTableID(const QString& table, qint64 nextId)
 {
-    return RebuildTableIDCommand(table, nextId);
+    return RebuildTableIDCommand(m_adminEnvironment, table, nextId);
 }

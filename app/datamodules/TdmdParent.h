@@ -1,6 +1,7 @@
 #pragma once
 // The session and station module: the log-on against the host (with --demo it first sets up the demo company,
 // whose clerk the simulated host knows), and the daily pass in the "Daily Maintenance" window over every company.
+#include "admin/AdminEnvironment.h"
 #include "admin/gui/uKillAll.h"
 #include "admin/session/uLogon.h"
 #include "framework/cDataModule.h"
@@ -15,9 +16,12 @@ class TUserAgreementService;
 class TdmdParent : public TDataModule, public ISessionAdmin, public IAgreementLists
 {
 public:
-    // built: the program's data modules, the dealer integration among them (made after this one); mainWindow: the
-    // window the log-on, the daily pass and the other boxes open over, and whose child windows KillAll closes.
-    explicit TdmdParent(bool demo, TBuiltModule built = {}, TMainWindowLink mainWindow = {}, QObject* parent = nullptr);
+    // app: the application object, whose companies, clerk and settings the log-on, the daily pass and the
+    // commands work on (it outlives the module; nullptr: nobody logs on); built: the program's data modules, the
+    // dealer integration among them (made after this one); mainWindow: the window the log-on, the daily pass and
+    // the other boxes open over, and whose child windows KillAll closes.
+    explicit TdmdParent(bool demo, TCustomKYXApplication* app, TBuiltModule built = {}, TMainWindowLink mainWindow = {},
+                        QObject* parent = nullptr);
     ~TdmdParent() override;
 
     bool login(bool allowCancel) override;
@@ -44,6 +48,10 @@ public:
 
     // Windows KillAll never closes (exclusive work registers its own window for its duration).
     TTabooForms& TabooForms() { return m_taboo; }
+    // What backup, restore and table repair close and reopen of the running program: the windows through this
+    // module, the datasets and databases, the dictionary's checks (made before this module, released after it),
+    // the current company and the logs.
+    const TAdminEnvironment& AdminEnvironment() const { return m_adminEnvironment; }
 
 private:
     TLogonWorkstation Workstation();
@@ -57,10 +65,12 @@ private:
     void CheckAgreement(TStationType station);
 
     bool m_demo;
+    TCustomKYXApplication* m_app;
     TBuiltModule m_built;
     TMainWindowLink m_mainWindow;
     std::unique_ptr<TLogonSession> m_session;
     bool m_doingOvernight = false;
     TTabooForms m_taboo;
     std::unique_ptr<TUserAgreementService> m_agreements;
+    TAdminEnvironment m_adminEnvironment;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// What exclusive administrative work (backup, restore, table repair) needs of the running program. The program
-// registers what it has at start (app/); a step nobody registered fails the work with a message: the work never
-// pretends that windows were closed or datasets reopened.
+// What exclusive administrative work (backup, restore, table repair) needs of the running program. The session
+// module makes the program's at start (app/) and hands it to the commands and the daily pass; a step the
+// environment lacks fails the work with a message: the work never pretends that windows were closed or datasets
+// reopened.
 #include "framework/LogFile.h"
 #include "platform/ui/MsgDlgTypes.h"
 
@@ -25,9 +26,6 @@ struct TAdminEnvironment {
     // Writes a line to a log (type, message kind, text, time-stamped?).
     std::function<void(TLogType, TMsgDlgType, const QString&, bool)> Log;
 };
-
-// The program's environment (empty until the program registers its parts).
-TAdminEnvironment& adminEnvironment();
 
 // The outcome of an administrative command: the clerk is told Message (and each warning).
 struct TAdminResult {

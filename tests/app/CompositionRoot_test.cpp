@@ -3,7 +3,6 @@
 // ever reaches a service that is not there.
 #include "CompositionRoot.h"
 #include "MainWindow.h"
-#include "admin/AdminEnvironment.h"
 #include "datamodules/StandardDataModules.h"
 #include "framework/cServices.h"
 #include "Lib/vehicle/uVEVorizovezod.h"
@@ -91,7 +90,7 @@ protected:
     TCompositionRoot Root()
     {
         return TCompositionRoot(
-            [this](const QString& name, const TBuiltModule& built,
+            [this](const QString& name, TCustomKYXApplication*, const TBuiltModule& built,
                    const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
                 if (name == missing)
                     return nullptr;
@@ -129,12 +128,9 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
 {
     {
         TCompositionRoot root = Root();
-        ASSERT_EQ(root.CreateDataModules(), QString());
+        ASSERT_EQ(root.CreateDataModules(nullptr), QString());
         EXPECT_EQ(root.DataModuleNames(), DataModuleOrder());
         EXPECT_EQ(Found(RootLookUp(root)), "SHR");
-        // Backup, restore and rebuild close the windows through the session module.
-        ASSERT_TRUE(bool(adminEnvironment().KillAll));
-        EXPECT_TRUE(adminEnvironment().KillAll());
     }
     const QStringList made = {"dmDataDictionary ---", "dmDDV ---",    "dmdParent ---", "dmdPIM S--",
                               "dmProcess S--",        "dmHost S--",   "dmdHub S--",    "dmReports SH-",
@@ -144,7 +140,6 @@ TEST_F(CompositionRootTest, BuildsTheWholeGraphInOrderAndTakesItDownInReverse)
                               "dmHost S--",    "dmProcess S--", "dmdPIM S--",    "dmdParent ---",
                               "dmDDV ---",     "dmDataDictionary ---"};
     EXPECT_EQ(Prefixed("gone "), gone);
-    EXPECT_FALSE(bool(adminEnvironment().KillAll));
     EXPECT_EQ(steps.first(), "create dmDataDictionary");
     EXPECT_EQ(steps.last(), "release dmDataDictionary");
 }
@@ -155,11 +150,12 @@ TEST_F(CompositionRootTest, ModulesFindTheMainWindowOnlyWhileItIsAttached)
 {
     TMainWindowLink handed;
     {
-        TCompositionRoot root([this, &handed](const QString& name, const TBuiltModule&, const TMainWindowLink& main) {
+        TCompositionRoot root([this, &handed](const QString& name, TCustomKYXApplication*, const TBuiltModule&,
+                                              const TMainWindowLink& main) {
             handed = main;
             return std::make_unique<NotingModule>(name, log, TBuiltModule());
         });
-        ASSERT_EQ(root.CreateDataModules(), QString());
+        ASSERT_EQ(root.CreateDataModules(nullptr), QString());
         EXPECT_EQ(handed.Get(), nullptr);
         {
             TfrmParent window(QStringLiteral("T"));
@@ -189,7 +185,7 @@ TEST_F(CompositionRootTest, AModuleThatCannotBeMadeStopsTheBuild)
         missing = QString::fromLatin1(c.missing);
         {
             TCompositionRoot root = Root();
-            EXPECT_EQ(root.CreateDataModules(), missing);
+            EXPECT_EQ(root.CreateDataModules(nullptr), missing);
             EXPECT_EQ(root.DataModuleNames(), DataModuleOrder().mid(0, c.built));
             EXPECT_EQ(root.DataModule(missing), nullptr);
         }
@@ -202,7 +198,7 @@ TEST_F(CompositionRootTest, AModuleThatCannotBeMadeStopsTheBuild)
 TEST_F(CompositionRootTest, ReleasingOneModuleReleasesOnlyItsService)
 {
     TCompositionRoot root = Root();
-    ASSERT_EQ(root.CreateDataModules(), QString());
+    ASSERT_EQ(root.CreateDataModules(nullptr), QString());
     root.ReleaseDataModule("dmReports");
     EXPECT_EQ(Found(RootLookUp(root)), "SH-");
     EXPECT_EQ(Prefixed("gone "), QStringList{"dmReports SH-"});
@@ -222,7 +218,7 @@ TEST_F(CompositionRootTest, WebVinDecodingLivesAsLongAsTheSessionModule)
     ASSERT_EQ(VinWebService(), nullptr);
     {
         TCompositionRoot root = Root();
-        ASSERT_EQ(root.CreateDataModules(), QString());
+        ASSERT_EQ(root.CreateDataModules(nullptr), QString());
         EXPECT_TRUE(log.contains("session finds web VIN decoding: 1"));
         EXPECT_NE(VinWebService(), nullptr);
         root.ReleaseDataModule("dmReports");
@@ -232,7 +228,7 @@ TEST_F(CompositionRootTest, WebVinDecodingLivesAsLongAsTheSessionModule)
     }
     missing = QStringLiteral("dmdParent");
     TCompositionRoot root = Root();
-    EXPECT_EQ(root.CreateDataModules(), missing);
+    EXPECT_EQ(root.CreateDataModules(nullptr), missing);
     EXPECT_EQ(VinWebService(), nullptr);
 }
 
@@ -242,13 +238,14 @@ TEST_F(CompositionRootTest, TheDealImportIsHandedTheWindowsItShowsTheClerk)
 {
     kyx::db::Session session;
     TCompositionRoot root(
-        [&](const QString& name, const TBuiltModule& built, const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
+        [&](const QString& name, TCustomKYXApplication*, const TBuiltModule& built,
+            const TMainWindowLink&) -> std::unique_ptr<TDataModule> {
             if (name == QLatin1String("dmdImport"))
                 return std::make_unique<TdmdImport>(nullptr, &session);
             return std::make_unique<NotingModule>(name, log, built);
         },
         {});
-    ASSERT_EQ(root.CreateDataModules(), QString());
+    ASSERT_EQ(root.CreateDataModules(nullptr), QString());
     auto* import = dynamic_cast<TdmdImport*>(root.DataModule(QStringLiteral("dmdImport")));
     ASSERT_NE(import, nullptr);
     EXPECT_NE(import->Ui(), nullptr);

@@ -92,7 +92,7 @@ TEST(JofSignOn, OnlyAWebAddressIsOpenedOtherwiseTheMessagesAreShown)
 TEST(JofSignOn, TheReturnedAddressOpensAndAFailureIsTold)
 {
     QStringList opened, queues;
-    TJofSignOn signOn;
+    TJofSignOn signOn(nullptr);
     signOn.Context = [] { return Context(QStringLiteral("PROD")); };
     signOn.NewParams = [] { return TJOFParams{}; };
     signOn.OutputQueue = [&](const QString& region) { return queues << region, QStringLiteral("Q"); };
@@ -113,7 +113,7 @@ TEST(JofSignOn, TheReturnedAddressOpensAndAFailureIsTold)
 // Where no browser starts the clerk is told so, without the session's address.
 TEST(JofSignOn, WithoutABrowserTheClerkIsTold)
 {
-    TJofSignOn signOn;
+    TJofSignOn signOn(nullptr);
     signOn.Context = [] { return Context(QStringLiteral("PROD")); };
     signOn.NewParams = [] { return TJOFParams{}; };
     signOn.OutputQueue = [](const QString&) { return QStringLiteral("Q"); };

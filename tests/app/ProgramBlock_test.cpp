@@ -88,8 +88,8 @@ void LogOnAsDemoClerk(const kyxtest::HostSimProcess& host, int times = 1)
 class FakeSessionAdmin : public TDataModule, public ISessionAdmin
 {
 public:
-    FakeSessionAdmin(bool loginOk, bool overnightOk)
-        : TDataModule(QStringLiteral("dmdParent")), m_loginOk(loginOk), m_overnightOk(overnightOk)
+    FakeSessionAdmin(bool loginOk, bool overnightOk, TCustomKYXApplication* app)
+        : TDataModule(QStringLiteral("dmdParent")), m_app(app), m_loginOk(loginOk), m_overnightOk(overnightOk)
     {
         TraceStep(QStringLiteral("ctor dmdParent"));
     }
@@ -97,7 +97,7 @@ public:
     bool login(bool allowCancel) override
     {
         EXPECT_FALSE(allowCancel);
-        CustomKYXApplication->LogError(QStringLiteral("log-on line"), QStringLiteral("FakeSessionAdmin"));
+        m_app->LogError(QStringLiteral("log-on line"), QStringLiteral("FakeSessionAdmin"));
         if (m_loginOk)
             PostToEveryForm(WM_SESSIONCHANGED);
         return m_loginOk;
@@ -115,6 +115,7 @@ public:
     void displayTextFile(TLogType, bool) override {}
 
 private:
+    TCustomKYXApplication* m_app;
     bool m_loginOk, m_overnightOk;
 };
 
@@ -165,10 +166,10 @@ protected:
     {
         TProgramHooks hooks;
         hooks.otherInstanceRunning = [otherInstance](const QString&) { return otherInstance; };
-        hooks.createDataModule = [this](const QString& name, const TBuiltModule&,
+        hooks.createDataModule = [this](const QString& name, TCustomKYXApplication* app, const TBuiltModule&,
                                         const TMainWindowLink& mainWindow) -> std::unique_ptr<TDataModule> {
             if (name == QLatin1String("dmdParent"))
-                return std::make_unique<FakeSessionAdmin>(loginOk, overnightOk);
+                return std::make_unique<FakeSessionAdmin>(loginOk, overnightOk, app);
             if (name == QLatin1String("dmdHub"))
                 return std::make_unique<RecordingHub>(mainWindow);
             return std::make_unique<RecordingModule>(name);
@@ -268,7 +269,7 @@ TEST_F(ProgramBlockTest, StartAndEndInTheFixedOrder)
     EXPECT_EQ(StartupTrace().count("first view"), 1); // the session message reached several forms: one view
     EXPECT_EQ(At("daily run"), -1);
     EXPECT_TRUE(unanswered.isEmpty()) << unanswered.join(u'\n').toStdString();
-    EXPECT_EQ(CustomKYXApplication, nullptr);
+    EXPECT_EQ(kyx::db::Session::Default(), nullptr); // the application object went, and its session with it
 }
 
 // With the splash, the data dictionary looks at the tables on a worker thread while the splash is built; its module
@@ -278,9 +279,10 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
 {
     TProgramHooks hooks = Hooks();
     const auto fake = hooks.createDataModule;
-    hooks.createDataModule = [fake](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
-        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false, built, main)
-                                                         : fake(name, built, main);
+    hooks.createDataModule = [fake](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
+                                    const TMainWindowLink& main) {
+        return name == QLatin1String("dmDataDictionary") ? CreateStandardDataModule(name, false, app, built, main)
+                                                         : fake(name, app, built, main);
     };
     qsizetype tables = 0;
     bool tblsOpen = false;
@@ -291,7 +293,8 @@ TEST_F(ProgramBlockTest, TheDictionaryLooksAheadWhileTheSplashIsBuilt)
         return 0;
     };
     for (const bool ahead : {false, true, true}) { // the first start makes the tables
-        hooks.beginDataModules = ahead ? std::function<void()>(BeginDataModulesAhead) : std::function<void()>();
+        hooks.beginDataModules = ahead ? std::function<void(TCustomKYXApplication*)>(BeginDataModulesAhead)
+                                       : std::function<void(TCustomKYXApplication*)>();
         tables = 0;
         TProgramBlock block(TProgramOptions::FromArguments(args), hooks);
         ASSERT_EQ(block.Run(), TProgramBlock::kExitOk) << ahead;
@@ -341,7 +344,7 @@ TEST_F(ProgramBlockTest, ALookAheadNobodyTookEndsWithTheStart)
 {
     TProgramHooks hooks = Hooks();
     hooks.beginDataModules = BeginDataModulesAhead;
-    hooks.createDataModule = [](const QString&, const TBuiltModule&, const TMainWindowLink&) {
+    hooks.createDataModule = [](const QString&, TCustomKYXApplication*, const TBuiltModule&, const TMainWindowLink&) {
         return std::unique_ptr<TDataModule>();
     };
     TProgramBlock failed(TProgramOptions::FromArguments(args), hooks);
@@ -393,7 +396,7 @@ TEST_F(ProgramBlockTest, TitleNamesTheStateAndKyx)
     loop = [&] {
         windowTitle = RunningMainWindow()->windowTitle();
         displayName = QGuiApplication::applicationDisplayName();
-        applTitle = CustomKYXApplication->Title();
+        applTitle = RunningMainWindow()->KyxCore().Application()->Title();
         return 0;
     };
     ASSERT_EQ(RunBlock(), TProgramBlock::kExitOk);
@@ -470,11 +473,11 @@ TEST_F(ProgramBlockTest, AnExceptionThatStopsTheStartIsReportedInFull)
         QFile::remove(scratch.file("common/XOQKYX/LOGS/Verbose_error.log"));
         TProgramHooks hooks = Hooks();
         const auto create = hooks.createDataModule;
-        hooks.createDataModule = [&c, create](const QString& name, const TBuiltModule& built,
-                                              const TMainWindowLink& main) {
+        hooks.createDataModule = [&c, create](const QString& name, TCustomKYXApplication* app,
+                                              const TBuiltModule& built, const TMainWindowLink& main) {
             if (name == QLatin1String("dmReports"))
                 c.raise();
-            return create(name, built, main);
+            return create(name, app, built, main);
         };
         QString shown;
         QueueReport(shown);
@@ -558,8 +561,9 @@ TEST_F(ProgramBlockTest, StandInsRunTheDemoEndToEnd)
     kyxtest::HostSimProcess host;
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, true, built, main);
+    hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
+                                const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, true, app, built, main);
     };
     bool viewShown = false;
     QString user, companyFolder;
@@ -611,8 +615,9 @@ TEST_F(ProgramBlockTest, ADemoWhoseDealerPeersRunGetsTheirSettings)
     kyxtest::HostSimProcess host;
     LogOnAsDemoClerk(host);
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, true, built, main);
+    hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
+                                const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, true, app, built, main);
     };
     bool accounting = false;
     QString dms;
@@ -640,8 +645,9 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
     LogOnAsDemoClerk(host);
     now = QDateTime(QDate(2099, 6, 1), QTime(9, 0)); // long after any next run time
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, true, built, main);
+    hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
+                                const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, true, app, built, main);
     };
     QString title;
     TDialogService::Instance().QueueDialog(
@@ -672,8 +678,9 @@ TEST_F(ProgramBlockTest, TheDailyPassRunsAtStartAndMovesTheDatesOn)
 TEST_F(ProgramBlockTest, WithoutACompanyTheStandInLoginRefusesAndSaysWhy)
 {
     TProgramHooks hooks = Hooks();
-    hooks.createDataModule = [](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, false, built, main);
+    hooks.createDataModule = [](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
+                                const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, false, app, built, main);
     };
     // The scratch program folder ships no dictionary and no company is set up: the welcome wizard opens; cancelled,
     // it leaves no company, the log-on is refused and the log says why.
@@ -743,8 +750,9 @@ int RunStandard(const QStringList& args, bool demo)
 {
     TProgramHooks hooks;
     hooks.otherInstanceRunning = [](const QString&) { return false; };
-    hooks.createDataModule = [demo](const QString& name, const TBuiltModule& built, const TMainWindowLink& main) {
-        return CreateStandardDataModule(name, demo, built, main);
+    hooks.createDataModule = [demo](const QString& name, TCustomKYXApplication* app, const TBuiltModule& built,
+                                    const TMainWindowLink& main) {
+        return CreateStandardDataModule(name, demo, app, built, main);
     };
     hooks.runEventLoop = [] {
         QCoreApplication::sendPostedEvents();

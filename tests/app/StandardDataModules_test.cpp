@@ -3,6 +3,9 @@
 #include "Lib/dictionary/uDMDataDictionary.h"
 #include "Lib/encryption/CDVEncBase.h"
 #include "datamodules/StandardDataModules.h"
+#include "datamodules/TdmdPIM.h"
+#include "datamodules/TdmdParent.h"
+#include "framework/cCustomKyxAppl.h"
 #include "framework/cServices.h"
 #include "integration/udmdImport.h"
 #include "platform/db/Session.h"
@@ -12,6 +15,7 @@
 #include "processing/records/udmProcess.h"
 #include "reports/udmReports.h"
 #include "screens/udmdHub.h"
+#include "support/CompanyFixture.h"
 
 #include <QAction>
 #include <QWidget>
@@ -90,7 +94,7 @@ TEST(StandardDataModulesTest, TheProcessingModuleFindsTheReportsAndTheSessionOfT
     Modules modules;
     modules.built[QStringLiteral("dmdParent")] = &session;
     const std::unique_ptr<TDataModule> module =
-        CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, nullptr, modules.LookUp());
     auto* process = dynamic_cast<TdmProcess*>(module.get());
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->Reports.Get(), nullptr) << "the report module is not made yet";
@@ -111,7 +115,7 @@ TEST(StandardDataModulesTest, TheTransactionModuleSendsThroughTheHostLinkOfTheRu
 {
     Modules modules;
     const std::unique_ptr<TDataModule> module =
-        CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, nullptr, modules.LookUp());
     auto* process = dynamic_cast<TdmProcess*>(module.get());
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->Host.Get(), nullptr) << "the host link is not made yet";
@@ -129,13 +133,14 @@ TEST(StandardDataModulesTest, TheDealImportNumbersThroughTheTransactionModuleMad
     FakeSession session;
     Modules modules;
     modules.built[QStringLiteral("dmdParent")] = &session;
-    const std::unique_ptr<TDataModule> process = CreateStandardDataModule(QStringLiteral("dmProcess"), false, modules.LookUp());
+    const std::unique_ptr<TDataModule> process =
+        CreateStandardDataModule(QStringLiteral("dmProcess"), false, nullptr, modules.LookUp());
     ASSERT_NE(dynamic_cast<TdmProcess*>(process.get()), nullptr);
     for (TDataModule* made : {process.get(), static_cast<TDataModule*>(nullptr)}) {
         SCOPED_TRACE(made != nullptr ? "transaction module made" : "no transaction module");
         modules.built[QStringLiteral("dmProcess")] = made;
         const std::unique_ptr<TDataModule> module =
-            CreateStandardDataModule(QStringLiteral("dmdImport"), false, modules.LookUp());
+            CreateStandardDataModule(QStringLiteral("dmdImport"), false, nullptr, modules.LookUp());
         auto* import = dynamic_cast<TdmdImport*>(module.get());
         ASSERT_NE(import, nullptr);
         EXPECT_EQ(import->NumberSource(), dynamic_cast<TdmdXoqProcess*>(made));
@@ -168,7 +173,7 @@ TEST(StandardDataModulesTest, TheOwnerColumnsGoThroughTheEncryptorOfTheDictionar
             if (made)
                 modules.built[QStringLiteral("dmDataDictionary")] = &dictionary;
             const std::unique_ptr<TDataModule> module =
-                CreateStandardDataModule(QLatin1String(c.module), false, modules.LookUp());
+                CreateStandardDataModule(QLatin1String(c.module), false, nullptr, modules.LookUp());
             ASSERT_NE(module, nullptr);
             EXPECT_EQ(c.encryptorOf(*module), made ? &encryptor : nullptr);
         }
@@ -181,7 +186,8 @@ TEST(StandardDataModulesTest, TheHubShowsTheLogsThroughTheSessionModule)
     FakeSession session;
     Modules modules;
     modules.built[QStringLiteral("dmdParent")] = &session;
-    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdHub"), false, modules.LookUp());
+    const std::unique_ptr<TDataModule> module =
+        CreateStandardDataModule(QStringLiteral("dmdHub"), false, nullptr, modules.LookUp());
     auto* hub = dynamic_cast<TdmdXOQHub*>(module.get());
     ASSERT_NE(hub, nullptr);
     hub->makeCall(QStringLiteral("actShowErrorLog"));
@@ -206,7 +212,8 @@ TEST(StandardDataModulesTest, TheHubsReportsWindowAsksTheAgreementListsOfTheSess
             built = [&session, &c](const QString& name) -> TDataModule* {
                 return name == QLatin1String(c.built) ? &session : nullptr;
             };
-        const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdHub"), false, built);
+        const std::unique_ptr<TDataModule> module =
+            CreateStandardDataModule(QStringLiteral("dmdHub"), false, nullptr, built);
         auto* hub = dynamic_cast<TdmdXOQHub*>(module.get());
         ASSERT_NE(hub, nullptr);
         const std::unique_ptr<QWidget> form(hub->OpenScreen(QStringLiteral("actShowReports")));
@@ -220,4 +227,48 @@ TEST(StandardDataModulesTest, TheHubsReportsWindowAsksTheAgreementListsOfTheSess
         EXPECT_EQ(session.asked, c.asked ? QStringList{QStringLiteral("3.0")} : QStringList{});
         EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     }
+}
+
+// The calendar's reminders watch the clerk the program's application object has signed on, and follow a change of
+// clerk at the next session message; a calendar made without the object watches nobody.
+class StandardModulesOverAppTest : public kyxtest::ProgramFolderTest
+{
+};
+
+TEST_F(StandardModulesOverAppTest, TheRemindersFollowTheClerkOfTheApplicationObject)
+{
+    TCustomKYXApplication app;
+    ASSERT_EQ(StartDeclining(app), TCustomKYXApplication::TStartResult::Started);
+    app.SetUserId(QStringLiteral("CLERK7"));
+    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdPIM"), false, &app);
+    auto* calendar = dynamic_cast<TdmdPIM*>(module.get());
+    ASSERT_NE(calendar, nullptr);
+    calendar->InitializeAlarm();
+    EXPECT_EQ(calendar->ReminderUser(), QStringLiteral("CLERK7"));
+    EXPECT_TRUE(calendar->Alarm().Timer().isActive());
+    app.SetUserId(QStringLiteral("CLERK8"));
+    calendar->onSessionChanged();
+    EXPECT_EQ(calendar->ReminderUser(), QStringLiteral("CLERK8"));
+
+    const std::unique_ptr<TDataModule> without = CreateStandardDataModule(QStringLiteral("dmdPIM"), false, nullptr);
+    auto* alone = dynamic_cast<TdmdPIM*>(without.get());
+    ASSERT_NE(alone, nullptr);
+    alone->InitializeAlarm();
+    EXPECT_EQ(alone->ReminderUser(), QString());
+    EXPECT_FALSE(alone->Alarm().Timer().isActive());
+}
+
+// Backup, restore and table repair close the windows through the session module and the data through what the
+// program has; the dictionary's check is there only with a dictionary.
+TEST_F(StandardModulesOverAppTest, TheSessionModuleMakesTheEnvironmentOfExclusiveWork)
+{
+    const std::unique_ptr<TDataModule> module = CreateStandardDataModule(QStringLiteral("dmdParent"), false, nullptr);
+    const auto* session = dynamic_cast<const TdmdParent*>(module.get());
+    ASSERT_NE(session, nullptr);
+    const TAdminEnvironment& env = session->AdminEnvironment();
+    for (const bool bound : {bool(env.KillAll), bool(env.CloseData), bool(env.ReopenData), bool(env.CloseTables),
+                             bool(env.ReopenTables), bool(env.ReloadCompany), bool(env.Log)})
+        EXPECT_TRUE(bound);
+    EXPECT_FALSE(bool(env.CheckDictionary));
+    EXPECT_TRUE(env.KillAll()); // no window open
 }

@@ -39,7 +39,7 @@ bool closeData(ClosedData& state)
     return ok;
 }
 
-bool reopenData(ClosedData& state)
+bool reopenData(ClosedData& state, TCustomKYXApplication* app)
 {
     if (!state.closed)
         return true;
@@ -51,8 +51,8 @@ bool reopenData(ClosedData& state)
                     session->OpenDatabase(name, folder);
             } catch (const std::exception& e) {
                 ok = false;
-                if (CustomKYXApplication)
-                    CustomKYXApplication->LogError(QString::fromUtf8(e.what()), QStringLiteral("ReopenData"));
+                if (app)
+                    app->LogError(QString::fromUtf8(e.what()), QStringLiteral("ReopenData"));
             }
         }
     }
@@ -62,7 +62,7 @@ bool reopenData(ClosedData& state)
 }
 
 // The dictionary's check of the shared and the company tables; a failure is logged and answers false.
-bool CheckAdminDictionary(TdmDataDictionary& dictionary)
+bool CheckAdminDictionary(TdmDataDictionary& dictionary, TCustomKYXApplication* app)
 {
     try {
         dictionary.CheckTblsDBs();
@@ -71,25 +71,26 @@ bool CheckAdminDictionary(TdmDataDictionary& dictionary)
         return true;
     } catch (const std::exception& e) {
         dictionary.CloseAllTables();
-        if (CustomKYXApplication)
-            CustomKYXApplication->LogError(QString::fromUtf8(e.what()), QStringLiteral("CheckDictionary"));
+        if (app)
+            app->LogError(QString::fromUtf8(e.what()), QStringLiteral("CheckDictionary"));
         return false;
     }
 }
 
 // Reads the current company's values again; true when the same company stands afterwards.
-bool ReloadAdminCompany()
+bool ReloadAdminCompany(TCustomKYXApplication* app)
 {
-    if (!CustomKYXApplication || !CustomKYXApplication->HasCompany())
+    if (!app || !app->HasCompany())
         return false;
-    TCompany* company = CustomKYXApplication->Company();
+    TCompany* company = app->Company();
     const int id = company->Id();
     company->ResetCompanyValues(id);
     return company->Id() == id;
 }
 } // namespace
 
-TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session, TdmDataDictionary* dictionary)
+TAdminEnvironment ProgramAdminEnvironment(TCustomKYXApplication* app, ISessionAdmin* session,
+                                          TdmDataDictionary* dictionary)
 {
     auto state = std::make_shared<ClosedData>();
     TAdminEnvironment env;
@@ -106,21 +107,20 @@ TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session, TdmDataDiction
         tables->clear();
         return ok;
     };
-    env.ReopenData = [state] { return reopenData(*state); };
+    env.ReopenData = [state, app] { return reopenData(*state, app); };
     if (dictionary != nullptr)
-        env.CheckDictionary = [dictionary] { return CheckAdminDictionary(*dictionary); };
-    env.ReloadCompany = ReloadAdminCompany;
-    env.Log = [](TLogType type, TMsgDlgType kind, const QString& text, bool stamp) {
-        if (CustomKYXApplication)
-            CustomKYXApplication->Log(type, kind, text, QString(), stamp);
+        env.CheckDictionary = [dictionary, app] { return CheckAdminDictionary(*dictionary, app); };
+    env.ReloadCompany = [app] { return ReloadAdminCompany(app); };
+    env.Log = [app](TLogType type, TMsgDlgType kind, const QString& text, bool stamp) {
+        if (app)
+            app->Log(type, kind, text, QString(), stamp);
     };
     return env;
 }
 
-TBackupScope CurrentBackupScope()
+TBackupScope CurrentBackupScope(TCustomKYXApplication* app)
 {
     TBackupScope scope;
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (!app || !app->HasCompany())
         return scope;
     scope.DataRoot = app->ExePath();
@@ -140,9 +140,8 @@ std::optional<TPgServer> CurrentDatabaseServer()
     return tools;
 }
 
-int RunLogsPurgeIfDue(const QDateTime& now)
+int RunLogsPurgeIfDue(TCustomKYXApplication* app, const QDateTime& now)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (!app || !LogsPurgeDue(app->GetLogsPurgeDays(), app->GetLastLogsPurgeDate(), now))
         return 0;
     const int deleted = DeleteLogFiles(app->LogPath(), now);
@@ -150,9 +149,8 @@ int RunLogsPurgeIfDue(const QDateTime& now)
     return deleted;
 }
 
-bool RunFilePurge(const QDateTime& now)
+bool RunFilePurge(TCustomKYXApplication* app, const QDateTime& now)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (!app || !app->HasCompany())
         return true;
     TFilePurge purge([app](const QString& line) { app->Log(ltDaily, mtInformation, line); },

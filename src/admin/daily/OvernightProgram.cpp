@@ -27,13 +27,6 @@ using kyx::db::Session;
 
 namespace
 {
-TCustomKYXApplication& App()
-{
-    if (!CustomKYXApplication)
-        throw std::runtime_error("The application object is not available.");
-    return *CustomKYXApplication;
-}
-
 Session& DefaultSession()
 {
     Session* session = Session::Default();
@@ -71,9 +64,8 @@ bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::
     return true;
 }
 
-TOvernightSettings ProgramOvernightSettings(const QDateTime& now)
+TOvernightSettings ProgramOvernightSettings(const TCustomKYXApplication& app, const QDateTime& now)
 {
-    TCustomKYXApplication& app = App();
     TOvernightSettings settings;
     settings.Station = app.GetStationType();
     settings.StateName = app.StateName();
@@ -83,12 +75,19 @@ TOvernightSettings ProgramOvernightSettings(const QDateTime& now)
     return settings;
 }
 
-void StoreOvernightOutcome(const TOvernightOutcome& outcome)
+void StoreOvernightOutcome(TCustomKYXApplication& app, const TOvernightOutcome& outcome)
 {
     if (!outcome.Ok || !outcome.NextRun || !outcome.LastDateProcessed)
         return;
-    App().SetDPT(*outcome.NextRun);
-    App().SetLDP(*outcome.LastDateProcessed);
+    app.SetDPT(*outcome.NextRun);
+    app.SetLDP(*outcome.LastDateProcessed);
+}
+
+TCustomKYXApplication& TProgramOvernightSteps::App() const
+{
+    if (m_app == nullptr)
+        throw std::runtime_error("The application object is not available.");
+    return *m_app;
 }
 
 bool ClaimDailyPass(kyx::db::WorkstationLock& lock, QString& why)
@@ -222,12 +221,12 @@ void TProgramOvernightSteps::Cleanup()
 {
     // Only the program's own temporary folder: the data folders hold the clerk's tables.
     DeleteOldTemporaryFiles(App().TempPath());
-    RunLogsPurgeIfDue(m_now);
+    RunLogsPurgeIfDue(m_app, m_now);
 }
 
 bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zipPath)
 {
-    TBackupRestore work(adminEnvironment(), CurrentBackupScope(), CurrentDatabaseServer());
+    TBackupRestore work(m_admin, CurrentBackupScope(m_app), CurrentDatabaseServer());
     const TAdminResult result = work.DoBackup(zipPath);
     if (!result.Ok)
         App().LogError(result.Message, QStringLiteral("Overnight"));
@@ -236,8 +235,7 @@ bool TProgramOvernightSteps::Backup(const TOvernightCompany&, const QString& zip
 
 bool TProgramOvernightSteps::FixAll(const TOvernightCompany& company)
 {
-    return RebuildCompany(adminEnvironment(), DefaultSession(),
-                          {company.Folder, App().BaseCompanyPath(), CurrentDatabaseServer()})
+    return RebuildCompany(m_admin, DefaultSession(), {company.Folder, App().BaseCompanyPath(), CurrentDatabaseServer()})
         .Ok;
 }
 
@@ -356,7 +354,7 @@ void TProgramOvernightSteps::DataMaintenance(const QString& job)
 
 bool TProgramOvernightSteps::FilePurge(const TOvernightCompany&)
 {
-    return RunFilePurge(m_now);
+    return RunFilePurge(m_app, m_now);
 }
 
 bool TProgramOvernightSteps::PostingWanted()

@@ -2,6 +2,7 @@
 // The daily pass's steps over the running program: its companies and settings, backup, table repair, host
 // session, purges. Work the program cannot do yet fails visibly (an error-log line and a red mark), never as a
 // pass.
+#include "admin/AdminEnvironment.h"
 #include "admin/daily/Overnight.h"
 #include "framework/cServices.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 struct TBundleRun;
+class TCustomKYXApplication;
 class TdmHost;
 class TdmProcess;
 class TdmReports;
@@ -24,14 +26,18 @@ struct TOvernightModules {
     TdmReports* reports = nullptr;        // saves each company's bundle reports
     TdmProcess* process = nullptr;        // recovers the registrations and inquiries the host holds
     TdmHost* host = nullptr;              // the unattended session with the state host and its recovery list
+    const TAdminEnvironment* admin = nullptr; // closes windows and datasets for the backup and the table repair
 };
 
 class TProgramOvernightSteps : public IOvernightSteps
 {
 public:
-    explicit TProgramOvernightSteps(QDateTime now, TOvernightModules modules = {})
-        : m_now(std::move(now)), m_dealer(modules.dealer), m_session(modules.session), m_reports(modules.reports),
-          m_process(modules.process), m_host(modules.host)
+    // app: the application object, whose companies, settings and logs the steps work on (it outlives the steps;
+    // nullptr: a step that needs it throws).
+    TProgramOvernightSteps(QDateTime now, TCustomKYXApplication* app, TOvernightModules modules = {})
+        : m_now(std::move(now)), m_app(app), m_dealer(modules.dealer), m_session(modules.session),
+          m_reports(modules.reports), m_process(modules.process), m_host(modules.host),
+          m_admin(modules.admin != nullptr ? *modules.admin : TAdminEnvironment{})
     {
     }
 
@@ -63,12 +69,17 @@ public:
     void StoreInstallationLastRun(const QDate& day) override;
 
 private:
+    // The application object; throws when the steps have none.
+    TCustomKYXApplication& App() const;
+
     QDateTime m_now;
+    TCustomKYXApplication* m_app;
     IDealerIntegration* m_dealer;
     ISessionAdmin* m_session;
     TdmReports* m_reports;
     TdmProcess* m_process;
     TdmHost* m_host;
+    TAdminEnvironment m_admin;
     std::unique_ptr<kyx::db::WorkstationLock> m_pass;
 };
 
@@ -87,9 +98,9 @@ void StoreInstallationLastRun(kyx::db::Session& session, const QDate& day);
 bool BundleStepPassed(const TBundleRun& run, const QString& company, const std::function<void(const QString&)>& log);
 
 // The settings the pass reads, from the application object.
-TOvernightSettings ProgramOvernightSettings(const QDateTime& now);
-// Stores what a successful pass moves on.
-void StoreOvernightOutcome(const TOvernightOutcome& outcome);
+TOvernightSettings ProgramOvernightSettings(const TCustomKYXApplication& app, const QDateTime& now);
+// Stores what a successful pass moves on in the application object's settings.
+void StoreOvernightOutcome(TCustomKYXApplication& app, const TOvernightOutcome& outcome);
 
 // Deletes the program's leftover temporary files in folder: names beginning "_Q", "Del" or "~debit" whose stem
 // (the name up to its first full stop) has a digit as its next-to-last character. Other files and sub-folders

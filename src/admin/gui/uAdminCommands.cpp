@@ -94,9 +94,8 @@ std::optional<TPasswordChange> askPasswords(QWidget* parent)
     return TPasswordChange{oldPw->text(), newPw->text()};
 }
 
-QString CompanyName()
+QString CompanyName(TCustomKYXApplication* app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     return app != nullptr && app->HasCompany() ? app->Company()->Name() : QString();
 }
 
@@ -165,10 +164,9 @@ kyx::TVantrelReturn updateOnHost(const THostPasswordRequest& r, const TPasswordC
 }
 } // namespace
 
-bool BackupCommand(QWidget* parent)
+bool BackupCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget* parent)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
-    const TBackupScope scope = CurrentBackupScope();
+    const TBackupScope scope = CurrentBackupScope(app);
     if (!app || scope.CompanyId < 1) {
         MessageDlg(kNoCompany, mtInformation, mbOK);
         return false;
@@ -182,8 +180,8 @@ bool BackupCommand(QWidget* parent)
     TAdminResult result;
     {
         BusyCursor busy;
-        TfrmRestoreBackup progress(CompanyName(), parent);
-        TBackupRestore work(adminEnvironment(), scope, CurrentDatabaseServer());
+        TfrmRestoreBackup progress(CompanyName(app), parent);
+        TBackupRestore work(env, scope, CurrentDatabaseServer());
         work.SetProgress(&progress);
         result = work.DoBackup(zipName);
     }
@@ -195,10 +193,9 @@ bool BackupCommand(QWidget* parent)
     return result.Ok;
 }
 
-bool RestoreCommand(QWidget* parent)
+bool RestoreCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget* parent)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
-    const TBackupScope scope = CurrentBackupScope();
+    const TBackupScope scope = CurrentBackupScope(app);
     if (!app || scope.CompanyId < 1) {
         MessageDlg(kNoCompany, mtInformation, mbOK);
         return false;
@@ -211,8 +208,8 @@ bool RestoreCommand(QWidget* parent)
     TAdminResult result;
     {
         BusyCursor busy;
-        TfrmRestoreBackup progress(CompanyName(), parent);
-        TBackupRestore work(adminEnvironment(), scope, CurrentDatabaseServer());
+        TfrmRestoreBackup progress(CompanyName(app), parent);
+        TBackupRestore work(env, scope, CurrentDatabaseServer());
         work.SetProgress(&progress);
         result = work.DoRestore(zipName);
     }
@@ -220,9 +217,8 @@ bool RestoreCommand(QWidget* parent)
     return result.Ok;
 }
 
-bool RebuildAllCommand(QWidget*)
+bool RebuildAllCommand(TCustomKYXApplication* app, const TAdminEnvironment& env, QWidget*)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     kyx::db::Session* session = kyx::db::Session::Default();
     if (!app || !app->HasCompany() || !session) {
         MessageDlg(kNoCompany, mtInformation, mbOK);
@@ -231,7 +227,7 @@ bool RebuildAllCommand(QWidget*)
     TAdminResult result;
     {
         BusyCursor busy;
-        result = RebuildCompany(adminEnvironment(), *session,
+        result = RebuildCompany(env, *session,
                                 {app->Company()->CompanyPath(), app->BaseCompanyPath(), CurrentDatabaseServer()});
     }
     MessageDlg(result.Message, result.Ok ? mtInformation : mtWarning, mbOK);
@@ -240,9 +236,8 @@ bool RebuildAllCommand(QWidget*)
     return result.Ok;
 }
 
-void UpdatePasswordCommand(QWidget* parent)
+void UpdatePasswordCommand(TCustomKYXApplication* app, QWidget* parent)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     THostPasswordRequest request;
     if (app && app->HasCompany()) {
         request.CompanyId = app->Company()->Id();
@@ -254,9 +249,9 @@ void UpdatePasswordCommand(QWidget* parent)
     MessageDlg(message, mtInformation, mbOK);
 }
 
-void DisplayBackupFileCommand(QWidget* parent)
+void DisplayBackupFileCommand(TCustomKYXApplication* app, QWidget* parent)
 {
-    const TBackupScope scope = CurrentBackupScope();
+    const TBackupScope scope = CurrentBackupScope(app);
     if (scope.CompanyId < 1) {
         MessageDlg(kNoCompany, mtInformation, mbOK);
         return;
@@ -273,10 +268,9 @@ void DisplayBackupFileCommand(QWidget* parent)
     }
 }
 
-bool RebuildTableIDCommand(const QString& table, qint64 nextId)
+bool RebuildTableIDCommand(const TAdminEnvironment& env, const QString& table, qint64 nextId)
 {
     kyx::db::Session* session = kyx::db::Session::Default();
-    const TAdminEnvironment& env = adminEnvironment();
     if (session == nullptr || !env.KillAll || !env.KillAll())
         return false;
     TAdminResult result;
@@ -289,8 +283,8 @@ bool RebuildTableIDCommand(const QString& table, qint64 nextId)
     return result.Ok;
 }
 
-void DisplayTextFileCommand(TLogType logType, bool allowClear, QWidget* parent)
+void DisplayTextFileCommand(TCustomKYXApplication* app, TLogType logType, bool allowClear, QWidget* parent)
 {
-    if (CustomKYXApplication)
-        DisplayTextFile(CustomKYXApplication->LogFile(logType), allowClear, parent);
+    if (app)
+        DisplayTextFile(app->LogFile(logType), allowClear, parent);
 }

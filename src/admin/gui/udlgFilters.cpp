@@ -42,7 +42,8 @@ void Select(QComboBox* box, const QString& code)
 
 } // namespace
 
-TdlgFilters::TdlgFilters(const TCDVComboItemList* lists, QWidget* parent) : QDialog(parent)
+TdlgFilters::TdlgFilters(const TCDVComboItemList* lists, TCustomKYXApplication* app, QWidget* parent)
+    : QDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("dlgFilters"));
     setWindowTitle(QStringLiteral("Remote Title Clerk Filters"));
@@ -111,8 +112,8 @@ TRtcFilter TdlgFilters::GetFilter() const
 
 int TdlgFilters::Execute()
 {
-    if (CustomKYXApplication != nullptr)
-        SetFilter(TRtcFilter::FromText(CustomKYXApplication->GetRTCFilter()));
+    if (m_app != nullptr)
+        SetFilter(TRtcFilter::FromText(m_app->GetRTCFilter()));
     return ExecModal(*this);
 }
 
@@ -126,8 +127,8 @@ void TdlgFilters::OkClicked()
                    mbOK);
         return;
     }
-    if (CustomKYXApplication != nullptr)
-        CustomKYXApplication->SetRTCFilter(filter.ToText());
+    if (m_app != nullptr)
+        m_app->SetRTCFilter(filter.ToText());
     if (filter.IsEmpty() && MessageDlg(kyx::options::kRtcFilterEmptyQuestion, mtWarning, mbYesNo) == mrYes)
         return;
     accept();

@@ -9,12 +9,14 @@
 class QCheckBox;
 class QComboBox;
 class TCDVComboItemList;
+class TCustomKYXApplication;
 
 class TdlgFilters : public QDialog
 {
 public:
-    // lists: the validation lists the boxes offer (nullptr: none, only the codes already stored).
-    explicit TdlgFilters(const TCDVComboItemList* lists, QWidget* parent = nullptr);
+    // lists: the validation lists the boxes offer (nullptr: none, only the codes already stored); app: the
+    // application object whose settings keep the filter (nullptr: none is shown or stored).
+    TdlgFilters(const TCDVComboItemList* lists, TCustomKYXApplication* app, QWidget* parent = nullptr);
 
     // Shows the stored filter; on OK stores it (asking first when every code is empty).
     int Execute();
@@ -27,4 +29,6 @@ public:
 
 private:
     void OkClicked();
+
+    TCustomKYXApplication* m_app;
 };

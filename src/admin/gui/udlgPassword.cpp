@@ -132,7 +132,9 @@ int OpenPasswordDialog(const QString& stateCode, QWidget* parent)
     const bool ca = stateCode.trimmed().compare(u"CA", Qt::CaseInsensitive) == 0;
     TPasswordDialogForm* form =
         ca ? MakeKyxForm<TCAPasswordDialogForm>(parent) : MakeKyxForm<TPasswordDialogForm>(parent);
-    form->Prepare(CustomKYXApplication ? CustomKYXApplication->GetUserId() : QString());
+    // The clerk's stored id, from the application object of the window the box opens over.
+    const TCustomKYXApplication* app = form->KyxCore().Application();
+    form->Prepare(app != nullptr ? app->GetUserId() : QString());
     const int result = ExecModal(*form);
     delete form;
     return result == 1 ? 1 : 2;

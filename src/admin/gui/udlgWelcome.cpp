@@ -56,7 +56,7 @@ QPushButton* Button(const char* name, const char* caption)
 } // namespace
 
 TdlgWelcome::TdlgWelcome(TOptionsHost host, std::function<void()> commSetup, TdmDDV* ddv, QWidget* parent)
-    : QDialog(parent), m_ddv(ddv)
+    : QDialog(parent), m_app(host.app), m_ddv(ddv)
 {
     setObjectName(QStringLiteral("dlgWelcome"));
     setWindowTitle(QStringLiteral("Welcome"));
@@ -156,8 +156,8 @@ QWidget* TdlgWelcome::BuildCompany()
             }
         } catch (const std::exception& e) {
             m_company = nullptr; // no company list to add a row to: Next stays disabled
-            if (CustomKYXApplication != nullptr)
-                CustomKYXApplication->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TdlgWelcome"));
+            if (m_app != nullptr)
+                m_app->LogError(QString::fromLocal8Bit(e.what()), QStringLiteral("TdlgWelcome"));
         }
     }
     // The wizard's own names for the controls it reads.
@@ -178,7 +178,7 @@ QWidget* TdlgWelcome::BuildCompany()
 // other workstation has taken. A row that cannot be stored stays as the clerk typed it.
 int TdlgWelcome::StoreCompany()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = m_app;
     if (app == nullptr || m_company == nullptr || !CompanyAcceptable())
         return 0;
     emit m_companySource->updateData(); // a control still holding what the clerk typed writes it now

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class TCustomKYXApplication;
 class TdmDDV;
 class TfraCompany;
 namespace kyx::db
@@ -67,6 +68,8 @@ private:
     int StoreCompany();
 
     kyx::options::TWelcomeSteps m_steps{TfraOptions::kWalkedPages};
+    // The application object the host handed, whose company the wizard stores (nullptr: none).
+    TCustomKYXApplication* m_app;
     TdmDDV* m_ddv;
     kyx::db::Dataset* m_company = nullptr;
     std::optional<TCompanyCheck> m_check;

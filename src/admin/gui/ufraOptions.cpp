@@ -122,8 +122,8 @@ TfraOptions::TfraOptions(TOptionsHost host, bool inWelcome, QWidget* parent)
     : QWidget(parent), m_host(std::move(host)), m_inWelcome(inWelcome)
 {
     setObjectName(QStringLiteral("fraOptions"));
-    if (CustomKYXApplication != nullptr)
-        m_regtSteps = CustomKYXApplication->RegtSteps();
+    if (App() != nullptr)
+        m_regtSteps = App()->RegtSteps();
     pcOptions = Named(new QTabWidget, "pcOptions");
     tsGeneral = Named(BuildGeneral(), "tsGeneral");
     tsPrinter = Named(BuildPrinter(), "tsPrinter");
@@ -403,7 +403,7 @@ void TfraOptions::SavePrinters()
 void TfraOptions::Load()
 {
     m_filling = true;
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     m_loaded = app != nullptr ? LoadOptions(*app) : TOptionsValues{};
     LoadGeneral();
     LoadPrinters();
@@ -428,7 +428,7 @@ void TfraOptions::Load()
 
 void TfraOptions::LoadGeneral()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     chkHoverHelp->setChecked(m_loaded.hoverHelp);
     chkShowFeeChange->setChecked(m_loaded.showFeeChange);
     cbImportExtension->clear();
@@ -507,8 +507,8 @@ void TfraOptions::AcctInterfaceClicked(int index)
     if (index == 2 && tsRR != nullptr)
         pcOptions->setCurrentWidget(tsRR);
     WriteNow([this, index] {
-        if (CustomKYXApplication != nullptr)
-            CustomKYXApplication->SetAcctInterface(index);
+        if (App() != nullptr)
+            App()->SetAcctInterface(index);
         if (index == 0 && m_host.interfacesOff)
             m_host.interfacesOff();
         if (m_host.refreshAccountingButton)
@@ -536,8 +536,8 @@ void TfraOptions::BrowseMapping(QLineEdit* box, bool xslt)
 {
     const QString ext = cbImportExtension->currentText();
     QString start = box->text().section(QLatin1Char('/'), 0, -2);
-    if (start.isEmpty() && CustomKYXApplication != nullptr)
-        start = CustomKYXApplication->ImportPath();
+    if (start.isEmpty() && App() != nullptr)
+        start = App()->ImportPath();
     QDir().mkpath(start);
     const QString filter = xslt ? QStringLiteral("mapForce XSLT mapping (*%1.xslt)").arg(ext)
                                 : QStringLiteral("xmlLinguist XLM mapping (*%1.ltm)").arg(ext);
@@ -599,7 +599,7 @@ bool TfraOptions::SettingsAcceptable()
 
 bool TfraOptions::SaveSettings()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     if (!SettingsAcceptable() || app == nullptr || !PostHostedPages())
         return false;
     if (m_stationJustRefused || !PostPendingStation())

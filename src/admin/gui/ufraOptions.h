@@ -15,6 +15,7 @@
 
 class QButtonGroup;
 class TCDVComboItemList;
+class TCustomKYXApplication;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -57,6 +58,9 @@ struct TOptionsHost {
     const TCDVComboItemList* codeLists = nullptr;
     // The workstation's printer settings the Printer page shows and saves; nullptr: none to choose.
     const TKYXPrinters* printers = nullptr;
+    // The program's application object, whose settings the frame shows and stores (it outlives the frame;
+    // nullptr: a frame made outside the program, which reads the defaults and stores nothing of the program's).
+    TCustomKYXApplication* app = nullptr;
 };
 
 // A hosted page whose edits wait for OK: SaveSettings hands them on, Cancel (the page simply going) drops them.
@@ -127,6 +131,8 @@ public:
     QTableView* dbgStations = nullptr;
 
 private:
+    // The application object the host handed (nullptr: none).
+    TCustomKYXApplication* App() const { return m_host.app; }
     QWidget* BuildGeneral();
     QGroupBox* BuildImportChoice();
     QGroupBox* BuildAcctInterface();

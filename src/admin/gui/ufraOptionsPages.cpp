@@ -224,7 +224,7 @@ void TfraOptions::BuildPurchasePriceFlags(QFormLayout& form)
 
 void TfraOptions::LoadCompanies()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     cbCompany->clear();
     cbDMS->clear();
     cbDMS->addItem(QString(), QString());
@@ -248,7 +248,7 @@ void TfraOptions::LoadCompanies()
 
 QString TfraOptions::CurrentCmf() const
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     QString cmf;
     if (app != nullptr && cbCompany->currentData().isValid() && app->HasCompany())
         cmf = app->Company()->GetCompanyValue(cbCompany->currentData().toInt(), QStringLiteral("XOQCODE")).toString();
@@ -257,7 +257,7 @@ QString TfraOptions::CurrentCmf() const
 
 void TfraOptions::LoadDirectImport()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     const QString cmf = CurrentCmf();
     if (app == nullptr || cmf.isEmpty())
         return;
@@ -295,8 +295,8 @@ void TfraOptions::DmsChanged()
     const bool flags[] = {Odometer->isChecked(), CashPrice->isChecked(), TotalTrades->isChecked(),
                           Tax1Base->isChecked(), TotalTaxableFees->isChecked()};
     if (!cmf.isEmpty())
-        WriteNow([cmf, dms, ent, store, flags] {
-            if (TCustomKYXApplication* app = CustomKYXApplication)
+        WriteNow([cmf, dms, ent, store, flags, app = App()] {
+            if (app != nullptr)
                 app->SaveDUQConfigValues(cmf, dms, ent, store, flags[0], flags[1], flags[2], flags[3], flags[4]);
         });
     const bool qel = dms == kQelDms;
@@ -321,8 +321,7 @@ void TfraOptions::SaveDirectImport()
     const QString importBy = mcbImportBy->currentData().toString();
     const QString transType = mcbDirectImpDefaultTransType->currentData().toString();
     const bool inWelcome = m_inWelcome;
-    WriteNow([=] {
-        TCustomKYXApplication* app = CustomKYXApplication;
+    WriteNow([=, app = App()] {
         if (app == nullptr)
             return;
         app->SetDirectImpDefaultImportBy(importBy);
@@ -338,7 +337,7 @@ void TfraOptions::DeleteDirectImport()
     const QString cmf = CurrentCmf();
     const bool inWelcome = m_inWelcome;
     WriteNow([this, cmf, inWelcome] {
-        TCustomKYXApplication* app = CustomKYXApplication;
+        TCustomKYXApplication* app = App();
         if (app == nullptr || !app->SaveDUQConfigValues(cmf, QString(), QString(), QString(), false, false, false,
                                                         false, false))
             return;
@@ -480,7 +479,7 @@ void TfraOptions::LoadStation()
                        static_cast<QWidget*>(btnFilters), static_cast<QWidget*>(cbxCustomerCheck),
                        static_cast<QWidget*>(grbStations)})
         w->setEnabled(false);
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     kyx::db::Session* session = kyx::db::Session::Default();
     // The wizard sets up a company that is not stored yet: it has no station table to show.
     if (m_inWelcome || app == nullptr || !app->HasCompany() || session == nullptr ||
@@ -556,7 +555,7 @@ QString TfraOptions::CompanyTypeCode() const
 {
     if (m_host.companyTypeCode)
         return m_host.companyTypeCode();
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = App();
     if (app == nullptr || !app->HasCompany())
         return {};
     const QString code = app->Company()->GetCompanyType(app->CurrentCompanyId());
@@ -582,7 +581,7 @@ void TfraOptions::StationTypeChosen()
 
 void TfraOptions::OpenFilters()
 {
-    TdlgFilters dialog(m_host.codeLists, this);
+    TdlgFilters dialog(m_host.codeLists, App(), this);
     dialog.Execute();
 }
 

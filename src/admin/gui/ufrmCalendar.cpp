@@ -166,13 +166,13 @@ void TfrmCalendar::BuildActions()
             this, [this] { close(); });
     connect(AddAction("actContactUs", "E&mail XOQ", "Email XOQ", QKeySequence(Qt::CTRL | Qt::Key_M)),
             &QAction::triggered, this, [this] {
-                if (CustomKYXApplication != nullptr)
-                    ShellOpenURL(CustomKYXApplication->GetURL(QStringLiteral("ContactURL")));
+                if (const TCustomKYXApplication* app = KyxCore().Application())
+                    ShellOpenURL(app->GetURL(QStringLiteral("ContactURL")));
             });
     connect(AddAction("actHelp", "&Help", "View help", QKeySequence(Qt::CTRL | Qt::Key_H)), &QAction::triggered, this,
             [this] {
-                if (CustomKYXApplication != nullptr)
-                    ShellOpenURL(CustomKYXApplication->GetURL(QStringLiteral("HelpURL")));
+                if (const TCustomKYXApplication* app = KyxCore().Application())
+                    ShellOpenURL(app->GetURL(QStringLiteral("HelpURL")));
             });
     UpdateActions();
 }

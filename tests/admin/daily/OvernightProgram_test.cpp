@@ -58,15 +58,15 @@ TEST(OvernightPosting, GoesThroughTheGivenDealerIntegration)
         FakeDealer dealer;
         dealer.enabled = c.enabled;
         dealer.posting = c.posting;
-        TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), {&dealer});
+        TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), nullptr, {&dealer});
         EXPECT_EQ(steps.PostingWanted(), c.wanted) << c.enabled << c.posting;
     }
     FakeDealer dealer;
-    TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), {&dealer});
+    TProgramOvernightSteps steps(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), nullptr, {&dealer});
     EXPECT_TRUE(steps.Post(QStringLiteral("03/09/2026")));
     EXPECT_EQ(dealer.posted, QStringList{QStringLiteral("03/09/2026")});
 
-    TProgramOvernightSteps without(QDateTime(QDate(2026, 3, 10), QTime(2, 0)));
+    TProgramOvernightSteps without(QDateTime(QDate(2026, 3, 10), QTime(2, 0)), nullptr);
     EXPECT_FALSE(without.PostingWanted());
     EXPECT_THROW(without.Post(QStringLiteral("03/09/2026")), std::runtime_error);
 }
@@ -205,7 +205,7 @@ protected:
 
 TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
 {
-    TProgramOvernightSteps steps(clock.now(), modules());
+    TProgramOvernightSteps steps(clock.now(), app.get(), modules());
     ASSERT_TRUE(steps.OpenHostSession({1, QStringLiteral("Demo Motors"), folder}));
     hostHolds(QStringLiteral("40000001"));
     const std::optional<QStringList> list =
@@ -228,7 +228,7 @@ TEST_F(OvernightRecovery, TheHostsListIsRecoveredAndFailuresStayQueued)
 
 TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
 {
-    TProgramOvernightSteps steps(clock.now(), modules());
+    TProgramOvernightSteps steps(clock.now(), app.get(), modules());
     ASSERT_TRUE(steps.OpenHostSession({1, QStringLiteral("Demo Motors"), folder}));
     sim.fault(QStringLiteral("drop"));
     EXPECT_FALSE(steps.RecoverList(clock.today(), clock.today(), QLatin1Char('A')).has_value());
@@ -240,9 +240,9 @@ TEST_F(OvernightRecovery, NoListWithoutAnAnswer)
 class HostOnlySteps : public TProgramOvernightSteps
 {
 public:
-    HostOnlySteps(const QDateTime& now, kyxtest::HostSimProcess& sim, QString fault, QChar faultOn,
-                  TOvernightModules modules)
-        : TProgramOvernightSteps(now, modules), m_sim(sim), m_fault(std::move(fault)), m_faultOn(faultOn)
+    HostOnlySteps(const QDateTime& now, TCustomKYXApplication* app, kyxtest::HostSimProcess& sim, QString fault,
+                  QChar faultOn, TOvernightModules modules)
+        : TProgramOvernightSteps(now, app, modules), m_sim(sim), m_fault(std::move(fault)), m_faultOn(faultOn)
     {
     }
     bool KillAll() override { return true; }
@@ -290,7 +290,7 @@ TEST_F(OvernightRecovery, AListTheHostDidNotGiveFailsTheHostStep)
         // Each case is the day's first pass: on the server the installation keeps the day of the last one, which
         // would make every pass after the first "already done".
         StoreInstallationLastRun(session, clock.today().addDays(-1));
-        HostOnlySteps steps(clock.now(), sim, QString::fromLatin1(c.fault), QLatin1Char(c.on), modules());
+        HostOnlySteps steps(clock.now(), app.get(), sim, QString::fromLatin1(c.fault), QLatin1Char(c.on), modules());
         TOvernightSettings settings;
         settings.Station = stTitleClerk;
         settings.StateName = QStringLiteral("PA");
@@ -325,7 +325,7 @@ TEST_F(OvernightRecovery, AFileThePurgeCannotDeleteFailsTheStep)
     QFile old(backup + QStringLiteral("/20000101pre.zip"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();
-    TProgramOvernightSteps steps(clock.now());
+    TProgramOvernightSteps steps(clock.now(), app.get());
     EXPECT_TRUE(steps.FilePurge({1, QStringLiteral("Demo Motors"), folder})) << "nothing stuck yet";
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();

@@ -33,15 +33,12 @@ protected:
         app = std::make_unique<TCustomKYXApplication>();
         ASSERT_EQ(StartDeclining(*app), TCustomKYXApplication::TStartResult::Started);
         ASSERT_TRUE(app->HasCompany());
-        TAdminEnvironment env;
         env.KillAll = [] { return true; };
         env.CloseData = [] { return true; };
         env.ReopenData = [] { return true; };
-        adminEnvironment() = env;
     }
     void TearDown() override
     {
-        adminEnvironment() = {};
         app.reset();
         TDialogService::Instance().Reset();
         ProgramFolderTest::TearDown();
@@ -55,6 +52,8 @@ protected:
         });
     }
     std::unique_ptr<TCustomKYXApplication> app;
+    // What the commands close and reopen of the program.
+    TAdminEnvironment env;
 };
 
 TEST_F(AdminCommandsTest, ABackupToAnotherFolderBecomesTheLastBackupFolder)
@@ -63,7 +62,7 @@ TEST_F(AdminCommandsTest, ABackupToAnotherFolderBecomesTheLastBackupFolder)
     QDir().mkpath(folder);
     Choose(folder + QStringLiteral("/mine.zip"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
-    EXPECT_TRUE(BackupCommand());
+    EXPECT_TRUE(BackupCommand(app.get(), env));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mine.zip")));
     EXPECT_EQ(app->GetLastBackupDir(), folder + QStringLiteral("/"));
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
@@ -72,12 +71,12 @@ TEST_F(AdminCommandsTest, ABackupToAnotherFolderBecomesTheLastBackupFolder)
 // The clerk's choice of folder is kept even when the backup could not be written there.
 TEST_F(AdminCommandsTest, AChosenFileThatCannotBeWrittenIsToldAndReturnsFalse)
 {
-    adminEnvironment().KillAll = [] { return false; };
+    env.KillAll = [] { return false; };
     const QString folder = scratch.file(QStringLiteral("archives"));
     QDir().mkpath(folder);
     Choose(folder + QStringLiteral("/mine.zip"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Other windows could not be closed"));
-    EXPECT_FALSE(BackupCommand());
+    EXPECT_FALSE(BackupCommand(app.get(), env));
     EXPECT_EQ(app->GetLastBackupDir(), folder + QStringLiteral("/"));
 }
 
@@ -88,7 +87,7 @@ TEST_F(AdminCommandsTest, RestoreWithoutTheCodeOfTheDayDoesNothing)
         asked = dynamic_cast<TPasswordDialogForm*>(&d) != nullptr;
         return 2;
     });
-    EXPECT_FALSE(RestoreCommand());
+    EXPECT_FALSE(RestoreCommand(app.get(), env));
     EXPECT_TRUE(asked);
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
 }
@@ -100,10 +99,10 @@ namespace
 
 TEST_F(AdminCommandsTest, TheBackupListShowsTheChosenArchivesMembers)
 {
-    const QString backups = CurrentBackupScope().CompanyFolder + QStringLiteral("/Backup");
+    const QString backups = CurrentBackupScope(app.get()).CompanyFolder + QStringLiteral("/Backup");
     Choose(backups + QStringLiteral("/20240101pre.zip"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
-    ASSERT_TRUE(BackupCommand());
+    ASSERT_TRUE(BackupCommand(app.get(), env));
     QStringList listed, members;
     TDialogService::Instance().QueueDialog([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Backup Report Selection"));
@@ -119,7 +118,7 @@ TEST_F(AdminCommandsTest, TheBackupListShowsTheChosenArchivesMembers)
             members << tree->topLevelItem(i)->text(6) + QLatin1Char('/') + tree->topLevelItem(i)->text(0);
         return int(QDialog::Accepted);
     });
-    DisplayBackupFileCommand();
+    DisplayBackupFileCommand(app.get());
     EXPECT_EQ(listed, QStringList{QStringLiteral("20240101pre")});
     // The tables travel as the engine keeps them: the data folder's file, or the server's copy of its tables.
     const QString tables = kyxtest::OnServerEngine() ? kPgDumpMember : QStringLiteral("DATA/Tables.sqlite");
@@ -131,9 +130,9 @@ TEST_F(AdminCommandsTest, TheBackupListShowsTheChosenArchivesMembers)
 // code of the day bring back the company's row and its saved report, on the engine the workstation works on.
 TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedReportsOfTheBackup)
 {
-    adminEnvironment().CheckDictionary = [] { return true; };
-    adminEnvironment().ReloadCompany = [] { return true; };
-    const TBackupScope scope = CurrentBackupScope();
+    env.CheckDictionary = [] { return true; };
+    env.ReloadCompany = [] { return true; };
+    const TBackupScope scope = CurrentBackupScope(app.get());
     const QString report = scope.CompanyFolder + QStringLiteral("/Printer/20240101.ndr");
     QDir().mkpath(QFileInfo(report).absolutePath());
     auto writeReport = [&](const QByteArray& text) {
@@ -151,7 +150,7 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
     const QString zipName = scope.CompanyFolder + QStringLiteral("/Backup/mine.zip");
     Choose(zipName);
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Backup Completed Successfully to "));
-    ASSERT_TRUE(BackupCommand());
+    ASSERT_TRUE(BackupCommand(app.get(), env));
     {
         Session session;
         session.OpenDatabase(Session::dbData, data);
@@ -166,7 +165,7 @@ TEST_F(AdminCommandsTest, ARestoreFromTheWindowBringsBackTheRowsAndTheSavedRepor
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Restore Completed Successfully from "));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("Control numbers issued since"));
     TDialogService::Instance().QueueAnswer(mrOk, QStringLiteral("The replaced files were kept in"));
-    EXPECT_TRUE(RestoreCommand());
+    EXPECT_TRUE(RestoreCommand(app.get(), env));
     EXPECT_EQ(TDialogService::Instance().PendingAnswers(), 0);
     EXPECT_EQ(companyName(), QStringLiteral("Keystone Auto"));
     QFile restored(report);

@@ -33,7 +33,7 @@ protected:
     // Runs the dialog; act works on it while it shows.
     int Run(const std::function<void(TdlgFilters&)>& act)
     {
-        TdlgFilters dialog(lists);
+        TdlgFilters dialog(lists, app.get());
         TDialogService::Instance().QueueDialog([&](QDialog& d) {
             act(dynamic_cast<TdlgFilters&>(d));
             return d.result();

@@ -53,6 +53,13 @@ protected:
         TDialogService::Instance().Reset();
         ProgramFolderTest::TearDown();
     }
+    // The program's options over the test's application object.
+    TOptionsHost Host() const
+    {
+        TOptionsHost host;
+        host.app = app.get();
+        return host;
+    }
     int companies() { return session.SelectValue(QStringLiteral("select count(*) from \"Company.db\""), {}, Session::dbData).toInt(); }
     QByteArray iniNow() const { return scratch.read(QStringLiteral("common/XOQKYX/XOCONFIG.INI")); }
 
@@ -72,7 +79,7 @@ protected:
     // The wizard on its company page, shown.
     std::unique_ptr<TdlgWelcome> OnCompanyPage()
     {
-        auto w = std::make_unique<TdlgWelcome>(TOptionsHost{}, std::function<void()>{}, ddv.get());
+        auto w = std::make_unique<TdlgWelcome>(Host(), std::function<void()>{}, ddv.get());
         Shown(*w);
         w->btnNext->click();
         return w;
@@ -107,7 +114,7 @@ protected:
 TEST_F(WelcomeTest, CancelLeavesNoCompanyAndTheIniAsItWas)
 {
     {
-        TdlgWelcome w({}, {}, ddv.get());
+        TdlgWelcome w(Host(), {}, ddv.get());
         WalkAndSaveDirectImport(w);
         w.btnCancel->click();
     }
@@ -118,7 +125,7 @@ TEST_F(WelcomeTest, CancelLeavesNoCompanyAndTheIniAsItWas)
 
 TEST_F(WelcomeTest, FinishStoresTheCompanyTheOptionsAndTheWaitingWrites)
 {
-    TdlgWelcome w({}, {}, ddv.get());
+    TdlgWelcome w(Host(), {}, ddv.get());
     WalkAndSaveDirectImport(w);
     for (int page = 0; page < TfraOptions::kWalkedPages; ++page)
         w.btnNext->click();
@@ -141,7 +148,7 @@ TEST_F(WelcomeTest, FinishStoresTheCompanyTheOptionsAndTheWaitingWrites)
 
 TEST_F(WelcomeTest, TheCompanyFramesOtherValuesAreStoredWithTheCompany)
 {
-    TdlgWelcome w({}, {}, ddv.get());
+    TdlgWelcome w(Host(), {}, ddv.get());
     Shown(w);
     w.btnNext->click();
     ASSERT_NE(w.fraCompany, nullptr);
@@ -214,7 +221,7 @@ TEST_F(WelcomeTest, TheCompanyProfilesOwnRulesHoldNext)
 // frames (whose own tests see their controls).
 TEST_F(WelcomeTest, TheControlsKeepTheirCaptionsAndTabOrder)
 {
-    TdlgWelcome w({}, {}, ddv.get());
+    TdlgWelcome w(Host(), {}, ddv.get());
     QStringList own;
     for (const QString& entry : guitest::FocusOrder(w)) {
         const QWidget* control = w.findChild<QWidget*>(entry.section(QLatin1Char(' '), 0, 0));

@@ -58,6 +58,7 @@ protected:
     TOptionsHost Host()
     {
         TOptionsHost host;
+        host.app = app.get();
         host.askAccessCode = [this] { return accessGiven; };
         return host;
     }

@@ -1,7 +1,0 @@
-#include "admin/AdminEnvironment.h"
-
-TAdminEnvironment& adminEnvironment()
-{
-    static TAdminEnvironment environment;
-    return environment;
-}
