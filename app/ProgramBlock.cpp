@@ -240,7 +240,7 @@ bool TProgramBlock::CreateDataModules()
     m_title = QStringLiteral("XOQ ") + CustomKYXApplication->StateName() + QStringLiteral(" KYX");
     QGuiApplication::setApplicationDisplayName(m_title);
     // A deal-import call that the end of the last run cut short is finished or dropped before any import runs.
-    TakeUpInterruptedPluginCalls();
+    TakeUpInterruptedPluginCalls(CustomKYXApplication->ExePath());
     const QString missing = m_root->CreateDataModules();
     if (missing.isEmpty())
         return true;

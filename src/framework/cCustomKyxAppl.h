@@ -101,6 +101,9 @@ public:
     QString CertFilePath() const { return m_certFilePath; }
     QString DMSImportPath() const { return m_dmsImportPath; }
     QString DMSExportPath() const { return m_dmsExportPath; }
+    // The folders PurgeDirectory may clear files in: the data root and the deal import and export folders; none
+    // before the data root is known.
+    QStringList PurgeAllowedRoots() const;
     // The program file's name without ".exe": "XOQKYX".
     QString ProgramBaseName() const { return m_baseName; }
     // The product INI: the program's name + ".ini", beside it.
