@@ -20,10 +20,17 @@ struct ClosedData {
     bool closed = false;
 };
 
+// Why a dataset of the data modules could not be closed or opened again goes to the error log.
+void logAdminDataError(const QString& message, const QString& location)
+{
+    if (CustomKYXApplication)
+        CustomKYXApplication->LogError(message, location);
+}
+
 bool closeData(ClosedData& state)
 {
     state = {};
-    bool ok = OpenAllData(state.datasets);
+    bool ok = OpenAllData(state.datasets, nullptr, logAdminDataError);
     if (kyx::db::Session* session = kyx::db::Session::Default()) {
         for (const QString& name : session->DatabaseNames())
             state.databases << qMakePair(name, session->Folder(name));
@@ -56,7 +63,7 @@ bool reopenData(ClosedData& state)
             }
         }
     }
-    ok = OpenAllData(state.datasets) && ok;
+    ok = OpenAllData(state.datasets, nullptr, logAdminDataError) && ok;
     state.closed = false;
     return ok;
 }
@@ -99,10 +106,10 @@ TAdminEnvironment ProgramAdminEnvironment(ISessionAdmin* session, TdmDataDiction
     auto tables = std::make_shared<TOpenDataList>();
     env.CloseTables = [tables] {
         tables->clear();
-        return OpenAllData(*tables);
+        return OpenAllData(*tables, nullptr, logAdminDataError);
     };
     env.ReopenTables = [tables] {
-        const bool ok = OpenAllData(*tables);
+        const bool ok = OpenAllData(*tables, nullptr, logAdminDataError);
         tables->clear();
         return ok;
     };
