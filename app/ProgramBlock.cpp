@@ -241,7 +241,7 @@ bool TProgramBlock::CreateDataModules()
     m_title = QStringLiteral("XOQ ") + m_app->StateName() + QStringLiteral(" KYX");
     QGuiApplication::setApplicationDisplayName(m_title);
     // A deal-import call that the end of the last run cut short is finished or dropped before any import runs.
-    TakeUpInterruptedPluginCalls();
+    TakeUpInterruptedPluginCalls(m_app->ExePath());
     const QString missing = m_root->CreateDataModules(m_app.get());
     if (missing.isEmpty())
         return true;

@@ -76,8 +76,6 @@ TCustomKYXApplication::TStartResult TCustomKYXApplication::Start(const TStartOpt
     m_logs = std::make_unique<TAppLogs>(m_logPath);
     m_logs->SetLogScreen([this] { return GetLogScreen(); });
     m_logs->SetStampFormats({ProductDateFormatToQt(m_shortDateFormat), QStringLiteral("hh:mm:ss AP")});
-    SetHelpersDataRoot(m_exePath);
-    SetPurgeAllowedRoots({m_exePath, m_dmsImportPath, m_dmsExportPath});
     if (!m_productIniProblem.isEmpty())
         return RefuseStart(m_productIniProblem, QStringLiteral("TCustomKYXApplication.Configure"));
     LoadStringTable();
@@ -112,6 +110,13 @@ bool TCustomKYXApplication::SetDataRoot()
         MessageDlg(m_startError, mtError, mbOK);
         return false;
     }
+}
+
+QStringList TCustomKYXApplication::PurgeAllowedRoots() const
+{
+    if (m_exePath.isEmpty())
+        return {};
+    return {m_exePath, m_dmsImportPath, m_dmsExportPath};
 }
 
 TCustomKYXApplication::TStartResult TCustomKYXApplication::RefuseStart(const QString& why, const QString& where)

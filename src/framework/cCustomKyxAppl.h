@@ -101,6 +101,9 @@ public:
     QString CertFilePath() const { return m_certFilePath; }
     QString DMSImportPath() const { return m_dmsImportPath; }
     QString DMSExportPath() const { return m_dmsExportPath; }
+    // The folders PurgeDirectory may clear files in: the data root and the deal import and export folders; none
+    // before the data root is known.
+    QStringList PurgeAllowedRoots() const;
     // The program file's name without ".exe": "XOQKYX".
     QString ProgramBaseName() const { return m_baseName; }
     // The product INI: the program's name + ".ini", beside it.
@@ -267,8 +270,10 @@ struct TOpenDataEntry {
     bool wasOpen = false;
 };
 using TOpenDataList = QList<TOpenDataEntry>;
+// Where OpenAllData writes why a dataset could not be closed or opened (the application object's LogError).
+using TOpenDataErrorLog = std::function<void(const QString& message, const QString& location)>;
 // With an empty list: records every dataset of every live data module (modules in creation order) with its
 // open state, and closes it. With a filled list: opens again, in list order, each dataset that was open.
-// False when a dataset could not be closed or opened again; failed then names each of them (and the error
-// log has the reason), and the others were handled all the same.
-bool OpenAllData(TOpenDataList& list, QStringList* failed = nullptr);
+// False when a dataset could not be closed or opened again; failed then names each of them (and logError, when
+// given, has the reason), and the others were handled all the same.
+bool OpenAllData(TOpenDataList& list, QStringList* failed = nullptr, const TOpenDataErrorLog& logError = {});

@@ -16,7 +16,8 @@ namespace
 {
 
 // Runs step on the dataset; on failure notes the dataset's name and logs why.
-bool Try(kyx::db::Dataset* dataset, const char* what, const std::function<void()>& step, QStringList* failed)
+bool Try(kyx::db::Dataset* dataset, const char* what, const std::function<void()>& step, QStringList* failed,
+         const TOpenDataErrorLog& logError)
 {
     try {
         step();
@@ -25,17 +26,16 @@ bool Try(kyx::db::Dataset* dataset, const char* what, const std::function<void()
         const QString name = dataset->Name();
         if (failed != nullptr)
             failed->append(name);
-        if (CustomKYXApplication != nullptr)
-            CustomKYXApplication->LogError(
-                QStringLiteral("%1 %2: %3").arg(QLatin1String(what), name, QString::fromLocal8Bit(e.what())),
-                QStringLiteral("OpenAllData"));
+        if (logError)
+            logError(QStringLiteral("%1 %2: %3").arg(QLatin1String(what), name, QString::fromLocal8Bit(e.what())),
+                     QStringLiteral("OpenAllData"));
         return false;
     }
 }
 
 } // namespace
 
-bool OpenAllData(TOpenDataList& list, QStringList* failed)
+bool OpenAllData(TOpenDataList& list, QStringList* failed, const TOpenDataErrorLog& logError)
 {
     bool ok = true;
     if (list.isEmpty()) {
@@ -43,7 +43,7 @@ bool OpenAllData(TOpenDataList& list, QStringList* failed)
             for (kyx::db::Dataset* dataset : module->Datasets()) {
                 list.append({dataset, dataset->Active()});
                 ok = Try(
-                         dataset, "Unable to close", [dataset] { dataset->Close(); }, failed) &&
+                         dataset, "Unable to close", [dataset] { dataset->Close(); }, failed, logError) &&
                      ok;
             }
         return ok;
@@ -51,7 +51,7 @@ bool OpenAllData(TOpenDataList& list, QStringList* failed)
     for (const TOpenDataEntry& entry : list)
         if (entry.wasOpen && entry.dataset != nullptr)
             ok = Try(
-                     entry.dataset, "Unable to open", [&entry] { entry.dataset->Open(); }, failed) &&
+                     entry.dataset, "Unable to open", [&entry] { entry.dataset->Open(); }, failed, logError) &&
                  ok;
     return ok;
 }

@@ -12,7 +12,6 @@
 #include <ifaddrs.h>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -288,18 +287,6 @@ QString FileVersion()
 namespace
 {
 
-struct FolderSettings {
-    std::mutex mutex;
-    QString dataRoot;
-    QStringList purgeRoots;
-};
-
-FolderSettings& folders()
-{
-    static FolderSettings f;
-    return f;
-}
-
 // The folder with links resolved, empty when it does not exist.
 QString canonicalFolder(const QString& path)
 {
@@ -316,26 +303,9 @@ bool isInside(const QString& folder, const QString& root)
 
 } // namespace
 
-void SetHelpersDataRoot(const QString& dataRoot)
+QString Readini(const QString& dataRoot, const QString& fileName, const QString& section, const QString& key)
 {
-    std::lock_guard lock(folders().mutex);
-    folders().dataRoot = dataRoot;
-}
-
-QString HelpersDataRoot()
-{
-    std::lock_guard lock(folders().mutex);
-    return folders().dataRoot;
-}
-
-QString Readini(const QString& fileName, const QString& section, const QString& key)
-{
-    return ReadiniIn(HelpersDataRoot(), fileName, section, key);
-}
-
-QString ReadiniIn(const QString& folder, const QString& fileName, const QString& section, const QString& key)
-{
-    const kyx::IniFile ini(folder.isEmpty() ? fileName : FixPath(folder) + fileName);
+    const kyx::IniFile ini(dataRoot.isEmpty() ? fileName : FixPath(dataRoot) + fileName);
     if (!key.isEmpty())
         return ini.readValue(section, key).value_or(QString::fromLatin1(kReadiniNotAvailable));
     QString values;
@@ -352,26 +322,6 @@ QString AppIniFileName()
 std::unique_ptr<kyx::IniFile> CreateAppIni()
 {
     return std::make_unique<kyx::IniFile>(AppIniFileName());
-}
-
-void SetPurgeAllowedRoots(const QStringList& roots)
-{
-    std::lock_guard lock(folders().mutex);
-    folders().purgeRoots = roots;
-}
-
-QStringList PurgeAllowedRoots()
-{
-    std::lock_guard lock(folders().mutex);
-    QStringList roots = folders().purgeRoots;
-    if (!folders().dataRoot.isEmpty())
-        roots.prepend(folders().dataRoot);
-    return roots;
-}
-
-bool PurgeDirectory(const QString& dir)
-{
-    return PurgeDirectory(dir, PurgeAllowedRoots());
 }
 
 // The folder comes from settings (import folders, work folders): an empty or mistyped one must not become the

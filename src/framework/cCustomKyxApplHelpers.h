@@ -101,31 +101,22 @@ QString FileVersion();
 
 // ---- INI files and folders --------------------------------------------------------------------------------
 
-// The data root (the application object's ExePath) that Readini reads from and PurgeDirectory may clear.
-void SetHelpersDataRoot(const QString& dataRoot);
-QString HelpersDataRoot();
-
 // Text of the missing-key answer of Readini.
 inline constexpr const char* kReadiniNotAvailable = "Section or Key is not available";
 
-// One value of an INI file in the data root: with a key, the key's value in the section or "Section or Key is
-// not available"; with an empty key, every value of the section in file order, each followed by CR LF.
-QString Readini(const QString& fileName, const QString& section, const QString& key);
-// The same for an INI file in the given folder.
-QString ReadiniIn(const QString& folder, const QString& fileName, const QString& section, const QString& key);
+// One value of an INI file in the data root (the application object's ExePath): with a key, the key's value in
+// the section or "Section or Key is not available"; with an empty key, every value of the section in file order,
+// each followed by CR LF. An empty data root reads the file name as it is given.
+QString Readini(const QString& dataRoot, const QString& fileName, const QString& section, const QString& key);
 
 // The product INI's full name: the program's file name with extension "ini", beside it ("XOQKYX.ini").
 QString AppIniFileName();
 // The product INI, opened (read afresh on every call, as every INI here).
 std::unique_ptr<kyx::IniFile> CreateAppIni();
 
-// Folders under which PurgeDirectory may delete files (the data root is always one of them once set). The
-// application object adds the deal import and export folders.
-void SetPurgeAllowedRoots(const QStringList& roots);
-QStringList PurgeAllowedRoots();
-
 // Deletes every file directly inside dir (sub-folders and their contents stay). Refuses, deleting nothing and
 // returning false, an empty path, the file-system root, a folder that does not exist and a folder that is not
-// one of the allowed roots or inside one (after resolving links). True when every file was deleted.
-bool PurgeDirectory(const QString& dir);
+// one of the allowed roots or inside one (after resolving links). True when every file was deleted. The
+// application object hands out its allowed roots (PurgeAllowedRoots: the data root and the deal import and
+// export folders).
 bool PurgeDirectory(const QString& dir, const QStringList& allowedRoots);

@@ -130,9 +130,10 @@ TPluginHostCall callInHost(const QString& path, const QStringList& files, const 
     return call;
 }
 
-TPluginRun runInHost(const QString& path, const QStringList& files, const QStringList& params, int timeLimitMs)
+TPluginRun runInHost(const QString& dataRoot, const QString& path, const QStringList& files, const QStringList& params,
+                     int timeLimitMs)
 {
-    TPluginStage stage;
+    TPluginStage stage(dataRoot);
     QString company, why;
     const QStringList staged = withWorkingCompany(params, stage.CompanyFolder(), company);
     if (!stage.Prepare(company, files, why))
@@ -163,8 +164,8 @@ QString ImportPluginHostPath()
     return ProgramExecutableFolder() + QStringLiteral("kyx-plughost");
 }
 
-TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, const QStringList& files,
-                           const QStringList& params, int timeLimitMs)
+TPluginRun RunImportPlugin(const QString& dataRoot, const QString& importPath, const QString& prefix,
+                           const QStringList& files, const QStringList& params, int timeLimitMs)
 {
     if (prefix.isEmpty())
         return outcome(TPluginRun::NotConfigured, QString());
@@ -184,5 +185,5 @@ TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, con
         return outcome(TPluginRun::NoHost,
                        QStringLiteral("The import plug-in %1 was not run: the plug-in host %2 is missing.")
                            .arg(path, ImportPluginHostPath()));
-    return runInHost(QFileInfo(path).absoluteFilePath(), files, params, timeLimitMs);
+    return runInHost(dataRoot, QFileInfo(path).absoluteFilePath(), files, params, timeLimitMs);
 }

@@ -48,6 +48,7 @@ inline constexpr int kImportPluginTimeLimitMs = 120 * 1000;
 QString ImportPluginHostPath();
 
 // Resolves the plug-in of a prefix in importPath and runs its call in the plug-in host, stopped when it runs
-// longer than timeLimitMs.
-TPluginRun RunImportPlugin(const QString& importPath, const QString& prefix, const QStringList& files,
-                           const QStringList& params, int timeLimitMs = kImportPluginTimeLimitMs);
+// longer than timeLimitMs. The call's working folder lies in the data root's calls folder (PluginCallsFolder).
+TPluginRun RunImportPlugin(const QString& dataRoot, const QString& importPath, const QString& prefix,
+                           const QStringList& files, const QStringList& params,
+                           int timeLimitMs = kImportPluginTimeLimitMs);

@@ -213,9 +213,8 @@ bool finishCall(const QString& folder, QString& why)
     return true;
 }
 
-QString makeCallsFolder()
+QString madePluginCallsFolder(const QString& folder)
 {
-    const QString folder = PluginCallsFolder();
     QDir().mkpath(folder);
     return folder;
 }
@@ -235,7 +234,9 @@ bool settle(const QString& folder)
 
 } // namespace
 
-TPluginStage::TPluginStage() : m_dir(makeCallsFolder() + QStringLiteral("/kyx-plugin-call-XXXXXX"))
+TPluginStage::TPluginStage(const QString& dataRoot)
+    : m_callsFolder(PluginCallsFolder(dataRoot)),
+      m_dir(madePluginCallsFolder(m_callsFolder) + QStringLiteral("/kyx-plugin-call-XXXXXX"))
 {
     if (m_dir.isValid())
         m_hold = holdFolder(m_dir.path());
@@ -287,7 +288,7 @@ bool TPluginStage::Prepare(const QString& companyFolder, const QStringList& file
     m_company = companyFolder;
     m_files = files;
     if (!m_dir.isValid() || m_hold < 0 || !QDir().mkpath(CompanyFolder())) {
-        why = QStringLiteral("no working folder can be made in %1: %2").arg(PluginCallsFolder(), m_dir.errorString());
+        why = QStringLiteral("no working folder can be made in %1: %2").arg(m_callsFolder, m_dir.errorString());
         return false;
     }
     if (!stageDealerFiles(why))
@@ -359,9 +360,8 @@ QStringList TPluginStage::ConsumedFiles() const
     return consumed;
 }
 
-QString PluginCallsFolder()
+QString PluginCallsFolder(const QString& root)
 {
-    const QString root = HelpersDataRoot();
     // Without a data root (a tool, a test) every user has a folder of his own: another user's calls are neither
     // his to settle nor a folder he may write in.
     if (root.isEmpty())
@@ -369,9 +369,9 @@ QString PluginCallsFolder()
     return QDir(root).filePath(QStringLiteral("PluginCalls"));
 }
 
-int TakeUpInterruptedPluginCalls()
+int TakeUpInterruptedPluginCalls(const QString& dataRoot)
 {
-    const QDir calls(PluginCallsFolder());
+    const QDir calls(PluginCallsFolder(dataRoot));
     int settled = 0;
     for (const QString& name : calls.entryList({QStringLiteral("kyx-plugin-call-*")}, QDir::Dirs | QDir::Hidden)) {
         const QString folder = calls.filePath(name);

@@ -22,7 +22,8 @@
 class TPluginStage
 {
 public:
-    TPluginStage();
+    // The working folder is made in PluginCallsFolder(dataRoot).
+    explicit TPluginStage(const QString& dataRoot);
     ~TPluginStage();
     TPluginStage(const TPluginStage&) = delete;
     TPluginStage& operator=(const TPluginStage&) = delete;
@@ -51,6 +52,7 @@ private:
     // Copies the company's buffer (under its lock) into the working folder; before receives its bytes.
     bool stageCompanyBuffer(QByteArray& before, QString& why) const;
 
+    QString m_callsFolder;
     QTemporaryDir m_dir;
     int m_hold = -1; // the kernel lock on m_dir, held while the call runs
     QString m_company;
@@ -58,7 +60,7 @@ private:
 };
 
 // The folder of the working folders: "PluginCalls" in the data root, or in the temporary folder of a process
-// that has no data root.
-QString PluginCallsFolder();
-// Settles every call in PluginCallsFolder() that no running process holds (see above); returns how many.
-int TakeUpInterruptedPluginCalls();
+// that has no data root (an empty dataRoot).
+QString PluginCallsFolder(const QString& dataRoot);
+// Settles every call in PluginCallsFolder(dataRoot) that no running process holds (see above); returns how many.
+int TakeUpInterruptedPluginCalls(const QString& dataRoot);

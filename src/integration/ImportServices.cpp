@@ -56,6 +56,7 @@ void readImportProgramSettings(TCustomKYXApplication& app, TImportSettings& s)
     s.UserId = app.GetUserId();
     s.ShowImportedRecords = app.ShowImportedRecords();
     s.ImportPath = app.ImportPath();
+    s.DataRoot = app.ExePath();
     s.DataPath = app.DataPath();
     s.TblsPath = app.TblsPath();
     s.LogPath = app.LogPath();

@@ -44,6 +44,7 @@ struct TImportSettings {
     bool ShowImportedRecords = true; // product INI: show the pick list
     // folders (each ends with "/")
     QString ImportPath, DataPath, TblsPath, LogPath, CompanyPath;
+    QString DataRoot; // where the plug-in calls keep their working folders
     // identity
     QString StateCode;
     QString ProductVersion;

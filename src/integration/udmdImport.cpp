@@ -168,8 +168,8 @@ void TdmCustomImport::LaunchImport()
 {
     const QString prefix = ImportPluginPrefix(m_settings.ImportExtension, FDLLMaps);
     PrepareParams();
-    const TPluginRun run =
-        RunImportPlugin(m_settings.ImportPath, prefix, FImpFileList, FImportParam, PluginTimeLimitMs);
+    const TPluginRun run = RunImportPlugin(m_settings.DataRoot, m_settings.ImportPath, prefix, FImpFileList,
+                                           FImportParam, PluginTimeLimitMs);
     ClearParams();
     if (!run.ok() && run.outcome != TPluginRun::NotConfigured)
         TellOnce(run.message);

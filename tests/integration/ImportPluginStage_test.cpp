@@ -1,6 +1,5 @@
 // The working folders of plug-in calls: a start settles what an ended program left and never touches a call
 // that is running.
-#include "framework/cCustomKyxApplHelpers.h"
 #include "integration/ImportPluginStage.h"
 #include "support/TestSupport.h"
 
@@ -18,9 +17,6 @@ namespace
 class PluginCallsFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetHelpersDataRoot(root.path()); }
-    void TearDown() override { SetHelpersDataRoot(QString()); }
-
     // A call folder as a program ended at once after making it leaves it, with what it had written.
     QString leftCall(const QString& name, const QStringList& files)
     {
@@ -35,7 +31,7 @@ protected:
     // the buffer, kept as a program ended right after the plug-in returned would have left it.
     void leaveReturnedCall(const QString& company, const QString& dealerFile)
     {
-        TPluginStage call;
+        TPluginStage call(root.path());
         QString why;
         ASSERT_TRUE(call.Prepare(company, {dealerFile}, why)) << why.toStdString();
         const QString copy = call.StagedFiles().first();
@@ -62,7 +58,7 @@ TEST_F(PluginCallsFolderTest, CallsCutShortAtOnceAreClearedWhateverTheyHold)
 {
     const QString bare = leftCall(QStringLiteral("kyx-plugin-call-bare01"), {});
     const QString emptyLock = leftCall(QStringLiteral("kyx-plugin-call-lock01"), {QStringLiteral("call.lock")});
-    EXPECT_EQ(TakeUpInterruptedPluginCalls(), 2);
+    EXPECT_EQ(TakeUpInterruptedPluginCalls(root.path()), 2);
     EXPECT_FALSE(QFileInfo::exists(bare));
     EXPECT_FALSE(QFileInfo::exists(emptyLock));
 }
@@ -72,18 +68,18 @@ TEST_F(PluginCallsFolderTest, ARunningCallIsLeftAloneAndGoesWithItsCall)
     const QString ended = leftCall(QStringLiteral("kyx-plugin-call-ended1"), {QStringLiteral("call.lock")});
     QString running;
     {
-        TPluginStage call;
+        TPluginStage call(root.path());
         QString why;
         ASSERT_TRUE(call.Prepare(QString(), {}, why)) << why.toStdString();
         running = QDir::cleanPath(call.CompanyFolder() + QStringLiteral(".."));
         ASSERT_TRUE(QFileInfo(running).isDir());
-        ASSERT_TRUE(running.startsWith(PluginCallsFolder()));
-        EXPECT_EQ(TakeUpInterruptedPluginCalls(), 1) << "the ended call only";
+        ASSERT_TRUE(running.startsWith(PluginCallsFolder(root.path())));
+        EXPECT_EQ(TakeUpInterruptedPluginCalls(root.path()), 1) << "the ended call only";
         EXPECT_TRUE(QFileInfo(running).isDir()) << "a running call is not settled";
         EXPECT_FALSE(QFileInfo::exists(ended));
     }
     EXPECT_FALSE(QFileInfo::exists(running)) << "a call's folder goes with it";
-    EXPECT_EQ(TakeUpInterruptedPluginCalls(), 0);
+    EXPECT_EQ(TakeUpInterruptedPluginCalls(root.path()), 0);
 }
 
 // A call finished by a later start adds its deals and marks its dealer file done, but only the file it copied:
@@ -100,7 +96,7 @@ TEST_F(PluginCallsFolderTest, ALateFinishTreatsOnlyTheDealerFileItCopied)
         leaveReturnedCall(company, dealerFile);
         if (redelivered)
             dms.write(QStringLiteral("deals.csv"), "imp_Control\r\n8\r\n");
-        EXPECT_EQ(TakeUpInterruptedPluginCalls(), 1);
+        EXPECT_EQ(TakeUpInterruptedPluginCalls(root.path()), 1);
         EXPECT_EQ(root.read(QStringLiteral("company/FBuffer.txt")),
                   QByteArray("imp_Control=7,imp_Buyer1LastName=LATE\r\n"));
         EXPECT_EQ(QFileInfo::exists(dealerFile), redelivered);

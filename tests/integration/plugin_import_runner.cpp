@@ -20,13 +20,12 @@ int main(int argc, char** argv)
         return 2;
     }
     SetProgramFilePath(args[1]); // the plug-in host lies beside the program
-    SetHelpersDataRoot(args[2]);
-    TakeUpInterruptedPluginCalls();
+    TakeUpInterruptedPluginCalls(args[2]);
     const QStringList files = args.mid(5);
     if (files.isEmpty())
         return 0;
     const TPluginRun run =
-        RunImportPlugin(args[3], QStringLiteral("CSV"), files, {QStringLiteral("CompPath=") + args[4]});
+        RunImportPlugin(args[2], args[3], QStringLiteral("CSV"), files, {QStringLiteral("CompPath=") + args[4]});
     if (!run.ok())
         std::fprintf(stderr, "%s\n", qPrintable(run.message));
     return run.ok() ? 0 : 1;

@@ -20,10 +20,18 @@ struct ClosedData {
     bool closed = false;
 };
 
-bool closeData(ClosedData& state)
+// Why a dataset of the data modules could not be closed or opened again goes to the application's error log.
+TOpenDataErrorLog adminDataErrorLog(TCustomKYXApplication* app)
+{
+    if (app == nullptr)
+        return {};
+    return [app](const QString& message, const QString& location) { app->LogError(message, location); };
+}
+
+bool closeData(ClosedData& state, TCustomKYXApplication* app)
 {
     state = {};
-    bool ok = OpenAllData(state.datasets);
+    bool ok = OpenAllData(state.datasets, nullptr, adminDataErrorLog(app));
     if (kyx::db::Session* session = kyx::db::Session::Default()) {
         for (const QString& name : session->DatabaseNames())
             state.databases << qMakePair(name, session->Folder(name));
@@ -56,7 +64,7 @@ bool reopenData(ClosedData& state, TCustomKYXApplication* app)
             }
         }
     }
-    ok = OpenAllData(state.datasets) && ok;
+    ok = OpenAllData(state.datasets, nullptr, adminDataErrorLog(app)) && ok;
     state.closed = false;
     return ok;
 }
@@ -96,14 +104,14 @@ TAdminEnvironment ProgramAdminEnvironment(TCustomKYXApplication* app, ISessionAd
     TAdminEnvironment env;
     if (session != nullptr)
         env.KillAll = [session] { return session->killAll(); };
-    env.CloseData = [state] { return closeData(*state); };
+    env.CloseData = [state, app] { return closeData(*state, app); };
     auto tables = std::make_shared<TOpenDataList>();
-    env.CloseTables = [tables] {
+    env.CloseTables = [tables, app] {
         tables->clear();
-        return OpenAllData(*tables);
+        return OpenAllData(*tables, nullptr, adminDataErrorLog(app));
     };
-    env.ReopenTables = [tables] {
-        const bool ok = OpenAllData(*tables);
+    env.ReopenTables = [tables, app] {
+        const bool ok = OpenAllData(*tables, nullptr, adminDataErrorLog(app));
         tables->clear();
         return ok;
     };

@@ -92,6 +92,24 @@ TEST(OpenAllData, ADatasetThatWillNotReopenIsNamed)
     EXPECT_TRUE(b.Active()); // the others are opened all the same
 }
 
+TEST(OpenAllData, WhyADatasetWillNotReopenGoesToTheHandedLog)
+{
+    FakeDataset a("Regt");
+    a.Open();
+    Module module("dmProcess", {&a});
+    QStringList logged;
+    const TOpenDataErrorLog log = [&logged](const QString& message, const QString& location) {
+        logged << location + QStringLiteral(" | ") + message;
+    };
+    TOpenDataList list;
+    ASSERT_TRUE(OpenAllData(list, nullptr, log));
+    EXPECT_TRUE(logged.isEmpty());
+    a.failOpen = true;
+    EXPECT_FALSE(OpenAllData(list, nullptr, log));
+    EXPECT_EQ(logged, QStringList{"OpenAllData | Unable to open Regt: table is damaged"});
+    EXPECT_FALSE(OpenAllData(list)) << "no log handed: the failure is still told";
+}
+
 TEST(DataModule, LiveModulesInCreationOrder)
 {
     const qsizetype before = TDataModule::All().size();

@@ -1,5 +1,6 @@
 #include "framework/cAppFolders.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/cCustomKyxApplHelpers.h"
 #include "framework/cIniFiles.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DialogService.h"
@@ -295,6 +296,25 @@ TEST_F(ApplTest, ReleaseNotesLinkOfOtherVersionWords)
             << c.version.constData() << " -> " << a.GetReleaseNotesLink().toStdString();
         app.reset();
     }
+}
+
+// A folder may be cleared only inside the data root or the deal import and export folders; nothing before the
+// data root is known.
+TEST_F(ApplTest, FilesAreClearedOnlyInTheDataRootAndTheDealFolders)
+{
+    WriteProductIni("[Project]\r\nStateCode=PA\r\n");
+    EXPECT_TRUE(Create().PurgeAllowedRoots().isEmpty());
+    const TCustomKYXApplication& a = Started();
+    EXPECT_EQ(a.PurgeAllowedRoots(), (QStringList{a.ExePath(), a.DMSImportPath(), a.DMSExportPath()}));
+    scratch.write(QStringLiteral("common/XOQKYX/TEMP/a.txt"), "a");
+    scratch.write(QStringLiteral("common/XoqImport/deal.txt"), "d");
+    scratch.write(QStringLiteral("prog/keep.txt"), "k");
+    EXPECT_TRUE(PurgeDirectory(a.TempPath(), a.PurgeAllowedRoots()));
+    EXPECT_TRUE(PurgeDirectory(a.DMSImportPath(), a.PurgeAllowedRoots()));
+    EXPECT_FALSE(PurgeDirectory(a.AppPath(), a.PurgeAllowedRoots())) << "the program folder is not the data's";
+    EXPECT_FALSE(QFileInfo::exists(a.TempPath() + QStringLiteral("a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(a.DMSImportPath() + QStringLiteral("deal.txt")));
+    EXPECT_TRUE(QFileInfo::exists(a.AppPath() + QStringLiteral("keep.txt")));
 }
 
 TEST_F(ApplTest, WithoutAStringTableTheVersionIsEmptyAndSaidOnce)

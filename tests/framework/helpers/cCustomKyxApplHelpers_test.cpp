@@ -253,32 +253,34 @@ protected:
     {
         dir.write(QStringLiteral("OneTime.ini"),
                   "[Steps]\r\nFirst=ALTER TABLE a\r\nsecond = x=y \r\n; comment\r\nThird=\r\n[Other]\r\nK=V\r\n");
-        SetHelpersDataRoot(dir.path());
     }
-    void TearDown() override { SetHelpersDataRoot(QString()); }
+    QString Read(const QString& fileName, const QString& section, const QString& key) const
+    {
+        return Readini(dir.path(), fileName, section, key);
+    }
     kyxtest::ScratchDir dir;
 };
 
 TEST_F(ReadiniTest, OneValueOrTheMissingText)
 {
-    EXPECT_EQ(Readini(QStringLiteral("OneTime.ini"), QStringLiteral("steps"), QStringLiteral("FIRST")),
+    EXPECT_EQ(Read(QStringLiteral("OneTime.ini"), QStringLiteral("steps"), QStringLiteral("FIRST")),
               QStringLiteral("ALTER TABLE a"));
-    EXPECT_EQ(Readini(QStringLiteral("OneTime.ini"), QStringLiteral("Steps"), QStringLiteral("Missing")),
+    EXPECT_EQ(Read(QStringLiteral("OneTime.ini"), QStringLiteral("Steps"), QStringLiteral("Missing")),
               QStringLiteral("Section or Key is not available"));
-    EXPECT_EQ(Readini(QStringLiteral("OneTime.ini"), QStringLiteral("Nowhere"), QStringLiteral("K")),
+    EXPECT_EQ(Read(QStringLiteral("OneTime.ini"), QStringLiteral("Nowhere"), QStringLiteral("K")),
               QStringLiteral("Section or Key is not available"));
-    EXPECT_EQ(Readini(QStringLiteral("NoFile.ini"), QStringLiteral("Steps"), QStringLiteral("First")),
+    EXPECT_EQ(Read(QStringLiteral("NoFile.ini"), QStringLiteral("Steps"), QStringLiteral("First")),
               QStringLiteral("Section or Key is not available"));
     // The file is found whatever the case of its name.
-    EXPECT_EQ(Readini(QStringLiteral("ONETIME.INI"), QStringLiteral("Other"), QStringLiteral("K")),
+    EXPECT_EQ(Read(QStringLiteral("ONETIME.INI"), QStringLiteral("Other"), QStringLiteral("K")),
               QStringLiteral("V"));
 }
 
 TEST_F(ReadiniTest, WholeSectionValuesJoinedWithCrLf)
 {
-    EXPECT_EQ(Readini(QStringLiteral("OneTime.ini"), QStringLiteral("Steps"), QString()),
+    EXPECT_EQ(Read(QStringLiteral("OneTime.ini"), QStringLiteral("Steps"), QString()),
               QStringLiteral("ALTER TABLE a\r\nx=y\r\n\r\n"));
-    EXPECT_EQ(Readini(QStringLiteral("OneTime.ini"), QStringLiteral("Nowhere"), QString()), QString());
+    EXPECT_EQ(Read(QStringLiteral("OneTime.ini"), QStringLiteral("Nowhere"), QString()), QString());
 }
 
 class PurgeDirectoryTest : public ::testing::Test
@@ -327,16 +329,6 @@ TEST_F(PurgeDirectoryTest, ALinkOutOfTheRootIsJudgedByWhereItLeads)
     ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/outside"), link));
     EXPECT_FALSE(PurgeDirectory(link, {root}));
     EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/outside/b.txt")));
-}
-
-TEST_F(PurgeDirectoryTest, TheRegisteredDataRootIsAnAllowedRoot)
-{
-    SetHelpersDataRoot(root);
-    SetPurgeAllowedRoots({});
-    EXPECT_TRUE(PurgeDirectory(root + QStringLiteral("/work")));
-    EXPECT_FALSE(PurgeDirectory(dir.path() + QStringLiteral("/outside")));
-    SetHelpersDataRoot(QString());
-    EXPECT_FALSE(PurgeDirectory(root + QStringLiteral("/work")));
 }
 
 TEST(AppIniTest, TheProductIniIsTheProgramNameWithIniBesideIt)
