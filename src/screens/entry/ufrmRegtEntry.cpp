@@ -55,7 +55,9 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWi
     ControlFldName = QStringLiteral("Control");
     ControlFldDescName = QStringLiteral("TransStatDesc");
     ProfileName = QStringLiteral("INIT frmRegtEntry");
-    LoanerOwner = &ActiveCompanyLoanerOwner;
+    LoanerOwner = [this] {
+        return CompanyLoanerOwner(App() != nullptr && App()->HasCompany() ? App()->Company() : nullptr);
+    };
     ProposedControl = [this] {
         return App() != nullptr && App()->HasCompany() ? App()->Company()->GetNextCntrl() : QString();
     };
