@@ -2,6 +2,7 @@
 
 #include "framework/cCustomKyxAppl.h"
 #include "framework/gui/DeferredIconStyle.h"
+#include "framework/gui/uCustomKyxForm.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -166,7 +167,13 @@ void TExceptionDialog::keyPressEvent(QKeyEvent* event)
 
 QString TExceptionDialog::LogFileName()
 {
-    const QString folder = CustomKYXApplication != nullptr ? CustomKYXApplication->LogPath() : QDir::tempPath();
+    TCustomKYXApplication* app = ApplicationOf(QApplication::activeWindow());
+    return LogFileName(app != nullptr ? app->LogPath() : QString());
+}
+
+QString TExceptionDialog::LogFileName(const QString& logFolder)
+{
+    const QString folder = !logFolder.isEmpty() ? logFolder : QDir::tempPath();
     return QDir(folder).filePath(QStringLiteral("Verbose_error.log"));
 }
 

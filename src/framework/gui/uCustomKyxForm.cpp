@@ -322,7 +322,7 @@ bool TKyxFormCore::eventFilter(QObject* watched, QEvent* event)
         HoverHelp().SwitchHover(m_form, watched, false);
         break;
     case QEvent::ToolTip:
-        return THoverHelp::Enabled(); // the balloon replaces the platform's own hint
+        return THoverHelp::Enabled(m_form); // the balloon replaces the platform's own hint
     default:
         break;
     }
