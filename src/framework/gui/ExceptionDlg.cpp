@@ -2,6 +2,7 @@
 
 #include "framework/cCustomKyxAppl.h"
 #include "framework/gui/DeferredIconStyle.h"
+#include "framework/gui/FatalReport.h"
 #include "framework/gui/uCustomKyxForm.h"
 #include "platform/ui/DialogService.h"
 
@@ -168,7 +169,12 @@ void TExceptionDialog::keyPressEvent(QKeyEvent* event)
 QString TExceptionDialog::LogFileName()
 {
     TCustomKYXApplication* app = ApplicationOf(QApplication::activeWindow());
-    return LogFileName(app != nullptr ? app->LogPath() : QString());
+    if (app != nullptr && !app->LogPath().isEmpty())
+        return LogFileName(app->LogPath());
+    // While no window holds the object (the start, before the main window) the file the start named for crashes
+    // serves; with neither, the temporary folder.
+    const QString fatal = kyx::exreport::FatalLogFile();
+    return !fatal.isEmpty() ? fatal : LogFileName(QString());
 }
 
 QString TExceptionDialog::LogFileName(const QString& logFolder)

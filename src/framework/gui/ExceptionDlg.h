@@ -27,7 +27,7 @@ public:
     static constexpr int kFullHeight = 520;
 
     // The file the reports go to: "Verbose_error.log" in the log folder of the application object the windows
-    // reach, in the temporary folder while none does (before the main window, or once it is gone).
+    // reach; while none does, the file the crash reports go to (FatalReport.h), else the temporary folder's.
     static QString LogFileName();
     // "Verbose_error.log" in logFolder; in the temporary folder when logFolder is empty.
     static QString LogFileName(const QString& logFolder);
