@@ -144,7 +144,7 @@ void TfrmParent::AddMenuActions()
     if (QAction* about = FindAction(QStringLiteral("actAbout")))
         QObject::connect(about, &QAction::triggered, this, [this] { TAboutDialog(this).Execute(); });
     if (QAction* brenvo = FindAction(QStringLiteral("actBrenvo")))
-        QObject::connect(brenvo, &QAction::triggered, this, [] { ExecuteBrenvo(); });
+        QObject::connect(brenvo, &QAction::triggered, this, [this] { ExecuteBrenvo(KyxCore().Application()); });
 }
 
 // The daily pass's timer, and the tray icon's cycle while deals wait.

@@ -204,7 +204,7 @@ bool TProgramBlock::StartApplicationObject()
     // Rule errors go to the data root's log folder, beside the program's other logs.
     CDVErrorLog::Instance().SetFolder(app->LogPath());
     // A crash is reported there too, as every other exception.
-    kyx::exreport::SetFatalLogFile(TExceptionDialog::LogFileName());
+    kyx::exreport::SetFatalLogFile(TExceptionDialog::LogFileName(app->LogPath()));
     app->SetUserId(app->GetUserId());
     if (SplashWanted(m_options.arguments, app->GetLoadWithWindows())) {
         // The data dictionary looks at the tables on a worker while the splash is built and shown.
@@ -212,7 +212,7 @@ bool TProgramBlock::StartApplicationObject()
             m_hooks.beginDataModules(app);
         // The splash shows at once; its picture is drawn on the font worker and shows when it is drawn, while
         // the start goes on.
-        m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication(), true);
+        m_splash = std::make_unique<TSplashDialog>(TAboutInfo::FromApplication(app), true);
         m_splash->show();
         m_splash->DrawPicture(m_hooks.runAfterFontList);
         m_splashShown = true;

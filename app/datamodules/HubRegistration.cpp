@@ -74,6 +74,10 @@ THubFrame MainWindowHubFrame(const TMainWindowLink& mainWindow)
         if (TfrmParent* main = mainWindow.Get())
             main->EnableCalls(actionName, enabled);
     };
+    frame.application = [mainWindow]() -> TCustomKYXApplication* {
+        TfrmParent* main = mainWindow.Get();
+        return main != nullptr ? main->KyxCore().Application() : nullptr;
+    };
     return frame;
 }
 

@@ -64,10 +64,10 @@ void TdmdXOQHub::AddCommandAction(const char16_t* name, const char16_t* caption,
 // The host library's own windows.
 void TdmdXOQHub::AddHostActions()
 {
-    AddCommandAction(u"actShowMessage", u"Host Messages", [] {
+    AddCommandAction(u"actShowMessage", u"Host Messages", [this] {
         kyx::vantrel().VantrelViewMsg();
-        if (CustomKYXApplication != nullptr)
-            CustomKYXApplication->KyxMessage().SetMessagePending(kyx::vantrel().VantrelMessagePending());
+        if (TCustomKYXApplication* app = Application())
+            app->KyxMessage().SetMessagePending(kyx::vantrel().VantrelMessagePending());
     });
     AddCommandAction(u"actCommSetup", u"Communication Setup", [] { kyx::vantrel().VantrelConfiguration(); });
     AddCommandAction(u"actCommPassUpdate", u"Host Password Update");
@@ -320,7 +320,8 @@ void TdmdXOQHub::AfterOpen(const QString&, QWidget*) {}
 
 void TdmdXOQHub::LaunchHelp()
 {
-    const QString url = CustomKYXApplication != nullptr ? CustomKYXApplication->GetURL(QStringLiteral("HelpURL")) : QString();
+    TCustomKYXApplication* app = Application();
+    const QString url = app != nullptr ? app->GetURL(QStringLiteral("HelpURL")) : QString();
     if (url.trimmed().isEmpty())
         return;
     if (m_openUrl)
@@ -465,9 +466,8 @@ void TdmdHub::AfterOpen(const QString& actionName, QWidget* form)
     // Without the inquiries screen the clerk has been told so once; the summary behind it is not offered.
     if (actionName != QLatin1String("actInquiries") || form == nullptr)
         return;
-    const TStationType station = m_station                           ? m_station()
-                                 : CustomKYXApplication != nullptr ? CustomKYXApplication->GetStationType()
-                                                                   : stSingle;
+    TCustomKYXApplication* app = Application();
+    const TStationType station = m_station ? m_station() : app != nullptr ? app->GetStationType() : stSingle;
     RunCommand(station == stDLDV ? QStringLiteral("actDLDVInq") : QStringLiteral("actSupport"));
 }
 

@@ -21,6 +21,7 @@
 
 class QMdiArea;
 class QWidget;
+class TCustomKYXApplication;
 
 // What the hub needs of the main window (which lives above the hub and is told apart by these calls only).
 struct THubFrame {
@@ -38,6 +39,9 @@ struct THubFrame {
     std::function<void(bool suspended)> suspendActions;
     // Greys out (false) or enables the menu items and buttons that name an action (optional).
     std::function<void(const QString& actionName, bool enabled)> enableAction;
+    // The main window's application object: the product's addresses, the station, the host-message flag
+    // (optional; none: no help address, a single station, no flag to keep).
+    std::function<TCustomKYXApplication*()> application;
 };
 
 class TdmdXOQHub : public TDataModule, public IActionHub
@@ -120,6 +124,8 @@ protected:
     // Runs a command action's handler or says plainly that it is missing.
     void RunCommand(const QString& name);
     const THubFrame& Frame() const { return m_frame; }
+    // The main window's application object; nullptr when the frame gives none.
+    TCustomKYXApplication* Application() const { return m_frame.application ? m_frame.application() : nullptr; }
 
 private:
     void AddScreenAction(const char16_t* name, const char16_t* caption);

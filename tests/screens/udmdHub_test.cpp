@@ -315,6 +315,7 @@ protected:
     QStringList Help()
     {
         THubFrame frame;
+        frame.application = [this] { return app.get(); };
         TdmdHub hub(frame);
         QStringList opened;
         hub.SetUrlOpener([&opened](const QString& url) { opened << url; });

@@ -2,6 +2,8 @@
 
 #include "framework/cCustomKyxAppl.h"
 #include "framework/gui/DeferredIconStyle.h"
+#include "framework/gui/FatalReport.h"
+#include "framework/gui/uCustomKyxForm.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -166,7 +168,18 @@ void TExceptionDialog::keyPressEvent(QKeyEvent* event)
 
 QString TExceptionDialog::LogFileName()
 {
-    const QString folder = CustomKYXApplication != nullptr ? CustomKYXApplication->LogPath() : QDir::tempPath();
+    TCustomKYXApplication* app = ApplicationOf(QApplication::activeWindow());
+    if (app != nullptr && !app->LogPath().isEmpty())
+        return LogFileName(app->LogPath());
+    // While no window holds the object (the start, before the main window) the file the start named for crashes
+    // serves; with neither, the temporary folder.
+    const QString fatal = kyx::exreport::FatalLogFile();
+    return !fatal.isEmpty() ? fatal : LogFileName(QString());
+}
+
+QString TExceptionDialog::LogFileName(const QString& logFolder)
+{
+    const QString folder = !logFolder.isEmpty() ? logFolder : QDir::tempPath();
     return QDir(folder).filePath(QStringLiteral("Verbose_error.log"));
 }
 

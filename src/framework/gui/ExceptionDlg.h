@@ -26,8 +26,11 @@ public:
     int ShortHeight() const { return m_shortHeight; }
     static constexpr int kFullHeight = 520;
 
-    // The file the reports go to: the log folder's "Verbose_error.log".
+    // The file the reports go to: "Verbose_error.log" in the log folder of the application object the windows
+    // reach; while none does, the file the crash reports go to (FatalReport.h), else the temporary folder's.
     static QString LogFileName();
+    // "Verbose_error.log" in logFolder; in the temporary folder when logFolder is empty.
+    static QString LogFileName(const QString& logFolder);
     // Shows the report of the exception being handled (call inside a catch block) and writes it to the log.
     static void ExceptionHandler(const QString& thread = {});
     // An exception of another thread, called on that thread inside its catch block (the stack is taken there):

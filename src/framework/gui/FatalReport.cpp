@@ -264,6 +264,11 @@ void SetFatalLogFile(const QString& logFile)
     g_current.store(next);
 }
 
+QString FatalLogFile()
+{
+    return QString::fromLocal8Bit(g_prepared[g_current.load()].path);
+}
+
 void InstallFatalHandlers(const QString& logFile, const std::function<bool(std::function<void()>)>& runElsewhere)
 {
     SetFatalLogFile(logFile);

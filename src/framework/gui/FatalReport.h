@@ -18,5 +18,7 @@ namespace kyx::exreport
 void InstallFatalHandlers(const QString& logFile, const std::function<bool(std::function<void()>)>& runElsewhere = {});
 // The log file the handlers write to from now on (for example once the log folder is known).
 void SetFatalLogFile(const QString& logFile);
+// The log file the handlers write to (empty before one was named).
+QString FatalLogFile();
 
 } // namespace kyx::exreport

@@ -1,6 +1,7 @@
 #include "cAbout.h"
 
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/uCustomKyxForm.h"
 #include "platform/text/SafeFile.h"
 #include "platform/ui/DialogService.h"
 
@@ -19,10 +20,9 @@
 #include <exception>
 #include <utility>
 
-TAboutInfo TAboutInfo::FromApplication()
+TAboutInfo TAboutInfo::FromApplication(TCustomKYXApplication* app)
 {
     TAboutInfo info;
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return info;
     info.shortName = app->GetProductShortName();
@@ -219,7 +219,7 @@ QString TfrmAbout::LabelText(const QString& objectName) const
 bool TAboutDialog::Execute()
 {
     try {
-        TfrmAbout form(TAboutInfo::FromApplication(), true, m_parent);
+        TfrmAbout form(TAboutInfo::FromApplication(ApplicationOf(m_parent)), true, m_parent);
         ExecModal(form);
         return true;
     } catch (const TUnansweredDialog&) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QFrame;
+class TCustomKYXApplication;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -19,8 +20,8 @@ struct TAboutInfo
     QString version;
     QString notice;
     QStringList credits; // the lines of "PoweredBy.txt", when present
-    // From the application object; the credits file from the data root.
-    static TAboutInfo FromApplication();
+    // From the application object (nullptr: empty); the credits file from the data root.
+    static TAboutInfo FromApplication(TCustomKYXApplication* app);
 };
 
 // Hands a job to a worker thread; false when the worker does not take it (and will not run it).

@@ -110,6 +110,18 @@ bool InsideToolBar(QWidget* w, QWidget* root)
     return false;
 }
 
+// The core of a main window other than `self` that holds what `has` asks for; nullptr when none does.
+const TKyxFormCore* MainWindowCoreBesides(const QWidget* self, bool (*has)(const TKyxFormCore&))
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        IKyxForm* form = main != nullptr && main != self ? dynamic_cast<IKyxForm*>(main) : nullptr;
+        if (form != nullptr && has(form->KyxCore()))
+            return &form->KyxCore();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 IKyxForm* KyxFormOf(QWidget* widget)
@@ -119,6 +131,15 @@ IKyxForm* KyxFormOf(QWidget* widget)
             return form;
     }
     return nullptr;
+}
+
+TCustomKYXApplication* ApplicationOf(QWidget* widget)
+{
+    if (IKyxForm* form = KyxFormOf(widget))
+        return form->KyxCore().Application();
+    const TKyxFormCore* main =
+        MainWindowCoreBesides(nullptr, [](const TKyxFormCore& core) { return core.HasOwnApplication(); });
+    return main != nullptr ? main->Application() : nullptr;
 }
 
 void TKyxFormCore::SetFormCustomizer(FormCustomizer customizer)
@@ -153,13 +174,7 @@ QString TKyxFormCore::SpecialChars(const QWidget* control) const
 
 const TKyxFormCore* TKyxFormCore::MainWindowCore(bool (*has)(const TKyxFormCore&)) const
 {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* main = qobject_cast<QMainWindow*>(top);
-        IKyxForm* form = main != nullptr && main != m_form ? dynamic_cast<IKyxForm*>(main) : nullptr;
-        if (form != nullptr && has(form->KyxCore()))
-            return &form->KyxCore();
-    }
-    return nullptr;
+    return MainWindowCoreBesides(m_form, has);
 }
 
 TTabooChars TKyxFormCore::TabooSets() const
@@ -179,7 +194,7 @@ TCustomKYXApplication* TKyxFormCore::Application() const
         return m_app;
     if (IKyxForm* host = KyxFormOf(m_form->parentWidget()))
         return host->KyxCore().Application();
-    const TKyxFormCore* main = MainWindowCore([](const TKyxFormCore& core) { return core.m_app != nullptr; });
+    const TKyxFormCore* main = MainWindowCore([](const TKyxFormCore& core) { return core.HasOwnApplication(); });
     return main != nullptr ? main->m_app : nullptr;
 }
 
@@ -307,7 +322,7 @@ bool TKyxFormCore::eventFilter(QObject* watched, QEvent* event)
         HoverHelp().SwitchHover(m_form, watched, false);
         break;
     case QEvent::ToolTip:
-        return THoverHelp::Enabled(); // the balloon replaces the platform's own hint
+        return THoverHelp::Enabled(m_form); // the balloon replaces the platform's own hint
     default:
         break;
     }

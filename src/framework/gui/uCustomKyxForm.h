@@ -41,6 +41,9 @@ public:
 
 // The window (nearest enclosing IKyxForm) of a widget; nullptr when none.
 IKyxForm* KyxFormOf(QWidget* widget);
+// The application object of the window a widget sits in or is opened over, else the main window's; nullptr when
+// no window has one. For the plain dialogs and boxes that are no windows of the program's own kind.
+TCustomKYXApplication* ApplicationOf(QWidget* widget);
 
 class TKyxFormCore : public QObject
 {
@@ -68,6 +71,7 @@ public:
     // nullptr when no window has one (a window made outside the program).
     void SetApplication(TCustomKYXApplication* app) { m_app = app; }
     TCustomKYXApplication* Application() const;
+    bool HasOwnApplication() const { return m_app != nullptr; }
     // Child screens swallow the conditional taboo characters too.
     void SetSwallowsConditional(bool value) { m_conditional = value; }
     // Characters the keyboard filter throws away.

@@ -121,7 +121,8 @@ QAction* TCustomParentForm::FindAction(const QString& objectName) const
 
 void TCustomParentForm::OpenConfiguredUrl(const TWebCommand& command)
 {
-    OpenAddress(CustomKYXApplication != nullptr ? CustomKYXApplication->GetURL(command.setting) : QString(), command);
+    TCustomKYXApplication* app = KyxCore().Application();
+    OpenAddress(app != nullptr ? app->GetURL(command.setting) : QString(), command);
 }
 
 void TCustomParentForm::OpenAddress(const QString& address, const TWebCommand& command)
@@ -142,20 +143,24 @@ void TCustomParentForm::OpenAddress(const QString& address, const TWebCommand& c
 
 bool TCustomParentForm::DldvOrSupport() const
 {
-    if (CustomKYXApplication == nullptr)
+    TCustomKYXApplication* app = KyxCore().Application();
+    if (app == nullptr)
         return false;
-    const TStationType station = CustomKYXApplication->GetStationType();
+    const TStationType station = app->GetStationType();
     if (station == stDLDV || station == stSupport)
         return true;
-    if (!CustomKYXApplication->HasCompany())
+    if (!app->HasCompany())
         return false;
-    const TCompanyType type = CustomKYXApplication->GetCompany()->CompanyType();
+    const TCompanyType type = app->GetCompany()->CompanyType();
     return type == ctDLDV || type == ctSupport;
 }
 
 void TCustomParentForm::DoConfigure()
 {
-    if (CustomKYXApplication == nullptr)
+    // The application object reaches the window after it was made: the product's names apply from here on, before
+    // the product INI's menu entries are matched against the captions.
+    ApplyProductNames();
+    if (KyxCore().Application() == nullptr)
         return;
     std::unique_ptr<kyx::IniFile> ini = CreateAppIni();
     if (ini)
@@ -213,8 +218,8 @@ void TCustomParentForm::ApplyMenu(QMenu* parent, const std::vector<TMenuEntry>& 
         ApplyKeys(action, entry.keys);
         if (entry.keys.kyxMessage) {
             m_messageItem = action;
-            if (CustomKYXApplication != nullptr)
-                CustomKYXApplication->KyxMessage().SetMessageMenu(action);
+            if (TCustomKYXApplication* app = KyxCore().Application())
+                app->KyxMessage().SetMessageMenu(action);
         }
         if (!entry.items.empty()) {
             QMenu* sub = action->menu();

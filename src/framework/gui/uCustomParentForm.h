@@ -126,6 +126,8 @@ private:
     void BuildWindowMenu();
     void BuildHelpMenu();
     void BuildSupportActions();
+    // The help contents named after the product, Brenvo shown where the workstation offers it.
+    void ApplyProductNames();
     void ApplyMenu(QMenu* parent, const std::vector<kyx::parentmenu::TMenuEntry>& entries);
     QAction* MenuAction(QMenu* parent, const kyx::parentmenu::TMenuEntry& entry, int position);
     void ApplyPages(const std::vector<kyx::parentmenu::TNavPageEntry>& pages);

@@ -91,9 +91,8 @@ void TCustomParentForm::BuildHelpMenu()
 {
     m_mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     m_mnuHelp->setObjectName(QStringLiteral("mniHelp"));
-    const QString longName =
-        CustomKYXApplication != nullptr ? CustomKYXApplication->GetProductLongName() : QStringLiteral("KYX");
-    QAction* contents = NewAction(this, "actContents", longName + QStringLiteral(" Help"),
+    // Named after the product once the window has its application object (ApplyProductNames).
+    QAction* contents = NewAction(this, "actContents", QStringLiteral("KYX Help"),
                                   QStringLiteral("Display main help contents"));
     QAction* support = NewAction(this, "actSupportOnWeb", QStringLiteral("&XOQ Support on the Web"),
                                  QStringLiteral("Display XOQ support web site for PA KYX"));
@@ -118,9 +117,19 @@ void TCustomParentForm::BuildHelpMenu()
     m_mnuHelp->addAction(about);
 }
 
+void TCustomParentForm::ApplyProductNames()
+{
+    TCustomKYXApplication* app = KyxCore().Application();
+    if (QAction* contents = FindAction(QStringLiteral("actContents")))
+        contents->setText((app != nullptr ? app->GetProductLongName() : QStringLiteral("KYX")) +
+                          QStringLiteral(" Help"));
+    if (QAction* brenvo = FindAction(QStringLiteral("actBrenvo")))
+        brenvo->setVisible(app != nullptr && app->GetShowBrenvo());
+}
+
 void TCustomParentForm::OpenReleaseNotes()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = KyxCore().Application();
     const QString site = app != nullptr ? app->GetURL(QStringLiteral("HelpSiteURL")).trimmed() : QString();
     OpenAddress(site.isEmpty() ? QString() : site + ReleaseNotesPath(app->StateCode(), app->Version()),
                 {QStringLiteral("the XOQ release notes"), QStringLiteral("HelpSiteURL")});
@@ -128,7 +137,7 @@ void TCustomParentForm::OpenReleaseNotes()
 
 void TCustomParentForm::OpenLiveChat()
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
+    TCustomKYXApplication* app = KyxCore().Application();
     if (app == nullptr)
         return;
     OpenAddress(LiveChatUrl(app->GetURL(QStringLiteral("LiveChatURL")), app->StateCode(),
@@ -148,5 +157,5 @@ void TCustomParentForm::BuildSupportActions()
     QObject::connect(chat, &QAction::triggered, this, [this] { OpenLiveChat(); });
     bar->addAction(chat);
     bar->addAction(brenvo);
-    brenvo->setVisible(CustomKYXApplication != nullptr && CustomKYXApplication->GetShowBrenvo());
+    brenvo->setVisible(false); // until the window has its application object (ApplyProductNames)
 }

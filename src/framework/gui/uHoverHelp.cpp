@@ -2,6 +2,7 @@
 
 #include "framework/CStrres.h"
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/uCustomKyxForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,12 +27,12 @@ std::function<QString(int)>& HelpSource()
     return source;
 }
 
-QString StringTableText(int tag)
+QString StringTableText(TCustomKYXApplication* app, int tag)
 {
-    if (!CustomKYXApplication || tag <= 0)
+    if (app == nullptr || tag <= 0)
         return {};
     QString text;
-    XOQGetStringResQuiet(CustomKYXApplication->UserStrResHandle(), tag, text, kHoverHelpMaxChars + 1);
+    XOQGetStringResQuiet(app->UserStrResHandle(), tag, text, kHoverHelpMaxChars + 1);
     return text;
 }
 
@@ -62,11 +63,12 @@ void THoverHelp::SetHelpTextSource(std::function<QString(int)> source)
     HelpSource() = std::move(source);
 }
 
-bool THoverHelp::Enabled()
+bool THoverHelp::Enabled(QWidget* form)
 {
     if (EnabledSource())
         return EnabledSource()();
-    return CustomKYXApplication ? CustomKYXApplication->GetHoverHelp() : true;
+    TCustomKYXApplication* app = ApplicationOf(form);
+    return app != nullptr ? app->GetHoverHelp() : true;
 }
 
 THoverHelp::THoverHelp(QWidget* parent)
@@ -118,7 +120,7 @@ QString THoverHelp::HelpText() const
 
 void THoverHelp::SwitchHover(QWidget* form, QObject* sender, bool on)
 {
-    if (!Enabled())
+    if (!Enabled(form))
         return;
     if (parentWidget()) {
         hide();
@@ -184,9 +186,10 @@ bool THoverHelp::CreateHover(QObject* sender)
         return true;
     const QPoint origin = m_form->mapToGlobal(QPoint(0, 0));
     m_position = HoverPosition(control->mapToGlobal(QPoint(0, 0)), control->size(), origin, m_form->size(), size());
-    const THoverTexts texts = ComposeHoverTexts(SourceOf(control), m_imageIndex, [](int tag) {
-        return HelpSource() ? HelpSource()(tag) : StringTableText(tag);
-    });
+    const THoverTexts texts =
+        ComposeHoverTexts(SourceOf(control), m_imageIndex, [app = ApplicationOf(m_form)](int tag) {
+            return HelpSource() ? HelpSource()(tag) : StringTableText(app, tag);
+        });
     m_imageIndex = texts.ImageIndex;
     m_lblHelp->setText(texts.Hint);
     m_lblHint->setText(texts.Help);

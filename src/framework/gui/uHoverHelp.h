@@ -20,11 +20,12 @@ class THoverHelp : public QFrame
 public:
     explicit THoverHelp(QWidget* parent = nullptr);
 
-    // Where the setting and the help texts come from: by default the application object's HoverHelp
-    // setting (on when there is no application object) and its string table, read without messages.
+    // Where the setting and the help texts come from: by default the HoverHelp setting of the application
+    // object of the window served (on when there is none) and its string table, read without messages.
     static void SetEnabledSource(std::function<bool()> source);
     static void SetHelpTextSource(std::function<QString(int tag)> source);
-    static bool Enabled();
+    // Whether the balloon shows over `form` (nullptr: over the main window).
+    static bool Enabled(QWidget* form);
 
     // Shows (on) or hides the balloon for a control of a window. Nothing while the setting is off.
     void SwitchHover(QWidget* form, QObject* sender, bool on);

@@ -84,12 +84,12 @@ TBrenvoStart StartBrenvo(const TBrenvoConfig& config, const TBrenvoContext& cont
     return TBrenvoStart::Started;
 }
 
-void ExecuteBrenvo()
+void ExecuteBrenvo(TCustomKYXApplication* app)
 {
     TBrenvoContext context;
     context.region = kyx::vantrel().VantrelGetRegion();
     context.now = kyx::Now();
-    if (TCustomKYXApplication* app = CustomKYXApplication) {
+    if (app != nullptr) {
         context.userId = app->GetUserId();
         if (app->HasCompany())
             context.companyCode = app->GetCompany()->XOQCode();

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+class TCustomKYXApplication;
+
 struct TBrenvoConfig
 {
     QString launcher; // absolute path of the launcher program
@@ -37,5 +39,6 @@ enum class TBrenvoStart
 };
 TBrenvoStart StartBrenvo(const TBrenvoConfig& config, const TBrenvoContext& context);
 
-// Help > Brenvo: starts the launcher for the signed-on clerk and says so when remote support is unavailable.
-void ExecuteBrenvo();
+// Help > Brenvo: starts the launcher for the clerk signed on to app (nullptr: none) and says so when remote
+// support is unavailable.
+void ExecuteBrenvo(TCustomKYXApplication* app);

@@ -12,11 +12,10 @@
 namespace
 {
 
-TJofDealContext DealContext()
+TJofDealContext DealContext(TCustomKYXApplication* app)
 {
     TJofDealContext context;
     context.Link = JofLinkContextFromApplication();
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return context;
     try {
@@ -35,7 +34,7 @@ TJofDealContext DealContext()
 
 } // namespace
 
-void SendRegtDealToJof(const kyx::db::Dataset& row)
+void SendRegtDealToJof(const kyx::db::Dataset& row, TCustomKYXApplication* app)
 {
     // Each column as the screen shows it: enciphered owner columns through their get-text hook, in clear.
     const TJofColumn column = [&row](const QString& name) {
@@ -45,7 +44,7 @@ void SendRegtDealToJof(const kyx::db::Dataset& row)
         return field->OnGetText ? field->Text() : field->AsString();
     };
     kyx::TJOFParams params = NewJOFParams(CacheValue());
-    FillJofDealParams(params, DealContext(), column);
+    FillJofDealParams(params, DealContext(app), column);
     SendToJOFCall(params);
     const TJofDealOutcome outcome = JofDealOutcome(params);
     if (!outcome.Address.isEmpty()) {

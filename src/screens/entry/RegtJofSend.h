@@ -5,5 +5,7 @@ namespace kyx::db
 {
 class Dataset;
 }
+class TCustomKYXApplication;
 
-void SendRegtDealToJof(const kyx::db::Dataset& row);
+// app: the workstation's settings, which name the output queues and the dealer systems (nullptr: none).
+void SendRegtDealToJof(const kyx::db::Dataset& row, TCustomKYXApplication* app);

@@ -1,6 +1,7 @@
 #include "screens/entry/ValForm.h"
 
 #include "framework/cCustomKyxAppl.h"
+#include "framework/gui/uCustomKyxForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,9 +71,8 @@ void TValForm::ColorValControl(int state, QWidget* control)
     case vsDisabled: colour = ColorDisabled; break;
     default:
         // A state no item gives: a fault of the program, not something the clerk can act on.
-        if (CustomKYXApplication != nullptr)
-            CustomKYXApplication->LogError(QStringLiteral("Status = %1").arg(state),
-                                           QStringLiteral("TValForm.ColorValControl"));
+        if (TCustomKYXApplication* app = ApplicationOf(this))
+            app->LogError(QStringLiteral("Status = %1").arg(state), QStringLiteral("TValForm.ColorValControl"));
         return;
     }
     control->setStyleSheet(QStringLiteral("background-color: %1; %2")

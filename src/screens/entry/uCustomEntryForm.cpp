@@ -51,9 +51,9 @@ TCustomEntryForm::~TCustomEntryForm() = default;
 
 void TCustomEntryForm::ReadDeveloperSwitches()
 {
-    if (CustomKYXApplication == nullptr)
+    if (App() == nullptr)
         return;
-    const kyx::IniFile ini(CustomKYXApplication->AppPath() + QStringLiteral("programmer.ini"));
+    const kyx::IniFile ini(App()->AppPath() + QStringLiteral("programmer.ini"));
     if (!QFileInfo::exists(ini.pathOnDisk()))
         return;
     const auto on = [&](const char* key) {
@@ -275,14 +275,13 @@ void TCustomEntryForm::UpdateLinks()
     const std::pair<QAction*, const char*> links[] = {{MaintContactUs, "ContactURL"}, {MaintSupport, "SupportURL"},
                                                       {MaintStateLink, "StateLinkURL"}, {MaintFeeCalc, "FeeCalcURL"}};
     for (const auto& [action, url] : links)
-        action->setVisible(CustomKYXApplication != nullptr &&
-                           !CustomKYXApplication->GetURL(QString::fromLatin1(url)).isEmpty());
+        action->setVisible(App() != nullptr && !App()->GetURL(QString::fromLatin1(url)).isEmpty());
 }
 
 void TCustomEntryForm::OpenURL(const QString& name)
 {
-    if (CustomKYXApplication != nullptr)
-        ShellOpenURL(CustomKYXApplication->GetURL(name));
+    if (App() != nullptr)
+        ShellOpenURL(App()->GetURL(name));
 }
 
 // ---- binding ------------------------------------------------------------------------------------------------

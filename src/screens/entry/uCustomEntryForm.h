@@ -102,6 +102,8 @@ public:
     std::function<bool()> SessionInProgress;
 
 protected:
+    // The program's application object; nullptr for a screen made outside the program.
+    TCustomKYXApplication* App() const { return KyxCore().Application(); }
     // ---- what a descendant decides
     // Runs before each of the screen's maintenance actions; false stops the action.
     virtual bool BeforeAction() { return true; }

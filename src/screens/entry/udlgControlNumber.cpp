@@ -98,22 +98,12 @@ void TControlNumberDialog::SetUpChecked(const QString& caption, const QString& l
         form->edtControlNo->setText(proposal);
 }
 
-namespace
-{
-TCompany* CurrentCompany()
-{
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
-                                                                                 : nullptr;
-}
-} // namespace
-
-TChangeControlNumberDialog::TChangeControlNumberDialog(TdmProcess* process, QObject* parent)
+TChangeControlNumberDialog::TChangeControlNumberDialog(TdmProcess* process, TCompany* company, QObject* parent)
     : TControlNumberDialog(parent)
 {
     if (process != nullptr)
-        Store = RegistrationNumberStore(*process, CurrentCompany(), process->tblRegT->GetSession());
-    Proposal = [] {
-        TCompany* company = CurrentCompany();
+        Store = RegistrationNumberStore(*process, company, process->tblRegT->GetSession());
+    Proposal = [company] {
         return company != nullptr && company->UseAutoControl() ? company->GetNextCntrl() : QString();
     };
 }
@@ -126,12 +116,12 @@ void TChangeControlNumberDialog::DoBeforeExecute()
                  AutoControlNumber);
 }
 
-TInqControlNumberDialog::TInqControlNumberDialog(TdmProcess* process, QObject* parent) : TControlNumberDialog(parent)
+TInqControlNumberDialog::TInqControlNumberDialog(TdmProcess* process, TCompany* company, QObject* parent)
+    : TControlNumberDialog(parent)
 {
     if (process != nullptr)
-        Store = InquiryNumberStore(*process, CurrentCompany(), process->tblInq->GetSession());
-    Proposal = [] {
-        TCompany* company = CurrentCompany();
+        Store = InquiryNumberStore(*process, company, process->tblInq->GetSession());
+    Proposal = [company] {
         return company != nullptr && company->UseInqAutoControl() ? company->InqControlNumber() : QString();
     };
 }

@@ -50,9 +50,10 @@ protected:
 class TChangeControlNumberDialog : public TControlNumberDialog
 {
 public:
-    // The numbers in use are those of process's registrations and the current company's counter (without a
-    // process the caller sets Store).
-    explicit TChangeControlNumberDialog(TdmProcess* process = nullptr, QObject* parent = nullptr);
+    // The numbers in use are those of process's registrations and the counter of the company, the current one
+    // (without a process the caller sets Store); without a company there is no counter and no proposal.
+    explicit TChangeControlNumberDialog(TdmProcess* process = nullptr, TCompany* company = nullptr,
+                                        QObject* parent = nullptr);
     QString AutoControlNumber;
     TControlNumberStore Store;
     std::function<QString()> Proposal; // the company's next number when it numbers automatically, else empty
@@ -65,9 +66,10 @@ protected:
 class TInqControlNumberDialog : public TControlNumberDialog
 {
 public:
-    // The numbers in use are those of process's inquiries and the current company's counter (without a process
-    // the caller sets Store).
-    explicit TInqControlNumberDialog(TdmProcess* process = nullptr, QObject* parent = nullptr);
+    // The numbers in use are those of process's inquiries and the counter of the company, the current one
+    // (without a process the caller sets Store); without a company there is no counter and no proposal.
+    explicit TInqControlNumberDialog(TdmProcess* process = nullptr, TCompany* company = nullptr,
+                                     QObject* parent = nullptr);
     QString AutoControlNumber;
     TControlNumberStore Store;
     std::function<QString()> Proposal;

@@ -35,14 +35,13 @@ TdlgMaintSelectionForm::TdlgMaintSelectionForm(QWidget* parent, Session* session
 
 void TdlgMaintSelectionForm::FindPrefsFiles(const QString& dataRoot)
 {
-    const QString root = !dataRoot.isEmpty()                ? dataRoot
-                         : CustomKYXApplication != nullptr ? CustomKYXApplication->ExePath()
-                                                           : QString();
+    TCustomKYXApplication* const app = KyxCore().Application();
+    const QString root = !dataRoot.isEmpty() ? dataRoot : app != nullptr ? app->ExePath() : QString();
     if (!root.isEmpty())
         m_prefsFile = QDir(root).filePath(QStringLiteral("userprefs.ini"));
     // The sections the program ships stand in for those the data root's file lacks, as on the list screens.
-    if (CustomKYXApplication != nullptr && !CustomKYXApplication->AppPath().isEmpty())
-        m_shippedFile = QDir(CustomKYXApplication->AppPath()).filePath(QStringLiteral("userprefs.ini"));
+    if (app != nullptr && !app->AppPath().isEmpty())
+        m_shippedFile = QDir(app->AppPath()).filePath(QStringLiteral("userprefs.ini"));
 }
 
 void TdlgMaintSelectionForm::BuildSelectionControls()

@@ -92,10 +92,9 @@ QWidget* MakeControlInquEntry(const TInqControl& c, QWidget* parent, kyx::db::Da
     return nullptr;
 }
 
-TCompany* CurrentCompanyInquEntry()
+TCompany* CurrentCompanyInquEntry(TCustomKYXApplication* app)
 {
-    return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company()
-                                                                                 : nullptr;
+    return app != nullptr && app->HasCompany() ? app->Company() : nullptr;
 }
 
 // Keeps "#" out of an edit.
@@ -122,26 +121,28 @@ TfrmInquEntry::TfrmInquEntry(TdmProcess* process, QWidget* parent)
     ControlFldDescName = QStringLiteral("XOQRef");
     ProfileName = QStringLiteral("INIT frmInquEntry");
     AskControlNumber = [this](QString& number) {
-        TInqControlNumberDialog dialog(m_process);
+        TInqControlNumberDialog dialog(m_process, CurrentCompanyInquEntry(App()));
         dialog.DialogForm()->setParent(this, dialog.DialogForm()->windowFlags());
         const bool ok = dialog.Execute() == mrOk;
         number = dialog.ControlNumber;
         return ok;
     };
-    RequestorCompany = [] {
-        const TCompany* c = CurrentCompanyInquEntry();
+    RequestorCompany = [this] {
+        const TCompany* c = CurrentCompanyInquEntry(App());
         return c == nullptr ? TRequestorCompany{}
                             : TRequestorCompany{c->Name(), c->Address1(), c->Address2(), c->Zip(), c->City()};
     };
-    AutoRegistrationNumbers = [] {
-        return CurrentCompanyInquEntry() != nullptr && CurrentCompanyInquEntry()->UseAutoControl();
+    AutoRegistrationNumbers = [this] {
+        const TCompany* c = CurrentCompanyInquEntry(App());
+        return c != nullptr && c->UseAutoControl();
     };
-    NextRegistrationNumber = [] {
-        return CurrentCompanyInquEntry() != nullptr ? CurrentCompanyInquEntry()->ControlNumber() : QString();
+    NextRegistrationNumber = [this] {
+        TCompany* c = CurrentCompanyInquEntry(App());
+        return c != nullptr ? c->ControlNumber() : QString();
     };
-    LogError = [](const QString& text) {
-        if (CustomKYXApplication != nullptr)
-            CustomKYXApplication->LogError(text, QStringLiteral("frmInquEntry"));
+    LogError = [this](const QString& text) {
+        if (App() != nullptr)
+            App()->LogError(text, QStringLiteral("frmInquEntry"));
     };
     // The page's tab shows the same valid and invalid marks as the registration screen's tabs.
     CDVInstallWidgetOps().SetImages(RegtTabImages());
@@ -159,8 +160,7 @@ void TfrmInquEntry::BuildPage()
     Control(QStringLiteral("edtWID"))->setEnabled(false);
     // The check digits take the product's extra characters, never "#".
     QWidget* digits = Control(QStringLiteral("edtName"));
-    KyxCore().SetSpecialChars(digits, CustomKYXApplication != nullptr ? CustomKYXApplication->InsKeys()
-                                                                       : QStringLiteral("-"));
+    KyxCore().SetSpecialChars(digits, App() != nullptr ? App()->InsKeys() : QStringLiteral("-"));
     digits->installEventFilter(new TNoHash(digits));
     QWidget* previous = pnlPrior;
     for (QWidget* w : m_order) {

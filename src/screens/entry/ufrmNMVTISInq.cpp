@@ -5,6 +5,7 @@
 #include "framework/cCustomKyxApplHelpers.h"
 #include "framework/cWebServiceSettings.h"
 #include "framework/gui/uCustomDialog.h"
+#include "framework/gui/uCustomKyxForm.h"
 #include "platform/text/Clock.h"
 #include "platform/ui/DesktopHandOver.h"
 #include "platform/ui/DialogService.h"
@@ -50,9 +51,8 @@ QPushButton* Button(const QString& caption, const QString& name, QWidget* parent
     return button;
 }
 
-TAgreementParty PartyOfSession()
+TAgreementParty PartyOfSession(TCustomKYXApplication* app)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     TAgreementParty party;
     if (app == nullptr)
         return party;
@@ -66,9 +66,8 @@ TAgreementParty PartyOfSession()
     return party;
 }
 
-TNmvtisRequest RequestOfSession(const QString& vin, bool force)
+TNmvtisRequest RequestOfSession(TCustomKYXApplication* app, const QString& vin, bool force)
 {
-    TCustomKYXApplication* app = CustomKYXApplication;
     TNmvtisRequest r;
     r.vin = vin;
     r.force = force;
@@ -187,8 +186,9 @@ bool TfrmNMVTISInq::Force() const
 
 void OpenNmvtisInquiry(const TUserAgreementService& service, QWidget* parent)
 {
+    TCustomKYXApplication* const app = ApplicationOf(parent);
     QString refusal;
-    const bool agreed = AgreedToNmvtisAgreement(service, PartyOfSession(), kyx::Today(), [parent] {
+    const bool agreed = AgreedToNmvtisAgreement(service, PartyOfSession(app), kyx::Today(), [parent] {
         TfrmNMVTISAgreement agreement(parent);
         return ExecModal(agreement) == QDialog::Accepted ? std::optional<QString>(agreement.UserName()) : std::nullopt;
     }, &refusal);
@@ -201,12 +201,11 @@ void OpenNmvtisInquiry(const TUserAgreementService& service, QWidget* parent)
     if (ExecModal(inquiry) != QDialog::Accepted)
         return;
     // The reports are kept under the data root, never in whatever folder the program was started from.
-    TCustomKYXApplication* app = CustomKYXApplication;
     const QString root = app != nullptr ? app->ExePath() : QString();
     if (root.isEmpty() || !QDir::isAbsolutePath(root)) {
         MessageDlg(QStringLiteral("The NMVTIS report cannot be kept: the program has no data folder."), mtError, mbOK);
         return;
     }
     const QString folder = QDir(root).filePath(QStringLiteral("NMVTIS"));
-    ShowOutcome(RunNmvtisInquiry(RequestOfSession(inquiry.VIN(), inquiry.Force()), Gateway(), folder, kyx::Now()));
+    ShowOutcome(RunNmvtisInquiry(RequestOfSession(app, inquiry.VIN(), inquiry.Force()), Gateway(), folder, kyx::Now()));
 }

@@ -55,15 +55,15 @@ TfrmRegtEntry::TfrmRegtEntry(TdmProcess* process, TFieldCopyLists copyLists, QWi
     ControlFldName = QStringLiteral("Control");
     ControlFldDescName = QStringLiteral("TransStatDesc");
     ProfileName = QStringLiteral("INIT frmRegtEntry");
-    LoanerOwner = &ActiveCompanyLoanerOwner;
-    ProposedControl = [] {
-        return CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany()
-                   ? CustomKYXApplication->Company()->GetNextCntrl()
-                   : QString();
+    LoanerOwner = [this] {
+        return CompanyLoanerOwner(App() != nullptr && App()->HasCompany() ? App()->Company() : nullptr);
     };
-    ControlUsed = [](const QString& control) {
-        if (CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() && !control.isEmpty())
-            CustomKYXApplication->Company()->PutNextCntrl(control);
+    ProposedControl = [this] {
+        return App() != nullptr && App()->HasCompany() ? App()->Company()->GetNextCntrl() : QString();
+    };
+    ControlUsed = [this](const QString& control) {
+        if (App() != nullptr && App()->HasCompany() && !control.isEmpty())
+            App()->Company()->PutNextCntrl(control);
     };
     AskTemplateName = [this] {
         return InputQuery(QStringLiteral("New Default"), QStringLiteral("Template Name:"), QString(), this)
@@ -290,7 +290,7 @@ void TfrmRegtEntry::BuildTransmitActions()
     });
     connect(actSendToJOF, &QAction::triggered, this, [this] {
         if (BeforeAction() && m_process->tblRegT->Active() && !m_process->tblRegT->IsEmpty())
-            SendRegtDealToJof(*m_process->tblRegT);
+            SendRegtDealToJof(*m_process->tblRegT, App());
     });
 }
 
@@ -314,8 +314,8 @@ void TfrmRegtEntry::BuildLinkActions()
         auto* a = mnuLinks->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, u = QString::fromLatin1(url)] {
-            if (CustomKYXApplication != nullptr)
-                ShellOpenURL(CustomKYXApplication->GetURL(u));
+            if (App() != nullptr)
+                ShellOpenURL(App()->GetURL(u));
         });
     }
 }
@@ -348,9 +348,8 @@ void TfrmRegtEntry::BuildStatusActions()
 // The dialog refuses a number any deal holds and writes the new one into the row; the edit list follows.
 void TfrmRegtEntry::ChangeControlNumber()
 {
-    TChangeControlNumberDialog dialog;
-    TCompany* company =
-        CustomKYXApplication != nullptr && CustomKYXApplication->HasCompany() ? CustomKYXApplication->Company() : nullptr;
+    TCompany* company = App() != nullptr && App()->HasCompany() ? App()->Company() : nullptr;
+    TChangeControlNumberDialog dialog(nullptr, company);
     dialog.Store = RegistrationNumberStore(*m_process, company, m_process->tblRegT->GetSession());
     dialog.ControlNumber = GetCurrentControl();
     dialog.DialogForm()->setParent(this, dialog.DialogForm()->windowFlags());

@@ -270,7 +270,7 @@ void TfrmRegtEntry::ShowAnswered()
 QString TfrmRegtEntry::FirstDSeriesRefusal(const QStringList& controls)
 {
     Dataset& row = *m_process->tblRegT;
-    const bool mandate = CustomKYXApplication != nullptr && CustomKYXApplication->GetJAN1MandateStatus();
+    const bool mandate = App() != nullptr && App()->GetJAN1MandateStatus();
     for (const QString& control : controls) {
         if (!row.Locate(QStringLiteral("Control"), control))
             continue;

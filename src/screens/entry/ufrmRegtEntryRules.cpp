@@ -64,7 +64,7 @@ void TfrmRegtEntry::CheckDEFYPlateOnExit(const QString& plateTagCode, const QStr
     if (auto* edit = qobject_cast<QLineEdit*>(Control(QStringLiteral("edtTransferPlate"))))
         transfer = edit->text();
     kyx::TDatasetFields row(*m_process->tblRegT);
-    const bool mandate = CustomKYXApplication != nullptr && CustomKYXApplication->GetJAN1MandateStatus();
+    const bool mandate = App() != nullptr && App()->GetJAN1MandateStatus();
     const TPlateSeriesResult r = CheckDEFYPlate(row, {plateTagCode, repPlate, transfer, mandate, false});
     Validate(r.Validate);
 }
@@ -110,8 +110,8 @@ void TfrmRegtEntry::WireListRules()
         connect(combo, &QComboBox::activated, this, [this, combo, renewal] {
             if (renewal && EnsureEditing()) {
                 kyx::TDatasetFields row(*m_process->tblRegT);
-                if (ClearPreloadedPlate(row) && CustomKYXApplication != nullptr)
-                    CustomKYXApplication->RegistrationPreload = false;
+                if (ClearPreloadedPlate(row) && App() != nullptr)
+                    App()->RegistrationPreload = false;
             }
             CheckDEFYPlateOnExit(combo->ChosenCode(), QString());
         });

@@ -32,11 +32,6 @@
 namespace
 {
 
-TCustomKYXApplication* App()
-{
-    return CustomKYXApplication;
-}
-
 // Calls a handler when the watched control takes the focus.
 class FocusWatch : public QObject
 {
@@ -592,7 +587,7 @@ void TCustomListForm::UpdateActions()
         if (QAction* a = Action(QString::fromLatin1(name)))
             a->setEnabled(on);
     };
-    const auto url = [](const char* name) {
+    const auto url = [this](const char* name) {
         return App() != nullptr && !App()->GetURL(QString::fromLatin1(name)).isEmpty();
     };
     enable("MaintNew", active && !FInArchive);

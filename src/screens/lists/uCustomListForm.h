@@ -133,6 +133,8 @@ protected:
     QVBoxLayout* NavLayout() const { return m_navLayout; }
     QGroupBox* ViewGroup() const { return m_viewGroup; }
     void SetViewChecked(int index);
+    // The program's application object; nullptr for a screen made outside the program.
+    TCustomKYXApplication* App() const { return KyxCore().Application(); }
 
     void Activate() override;
     void Deactivate() override;

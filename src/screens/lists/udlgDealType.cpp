@@ -1,7 +1,5 @@
 #include "screens/lists/udlgDealType.h"
 
-#include "framework/cCustomKyxAppl.h"
-
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -42,12 +40,6 @@ TdlgDealType::TdlgDealType(bool fnIStation, bool allowInTransit, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
-}
-
-TdlgDealType::TdlgDealType(QWidget* parent)
-    : TdlgDealType(CustomKYXApplication != nullptr && CustomKYXApplication->GetStationType() == stFnI,
-                   CustomKYXApplication != nullptr && CustomKYXApplication->GetAllowInTransit(), parent)
-{
 }
 
 TDealType TdlgDealType::DealType() const

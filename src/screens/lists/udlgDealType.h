@@ -10,9 +10,8 @@ class QRadioButton;
 class TdlgDealType : public QDialog
 {
 public:
+    // fnIStation, allowInTransit: the workstation's station type is F&I, and it allows in-transit deals.
     TdlgDealType(bool fnIStation, bool allowInTransit, QWidget* parent = nullptr);
-    // With the station type and the in-transit setting of this workstation.
-    explicit TdlgDealType(QWidget* parent = nullptr);
 
     // The checked choice; "1 Step Title and Registration" when none is checked.
     TDealType DealType() const;

@@ -76,7 +76,7 @@ void TfrmRegtList::BuildRegtActions()
     import->setText(QStringLiteral("Get Deals"));
     import->setToolTip(QStringLiteral("Get registration data from an external file"));
     import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    const bool direct = CustomKYXApplication != nullptr && CustomKYXApplication->GetImportDUQType() == QLatin1String("D");
+    const bool direct = App() != nullptr && App()->GetImportDUQType() == QLatin1String("D");
     import->setIconText(direct ? QStringLiteral("Direct Import") : QStringLiteral("&Get Deals"));
     AddToolAction(import);
 }
@@ -234,7 +234,9 @@ TDealType TfrmRegtList::GetDealType()
 
 void TfrmRegtList::MaintDealTypeExecute()
 {
-    TdlgDealType dialog(this);
+    TCustomKYXApplication* const app = App();
+    TdlgDealType dialog(app != nullptr && app->GetStationType() == stFnI, app != nullptr && app->GetAllowInTransit(),
+                        this);
     dialog.SetDealType(GetDealType());
     if (ExecModal(dialog) == mrOk)
         SetDealType(dialog.DealType());

@@ -64,7 +64,7 @@ void TfrmRegtList::PrintRegCard()
         return;
     }
     Grid()->GridModel()->MoveTo(rows.first());
-    const bool testMode = CustomKYXApplication != nullptr && CustomKYXApplication->GetRandDMode();
+    const bool testMode = App() != nullptr && App()->GetRandDMode();
     if (!testMode && !m_process.IsComplete(*ListQuery())) {
         MessageDlg(kNotComplete, mtInformation, TMsgDlgButtons{mbOK});
         return;

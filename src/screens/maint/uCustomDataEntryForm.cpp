@@ -29,11 +29,6 @@ namespace
 {
 constexpr int kRowHeight = 17;
 constexpr int kProfileNameLength = 20;
-
-TCustomKYXApplication* App()
-{
-    return CustomKYXApplication;
-}
 } // namespace
 
 TCustomDataEntryForm::TCustomDataEntryForm(TdmDDV& ddv, QWidget* parent)
@@ -121,7 +116,7 @@ bool TCustomDataEntryForm::Editing() const
     return ds != nullptr && (ds->State() == kyx::db::dsEdit || ds->State() == kyx::db::dsInsert);
 }
 
-QString TCustomDataEntryForm::PrefsFile()
+QString TCustomDataEntryForm::PrefsFile() const
 {
     return App() != nullptr ? QDir(App()->ExePath()).filePath(QStringLiteral("userprefs.ini")) : QString();
 }

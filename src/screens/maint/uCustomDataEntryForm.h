@@ -93,7 +93,7 @@ public:
     void UpdateSearch();
     virtual void UpdateActions();
     // "userprefs.ini" of this workstation's data root; another file may be set before the screen is made.
-    static QString PrefsFile();
+    QString PrefsFile() const;
     void SetPrefsFile(const QString& fileName) { m_prefsFile = fileName; }
 
     // ---- actions
@@ -119,6 +119,8 @@ public:
     void DoValidation(TCDV* engine) override;
 
 protected:
+    // The program's application object; nullptr for a screen made outside the program.
+    TCustomKYXApplication* App() const { return KyxCore().Application(); }
     // The rows the Delete action removes: every selected row's key (the current row's when none is selected).
     QStringList SelectedIDs() const;
     // Deletes the rows after the question has been answered Yes; then a record pass.

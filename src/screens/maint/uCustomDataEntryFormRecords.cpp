@@ -308,8 +308,8 @@ void TCustomDataEntryForm::ReadPrefs()
     m_prefs = std::make_unique<TMaintPrefs>(file, FormName());
     QList<TMaintColumn> columns = m_prefs->ReadColumns();
     // Until the clerk arranged the columns, the layout shipped beside the program applies.
-    if (columns.isEmpty() && CustomKYXApplication != nullptr)
-        columns = TMaintPrefs(QDir(CustomKYXApplication->AppPath()).filePath(QStringLiteral("userprefs.ini")), FormName())
+    if (columns.isEmpty() && App() != nullptr)
+        columns = TMaintPrefs(QDir(App()->AppPath()).filePath(QStringLiteral("userprefs.ini")), FormName())
                       .ReadColumns();
     if (m_query != nullptr && m_query->Active()) {
         const QStringList unknown = UnknownMaintFields(columns, m_query->GetFieldNames());

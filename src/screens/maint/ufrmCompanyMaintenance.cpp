@@ -29,8 +29,8 @@ TfrmCompanyMaintenance::TfrmCompanyMaintenance(TdmDDV& ddv, QWidget* parent) : T
     ProfileName = TCompanyCheck::ProfileName();
     FocusMe = fraCompany->edtName;
     ConfirmDeletion = true;
-    if (CustomKYXApplication != nullptr)
-        KyxCore().SetSpecialChars(fraCompany->edtName, CustomKYXApplication->NameKeys());
+    if (App() != nullptr)
+        KyxCore().SetSpecialChars(fraCompany->edtName, App()->NameKeys());
 }
 
 void TfrmCompanyMaintenance::MaintDeleteExecute()

@@ -3,6 +3,7 @@
 #include "Lib/ddv/uDMDDV.h"
 #include "Lib/gui/CDVWidgetLayer.h"
 #include "Lib/gui/uCDVDBCtrls.h"
+#include "framework/cCustomKyxAppl.h"
 #include "Lib/validation/CDVEngine.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -24,7 +25,9 @@ TfrmDefaultMaintenance::TfrmDefaultMaintenance(TdmDDV& ddv, TFieldCopyLists copy
 {
     setObjectName(QStringLiteral("frmDefaultMaintenance"));
     setWindowTitle(QStringLiteral("Template Maintenance"));
-    LoanerOwner = &ActiveCompanyLoanerOwner;
+    LoanerOwner = [this] {
+        return CompanyLoanerOwner(App() != nullptr && App()->HasCompany() ? App()->Company() : nullptr);
+    };
     // The tabs and the developers' message list show what is invalid: the base's message panel stays away.
     pnlErrors->hide();
     CDVInstallWidgetOps().SetImages(RegtTabImages());

@@ -17,6 +17,6 @@ TfrmInsuranceMaintenance::TfrmInsuranceMaintenance(TdmDDV& ddv, QWidget* parent)
     m_area = new TInsMaintArea(EditSource(), pnlEntry);
     EntryLayout()->addWidget(m_area);
     FocusMe = m_area->Control(QStringLiteral("edtCode"));
-    if (CustomKYXApplication != nullptr)
-        KyxCore().SetSpecialChars(m_area->Control(QStringLiteral("edtName")), CustomKYXApplication->NameKeys());
+    if (App() != nullptr)
+        KyxCore().SetSpecialChars(m_area->Control(QStringLiteral("edtName")), App()->NameKeys());
 }

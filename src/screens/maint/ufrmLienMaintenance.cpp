@@ -25,8 +25,8 @@ TfrmLienMaintenance::TfrmLienMaintenance(TdmDDV& ddv, QWidget* parent) : TfrmNam
     m_area = new TLienMaintArea(EditSource(), pnlEntry);
     EntryLayout()->addWidget(m_area);
     FocusMe = m_area->Control(QStringLiteral("edtLienCode"));
-    if (CustomKYXApplication != nullptr)
-        KyxCore().SetSpecialChars(m_area->Control(QStringLiteral("edtName")), CustomKYXApplication->NameKeys());
+    if (App() != nullptr)
+        KyxCore().SetSpecialChars(m_area->Control(QStringLiteral("edtName")), App()->NameKeys());
     actELTLiens = new QAction(QStringLiteral("ELT &Liens"), this);
     actELTLiens->setObjectName(QStringLiteral("actELTLiens"));
     actELTLiens->setEnabled(false); // nothing to do yet

@@ -17,8 +17,8 @@ TfrmOwnerMaintenance::TfrmOwnerMaintenance(TdmDDV& ddv, QWidget* parent) : TfrmN
     m_area = new TOwnerMaintArea(EditSource(), pnlEntry);
     EntryLayout()->addWidget(m_area);
     FocusMe = m_area->Control(QStringLiteral("cbxOwnerType"));
-    if (CustomKYXApplication != nullptr)
-        KyxCore().SetSpecialChars(m_area->Control(QStringLiteral("edtLastName")), CustomKYXApplication->NameKeys());
+    if (App() != nullptr)
+        KyxCore().SetSpecialChars(m_area->Control(QStringLiteral("edtLastName")), App()->NameKeys());
 }
 
 void TfrmOwnerMaintenance::showEvent(QShowEvent* event)

@@ -41,10 +41,9 @@ void ShowError(const QString& text)
 
 } // namespace
 
-TfrmNewTransaction::TEnvironment TfrmNewTransaction::ApplicationEnvironment()
+TfrmNewTransaction::TEnvironment TfrmNewTransaction::ApplicationEnvironment(TCustomKYXApplication* app)
 {
     TEnvironment env;
-    TCustomKYXApplication* app = CustomKYXApplication;
     if (app == nullptr)
         return env;
     env.ListInputs.ProcType = app->GetRegProcType();
@@ -61,6 +60,7 @@ TfrmNewTransaction::TEnvironment TfrmNewTransaction::ApplicationEnvironment()
     env.SetRegistrationPreload = [app](bool value) { app->RegistrationPreload = value; };
     env.InsKeys = app->InsKeys();
     env.Company = app->HasCompany() ? app->Company() : nullptr;
+    env.LogError = [app](const QString& text, const QString& source) { app->LogError(text, source); };
     return env;
 }
 
@@ -78,7 +78,11 @@ TfrmNewTransaction::TfrmNewTransaction(TdmProcess& process, const TEnvironment& 
     CDVNew.SetDisableAction(cdaKeepData);
     CDVNew.SetTable(process.tblRegT->CDVDataSet());
     Templates = [this] { return StoredTemplates(); };
-    InquiryHooks = [this] { return HooksOf(m_process); };
+    InquiryHooks = [this] {
+        newtrans::TInquiryHooks hooks = HooksOf(m_process);
+        hooks.LogError = m_env.LogError;
+        return hooks;
+    };
     BuildControls();
     FillDealTypes();
 }
@@ -437,7 +441,8 @@ void TfrmNewTransaction::SendPreloads(const QString& control)
 int ExecuteNewTransaction(TdmProcess& process, QWidget* parent,
                           std::function<void(const QString&, const QString&)> checkPlate)
 {
-    TfrmNewTransaction dialog(process, TfrmNewTransaction::ApplicationEnvironment(), nullptr, nullptr, parent);
+    TfrmNewTransaction dialog(process, TfrmNewTransaction::ApplicationEnvironment(ApplicationOf(parent)), nullptr,
+                              nullptr, parent);
     dialog.CheckDEFYPlateOnExit = std::move(checkPlate);
     const int result = ExecModal(dialog);
     // Esc leaves the dialog only: the entry screen stays open even when the new deal was its only one.

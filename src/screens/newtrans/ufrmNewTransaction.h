@@ -52,9 +52,12 @@ public:
         std::function<void(bool)> SetRegistrationPreload;
         QString InsKeys = QStringLiteral("-");
         TCompany* Company = nullptr; // the current company (its automatic control numbers); may be null
+        // Writes an error to the workstation's log (empty: nothing is logged).
+        std::function<void(const QString& text, const QString& source)> LogError;
     };
-    // The application object's settings and company, and the host library's third user code.
-    static TEnvironment ApplicationEnvironment();
+    // The settings, company and log of the application object (none: the defaults), and the host library's
+    // third user code.
+    static TEnvironment ApplicationEnvironment(TCustomKYXApplication* app);
 
     // process: its registration row (appended by the caller) is the one edited. scheme, lists: the profile
     // store and lookup lists (nullptr: those of the shared data module the process was handed).

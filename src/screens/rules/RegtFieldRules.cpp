@@ -1,7 +1,6 @@
 #include "screens/rules/RegtFieldRules.h"
 
 #include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
 #include "processing/codec/RecordFields.h"
 
 namespace
@@ -17,11 +16,10 @@ QStringList Write(kyx::IRecordFields& row, const QList<std::pair<const char*, QS
 }
 } // namespace
 
-TLoanerOwner ActiveCompanyLoanerOwner()
+TLoanerOwner CompanyLoanerOwner(const TCompany* c)
 {
-    if (CustomKYXApplication == nullptr || !CustomKYXApplication->HasCompany())
+    if (c == nullptr)
         return {};
-    const TCompany* c = CustomKYXApplication->Company();
     return {c->Name(), c->Address1(), c->Address2(), c->Zip(),
             c->City(), c->State(),    c->DMVCode(),  c->CompanyType() == ctTagAgent};
 }

@@ -18,8 +18,10 @@ struct TLoanerOwner {
     bool TagAgent = false; // a tag agent never owns the loaner
 };
 
-// The active company as the owner of a loaner (empty without a company).
-TLoanerOwner ActiveCompanyLoanerOwner();
+class TCompany;
+
+// The company (the active one) as the owner of a loaner; empty without a company.
+TLoanerOwner CompanyLoanerOwner(const TCompany* company);
 
 // The body left "MH": the odometer status and the exempt code no longer apply.
 QStringList BodyChanged(kyx::IRecordFields& row, const QString& previousBody, const QString& newBody);

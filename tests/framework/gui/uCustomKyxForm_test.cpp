@@ -169,9 +169,15 @@ TEST_F(FormTest, AWindowReachesTheApplicationObjectOfTheWindowsAroundIt)
         EXPECT_EQ(plain.KyxCore().Application(), fromMain);
         EditsForm<TCustomDialogForm> dialog(&plain);
         EXPECT_EQ(dialog.KyxCore().Application(), fromMain);
+        QDialog box(&plain);
+        QDialog alone;
+        EXPECT_EQ(ApplicationOf(&box), fromMain);
+        EXPECT_EQ(ApplicationOf(&alone), fromMain);
         plain.KyxCore().SetApplication(app);
         EXPECT_EQ(plain.KyxCore().Application(), app);
         EXPECT_EQ(dialog.KyxCore().Application(), app) << "a dialog takes the one of the window it opens over";
+        EXPECT_EQ(ApplicationOf(&box), app) << "so does a plain box";
+        EXPECT_EQ(ApplicationOf(&alone), fromMain);
     }
 }
 

@@ -1,5 +1,7 @@
 // The frame window: menu and navigation pane built from the product INI, actions run by name.
 #include "framework/gui/uCustomParentForm.h"
+#include "framework/cCustomKyxAppl.h"
+#include "support/CompanyFixture.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DialogService.h"
 
@@ -380,6 +382,33 @@ public:
 };
 
 } // namespace
+
+// The main window is handed its application object after it is made: from then on its help is named after the
+// product and opens the product's address.
+class ParentFormApplication : public kyxtest::ProgramFolderTest
+{
+};
+
+TEST_F(ParentFormApplication, TheHelpTakesTheProductNameAndAddressOfTheObjectTheWindowIsHanded)
+{
+    WebCommandForm form;
+    QList<QUrl> handed;
+    form.SetUrlOpener([&](const QUrl& url) {
+        handed << url;
+        return true;
+    });
+    scratch.write(QStringLiteral("prog/XOQKYX.ini"),
+                  "[Project]\r\nStateCode=PA\r\nStateName=Pennsylvania\r\nHelpURL=https://help.example/PA/\r\n");
+    TCustomKYXApplication app;
+    QAction* contents = form.findChild<QAction*>(QStringLiteral("actContents"));
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->text(), QStringLiteral("KYX Help"));
+    form.KyxCore().SetApplication(&app);
+    form.DoConfigure();
+    EXPECT_EQ(contents->text(), QStringLiteral("Pennsylvania KYX Help"));
+    contents->trigger();
+    EXPECT_EQ(handed, QList<QUrl>{QUrl(QStringLiteral("https://help.example/PA/"))});
+}
 
 // A web command that cannot show its page says why in one box: the setting to fill, or the page's address.
 TEST(ParentFormWebCommands, AMissingAddressOrBrowserIsNamedToTheClerk)

@@ -1,7 +1,6 @@
 #include "screens/newtrans/rules/NewTransactionSteps.h"
 
 #include "framework/cCompany.h"
-#include "framework/cCustomKyxAppl.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
@@ -60,17 +59,18 @@ bool editing(const kyx::db::Dataset& d)
     return d.State() == kyx::db::dsEdit || d.State() == kyx::db::dsInsert;
 }
 
-void logStray(const QString& reference, const QString& why)
+void logStray(const std::function<void(const QString&, const QString&)>& logError, const QString& reference,
+              const QString& why)
 {
-    if (CustomKYXApplication != nullptr)
-        CustomKYXApplication->LogError(
-            QStringLiteral("Temporary inquiry %1 could not be removed: %2").arg(reference, why),
-            QStringLiteral("New transaction preload"));
+    if (logError)
+        logError(QStringLiteral("Temporary inquiry %1 could not be removed: %2").arg(reference, why),
+                 QStringLiteral("New transaction preload"));
 }
 
 } // namespace
 
-bool RemoveTemporaryInquiry(kyx::db::Dataset& inquiries, const QString& reference)
+bool RemoveTemporaryInquiry(kyx::db::Dataset& inquiries, const QString& reference,
+                            const std::function<void(const QString& text, const QString& source)>& logError)
 {
     try {
         if (editing(inquiries))
@@ -80,9 +80,9 @@ bool RemoveTemporaryInquiry(kyx::db::Dataset& inquiries, const QString& referenc
             inquiries.Delete();
         return true;
     } catch (const std::exception& e) {
-        logStray(reference, QString::fromUtf8(e.what()));
+        logStray(logError, reference, QString::fromUtf8(e.what()));
     } catch (...) {
-        logStray(reference, QStringLiteral("unknown error"));
+        logStray(logError, reference, QStringLiteral("unknown error"));
     }
     return false;
 }
@@ -92,7 +92,7 @@ void SendPreloadInquiry(kyx::db::Dataset& inquiries, const TInquiryRequest& requ
 {
     if (!inquiries.Active())
         inquiries.Open();
-    auto removal = qScopeGuard([&] { RemoveTemporaryInquiry(inquiries, reference); });
+    auto removal = qScopeGuard([&] { RemoveTemporaryInquiry(inquiries, reference, hooks.LogError); });
     inquiries.Append();
     for (const auto& [column, value] : request.Columns)
         inquiries.FieldByName(column)->SetAsString(value);

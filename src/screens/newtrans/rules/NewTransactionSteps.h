@@ -43,9 +43,11 @@ struct TInquiryHooks {
     std::function<void()> PostInquiry;
     // Sends the inquiry with the reference and copies the answer into the current registration row.
     std::function<void(const QString& reference)> PreloadInq;
+    // Writes an error to the workstation's log (empty: nothing is logged).
+    std::function<void(const QString& text, const QString& source)> LogError;
 };
 
-// The hooks of a transaction data module: InitInqRecord, PostNewInq and PreloadInq of `process`.
+// The hooks of a transaction data module: InitInqRecord, PostNewInq and PreloadInq of `process` (no log).
 TInquiryHooks HooksOf(TdmProcess& process);
 
 // Appends one temporary inquiry to `inquiries`, fills it (request columns, then InitInqRecord with the deal's
@@ -55,7 +57,8 @@ void SendPreloadInquiry(kyx::db::Dataset& inquiries, const TInquiryRequest& requ
                         const QString& control, const TInquiryHooks& hooks);
 
 // Removes the temporary inquiry `reference`: cancels a pending append or edit, deletes its row when posted.
-// Never throws; false when a row could not be removed.
-bool RemoveTemporaryInquiry(kyx::db::Dataset& inquiries, const QString& reference);
+// Never throws; false when a row could not be removed, which goes to logError (when given).
+bool RemoveTemporaryInquiry(kyx::db::Dataset& inquiries, const QString& reference,
+                            const std::function<void(const QString& text, const QString& source)>& logError);
 
 } // namespace newtrans
