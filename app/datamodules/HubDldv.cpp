@@ -31,7 +31,7 @@ void RegisterDldvActions(TdmdHub& hub, const TServiceLink<TdmProcess>& process)
         TdmProcess* module = process.Get();
         if (module == nullptr)
             return nullptr;
-        const TCompany* company = kyx::processing::company();
+        const TCompany* company = kyx::processing::company(module->Application());
         const bool support = company != nullptr && company->CompanyType() == ctSupport;
         const bool amendRole = CustomKYXApplication != nullptr && CustomKYXApplication->GetUserRole() == u"EF";
         auto* screen = new TfrmDLDV_NMVTIS(module, support, amendRole);

@@ -127,7 +127,7 @@ std::unique_ptr<TDataModule> CreateDataDictionary()
 std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
 {
     auto process = std::make_unique<TdmProcess>(nullptr, Built<TdmDataDictionary>(built, "dmDataDictionary"),
-                                                Built<TdmDDV>(built, "dmDDV"));
+                                                Built<TdmDDV>(built, "dmDDV"), CustomKYXApplication);
     process->Reports = Link<IReportService>(built, "dmReports");
     process->Host = Link<TdmHost>(built, "dmHost");
     process->TerminalId = [session = Link<ISessionAdmin>(built, "dmdParent")] {
@@ -167,7 +167,7 @@ std::unique_ptr<TDataModule> CreateDealImport(const TBuiltModule& built)
 std::unique_ptr<TDataModule> CreateHostLink()
 {
     // A record the host accepted but whose answer could not be stored goes to the recovery list.
-    auto host = std::make_unique<TdmHost>();
+    auto host = std::make_unique<TdmHost>(nullptr, CustomKYXApplication);
     host->SetRecoveryQueue(QueueForRecovery);
     return host;
 }
