@@ -88,7 +88,7 @@ void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDic
         return;
     bool enabled = false;
     try {
-        enabled = TdmdAI(ProgramAIEnvironment(dictionary)).GetEnabled();
+        enabled = TdmdAI(ProgramAIEnvironment(CustomKYXApplication, dictionary)).GetEnabled();
     } catch (const std::exception&) {
     }
     main->EnableNavButton(QStringLiteral("Accounting"), enabled);
@@ -97,7 +97,7 @@ void RefreshAccountingButton(const TMainWindowLink& mainWindow, const TdmDataDic
 void InterfacesOff(const TdmDataDictionary* dictionary)
 {
     try {
-        TdmdAI data(ProgramAIEnvironment(dictionary));
+        TdmdAI data(ProgramAIEnvironment(CustomKYXApplication, dictionary));
         for (const QString& table : {TdmdAI::AdpAcctgIntrfc, TdmdAI::RrAcctgIntrfc}) {
             if (!data.TableExists(table))
                 continue;
@@ -117,7 +117,7 @@ void InterfacesOff(const TdmDataDictionary* dictionary)
 void WebSuiteChosen(const TdmDataDictionary* dictionary, bool chosen)
 {
     try {
-        TdmdAWS(ProgramWebSuiteEnvironment(dictionary)).SetEnabled(chosen);
+        TdmdAWS(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)).SetEnabled(chosen);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromLocal8Bit(e.what()), mtError, mbOK);
     }
@@ -125,7 +125,7 @@ void WebSuiteChosen(const TdmDataDictionary* dictionary, bool chosen)
 
 QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(dictionary)), parent);
+    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)), parent);
     page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
     return page;
 }
@@ -133,7 +133,7 @@ QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
 QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWindow,
                         const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment(dictionary)), parent);
+    auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), parent);
     TAIOptionsLinks links;
     links.askAccessCode = AskAccessCode;
     links.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };
@@ -145,7 +145,7 @@ QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWin
                                  page);
     };
     links.run = [page, dictionary](TAcctInterfaceProcessType job) {
-        RunAccountingInterface(dictionary, job, job == aiSend, QString(), page);
+        RunAccountingInterface(CustomKYXApplication, dictionary, job, job == aiSend, QString(), page);
     };
     page->layout()->addWidget(new TfraAIOptions(kind, *page->data, links, page));
     return page;
