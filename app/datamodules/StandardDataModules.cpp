@@ -45,7 +45,7 @@ TSharedDatabases SharedDatabasesBeforeTheDictionary()
     if (CustomKYXApplication == nullptr || session == nullptr ||
         session->GetEngine().EngineKind() != kyx::db::Engine::Kind::Sqlite)
         return {};
-    const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost();
+    const std::unique_ptr<IDDVHost> host = MakeApplicationDDVHost(CustomKYXApplication);
     return {{Session::dbTbls, host->TblsPath()}, {Session::dbCompany, TdmDDV::CompanyFolderOf(*host)}};
 }
 
@@ -83,7 +83,7 @@ void BeginDataModulesAhead()
     if (DictionaryAhead() || CustomKYXApplication == nullptr || kyx::db::Session::Default() == nullptr)
         return;
     TSharedDatabases shared = SharedDatabasesBeforeTheDictionary();
-    std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule();
+    std::unique_ptr<TdmDataDictionary> module = NewDataDictionaryModule(CustomKYXApplication);
     kyx::db::Session* session = kyx::db::Session::Default(); // the module's
     module->BeginLookAhead([session, shared = std::move(shared)] {
         (void)kyx::startheap::PrepareThisThreadsArena();
@@ -119,9 +119,9 @@ template <class Service> TServiceLink<Service> Link(const TBuiltModule& built, c
 std::unique_ptr<TDataModule> CreateDataDictionary()
 {
     if (std::unique_ptr<TdmDataDictionary> ahead = std::move(DictionaryAhead()))
-        return CreateDataDictionaryModule(std::move(ahead));
+        return CreateDataDictionaryModule(CustomKYXApplication, std::move(ahead));
     OpenSharedDatabasesBeforeTheDictionary();
-    return CreateDataDictionaryModule();
+    return CreateDataDictionaryModule(CustomKYXApplication);
 }
 
 std::unique_ptr<TDataModule> CreateProcessing(const TBuiltModule& built)
@@ -186,7 +186,9 @@ std::unique_ptr<TDataModule> CreateStandardDataModule(const QString& name, bool 
     const std::pair<QLatin1String, TMaker> makers[] = {
         {QLatin1String("dmDataDictionary"), &CreateDataDictionary},
         {QLatin1String("dmDDV"),
-         [&built] { return std::make_unique<TdmDDV>(Built<TdmDataDictionary>(built, "dmDataDictionary")); }},
+         [&built] {
+             return std::make_unique<TdmDDV>(CustomKYXApplication, Built<TdmDataDictionary>(built, "dmDataDictionary"));
+         }},
         {QLatin1String("dmdParent"),
          [demo, &built, &mainWindow] { return std::make_unique<TdmdParent>(demo, built, mainWindow); }},
         {QLatin1String("dmdPIM"), &Create<TdmdPIM>},
