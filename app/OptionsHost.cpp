@@ -125,7 +125,8 @@ void WebSuiteChosen(const TdmDataDictionary* dictionary, bool chosen)
 
 QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAWS>(std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)), parent);
+    auto* page = new TOwningPage<TdmdAWS>(
+        std::make_unique<TdmdAWS>(ProgramWebSuiteEnvironment(CustomKYXApplication, dictionary)), parent);
     page->layout()->addWidget(new TfraAWSOptions(*page->data, page));
     return page;
 }
@@ -133,7 +134,8 @@ QWidget* WebSuitePage(const TdmDataDictionary* dictionary, QWidget* parent)
 QWidget* AccountingPage(TfraAIOptions::Kind kind, const TMainWindowLink& mainWindow,
                         const TdmDataDictionary* dictionary, QWidget* parent)
 {
-    auto* page = new TOwningPage<TdmdAI>(std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), parent);
+    auto* page = new TOwningPage<TdmdAI>(
+        std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), parent);
     TAIOptionsLinks links;
     links.askAccessCode = AskAccessCode;
     links.refreshAccountingButton = [mainWindow, dictionary] { RefreshAccountingButton(mainWindow, dictionary); };

@@ -284,7 +284,8 @@ void AddReportScreens(TdmdHub& hub, const THubModules& modules)
             return module != nullptr && DisplayPostingStatus(*module, dates, acctInterface);
         };
         links.help = [self] { self->LaunchHelp(); };
-        return new TfrmAIAccountingList(std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), std::move(links));
+        return new TfrmAIAccountingList(
+            std::make_unique<TdmdAI>(ProgramAIEnvironment(CustomKYXApplication, dictionary)), std::move(links));
     });
 }
 
